@@ -1,0 +1,31 @@
+# Build options shared by every target.
+option(VT_BUILD_TESTS "Build the test suites" ON)
+option(VT_BUILD_BENCH "Build the benchmarks" ON)
+set(VT_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan+LSan) or 'thread'")
+option(VT_WERROR "Treat warnings as errors" OFF)
+if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
+  set(VT_WERROR ON CACHE BOOL "" FORCE)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_library(vt_options INTERFACE)
+target_compile_options(vt_options INTERFACE -Wall -Wextra $<$<BOOL:${VT_WERROR}>:-Werror>)
+# Includes are written from the repository root: "platform/core/Object.h", "engine/CCNode.h".
+target_include_directories(vt_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(VT_SANITIZE STREQUAL "address")
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(VT_SANITIZE STREQUAL "thread")
+  set(_san -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT VT_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "Unknown VT_SANITIZE value '${VT_SANITIZE}'")
+endif()
+if(_san)
+  target_compile_options(vt_options INTERFACE ${_san})
+  target_link_options(vt_options INTERFACE ${_san})
+endif()

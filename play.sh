@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up, builds (release) and plays the game. Arguments go to the game,
+# e.g. ./play.sh --headless --frames 120 --screenshot shot.png
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_BUILD_TESTS=OFF -DVT_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" --target varnotrek
+exec build/release/app/varnotrek "$@"
