@@ -33,14 +33,16 @@ std::string addressString(const void* p) {
 }
 
 std::string describe(const Object* o, const char* fmt, ...) {
-    std::string s = "<" + o->className() + " = " + addressString(o);
+    std::string s = "<";
+    s.append(o->className()).append(" = ").append(addressString(o));
     if (fmt) {
         va_list args;
         va_start(args, fmt);
-        s += " | " + vformat(fmt, args);
+        s.append(" | ").append(vformat(fmt, args));
         va_end(args);
     }
-    return s + ">";
+    s.push_back('>');
+    return s;
 }
 
 }  // namespace core
