@@ -1,0 +1,148 @@
+// CCArray against std::vector<core::Ref<...>> doing the same work on 10,000
+// objects: appending (with growth), checked indexed reads, removing from the
+// end, and removing by identity from the front. Each pair prints ours, the
+// baseline and their ratio (ours / baseline; below 1 is faster) after the
+// usual Google Benchmark table.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/support/CCArray.h"
+
+namespace {
+
+constexpr int kCount = 10000;
+
+class Element : public core::Object {
+  public:
+    static core::Ref<Element> make() { return core::Ref<Element>(new Element); }
+
+  protected:
+    Element() = default;
+};
+
+using Vector = std::vector<core::Ref<Element>>;
+
+// The objects, made once: the benchmarks measure the containers, not allocation.
+const Vector& pool() {
+    static const Vector objects = [] {
+        Vector v;
+        for (int i = 0; i < kCount; ++i) v.push_back(Element::make());
+        return v;
+    }();
+    return objects;
+}
+
+core::Ref<CCArray> filledArray() {
+    auto array = CCArray::array();
+    for (const auto& o : pool()) array->addObject(o.get());
+    return array;
+}
+
+Vector filledVector() {
+    Vector v;
+    for (const auto& o : pool()) v.push_back(o);
+    return v;
+}
+
+void Add_CCArray(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(filledArray());
+}
+
+void Add_Vector(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(filledVector());
+}
+
+void Index_CCArray(benchmark::State& state) {
+    auto array = filledArray();
+    for (auto _ : state)
+        for (uint32_t i = 0; i < array->count(); ++i) benchmark::DoNotOptimize(array->objectAtIndex(i));
+}
+
+void Index_Vector(benchmark::State& state) {
+    Vector v = filledVector();
+    for (auto _ : state)
+        for (size_t i = 0; i < v.size(); ++i) benchmark::DoNotOptimize(v.at(i).get());
+}
+
+// Fill, then remove from the end until empty (the fill is part of both).
+void RemoveLast_CCArray(benchmark::State& state) {
+    for (auto _ : state) {
+        auto array = filledArray();
+        while (array->count() > 0) array->removeLastObject();
+        benchmark::DoNotOptimize(array);
+    }
+}
+
+void RemoveLast_Vector(benchmark::State& state) {
+    for (auto _ : state) {
+        Vector v = filledVector();
+        while (!v.empty()) v.pop_back();
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+// Fill, then remove every object by identity, first to last (order kept).
+void RemoveObject_CCArray(benchmark::State& state) {
+    for (auto _ : state) {
+        auto array = filledArray();
+        for (const auto& o : pool()) array->removeObject(o.get());
+        benchmark::DoNotOptimize(array);
+    }
+}
+
+void RemoveObject_Vector(benchmark::State& state) {
+    for (auto _ : state) {
+        Vector v = filledVector();
+        for (const auto& o : pool()) {
+            auto it = std::find(v.begin(), v.end(), o);
+            if (it != v.end()) v.erase(it);
+        }
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+BENCHMARK(Add_CCArray);
+BENCHMARK(Add_Vector);
+BENCHMARK(Index_CCArray);
+BENCHMARK(Index_Vector);
+BENCHMARK(RemoveLast_CCArray);
+BENCHMARK(RemoveLast_Vector);
+BENCHMARK(RemoveObject_CCArray);
+BENCHMARK(RemoveObject_Vector);
+
+// Prints the console table and keeps each run's time per iteration, in ns.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred)
+                times[r.benchmark_name()] =
+                    r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-14s %14s %14s %8s   (%d objects, real time per iteration)\n", "work", "CCArray",
+                "vector<Ref>", "ratio", kCount);
+    for (const char* work : {"Add", "Index", "RemoveLast", "RemoveObject"}) {
+        const auto ours = reporter.times.find(std::string(work) + "_CCArray");
+        const auto base = reporter.times.find(std::string(work) + "_Vector");
+        if (ours == reporter.times.end() || base == reporter.times.end()) continue;
+        std::printf("%-14s %11.1f us %11.1f us %8.2f\n", work, ours->second / 1e3, base->second / 1e3,
+                    ours->second / base->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
