@@ -1,0 +1,177 @@
+#pragma once
+// The engine's time base: a singleton that the director ticks once per frame.
+//
+//   CCTimer      one scheduled selector of one target; fires when its interval
+//                has gathered, with the time gathered (never catches up)
+//   CCScheduler  per-frame `update(dt)` calls in three priority lists (below 0,
+//                0, above 0), then every target's timers in the order the
+//                targets were first scheduled
+//
+// Ownership: the scheduler retains a target once for all of its timers and
+// once for its update; timers never retain their target. A scheduled node
+// therefore stays alive until it is unscheduled (its cleanup does that).
+//
+// Call-backs may schedule and unschedule anything, purge the scheduler, or
+// pause targets while a tick runs (docs/engine-nodes.md has the rules):
+//  - the running timer and the running target's record stay valid until the
+//    call returns, and the timer index is corrected for removals before it;
+//  - removed update entries are only marked during the update walk and freed
+//    after it, so the walk never reaches a freed entry;
+//  - targets released by the scheduler while it ticks are released when the
+//    tick returns, so no target dies while one of its call-backs may run;
+//  - a scheduler purged while it ticks is freed when the tick returns.
+// Main thread only.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Selector.h"
+
+class CCTimer : public core::Object {
+  public:
+    static core::Ref<CCTimer> timerWithTarget(core::Object* target, core::SchedulerSelector selector);
+    static core::Ref<CCTimer> timerWithTarget(core::Object* target, core::SchedulerSelector selector,
+                                              float interval);
+
+    // A timer needs a target and a selector: throws "TimerInvalid".
+    bool init();
+    bool initWithTarget(core::Object* target, core::SchedulerSelector selector);
+    bool initWithTarget(core::Object* target, core::SchedulerSelector selector, float interval);
+
+    // Gathers dt (the first call after scheduling counts 0) and calls the
+    // selector with the time gathered once it reaches the interval.
+    void update(float dt);
+
+    float interval() const { return interval_; }
+    void setInterval(float interval) { interval_ = interval; }
+    core::Object* target() const { return target_; }
+    const core::SchedulerSelector& selector() const { return selector_; }
+
+    std::string description() const override;
+
+  protected:
+    CCTimer() = default;
+
+  private:
+    core::Object* target_ = nullptr;  // not retained
+    core::SchedulerSelector selector_;
+    float elapsed_ = 0;  // -1: never ticked
+    float interval_ = 0;
+};
+
+class CCScheduler : public core::Object {
+  public:
+    // The shared scheduler, created on first use.
+    static CCScheduler* sharedScheduler();
+    // Unschedules everything and releases the shared scheduler; the next
+    // sharedScheduler() makes a new one. Called from inside a tick, the old
+    // scheduler is freed when that tick returns.
+    static void purgeSharedScheduler();
+
+    // Asserts "Attempted to allocate a second instance of a singleton." while
+    // a shared scheduler exists.
+    bool init();
+
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float scale) { timeScale_ = scale; }
+
+    // The per-frame step: updates (negative, zero, positive priorities), then
+    // timers. Must not be called from inside a tick.
+    void tick(float dt);
+
+    // Schedules `selector` on `target` every `interval` seconds (0: every
+    // tick). Scheduling a selector the target already has only changes its
+    // interval.
+    void scheduleSelector(core::SchedulerSelector selector, core::Object* target, float interval,
+                          bool paused);
+
+    // Registers target->update(dt) for every tick; lower priorities run first,
+    // equal priorities in registration order. A target has at most one update:
+    // registering a second one asserts (unschedule the first one before).
+    template <class T>
+    void scheduleUpdateForTarget(T* target, int32_t priority, bool paused) {
+        scheduleUpdate(target, CORE_SELECTOR(T, update), priority, paused);
+    }
+
+    void unscheduleSelector(core::SchedulerSelector selector, core::Object* target);
+    void unscheduleUpdateForTarget(core::Object* target);
+    // Removes the target's timers and its update.
+    void unscheduleAllSelectorsForTarget(core::Object* target);
+    void unscheduleAllSelectors();
+
+    // Pause or resume the target's timers and update together.
+    void pauseTarget(core::Object* target);
+    void resumeTarget(core::Object* target);
+
+    // Entry points that are not available; each always asserts.
+    void scheduleTimer(CCTimer* timer);
+    void unscheduleTimer(CCTimer* timer);
+    void unscheduleAllTimers();
+
+  protected:
+    CCScheduler() = default;
+    ~CCScheduler() override;
+
+  private:
+    struct UpdateEntry;
+    struct UpdateList {
+        UpdateEntry* head = nullptr;
+        UpdateEntry* tail = nullptr;
+    };
+    struct UpdateEntry {
+        UpdateEntry* prev = nullptr;
+        UpdateEntry* next = nullptr;
+        UpdateList* list = nullptr;
+        core::SchedulerSelector update;
+        core::Object* target = nullptr;  // retained
+        int32_t priority = 0;
+        bool paused = false;
+        bool markedForDeletion = false;  // removed during the update walk
+    };
+    // All timers of one target, linked in the order the targets were added.
+    struct TimerRecord {
+        TimerRecord* prev = nullptr;
+        TimerRecord* next = nullptr;
+        std::vector<CCTimer*> timers;    // each retained
+        core::Object* target = nullptr;  // retained once for all timers
+        int64_t timerIndex = 0;          // may step to -1 while a removal corrects it
+        CCTimer* currentTimer = nullptr;
+        bool currentTimerSalvaged = false;
+        bool paused = false;
+    };
+    // Holds back the scheduler's releases of targets until the outermost
+    // scope ends, so no target's destructor runs inside a walk.
+    class DeferReleases;
+
+    void scheduleUpdate(core::Object* target, core::SchedulerSelector update, int32_t priority, bool paused);
+    void insertByPriority(UpdateList& list, UpdateEntry* entry);
+    void append(UpdateList& list, UpdateEntry* entry);
+    void unlink(UpdateEntry* entry);
+    void setPaused(core::Object* target, bool paused, const char* unknownError);
+    void sweepUpdates();
+    void removeRecord(TimerRecord* record);
+    void releaseTarget(core::Object* target);
+    void flushReleases();
+    void finishTick();
+
+    float timeScale_ = 0;
+    UpdateList updatesNeg_;
+    UpdateList updates0_;
+    UpdateList updatesPos_;
+    std::unordered_map<const core::Object*, UpdateEntry*> hashForUpdates_;
+    std::unordered_map<const core::Object*, TimerRecord*> hashForSelectors_;
+    TimerRecord* recordsHead_ = nullptr;
+    TimerRecord* recordsTail_ = nullptr;
+    TimerRecord* currentTarget_ = nullptr;
+    bool currentTargetSalvaged_ = false;
+
+    bool ticking_ = false;
+    bool inUpdateWalk_ = false;
+    bool updatesMarked_ = false;
+    int deferDepth_ = 0;
+    bool flushing_ = false;
+    std::vector<core::Object*> deferredReleases_;
+};

@@ -1,0 +1,72 @@
+#include "platform/gfx/Bundle.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/core/Format.h"
+
+#ifndef VT_DEFAULT_BUNDLE_DIR
+#define VT_DEFAULT_BUNDLE_DIR "assets"
+#endif
+
+namespace gfx {
+namespace {
+
+std::mutex gMainMutex;
+core::Ref<Bundle> gMain;
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool climbsOut(const std::string& part) {
+    size_t start = 0;
+    while (start <= part.size()) {
+        size_t end = part.find('/', start);
+        if (end == std::string::npos) end = part.size();
+        if (part.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+core::Ref<Bundle> Bundle::bundleWithPath(const std::string& path) {
+    core::Ref<Bundle> b(new Bundle);
+    b->path_ = path;
+    while (b->path_.size() > 1 && b->path_.back() == '/') b->path_.pop_back();
+    return b;
+}
+
+Bundle* Bundle::mainBundle() {
+    std::lock_guard<std::mutex> g(gMainMutex);
+    if (!gMain) {
+        const char* env = std::getenv("VARNOTREK_BUNDLE");
+        gMain = bundleWithPath(env && *env ? env : VT_DEFAULT_BUNDLE_DIR);
+    }
+    return gMain.get();
+}
+
+void Bundle::setMainBundle(Bundle* bundle) {
+    std::lock_guard<std::mutex> g(gMainMutex);
+    gMain = core::Ref<Bundle>(bundle);
+}
+
+std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type,
+                                                   const std::string& directory) const {
+    if (name.empty() || climbsOut(name) || climbsOut(directory)) return std::nullopt;
+    std::string path = path_;
+    if (!directory.empty()) path += "/" + directory;
+    path += "/" + name;
+    if (!type.empty()) path += (type[0] == '.' ? "" : ".") + type;
+    if (!isRegularFile(path)) return std::nullopt;
+    return path;
+}
+
+std::string Bundle::description() const { return core::describe(this, "Path = %s", path_.c_str()); }
+
+}  // namespace gfx

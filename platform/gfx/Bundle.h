@@ -1,0 +1,43 @@
+#pragma once
+// The resource bundle: a folder of the game's resources (images, fonts, data).
+//
+// The main bundle is the folder named by the environment variable
+// VARNOTREK_BUNDLE, or else the project's assets/ folder (docs/pictures-and-
+// text.md). A bundle only finds files; it never reads them. Thread-safe: a
+// bundle is immutable after creation; the main bundle may be replaced (tests).
+#include <optional>
+#include <string>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+
+namespace gfx {
+
+class Bundle : public core::Object {
+public:
+    // A bundle over `path` (which need not exist yet).
+    static core::Ref<Bundle> bundleWithPath(const std::string& path);
+    // The process's main bundle (see above).
+    static Bundle* mainBundle();
+    // Replaces the main bundle (tests, tools); null restores the default.
+    static void setMainBundle(Bundle* bundle);
+
+    const std::string& bundlePath() const { return path_; }
+
+    // The full path of the regular file `name` (plus "." + `type` when the
+    // type is not empty) inside `directory` (relative to the bundle; empty
+    // for the bundle's root), or nothing when there is no such file. Names
+    // that climb out of the bundle ("..") are not found.
+    std::optional<std::string> pathForResource(const std::string& name, const std::string& type = {},
+                                               const std::string& directory = {}) const;
+
+    std::string description() const override;
+
+protected:
+    Bundle() = default;
+
+private:
+    std::string path_;
+};
+
+}  // namespace gfx

@@ -1,0 +1,265 @@
+#include "platform/gl/Display.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/gl/Backend.h"
+#include "platform/gl/GL.h"
+
+namespace gl {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    DisplayKind kind = DisplayKind::Unopened;
+    detail::Backend backend;
+    std::thread::id mainThread;
+    std::atomic<bool> quit{false};
+    std::function<void(const PointerEvent&)> pointerHandler;
+    bool mouseDown = false;
+};
+
+// Never destroyed: contexts and drawables may be released during exit.
+State& state() {
+    static State* s = new State;
+    return *s;
+}
+
+bool hasExtension(const char* list, const char* name) {
+    if (!list) return false;
+    size_t len = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += len) {
+        bool startOk = p == list || p[-1] == ' ';
+        bool endOk = p[len] == ' ' || p[len] == '\0';
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
+EGLDisplay openEglDisplay() {
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
+                                               reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+    return EGL_NO_DISPLAY;
+}
+
+// Called with the state's mutex held.
+bool openHeadlessLocked(State& s) {
+    if (s.kind != DisplayKind::Unopened) return true;
+    EGLDisplay display = openEglDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        core::log("gl: no EGL display can be opened (error 0x%04X)", eglGetError());
+        return false;
+    }
+    const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                 EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1) {
+        core::log("gl: the EGL display offers no OpenGL ES 1 configuration");
+        return false;
+    }
+    s.backend.display = display;
+    s.backend.config = config;
+    s.backend.surfaceless =
+        hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    s.mainThread = std::this_thread::get_id();
+    s.kind = DisplayKind::Headless;
+    return true;
+}
+
+void failWindow(SDL_Window* window, SDL_GLContext context, const char* why) {
+    core::log("gl: cannot open a window: %s", why);
+    if (context) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+    }
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void deliver(const PointerEvent& event) {
+    auto& handler = state().pointerHandler;
+    if (handler) handler(event);
+}
+
+}  // namespace
+
+bool Display::openHeadless() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return openHeadlessLocked(s);
+}
+
+bool Display::openWindow(const std::string& title, int width, int height) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.kind != DisplayKind::Unopened) {
+        core::log("gl: cannot open a window: a display is already open");
+        return false;
+    }
+    // One EGL path for every context: SDL's window surface through EGL on X11
+    // as on Wayland. The environment can still override this hint.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        core::log("gl: cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!window) {
+        failWindow(nullptr, nullptr, SDL_GetError());
+        return false;
+    }
+    // A first context, only to learn the EGL display, configuration and
+    // window surface that SDL chose; our own contexts are made on them.
+    SDL_GLContext probe = SDL_GL_CreateContext(window);
+    if (!probe) {
+        failWindow(window, nullptr, SDL_GetError());
+        return false;
+    }
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLContext context = eglGetCurrentContext();
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT) {
+        failWindow(window, probe, "the window's GL does not run through EGL");
+        return false;
+    }
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || std::strncmp(version, "OpenGL ES-CM 1.", 15) != 0) {
+        failWindow(window, probe, "the window offers no OpenGL ES 1.1 context");
+        return false;
+    }
+    EGLint configId = 0;
+    eglQueryContext(display, context, EGL_CONFIG_ID, &configId);
+    const EGLint attributes[] = {EGL_CONFIG_ID, configId, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1) {
+        failWindow(window, probe, "the window's EGL configuration cannot be found again");
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(probe);
+
+    s.backend.display = display;
+    s.backend.config = config;
+    s.backend.surfaceless =
+        hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    s.backend.window = window;
+    s.backend.windowSurface = surface;
+    s.mainThread = std::this_thread::get_id();
+    s.kind = DisplayKind::Window;
+    return true;
+}
+
+DisplayKind Display::kind() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.kind;
+}
+
+void Display::windowPixelSize(int* width, int* height) {
+    int w = 0, h = 0;
+    if (SDL_Window* window = state().backend.window) SDL_GL_GetDrawableSize(window, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+bool Display::isMainThread() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.kind != DisplayKind::Unopened && s.mainThread == std::this_thread::get_id();
+}
+
+void Display::pumpEvents() {
+    State& s = state();
+    if (!s.backend.window) return;
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(s.backend.window, &windowW, &windowH);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        PointerEvent pointer;
+        pointer.timestamp = event.common.timestamp / 1000.0;
+        switch (event.type) {
+            case SDL_QUIT:
+                s.quit = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches also arrive as fingers; their mouse copies are skipped.
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                s.mouseDown = event.type == SDL_MOUSEBUTTONDOWN;
+                pointer.phase = s.mouseDown ? PointerEvent::Phase::Began : PointerEvent::Phase::Ended;
+                pointer.x = static_cast<float>(event.button.x);
+                pointer.y = static_cast<float>(event.button.y);
+                deliver(pointer);
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID || !s.mouseDown) break;
+                pointer.phase = PointerEvent::Phase::Moved;
+                pointer.x = static_cast<float>(event.motion.x);
+                pointer.y = static_cast<float>(event.motion.y);
+                deliver(pointer);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                pointer.phase = event.type == SDL_FINGERDOWN ? PointerEvent::Phase::Began
+                                : event.type == SDL_FINGERUP ? PointerEvent::Phase::Ended
+                                                             : PointerEvent::Phase::Moved;
+                pointer.id = static_cast<int64_t>(event.tfinger.fingerId) + 1;
+                pointer.x = event.tfinger.x * static_cast<float>(windowW);
+                pointer.y = event.tfinger.y * static_cast<float>(windowH);
+                deliver(pointer);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && s.mouseDown) {
+                    s.mouseDown = false;
+                    pointer.phase = PointerEvent::Phase::Cancelled;
+                    deliver(pointer);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool Display::quitRequested() {
+    return state().quit.load();
+}
+
+void Display::requestQuit() {
+    state().quit = true;
+}
+
+void Display::setPointerHandler(std::function<void(const PointerEvent&)> handler) {
+    state().pointerHandler = std::move(handler);
+}
+
+namespace detail {
+
+const Backend* backend() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!openHeadlessLocked(s)) return nullptr;
+    return &s.backend;
+}
+
+}  // namespace detail
+}  // namespace gl

@@ -1,0 +1,65 @@
+#pragma once
+// The process's way to OpenGL ES 1.1: headless (EGL without a window, on
+// Mesa's surfaceless platform) or a window (SDL2, also through EGL).
+//
+// Every GL context of the process is made on the open display. Contexts are
+// current without a surface: all drawing goes into framebuffer objects whose
+// colour storage is a drawable's texture (Drawable.h). In a window, presenting
+// a drawable draws its texture into the window and swaps; headless, it only
+// counts the frame.
+//
+// Opening: the app opens a window, or the headless display for --headless.
+// When nothing was opened, the first context opens the headless display, so
+// tests need no set-up. The display stays open until the process ends.
+//
+// Threads: open, pumpEvents and everything about the window are main-thread
+// calls (the main thread is the one that opened the display); the queries are
+// safe from any thread once the display is open.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace gl {
+
+enum class DisplayKind { Unopened, Headless, Window };
+
+// A mouse or finger event from the window, in window points with the origin
+// at the top left. The UI layer turns these into touches.
+struct PointerEvent {
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    Phase phase = Phase::Began;
+    int64_t id = 0;  // 0 for the mouse; the finger id otherwise
+    float x = 0;
+    float y = 0;
+    double timestamp = 0;  // seconds
+};
+
+class Display {
+  public:
+    // Opens the headless display. Returns true when it is open (also when it
+    // already was); false, with one logged line, when EGL cannot give an
+    // OpenGL ES 1 display.
+    static bool openHeadless();
+    // Opens a window of `width` × `height` points with an ES 1.1 capable
+    // surface. Fails (false, one logged line) when no display server is
+    // reachable or it offers no ES 1.1, and when a display is already open.
+    static bool openWindow(const std::string& title, int width, int height);
+
+    static DisplayKind kind();
+    static bool isWindowed() { return kind() == DisplayKind::Window; }
+    // The window's size in pixels (0 × 0 headless).
+    static void windowPixelSize(int* width, int* height);
+    // True on the thread that opened the display.
+    static bool isMainThread();
+
+    // Handles the window's pending events: a close request sets the quit
+    // flag; mouse and finger events go to the pointer handler. Headless, it
+    // does nothing. Main thread; the app calls it once per run-loop pass.
+    static void pumpEvents();
+    static bool quitRequested();
+    static void requestQuit();
+    // Receives pointer events during pumpEvents (null drops them).
+    static void setPointerHandler(std::function<void(const PointerEvent&)> handler);
+};
+
+}  // namespace gl

@@ -1,0 +1,29 @@
+#include "platform/ui/Window.h"
+
+namespace ui {
+namespace {
+
+core::Ref<Window>& keyWindowSlot() {
+    static core::Ref<Window> key;
+    return key;
+}
+
+}  // namespace
+
+core::Ref<Window> Window::windowWithFrame(const gfx::Rect& frame) {
+    core::Ref<Window> window(new Window);
+    return window->initWithFrame(frame) ? window : nullptr;
+}
+
+Window::~Window() = default;
+
+void Window::makeKeyAndVisible() {
+    keyWindowSlot() = core::Ref<Window>(this);
+    setHidden(false);
+}
+
+Window* Window::keyWindow() {
+    return keyWindowSlot().get();
+}
+
+}  // namespace ui
