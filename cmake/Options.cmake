@@ -15,6 +15,11 @@ endif()
 
 add_library(vt_options INTERFACE)
 target_compile_options(vt_options INTERFACE -Wall -Wextra $<$<BOOL:${VT_WERROR}>:-Werror>)
+# g++ 12 reports -Wrestrict falsely inside std::string's operator+ at -O2 and
+# above (fixed in g++ 13); it would turn correct code into errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(vt_options INTERFACE -Wno-restrict)
+endif()
 # Includes are written from the repository root: "platform/core/Object.h", "engine/CCNode.h".
 target_include_directories(vt_options INTERFACE ${PROJECT_SOURCE_DIR})
 

@@ -5,6 +5,8 @@
 // usual Google Benchmark table.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/BenchSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -115,34 +117,11 @@ BENCHMARK(RemoveLast_Vector);
 BENCHMARK(RemoveObject_CCArray);
 BENCHMARK(RemoveObject_Vector);
 
-// Prints the console table and keeps each run's time per iteration, in ns.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-14s %14s %14s %8s   (%d objects, real time per iteration)\n", "work", "CCArray",
-                "vector<Ref>", "ratio", kCount);
-    for (const char* work : {"Add", "Index", "RemoveLast", "RemoveObject"}) {
-        const auto ours = reporter.times.find(std::string(work) + "_CCArray");
-        const auto base = reporter.times.find(std::string(work) + "_Vector");
-        if (ours == reporter.times.end() || base == reporter.times.end()) continue;
-        std::printf("%-14s %11.1f us %11.1f us %8.2f\n", work, ours->second / 1e3, base->second / 1e3,
-                    ours->second / base->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    std::vector<bench::Row> rows;
+    for (const char* work : {"Add", "Index", "RemoveLast", "RemoveObject"})
+        rows.push_back({work, std::string(work) + "_CCArray", std::string(work) + "_Vector"});
+    return bench::runWithRatios(argc, argv, rows, "(10,000 objects; CCArray vs vector<Ref>)");
 }

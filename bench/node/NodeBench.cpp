@@ -10,8 +10,7 @@
 //   WorldMoved  the same after every node was moved (its cached transform
 //               rebuilt); the baseline also rebuilds each local matrix.
 //
-// Each benchmark counts the allocations made while timed (global operator
-// new is replaced here) and prints them per iteration beside the times; the
+// Each benchmark counts the allocations made while timed (bench/common) and prints them per iteration beside the times; the
 // summary after the Google Benchmark table gives ours, the baseline, their
 // ratio (ours / baseline; below 1 is faster) and both allocation counts.
 #include <benchmark/benchmark.h>
@@ -24,51 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
+#include "bench/common/CountingNew.h"
 #include "engine/CCNode.h"
 #include "engine/CCScheduler.h"
 
-// --- allocation counting ----------------------------------------------------
-
 namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-// Counts the allocations of the timed loop and reports them per iteration.
-class AllocationCounter {
-  public:
-    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(gAllocations.load()) {}
-    ~AllocationCounter() {
-        const double made = static_cast<double>(gAllocations.load() - start_);
-        state_.counters["allocs/iter"] = made / static_cast<double>(state_.iterations());
-    }
-
-  private:
-    benchmark::State& state_;
-    uint64_t start_;
-};
+using bench::AllocationCounter;
 
 // --- the scheduler ----------------------------------------------------------
 
@@ -249,49 +210,12 @@ BENCHMARK(World_PlainLoop);
 BENCHMARK(WorldMoved_Nodes);
 BENCHMARK(WorldMoved_PlainLoop);
 
-// Prints the console table and keeps each run's time and allocation count.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    struct Figures {
-        double ns = 0;
-        double allocs = 0;
-    };
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            Figures& f = figures[r.benchmark_name()];
-            f.ns = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            auto allocs = r.counters.find("allocs/iter");
-            if (allocs != r.counters.end()) f.allocs = allocs->second;
-        }
-    }
-    std::map<std::string, Figures> figures;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-11s %13s %13s %7s %12s %12s   (real time per tick or per pass over the tree)\n", "work",
-                "engine", "plain loop", "ratio", "allocs", "allocs plain");
-    const struct {
-        const char* work;
-        const char* ours;
-        const char* plain;
-    } rows[] = {{"Tick", "Tick_Scheduler", "Tick_PlainLoop"},
-                {"World", "World_Nodes", "World_PlainLoop"},
-                {"WorldMoved", "WorldMoved_Nodes", "WorldMoved_PlainLoop"}};
-    for (const auto& row : rows) {
-        const auto ours = reporter.figures.find(row.ours);
-        const auto base = reporter.figures.find(row.plain);
-        if (ours == reporter.figures.end() || base == reporter.figures.end()) continue;
-        std::printf("%-11s %10.1f us %10.1f us %7.2f %12.2f %12.2f\n", row.work, ours->second.ns / 1e3,
-                    base->second.ns / 1e3, ours->second.ns / base->second.ns, ours->second.allocs,
-                    base->second.allocs);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+                                {{"Tick", "Tick_Scheduler", "Tick_PlainLoop"},
+                                 {"World", "World_Nodes", "World_PlainLoop"},
+                                 {"WorldMoved", "WorldMoved_Nodes", "WorldMoved_PlainLoop"}},
+                                "(real time per tick or per pass over the tree)");
 }
