@@ -23,7 +23,8 @@ function(vt_test_suite name)
   target_link_libraries(${name} PRIVATE vt_options ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   set(props ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(A_LABELS)
-    list(APPEND props LABELS "${A_LABELS}")
+    string(REPLACE ";" "\\;" labels "${A_LABELS}")  # several labels stay one property value
+    list(APPEND props LABELS "${labels}")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
