@@ -60,13 +60,15 @@ std::optional<std::string> Bundle::pathForResource(const std::string& name, cons
                                                    const std::string& directory) const {
     if (name.empty() || climbsOut(name) || climbsOut(directory)) return std::nullopt;
     std::string path = path_;
-    if (!directory.empty()) path += "/" + directory;
-    path += "/" + name;
+    if (!directory.empty()) path.append("/").append(directory);
+    path.append("/").append(name);
     if (!type.empty()) path += (type[0] == '.' ? "" : ".") + type;
     if (!isRegularFile(path)) return std::nullopt;
     return path;
 }
 
-std::string Bundle::description() const { return core::describe(this, "Path = %s", path_.c_str()); }
+std::string Bundle::description() const {
+    return core::describe(this, "Path = %s", path_.c_str());
+}
 
 }  // namespace gfx

@@ -1,0 +1,148 @@
+// Costs of the foundation, each against a plain baseline doing the same work:
+//  - a retain/release pair through a core::Ref copy vs a std::shared_ptr copy;
+//  - 100,000 tasks posted from another thread to the main run loop and run
+//    there vs the same through a mutex + condition-variable queue.
+// One run prints every figure, then "ours / baseline" ratios (below 1 is faster).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/core/Ref.h"
+#include "platform/core/RunLoop.h"
+
+namespace {
+
+constexpr int kTasks = 100000;
+
+class Payload : public core::Object {
+  public:
+    static core::Ref<Payload> make() { return core::Ref<Payload>(new Payload); }
+    int value = 0;
+
+  protected:
+    Payload() = default;
+};
+
+struct PlainPayload {
+    int value = 0;
+};
+
+void BM_RefCopy(benchmark::State& state) {
+    core::Ref<Payload> owner = Payload::make();
+    for (auto _ : state) {
+        core::Ref<Payload> copy = owner;  // retain
+        benchmark::DoNotOptimize(copy.get());
+    }  // release
+}
+BENCHMARK(BM_RefCopy);
+
+void BM_SharedPtrCopy(benchmark::State& state) {
+    auto owner = std::make_shared<PlainPayload>();
+    for (auto _ : state) {
+        std::shared_ptr<PlainPayload> copy = owner;
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+BENCHMARK(BM_SharedPtrCopy);
+
+void BM_PostToMainLoop(benchmark::State& state) {
+    core::RunLoop* loop = core::RunLoop::main();
+    for (auto _ : state) {
+        int ran = 0;  // touched on the loop thread only
+        std::thread poster([loop, &ran] {
+            for (int i = 0; i < kTasks; ++i) loop->post([&ran] { ++ran; });
+        });
+        loop->runUntil([&] { return ran == kTasks; }, 600.0);
+        poster.join();
+        if (ran != kTasks) state.SkipWithError("not every task ran");
+    }
+    state.SetItemsProcessed(state.iterations() * kTasks);
+}
+BENCHMARK(BM_PostToMainLoop)->Unit(benchmark::kMillisecond);
+
+// The baseline: one mutex, one condition variable, a deque of functions.
+class PlainQueue {
+  public:
+    void push(std::function<void()> f) {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            tasks_.push_back(std::move(f));
+        }
+        cv_.notify_one();
+    }
+    std::function<void()> pop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [&] { return !tasks_.empty(); });
+        std::function<void()> f = std::move(tasks_.front());
+        tasks_.pop_front();
+        return f;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+void BM_MutexCvQueue(benchmark::State& state) {
+    for (auto _ : state) {
+        PlainQueue queue;
+        int ran = 0;
+        std::thread poster([&queue, &ran] {
+            for (int i = 0; i < kTasks; ++i) queue.push([&ran] { ++ran; });
+        });
+        while (ran < kTasks) queue.pop()();
+        poster.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kTasks);
+}
+BENCHMARK(BM_MutexCvQueue)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each benchmark's real time per iteration (ns).
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                nanos_[r.benchmark_name()] =
+                    r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+    }
+    void printRatio(const char* what, const std::string& ours, const std::string& baseline) const {
+        auto o = nanos_.find(ours), b = nanos_.find(baseline);
+        if (o == nanos_.end() || b == nanos_.end()) return;
+        std::printf("%-34s ours %12.2f ns  baseline %12.2f ns  ratio %.2f\n", what, o->second, b->second,
+                    o->second / b->second);
+    }
+
+  private:
+    std::map<std::string, double> nanos_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The game is multi-threaded: once a thread has existed, shared_ptr counts
+    // atomically, as Ref always does. Without this the baseline would use
+    // plain increments.
+    std::thread([] {}).join();
+    core::RunLoop::initMain();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("retain/release pair (Ref)", "BM_RefCopy", "BM_SharedPtrCopy");
+    reporter.printRatio("100,000 posts to the main loop", "BM_PostToMainLoop", "BM_MutexCvQueue");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,248 @@
+// Pictures and text, each beside a baseline doing the same work with the
+// libraries alone:
+//   LoadSync   100 PNG files through the texture cache's addImage
+//   LoadAsync  the same files through addImageAsync (loader threads, call-backs
+//              on the main run loop)
+//   baseline   libpng decoding of the same files plus glTexImage2D
+//   Measure    a 500-character paragraph measured by the text layout, against
+//              summing FreeType's advances of its characters
+//   Draw       the paragraph drawn into a bitmap context, against FreeType
+//              rendering each character and copying its coverage
+// After the usual Google Benchmark table, each pair prints ours, the baseline
+// and their ratio (ours / baseline; below 1 is faster).
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/CCTextureCache.h"
+#include "engine/ttfont/FontManager.h"
+#include "engine/ttfont/TTFontStringDrawing.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Bundle.h"
+#include "platform/gl/testing/OffscreenContext.h"
+#include "tools/assets/AssetMaker.h"
+
+namespace {
+
+constexpr int kImages = 100;
+
+struct Fixture {
+    Fixture() {
+        core::RunLoop::initMain();
+        for (int i = 0; i < kImages; ++i) {
+            const int w = 64 + (i % 5) * 20, h = 48 + (i % 3) * 16;
+            const assets::Bytes px = assets::pattern(w, h, [i](int x, int y) {
+                return assets::Rgba{uint8_t(x * 3 + i), uint8_t(y * 5), uint8_t(i * 7),
+                                    uint8_t(128 + (x + y) % 128)};
+            });
+            names.push_back(core::format("img%03d.png", i));
+            assets::writeFile(dir.file(names.back()), assets::encodePng(px, w, h));
+        }
+        std::string dejavu = gfx::SystemFont::fontForName("DejaVu Sans:style=Book")->path();
+        assets::writeFile(dir.file("DejaVuSans.ttf"), assets::readFile(dejavu));
+        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir.path()).get());
+        font = FontManager::sharedManager()->zFontWithName("DejaVuSans", 14);
+        const std::string words =
+            "The quick brown fox jumps over the lazy dog while seven wizards quietly hex jumbo "
+            "plaid gowns; ";
+        while (paragraph.size() < 500) paragraph += words;
+        paragraph.resize(500);
+    }
+    assets::TempDir dir;
+    std::vector<std::string> names;
+    gl::testing::OffscreenContext gl;
+    core::Ref<ZFont> font;
+    std::string paragraph;
+};
+
+Fixture& fixture() {
+    static Fixture* f = new Fixture;  // lives for the process: its context stays current
+    return *f;
+}
+
+void LoadSync_Ours(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+        for (const std::string& n : f.names) benchmark::DoNotOptimize(cache->addImage(n).get());
+        glFinish();
+        CCTextureCache::purgeSharedTextureCache();
+    }
+}
+
+class Counter : public core::Object {
+  public:
+    static core::Ref<Counter> make() { return core::Ref<Counter>(new Counter); }
+    void loaded(core::Object*) { ++count; }
+    int count = 0;
+
+  protected:
+    Counter() = default;
+};
+
+void LoadAsync_Ours(benchmark::State& state) {
+    Fixture& f = fixture();
+    CCTextureCache::setMainContext(f.gl.context());
+    core::Ref<Counter> counter = Counter::make();
+    for (auto _ : state) {
+        counter->count = 0;
+        CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+        for (const std::string& n : f.names)
+            cache->addImageAsync(n, counter.get(), CORE_SELECTOR(Counter, loaded));
+        core::RunLoop::main()->runUntil([&] { return counter->count == kImages; }, 60);
+        CCTextureCache::waitForLoaderThreads();
+        CCTextureCache::purgeSharedTextureCache();
+    }
+}
+
+// libpng's simplified reader and one glTexImage2D per file.
+void LoadSync_Baseline(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        std::vector<GLuint> names(f.names.size());
+        glGenTextures(GLsizei(names.size()), names.data());
+        for (size_t i = 0; i < f.names.size(); ++i) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            png_image_begin_read_from_file(&image, f.dir.file(f.names[i]).c_str());
+            image.format = PNG_FORMAT_RGBA;
+            pixels.resize(PNG_IMAGE_SIZE(image));
+            png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+            glBindTexture(GL_TEXTURE_2D, names[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(image.width), GLsizei(image.height), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, pixels.data());
+        }
+        glFinish();
+        glDeleteTextures(GLsizei(names.size()), names.data());
+    }
+}
+
+void Measure_Ours(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            TTFontStringDrawing::sizeWithZFont(f.paragraph, f.font.get(), gfx::Size{300, FLT_MAX}));
+}
+
+void Measure_Baseline(benchmark::State& state) {
+    Fixture& f = fixture();
+    gfx::Font* font = f.font->cgFont();
+    for (auto _ : state) {
+        float width = 0;
+        for (unsigned char c : f.paragraph) {
+            const uint16_t g = font->glyphForCodePoint(c);
+            int adv = 0;
+            font->glyphAdvances(&g, 1, &adv);
+            width += float(adv) * f.font->ratio();
+        }
+        benchmark::DoNotOptimize(width);
+    }
+}
+
+void Draw_Ours(benchmark::State& state) {
+    Fixture& f = fixture();
+    core::Ref<gfx::BitmapContext> ctx =
+        gfx::BitmapContext::create(nullptr, 512, 512, 8, 512, gfx::ColorSpace::Gray, gfx::AlphaInfo::None);
+    ctx->setGrayFillColor(1, 1);
+    ctx->translateCTM(0, 512);
+    ctx->scaleCTM(1, -1);
+    gfx::pushContext(ctx.get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            TTFontStringDrawing::drawInRect(f.paragraph, gfx::makeRect(0, 0, 300, 512), f.font.get()));
+    gfx::popContext();
+}
+
+// FreeType alone: load, render and copy every character on one long line.
+void Draw_Baseline(benchmark::State& state) {
+    Fixture& f = fixture();
+    FT_Library lib;
+    FT_Init_FreeType(&lib);
+    FT_Face face;
+    FT_New_Face(lib, f.font->cgFont()->path().c_str(), 0, &face);
+    FT_Set_Pixel_Sizes(face, 0, 14);
+    std::vector<uint8_t> canvas(512 * 512);
+    for (auto _ : state) {
+        int x = 0, y = 20;
+        for (unsigned char c : f.paragraph) {
+            if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+            const FT_Bitmap& bm = face->glyph->bitmap;
+            for (unsigned r = 0; r < bm.rows; ++r) {
+                const int row = y - face->glyph->bitmap_top + int(r);
+                if (row < 0 || row >= 512) continue;
+                for (unsigned k = 0; k < bm.width; ++k) {
+                    const int col = x + face->glyph->bitmap_left + int(k);
+                    if (col >= 0 && col < 512)
+                        canvas[size_t(row) * 512 + size_t(col)] |= bm.buffer[r * unsigned(bm.pitch) + k];
+                }
+            }
+            x += int(face->glyph->advance.x >> 6);
+            if (x > 300) x = 0, y += 17;
+        }
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}
+
+BENCHMARK(LoadSync_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadAsync_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadSync_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Measure_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Measure_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Draw_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Draw_Baseline)->Unit(benchmark::kMicrosecond);
+
+// Prints the console table and keeps each run's time per iteration, in ns.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred)
+                times[r.benchmark_name()] =
+                    r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    std::map<std::string, double> times;
+};
+
+double find(const RatioReporter& r, const std::string& prefix) {
+    for (const auto& [name, t] : r.times)
+        if (name.rfind(prefix, 0) == 0) return t;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-36s %12s %12s %8s\n", "work (real time per iteration)", "ours", "baseline", "ratio");
+    const struct {
+        const char* label;
+        const char* ours;
+        const char* base;
+    } pairs[] = {
+        {"100 PNG textures, addImage", "LoadSync_Ours", "LoadSync_Baseline"},
+        {"100 PNG textures, addImageAsync", "LoadAsync_Ours", "LoadSync_Baseline"},
+        {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
+        {"500 characters drawn", "Draw_Ours", "Draw_Baseline"},
+    };
+    for (const auto& p : pairs) {
+        const double ours = find(reporter, p.ours), base = find(reporter, p.base);
+        if (ours <= 0 || base <= 0) continue;
+        std::printf("%-36s %9.3f ms %9.3f ms %8.2f\n", p.label, ours / 1e6, base / 1e6, ours / base);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "platform/gfx/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/Format.h"
+#include "platform/gfx/SystemFont.h"
+
+namespace gfx {
+namespace {
+
+// One FreeType library for the process. Creating and destroying faces
+// changes the library's list of faces, so those take this lock; each face
+// has its own lock (Font::mutex_) for everything else.
+std::mutex gLibraryMutex;
+
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        return l;
+    }();
+    return lib;
+}
+
+FT_Fixed toFixed(float v) {
+    return FT_Fixed(std::lround(double(v) * 65536.0));
+}
+
+}  // namespace
+
+struct Font::Face {
+    FT_Face face = nullptr;
+};
+
+Font::~Font() {
+    if (face_ && face_->face) {
+        std::lock_guard<std::mutex> g(gLibraryMutex);
+        FT_Done_Face(face_->face);
+    }
+}
+
+core::Ref<Font> Font::fontWithFile(const std::string& path, int faceIndex) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    core::Ref<Font> font = fontWithData(std::move(bytes), faceIndex);
+    if (font) font->path_ = path;
+    return font;
+}
+
+core::Ref<Font> Font::fontWithData(std::vector<uint8_t> data, int faceIndex) {
+    if (data.empty()) return nullptr;
+    core::Ref<Font> font(new Font);
+    font->data_ = std::move(data);
+    if (!font->open(faceIndex)) return nullptr;
+    return font;
+}
+
+core::Ref<Font> Font::fontWithName(const std::string& name) {
+    return SystemFont::fontForName(name);
+}
+
+bool Font::open(int faceIndex) {
+    FT_Library lib = library();
+    if (!lib) return false;
+    face_ = std::make_unique<Face>();
+    {
+        std::lock_guard<std::mutex> g(gLibraryMutex);
+        if (FT_New_Memory_Face(lib, data_.data(), FT_Long(data_.size()), faceIndex, &face_->face) != 0) {
+            face_->face = nullptr;
+            return false;
+        }
+    }
+    FT_Face f = face_->face;
+    if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) return false;  // no scale: not a usable font
+    unitsPerEm_ = f->units_per_EM;
+    ascent_ = f->ascender;
+    descent_ = f->descender;
+    glyphCount_ = int(f->num_glyphs);
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->version >= 2) {
+        capHeight_ = os2->sCapHeight;
+        xHeight_ = os2->sxHeight;
+    }
+    // Without those fields, measure the outlines of 'H' and 'x'.
+    auto glyphTop = [f](FT_ULong ch) {
+        FT_UInt g = FT_Get_Char_Index(f, ch);
+        if (g == 0 || FT_Load_Glyph(f, g, FT_LOAD_NO_SCALE) != 0) return 0L;
+        return long(f->glyph->metrics.horiBearingY);
+    };
+    if (capHeight_ == 0) capHeight_ = int(glyphTop('H'));
+    if (xHeight_ == 0) xHeight_ = int(glyphTop('x'));
+    return true;
+}
+
+std::string Font::postScriptName() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    const char* ps = FT_Get_Postscript_Name(face_->face);
+    if (ps) return ps;
+    return face_->face->family_name ? face_->face->family_name : "";
+}
+
+bool Font::glyphAdvances(const uint16_t* glyphs, size_t count, int* advances) const {
+    std::lock_guard<std::mutex> g(mutex_);
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i) {
+        FT_Fixed adv = 0;
+        if (FT_Get_Advance(face_->face, glyphs[i], FT_LOAD_NO_SCALE, &adv) != 0) {
+            ok = false;
+            adv = 0;
+        }
+        advances[i] = int(adv);
+    }
+    return ok;
+}
+
+uint16_t Font::glyphForCodePoint(uint32_t codePoint) const {
+    std::lock_guard<std::mutex> g(mutex_);
+    FT_UInt glyph = FT_Get_Char_Index(face_->face, codePoint);
+    return glyph > 0xFFFF ? 0 : uint16_t(glyph);
+}
+
+std::optional<std::vector<uint8_t>> Font::copyTable(uint32_t tag) const {
+    std::lock_guard<std::mutex> g(mutex_);
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face_->face, tag, 0, nullptr, &length) != 0) return std::nullopt;
+    std::vector<uint8_t> bytes(length);
+    if (length && FT_Load_Sfnt_Table(face_->face, tag, 0, bytes.data(), &length) != 0) return std::nullopt;
+    return bytes;
+}
+
+GlyphBitmap Font::renderGlyph(uint16_t glyph, const float m[4], float fx, float fy) const {
+    GlyphBitmap out;
+    const double det = std::fabs(double(m[0]) * m[3] - double(m[1]) * m[2]);
+    const double scale = std::sqrt(det);
+    if (!(scale >= 0.25) || scale > 4096) return out;  // invisible, degenerate or absurdly large
+    const FT_UInt ppem = FT_UInt(std::max(1.0, std::round(scale)));
+
+    std::lock_guard<std::mutex> g(mutex_);
+    FT_Face f = face_->face;
+    if (FT_Set_Pixel_Sizes(f, ppem, ppem) != 0) return out;
+    // FreeType renders y up; the matrix maps to y down.
+    const float k = 1.0f / float(ppem);
+    FT_Matrix matrix{toFixed(m[0] * k), toFixed(m[1] * k), toFixed(-m[2] * k), toFixed(-m[3] * k)};
+    FT_Vector delta{FT_Pos(std::lround(fx * 64)), FT_Pos(-std::lround(fy * 64))};
+    FT_Set_Transform(f, &matrix, &delta);
+    const bool ok = FT_Load_Glyph(f, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+                    FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) == 0;
+    FT_Set_Transform(f, nullptr, nullptr);
+    if (!ok) return out;
+    const FT_Bitmap& bm = f->glyph->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return out;
+    out.left = f->glyph->bitmap_left;
+    out.top = -f->glyph->bitmap_top;
+    out.width = int(bm.width);
+    out.height = int(bm.rows);
+    out.coverage.resize(size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* src = bm.buffer + ptrdiff_t(y) * bm.pitch;  // pitch: offset to the next row down
+        std::copy(src, src + out.width, out.coverage.begin() + size_t(y) * out.width);
+    }
+    return out;
+}
+
+std::string Font::description() const {
+    return core::describe(this, "Name = %s | UnitsPerEm = %i", postScriptName().c_str(), unitsPerEm_);
+}
+
+}  // namespace gfx

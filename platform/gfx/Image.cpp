@@ -1,0 +1,219 @@
+#include "platform/gfx/Image.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+
+namespace gfx {
+
+// Fills an Image's private fields for the decoders below.
+struct ImageDecoder {
+    static void set(Image& image, int w, int h, int bpc, AlphaInfo a, ColorSpace s) {
+        image.width_ = w;
+        image.height_ = h;
+        image.bitsPerComponent_ = bpc;
+        image.alpha_ = a;
+        image.space_ = s;
+    }
+    static std::vector<uint8_t>& pixels(Image& image) { return image.pixels_; }
+    static bool decodePng(Image& image, const uint8_t* data, size_t length, std::string& error);
+    static bool decodeJpeg(Image& image, const uint8_t* data, size_t length, std::string& error);
+};
+
+namespace {
+
+struct PngSource {
+    const uint8_t* data;
+    size_t length;
+    size_t offset;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t count) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > src->length - src->offset) png_error(png, "truncated PNG data");
+    std::memcpy(out, src->data + src->offset, count);
+    src->offset += count;
+}
+
+void pngError(png_structp png, png_const_charp message) {
+    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+    *error = message;
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    std::string* message;
+};
+
+void jpegExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    char buffer[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, buffer);
+    *err->message = buffer;
+    std::longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+}  // namespace
+
+bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, std::string& error) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
+    if (!png) return error = "out of memory", false;
+    png_infop info = png_create_info_struct(png);
+    PngSource src{data, length, 0};
+    std::vector<png_bytep> rows;
+    std::vector<uint8_t>& out = pixels(image);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (error.empty()) error = "out of memory";
+        return false;
+    }
+    png_set_read_fn(png, &src, pngRead);
+    png_set_user_limits(png, kMaxImageDimension, kMaxImageDimension);
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, type = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
+    const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+
+    ColorSpace space =
+        (type & PNG_COLOR_MASK_COLOR) || type == PNG_COLOR_TYPE_PALETTE ? ColorSpace::RGB : ColorSpace::Gray;
+    AlphaInfo alpha = (type & PNG_COLOR_MASK_ALPHA) || trns ? AlphaInfo::Last : AlphaInfo::None;
+    // Grey below 8 bits keeps its depth (the texture code then picks a 16-bit
+    // format); palette, 8- and 16-bit images all count as 8 bits.
+    int bpc = (type == PNG_COLOR_TYPE_GRAY && depth < 8) ? depth : 8;
+
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected PNG row layout");
+
+    out.assign(size_t(w) * h * 4, 0);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.data() + size_t(y) * w * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    set(image, int(w), int(h), bpc, alpha, space);
+    return true;
+}
+
+bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, std::string& error) {
+    jpeg_decompress_struct cinfo;
+    JpegError jerr;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = jpegExit;
+    jerr.mgr.emit_message = jpegSilence;
+    jerr.message = &error;
+    std::vector<uint8_t>& out = pixels(image);
+    std::vector<uint8_t> cmykRow;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > unsigned(kMaxImageDimension) ||
+        cinfo.image_height > unsigned(kMaxImageDimension)) {
+        error = "image too large";
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    const size_t w = cinfo.output_width, h = cinfo.output_height;
+    out.assign(w * h * 4, 0);
+    if (cmyk) cmykRow.resize(w * 4);
+    while (cinfo.output_scanline < h) {
+        uint8_t* row = out.data() + size_t(cinfo.output_scanline) * w * 4;
+        JSAMPROW target = cmyk ? cmykRow.data() : row;
+        jpeg_read_scanlines(&cinfo, &target, 1);
+        if (cmyk) {
+            // Such files store inverted CMYK; K scales each of C, M, Y.
+            for (size_t x = 0; x < w; ++x) {
+                const uint8_t* s = &cmykRow[x * 4];
+                for (int c = 0; c < 3; ++c) row[x * 4 + c] = uint8_t((s[c] * s[3] + 127) / 255);
+                row[x * 4 + 3] = 255;
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    set(image, int(w), int(h), 8, AlphaInfo::None, gray ? ColorSpace::Gray : ColorSpace::RGB);
+    return true;
+}
+
+core::Ref<Image> Image::imageWithData(const void* data, size_t length) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    core::Ref<Image> image(new Image);
+    std::string error;
+    bool ok = false;
+    if (bytes && length >= 8 && png_sig_cmp(bytes, 0, 8) == 0) {
+        ok = ImageDecoder::decodePng(*image, bytes, length, error);
+    } else if (bytes && length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        ok = ImageDecoder::decodeJpeg(*image, bytes, length, error);
+    } else {
+        error = "not a PNG or JPEG image";
+    }
+    if (!ok) {
+        core::log("Image: cannot decode image data: %s", error.c_str());
+        return nullptr;
+    }
+    return image;
+}
+
+core::Ref<Image> Image::imageWithContentsOfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return nullptr;
+    core::Ref<Image> image = imageWithData(bytes.data(), bytes.size());
+    if (!image) core::log("Image: cannot load %s", path.c_str());
+    return image;
+}
+
+core::Ref<Image> Image::imageWithRGBA(const uint8_t* rgba, int width, int height, ColorSpace space,
+                                      AlphaInfo alpha, int bitsPerComponent) {
+    if (width <= 0 || height <= 0 || width > kMaxImageDimension || height > kMaxImageDimension || !rgba)
+        return nullptr;
+    core::Ref<Image> image(new Image);
+    image->pixels_.assign(rgba, rgba + size_t(width) * height * 4);
+    ImageDecoder::set(*image, width, height, bitsPerComponent, alpha, space);
+    return image;
+}
+
+core::Ref<Image> Image::maskWithCoverage(const uint8_t* coverage, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxImageDimension || height > kMaxImageDimension || !coverage)
+        return nullptr;
+    core::Ref<Image> image(new Image);
+    image->pixels_.assign(size_t(width) * height * 4, 0);
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i) image->pixels_[i * 4 + 3] = coverage[i];
+    ImageDecoder::set(*image, width, height, 8, AlphaInfo::Only, ColorSpace::None);
+    return image;
+}
+
+std::string Image::description() const {
+    return core::describe(this, "Size = %ix%i | Bits = %i | Alpha = %i | Space = %i", width_, height_,
+                          bitsPerComponent_, int(alpha_), int(space_));
+}
+
+}  // namespace gfx

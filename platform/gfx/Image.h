@@ -1,0 +1,89 @@
+#pragma once
+// Decoded images (PNG, JPEG, or pixels made by the program) with the
+// properties the texture code reads: size, bits per component, alpha kind and
+// colour space.
+//
+// Pixels are kept as 8-bit RGBA with straight (not premultiplied) alpha, rows
+// top first, whatever the file held; the reported properties describe the
+// source (see docs/pictures-and-text.md for the PNG mapping). A mask image
+// (no colour space) keeps its coverage in the alpha bytes.
+// Immutable after creation, so images may be shared between threads.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+
+namespace gfx {
+
+// The platform's alpha kinds (values as the platform numbers them). An image
+// "has alpha" for PremultipliedLast, PremultipliedFirst, Last and First.
+enum class AlphaInfo : int {
+    None = 0,
+    PremultipliedLast = 1,
+    PremultipliedFirst = 2,
+    Last = 3,
+    First = 4,
+    NoneSkipLast = 5,
+    NoneSkipFirst = 6,
+    Only = 7,
+};
+
+enum class ColorSpace : int {
+    None = 0,  // a mask: coverage only
+    Gray = 1,
+    RGB = 2,
+};
+
+inline bool alphaInfoHasAlpha(AlphaInfo a) {
+    return a == AlphaInfo::PremultipliedLast || a == AlphaInfo::PremultipliedFirst || a == AlphaInfo::Last ||
+           a == AlphaInfo::First;
+}
+
+class Image : public core::Object {
+  public:
+    // PNG or JPEG, told apart by their signatures. Null (and one log line
+    // naming the file) when the file cannot be read or decoded.
+    static core::Ref<Image> imageWithContentsOfFile(const std::string& path);
+    static core::Ref<Image> imageWithData(const void* data, size_t length);
+    // An image over a copy of straight-alpha RGBA pixels (rows top first,
+    // tightly packed), reporting the given properties.
+    static core::Ref<Image> imageWithRGBA(const uint8_t* rgba, int width, int height,
+                                          ColorSpace space = ColorSpace::RGB,
+                                          AlphaInfo alpha = AlphaInfo::Last, int bitsPerComponent = 8);
+    // A mask of `width` × `height` coverage bytes (rows top first).
+    static core::Ref<Image> maskWithCoverage(const uint8_t* coverage, int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int bitsPerComponent() const { return bitsPerComponent_; }
+    AlphaInfo alphaInfo() const { return alpha_; }
+    ColorSpace colorSpace() const { return space_; }
+    bool hasAlpha() const { return alphaInfoHasAlpha(alpha_); }
+
+    // width × height × 4 bytes, RGBA straight, rows top first.
+    const uint8_t* rgba() const { return pixels_.data(); }
+    const uint8_t* pixel(int x, int y) const { return pixels_.data() + (size_t(y) * width_ + x) * 4; }
+
+    std::string description() const override;
+
+  protected:
+    Image() = default;
+
+  private:
+    friend struct ImageDecoder;
+    int width_ = 0;
+    int height_ = 0;
+    int bitsPerComponent_ = 0;
+    AlphaInfo alpha_ = AlphaInfo::None;
+    ColorSpace space_ = ColorSpace::None;
+    std::vector<uint8_t> pixels_;
+};
+
+// Largest width or height a decoder accepts; larger files are refused before
+// any pixel memory is reserved.
+inline constexpr int kMaxImageDimension = 16384;
+
+}  // namespace gfx

@@ -1,0 +1,264 @@
+#include "platform/gfx/StringDrawing.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "platform/gfx/BitmapContext.h"
+
+namespace gfx {
+namespace {
+
+constexpr char32_t kEllipsis = 0x2026;
+
+bool isNewline(char32_t c) {
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85;
+}
+bool isBlank(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0xA0;
+}
+
+struct Glyphs {
+    std::vector<uint16_t> glyphs;
+    std::vector<float> advances;
+};
+
+struct Line {
+    size_t begin = 0, end = 0;  // character range of the laid-out text
+    bool ellipsisAtStart = false, ellipsisAtEnd = false;
+    size_t cutBegin = 0, cutEnd = 0;  // middle truncation: characters left out
+    float width = 0;
+};
+
+class Layout {
+  public:
+    Layout(const std::u32string& text, const SystemFont* font) : text_(text), font_(font) {
+        Font* f = font->font();
+        const float unit = font->pointSize() / float(f->unitsPerEm());
+        g_.glyphs.resize(text.size() + 1);
+        for (size_t i = 0; i < text.size(); ++i) g_.glyphs[i] = f->glyphForCodePoint(text[i]);
+        g_.glyphs[text.size()] = f->glyphForCodePoint(kEllipsis);
+        std::vector<int> adv(g_.glyphs.size());
+        f->glyphAdvances(g_.glyphs.data(), g_.glyphs.size(), adv.data());
+        g_.advances.resize(adv.size());
+        for (size_t i = 0; i < adv.size(); ++i) g_.advances[i] = float(adv[i]) * unit;
+    }
+
+    float advance(size_t i) const { return g_.advances[i]; }
+    float ellipsisWidth() const { return g_.advances.back(); }
+    uint16_t glyph(size_t i) const { return g_.glyphs[i]; }
+    uint16_t ellipsisGlyph() const { return g_.glyphs.back(); }
+
+    std::vector<Line> run(Size constrained, LineBreakMode mode) {
+        const float w = constrained.width, lineHeight = font_->lineHeight();
+        size_t maxLines = lineHeight > 0 && constrained.height < FLT_MAX
+                              ? size_t(std::max(1.0f, std::floor(constrained.height / lineHeight)))
+                              : SIZE_MAX;
+        std::vector<Line> lines;
+        size_t i = 0;
+        const size_t n = text_.size();
+        while (i < n) {
+            if (lines.size() + 1 == maxLines) {
+                lines.push_back(lastLine(i, w, mode));
+                break;
+            }
+            Line line;
+            line.begin = i;
+            size_t wrap = SIZE_MAX;  // the end of the line at the last blank
+            float wrapWidth = 0;
+            while (i < n && !isNewline(text_[i])) {
+                if (isBlank(text_[i]) && i > line.begin && !isBlank(text_[i - 1]))
+                    wrap = i, wrapWidth = line.width;
+                if (line.width + advance(i) > w && i > line.begin) break;
+                line.width += advance(i);
+                ++i;
+            }
+            line.end = i;
+            if (i < n && !isNewline(text_[i]) && mode != LineBreakMode::CharacterWrap && wrap != SIZE_MAX) {
+                line.end = wrap;
+                line.width = wrapWidth;
+                i = wrap;
+            }
+            if (i < n && !isNewline(text_[i]))  // wrapped: the blanks at the break are dropped
+                while (i < n && isBlank(text_[i])) ++i;
+            if (i < n && isNewline(text_[i]))
+                i += (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+  private:
+    // The last line that fits: the rest of its paragraph, clipped or
+    // truncated to the width when it or later text does not fit.
+    Line lastLine(size_t begin, float w, LineBreakMode mode) {
+        Line line;
+        line.begin = begin;
+        size_t end = begin;
+        while (end < text_.size() && !isNewline(text_[end])) ++end;
+        float full = 0;
+        for (size_t k = begin; k < end; ++k) full += advance(k);
+        const bool more = end < text_.size();
+        const bool truncate = mode == LineBreakMode::TailTruncation ||
+                              mode == LineBreakMode::HeadTruncation ||
+                              mode == LineBreakMode::MiddleTruncation;
+        if (full <= w && !(more && truncate)) {
+            line.end = end;
+            line.width = full;
+            return line;
+        }
+        if (!truncate) {  // clip: whatever fits, at least one character
+            line.end = begin;
+            while (line.end < end && (line.end == begin || line.width + advance(line.end) <= w))
+                line.width += advance(line.end++);
+            return line;
+        }
+        const float room = w - ellipsisWidth();
+        if (mode == LineBreakMode::HeadTruncation) {
+            line.ellipsisAtStart = true;
+            line.end = end;
+            line.begin = end;
+            while (line.begin > begin && line.width + advance(line.begin - 1) <= room)
+                line.width += advance(--line.begin);
+        } else if (mode == LineBreakMode::TailTruncation) {
+            line.ellipsisAtEnd = true;
+            line.end = begin;
+            while (line.end < end && line.width + advance(line.end) <= room)
+                line.width += advance(line.end++);
+            while (line.end > begin && isBlank(text_[line.end - 1])) line.width -= advance(--line.end);
+        } else {
+            // Middle: alternate characters from both ends while they fit.
+            line.end = end;
+            size_t head = begin, tail = end;
+            bool front = true;
+            for (;;) {
+                if (head >= tail) break;
+                const size_t k = front ? head : tail - 1;
+                if (line.width + advance(k) > room) break;
+                line.width += advance(k);
+                front ? ++head : --tail;
+                front = !front;
+            }
+            line.cutBegin = head;
+            line.cutEnd = tail;
+        }
+        line.width += ellipsisWidth();
+        return line;
+    }
+
+    const std::u32string& text_;
+    const SystemFont* font_;
+    Glyphs g_;
+};
+
+Size measure(const std::u32string& text, const SystemFont* font, Size constrained, LineBreakMode mode,
+             std::vector<Line>* out, Layout* layout) {
+    std::vector<Line> lines = layout->run(constrained, mode);
+    float width = 0;
+    for (const Line& l : lines) width = std::max(width, l.width);
+    Size size{width, float(lines.size()) * font->lineHeight()};
+    if (out) *out = std::move(lines);
+    (void)text;
+    return size;
+}
+
+std::u32string singleLine(std::u32string text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') text.erase(i + 1, 1);
+        if (isNewline(text[i])) text[i] = ' ';
+    }
+    return text;
+}
+
+Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,
+          TextAlignment alignment) {
+    if (!font) return {};
+    Layout layout(text, font);
+    std::vector<Line> lines;
+    Size size = measure(text, font, rect.size, mode, &lines, &layout);
+    BitmapContext* c = currentContext();
+    if (!c) return size;
+    c->saveGState();
+    c->setTextMatrix(AffineTransform{1, 0, 0, -1, 0, 0});
+    c->setFont(font->font());
+    c->setFontSize(font->pointSize());
+    float y = rect.origin.y + font->ascender();
+    std::vector<uint16_t> glyphs;
+    std::vector<Point> positions;
+    for (const Line& line : lines) {
+        float x = rect.origin.x;
+        if (alignment == TextAlignment::Center) x += (rect.size.width - line.width) / 2;
+        if (alignment == TextAlignment::Right) x += rect.size.width - line.width;
+        glyphs.clear();
+        positions.clear();
+        auto add = [&](uint16_t g, float adv) {
+            glyphs.push_back(g);
+            positions.push_back(Point{x, y});
+            x += adv;
+        };
+        if (line.ellipsisAtStart) add(layout.ellipsisGlyph(), layout.ellipsisWidth());
+        for (size_t k = line.begin; k < line.end; ++k) {
+            if (line.cutEnd > line.cutBegin && k == line.cutBegin) {
+                add(layout.ellipsisGlyph(), layout.ellipsisWidth());
+                k = line.cutEnd;
+                if (k >= line.end) break;
+            }
+            add(layout.glyph(k), layout.advance(k));
+        }
+        if (line.ellipsisAtEnd) add(layout.ellipsisGlyph(), layout.ellipsisWidth());
+        c->showGlyphsAtPositions(glyphs.data(), positions.data(), glyphs.size());
+        y += font->lineHeight();
+    }
+    c->restoreGState();
+    return size;
+}
+
+}  // namespace
+
+std::u32string decodeUtf8(const std::string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = len > 0 && i + len <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? size_t(len) : 1;
+    }
+    return out;
+}
+
+Size sizeWithFont(const std::string& text, const SystemFont* font) {
+    return sizeWithFont(text, font, Size{FLT_MAX, FLT_MAX}, LineBreakMode::Clip);
+}
+
+Size sizeWithFont(const std::string& text, const SystemFont* font, Size constrained, LineBreakMode mode) {
+    if (!font) return {};
+    std::u32string chars = decodeUtf8(text);
+    if (constrained.width >= FLT_MAX && constrained.height >= FLT_MAX) chars = singleLine(std::move(chars));
+    Layout layout(chars, font);
+    Size s = measure(chars, font, constrained, mode, nullptr, &layout);
+    return Size{std::ceil(s.width), std::ceil(s.height)};
+}
+
+Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,
+                TextAlignment alignment) {
+    return draw(decodeUtf8(text), rect, font, mode, alignment);
+}
+
+Size drawAtPoint(const std::string& text, Point point, const SystemFont* font) {
+    return draw(singleLine(decodeUtf8(text)), Rect{point, Size{FLT_MAX, font ? font->lineHeight() : 0}}, font,
+                LineBreakMode::Clip, TextAlignment::Left);
+}
+
+}  // namespace gfx

@@ -1,0 +1,51 @@
+#pragma once
+// The platform's string measuring and drawing with a named font
+// (SystemFont), for text that has no font file of its own.
+//
+// Sizes are in points (one point is one pixel of the context). Drawing goes
+// into the current context of the thread (BitmapContext.h) in top-down
+// coordinates: the caller has flipped the context so that y grows downwards
+// and the rectangle's origin is its top-left corner.
+//
+// Layout: lines break at line feeds (and CR, CR LF, U+2028, U+2029); a line
+// too long for the width wraps at the last blank (word wrap, and every mode
+// except character wrap) or before the character that does not fit
+// (character wrap, and a word longer than the width); a line always keeps at
+// least one character. The height allows floor(height / line height) lines,
+// at least one; on the last of them the rest of the text is clipped (clip,
+// word and character wrap) or replaced by an ellipsis "…" at the end (tail),
+// start (head) or middle (middle truncation) of that line.
+#include <string>
+
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/SystemFont.h"
+
+namespace gfx {
+
+// The platform's values.
+enum class LineBreakMode : int {
+    WordWrap = 0,
+    CharacterWrap = 1,
+    Clip = 2,
+    HeadTruncation = 3,
+    TailTruncation = 4,
+    MiddleTruncation = 5,
+};
+
+enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
+
+// One line, however long (line breaks count as blanks); rounded up to whole points.
+Size sizeWithFont(const std::string& text, const SystemFont* font);
+// Within `constrained`; rounded up to whole points.
+Size sizeWithFont(const std::string& text, const SystemFont* font, Size constrained,
+                  LineBreakMode mode = LineBreakMode::WordWrap);
+// Draws in the current context with its fill colour; returns the size drawn.
+Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font,
+                LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);
+// One line from the point (its top-left corner).
+Size drawAtPoint(const std::string& text, Point point, const SystemFont* font);
+
+// UTF-8 to code points; a malformed sequence becomes U+FFFD.
+std::u32string decodeUtf8(const std::string& text);
+
+}  // namespace gfx
