@@ -19,7 +19,8 @@ Object::~Object() {
 void Object::retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
 
 void Object::release() const {
-    fresh_.store(false, std::memory_order_relaxed);
+    // Loading first keeps the common path (not fresh) free of a store.
+    if (fresh_.load(std::memory_order_relaxed)) fresh_.store(false, std::memory_order_relaxed);
     if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     if (WeakLink* link = weak_.load(std::memory_order_acquire)) link->clear();
     delete this;
@@ -43,7 +44,7 @@ WeakLink* Object::weakLink() const {
 }
 
 Object* Object::autorelease() {
-    fresh_.store(false, std::memory_order_relaxed);
+    if (fresh_.load(std::memory_order_relaxed)) fresh_.store(false, std::memory_order_relaxed);
     AutoreleasePool::add(this);
     return this;
 }
