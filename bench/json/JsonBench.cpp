@@ -1,0 +1,187 @@
+// JSON parse and write throughput: our reader and writer against RapidJSON
+// (DOM, default flags) and nlohmann::json, on the same bytes in the same run.
+// Two documents: 10 MB of score records and a 5 MB array of doubles. After
+// Google Benchmark's table, a summary gives the throughput (MB/s) of each and
+// the throughput ratios ours / baseline (above 1: ours is faster).
+#include <benchmark/benchmark.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "bench/common/BenchSupport.h"
+#include "json/CJSONDeserializer.h"
+#include "json/CJSONSerializer.h"
+
+namespace {
+
+// ~10 MB of score records as a score server would send them.
+std::string makeScores() {
+    std::mt19937 rng(7);
+    static const char* const names[] = {"Ann",   "Bob", "Chloé", "Dmitri", "Eve \\\"the fast\\\"",
+                                        "Fiona", "Gus"};
+    static const char* const countries[] = {"GB", "FR", "DE", "US", "JP", "BR"};
+    std::string s = "{\"scores\":[";
+    char buf[512];
+    for (int i = 0; s.size() < (10u << 20); ++i) {
+        if (i) s += ',';
+        std::snprintf(buf, sizeof buf,
+                      "{\"position\":%d,\"name\":\"%s %u\",\"score\":%u,\"time\":%.3f,\"country\":\"%s\","
+                      "\"device\":\"%08x%08x\",\"flags\":%u,\"location\":{\"lat\":%.6f,\"lng\":%.6f},"
+                      "\"verified\":%s,\"comment\":null,\"category\":\"weekly\\/road\"}",
+                      i + 1, names[rng() % 7], static_cast<unsigned>(rng() % 10000),
+                      static_cast<unsigned>(rng() % 1000000), (rng() % 100000) / 1000.0, countries[rng() % 6],
+                      static_cast<unsigned>(rng()), static_cast<unsigned>(rng()),
+                      static_cast<unsigned>(rng() % 8),
+                      (static_cast<int>(rng() % 180000000) - 90000000) / 1e6,
+                      (static_cast<int>(rng() % 360000000) - 180000000) / 1e6, rng() % 2 ? "true" : "false");
+        s += buf;
+    }
+    s += "]}";
+    return s;
+}
+
+// ~5 MB array of doubles of every magnitude, in shortest form.
+std::string makeDoubles() {
+    std::mt19937_64 rng(11);
+    std::string s = "[";
+    char buf[40];
+    for (int i = 0; s.size() < (5u << 20); ++i) {
+        if (i) s += ',';
+        double d;
+        switch (i % 3) {
+            case 0:
+                d = std::uniform_real_distribution<double>(-1000, 1000)(rng);
+                break;
+            case 1:
+                d = std::uniform_real_distribution<double>(0, 1)(rng) * 1e-5;
+                break;
+            default:
+                d = std::ldexp(std::uniform_real_distribution<double>(0.5, 1)(rng),
+                               static_cast<int>(rng() % 400) - 200);
+        }
+        std::snprintf(buf, sizeof buf, "%.17g", d);
+        s += buf;
+    }
+    s += "]";
+    return s;
+}
+
+const std::string& document(int which) {
+    static const std::string scores = makeScores();
+    static const std::string doubles = makeDoubles();
+    return which == 0 ? scores : doubles;
+}
+
+void ParseOurs(benchmark::State& state) {
+    const std::string& text = document(static_cast<int>(state.range(0)));
+    auto deserializer = CJSONDeserializer::deserializer();
+    for (auto _ : state) {
+        auto v = deserializer->deserialize(text, nullptr);
+        if (!v) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void ParseRapidJson(benchmark::State& state) {
+    const std::string& text = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        rapidjson::Document d;
+        d.Parse(text.data(), text.size());
+        if (d.HasParseError()) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void ParseNlohmann(benchmark::State& state) {
+    const std::string& text = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto j = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(j);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// Writers are timed on their own document model of the same text; bytes are
+// those of the text written.
+void WriteOurs(benchmark::State& state) {
+    auto value =
+        *CJSONDeserializer::deserializer()->deserialize(document(static_cast<int>(state.range(0))), nullptr);
+    auto serializer = CJSONSerializer::serializer();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out = serializer->serializeObject(value);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void WriteRapidJson(benchmark::State& state) {
+    const std::string& text = document(static_cast<int>(state.range(0)));
+    rapidjson::Document d;
+    d.Parse(text.data(), text.size());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        d.Accept(writer);
+        bytes = buffer.GetSize();
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void WriteNlohmann(benchmark::State& state) {
+    auto j = nlohmann::json::parse(document(static_cast<int>(state.range(0))));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out = j.dump();
+        bytes = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void documents(benchmark::internal::Benchmark* b) {
+    b->ArgName("doc")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(ParseOurs)->Apply(documents);
+BENCHMARK(ParseRapidJson)->Apply(documents);
+BENCHMARK(ParseNlohmann)->Apply(documents);
+BENCHMARK(WriteOurs)->Apply(documents);
+BENCHMARK(WriteRapidJson)->Apply(documents);
+BENCHMARK(WriteNlohmann)->Apply(documents);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::FiguresReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    static const char* const docs[] = {"score records (10 MB)", "doubles (5 MB)"};
+    std::printf("\n%-6s %-22s %10s %10s %10s %12s %12s\n", "work", "document", "ours MB/s", "RapidJSON",
+                "nlohmann", "ours/Rapid", "ours/nlohm");
+    for (const char* work : {"Parse", "Write"})
+        for (int d = 0; d < 2; ++d) {
+            auto get = [&](const char* who) {
+                const auto* f = reporter.find(std::string(work) + who + "/doc:" + std::to_string(d));
+                if (!f) return 0.0;
+                auto it = f->counters.find("bytes_per_second");
+                return it == f->counters.end() ? 0.0 : it->second / 1e6;
+            };
+            double ours = get("Ours"), rapid = get("RapidJson"), nlohmann = get("Nlohmann");
+            if (ours == 0) continue;
+            std::printf("%-6s %-22s %10.1f %10.1f %10.1f %11.2fx %11.2fx\n", work, docs[d], ours, rapid,
+                        nlohmann, rapid ? ours / rapid : 0.0, nlohmann ? ours / nlohmann : 0.0);
+        }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,498 @@
+// Sections: encoding detection and conversion; the string-run search; the parser
+// (values, objects, arrays, strings, numbers); the public scans.
+#include "json/CJSONScanner.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "json/JSONErrors.h"
+#include "json/NumberText.h"
+#include "json/Utf8.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Format.h"
+
+using core::Value;
+using json::appendUtf8;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Encoding detection and conversion
+
+enum class Encoding { UTF8, UTF16BE, UTF16LE, UTF32BE, UTF32LE };
+
+Encoding detectEncoding(std::string_view d) {
+    if (d.size() <= 3) return Encoding::UTF8;
+    bool z0 = d[0] == 0, z1 = d[1] == 0, z2 = d[2] == 0, z3 = d[3] == 0;
+    if (z0 && z1 && z2 && !z3) return Encoding::UTF32BE;
+    if (z0 && !z1 && z2 && !z3) return Encoding::UTF16BE;
+    if (!z0 && z1 && z2 && z3) return Encoding::UTF32LE;
+    if (!z0 && z1 && !z2 && z3) return Encoding::UTF16LE;
+    return Encoding::UTF8;
+}
+
+bool isSurrogate(uint32_t u) {
+    return u >= 0xD800 && u <= 0xDFFF;
+}
+bool isHighSurrogate(uint32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(uint32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// UTF-16 or UTF-32 to UTF-8; false on a truncated unit, an unpaired
+// surrogate or a code point beyond U+10FFFF.
+bool convertWide(std::string_view d, Encoding enc, std::string& out) {
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(d[i])); };
+    out.reserve(d.size());
+    if (enc == Encoding::UTF32BE || enc == Encoding::UTF32LE) {
+        if (d.size() % 4 != 0) return false;
+        bool be = enc == Encoding::UTF32BE;
+        for (size_t i = 0; i < d.size(); i += 4) {
+            uint32_t c = be ? (byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3))
+                            : (byte(i + 3) << 24 | byte(i + 2) << 16 | byte(i + 1) << 8 | byte(i));
+            if (c > 0x10FFFF || isSurrogate(c)) return false;
+            appendUtf8(out, c);
+        }
+        return true;
+    }
+    if (d.size() % 2 != 0) return false;
+    bool be = enc == Encoding::UTF16BE;
+    auto unit = [&](size_t i) { return be ? (byte(i) << 8 | byte(i + 1)) : (byte(i + 1) << 8 | byte(i)); };
+    for (size_t i = 0; i < d.size(); i += 2) {
+        uint32_t u = unit(i);
+        if (isHighSurrogate(u)) {
+            if (i + 3 >= d.size()) return false;
+            uint32_t lo = unit(i + 2);
+            if (!isLowSurrogate(lo)) return false;
+            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+            i += 2;
+        } else if (isLowSurrogate(u)) {
+            return false;
+        }
+        appendUtf8(out, u);
+    }
+    return true;
+}
+
+// The first quotation mark or backslash in [p, end), or end. Sets `high`
+// when a byte of 0x80 or more comes before it. Eight bytes at a time.
+inline const uint8_t* findQuoteOrBackslash(const uint8_t* p, const uint8_t* end, bool& high) {
+    constexpr uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+    auto zeroBytes = [](uint64_t x) { return (x - ones) & ~x & tops; };
+    uint64_t highBits = 0;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        uint64_t stop = zeroBytes(w ^ (ones * '"')) | zeroBytes(w ^ (ones * '\\'));
+        if (stop) {
+            // The lowest flagged byte is a true match (little-endian order).
+            unsigned k = static_cast<unsigned>(__builtin_ctzll(stop)) >> 3;
+            if (k) highBits |= w & tops & ((uint64_t{1} << (k * 8)) - 1);
+            high |= highBits != 0;
+            return p + k;
+        }
+        highBits |= w & tops;
+        p += 8;
+    }
+    high |= highBits != 0;
+    while (p < end && *p != '"' && *p != '\\') {
+        high |= *p >= 0x80;
+        ++p;
+    }
+    return p;
+}
+
+int hexValue(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The elements of a closing container, from `mark` to the top of a scratch
+// stack. Inner containers get a vector of exactly their size. The outermost
+// open container (mark 0) takes the stack's buffer itself, saving a move of
+// every element (its spare capacity stays with it), and the stack gets a new
+// buffer of that size, which fits the next container exactly when records of
+// one shape come in a row.
+template <class T>
+std::vector<T> takeFrom(std::vector<T>& stack, size_t mark) {
+    std::vector<T> out;
+    if (mark == 0) {
+        out.swap(stack);
+        stack.reserve(out.size());
+        return out;
+    }
+    out.reserve(stack.size() - mark);
+    std::move(stack.begin() + static_cast<ptrdiff_t>(mark), stack.end(), std::back_inserter(out));
+    stack.resize(mark);
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The parser: works on a local copy of the position and writes it back when
+// done. On failure `code` holds the error code.
+
+class CJSONScanner::Parser {
+public:
+    explicit Parser(CJSONScanner& s)
+        : s_(s),
+          p_(s.current_),
+          end_(s.end_),
+          numberChars_(s.doubleCharacters_),
+          standardNumbers_(s.standardNumberCharacters_),
+          maxDepth_(s.maximumDepth_) {}
+    ~Parser() { s_.current_ = p_; }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    int code = 0;
+
+    // Reads one value and hands it to `emit` (called once, with a double,
+    // bool, nullptr, std::string, Array or Dictionary rvalue), so that
+    // scalars are built in place in their container.
+    template <class Emit>
+    bool value(size_t depth, Emit&& emit) {
+        skipWhitespace();
+        if (p_ >= end_) return fail(json::kNoValue);
+        switch (*p_) {
+            case '"':
+            case '\'': {
+                std::string s;
+                if (!string(s)) return false;
+                emit(std::move(s));
+                return true;
+            }
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9': {
+                double d;
+                if (!number(d)) return false;
+                emit(d);
+                return true;
+            }
+            case '[': {
+                Value::Array a;
+                if (!array(a, depth + 1)) return false;
+                emit(std::move(a));
+                return true;
+            }
+            case '{': {
+                Value::Dictionary d;
+                if (!dictionary(d, depth + 1)) return false;
+                emit(std::move(d));
+                return true;
+            }
+            case 't':
+                if (!literal("true", 4)) break;
+                emit(true);
+                return true;
+            case 'f':
+                if (!literal("false", 5)) break;
+                emit(false);
+                return true;
+            case 'n':
+                if (!literal("null", 4)) break;
+                emit(nullptr);
+                return true;
+            default:
+                break;
+        }
+        return fail(json::kNoValue);
+    }
+
+    bool value(Value& out, size_t depth) {
+        return value(depth, [&](auto&& v) { out = Value(std::forward<decltype(v)>(v)); });
+    }
+
+    bool dictionary(Value::Dictionary& out, size_t depth) {
+        const uint8_t* entry = p_;
+        if (depth > maxDepth_) return fail(json::kNestingTooDeep);
+        if (!at('{')) return fail(json::kDictionaryNotStarted);
+        ++p_;
+        auto& stack = s_.entryStack_;
+        const size_t mark = stack.size();
+        auto bail = [&](int c) {
+            stack.resize(mark);
+            p_ = entry;
+            return fail(c);
+        };
+        for (;;) {
+            if (atEndOr('}')) break;
+            skipWhitespace();
+            if (atEndOr('}')) break;
+            std::string key;
+            if (!string(key)) return bail(json::kDictionaryKey);
+            skipWhitespace();
+            if (!at(':')) return bail(json::kDictionaryColon);
+            ++p_;
+            auto emit = [&](auto&& v) { stack.emplace_back(std::move(key), std::forward<decltype(v)>(v)); };
+            if (!value(depth, emit)) return bail(json::kDictionaryValue);
+            skipWhitespace();
+            if (at(',')) {
+                ++p_;
+                skipWhitespace();
+                continue;
+            }
+            if (!at('}')) return bail(json::kDictionaryComma);
+            break;
+        }
+        if (!at('}')) return bail(json::kDictionaryNotTerminated);
+        ++p_;
+        out = Value::Dictionary(takeFrom(stack, mark));
+        return true;
+    }
+
+    bool array(Value::Array& out, size_t depth) {
+        const uint8_t* entry = p_;
+        if (depth > maxDepth_) return fail(json::kNestingTooDeep);
+        if (!at('[')) return fail(json::kArrayNotStarted);
+        ++p_;
+        auto& stack = s_.valueStack_;
+        const size_t mark = stack.size();
+        auto bail = [&](int c) {
+            stack.resize(mark);
+            p_ = entry;
+            return fail(c);
+        };
+        auto emit = [&](auto&& v) { stack.emplace_back(std::forward<decltype(v)>(v)); };
+        skipWhitespace();
+        while (!atEndOr(']')) {
+            if (!value(depth, emit)) return bail(json::kArrayValue);
+            skipWhitespace();
+            if (at(',')) {
+                ++p_;
+                skipWhitespace();
+                continue;
+            }
+            if (!at(']')) return bail(json::kArrayNotDelimited);
+            break;
+        }
+        skipWhitespace();
+        if (!at(']')) return bail(json::kArrayNotTerminated);
+        ++p_;
+        out = takeFrom(stack, mark);
+        return true;
+    }
+
+    // Most strings start right here and have no escape: one run up to the
+    // closing quote, read inline; everything else takes stringInGeneral().
+    bool string(std::string& out) {
+        if (p_ < end_ && *p_ == '"') {
+            const uint8_t* run = p_ + 1;
+            bool high = false;
+            const uint8_t* stop = findQuoteOrBackslash(run, end_, high);
+            if (stop < end_ && *stop == '"' && !(high && !json::isValidUtf8(run, stop))) {
+                out.assign(reinterpret_cast<const char*>(run), static_cast<size_t>(stop - run));
+                p_ = stop + 1;
+                return true;
+            }
+        }
+        return stringInGeneral(out);
+    }
+
+    [[gnu::noinline]] bool stringInGeneral(std::string& out) {
+        const uint8_t* entry = p_;
+        auto bail = [&](int c) {
+            p_ = entry;
+            return fail(c);
+        };
+        skipWhitespace();
+        if (!at('"')) return bail(json::kStringNotStarted);
+        ++p_;
+        for (;;) {
+            const uint8_t* run = p_;
+            bool high = false;
+            p_ = findQuoteOrBackslash(p_, end_, high);
+            if (high && !json::isValidUtf8(run, p_)) return bail(json::kStringUnicode);
+            out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p_ - run));
+            if (p_ >= end_) return bail(json::kStringNotTerminated);
+            if (*p_++ == '"') return true;
+            // A backslash: the next byte selects the escape.
+            if (p_ >= end_) return bail(json::kStringNotTerminated);
+            switch (*p_++) {
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case 'u': {
+                    uint32_t u;
+                    if (!hex4(u)) return bail(json::kStringUnicode);
+                    if (isHighSurrogate(u)) {
+                        // Joined with a following low-surrogate escape; any
+                        // other follower is read on its own.
+                        const uint8_t* next = p_;
+                        uint32_t lo;
+                        if (end_ - p_ >= 2 && p_[0] == '\\' && p_[1] == 'u' && (p_ += 2, hex4(lo)) &&
+                            isLowSurrogate(lo)) {
+                            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+                        } else {
+                            p_ = next;
+                            u = 0xFFFD;
+                        }
+                    } else if (isLowSurrogate(u)) {
+                        u = 0xFFFD;
+                    }
+                    appendUtf8(out, u);
+                    break;
+                }
+                default:
+                    return bail(json::kStringEscape);
+            }
+        }
+    }
+
+    bool number(double& out) {
+        const uint8_t* q = json::scanNumberRun(p_, end_, numberChars_, standardNumbers_, &out);
+        if (!q) return fail(json::kNumber);
+        p_ = q;
+        return true;
+    }
+
+private:
+    bool fail(int c) {
+        // The nesting limit is reported as it is, not as the container's error.
+        if (code != json::kNestingTooDeep) code = c;
+        return false;
+    }
+    bool at(uint8_t c) const { return p_ < end_ && *p_ == c; }
+    bool atEndOr(uint8_t c) const { return p_ >= end_ || *p_ == c; }
+    void skipWhitespace() {
+        while (p_ < end_ && CDataScanner::isWhitespace(*p_)) ++p_;
+    }
+    bool literal(const char* word, size_t n) {
+        if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
+        return true;
+    }
+    bool hex4(uint32_t& u) {
+        if (end_ - p_ < 4) return false;
+        u = 0;
+        for (int i = 0; i < 4; ++i) {
+            int h = hexValue(p_[i]);
+            if (h < 0) return false;
+            u = u << 4 | static_cast<uint32_t>(h);
+        }
+        p_ += 4;
+        return true;
+    }
+
+    CJSONScanner& s_;
+    const uint8_t* p_;
+    const uint8_t* const end_;
+    const json::CharacterSet& numberChars_;
+    const bool standardNumbers_;
+    const size_t maxDepth_;
+};
+
+// ---------------------------------------------------------------------------
+// The public scans
+
+core::Ref<CJSONScanner> CJSONScanner::scannerWithData(std::string_view data) {
+    core::Ref<CJSONScanner> scanner(new CJSONScanner);
+    if (!scanner->init()) return nullptr;
+    scanner->setData(data);
+    return scanner;
+}
+
+void CJSONScanner::setData(std::string_view data) {
+    encodingError_ = false;
+    Encoding enc = detectEncoding(data);
+    if (enc == Encoding::UTF8) {
+        CDataScanner::setData(data);
+        return;
+    }
+    std::string utf8;
+    if (!convertWide(data, enc, utf8)) {
+        encodingError_ = true;
+        utf8.clear();
+    }
+    setOwnedData(std::move(utf8));
+}
+
+void CJSONScanner::setMaximumDepth(size_t depth) {
+    if (depth == 0 || depth > kMaximumDepthCeiling)
+        throw core::Exception(core::kInvalidArgument, core::format("Maximum depth %zu outside 1 to %zu",
+                                                                   depth, kMaximumDepthCeiling));
+    maximumDepth_ = depth;
+}
+
+// Runs one read of the parser from the current position: the result goes to
+// `out` on success, the error (with its description) to `error` on failure.
+template <class T, class Read>
+bool CJSONScanner::scan(T* out, core::Error* error, Read read) {
+    int code = json::kEncoding;
+    if (!encodingError_) {
+        Parser p(*this);
+        T result{};
+        if (read(p, result)) {
+            if (out) *out = std::move(result);
+            return true;
+        }
+        code = p.code;
+    }
+    core::setError(error, json::kScannerErrorDomain, code,
+                   json::scannerErrorDescription(code, maximumDepth_));
+    return false;
+}
+
+bool CJSONScanner::scanJSONObject(Value* out, core::Error* error) {
+    return scan(out, error, [](Parser& p, Value& v) { return p.value(v, 0); });
+}
+
+bool CJSONScanner::scanJSONDictionary(Value::Dictionary* out, core::Error* error) {
+    return scan(out, error, [](Parser& p, Value::Dictionary& d) { return p.dictionary(d, 1); });
+}
+
+bool CJSONScanner::scanJSONArray(Value::Array* out, core::Error* error) {
+    return scan(out, error, [](Parser& p, Value::Array& a) { return p.array(a, 1); });
+}
+
+bool CJSONScanner::scanJSONStringConstant(std::string* out, core::Error* error) {
+    return scan(out, error, [](Parser& p, std::string& s) { return p.string(s); });
+}
+
+bool CJSONScanner::scanJSONNumberConstant(double* out, core::Error* error) {
+    return scan(out, error, [](Parser& p, double& d) { return p.number(d); });
+}
+
+bool CJSONScanner::scanNotQuoteCharactersIntoString(std::string* out) {
+    bool high = false;
+    const uint8_t* stop = findQuoteOrBackslash(current_, end_, high);
+    if (stop == current_) return false;
+    if (out) out->assign(reinterpret_cast<const char*>(current_), static_cast<size_t>(stop - current_));
+    current_ = stop;
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Settings and helpers shared by the score-server client classes.
+//
+// The server's base address ("https://scores.example.org", no trailing
+// slash) comes from setScoreServerAddress() or, until that is called, from
+// the environment variable VT_SCORE_SERVER; with neither, requests are not
+// started. The device identifier sent with posts (and with score requests
+// that ask for it) is never a hardware identifier: the application sets its
+// per-install identifier; until then a random one is made for the process.
+//
+// The posting "hash" is MD5 over the score's values and a game key held by
+// the client: it keeps honest clients consistent and authenticates nothing.
+// Prefer an HTTPS address.
+#include <string>
+#include <string_view>
+
+namespace scoreserver {
+
+void setScoreServerAddress(std::string baseAddress);
+// The configured address, or "" when none is.
+std::string scoreServerAddress();
+
+void setDeviceIdentifier(std::string identifier);
+std::string deviceIdentifier();
+
+// Percent-escapes every byte outside A-Z a-z 0-9 "-" "_" "." "~" (UTF-8
+// bytes included), so a value cannot break out of a query string or a form.
+std::string percentEscape(std::string_view text);
+
+}  // namespace scoreserver

@@ -1,0 +1,235 @@
+// The data scanner: bounded reads, runs, fixed strings, numbers, searches,
+// position handling, and block and line comments.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/CDataScanner.h"
+#include "json/JSONErrors.h"
+#include "json/tests/TestSupport.h"
+#include "platform/core/Exception.h"
+
+using json::CharacterSet;
+
+namespace {
+
+TEST(DataScanner, EmptyDataIsAtEndAndHasNoCurrentByte) {
+    auto s = CDataScanner::scannerWithData("");
+    EXPECT_TRUE(s->isAtEnd());
+    EXPECT_EQ(s->currentCharacter(), CDataScanner::kEndOfData);
+    EXPECT_EQ(s->scanCharacter(), CDataScanner::kEndOfData);
+    EXPECT_FALSE(s->scanCharacter('a'));
+    EXPECT_EQ(s->scanLocation(), 0u);
+    double d = 7;
+    EXPECT_FALSE(s->scanNumber(&d));
+    EXPECT_EQ(d, 7);
+    EXPECT_FALSE(s->scanCStyleComment(nullptr));
+    EXPECT_FALSE(s->scanCPlusPlusStyleComment(nullptr));
+}
+
+TEST(DataScanner, SingleBytesAndFixedStrings) {
+    ExactBytes bytes("ab\xff");
+    auto s = CDataScanner::scannerWithData(bytes.view());
+    EXPECT_EQ(s->currentCharacter(), 'a');
+    EXPECT_FALSE(s->scanCharacter('b'));
+    EXPECT_TRUE(s->scanCharacter('a'));
+    EXPECT_EQ(s->scanCharacter(), 'b');
+    EXPECT_EQ(s->currentCharacter(), 0xff);  // bytes are 0 to 255, never negative
+    EXPECT_EQ(s->scanCharacter(), 0xff);
+    EXPECT_TRUE(s->isAtEnd());
+    EXPECT_EQ(s->scanCharacter(), CDataScanner::kEndOfData);
+
+    std::string out;
+    s->setScanLocation(0);
+    EXPECT_FALSE(s->scanString("abcd", &out));  // longer than what remains
+    EXPECT_FALSE(s->scanUTF8String("b", &out));
+    EXPECT_EQ(s->scanLocation(), 0u);
+    EXPECT_TRUE(s->scanUTF8String("ab", &out));
+    EXPECT_EQ(out, "ab");
+    EXPECT_EQ(s->scanLocation(), 2u);
+    EXPECT_EQ(s->remainingString(), "\xff");
+    EXPECT_EQ(s->scanLocation(), 2u);
+}
+
+TEST(DataScanner, RunsOfCharacterSets) {
+    ExactBytes bytes("  \t12ab");
+    auto s = CDataScanner::scannerWithData(bytes.view());
+    std::string out = "unchanged";
+    auto digits = CharacterSet::characterSetWithCharactersInString("0123456789");
+    EXPECT_FALSE(s->scanCharactersFromSet(digits, &out));
+    EXPECT_EQ(out, "unchanged");
+    s->skipWhitespace();
+    EXPECT_EQ(s->scanLocation(), 3u);
+    EXPECT_TRUE(s->scanCharactersFromSet(digits, &out));
+    EXPECT_EQ(out, "12");
+    EXPECT_FALSE(s->scanUpToCharactersFromSet(CharacterSet::characterSetWithCharactersInString("a"), &out));
+    EXPECT_TRUE(s->scanUpToCharactersFromSet(digits, &out));  // runs to the end
+    EXPECT_EQ(out, "ab");
+    EXPECT_TRUE(s->isAtEnd());
+
+    // Every white-space byte of the default locale, and no other.
+    auto w = CDataScanner::scannerWithData(" \t\n\v\f\rx");
+    w->skipWhitespace();
+    EXPECT_EQ(w->currentCharacter(), 'x');
+    auto nbsp = CDataScanner::scannerWithData("\xa0x");
+    nbsp->skipWhitespace();
+    EXPECT_EQ(nbsp->scanLocation(), 0u);
+}
+
+TEST(DataScanner, ScanUpToStringStopsOnTheMatch) {
+    auto s = CDataScanner::scannerWithData("abcbcd");
+    std::string out;
+    EXPECT_TRUE(s->scanUpToString("bc", &out));
+    EXPECT_EQ(out, "a");
+    EXPECT_EQ(s->scanLocation(), 1u);            // on the first byte of the match
+    EXPECT_TRUE(s->scanUpToString("bc", &out));  // nothing before it: still true
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(s->scanLocation(), 1u);
+    EXPECT_FALSE(s->scanUpToString("x", &out));
+    EXPECT_EQ(s->scanLocation(), 1u);
+    EXPECT_FALSE(s->scanUpToString("cdx", &out));  // would run past the end
+}
+
+TEST(DataScanner, Numbers) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+        size_t location;  // after the scan
+    };
+    const Case cases[] = {
+        {"-12.5e3,", true, -12500, 7},  // stops before the comma
+        {"+1", false, 0, 0},            // the plus sign is not a number character
+        {"-", false, 0, 0},             // no digit: no number (not zero)
+        {"-.", false, 0, 0},
+        {"e5", false, 0, 0},
+        {".5", true, 0.5, 2},
+        {"1.", true, 1, 2},
+        {"1.5.3x", true, 1.5, 5},  // the whole run is consumed
+        {"1e", true, 1, 2},
+        {"1e-2", true, 0.01, 4},
+        {"1e+2,", true, 100, 4},  // an exponent's plus sign belongs to the number
+        {"1+2", true, 1, 1},      // elsewhere it does not
+        {"12-3", true, 12, 4},
+        {"007", true, 7, 3},
+        {"1e999", false, 0, 0},  // beyond a double
+        {"1e-999", true, 0, 6},  // below the smallest double: zero
+        {"9007199254740993", true, 9007199254740992.0, 16},
+        {"0.1", true, 0.1, 3},
+        {"123456789012345678901234567890", true, 123456789012345678901234567890.0, 30},
+        {"2.2250738585072011e-308", true, 2.2250738585072011e-308, 23},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExactBytes bytes(c.text);
+        auto s = CDataScanner::scannerWithData(bytes.view());
+        double d = -1;
+        EXPECT_EQ(s->scanNumber(&d), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(d, c.value);
+        }
+        EXPECT_EQ(s->scanLocation(), c.location);
+    }
+    // The set of number characters can be changed.
+    auto s = CDataScanner::scannerWithData("+1");
+    s->setDoubleCharacters(CharacterSet::characterSetWithCharactersInString("+0123456789"));
+    double d = 0;
+    EXPECT_TRUE(s->scanNumber(&d));
+    EXPECT_EQ(d, 1);
+}
+
+TEST(DataScanner, DataAndLocation) {
+    std::string text = "abc";
+    auto s = CDataScanner::scannerWithData(text);
+    s->setScanLocation(2);
+    s->setData(text);  // the same bytes: nothing changes
+    EXPECT_EQ(s->scanLocation(), 2u);
+    std::string other = "xyz";
+    s->setData(other);  // new bytes: back to the start
+    EXPECT_EQ(s->scanLocation(), 0u);
+    EXPECT_EQ(s->data(), "xyz");
+    s->setScanLocation(3);
+    EXPECT_TRUE(s->isAtEnd());
+    try {
+        s->setScanLocation(4);
+        ADD_FAILURE();
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.name(), core::kRange);
+    }
+    EXPECT_EQ(s->scanLocation(), 3u);
+}
+
+TEST(DataScanner, LineComments) {
+    struct Case {
+        const char* text;
+        const char* comment;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"// word\r\nx", " word", "x"},  // both line-break bytes consumed
+        {"//\nx", "", "x"},              // ends at once
+        {"// to the end", " to the end", ""},
+        {"//a\fb", "a", "b"},
+        {"//a\x85z", "a", "z"},  // a byte of the value of U+0085 ends it too
+        {"//a\n\n\r\nb", "a", "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExactBytes bytes(c.text);
+        auto s = CDataScanner::scannerWithData(bytes.view());
+        std::string out = "unchanged";
+        ASSERT_TRUE(s->scanCPlusPlusStyleComment(&out));
+        EXPECT_EQ(out, c.comment);
+        EXPECT_EQ(s->remainingString(), c.rest);
+    }
+    auto s = CDataScanner::scannerWithData("/ x");
+    EXPECT_FALSE(s->scanCPlusPlusStyleComment(nullptr));
+    EXPECT_EQ(s->scanLocation(), 0u);
+}
+
+TEST(DataScanner, BlockComments) {
+    auto ok = CDataScanner::scannerWithData("/* a * b */x");
+    std::string out;
+    ASSERT_TRUE(ok->scanCStyleComment(&out));
+    EXPECT_EQ(out, " a * b ");
+    EXPECT_EQ(ok->remainingString(), "x");
+
+    auto empty = CDataScanner::scannerWithData("/**/");
+    ASSERT_TRUE(empty->scanCStyleComment(&out));
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(empty->isAtEnd());
+
+    struct Bad {
+        const char* text;
+        const char* reason;
+    };
+    const Bad bad[] = {
+        {"/* a /* b */", "C style comments should not be nested."},
+        {"/* never closed", "Started to scan a C style comment but it wasn't terminated."},
+        {"/*/", "Started to scan a C style comment but it wasn't terminated."},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.text);
+        ExactBytes bytes(b.text);
+        auto s = CDataScanner::scannerWithData(bytes.view());
+        try {
+            s->scanCStyleComment(&out);
+            ADD_FAILURE() << "no exception";
+        } catch (const core::Exception& e) {
+            EXPECT_EQ(e.name(), json::kGenericException);
+            EXPECT_EQ(e.reason(), b.reason);
+        }
+    }
+}
+
+TEST(DataScanner, LinebreakSet) {
+    CharacterSet set = CharacterSet::linebreaksCharacterSet();
+    for (char32_t c : {U'\n', U'\f', U'\r', U'\u0085', U'\u2028', U'\u2029'}) EXPECT_TRUE(set.contains(c));
+    for (char32_t c : {U' ', U'\v', U'\t', U'a', U'\u2027'}) EXPECT_FALSE(set.contains(c));
+    CharacterSet fromText = CharacterSet::characterSetWithCharactersInString("a\u00e9\u2028");
+    EXPECT_TRUE(fromText.containsByte(0xe9));  // a byte is tested as the character of its value
+    EXPECT_TRUE(fromText.contains(U'\u2028'));
+    EXPECT_FALSE(fromText.containsByte(0xc3));
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+// URL loading against servers on 127.0.0.1: the delegate's calls and their
+// order, methods, headers and bodies, redirects followed and refused,
+// failures (refused connection, time-out, redirect loops, invalid URLs, the
+// cache-only policy), cancelling, ownership of the delegate, overlapping
+// requests, and HTTPS verification (untrusted certificate, added anchor,
+// wrong host name).
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/RunLoop.h"
+#include "platform/net/UrlConnection.h"
+#include "platform/net/testing/LocalHttpServer.h"
+
+using net::UrlConnection;
+using net::UrlRequest;
+using net::UrlResponse;
+
+namespace {
+
+std::atomic<int> gDelegatesAlive{0};
+
+class Recorder : public core::Object, public net::UrlConnectionDelegate {
+  public:
+    static core::Ref<Recorder> make() { return core::Ref<Recorder>(new Recorder); }
+
+    bool connectionShouldFollowRedirect(UrlConnection*, const UrlRequest& next,
+                                        const UrlResponse& r) override {
+        events.push_back("redirect " + std::to_string(r.statusCode) + " " + next.method + " " + next.url);
+        return followRedirects;
+    }
+    void connectionDidReceiveResponse(UrlConnection* c, const UrlResponse& r) override {
+        onLoopThread &= core::RunLoop::isMainThread();
+        events.push_back("response " + std::to_string(r.statusCode));
+        response = r;
+        if (cancelOnResponse) c->cancel();
+    }
+    void connectionDidReceiveData(UrlConnection*, std::string_view data) override {
+        if (events.empty() || events.back() != "data") events.push_back("data");
+        body.append(data);
+    }
+    void connectionDidFinishLoading(UrlConnection*) override {
+        onLoopThread &= core::RunLoop::isMainThread();
+        events.push_back("finish");
+        done = true;
+    }
+    void connectionDidFailWithError(UrlConnection*, const core::Error& e) override {
+        events.push_back("fail " + std::to_string(e.code));
+        error = e;
+        done = true;
+    }
+
+    std::vector<std::string> events;
+    UrlResponse response;
+    std::string body;
+    core::Error error;
+    bool done = false;
+    bool followRedirects = true;
+    bool cancelOnResponse = false;
+    bool onLoopThread = true;
+
+  protected:
+    Recorder() { ++gDelegatesAlive; }
+    ~Recorder() override { --gDelegatesAlive; }
+};
+
+class UrlConnectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::RunLoop::initMain();
+        server->Get("/hello", [this](const httplib::Request&, httplib::Response& res) {
+            ++helloHits;
+            res.set_header("X-Test", "yes");
+            res.set_content("hello", "text/plain");
+        });
+        server->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("X-Method", req.method);
+            res.set_header("X-Type", req.get_header_value("Content-Type"));
+            res.set_header("X-Custom", req.get_header_value("X-Custom"));
+            res.set_content(req.body, "application/octet-stream");
+        });
+        server->Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("X-Method", req.method);
+            res.set_content("got", "text/plain");
+        });
+        server->Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/hello");
+            res.set_content("moved", "text/plain");
+        });
+        server->Post("/redirect-post", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "echo");  // relative to the request's address
+        });
+        server->Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/loop");
+        });
+        server->Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content("late", "text/plain");
+        });
+        server->Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(3 << 20, 'b'), "application/octet-stream");
+        });
+        server->Get("/error", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("broken", "text/plain");
+        });
+        server.start();
+    }
+    void TearDown() override { UrlConnection::resetTestHooks(); }
+
+    // Runs the main loop until the recorder is done (or 20 s pass).
+    static void runUntilDone(Recorder* r) {
+        core::RunLoop::main()->runUntil([r] { return r->done; }, 20);
+    }
+
+    LocalHttpServer server;
+    std::atomic<int> helloHits{0};
+};
+
+TEST_F(UrlConnectionTest, GetDeliversResponseDataAndFinishInOrderOnTheLoop) {
+    auto r = Recorder::make();
+    UrlRequest request;
+    request.url = server.url("/hello");
+    auto c = UrlConnection::connectionWithRequest(request, r.get());
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->isLoading());
+    EXPECT_TRUE(r->events.empty());  // nothing is called from inside the start
+    runUntilDone(r.get());
+    EXPECT_EQ(r->events, (std::vector<std::string>{"response 200", "data", "finish"}));
+    EXPECT_EQ(r->body, "hello");
+    EXPECT_TRUE(r->onLoopThread);
+    ASSERT_NE(r->response.valueForHTTPHeaderField("x-test"), nullptr);
+    EXPECT_EQ(*r->response.valueForHTTPHeaderField("X-TEST"), "yes");
+    EXPECT_EQ(r->response.url, server.url("/hello"));
+    EXPECT_FALSE(c->isLoading());
+}
+
+TEST(UrlResponse, ExpectedContentLength) {
+    const std::pair<const char*, int64_t> cases[] = {{"12", 12}, {"0", 0}, {"", -1}, {"-3", -1}, {"12x", -1}};
+    for (const auto& [text, length] : cases) {
+        UrlResponse r;
+        r.headers = {{"content-length", text}};
+        EXPECT_EQ(r.expectedContentLength(), length) << text;
+    }
+    EXPECT_EQ(UrlResponse{}.expectedContentLength(), -1);
+}
+
+TEST_F(UrlConnectionTest, PostSendsMethodHeadersAndBody) {
+    auto r = Recorder::make();
+    UrlRequest request;
+    request.url = server.url("/echo");
+    request.method = "POST";
+    request.body = std::string("a=1&b=\0\xff", 9);
+    request.setValue("application/x-www-form-urlencoded", "Content-Type");
+    request.setValue("first", "X-Custom");
+    request.setValue("second", "x-custom");  // replaces, whatever the case
+    ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+    runUntilDone(r.get());
+    EXPECT_EQ(r->body, request.body);
+    EXPECT_EQ(*r->response.valueForHTTPHeaderField("X-Method"), "POST");
+    EXPECT_EQ(*r->response.valueForHTTPHeaderField("X-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(*r->response.valueForHTTPHeaderField("X-Custom"), "second");
+}
+
+TEST_F(UrlConnectionTest, RedirectsAreAskedAboutThenFollowedOrRefused) {
+    auto follow = Recorder::make();
+    UrlRequest request;
+    request.url = server.url("/redirect");
+    auto c = UrlConnection::connectionWithRequest(request, follow.get());
+    runUntilDone(follow.get());
+    EXPECT_EQ(follow->events, (std::vector<std::string>{"redirect 302 GET " + server.url("/hello"),
+                                                        "response 200", "data", "finish"}));
+    EXPECT_EQ(follow->body, "hello");  // the redirect's own body is dropped
+    EXPECT_EQ(c->currentRequest().url, server.url("/hello"));
+    EXPECT_EQ(c->originalRequest().url, server.url("/redirect"));
+    EXPECT_EQ(helloHits, 1);
+
+    // Refused: the redirect response is the response, nothing else is asked for.
+    auto refuse = Recorder::make();
+    refuse->followRedirects = false;
+    UrlConnection::connectionWithRequest(request, refuse.get());
+    runUntilDone(refuse.get());
+    EXPECT_EQ(refuse->events, (std::vector<std::string>{"redirect 302 GET " + server.url("/hello"),
+                                                        "response 302", "data", "finish"}));
+    EXPECT_EQ(refuse->body, "moved");
+    EXPECT_EQ(helloHits, 1);
+
+    // A redirected POST (302) continues as a GET, resolved against the old address.
+    auto post = Recorder::make();
+    UrlRequest p;
+    p.url = server.url("/redirect-post");
+    p.method = "POST";
+    p.body = "x=1";
+    UrlConnection::connectionWithRequest(p, post.get());
+    runUntilDone(post.get());
+    EXPECT_EQ(post->events.front(), "redirect 302 GET " + server.url("/echo"));
+    EXPECT_EQ(*post->response.valueForHTTPHeaderField("X-Method"), "GET");
+    EXPECT_EQ(post->body, "got");
+}
+
+TEST_F(UrlConnectionTest, Failures) {
+    // A port with nobody listening: bind one, then close it.
+    int closedPort = 0;
+    {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        closedPort = ntohs(addr.sin_port);
+        close(fd);
+    }
+    struct Case {
+        std::string url;
+        double timeout;
+        int code;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/", 10, net::kUrlErrorCannotConnectToHost},
+        {server.url("/loop"), 10, net::kUrlErrorTooManyRedirects},
+        {server.url("/slow"), 0.3, net::kUrlErrorTimedOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = c.url;
+        request.timeoutInterval = c.timeout;
+        ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+        runUntilDone(r.get());
+        ASSERT_FALSE(r->events.empty());
+        EXPECT_EQ(r->events.back(), "fail " + std::to_string(c.code));
+        EXPECT_EQ(r->error.domain, net::kUrlErrorDomain);
+        EXPECT_FALSE(r->error.message.empty());
+        EXPECT_TRUE(r->body.empty());
+    }
+
+    // An HTTP error status is a response like any other (callers judge it).
+    auto r = Recorder::make();
+    UrlRequest request;
+    request.url = server.url("/error");
+    UrlConnection::connectionWithRequest(request, r.get());
+    runUntilDone(r.get());
+    EXPECT_EQ(r->events, (std::vector<std::string>{"response 500", "data", "finish"}));
+}
+
+TEST_F(UrlConnectionTest, InvalidAddressesStartNothing) {
+    auto r = Recorder::make();
+    for (const char* url : {"", "not a url", "ftp://127.0.0.1/x", "file:///etc/passwd", "http://"}) {
+        UrlRequest request;
+        request.url = url;
+        EXPECT_FALSE(UrlConnection::connectionWithRequest(request, r.get())) << url;
+    }
+    EXPECT_TRUE(r->events.empty());
+}
+
+TEST_F(UrlConnectionTest, CacheOnlyPolicyFailsAfterTheCall) {
+    auto r = Recorder::make();
+    UrlRequest request;
+    request.url = server.url("/hello");
+    request.cachePolicy = net::CachePolicy::ReturnCacheDataDontLoad;
+    ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+    EXPECT_TRUE(r->events.empty());
+    runUntilDone(r.get());
+    EXPECT_EQ(r->events,
+              (std::vector<std::string>{"fail " + std::to_string(net::kUrlErrorResourceUnavailable)}));
+    EXPECT_EQ(helloHits, 0);
+}
+
+TEST_F(UrlConnectionTest, CancelStopsEveryLaterCall) {
+    // Cancelled from inside the response call-back: no data, no finish.
+    auto r = Recorder::make();
+    r->cancelOnResponse = true;
+    UrlRequest request;
+    request.url = server.url("/big");
+    auto c = UrlConnection::connectionWithRequest(request, r.get());
+    core::RunLoop::main()->runUntil([&] { return !c->isLoading(); }, 20);
+    // Give a late byte every chance to arrive.
+    for (int i = 0; i < 20; ++i) core::RunLoop::main()->runOnce(false);
+    EXPECT_EQ(r->events, (std::vector<std::string>{"response 200"}));
+
+    // Cancelled before the loop ever ran: nothing at all.
+    auto quiet = Recorder::make();
+    auto c2 = UrlConnection::connectionWithRequest(request, quiet.get());
+    c2->cancel();
+    c2->cancel();  // harmless
+    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(quiet->events.empty());
+}
+
+TEST_F(UrlConnectionTest, TheDelegateObjectIsKeptUntilTheEnd) {
+    ASSERT_EQ(gDelegatesAlive, 0);
+    bool finished = false;
+    {
+        Recorder* raw;
+        core::Ref<UrlConnection> c;
+        {
+            auto r = Recorder::make();
+            raw = r.get();
+            UrlRequest request;
+            request.url = server.url("/hello");
+            c = UrlConnection::connectionWithRequest(request, r.get());
+        }
+        EXPECT_EQ(gDelegatesAlive, 1);  // the caller let go; the connection holds it
+        core::RunLoop::main()->runUntil([&] { return !c->isLoading(); }, 20);
+        finished = !c->isLoading();
+        (void)raw;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(gDelegatesAlive, 0);  // released once done
+}
+
+TEST_F(UrlConnectionTest, OverlappingRequestsKeepTheirOwnData) {
+    std::vector<core::Ref<Recorder>> recorders;
+    const char* paths[] = {"/hello", "/big", "/error", "/hello"};
+    for (const char* path : paths) {
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = server.url(path);
+        ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+        recorders.push_back(r);
+    }
+    core::RunLoop::main()->runUntil(
+        [&] {
+            for (auto& r : recorders)
+                if (!r->done) return false;
+            return true;
+        },
+        20);
+    EXPECT_EQ(recorders[0]->body, "hello");
+    EXPECT_EQ(recorders[1]->body, std::string(3 << 20, 'b'));
+    EXPECT_EQ(recorders[2]->body, "broken");
+    EXPECT_EQ(recorders[3]->body, "hello");
+}
+
+TEST_F(UrlConnectionTest, AsynchronousRequestWithCompletion) {
+    bool called = false;
+    UrlRequest request;
+    request.url = server.url("/hello");
+    auto c = UrlConnection::sendAsynchronousRequest(
+        request, [&](const UrlResponse* response, std::string body, const core::Error* error) {
+            called = true;
+            ASSERT_NE(response, nullptr);
+            EXPECT_EQ(error, nullptr);
+            EXPECT_EQ(response->statusCode, 200);
+            EXPECT_EQ(body, "hello");
+        });
+    ASSERT_TRUE(c);
+    core::RunLoop::main()->runUntil([&] { return called; }, 20);
+    EXPECT_TRUE(called);
+}
+
+// --- HTTPS -----------------------------------------------------------------
+
+struct SelfSignedCertificate {
+    explicit SelfSignedCertificate(const char* dnsName) {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(dnsName),
+                                   -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        std::string san = std::string("DNS:") + dnsName;
+        for (auto [nid, value] : {std::pair<int, const char*>{NID_subject_alt_name, san.c_str()},
+                                  {NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(cert, key, EVP_sha256());
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(bio, cert);
+        char* data;
+        long n = BIO_get_mem_data(bio, &data);
+        pem.assign(data, static_cast<size_t>(n));
+        BIO_free(bio);
+    }
+    ~SelfSignedCertificate() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    EVP_PKEY* key;
+    X509* cert;
+    std::string pem;
+};
+
+TEST(UrlConnectionTls, VerificationStaysOnAndAnAddedAnchorIsTrustedForItsNameOnly) {
+    core::RunLoop::initMain();
+    SelfSignedCertificate certificate("score.test");
+    LocalHttpServer server(certificate.cert, certificate.key);
+    server->Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secure", "text/plain");
+    });
+    server.start();
+    UrlConnection::mapHost("score.test", server.port(), "127.0.0.1");
+
+    auto load = [&](const std::string& url) {
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = url;
+        UrlConnection::connectionWithRequest(request, r.get());
+        core::RunLoop::main()->runUntil([&] { return r->done; }, 20);
+        return r;
+    };
+    // Unknown certificate: refused.
+    auto untrusted = load(server.url("/hello", "score.test"));
+    EXPECT_EQ(untrusted->events,
+              (std::vector<std::string>{"fail " + std::to_string(net::kUrlErrorServerCertificateUntrusted)}));
+
+    UrlConnection::addTrustedCertificate(certificate.pem);
+    auto trusted = load(server.url("/hello", "score.test"));
+    EXPECT_EQ(trusted->events, (std::vector<std::string>{"response 200", "data", "finish"}));
+    EXPECT_EQ(trusted->body, "secure");
+
+    // The same server under another name: the name check still refuses it.
+    auto wrongName = load(server.url("/hello", "127.0.0.1"));
+    EXPECT_EQ(wrongName->events,
+              (std::vector<std::string>{"fail " + std::to_string(net::kUrlErrorServerCertificateUntrusted)}));
+    UrlConnection::resetTestHooks();
+}
+
+}  // namespace
