@@ -4,8 +4,13 @@
 // after Google Benchmark's own table. Allocation counting lives in
 // CountingNew.h (link the bench_counting_new object library to use it).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,20 +24,55 @@ struct Row {
     std::string baseline;  // benchmark name of the baseline
 };
 
-// Keeps real time per iteration (ns) and every user counter of each run.
+// Console options as Google Benchmark's own reporter picks its colours from
+// --benchmark_color (true, false or auto, the default: colour on a terminal
+// only, so a table piped to a file carries no escape codes). Counters are
+// always printed as columns. Read argv before benchmark::Initialize, which
+// removes the flags it knows.
+inline benchmark::ConsoleReporter::OutputOptions consoleOptions(int argc, char** argv) {
+    static const char kFlag[] = "--benchmark_color=";
+    std::string colour = "auto";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) == 0) colour = argv[i] + sizeof kFlag - 1;
+    std::transform(colour.begin(), colour.end(), colour.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    bool on;
+    if (colour == "auto") {
+        const char* term = std::getenv("TERM");
+        on = isatty(STDOUT_FILENO) && term && std::strcmp(term, "dumb") != 0;
+    } else {
+        on = !(colour == "0" || colour == "f" || colour == "n" || colour == "false" || colour == "no" ||
+               colour == "off");
+    }
+    return on ? benchmark::ConsoleReporter::OO_ColorTabular : benchmark::ConsoleReporter::OO_Tabular;
+}
+
+// Keeps real time per iteration (ns) and every user counter of each run,
+// under the run's full name ("Load_Ours/real_time") and, when the name has a
+// time-kind suffix, also without it ("Load_Ours"), so rows need not repeat
+// UseRealTime() or UseManualTime().
 class FiguresReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
         double ns = 0;
         std::map<std::string, double> counters;
     };
+    explicit FiguresReporter(OutputOptions options = OO_Tabular) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            Figures& f = figures[r.benchmark_name()];
+            Figures f;
             f.ns = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
             for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
+            figures[r.benchmark_name()] = f;
+            if (!r.run_name.time_type.empty()) {
+                benchmark::BenchmarkName plain = r.run_name;
+                plain.time_type.clear();
+                std::string alias = plain.str();
+                if (r.run_type == Run::RT_Aggregate) alias += "_" + r.aggregate_name;
+                figures[alias] = f;
+            }
         }
     }
     const Figures* find(const std::string& name) const {
@@ -42,26 +82,73 @@ public:
     std::map<std::string, Figures> figures;
 };
 
+// A time in the unit that keeps it between 1 and 1000: "14.530 ns",
+// "674.771 us", "1.489 ms".
+inline std::string formatTime(double ns) {
+    static const struct {
+        const char* name;
+        double ns;
+    } kUnits[] = {{"s", 1e9}, {"ms", 1e6}, {"us", 1e3}, {"ns", 1}};
+    for (const auto& unit : kUnits) {
+        if (ns >= unit.ns || unit.ns == 1) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f %s", ns / unit.ns, unit.name);
+            return text;
+        }
+    }
+    return {};
+}
+
 // Runs the registered benchmarks, then prints one line per row: our time,
 // the baseline's, their ratio (ours / baseline; below 1 is faster) and, when
-// the runs report it, the "allocs/iter" counter of each.
+// the runs report it, the "allocs/iter" counter of each. With
+// --benchmark_repetitions the rows use the median of the repetitions. Rows
+// whose benchmarks did not run (filtered out, or failed) are left out.
 inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, const char* note = "") {
+    FiguresReporter reporter(consoleOptions(argc, argv));
     benchmark::Initialize(&argc, argv);
-    FiguresReporter reporter;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-24s %14s %14s %8s %10s %10s   %s\n", "work", "ours", "baseline", "ratio", "allocs",
-                "allocs base", note);
+
+    struct Line {
+        const Row* row;
+        const FiguresReporter::Figures* ours;
+        const FiguresReporter::Figures* base;
+    };
+    auto allocs = [](const FiguresReporter::Figures* f) {
+        auto it = f->counters.find("allocs/iter");
+        if (it == f->counters.end()) return std::string("-");
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", it->second);
+        return std::string(text);
+    };
+    auto figures = [&](const std::string& name) {
+        const auto* median = reporter.find(name + "_median");
+        return median ? median : reporter.find(name);
+    };
+    std::vector<Line> lines;
+    size_t workWidth = 4;
+    bool counted = false;
     for (const Row& row : rows) {
-        const auto* ours = reporter.find(row.ours);
-        const auto* base = reporter.find(row.baseline);
+        const auto* ours = figures(row.ours);
+        const auto* base = figures(row.baseline);
         if (!ours || !base) continue;
-        auto allocs = [](const FiguresReporter::Figures* f) {
-            auto it = f->counters.find("allocs/iter");
-            return it == f->counters.end() ? -1.0 : it->second;
-        };
-        std::printf("%-24s %11.3f us %11.3f us %8.2f", row.work.c_str(), ours->ns / 1e3, base->ns / 1e3,
-                    ours->ns / base->ns);
-        if (allocs(ours) >= 0) std::printf(" %10.2f %10.2f", allocs(ours), allocs(base));
+        lines.push_back({&row, ours, base});
+        workWidth = std::max(workWidth, row.work.size());
+        counted = counted || ours->counters.count("allocs/iter") || base->counters.count("allocs/iter");
+    }
+    if (lines.empty()) {
+        benchmark::Shutdown();
+        return 0;
+    }
+    const int w = static_cast<int>(workWidth);
+    std::printf("\n%-*s %14s %14s %8s", w, "work", "ours", "baseline", "ratio");
+    if (counted) std::printf(" %10s %11s", "allocs", "allocs base");
+    std::printf("   %s\n", note);
+    for (const Line& l : lines) {
+        std::printf("%-*s %14s %14s %8.2f", w, l.row->work.c_str(), formatTime(l.ours->ns).c_str(),
+                    formatTime(l.base->ns).c_str(), l.ours->ns / l.base->ns);
+        if (counted) std::printf(" %10s %11s", allocs(l.ours).c_str(), allocs(l.base).c_str());
         std::printf("\n");
     }
     benchmark::Shutdown();

@@ -2,20 +2,18 @@
 //  - a retain/release pair through a core::Ref copy vs a std::shared_ptr copy;
 //  - 100,000 tasks posted from another thread to the main run loop and run
 //    there vs the same through a mutex + condition-variable queue.
-// One run prints every figure, then "ours / baseline" ratios (below 1 is faster).
+// After the usual Google Benchmark table, each pair prints ours, the baseline
+// and their ratio (ours / baseline; below 1 is faster).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 
+#include "bench/common/BenchSupport.h"
 #include "platform/core/Ref.h"
 #include "platform/core/RunLoop.h"
 
@@ -107,28 +105,6 @@ void BM_MutexCvQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_MutexCvQueue)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's real time per iteration (ns).
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                nanos_[r.benchmark_name()] =
-                    r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
-    }
-    void printRatio(const char* what, const std::string& ours, const std::string& baseline) const {
-        auto o = nanos_.find(ours), b = nanos_.find(baseline);
-        if (o == nanos_.end() || b == nanos_.end()) return;
-        std::printf("%-34s ours %12.2f ns  baseline %12.2f ns  ratio %.2f\n", what, o->second, b->second,
-                    o->second / b->second);
-    }
-
-  private:
-    std::map<std::string, double> nanos_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,12 +113,8 @@ int main(int argc, char** argv) {
     // plain increments.
     std::thread([] {}).join();
     core::RunLoop::initMain();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.printRatio("retain/release pair (Ref)", "BM_RefCopy", "BM_SharedPtrCopy");
-    reporter.printRatio("100,000 posts to the main loop", "BM_PostToMainLoop", "BM_MutexCvQueue");
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+                                {{"retain/release pair (Ref)", "BM_RefCopy", "BM_SharedPtrCopy"},
+                                 {"100,000 posts to the main loop", "BM_PostToMainLoop", "BM_MutexCvQueue"}},
+                                "(real time per iteration)");
 }

@@ -16,11 +16,10 @@
 #include <png.h>
 
 #include <cfloat>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "engine/CCTextureCache.h"
 #include "engine/ttfont/FontManager.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
@@ -202,47 +201,13 @@ BENCHMARK(Measure_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Draw_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Draw_Baseline)->Unit(benchmark::kMicrosecond);
 
-// Prints the console table and keeps each run's time per iteration, in ns.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    std::map<std::string, double> times;
-};
-
-double find(const RatioReporter& r, const std::string& prefix) {
-    for (const auto& [name, t] : r.times)
-        if (name.rfind(prefix, 0) == 0) return t;
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-36s %12s %12s %8s\n", "work (real time per iteration)", "ours", "baseline", "ratio");
-    const struct {
-        const char* label;
-        const char* ours;
-        const char* base;
-    } pairs[] = {
-        {"100 PNG textures, addImage", "LoadSync_Ours", "LoadSync_Baseline"},
-        {"100 PNG textures, addImageAsync", "LoadAsync_Ours", "LoadSync_Baseline"},
-        {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
-        {"500 characters drawn", "Draw_Ours", "Draw_Baseline"},
-    };
-    for (const auto& p : pairs) {
-        const double ours = find(reporter, p.ours), base = find(reporter, p.base);
-        if (ours <= 0 || base <= 0) continue;
-        std::printf("%-36s %9.3f ms %9.3f ms %8.2f\n", p.label, ours / 1e6, base / 1e6, ours / base);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+                                {{"100 PNG textures, addImage", "LoadSync_Ours", "LoadSync_Baseline"},
+                                 {"100 PNG textures, addImageAsync", "LoadAsync_Ours", "LoadSync_Baseline"},
+                                 {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
+                                 {"500 characters drawn", "Draw_Ours", "Draw_Baseline"}},
+                                "(real time per iteration)");
 }

@@ -3,7 +3,8 @@
 // chosen by extension, checks, the buffer table, unloading the previous
 // load) against the baseline of libsndfile decoding the file to 16-bit PCM
 // plus one alBufferData, on OpenAL Soft's null output. After Google
-// Benchmark's table, a summary prints both times per kind and the ratio.
+// Benchmark's table, a summary prints both times per kind and their ratio
+// (ours / baseline; below 1 is faster).
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <benchmark/benchmark.h>
@@ -13,10 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "sound/CDSoundEngine.h"
 
 namespace {
@@ -92,31 +93,6 @@ void BaselineLoad(benchmark::State& state) {
 BENCHMARK(EngineLoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BaselineLoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            bool ours = r.run_name.function_name == "EngineLoad";
-            (ours ? engine_ : baseline_)[std::atoi(r.run_name.args.c_str())] = r.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n10-second stereo effect, decode and load (ms per load, one run):\n");
-        std::printf("%-6s %12s %12s %8s\n", "kind", "engine", "baseline", "ratio");
-        for (auto& [kind, ms] : engine_) {
-            auto b = baseline_.find(kind);
-            if (b == baseline_.end()) continue;
-            std::printf("%-6s %12.3f %12.3f %8.2f\n", kKinds[kind].name, ms, b->second, ms / b->second);
-        }
-    }
-
-  private:
-    std::map<int, double> engine_, baseline_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,11 +105,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no OpenAL output\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    std::vector<bench::Row> rows;
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        const std::string arg = "/" + std::to_string(i);
+        rows.push_back({kKinds[i].name, "EngineLoad" + arg, "BaselineLoad" + arg});
+    }
+    const int status = bench::runWithRatios(argc, argv, rows,
+                                            "(10-second stereo effect, decode and load; real time per load)");
     gEngine = nullptr;
     if (!getenv("VT_BENCH_KEEP")) std::filesystem::remove_all(gDir);
-    return 0;
+    return status;
 }
