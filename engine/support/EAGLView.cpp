@@ -119,6 +119,36 @@ void EAGLView::touchesCancelled(const ui::TouchSet& touches, ui::Event* event) {
     if (touchDelegate_) touchDelegate_->touchesCancelled(touches, event);
 }
 
+void EAGLView::handlePointerEvent(const gl::PointerEvent& event) {
+    ui::TouchPhase phase = ui::TouchPhase::Cancelled;
+    switch (event.phase) {
+        case gl::PointerEvent::Phase::Began:
+            phase = ui::TouchPhase::Began;
+            break;
+        case gl::PointerEvent::Phase::Moved:
+            phase = ui::TouchPhase::Moved;
+            break;
+        case gl::PointerEvent::Phase::Ended:
+            phase = ui::TouchPhase::Ended;
+            break;
+        case gl::PointerEvent::Phase::Cancelled:
+            phase = ui::TouchPhase::Cancelled;
+            break;
+    }
+    touchInput_.handle(event.id, phase, {event.x, event.y}, event.timestamp);
+}
+
+void EAGLView::setPointerReceiver(EAGLView* view) {
+    if (!view) {
+        gl::Display::setPointerHandler(nullptr);
+        return;
+    }
+    core::Weak<EAGLView> receiver(view);
+    gl::Display::setPointerHandler([receiver](const gl::PointerEvent& event) {
+        if (core::Ref<EAGLView> v = receiver.lock()) v->handlePointerEvent(event);
+    });
+}
+
 void EAGLView::setDirector(EAGLViewDirector* director) {
     gDirector = director;
 }

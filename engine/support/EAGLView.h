@@ -5,6 +5,12 @@
 // resizes the renderer when laid out, and hands the touches it receives to
 // its touch delegate (the touch dispatcher).
 //
+// Touches: the window's mouse and finger events (gl::PointerEvent) reach the
+// view through handlePointerEvent, which makes touches of this view from
+// them (ui::TouchInput: one touch per pointer, multi-touch only while the
+// view allows it) and calls the view's touch methods, which forward them.
+// setPointerReceiver(view) routes the display's pointer events to a view.
+//
 //   core::Ref<EAGLView> view = EAGLView::viewWithFrame(gfx::makeRect(0, 0, 320, 480),
 //                                                      gl::ColorFormat::RGB565, 0, false);
 //   window->addSubview(view);   // the next layout sizes the surface and draws
@@ -14,6 +20,7 @@
 #include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gl/Context.h"
+#include "platform/gl/Display.h"
 #include "platform/gl/Drawable.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/Touch.h"
@@ -86,6 +93,15 @@ class EAGLView : public ui::View {
     void touchesEnded(const ui::TouchSet& touches, ui::Event* event) override;
     void touchesCancelled(const ui::TouchSet& touches, ui::Event* event) override;
 
+    // One mouse or finger event of the window (window points), as the
+    // display delivers it: turned into a touch of this view and handed on.
+    void handlePointerEvent(const gl::PointerEvent& event);
+    // The touches of this view that have begun and not ended.
+    size_t liveTouchCount() const { return touchInput_.liveTouchCount(); }
+    // Routes the display's pointer events (gl::Display::setPointerHandler)
+    // to `view`, held weakly; null stops the routing.
+    static void setPointerReceiver(EAGLView* view);
+
     // The drawable behind the view (its layer) and the renderer.
     gl::Drawable* layer() const { return layer_.get(); }
     ES1Renderer* renderer() const { return renderer_.get(); }
@@ -110,5 +126,6 @@ class EAGLView : public ui::View {
     gfx::Size size_;
     bool discardFramebufferSupported_ = false;
     EAGLTouchDelegate* touchDelegate_ = nullptr;
+    ui::TouchInput touchInput_{this};
     core::Ref<gl::Drawable> layer_;
 };

@@ -4,8 +4,11 @@
 // A Touch is one finger (or the mouse) for its whole life: the same object
 // from began to ended, so identity can key it. Locations are kept in window
 // points (origin at the top left) and converted on request.
+// TouchInput turns pointer input (mouse, fingers) into touches of one view.
 // Threads: main thread only.
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -80,6 +83,51 @@ class Event : public core::Object {
   private:
     TouchSet touches_;
     double timestamp_ = 0;
+};
+
+// The touches of one view, made from pointer input: each pointer (the mouse
+// is pointer 0, every finger has its own id) becomes one Touch from its press
+// to its release, and every change is handed to the view's touch methods as
+// a set holding that touch, with an event whose allTouches are the view's
+// live touches (those ending in this event included).
+//
+// - A press is refused while the view does not take user interaction or is
+//   hidden; while the view is not multi-touch, presses of further pointers
+//   are refused while one touch is live. A refused pointer's later moves and
+//   release are dropped.
+// - A press of a pointer that is still live cancels the old touch first (its
+//   release was lost).
+// - Tap count: a press within kMultiTapInterval seconds of the previous
+//   touch's release, and within kMultiTapDistance points of where it ended,
+//   counts one more tap than that touch; any other press counts 1.
+//
+// Ownership: the view owns its TouchInput (a plain member) and is not
+// retained by it; live touches are retained until they end.
+class TouchInput {
+  public:
+    static constexpr double kMultiTapInterval = 0.35;
+    static constexpr float kMultiTapDistance = 25.0f;
+
+    explicit TouchInput(View* view) : view_(view) {}
+    TouchInput(const TouchInput&) = delete;
+    TouchInput& operator=(const TouchInput&) = delete;
+
+    // One pointer change at `windowLocation` (window points, origin top
+    // left). `phase` Stationary is ignored.
+    void handle(int64_t pointer, TouchPhase phase, gfx::Point windowLocation, double timestamp);
+    // Cancels every live touch (one event per touch).
+    void cancelAll(double timestamp);
+    size_t liveTouchCount() const { return live_.size(); }
+
+  private:
+    void deliver(Touch* touch, double timestamp);
+
+    View* view_;
+    std::map<int64_t, core::Ref<Touch>> live_;  // by pointer id
+    // The last touch that ended: where, when and its tap count.
+    gfx::Point lastTapLocation_;
+    double lastTapTime_ = -1.0e9;
+    int lastTapCount_ = 0;
 };
 
 }  // namespace ui

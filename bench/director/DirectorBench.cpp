@@ -1,0 +1,189 @@
+// One frame of the director against a plain loop doing the same GL work:
+//
+//   Frame_Director   drawScene() of a scene holding 10,000 static nodes (a
+//                    tree of fan-out 10, five levels: its transforms are
+//                    cached after the first frame), headless 320 × 480
+//   Frame_PlainLoop  the same GL calls from plain arrays: clear, the frame's
+//                    state, one push, multiply and pop per node in the same
+//                    order, then the same present
+//
+// Both present through the GL view, so the difference is the director's and
+// the nodes' own work. The summary after the Google Benchmark table gives
+// the median milliseconds per frame of each and their ratio (director /
+// plain; 1 is no overhead).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/CCDirector.h"
+#include "engine/CCNode.h"
+#include "engine/CCScene.h"
+#include "engine/support/TransformUtils.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gl/GL.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr int kNodes = 10000;
+constexpr int kFanOut = 10;
+
+// Node i's parent is (i − 1) / kFanOut; node 0 hangs from the scene.
+int parentOf(int i) {
+    return i == 0 ? -1 : (i - 1) / kFanOut;
+}
+
+struct Placement {
+    gfx::Point position;
+    float rotation;
+    float scale;
+};
+
+Placement placementOf(int i) {
+    return {{static_cast<float>(i % 37), static_cast<float>(i % 23)},
+            static_cast<float>(i % 90),
+            1.0f + static_cast<float>(i % 3) * 0.25f};
+}
+
+// The director attached to a headless 320 × 480 window, running a scene of
+// kNodes nodes; made once.
+struct Stage {
+    CCDirector* director = nullptr;
+    core::Ref<ui::Window> window;
+    core::Ref<CCScene> scene;
+    std::vector<core::Ref<CCNode>> nodes;
+};
+
+Stage& stage() {
+    static Stage* s = [] {
+        auto* st = new Stage;
+        core::RunLoop::initMain();
+        CCDirector::setDirectorType(CCDirectorType::Timer);
+        st->director = CCDirector::sharedDirector();
+        st->window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        st->director->attachInWindow(st->window);
+        st->director->setProjection(kCCProjection2D);
+        st->scene = CCScene::node();
+        for (int i = 0; i < kNodes; ++i) {
+            core::Ref<CCNode> n = CCNode::node();
+            const Placement p = placementOf(i);
+            n->setPosition(p.position);
+            n->setRotation(p.rotation);
+            n->setScale(p.scale);
+            CCNode* parent = i == 0 ? st->scene.get() : st->nodes[static_cast<size_t>(parentOf(i))].get();
+            parent->addChild(n);
+            st->nodes.push_back(n);
+        }
+        st->director->runWithScene(st->scene);
+        st->director->stopAnimation();  // frames are drawn by the benchmark
+        st->director->drawScene();      // switches to the scene and fills the caches
+        return st;
+    }();
+    return *s;
+}
+
+void Frame_Director(benchmark::State& state) {
+    CCDirector* director = stage().director;
+    for (auto _ : state) director->drawScene();
+}
+
+// The tree as plain arrays: each node's GL matrix and its children.
+struct PlainTree {
+    std::vector<std::array<GLfloat, 16>> matrix;
+    std::vector<std::vector<int>> children;
+    std::vector<int> roots;
+};
+
+PlainTree makePlainTree() {
+    PlainTree tree;
+    tree.matrix.resize(kNodes);
+    tree.children.resize(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        // The same local matrices the nodes use.
+        CGAffineToGL(stage().nodes[static_cast<size_t>(i)]->nodeToParentTransform(), tree.matrix[i].data());
+        if (parentOf(i) < 0) {
+            tree.roots.push_back(i);
+        } else {
+            tree.children[static_cast<size_t>(parentOf(i))].push_back(i);
+        }
+    }
+    return tree;
+}
+
+void visitPlain(const PlainTree& tree, int i) {
+    glPushMatrix();
+    glMultMatrixf(tree.matrix[static_cast<size_t>(i)].data());
+    for (int child : tree.children[static_cast<size_t>(i)]) visitPlain(tree, child);
+    glPopMatrix();
+}
+
+void Frame_PlainLoop(benchmark::State& state) {
+    const PlainTree tree = makePlainTree();
+    EAGLView* view = stage().director->openGLView();
+    const GLfloat sceneMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushMatrix();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnable(GL_TEXTURE_2D);
+        glPushMatrix();  // the scene
+        glMultMatrixf(sceneMatrix);
+        for (int root : tree.roots) visitPlain(tree, root);
+        glPopMatrix();
+        glDisable(GL_TEXTURE_2D);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glPopMatrix();
+        view->swapBuffers();
+    }
+}
+
+// The median of a few repetitions of each: the machine is shared.
+constexpr int kRepetitions = 7;
+BENCHMARK(Frame_Director)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(Frame_PlainLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+// Prints the console table and keeps each benchmark's median real time in
+// nanoseconds, by function name.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+            ns[r.run_name.function_name] =
+                r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
+    }
+    std::map<std::string, double> ns;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The software rasteriser draws on the calling thread unless told
+    // otherwise, so a frame's time is the work of one thread.
+    setenv("LP_NUM_THREADS", "0", 0);
+    benchmark::Initialize(&argc, argv);
+    stage();  // set up outside the timings
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.ns.find("Frame_Director");
+    const auto plain = reporter.ns.find("Frame_PlainLoop");
+    if (ours != reporter.ns.end() && plain != reporter.ns.end()) {
+        std::printf("\n%-8s %12s %12s %7s   (median real time per frame, %d nodes, headless 320 x 480)\n",
+                    "work", "director", "plain loop", "ratio", kNodes);
+        std::printf("%-8s %9.3f ms %9.3f ms %7.2f\n", "Frame", ours->second / 1e6, plain->second / 1e6,
+                    ours->second / plain->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

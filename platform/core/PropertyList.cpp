@@ -1,0 +1,461 @@
+#include "platform/core/PropertyList.h"
+
+#include <plist/plist.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "platform/core/Format.h"
+
+namespace core {
+namespace {
+
+// Seconds from 1970-01-01 to 2001-01-01, the epoch of property-list dates.
+constexpr double kEpochOffset = 978307200.0;
+// A binary property list expands shared objects into copies; refuse files
+// that would expand into more nodes than this (or 16 per stored object).
+constexpr uint64_t kMaxExpandedNodes = 1u << 20;
+
+bool fail(Error* error, int code, std::string message) {
+    setError(error, kPropertyListErrorDomain, code, std::move(message));
+    return false;
+}
+
+struct PlistDeleter {
+    void operator()(void* p) const { plist_free(p); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// --- Binary pre-check -----------------------------------------------------------
+//
+// The binary reader of the library follows object references recursively and
+// copies shared objects, so a crafted file nested a few thousand levels deep
+// overflows the stack and one whose containers share children expands
+// exponentially. This walk reads only the container headers and references
+// and refuses such files before the library sees them.
+class BinaryShape {
+public:
+    BinaryShape(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    bool check(Error* error) {
+        if (size_ < 8 + 32)
+            return fail(error, kPropertyListMalformed, "binary property list: file too short");
+        const uint8_t* trailer = data_ + size_ - 32;
+        offsetSize_ = trailer[6];
+        refSize_ = trailer[7];
+        numObjects_ = readBE(trailer + 8, 8);
+        const uint64_t top = readBE(trailer + 16, 8);
+        offsetTable_ = readBE(trailer + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || numObjects_ == 0 ||
+            top >= numObjects_ || offsetTable_ >= size_ ||
+            numObjects_ > (size_ - 32 - offsetTable_) / offsetSize_)
+            return fail(error, kPropertyListMalformed, "binary property list: bad trailer");
+        depth_.assign(numObjects_, 0);
+        nodes_.assign(numObjects_, 0);
+        return walk(top, error);
+    }
+
+private:
+    static uint64_t readBE(const uint8_t* p, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+        return v;
+    }
+
+    // The references of container object `obj` (empty for other objects);
+    // false when the object does not fit in the file.
+    bool children(uint64_t obj, std::vector<uint64_t>* out) {
+        out->clear();
+        const uint64_t offset = readBE(data_ + offsetTable_ + obj * offsetSize_, offsetSize_);
+        if (offset < 8 || offset >= offsetTable_) return false;
+        const uint8_t marker = data_[offset];
+        const int type = marker >> 4;
+        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) return true;
+        uint64_t count = marker & 0xF;
+        uint64_t pos = offset + 1;
+        if (count == 0xF) {  // the count follows as an integer object
+            if (pos >= offsetTable_ || (data_[pos] >> 4) != 0x1) return false;
+            const int n = 1 << (data_[pos] & 0xF);
+            if (n > 8 || pos + 1 + n > offsetTable_) return false;
+            count = readBE(data_ + pos + 1, n);
+            pos += 1 + n;
+        }
+        const uint64_t refs = type == 0xD ? count * 2 : count;
+        if (count > offsetTable_ || refs > (offsetTable_ - pos) / refSize_) return false;
+        out->reserve(refs);
+        for (uint64_t i = 0; i < refs; ++i) {
+            const uint64_t ref = readBE(data_ + pos + i * refSize_, refSize_);
+            if (ref >= numObjects_) return false;
+            out->push_back(ref);
+        }
+        return true;
+    }
+
+    // Depth-first over the object graph with an explicit stack; each object's
+    // depth and expanded size are computed once.
+    bool walk(uint64_t top, Error* error) {
+        struct Frame {
+            uint64_t obj;
+            std::vector<uint64_t> kids;
+            size_t next = 0;
+        };
+        std::vector<Frame> stack;
+        const uint64_t maxNodes = std::max<uint64_t>(kMaxExpandedNodes, 16 * numObjects_);
+        auto push = [&](uint64_t obj) {
+            Frame f{obj, {}};
+            if (!children(obj, &f.kids)) return false;
+            depth_[obj] = -1;  // in progress
+            stack.push_back(std::move(f));
+            return true;
+        };
+        if (!push(top)) return fail(error, kPropertyListMalformed, "binary property list: bad object");
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (f.next < f.kids.size()) {
+                const uint64_t kid = f.kids[f.next++];
+                if (depth_[kid] == -1)
+                    return fail(error, kPropertyListMalformed,
+                                "binary property list: an object contains itself");
+                if (depth_[kid] == 0) {
+                    if (stack.size() >= size_t(kPropertyListMaxDepth))
+                        return fail(
+                            error, kPropertyListTooDeep,
+                            format("property list nested deeper than %d levels", kPropertyListMaxDepth));
+                    if (!push(kid))
+                        return fail(error, kPropertyListMalformed, "binary property list: bad object");
+                }
+                continue;
+            }
+            int32_t depth = 1;
+            uint64_t nodes = 1;
+            for (uint64_t kid : f.kids) {
+                depth = std::max(depth, depth_[kid] + 1);
+                nodes = std::min(nodes + nodes_[kid], maxNodes + 1);
+            }
+            if (depth > kPropertyListMaxDepth)
+                return fail(error, kPropertyListTooDeep,
+                            format("property list nested deeper than %d levels", kPropertyListMaxDepth));
+            if (nodes > maxNodes)
+                return fail(error, kPropertyListMalformed,
+                            "binary property list: shared objects expand too far");
+            depth_[f.obj] = depth;
+            nodes_[f.obj] = nodes;
+            stack.pop_back();
+        }
+        return true;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    int offsetSize_ = 0;
+    int refSize_ = 0;
+    uint64_t numObjects_ = 0;
+    uint64_t offsetTable_ = 0;
+    std::vector<int32_t> depth_;  // 0 unvisited, -1 in progress
+    std::vector<uint64_t> nodes_;
+};
+
+// --- Library tree to Value --------------------------------------------------------
+
+// Whether an integer node that reads back above INT64_MAX is a negative
+// number (stored as two's complement) rather than one beyond the signed range:
+// the library's XML form of the node tells them apart.
+bool isNegativeInteger(plist_t node) {
+    PlistPtr copy(plist_copy(node));
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(copy.get(), &xml, &length);
+    if (!xml) return false;
+    const bool negative = std::string_view(xml, length).find("<integer>-") != std::string_view::npos;
+    plist_to_xml_free(xml);
+    return negative;
+}
+
+bool toValue(plist_t node, int depth, Value* out, Error* error) {
+    if (depth > kPropertyListMaxDepth)
+        return fail(error, kPropertyListTooDeep,
+                    format("property list nested deeper than %d levels", kPropertyListMaxDepth));
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            *out = Value(b != 0);
+            return true;
+        }
+        case PLIST_UINT: {
+            uint64_t u = 0;
+            plist_get_uint_val(node, &u);
+            if (u > uint64_t(INT64_MAX) && !isNegativeInteger(node))
+                return fail(error, kPropertyListUnsupported,
+                            format("property list integer %llu is beyond the signed 64-bit range",
+                                   static_cast<unsigned long long>(u)));
+            *out = Value(static_cast<int64_t>(u));
+            return true;
+        }
+        case PLIST_UID: {
+            uint64_t u = 0;
+            plist_get_uid_val(node, &u);
+            if (u > uint64_t(INT64_MAX))
+                return fail(error, kPropertyListUnsupported,
+                            "property list UID beyond the signed 64-bit range");
+            *out = Value(Value::Dictionary{{"UID", Value(static_cast<int64_t>(u))}});
+            return true;
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            *out = Value(d);
+            return true;
+        }
+        case PLIST_STRING:
+        case PLIST_KEY: {
+            uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            *out = Value(std::string(s ? s : "", s ? length : 0));
+            return true;
+        }
+        case PLIST_DATA: {
+            uint64_t length = 0;
+            const char* p = plist_get_data_ptr(node, &length);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+            *out = Value(Value::Data(bytes, bytes + (p ? length : 0)));
+            return true;
+        }
+        case PLIST_DATE: {
+            int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            // The library hands out the fraction's magnitude: before 2001 it
+            // counts back from the (truncated) whole seconds.
+            const double fraction = sec < 0 ? -std::abs(usec) / 1e6 : usec / 1e6;
+            *out = Value(Value::Date{kEpochOffset + sec + fraction});
+            return true;
+        }
+        case PLIST_ARRAY: {
+            Value::Array array;
+            const uint32_t n = plist_array_get_size(node);
+            array.reserve(n);
+            for (uint32_t i = 0; i < n; ++i) {
+                Value item;
+                if (!toValue(plist_array_get_item(node, i), depth + 1, &item, error)) return false;
+                array.push_back(std::move(item));
+            }
+            *out = Value(std::move(array));
+            return true;
+        }
+        case PLIST_DICT: {
+            Value::Dictionary dict;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            bool ok = true;
+            for (;;) {
+                char* key = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, it, &key, &item);
+                if (!item) {
+                    std::free(key);
+                    break;
+                }
+                Value v;
+                ok = toValue(item, depth + 1, &v, error);
+                if (ok) dict.set(key ? key : "", std::move(v));
+                std::free(key);
+                if (!ok) break;
+            }
+            std::free(it);
+            if (!ok) return false;
+            *out = Value(std::move(dict));
+            return true;
+        }
+        default:
+            return fail(error, kPropertyListMalformed, "property list holds a node of unknown type");
+    }
+}
+
+// --- Value to library tree -----------------------------------------------------------
+
+bool hasNul(const std::string& s) {
+    return s.find('\0') != std::string::npos;
+}
+
+plist_t fromValue(const Value& v, int depth, Error* error) {
+    if (depth > kPropertyListMaxDepth) {
+        fail(error, kPropertyListTooDeep,
+             format("property list nested deeper than %d levels", kPropertyListMaxDepth));
+        return nullptr;
+    }
+    switch (v.type()) {
+        case Value::Type::Null:
+            fail(error, kPropertyListUnsupported, "a property list cannot hold a null value");
+            return nullptr;
+        case Value::Type::Boolean:
+            return plist_new_bool(v.asBool() ? 1 : 0);
+        case Value::Type::Integer:
+            return plist_new_uint(static_cast<uint64_t>(v.asInteger()));
+        case Value::Type::Real:
+            return plist_new_real(v.asReal());
+        case Value::Type::String:
+            if (hasNul(v.asString())) {
+                fail(error, kPropertyListUnsupported, "a property-list string cannot hold a NUL character");
+                return nullptr;
+            }
+            return plist_new_string(v.asString().c_str());
+        case Value::Type::Data: {
+            const Value::Data& d = v.asData();
+            return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+        }
+        case Value::Type::Date: {
+            const double since2001 = v.asDate().secondsSince1970 - kEpochOffset;
+            const double whole = std::floor(since2001);
+            if (!(whole >= INT32_MIN && whole <= INT32_MAX)) {
+                fail(error, kPropertyListUnsupported, "date outside the range a property list can hold");
+                return nullptr;
+            }
+            const int32_t usec =
+                std::min(999999, static_cast<int32_t>(std::lround((since2001 - whole) * 1e6)));
+            return plist_new_date(static_cast<int32_t>(whole), usec);
+        }
+        case Value::Type::Array: {
+            PlistPtr array(plist_new_array());
+            for (const Value& item : v.asArray()) {
+                plist_t node = fromValue(item, depth + 1, error);
+                if (!node) return nullptr;
+                plist_array_append_item(array.get(), node);
+            }
+            return array.release();
+        }
+        case Value::Type::Dictionary: {
+            PlistPtr dict(plist_new_dict());
+            for (const auto& [key, item] : v.asDictionary()) {
+                if (hasNul(key)) {
+                    fail(error, kPropertyListUnsupported, "a property-list key cannot hold a NUL character");
+                    return nullptr;
+                }
+                plist_t node = fromValue(item, depth + 1, error);
+                if (!node) return nullptr;
+                plist_dict_set_item(dict.get(), key.c_str(), node);
+            }
+            return dict.release();
+        }
+    }
+    return nullptr;
+}
+
+bool readFile(const std::string& path, std::string* out, Error* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail(error, kPropertyListFileError,
+                    format("cannot open %s: %s", path.c_str(), std::strerror(errno)));
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return fail(error, kPropertyListFileError, format("cannot read %s", path.c_str()));
+    *out = std::move(buffer).str();
+    return true;
+}
+
+}  // namespace
+
+std::optional<Value> readPropertyList(std::string_view bytes, Error* error) {
+    if (bytes.empty()) {
+        fail(error, kPropertyListMalformed, "property list is empty");
+        return std::nullopt;
+    }
+    if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
+        fail(error, kPropertyListMalformed, "property list larger than 4 GiB");
+        return std::nullopt;
+    }
+    const uint32_t length = static_cast<uint32_t>(bytes.size());
+    const bool binary = plist_is_binary(bytes.data(), length);
+    if (binary) {
+        BinaryShape shape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (!shape.check(error)) return std::nullopt;
+    }
+    plist_t root = nullptr;
+    if (binary)
+        plist_from_bin(bytes.data(), length, &root);
+    else
+        plist_from_xml(bytes.data(), length, &root);
+    PlistPtr owner(root);
+    if (!root) {
+        fail(error, kPropertyListMalformed,
+             binary ? "malformed binary property list" : "malformed XML property list");
+        return std::nullopt;
+    }
+    Value v;
+    if (!toValue(root, 1, &v, error)) return std::nullopt;
+    return v;
+}
+
+std::optional<Value> readPropertyListFile(const std::string& path, Error* error) {
+    std::string bytes;
+    if (!readFile(path, &bytes, error)) return std::nullopt;
+    std::optional<Value> v = readPropertyList(bytes, error);
+    if (!v && error) error->message = path + ": " + error->message;
+    return v;
+}
+
+Value::Dictionary dictionaryWithContentsOfFile(const std::string& path, Error* error) {
+    std::optional<Value> v = readPropertyListFile(path, error);
+    if (!v) return {};
+    if (Value::Dictionary* d = v->getDictionary()) return std::move(*d);
+    fail(error, kPropertyListMalformed,
+         format("%s: holds a %s, not a dictionary", path.c_str(), v->typeName()));
+    return {};
+}
+
+bool writePropertyList(const Value& value, PropertyListFormat format, std::string* out, Error* error) {
+    PlistPtr root(fromValue(value, 1, error));
+    if (!root) return false;
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    if (format == PropertyListFormat::XML) {
+        plist_to_xml(root.get(), &bytes, &length);
+        if (!bytes) return fail(error, kPropertyListUnsupported, "the value cannot be written as XML");
+        out->assign(bytes, length);
+        plist_to_xml_free(bytes);
+    } else {
+        plist_to_bin(root.get(), &bytes, &length);
+        if (!bytes) return fail(error, kPropertyListUnsupported, "the value cannot be written as binary");
+        out->assign(bytes, length);
+        plist_to_bin_free(bytes);
+    }
+    return true;
+}
+
+bool writePropertyListFile(const Value& value, const std::string& path, PropertyListFormat format,
+                           Error* error) {
+    std::string bytes;
+    if (!writePropertyList(value, format, &bytes, error)) return false;
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream outFile(temp, std::ios::binary | std::ios::trunc);
+        if (!outFile)
+            return fail(error, kPropertyListFileError,
+                        core::format("cannot create %s: %s", temp.c_str(), std::strerror(errno)));
+        outFile.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        outFile.flush();
+        if (!outFile) {
+            std::remove(temp.c_str());
+            return fail(error, kPropertyListFileError, core::format("cannot write %s", temp.c_str()));
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        std::remove(temp.c_str());
+        return fail(error, kPropertyListFileError,
+                    core::format("cannot replace %s: %s", path.c_str(), std::strerror(err)));
+    }
+    return true;
+}
+
+}  // namespace core
