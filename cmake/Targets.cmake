@@ -74,3 +74,16 @@ function(vt_library_tree name)
     endif()
   endforeach()
 endfunction()
+
+# vt_add_subfolders([EXCEPT name ...]): adds every folder below the calling
+# folder that has a CMakeLists.txt (bench/, tools/ and fuzz/ hold one each).
+function(vt_add_subfolders)
+  cmake_parse_arguments(A "" "" "EXCEPT" ${ARGN})
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(entry ${entries})
+    get_filename_component(name ${entry} NAME)
+    if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/CMakeLists.txt AND NOT name IN_LIST A_EXCEPT)
+      add_subdirectory(${entry})
+    endif()
+  endforeach()
+endfunction()

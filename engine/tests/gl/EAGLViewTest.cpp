@@ -2,8 +2,7 @@
 // renderer and calling the director, content scale, presenting, touches and
 // the view-to-surface conversion.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+
 
 #include <cstdlib>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "engine/support/EAGLView.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/core/Log.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "platform/ui/Window.h"
@@ -64,20 +64,8 @@ class RecordingDelegate : public EAGLTouchDelegate {
 // Runs the test `name` of this binary again in a child process whose EGL
 // finds no driver (and so no context); returns the child's exit status.
 int runWithoutGL(const std::string& name) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.emplace_back("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/no-driver.json");
-    env.emplace_back("VT_TEST_WITHOUT_GL=1");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=" + name;
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return core::testing::runTestInChild(name, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/no-driver.json",
+                                                "VT_TEST_WITHOUT_GL=1"});
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 // runs in a child process of its own with the offscreen driver selected.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+
 
 #include <cstdlib>
 #include <string>
@@ -19,6 +18,7 @@
 #include "engine/CCMenu.h"
 #include "engine/CCScene.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -29,23 +29,7 @@ namespace {
 
 constexpr const char* kChildMarker = "VT_MENU_END_TO_END_CHILD";
 
-// Runs the test `name` of this binary in a child process with `extra`
-// added to the environment; returns its exit status.
-int runInChild(const std::string& name, const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=" + name;
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using core::testing::runTestInChild;
 
 void pushMouse(Uint32 type, int x, int y) {
     SDL_Event event{};
@@ -84,7 +68,7 @@ public:
 
 TEST(MenuEndToEnd, SyntheticWindowEventsActivateAMenuItem) {
     if (!std::getenv(kChildMarker)) {
-        EXPECT_EQ(runInChild("MenuEndToEnd.SyntheticWindowEventsActivateAMenuItem",
+        EXPECT_EQ(runTestInChild("MenuEndToEnd.SyntheticWindowEventsActivateAMenuItem",
                              {std::string(kChildMarker) + "=1", "SDL_VIDEODRIVER=offscreen"}),
                   0);
         return;
