@@ -6,7 +6,9 @@
 #include "platform/audio/AudioSession.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/OperationQueue.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ CDAudioManager::~CDAudioManager() {
     if (backgroundMusic_) backgroundMusic_->setDelegate(nullptr);
     stopBackgroundMusic();
     soundEngine_ = nullptr;
+    if (_isObservingAppEvents) core::NotificationCenter::defaultCenter().removeObserver(this);
     _isObservingAppEvents = false;
     audio::Session::shared().setActive(false);
     backgroundMusic_ = nullptr;
@@ -235,8 +238,16 @@ void CDAudioManager::setEnabled(bool enabledValue) {
 
 void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
     if (autoHandle && !_isObservingAppEvents) {
-        // The application's resign, become-active and terminate notices are
-        // delivered to the three application…: handlers by the application layer.
+        // Until the manager goes: the centre holds it weakly and the
+        // destructor removes it. Turning auto-handling off later does not
+        // stop the observing.
+        core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
+        center.addObserver(this, CORE_SELECTOR(CDAudioManager, applicationWillResignActive),
+                           ui::Application::kWillResignActiveNotification);
+        center.addObserver(this, CORE_SELECTOR(CDAudioManager, applicationDidBecomeActive),
+                           ui::Application::kDidBecomeActiveNotification);
+        center.addObserver(this, CORE_SELECTOR(CDAudioManager, applicationWillTerminate),
+                           ui::Application::kWillTerminateNotification);
         _isObservingAppEvents = true;
     }
     _resignBehavior = resignBehavior;

@@ -89,6 +89,10 @@ class CDAudioManager : public core::Object,
     bool isOtherAudioPlaying() const;
     bool isDeviceMuted() const;
 
+    // Stores the behaviour. With `autoHandle`, the first time, also observes
+    // ui::Application's will-resign-active, did-become-active and
+    // will-terminate notifications on the default centre with the three
+    // handlers below, until the manager is released.
     void setResignBehavior(int resignBehavior, bool autoHandle);
     int resignBehavior() const { return _resignBehavior; }
     bool isObservingAppEvents() const { return _isObservingAppEvents; }

@@ -1,5 +1,8 @@
 #include "platform/ui/Application.h"
 
+#include <iterator>
+
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Device.h"
 
 namespace ui {
@@ -20,6 +23,22 @@ gfx::Rect Application::statusBarFrame() const {
                      statusBarOrientation_ == Orientation::LandscapeRight;
     return landscape ? gfx::makeRect(0, 0, kStatusBarThickness, screen.height())
                      : gfx::makeRect(0, 0, screen.width(), kStatusBarThickness);
+}
+
+const char* Application::notificationName(LifecycleEvent event) {
+    static constexpr const char* kNames[] = {
+        // in LifecycleEvent order
+        kWillResignActiveNotification,      kDidBecomeActiveNotification,
+        kWillTerminateNotification,         kDidEnterBackgroundNotification,
+        kWillEnterForegroundNotification,   kDidReceiveMemoryWarningNotification,
+        kSignificantTimeChangeNotification,
+    };
+    auto index = static_cast<size_t>(event);
+    return index < std::size(kNames) ? kNames[index] : "";
+}
+
+void Application::post(LifecycleEvent event) {
+    core::NotificationCenter::defaultCenter().postNotificationName(notificationName(event));
 }
 
 }  // namespace ui

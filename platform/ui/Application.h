@@ -5,12 +5,28 @@
 // device would: 20 points high across the screen in portrait, 20 wide along
 // it in landscape, and an empty frame when hidden (where along the screen it
 // sits is not modelled). Threads: main thread only.
+//
+// Lifecycle: the phone's system tells the application when it resigns or
+// becomes active, goes to the background and back, runs low on memory, is
+// about to end, or the clock jumps. Here the program's main loop and tests
+// raise those events through post(); each is posted on the default
+// notification centre, without a sender, under its name below.
 #include "platform/gfx/Geometry.h"
 
 namespace ui {
 
 // The device orientations, numbered as the engine numbers them.
 enum class Orientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
+
+enum class LifecycleEvent {
+    WillResignActive,
+    DidBecomeActive,
+    WillTerminate,
+    DidEnterBackground,
+    WillEnterForeground,
+    DidReceiveMemoryWarning,
+    SignificantTimeChange,
+};
 
 class Application {
   public:
@@ -24,6 +40,24 @@ class Application {
     gfx::Rect statusBarFrame() const;
 
     static constexpr float kStatusBarThickness = 20.0f;
+
+    // Notification names of the lifecycle events.
+    static constexpr const char* kWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+    static constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+    static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminateNotification";
+    static constexpr const char* kDidEnterBackgroundNotification =
+        "ApplicationDidEnterBackgroundNotification";
+    static constexpr const char* kWillEnterForegroundNotification =
+        "ApplicationWillEnterForegroundNotification";
+    static constexpr const char* kDidReceiveMemoryWarningNotification =
+        "ApplicationDidReceiveMemoryWarningNotification";
+    static constexpr const char* kSignificantTimeChangeNotification =
+        "ApplicationSignificantTimeChangeNotification";
+
+    static const char* notificationName(LifecycleEvent event);
+    // Posts the event's notification; observers run on the calling thread
+    // before it returns.
+    void post(LifecycleEvent event);
 
   private:
     Application() = default;
