@@ -17,7 +17,7 @@ class Object;
 class CCAction;
 
 class ActionManagerInterface : public SharedProvider<ActionManagerInterface> {
-  public:
+public:
     // Adds and starts `action` on `target`; `paused` applies when the target
     // has no running actions yet.
     virtual void addAction(CCAction* action, core::Object* target, bool paused) = 0;
@@ -29,6 +29,6 @@ class ActionManagerInterface : public SharedProvider<ActionManagerInterface> {
     virtual void pauseTarget(core::Object* target) = 0;
     virtual void resumeTarget(core::Object* target) = 0;
 
-  protected:
+protected:
     ~ActionManagerInterface() = default;
 };

@@ -36,7 +36,7 @@ class CCNode;
 inline constexpr int32_t kCCActionTagInvalid = -1;
 
 class CCAction : public core::Object {
-  public:
+public:
     static core::Ref<CCAction> action();
 
     // No target, tag -1.
@@ -66,7 +66,7 @@ class CCAction : public core::Object {
     // "<CCMoveBy = 0A1B2C3D | Tag = -1>"
     std::string description() const override;
 
-  protected:
+protected:
     CCAction() = default;
 
     // A new, uninitialised object of the receiver's class (for copies and
@@ -82,7 +82,7 @@ class CCAction : public core::Object {
         return core::Ref<T>(typed);
     }
 
-  private:
+private:
     core::Object* originalTarget_ = nullptr;  // not retained
     core::Object* target_ = nullptr;          // not retained
     int32_t tag_ = 0;
@@ -112,23 +112,23 @@ I* targetAs(const CCAction* action, const char* kind) {
 }
 
 class CCFiniteTimeAction : public CCAction {
-  public:
+public:
     float duration() const { return duration_; }
     void setDuration(float duration) { duration_ = duration; }
 
     // An action that does the opposite, or null when the class has none.
     virtual core::Ref<CCFiniteTimeAction> reverse() const;
 
-  protected:
+protected:
     CCFiniteTimeAction() = default;
     CCAction* allocate() const override { return new CCFiniteTimeAction; }
 
-  private:
+private:
     float duration_ = 0;  // seconds
 };
 
 class CCRepeatForever : public CCAction {
-  public:
+public:
     static core::Ref<CCRepeatForever> actionWithAction(CCIntervalAction* action);
     // Retains the action; asserts it is non-null.
     bool initWithAction(CCIntervalAction* action);
@@ -147,17 +147,17 @@ class CCRepeatForever : public CCAction {
     // Copies the inner action; the tag is not carried over.
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCRepeatForever();
     ~CCRepeatForever() override;
     CCAction* allocate() const override { return new CCRepeatForever; }
 
-  private:
+private:
     core::Ref<CCIntervalAction> other_;
 };
 
 class CCSpeed : public CCAction {
-  public:
+public:
     static core::Ref<CCSpeed> actionWithAction(CCIntervalAction* action, float speed);
     // Retains the action; asserts it is non-null.
     bool initWithAction(CCIntervalAction* action, float speed);
@@ -177,12 +177,12 @@ class CCSpeed : public CCAction {
     // Copies the inner action, same speed; the tag is not carried over.
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCSpeed();
     ~CCSpeed() override;
     CCAction* allocate() const override { return new CCSpeed; }
 
-  private:
+private:
     core::Ref<CCIntervalAction> other_;
     float speed_ = 0;
 };
@@ -190,7 +190,7 @@ class CCSpeed : public CCAction {
 // Run on the node that moves (typically the layer holding the world); the
 // node given at creation is the one kept in the middle of the screen.
 class CCFollow : public CCAction {
-  public:
+public:
     static core::Ref<CCFollow> actionWithTarget(CCNode* followedNode);
     // `worldBoundary` in world points: the moved node is kept where the world
     // still covers the screen.
@@ -217,12 +217,12 @@ class CCFollow : public CCAction {
     // Same followed node, boundaries and tag.
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCFollow();
     ~CCFollow() override;
     CCAction* allocate() const override { return new CCFollow; }
 
-  private:
+private:
     void initScreen(CCNode* followedNode);
 
     core::Ref<CCNode> followedNode_;

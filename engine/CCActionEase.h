@@ -20,7 +20,7 @@
 #include "engine/CCIntervalAction.h"
 
 class CCEaseAction : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCEaseAction> actionWithAction(CCIntervalAction* action);
     // Asserts "Ease: arguments must be non-nil"; the wrapped action's duration.
     bool initWithAction(CCIntervalAction* action);
@@ -34,7 +34,7 @@ class CCEaseAction : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCEaseAction() = default;
     CCAction* allocate() const override { return new CCEaseAction; }
 
@@ -49,7 +49,7 @@ class CCEaseAction : public CCIntervalAction {
 // befriends this template so that it can reach Self's protected constructor.
 template <class Self, class Base>
 class CCEaseClass : public Base {
-  public:
+public:
     // Self made with the base's initWithAction(action, args...).
     template <class... Args>
     static core::Ref<Self> actionWithAction(CCIntervalAction* action, Args... args) {
@@ -57,13 +57,13 @@ class CCEaseClass : public Base {
         return ease->initWithAction(action, args...) ? ease : nullptr;
     }
 
-  protected:
+protected:
     CCEaseClass() = default;
     CCAction* allocate() const override { return new Self; }
 };
 
 class CCEaseRateAction : public CCEaseAction {
-  public:
+public:
     static core::Ref<CCEaseRateAction> actionWithAction(CCIntervalAction* action, float rate);
     using CCEaseAction::initWithAction;
     bool initWithAction(CCIntervalAction* action, float rate);
@@ -74,31 +74,31 @@ class CCEaseRateAction : public CCEaseAction {
     // Same class around the wrapped action's reverse, rate 1 / rate.
     core::Ref<CCFiniteTimeAction> reverse() const override;
 
-  protected:
+protected:
     CCEaseRateAction() = default;
     CCAction* allocate() const override { return new CCEaseRateAction; }
     core::Ref<CCEaseAction> sameAround(CCIntervalAction* action) const override;
 
-  private:
+private:
     float rate_ = 0;
 };
 
 // t^rate
 class CCEaseIn : public CCEaseClass<CCEaseIn, CCEaseRateAction> {
-  public:
+public:
     void update(float t) override;
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseIn() = default;
 };
 
 // t^(1 / rate)
 class CCEaseOut : public CCEaseClass<CCEaseOut, CCEaseRateAction> {
-  public:
+public:
     void update(float t) override;
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseOut() = default;
 };
@@ -108,83 +108,83 @@ class CCEaseOut : public CCEaseClass<CCEaseOut, CCEaseRateAction> {
 // negative number to a fractional power, takes the mirror image
 // 1 − |2t − 2|^rate / 2, which is what the formula gives for whole rates.
 class CCEaseInOut : public CCEaseClass<CCEaseInOut, CCEaseRateAction> {
-  public:
+public:
     void update(float t) override;
     // Same rate.
     core::Ref<CCFiniteTimeAction> reverse() const override;
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseInOut() = default;
 };
 
 // 0 at t = 0, else 2^(10(t − 1)) − 0.001 (0.999 at t = 1).
 class CCEaseExponentialIn : public CCEaseClass<CCEaseExponentialIn, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseExponentialOut
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseExponentialIn() = default;
 };
 
 // 1 at t = 1, else 1 − 2^(−10t).
 class CCEaseExponentialOut : public CCEaseClass<CCEaseExponentialOut, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseExponentialIn
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseExponentialOut() = default;
 };
 
 // Both halves joined at t = 0.5; 2^−11 at t = 0 and 1 − 2^−11 at t = 1.
 class CCEaseExponentialInOut : public CCEaseClass<CCEaseExponentialInOut, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseExponentialInOut() = default;
 };
 
 // 1 − cos(t·π/2)
 class CCEaseSineIn : public CCEaseClass<CCEaseSineIn, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseSineOut
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseSineIn() = default;
 };
 
 // sin(t·π/2)
 class CCEaseSineOut : public CCEaseClass<CCEaseSineOut, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseSineIn
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseSineOut() = default;
 };
 
 // −(cos(π·t) − 1) / 2
 class CCEaseSineInOut : public CCEaseClass<CCEaseSineInOut, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseSineInOut() = default;
 };
 
 // The base of the elastic curves: f(t) = t, no reverse of its own.
 class CCEaseElastic : public CCEaseAction {
-  public:
+public:
     // Period 0.3.
     static core::Ref<CCEaseElastic> actionWithAction(CCIntervalAction* action);
     static core::Ref<CCEaseElastic> actionWithAction(CCIntervalAction* action, float period);
@@ -197,7 +197,7 @@ class CCEaseElastic : public CCEaseAction {
     // Asserts "Override me"; the three curves have their own.
     core::Ref<CCFiniteTimeAction> reverse() const override;
 
-  protected:
+protected:
     CCEaseElastic() = default;
     CCAction* allocate() const override { return new CCEaseElastic; }
     core::Ref<CCEaseAction> sameAround(CCIntervalAction* action) const override;
@@ -206,107 +206,107 @@ class CCEaseElastic : public CCEaseAction {
 };
 
 class CCEaseElasticIn : public CCEaseClass<CCEaseElasticIn, CCEaseElastic> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseElasticOut, same period
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseElasticIn() = default;
 };
 
 class CCEaseElasticOut : public CCEaseClass<CCEaseElasticOut, CCEaseElastic> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseElasticIn, same period
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseElasticOut() = default;
 };
 
 // A period of 0 becomes 0.45 (stored) at the first update inside (0, 1).
 class CCEaseElasticInOut : public CCEaseClass<CCEaseElasticInOut, CCEaseElastic> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // same class, same period
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseElasticInOut() = default;
 };
 
 // The base of the bounce curves: f(t) = t.
 class CCEaseBounce : public CCEaseAction {
-  public:
+public:
     static core::Ref<CCEaseBounce> actionWithAction(CCIntervalAction* action);
     // The bounce curve b(t): four parabolas touching 1 at t = 1/2.75 and 1.
     static float bounceTime(float t);
 
-  protected:
+protected:
     CCEaseBounce() = default;
     CCAction* allocate() const override { return new CCEaseBounce; }
 };
 
 // 1 − b(1 − t)
 class CCEaseBounceIn : public CCEaseClass<CCEaseBounceIn, CCEaseBounce> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseBounceOut
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseBounceIn() = default;
 };
 
 // b(t)
 class CCEaseBounceOut : public CCEaseClass<CCEaseBounceOut, CCEaseBounce> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseBounceIn
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseBounceOut() = default;
 };
 
 class CCEaseBounceInOut : public CCEaseClass<CCEaseBounceInOut, CCEaseBounce> {
-  public:
+public:
     void update(float t) override;
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseBounceInOut() = default;
 };
 
 // t²(2.70158·t − 1.70158): dips below 0 first.
 class CCEaseBackIn : public CCEaseClass<CCEaseBackIn, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseBackOut
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseBackIn() = default;
 };
 
 // Rises above 1 before it settles.
 class CCEaseBackOut : public CCEaseClass<CCEaseBackOut, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // CCEaseBackIn
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseBackOut() = default;
 };
 
 // Both overshoots, by 1.70158 × 1.525.
 class CCEaseBackInOut : public CCEaseClass<CCEaseBackInOut, CCEaseAction> {
-  public:
+public:
     void update(float t) override;
 
-  protected:
+protected:
     friend CCEaseClass;
     CCEaseBackInOut() = default;
 };

@@ -59,7 +59,7 @@ CCActionManager::Element* CCActionManager::find(const core::Object* target) cons
 // Holds back the manager's releases until the outermost hold ends, so that no
 // destructor runs while a walk over the records is under way.
 class CCActionManager::HoldReleases {
-  public:
+public:
     explicit HoldReleases(CCActionManager* m) : m_(m) { ++m_->holdDepth_; }
     ~HoldReleases() {
         if (--m_->holdDepth_ == 0) m_->flushReleases();
@@ -67,7 +67,7 @@ class CCActionManager::HoldReleases {
     HoldReleases(const HoldReleases&) = delete;
     HoldReleases& operator=(const HoldReleases&) = delete;
 
-  private:
+private:
     CCActionManager* m_;
 };
 

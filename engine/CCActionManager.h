@@ -36,7 +36,7 @@
 class CCAction;
 
 class CCActionManager : public core::Object, public ActionManagerInterface {
-  public:
+public:
     // The shared manager, made (and registered with the scheduler) on first use.
     static CCActionManager* sharedManager();
     // sharedManager() as the nodes' hook (ActionManagerInterface::setProvider).
@@ -79,11 +79,11 @@ class CCActionManager : public core::Object, public ActionManagerInterface {
     // The per-frame step, called by the scheduler with the scaled delta.
     void update(float dt);
 
-  protected:
+protected:
     CCActionManager() = default;
     ~CCActionManager() override;
 
-  private:
+private:
     // One per target with actions, linked in the order they were made.
     struct Element {
         Element* prev = nullptr;

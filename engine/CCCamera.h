@@ -10,7 +10,7 @@
 #include "platform/core/Ref.h"
 
 class CCCamera : public core::Object {
-  public:
+public:
     static core::Ref<CCCamera> camera();
 
     // The default eye distance: the single-precision epsilon, not the
@@ -35,10 +35,10 @@ class CCCamera : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     CCCamera() = default;
 
-  private:
+private:
     float eyeX_ = 0, eyeY_ = 0, eyeZ_ = 0;
     float centerX_ = 0, centerY_ = 0, centerZ_ = 0;
     float upX_ = 0, upY_ = 0, upZ_ = 0;

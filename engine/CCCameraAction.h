@@ -13,14 +13,14 @@
 #include "engine/CCIntervalAction.h"
 
 class CCCameraAction : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCCameraAction> actionWithDuration(float duration);
 
     void startWithTarget(core::Object* target) override;
     // A CCReverseTime around this very action.
     core::Ref<CCFiniteTimeAction> reverse() const override;
 
-  protected:
+protected:
     CCCameraAction() = default;
     CCAction* allocate() const override { return new CCCameraAction; }
 
@@ -30,7 +30,7 @@ class CCCameraAction : public CCIntervalAction {
 };
 
 class CCOrbitCamera : public CCCameraAction {
-  public:
+public:
     static core::Ref<CCOrbitCamera> actionWithDuration(float duration, float radius, float deltaRadius,
                                                        float angleZ, float deltaAngleZ, float angleX,
                                                        float deltaAngleX);
@@ -52,11 +52,11 @@ class CCOrbitCamera : public CCCameraAction {
     void update(float t) override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCOrbitCamera() = default;
     CCAction* allocate() const override { return new CCOrbitCamera; }
 
-  private:
+private:
     float radius_ = 0;
     float deltaRadius_ = 0;
     float angleZ_ = 0;

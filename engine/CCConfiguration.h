@@ -15,7 +15,7 @@
 #include "platform/gfx/Bundle.h"
 
 class CCConfiguration : public core::Object {
-  public:
+public:
     static CCConfiguration* sharedConfiguration();
 
     // Asserts "Attempted to allocate a second instance of a singleton." while
@@ -43,11 +43,11 @@ class CCConfiguration : public core::Object {
     // Replaces the texture size limit (tests that mimic a device's 1024).
     void setMaxTextureSize(int size);
 
-  protected:
+protected:
     CCConfiguration() = default;
     ~CCConfiguration() override;
 
-  private:
+private:
     // Reads the GL facts once a context is current; true when they are read.
     bool loadGLFacts();
     // This configuration after trying loadGLFacts().

@@ -4,10 +4,10 @@
 
 // Mixed into core::Object subclasses; not an object of its own.
 class CCFlipProtocol {
-  public:
+public:
     virtual void setFlipX(bool flipX) = 0;
     virtual void setFlipY(bool flipY) = 0;
 
-  protected:
+protected:
     ~CCFlipProtocol() = default;
 };

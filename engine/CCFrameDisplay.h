@@ -12,20 +12,20 @@
 
 // Mixed into core::Object subclasses (the sprite); not an object of its own.
 class CCFrameDisplay {
-  public:
+public:
     // A new frame describing what the sprite shows now.
     virtual core::Ref<core::Object> displayedFrame() = 0;
     // Whether `frame` is the one shown now.
     virtual bool isFrameDisplayed(core::Object* frame) = 0;
     virtual void setDisplayFrame(core::Object* frame) = 0;
 
-  protected:
+protected:
     ~CCFrameDisplay() = default;
 };
 
 // The base of the sprites' animation class: a named list of frames.
 class CCFrameAnimation : public core::Object {
-  public:
+public:
     virtual uint32_t frameCount() const = 0;
     // 0 <= index < frameCount().
     virtual core::Object* frameAt(uint32_t index) const = 0;
@@ -35,6 +35,6 @@ class CCFrameAnimation : public core::Object {
     // in reverse order.
     virtual core::Ref<CCFrameAnimation> reversedAnimation() const = 0;
 
-  protected:
+protected:
     CCFrameAnimation() = default;
 };

@@ -20,7 +20,7 @@
 #include "platform/core/Selector.h"
 
 class CCInstantAction : public CCFiniteTimeAction {
-  public:
+public:
     // Duration 0.
     bool init() override;
     bool isDone() const override { return true; }
@@ -32,45 +32,45 @@ class CCInstantAction : public CCFiniteTimeAction {
     // Same class, plain init; the tag is not carried over.
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCInstantAction() = default;
     CCAction* allocate() const override { return new CCInstantAction; }
 };
 
 class CCShow : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCShow> action();
     void startWithTarget(core::Object* target) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // a CCHide
 
-  protected:
+protected:
     CCShow() = default;
     CCAction* allocate() const override { return new CCShow; }
 };
 
 class CCHide : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCHide> action();
     void startWithTarget(core::Object* target) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // a CCShow
 
-  protected:
+protected:
     CCHide() = default;
     CCAction* allocate() const override { return new CCHide; }
 };
 
 class CCToggleVisibility : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCToggleVisibility> action();
     void startWithTarget(core::Object* target) override;
 
-  protected:
+protected:
     CCToggleVisibility() = default;
     CCAction* allocate() const override { return new CCToggleVisibility; }
 };
 
 class CCFlipX : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCFlipX> actionWithFlipX(bool flipX);
     bool initWithFlipX(bool flipX);
     bool flipX() const { return flipX_; }
@@ -79,16 +79,16 @@ class CCFlipX : public CCInstantAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;  // the opposite flip
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCFlipX() = default;
     CCAction* allocate() const override { return new CCFlipX; }
 
-  private:
+private:
     bool flipX_ = false;
 };
 
 class CCFlipY : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCFlipY> actionWithFlipY(bool flipY);
     bool initWithFlipY(bool flipY);
     bool flipY() const { return flipY_; }
@@ -97,33 +97,33 @@ class CCFlipY : public CCInstantAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;  // the opposite flip
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCFlipY() = default;
     CCAction* allocate() const override { return new CCFlipY; }
 
-  private:
+private:
     bool flipY_ = false;
 };
 
 class CCPlace : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCPlace> actionWithPosition(gfx::Point position);
     bool initWithPosition(gfx::Point position);
     gfx::Point position() const { return position_; }
     void startWithTarget(core::Object* target) override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCPlace() = default;
     CCAction* allocate() const override { return new CCPlace; }
 
-  private:
+private:
     gfx::Point position_;
 };
 
 // Calls a selector without argument on an object.
 class CCCallFunc : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCCallFunc> actionWithTarget(core::Object* target, core::CallSelector selector);
     // Retains `target`. A null target makes a call-back that calls nothing.
     bool initWithTarget(core::Object* target, core::CallSelector selector);
@@ -135,38 +135,38 @@ class CCCallFunc : public CCInstantAction {
     virtual void execute();
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCCallFunc();
     ~CCCallFunc() override;
     CCAction* allocate() const override { return new CCCallFunc; }
 
     core::Ref<core::Object> targetCallback_;
 
-  private:
+private:
     core::CallSelector selector_;
 };
 
 // Calls a selector on an object with the node as its argument.
 class CCCallFuncN : public CCCallFunc {
-  public:
+public:
     static core::Ref<CCCallFuncN> actionWithTarget(core::Object* target, core::SenderSelector selector);
     bool initWithTarget(core::Object* target, core::SenderSelector selector);
 
     void execute() override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCCallFuncN() = default;
     CCAction* allocate() const override { return new CCCallFuncN; }
 
-  private:
+private:
     core::SenderSelector selector_;
 };
 
 // Calls a selector on an object with the node and an untyped data pointer,
 // which the action never owns.
 class CCCallFuncND : public CCCallFunc {
-  public:
+public:
     static core::Ref<CCCallFuncND> actionWithTarget(core::Object* target, core::DataSelector selector,
                                                     void* data);
     bool initWithTarget(core::Object* target, core::DataSelector selector, void* data);
@@ -178,18 +178,18 @@ class CCCallFuncND : public CCCallFunc {
     void execute() override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCCallFuncND() = default;
     CCAction* allocate() const override { return new CCCallFuncND; }
 
-  private:
+private:
     core::DataSelector selector_;
     void* data_ = nullptr;
 };
 
 // Calls a block without argument.
 class CCCallBlock : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCCallBlock> actionWithBlock(std::function<void()> block);
     bool initWithBlock(std::function<void()> block);
 
@@ -197,17 +197,17 @@ class CCCallBlock : public CCInstantAction {
     void execute();
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCCallBlock() = default;
     CCAction* allocate() const override { return new CCCallBlock; }
 
-  private:
+private:
     std::function<void()> block_;
 };
 
 // Calls a block with the node (null when the target is not a node).
 class CCCallBlockN : public CCInstantAction {
-  public:
+public:
     static core::Ref<CCCallBlockN> actionWithBlock(std::function<void(CCNode*)> block);
     bool initWithBlock(std::function<void(CCNode*)> block);
 
@@ -215,10 +215,10 @@ class CCCallBlockN : public CCInstantAction {
     void execute();
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCCallBlockN() = default;
     CCAction* allocate() const override { return new CCCallBlockN; }
 
-  private:
+private:
     std::function<void(CCNode*)> block_;
 };

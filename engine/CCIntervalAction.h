@@ -25,7 +25,7 @@
 #include "engine/CCAction.h"
 
 class CCIntervalAction : public CCFiniteTimeAction {
-  public:
+public:
     static core::Ref<CCIntervalAction> actionWithDuration(float duration);
 
     // Not usable: throws "IntervalActionInit".
@@ -55,17 +55,17 @@ class CCIntervalAction : public CCFiniteTimeAction {
     // interval action is always an interval action).
     static core::Ref<CCIntervalAction> reverseOf(const CCIntervalAction* action);
 
-  protected:
+protected:
     CCIntervalAction() = default;
     CCAction* allocate() const override { return new CCIntervalAction; }
 
-  private:
+private:
     float elapsed_ = 0;
     bool firstTick_ = false;
 };
 
 class CCSequence : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCSequence> actionOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
     // The list up to its first null: null when the first is null, the action
     // itself for one action, else nested sequences (((a, b), c), d).
@@ -85,18 +85,18 @@ class CCSequence : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCSequence() = default;
     CCAction* allocate() const override { return new CCSequence; }
 
-  private:
+private:
     core::Ref<CCFiniteTimeAction> actions_[2];
     float split_ = 0;    // the first action's share of the duration
     int32_t last_ = -1;  // index of the action updated last; -1 before the first update
 };
 
 class CCSpawn : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCSpawn> actionOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
     // As CCSequence::actions, combined with actionOne.
     static core::Ref<CCFiniteTimeAction> actions(std::initializer_list<CCFiniteTimeAction*> list);
@@ -114,17 +114,17 @@ class CCSpawn : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCSpawn() = default;
     CCAction* allocate() const override { return new CCSpawn; }
 
-  private:
+private:
     core::Ref<CCFiniteTimeAction> one_;
     core::Ref<CCFiniteTimeAction> two_;
 };
 
 class CCRepeat : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCRepeat> actionWithAction(CCFiniteTimeAction* action, uint32_t times);
     // Duration = the action's × times; asserts the action is non-null.
     bool initWithAction(CCFiniteTimeAction* action, uint32_t times);
@@ -145,30 +145,30 @@ class CCRepeat : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCRepeat() = default;
     CCAction* allocate() const override { return new CCRepeat; }
 
-  private:
+private:
     uint32_t times_ = 0;
     uint32_t total_ = 0;
     core::Ref<CCFiniteTimeAction> other_;
 };
 
 class CCDelayTime : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCDelayTime> actionWithDuration(float duration);
 
     void update(float) override {}
     core::Ref<CCFiniteTimeAction> reverse() const override;
 
-  protected:
+protected:
     CCDelayTime() = default;
     CCAction* allocate() const override { return new CCDelayTime; }
 };
 
 class CCReverseTime : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCReverseTime> actionWithAction(CCFiniteTimeAction* action);
     // Same duration as the action; asserts it is non-null.
     bool initWithAction(CCFiniteTimeAction* action);
@@ -184,10 +184,10 @@ class CCReverseTime : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCReverseTime() = default;
     CCAction* allocate() const override { return new CCReverseTime; }
 
-  private:
+private:
     core::Ref<CCFiniteTimeAction> other_;
 };

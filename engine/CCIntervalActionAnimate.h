@@ -10,7 +10,7 @@
 #include "engine/CCIntervalAction.h"
 
 class CCAnimate : public CCIntervalAction {
-  public:
+public:
     // Restores the original frame; duration = frames × delay.
     static core::Ref<CCAnimate> actionWithAnimation(CCFrameAnimation* animation);
     static core::Ref<CCAnimate> actionWithAnimation(CCFrameAnimation* animation, bool restoreOriginalFrame);
@@ -37,12 +37,12 @@ class CCAnimate : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCAnimate();
     ~CCAnimate() override;
     CCAction* allocate() const override { return new CCAnimate; }
 
-  private:
+private:
     core::Ref<CCFrameAnimation> animation_;
     core::Ref<core::Object> origFrame_;
     bool restoreOriginalFrame_ = false;

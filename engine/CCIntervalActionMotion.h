@@ -13,7 +13,7 @@
 #include "engine/CCIntervalAction.h"
 
 class CCMoveTo : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCMoveTo> actionWithDuration(float duration, gfx::Point position);
     using CCIntervalAction::initWithDuration;
     virtual bool initWithDuration(float duration, gfx::Point position);
@@ -23,7 +23,7 @@ class CCMoveTo : public CCIntervalAction {
     void update(float t) override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCMoveTo() = default;
     CCAction* allocate() const override { return new CCMoveTo; }
 
@@ -33,7 +33,7 @@ class CCMoveTo : public CCIntervalAction {
 };
 
 class CCMoveBy : public CCMoveTo {
-  public:
+public:
     static core::Ref<CCMoveBy> actionWithDuration(float duration, gfx::Point displacement);
     bool initWithDuration(float duration, gfx::Point displacement) override;
 
@@ -42,13 +42,13 @@ class CCMoveBy : public CCMoveTo {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCMoveBy() = default;
     CCAction* allocate() const override { return new CCMoveBy; }
 };
 
 class CCJumpBy : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCJumpBy> actionWithDuration(float duration, gfx::Point position, float height,
                                                   int32_t jumps);
     using CCIntervalAction::initWithDuration;
@@ -61,7 +61,7 @@ class CCJumpBy : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCJumpBy() = default;
     CCAction* allocate() const override { return new CCJumpBy; }
 
@@ -73,13 +73,13 @@ class CCJumpBy : public CCIntervalAction {
 };
 
 class CCJumpTo : public CCJumpBy {
-  public:
+public:
     static core::Ref<CCJumpTo> actionWithDuration(float duration, gfx::Point position, float height,
                                                   int32_t jumps);
     // The displacement of each run is the end point less that run's start.
     void startWithTarget(core::Object* target) override;
 
-  protected:
+protected:
     CCJumpTo() = default;
     CCAction* allocate() const override { return new CCJumpTo; }
 };
@@ -96,7 +96,7 @@ struct ccBezierConfig {
 float bezierat(float a, float b, float c, float d, float t);
 
 class CCBezierBy : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCBezierBy> actionWithDuration(float duration, const ccBezierConfig& config);
     using CCIntervalAction::initWithDuration;
     bool initWithDuration(float duration, const ccBezierConfig& config);
@@ -109,7 +109,7 @@ class CCBezierBy : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCBezierBy() = default;
     CCAction* allocate() const override { return new CCBezierBy; }
 
@@ -119,12 +119,12 @@ class CCBezierBy : public CCIntervalAction {
 };
 
 class CCBezierTo : public CCBezierBy {
-  public:
+public:
     static core::Ref<CCBezierTo> actionWithDuration(float duration, const ccBezierConfig& config);
     // The curve of each run is the absolute curve less that run's start.
     void startWithTarget(core::Object* target) override;
 
-  protected:
+protected:
     CCBezierTo() = default;
     CCAction* allocate() const override { return new CCBezierTo; }
 };

@@ -5,7 +5,7 @@
 #include "engine/CCIntervalAction.h"
 
 class CCScaleTo : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCScaleTo> actionWithDuration(float duration, float scale);
     static core::Ref<CCScaleTo> actionWithDuration(float duration, float scaleX, float scaleY);
     using CCIntervalAction::initWithDuration;
@@ -17,7 +17,7 @@ class CCScaleTo : public CCIntervalAction {
     void update(float t) override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCScaleTo() = default;
     CCAction* allocate() const override { return new CCScaleTo; }
 
@@ -31,7 +31,7 @@ class CCScaleTo : public CCIntervalAction {
 
 // The values are factors of the scale at the start.
 class CCScaleBy : public CCScaleTo {
-  public:
+public:
     static core::Ref<CCScaleBy> actionWithDuration(float duration, float scale);
     static core::Ref<CCScaleBy> actionWithDuration(float duration, float scaleX, float scaleY);
 
@@ -39,7 +39,7 @@ class CCScaleBy : public CCScaleTo {
     // Same class by 1 / factor.
     core::Ref<CCFiniteTimeAction> reverse() const override;
 
-  protected:
+protected:
     CCScaleBy() = default;
     CCAction* allocate() const override { return new CCScaleBy; }
 };
@@ -47,7 +47,7 @@ class CCScaleBy : public CCScaleTo {
 // Turns the shortest way (at most half a turn) to an angle equal to the
 // destination up to whole turns.
 class CCRotateTo : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCRotateTo> actionWithDuration(float duration, float angle);
     using CCIntervalAction::initWithDuration;
     bool initWithDuration(float duration, float angle);
@@ -56,18 +56,18 @@ class CCRotateTo : public CCIntervalAction {
     void update(float t) override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCRotateTo() = default;
     CCAction* allocate() const override { return new CCRotateTo; }
 
-  private:
+private:
     float dstAngle_ = 0;
     float startAngle_ = 0;
     float diffAngle_ = 0;
 };
 
 class CCRotateBy : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCRotateBy> actionWithDuration(float duration, float angle);
     using CCIntervalAction::initWithDuration;
     bool initWithDuration(float duration, float angle);
@@ -77,11 +77,11 @@ class CCRotateBy : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCRotateBy() = default;
     CCAction* allocate() const override { return new CCRotateBy; }
 
-  private:
+private:
     float angle_ = 0;
     float startAngle_ = 0;
 };

@@ -15,7 +15,7 @@
 uint8_t ccClampToByte(float value);
 
 class CCBlink : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCBlink> actionWithDuration(float duration, int32_t blinks);
     using CCIntervalAction::initWithDuration;
     bool initWithDuration(float duration, int32_t blinks);
@@ -29,40 +29,40 @@ class CCBlink : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCBlink() = default;
     CCAction* allocate() const override { return new CCBlink; }
 
-  private:
+private:
     int32_t times_ = 0;
 };
 
 class CCFadeIn : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCFadeIn> actionWithDuration(float duration);
     // opacity = 255 × t
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // a CCFadeOut
 
-  protected:
+protected:
     CCFadeIn() = default;
     CCAction* allocate() const override { return new CCFadeIn; }
 };
 
 class CCFadeOut : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCFadeOut> actionWithDuration(float duration);
     // opacity = 255 × (1 − t)
     void update(float t) override;
     core::Ref<CCFiniteTimeAction> reverse() const override;  // a CCFadeIn
 
-  protected:
+protected:
     CCFadeOut() = default;
     CCAction* allocate() const override { return new CCFadeOut; }
 };
 
 class CCFadeTo : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCFadeTo> actionWithDuration(float duration, uint8_t opacity);
     using CCIntervalAction::initWithDuration;
     bool initWithDuration(float duration, uint8_t opacity);
@@ -71,17 +71,17 @@ class CCFadeTo : public CCIntervalAction {
     void update(float t) override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCFadeTo() = default;
     CCAction* allocate() const override { return new CCFadeTo; }
 
-  private:
+private:
     uint8_t toOpacity_ = 0;
     uint8_t fromOpacity_ = 0;
 };
 
 class CCTintTo : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCTintTo> actionWithDuration(float duration, uint8_t red, uint8_t green, uint8_t blue);
     using CCIntervalAction::initWithDuration;
     bool initWithDuration(float duration, uint8_t red, uint8_t green, uint8_t blue);
@@ -90,17 +90,17 @@ class CCTintTo : public CCIntervalAction {
     void update(float t) override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCTintTo() = default;
     CCAction* allocate() const override { return new CCTintTo; }
 
-  private:
+private:
     ccColor3B to_;
     ccColor3B from_;
 };
 
 class CCTintBy : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCTintBy> actionWithDuration(float duration, int16_t deltaRed, int16_t deltaGreen,
                                                   int16_t deltaBlue);
     using CCIntervalAction::initWithDuration;
@@ -112,11 +112,11 @@ class CCTintBy : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCTintBy() = default;
     CCAction* allocate() const override { return new CCTintBy; }
 
-  private:
+private:
     int16_t deltaR_ = 0, deltaG_ = 0, deltaB_ = 0;
     int16_t fromR_ = 0, fromG_ = 0, fromB_ = 0;
 };

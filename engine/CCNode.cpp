@@ -15,13 +15,13 @@ namespace {
 
 // One count held on a node for a scope, for calls into code that may remove it.
 class KeepAlive {
-  public:
+public:
     explicit KeepAlive(const core::Object* object) : object_(object) { object_->retain(); }
     ~KeepAlive() { object_->release(); }
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
 
-  private:
+private:
     const core::Object* object_;
 };
 

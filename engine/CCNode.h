@@ -37,7 +37,7 @@ class CCAction;
 inline constexpr int32_t kCCNodeTagInvalid = -1;
 
 class CCNode : public core::Object {
-  public:
+public:
     // --- creation
     static core::Ref<CCNode> node();
     virtual bool init();
@@ -167,7 +167,7 @@ class CCNode : public core::Object {
     // Called every tick once scheduleUpdate() registered it; nothing here.
     virtual void update(float dt);
 
-  protected:
+protected:
     CCNode() = default;
     ~CCNode() override;
 
@@ -198,7 +198,7 @@ class CCNode : public core::Object {
     bool isInverseDirty_ = false;
     bool isTransformGLDirty_ = false;
 
-  private:
+private:
     // Recomputes the anchor in pixels and marks the transforms dirty.
     void anchorChanged();
     void childrenAlloc();

@@ -14,7 +14,7 @@
 #include "platform/gl/GL.h"
 
 class CCPVRTexture : public core::Object {
-  public:
+public:
     static core::Ref<CCPVRTexture> pvrTextureWithContentsOfFile(const std::string& path);
     // Only file URLs ("file://..."); null for any other.
     static core::Ref<CCPVRTexture> pvrTextureWithContentsOfURL(const std::string& url);
@@ -39,11 +39,11 @@ class CCPVRTexture : public core::Object {
     // Levels read and not uploaded yet.
     size_t levelCount() const { return imageData_.size(); }
 
-  protected:
+protected:
     CCPVRTexture() = default;
     ~CCPVRTexture() override;
 
-  private:
+private:
     std::vector<std::vector<uint8_t>> imageData_;
     GLuint name_ = 0;
     uint32_t width_ = 0;

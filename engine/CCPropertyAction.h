@@ -16,7 +16,7 @@
 #include "engine/CCIntervalAction.h"
 
 class CCPropertyRegistry {
-  public:
+public:
     // A setter bound to one target.
     using BoundSetter = std::function<void(float)>;
 
@@ -37,7 +37,7 @@ class CCPropertyRegistry {
     // core::kUndefinedKey when the target's class has no such property.
     static BoundSetter bind(core::Object* target, const std::string& key);
 
-  private:
+private:
     // Binds the setter to an object that is a T; null for any other object.
     using Binder = std::function<BoundSetter(core::Object*)>;
     struct Entry {
@@ -59,7 +59,7 @@ class CCPropertyRegistry {
 };
 
 class CCPropertyAction : public CCIntervalAction {
-  public:
+public:
     static core::Ref<CCPropertyAction> actionWithDuration(float duration, const std::string& key, float from,
                                                           float to);
     using CCIntervalAction::initWithDuration;
@@ -76,12 +76,12 @@ class CCPropertyAction : public CCIntervalAction {
     core::Ref<CCFiniteTimeAction> reverse() const override;
     core::Ref<CCAction> copy() const override;
 
-  protected:
+protected:
     CCPropertyAction();
     ~CCPropertyAction() override;
     CCAction* allocate() const override { return new CCPropertyAction; }
 
-  private:
+private:
     std::string key_;
     float from_ = 0;
     float to_ = 0;

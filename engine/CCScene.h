@@ -5,7 +5,7 @@
 #include "engine/CCNode.h"
 
 class CCScene : public CCNode {
-  public:
+public:
     static core::Ref<CCScene> node();
     // Content size = the director's window size ((0, 0) without a director).
     bool init() override;
@@ -14,6 +14,6 @@ class CCScene : public CCNode {
     // scene without it leaving; the transition scenes answer true.
     virtual bool isTransition() const { return false; }
 
-  protected:
+protected:
     CCScene() = default;
 };

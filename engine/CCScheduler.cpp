@@ -63,7 +63,7 @@ CCScheduler* sSharedScheduler = nullptr;  // owns one count
 }
 
 class CCScheduler::DeferReleases {
-  public:
+public:
     explicit DeferReleases(CCScheduler* s) : s_(s) { ++s_->deferDepth_; }
     ~DeferReleases() {
         if (--s_->deferDepth_ == 0) s_->flushReleases();
@@ -71,7 +71,7 @@ class CCScheduler::DeferReleases {
     DeferReleases(const DeferReleases&) = delete;
     DeferReleases& operator=(const DeferReleases&) = delete;
 
-  private:
+private:
     CCScheduler* s_;
 };
 

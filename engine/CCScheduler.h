@@ -31,7 +31,7 @@
 #include "platform/core/Selector.h"
 
 class CCTimer : public core::Object {
-  public:
+public:
     static core::Ref<CCTimer> timerWithTarget(core::Object* target, core::SchedulerSelector selector);
     static core::Ref<CCTimer> timerWithTarget(core::Object* target, core::SchedulerSelector selector,
                                               float interval);
@@ -52,10 +52,10 @@ class CCTimer : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     CCTimer() = default;
 
-  private:
+private:
     core::Object* target_ = nullptr;  // not retained
     core::SchedulerSelector selector_;
     float elapsed_ = 0;  // -1: never ticked
@@ -63,7 +63,7 @@ class CCTimer : public core::Object {
 };
 
 class CCScheduler : public core::Object {
-  public:
+public:
     // The shared scheduler, created on first use.
     static CCScheduler* sharedScheduler();
     // Unschedules everything and releases the shared scheduler; the next
@@ -111,11 +111,11 @@ class CCScheduler : public core::Object {
     void unscheduleTimer(CCTimer* timer);
     void unscheduleAllTimers();
 
-  protected:
+protected:
     CCScheduler() = default;
     ~CCScheduler() override;
 
-  private:
+private:
     struct UpdateEntry;
     struct UpdateList {
         UpdateEntry* head = nullptr;

@@ -42,7 +42,7 @@ struct ccTexParams {
 uint32_t nextPOT(uint32_t x);
 
 class CCTexture2D : public core::Object {
-  public:
+public:
     // An uninitialised texture, for the initialisers below.
     static core::Ref<CCTexture2D> alloc();
     // Convenience forms of the initialisers below; null on failure.
@@ -114,11 +114,11 @@ class CCTexture2D : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     CCTexture2D() = default;
     ~CCTexture2D() override;
 
-  private:
+private:
     void adoptName(GLuint name);
 
     GLuint name_ = 0;

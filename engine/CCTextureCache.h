@@ -31,7 +31,7 @@
 
 // One asynchronous request: the selector, its target (retained) and the path.
 class CCAsyncObject : public core::Object {
-  public:
+public:
     static core::Ref<CCAsyncObject> asyncObject() { return core::Ref<CCAsyncObject>(new CCAsyncObject); }
     core::SenderSelector selector() const { return selector_; }
     void setSelector(core::SenderSelector s) { selector_ = s; }
@@ -40,10 +40,10 @@ class CCAsyncObject : public core::Object {
     std::string data() const;
     void setData(const std::string& data);
 
-  protected:
+protected:
     CCAsyncObject() = default;
 
-  private:
+private:
     mutable std::mutex mutex_;  // the accessors are atomic
     core::SenderSelector selector_;
     core::Ref<core::Object> target_;
@@ -51,7 +51,7 @@ class CCAsyncObject : public core::Object {
 };
 
 class CCTextureCache : public core::Object {
-  public:
+public:
     static CCTextureCache* sharedTextureCache();
     // Releases the singleton (the director calls this on memory warnings and
     // at its end); a later sharedTextureCache() makes a new, empty one.
@@ -94,11 +94,11 @@ class CCTextureCache : public core::Object {
     // Test hook: make loader threads fail to make their context current.
     static void failLoaderContextsForTesting(bool fail);
 
-  protected:
+protected:
     CCTextureCache() = default;
     ~CCTextureCache() override;
 
-  private:
+private:
     // Runs on a loader thread; hands the cache, the request and the texture
     // to the main thread, so that all of them are released there.
     static void addImageWithAsyncObject(core::Ref<CCTextureCache> self, core::Ref<CCAsyncObject> async);

@@ -8,7 +8,7 @@
 #include "platform/gfx/Geometry.h"
 
 class DirectorInterface : public SharedProvider<DirectorInterface> {
-  public:
+public:
     // The surface size, width and height swapped in the landscape orientations.
     virtual gfx::Size winSize() = 0;
     // A point of the platform view (origin top left, points) to GL space.
@@ -16,6 +16,6 @@ class DirectorInterface : public SharedProvider<DirectorInterface> {
     // A GL point to the platform view's coordinates.
     virtual gfx::Point convertToUI(gfx::Point glPoint) = 0;
 
-  protected:
+protected:
     ~DirectorInterface() = default;
 };

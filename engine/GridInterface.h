@@ -8,13 +8,13 @@
 class CCNode;
 
 class GridInterface : public core::Object {
-  public:
+public:
     virtual bool active() const = 0;
     // Redirects the drawing that follows into the grid.
     virtual void beforeDraw() = 0;
     // Ends the redirection and draws the grid for `target`, the node that owns it.
     virtual void afterDraw(CCNode* target) = 0;
 
-  protected:
+protected:
     GridInterface() = default;
 };

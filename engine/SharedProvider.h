@@ -13,7 +13,7 @@
 // a static initialiser is in place before main(). Main thread only.
 template <class Interface>
 class SharedProvider {
-  public:
+public:
     using Provider = Interface* (*)();
 
     static Interface* shared() { return provider_ ? provider_() : nullptr; }
@@ -24,10 +24,10 @@ class SharedProvider {
         return previous;
     }
 
-  protected:
+protected:
     SharedProvider() = default;
     ~SharedProvider() = default;
 
-  private:
+private:
     static inline Provider provider_ = nullptr;
 };

@@ -16,7 +16,7 @@
 class CDSoundEngine;
 
 class CDBufferLoadRequest : public core::Object {
-  public:
+public:
     // Runs on the main thread: the request and whether its buffer loaded.
     using Completion = std::function<void(CDBufferLoadRequest* request, bool loaded)>;
 
@@ -30,17 +30,17 @@ class CDBufferLoadRequest : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     CDBufferLoadRequest() = default;
 
-  private:
+private:
     int soundId_ = 0;
     std::string filePath_;
     Completion completion_;
 };
 
 class CDAsynchBufferLoader : public core::Object {
-  public:
+public:
     // Retains the requests and the engine until it is released.
     static core::Ref<CDAsynchBufferLoader> loaderWithRequests(
         const std::vector<core::Ref<CDBufferLoadRequest>>& loadRequests, CDSoundEngine* theSoundEngine);
@@ -49,11 +49,11 @@ class CDAsynchBufferLoader : public core::Object {
     // The operation's body.
     void main();
 
-  protected:
+protected:
     CDAsynchBufferLoader() = default;
     ~CDAsynchBufferLoader() override;
 
-  private:
+private:
     std::vector<core::Ref<CDBufferLoadRequest>> _loadRequests;
     core::Ref<CDSoundEngine> _soundEngine;
 };

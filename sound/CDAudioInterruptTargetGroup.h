@@ -10,7 +10,7 @@
 #include "sound/CDConfig.h"
 
 class CDAudioInterruptTargetGroup : public core::Object, public CDAudioInterruptProtocol {
-  public:
+public:
     static core::Ref<CDAudioInterruptTargetGroup> group();
     bool init();
 
@@ -25,10 +25,10 @@ class CDAudioInterruptTargetGroup : public core::Object, public CDAudioInterrupt
     bool enabled() const override { return enabled_; }
     void setEnabled(bool enabledValue) override;
 
-  protected:
+protected:
     CDAudioInterruptTargetGroup() = default;
 
-  private:
+private:
     struct Member {
         core::Ref<core::Object> owner;
         CDAudioInterruptProtocol* target;

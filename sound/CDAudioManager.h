@@ -43,7 +43,7 @@ inline constexpr int kCDLongAudioChannelCount = 2;
 class CDAudioManager : public core::Object,
                        public CDLongAudioSourceDelegate,
                        public CDAudioInterruptProtocol {
-  public:
+public:
     // The mode of the creation that follows.
     static void configure(int mode);
     // The singleton, made on first call with the configured mode (2 without
@@ -105,13 +105,13 @@ class CDAudioManager : public core::Object,
 
     std::string description() const override;
 
-  protected:
+protected:
     // Under the class lock; asserts while a singleton exists.
     static CDAudioManager* alloc();
     CDAudioManager() = default;
     ~CDAudioManager() override;
 
-  private:
+private:
     core::Ref<CDSoundEngine> soundEngine_;
     CDLongAudioSource* backgroundMusic_ = nullptr;  // owned through the channels
     std::vector<core::Ref<CDLongAudioSource>> audioSourceChannels_;
@@ -129,10 +129,10 @@ class CDAudioManager : public core::Object,
 
 // The operation that makes the manager in the background.
 class CDAsynchInitialiser : public core::Object {
-  public:
+public:
     static core::Ref<CDAsynchInitialiser> initialiser();
     void main();
 
-  protected:
+protected:
     CDAsynchInitialiser() = default;
 };

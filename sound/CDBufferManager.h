@@ -14,7 +14,7 @@
 class CDSoundEngine;
 
 class CDBufferManager : public core::Object {
-  public:
+public:
     static core::Ref<CDBufferManager> managerWithEngine(CDSoundEngine* theSoundEngine);
     bool initWithEngine(CDSoundEngine* theSoundEngine);
 
@@ -27,10 +27,10 @@ class CDBufferManager : public core::Object {
     const std::vector<int>& freedBuffers() const { return freedBuffers_; }
     int nextBufferId() const { return nextBufferId_; }
 
-  protected:
+protected:
     CDBufferManager() = default;
 
-  private:
+private:
     std::unordered_map<std::string, int> loadedBuffers_;
     std::vector<int> freedBuffers_;
     core::Weak<CDSoundEngine> soundEngine_;

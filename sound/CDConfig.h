@@ -21,24 +21,24 @@ inline constexpr uint32_t kCDLeaveAudioSession = 0xBEEFBEE;
 
 // The play/pause/stop/rewind family of an audio object.
 class CDAudioTransportProtocol {
-  public:
+public:
     virtual bool play() = 0;
     virtual bool pause() = 0;
     virtual bool stop() = 0;
     virtual bool rewind() = 0;
 
-  protected:
+protected:
     ~CDAudioTransportProtocol() = default;
 };
 
 // Muting and enabling, which interruptions and the facade pass down.
 class CDAudioInterruptProtocol {
-  public:
+public:
     virtual bool mute() const = 0;
     virtual void setMute(bool muteValue) = 0;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabledValue) = 0;
 
-  protected:
+protected:
     ~CDAudioInterruptProtocol() = default;
 };

@@ -16,11 +16,11 @@ class CDLongAudioSource;
 
 // Both calls optional: the default bodies do nothing.
 class CDLongAudioSourceDelegate {
-  public:
+public:
     virtual void cdAudioSourceDidFinishPlaying(CDLongAudioSource* audioSource) { (void)audioSource; }
     virtual void cdAudioSourceFileDidChange(CDLongAudioSource* audioSource) { (void)audioSource; }
 
-  protected:
+protected:
     ~CDLongAudioSourceDelegate() = default;
 };
 
@@ -31,7 +31,7 @@ inline constexpr int kCDLongAudioSourceStateLoaded = 1;
 class CDLongAudioSource : public core::Object,
                           public audio::LongAudioPlayerDelegate,
                           public CDAudioInterruptProtocol {
-  public:
+public:
     static core::Ref<CDLongAudioSource> longAudioSource();
     bool init();
 
@@ -74,11 +74,11 @@ class CDLongAudioSource : public core::Object,
 
     std::string description() const override;
 
-  protected:
+protected:
     CDLongAudioSource() = default;
     ~CDLongAudioSource() override;
 
-  private:
+private:
     core::Ref<audio::LongAudioPlayer> audioSourcePlayer_;
     std::string audioSourceFilePath_;
     int numberOfLoops_ = 0;

@@ -31,7 +31,7 @@ CDAudioData CDloadWaveAudioData(const std::string& path, ALsizei& outDataSize, A
                                 ALsizei& outSampleRate);
 
 class CDUtilities {
-  public:
+public:
     // A path beginning with "/" as it is; otherwise the file of that name in
     // that folder of the main bundle, or the path as given when the bundle
     // has no such file.

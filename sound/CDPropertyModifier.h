@@ -24,7 +24,7 @@ inline constexpr int kCDInterpolationSCurve = 1;
 inline constexpr int kCDInterpolationExponential = 2;
 
 class CDFloatInterpolator : public core::Object {
-  public:
+public:
     static core::Ref<CDFloatInterpolator> interpolator(int type, float startVal, float endVal);
     bool init(int type, float startVal, float endVal);
 
@@ -38,17 +38,17 @@ class CDFloatInterpolator : public core::Object {
     int interpolationType() const { return interpolationType_; }
     void setInterpolationType(int type) { interpolationType_ = type; }
 
-  protected:
+protected:
     CDFloatInterpolator() = default;
 
-  private:
+private:
     float start_ = 0;
     float end_ = 0;
     int interpolationType_ = 0;
 };
 
 class CDPropertyModifier : public core::Object {
-  public:
+public:
     static core::Ref<CDPropertyModifier> modifier(core::Object* theTarget, int type, float startVal,
                                                   float endVal);
     // Retains `target`; false (no modifier) when it is not of the class the
@@ -77,7 +77,7 @@ class CDPropertyModifier : public core::Object {
     // The name of the class of target the modifier works on.
     virtual std::string _allowableType() const;
 
-  protected:
+protected:
     CDPropertyModifier() = default;
     virtual bool acceptsTarget(core::Object* theTarget) const;
     template <class T>
@@ -85,7 +85,7 @@ class CDPropertyModifier : public core::Object {
         return static_cast<T*>(target_.get());
     }
 
-  private:
+private:
     core::Ref<CDFloatInterpolator> interpolator_;
     float startValue_ = 0;
     float endValue_ = 0;
@@ -97,7 +97,7 @@ class CDPropertyModifier : public core::Object {
 // Set and stops the target with Stop (members of Target).
 template <class Derived, class Target, auto Get, auto Set, auto Stop>
 class CDTargetPropertyModifier : public CDPropertyModifier {
-  public:
+public:
     static core::Ref<Derived> modifier(Target* theTarget, int type, float startVal, float endVal) {
         core::Ref<Derived> m(new Derived);
         return m->init(theTarget, type, startVal, endVal) ? m : nullptr;
@@ -106,7 +106,7 @@ class CDTargetPropertyModifier : public CDPropertyModifier {
     void _setTargetProperty(float value) override { std::invoke(Set, target(), value); }
     void _stopTarget() override { std::invoke(Stop, target()); }
 
-  protected:
+protected:
     bool acceptsTarget(core::Object* theTarget) const override {
         return dynamic_cast<Target*>(theTarget) != nullptr;
     }
@@ -117,10 +117,10 @@ class CDTargetPropertyModifier : public CDPropertyModifier {
 class CDSoundEngineFader
     : public CDTargetPropertyModifier<CDSoundEngineFader, CDSoundEngine, &CDSoundEngine::masterGain,
                                       &CDSoundEngine::setMasterGain, &CDSoundEngine::stopAllSounds> {
-  public:
+public:
     std::string _allowableType() const override { return "CDSoundEngine"; }
 
-  protected:
+protected:
     friend CDTargetPropertyModifier;
     CDSoundEngineFader() = default;
 };
@@ -129,10 +129,10 @@ class CDSoundEngineFader
 class CDSoundSourceFader
     : public CDTargetPropertyModifier<CDSoundSourceFader, CDSoundSource, &CDSoundSource::gain,
                                       &CDSoundSource::setGain, &CDSoundSource::stop> {
-  public:
+public:
     std::string _allowableType() const override { return "CDSoundSource"; }
 
-  protected:
+protected:
     friend CDTargetPropertyModifier;
     CDSoundSourceFader() = default;
 };
@@ -141,10 +141,10 @@ class CDSoundSourceFader
 class CDSoundSourcePanner
     : public CDTargetPropertyModifier<CDSoundSourcePanner, CDSoundSource, &CDSoundSource::pan,
                                       &CDSoundSource::setPan, &CDSoundSource::stop> {
-  public:
+public:
     std::string _allowableType() const override { return "CDSoundSource"; }
 
-  protected:
+protected:
     friend CDTargetPropertyModifier;
     CDSoundSourcePanner() = default;
 };
@@ -153,10 +153,10 @@ class CDSoundSourcePanner
 class CDSoundSourcePitchBender
     : public CDTargetPropertyModifier<CDSoundSourcePitchBender, CDSoundSource, &CDSoundSource::pitch,
                                       &CDSoundSource::setPitch, &CDSoundSource::stop> {
-  public:
+public:
     std::string _allowableType() const override { return "CDSoundSource"; }
 
-  protected:
+protected:
     friend CDTargetPropertyModifier;
     CDSoundSourcePitchBender() = default;
 };
@@ -165,10 +165,10 @@ class CDSoundSourcePitchBender
 class CDLongAudioSourceFader
     : public CDTargetPropertyModifier<CDLongAudioSourceFader, CDLongAudioSource, &CDLongAudioSource::volume,
                                       &CDLongAudioSource::setVolume, &CDLongAudioSource::pause> {
-  public:
+public:
     std::string _allowableType() const override { return "CDLongAudioSource"; }
 
-  protected:
+protected:
     friend CDTargetPropertyModifier;
     CDLongAudioSourceFader() = default;
 };

@@ -45,7 +45,7 @@ inline constexpr int kCDBufferStateReady = 1;
 inline constexpr int kCDBufferStateUnusable = 2;
 
 class CDSoundEngine : public core::Object, public CDAudioInterruptProtocol {
-  public:
+public:
     static constexpr int kSourceLimit = 32;
     static constexpr int kInitialBufferTotal = 64;
     static constexpr int kBufferGrowStep = 16;
@@ -168,11 +168,11 @@ class CDSoundEngine : public core::Object, public CDAudioInterruptProtocol {
 
     std::string description() const override;
 
-  protected:
+protected:
     CDSoundEngine() = default;
     ~CDSoundEngine() override;
 
-  private:
+private:
     bool _initOpenAL();
     void _generateBuffers(int startIndex, int endIndex);
     void _generateSources();

@@ -15,7 +15,7 @@
 class CDSoundEngine;
 
 class CDSoundSource : public core::Object, public CDAudioTransportProtocol, public CDAudioInterruptProtocol {
-  public:
+public:
     bool init(ALuint sourceId, int sourceIndex, CDSoundEngine* engine);
 
     // Each answers true when OpenAL reported no error; play() also answers
@@ -51,12 +51,12 @@ class CDSoundSource : public core::Object, public CDAudioTransportProtocol, publ
 
     std::string description() const override;
 
-  protected:
+protected:
     friend class CDSoundEngine;
     CDSoundSource() = default;
     ~CDSoundSource() override;
 
-  private:
+private:
     // False (and lastError AL_INVALID_NAME) once the engine is gone.
     bool live();
     bool transport(void (*call)(ALuint));

@@ -21,7 +21,7 @@ class CDSoundEngine;
 class CDSoundSource;
 
 class SimpleAudioEngine : public core::Object, public CDAudioInterruptProtocol {
-  public:
+public:
     static SimpleAudioEngine* sharedEngine();
     static void end();
     bool init();
@@ -58,13 +58,13 @@ class SimpleAudioEngine : public core::Object, public CDAudioInterruptProtocol {
     // The facade's buffer manager (tests, tools).
     CDBufferManager* bufferManager() const;
 
-  protected:
+protected:
     // Under the class lock; asserts while a singleton exists.
     static SimpleAudioEngine* alloc();
     SimpleAudioEngine() = default;
     ~SimpleAudioEngine() override;
 
-  private:
+private:
     bool mute_ = false;
     bool enabled_ = false;
 };

@@ -22,11 +22,11 @@ namespace {
 constexpr int kTasks = 100000;
 
 class Payload : public core::Object {
-  public:
+public:
     static core::Ref<Payload> make() { return core::Ref<Payload>(new Payload); }
     int value = 0;
 
-  protected:
+protected:
     Payload() = default;
 };
 
@@ -69,7 +69,7 @@ BENCHMARK(BM_PostToMainLoop)->Unit(benchmark::kMillisecond);
 
 // The baseline: one mutex, one condition variable, a deque of functions.
 class PlainQueue {
-  public:
+public:
     void push(std::function<void()> f) {
         {
             std::lock_guard<std::mutex> g(mutex_);
@@ -85,7 +85,7 @@ class PlainQueue {
         return f;
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<std::function<void()>> tasks_;

@@ -20,10 +20,10 @@ namespace {
 constexpr int kCount = 10000;
 
 class Element : public core::Object {
-  public:
+public:
     static core::Ref<Element> make() { return core::Ref<Element>(new Element); }
 
-  protected:
+protected:
     Element() = default;
 };
 

@@ -10,9 +10,9 @@
 //   WorldMoved  the same after every node was moved (its cached transform
 //               rebuilt); the baseline also rebuilds each local matrix.
 //
-// Each benchmark counts the allocations made while timed (bench/common) and prints them per iteration beside the times; the
-// summary after the Google Benchmark table gives ours, the baseline, their
-// ratio (ours / baseline; below 1 is faster) and both allocation counts.
+// Each benchmark counts the allocations made while timed (bench/common) and prints them per iteration beside
+// the times; the summary after the Google Benchmark table gives ours, the baseline, their ratio (ours /
+// baseline; below 1 is faster) and both allocation counts.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -37,17 +37,17 @@ constexpr int kTargets = 1000;
 constexpr float kDt = 1.0f / 60;
 
 class Target : public core::Object {
-  public:
+public:
     static core::Ref<Target> make() { return core::Ref<Target>(new Target); }
     __attribute__((noinline)) void update(float dt) { sum_ += dt; }
     __attribute__((noinline)) void fire(float dt) { sum_ += dt * 2; }
     __attribute__((noinline)) void fire2(float dt) { sum_ += dt * 3; }
     float sum() const { return sum_; }
 
-  protected:
+protected:
     Target() = default;
 
-  private:
+private:
     float sum_ = 0;
 };
 

@@ -78,12 +78,12 @@ void LoadSync_Ours(benchmark::State& state) {
 }
 
 class Counter : public core::Object {
-  public:
+public:
     static core::Ref<Counter> make() { return core::Ref<Counter>(new Counter); }
     void loaded(core::Object*) { ++count; }
     int count = 0;
 
-  protected:
+protected:
     Counter() = default;
 };
 

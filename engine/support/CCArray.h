@@ -29,7 +29,7 @@
 #include "platform/core/Selector.h"
 
 class CCArray : public core::Object {
-  public:
+public:
     using ObjectVector = std::vector<core::Ref<core::Object>>;
 
     static core::Ref<CCArray> array();
@@ -97,7 +97,7 @@ class CCArray : public core::Object {
     // --- iteration (see the header comment)
     template <class T>
     class Iterator {
-      public:
+    public:
         struct Sentinel {};
         Iterator(const ccArray* data, uint32_t i) : data_(data), i_(i) {}
         T* operator*() const { return static_cast<T*>(data_->arr[i_]); }
@@ -108,7 +108,7 @@ class CCArray : public core::Object {
         bool operator!=(Sentinel) const { return i_ < data_->num; }
         bool operator==(Sentinel s) const { return !(*this != s); }
 
-      private:
+    private:
         const ccArray* data_;
         uint32_t i_;
     };
@@ -117,12 +117,12 @@ class CCArray : public core::Object {
     // temporary: `for (CCNode* n : makeArray()->objectsAs<CCNode>())`.
     template <class T>
     class Range {
-      public:
+    public:
         explicit Range(const CCArray* array) : array_(array) {}
         Iterator<T> begin() const { return Iterator<T>(array_->data_, 0); }
         typename Iterator<T>::Sentinel end() const { return {}; }
 
-      private:
+    private:
         core::Ref<const CCArray> array_;
     };
 
@@ -133,11 +133,11 @@ class CCArray : public core::Object {
         return Range<T>(this);
     }
 
-  protected:
+protected:
     CCArray() = default;
     ~CCArray() override;
 
-  private:
+private:
     // A new array initialised by `init`, or null when that fails.
     template <class Init>
     static core::Ref<CCArray> create(Init init);

@@ -5,7 +5,7 @@
 #include "platform/gfx/Bundle.h"
 
 class CCFileUtils {
-  public:
+public:
     // A path that starts with "/" (and the empty path) is returned unchanged.
     // Otherwise the last component is looked up as a resource in the
     // directory made of the other components inside the loading bundle; the

@@ -28,13 +28,13 @@
 
 // The receiver of the view's touches.
 class EAGLTouchDelegate {
-  public:
+public:
     virtual void touchesBegan(const ui::TouchSet& touches, ui::Event* event) = 0;
     virtual void touchesMoved(const ui::TouchSet& touches, ui::Event* event) = 0;
     virtual void touchesEnded(const ui::TouchSet& touches, ui::Event* event) = 0;
     virtual void touchesCancelled(const ui::TouchSet& touches, ui::Event* event) = 0;
 
-  protected:
+protected:
     ~EAGLTouchDelegate() = default;
 };
 
@@ -42,16 +42,16 @@ class EAGLTouchDelegate {
 // size from the view, then draw a frame at the new size. The director
 // registers itself with EAGLView::setDirector while it exists.
 class EAGLViewDirector {
-  public:
+public:
     virtual void recalculateProjectionAndEAGLViewSize() = 0;
     virtual void drawScene() = 0;
 
-  protected:
+protected:
     ~EAGLViewDirector() = default;
 };
 
 class EAGLView : public ui::View {
-  public:
+public:
     // RGB565, no depth buffer.
     static core::Ref<EAGLView> viewWithFrame(const gfx::Rect& frame);
     // No depth buffer.
@@ -110,11 +110,11 @@ class EAGLView : public ui::View {
     static void setDirector(EAGLViewDirector* director);
     static EAGLViewDirector* director();
 
-  protected:
+protected:
     EAGLView() = default;
     ~EAGLView() override;
 
-  private:
+private:
     bool setupSurface();
     // The layer's size in pixels for the current bounds and scale.
     void sizeLayerToBounds();

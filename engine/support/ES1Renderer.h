@@ -22,7 +22,7 @@
 
 // What a renderer of the GL view offers.
 class ESRenderer : public core::Object {
-  public:
+public:
     virtual bool initWithDepthFormat(GLenum depthFormat) = 0;
     // Takes the colour storage from `layer` at its current size and fits the
     // depth buffer to it. True when the framebuffer is complete.
@@ -31,12 +31,12 @@ class ESRenderer : public core::Object {
     // The colour storage's size in pixels.
     virtual gfx::Size backingSize() const = 0;
 
-  protected:
+protected:
     ESRenderer() = default;
 };
 
 class ES1Renderer : public ESRenderer {
-  public:
+public:
     // A renderer with a new context made current; null when no OpenGL ES 1
     // context can be created or made current. `depthFormat` is 0 (none),
     // GL_DEPTH_COMPONENT16_OES or GL_DEPTH_COMPONENT24_OES.
@@ -59,11 +59,11 @@ class ES1Renderer : public ESRenderer {
     // "<ES1Renderer = 0A1B2C3D | size = 320x480>"
     std::string description() const override;
 
-  protected:
+protected:
     ES1Renderer() = default;
     ~ES1Renderer() override;
 
-  private:
+private:
     int32_t backingWidth_ = 0;
     int32_t backingHeight_ = 0;
     GLuint defaultFramebuffer_ = 0;

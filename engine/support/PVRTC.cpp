@@ -72,7 +72,7 @@ BlockColors unpackColors(uint32_t word) {
 }
 
 class Decoder {
-  public:
+public:
     Decoder(const uint8_t* data, uint32_t width, uint32_t height, uint32_t bpp)
         : data_(data),
           bpp_(bpp),
@@ -106,7 +106,7 @@ class Decoder {
         if (punch) out[3] = 0;
     }
 
-  private:
+private:
     static int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
     // Z order: bits of y and x interleaved (y lowest) while both have bits,

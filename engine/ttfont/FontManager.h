@@ -15,7 +15,7 @@
 #include "platform/core/Ref.h"
 
 class FontManager : public core::Object {
-  public:
+public:
     static FontManager* sharedManager();
 
     // Finds `name` + ".ttf", else `name` itself, in the loading bundle and loads it.
@@ -30,10 +30,10 @@ class FontManager : public core::Object {
     // Every loaded font, in the order of their files' paths.
     std::vector<core::Ref<gfx::Font>> copyAllFonts();
 
-  protected:
+protected:
     FontManager() = default;
 
-  private:
+private:
     static std::string pathOfURL(const std::string& url);
     bool loadFontURLLocked(const std::string& path);
 

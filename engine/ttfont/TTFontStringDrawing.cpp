@@ -202,7 +202,7 @@ const ZAttributeValue* valueOrDefault(const ZAttributes* attributes, const char*
 }
 
 class Text {
-  public:
+public:
     Text(const std::u16string& source, const ZAttributeRuns& runs, bool singleLine) {
         std::vector<uint32_t> starts;
         std::vector<const ZAttributes*> attrs;
@@ -275,7 +275,7 @@ class Text {
     const std::vector<Cluster>& clusters() const { return clusters_; }
     const Run& run(uint32_t i) const { return runs_[i]; }
 
-  private:
+private:
     std::u16string chars_;
     std::vector<Run> runs_;
     std::vector<Cluster> clusters_;
@@ -292,7 +292,7 @@ struct Line {
 };
 
 class Layout {
-  public:
+public:
     Layout(const Text& text, gfx::Size size, uint32_t maxLines, LineBreakMode mode)
         : text_(text),
           c_(text.clusters()),
@@ -319,7 +319,7 @@ class Layout {
         return gfx::Size{resultW, resultH};
     }
 
-  private:
+private:
     const ZFont& font(uint32_t run) const { return *text_.run(run).font; }
 
     Line layLine(size_t start, float resultH, bool* last) {

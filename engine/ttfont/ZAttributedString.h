@@ -46,7 +46,7 @@ ZRange ZUnionRange(ZRange a, ZRange b);
 
 // One attribute value: a font, a colour, a number, a string or any object.
 class ZAttributeValue {
-  public:
+public:
     ZAttributeValue() = default;
     ZAttributeValue(ZFont* font);
     ZAttributeValue(const core::Ref<ZFont>& font) : ZAttributeValue(font.get()) {}
@@ -72,7 +72,7 @@ class ZAttributeValue {
     friend bool operator==(const ZAttributeValue& a, const ZAttributeValue& b);
     std::string description() const;
 
-  private:
+private:
     struct FontRef {
         core::Ref<core::Object> font;
         friend bool operator==(const FontRef& a, const FontRef& b) { return a.font.get() == b.font.get(); }
@@ -86,7 +86,7 @@ using ZAttributes = std::map<std::string, ZAttributeValue>;
 const ZAttributeValue* ZAttributeFind(const ZAttributes& attributes, const std::string& name);
 
 class ZAttributeRun : public core::Object {
-  public:
+public:
     static core::Ref<ZAttributeRun> attributeRunWithIndex(uint32_t index, const ZAttributes& attributes);
     bool initWithIndex(uint32_t index, const ZAttributes& attributes);
     bool init() { return initWithIndex(0, {}); }
@@ -101,10 +101,10 @@ class ZAttributeRun : public core::Object {
     // "<ZAttributeRun: 0x… index=3 attributes={name=value …}>"
     std::string description() const override;
 
-  protected:
+protected:
     ZAttributeRun() = default;
 
-  private:
+private:
     uint32_t index_ = 0;
     ZAttributes attributes_;
 };
@@ -114,7 +114,7 @@ using ZAttributeRuns = std::vector<core::Ref<ZAttributeRun>>;
 class ZMutableAttributedString;
 
 class ZAttributedString : public core::Object {
-  public:
+public:
     // Enumeration options: the reverse order, and no merging of runs that
     // share a value.
     enum : uint32_t {
@@ -185,7 +185,7 @@ class ZAttributedString : public core::Object {
     gfx::Size drawInRect(gfx::Rect rect, gfx::LineBreakMode mode, gfx::TextAlignment alignment,
                          uint32_t numberOfLines) const;
 
-  protected:
+protected:
     friend class ZMutableAttributedString;
     ZAttributedString() = default;
 
@@ -194,7 +194,7 @@ class ZAttributedString : public core::Object {
 };
 
 class ZMutableAttributedString : public ZAttributedString {
-  public:
+public:
     static core::Ref<ZMutableAttributedString> attributedStringWithString(const std::string& text,
                                                                           const ZAttributes& attributes = {});
 
@@ -216,7 +216,7 @@ class ZMutableAttributedString : public ZAttributedString {
     void offsetRunsInRange(ZRange runs, int32_t offset);
     void cleanupAttributesInRange(ZRange runs);
 
-  protected:
+protected:
     ZMutableAttributedString() = default;
     friend class ZAttributedString;
 };

@@ -15,7 +15,7 @@
 #include "platform/gfx/SystemFont.h"
 
 class ZFont : public core::Object {
-  public:
+public:
     // Null for a null font, or one whose units per em is 0.
     static core::Ref<ZFont> fontWithCGFont(gfx::Font* font, float size);
     // The named system font's file at its point size (asserts a non-null argument).
@@ -49,10 +49,10 @@ class ZFont : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     ZFont() = default;
 
-  private:
+private:
     std::string cachedName(std::string& cache, uint16_t id);
 
     core::Ref<gfx::Font> font_;

@@ -52,7 +52,7 @@ struct StreamDescription {
 StreamDescription pcm16Description(double sampleRate, uint32_t channels);
 
 class ConvertingAudioFile : public core::Object {
-  public:
+public:
     // The reader over `path`, or null (with `error` set) when the file is
     // missing or not in a format this build can decode.
     static core::Ref<ConvertingAudioFile> openPath(const std::string& path, core::Error* error = nullptr);
@@ -73,11 +73,11 @@ class ConvertingAudioFile : public core::Object {
     bool seekToFrame(int64_t frame);
     int64_t tell() const { return position_; }
 
-  protected:
+protected:
     ConvertingAudioFile() = default;
     ~ConvertingAudioFile() override;
 
-  private:
+private:
     SNDFILE* file_ = nullptr;
     StreamDescription fileFormat_;
     StreamDescription clientFormat_;
@@ -86,7 +86,7 @@ class ConvertingAudioFile : public core::Object {
 };
 
 class RawAudioFile : public core::Object {
-  public:
+public:
     static core::Ref<RawAudioFile> openPath(const std::string& path, core::Error* error = nullptr);
     bool initWithPath(const std::string& path, core::Error* error = nullptr);
 
@@ -100,11 +100,11 @@ class RawAudioFile : public core::Object {
     // the frame size) into `out`; returns how many were copied.
     uint64_t readBytes(uint64_t offset, uint64_t count, void* out);
 
-  protected:
+protected:
     RawAudioFile() = default;
     ~RawAudioFile() override;
 
-  private:
+private:
     SNDFILE* file_ = nullptr;
     StreamDescription format_;
     uint64_t declaredBytes_ = 0;

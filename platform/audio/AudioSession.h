@@ -45,7 +45,7 @@ inline constexpr uint32_t kSessionBeginInterruption = 1;
 using InterruptionListener = void (*)(void* clientData, uint32_t state);
 
 class Session {
-  public:
+public:
     static Session& shared();
 
     // Registers an interruption listener (the platform's session
@@ -76,7 +76,7 @@ class Session {
     // Back to the fixed answers, no listeners, inactive, category "solo".
     void reset();
 
-  private:
+private:
     Session();
     struct Listener {
         InterruptionListener fn;

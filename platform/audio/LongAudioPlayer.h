@@ -42,17 +42,17 @@ namespace audio {
 class LongAudioPlayer;
 
 class LongAudioPlayerDelegate {
-  public:
+public:
     virtual void audioPlayerDidFinishPlaying(LongAudioPlayer* player, bool successfully) = 0;
     virtual void audioPlayerBeginInterruption(LongAudioPlayer* player) = 0;
     virtual void audioPlayerEndInterruption(LongAudioPlayer* player) = 0;
 
-  protected:
+protected:
     ~LongAudioPlayerDelegate() = default;
 };
 
 class LongAudioPlayer : public core::Object {
-  public:
+public:
     // Buffers in the ring and frames per buffer.
     static constexpr int kBufferCount = 4;
     static constexpr int kFramesPerBuffer = 8192;
@@ -93,11 +93,11 @@ class LongAudioPlayer : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     LongAudioPlayer() = default;
     ~LongAudioPlayer() override;
 
-  private:
+private:
     struct Queued {
         ALuint buffer;
         int64_t startFrame;  // file frame of the buffer's first sample

@@ -13,7 +13,7 @@
 namespace audio {
 
 class ContextScope {
-  public:
+public:
     explicit ContextScope(ALCcontext* context);
     ~ContextScope();
     ContextScope(const ContextScope&) = delete;
@@ -22,7 +22,7 @@ class ContextScope {
     // True when `context` is current for this thread inside the scope.
     explicit operator bool() const { return ok_; }
 
-  private:
+private:
     ALCcontext* previousThreadContext_ = nullptr;
     bool switched_ = false;
     bool ok_ = false;

@@ -11,7 +11,9 @@ thread_local AutoreleasePool* tInnermost = nullptr;
 thread_local bool tWarnedNoPool = false;
 }  // namespace
 
-AutoreleasePool::AutoreleasePool() : outer_(tInnermost) { tInnermost = this; }
+AutoreleasePool::AutoreleasePool() : outer_(tInnermost) {
+    tInnermost = this;
+}
 
 AutoreleasePool::~AutoreleasePool() {
     drain();
@@ -28,7 +30,9 @@ void AutoreleasePool::drain() {
     }
 }
 
-AutoreleasePool* AutoreleasePool::current() { return tInnermost; }
+AutoreleasePool* AutoreleasePool::current() {
+    return tInnermost;
+}
 
 void AutoreleasePool::add(const Object* o) {
     if (tInnermost) {

@@ -13,7 +13,7 @@ namespace core {
 namespace {
 
 class RealClock : public Clock {
-  public:
+public:
     double now() const override {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -23,7 +23,7 @@
 namespace core {
 
 class Clock {
-  public:
+public:
     virtual ~Clock() = default;
 
     // Monotonic seconds.
@@ -52,7 +52,7 @@ inline double clockNow() {
 // A clock for tests: time stands still until advance() or set(). It installs
 // itself on construction and puts the previous clock back on destruction.
 class ManualClock : public Clock {
-  public:
+public:
     explicit ManualClock(double start = 0.0);
     ~ManualClock() override;
     ManualClock(const ManualClock&) = delete;
@@ -68,7 +68,7 @@ class ManualClock : public Clock {
     // Sets the time (not earlier than now) and wakes every run loop.
     void set(double time);
 
-  private:
+private:
     std::atomic<double> now_;
     double start_;
     double wallStart_;

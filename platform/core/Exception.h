@@ -44,7 +44,8 @@ private:
     int line_;
 };
 
-[[noreturn]] void assertionFailed(const std::string& message, const char* function, const char* file, int line);
+[[noreturn]] void assertionFailed(const std::string& message, const char* function, const char* file,
+                                  int line);
 
 // Logs the message and aborts the process.
 [[noreturn]] void fatal(const std::string& message);
@@ -52,7 +53,7 @@ private:
 }  // namespace core
 
 // Checked in every build. `message` is any expression convertible to std::string.
-#define CORE_ASSERT(cond, message)                                               \
-    do {                                                                         \
+#define CORE_ASSERT(cond, message)                                                     \
+    do {                                                                               \
         if (!(cond)) ::core::assertionFailed((message), __func__, __FILE__, __LINE__); \
     } while (0)

@@ -16,7 +16,9 @@ Object::~Object() {
     if (WeakLink* link = weak_.load(std::memory_order_acquire)) link->dropRef();
 }
 
-void Object::retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+void Object::retain() const noexcept {
+    refs_.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Object::release() const {
     // Loading first keeps the common path (not fresh) free of a store.
@@ -53,7 +55,7 @@ std::string Object::className() const {
     const char* mangled = typeid(*this).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                      std::free);
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     // Drop namespaces but keep template arguments intact.
     size_t cut = std::string::npos, depth = 0;
@@ -65,6 +67,8 @@ std::string Object::className() const {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-std::string Object::description() const { return describe(this, nullptr); }
+std::string Object::description() const {
+    return describe(this, nullptr);
+}
 
 }  // namespace core

@@ -31,7 +31,7 @@
 namespace core {
 
 class OperationQueue : public Object {
-  public:
+public:
     using Operation = std::function<void()>;
 
     // Null when `workers` is 0.
@@ -53,11 +53,11 @@ class OperationQueue : public Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     OperationQueue() = default;
     ~OperationQueue() override;
 
-  private:
+private:
     struct State;
     static void work(const std::shared_ptr<State>& state);
     std::shared_ptr<State> state_;

@@ -51,7 +51,7 @@ class Thread;
 class Timer;
 
 class RunLoop : public Object {
-  public:
+public:
     using Task = std::function<void()>;
     // Events of a file-descriptor source: interest and readiness.
     enum : unsigned {
@@ -151,11 +151,11 @@ class RunLoop : public Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     RunLoop() = default;
     ~RunLoop() override;
 
-  private:
+private:
     friend class Thread;
     friend class Timer;
     struct Waiter;

@@ -31,7 +31,7 @@
 namespace core {
 
 class Thread : public Object {
-  public:
+public:
     using Body = std::function<void()>;
 
     // Made, not started.
@@ -68,11 +68,11 @@ class Thread : public Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     Thread() = default;
     ~Thread() override;
 
-  private:
+private:
     enum class State { Idle, Executing, Finished };
     void threadMain();
 

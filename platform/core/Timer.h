@@ -38,7 +38,7 @@ namespace core {
 class RunLoop;
 
 class Timer : public Object {
-  public:
+public:
     using Callback = std::function<void(Timer*)>;
     static constexpr double kMinimumRepeatInterval = 0.0001;
 
@@ -71,11 +71,11 @@ class Timer : public Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     Timer() = default;
     ~Timer() override;
 
-  private:
+private:
     friend class RunLoop;
     bool initCommon(double interval, bool repeats);
 

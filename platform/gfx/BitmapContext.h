@@ -31,7 +31,7 @@ enum class BlendMode { Normal, Copy };
 enum class TextDrawingMode { Fill, Invisible };
 
 class BitmapContext : public core::Object {
-  public:
+public:
     // Over `data` (which the caller keeps alive and frees) or, when `data` is
     // null, over a zeroed buffer of the context's own. Null (and one log
     // line) for a layout other than the four above, a non-positive size, or
@@ -88,10 +88,10 @@ class BitmapContext : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     BitmapContext() = default;
 
-  private:
+private:
     struct State {
         AffineTransform ctm;
         AffineTransform textMatrix;

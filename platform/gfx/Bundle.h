@@ -14,7 +14,7 @@
 namespace gfx {
 
 class Bundle : public core::Object {
-  public:
+public:
     // A bundle over `path` (which need not exist yet).
     static core::Ref<Bundle> bundleWithPath(const std::string& path);
     // The process's main bundle (see above).
@@ -33,10 +33,10 @@ class Bundle : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     Bundle() = default;
 
-  private:
+private:
     std::string path_;
 };
 

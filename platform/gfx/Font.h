@@ -29,7 +29,7 @@ struct GlyphBitmap {
 };
 
 class Font : public core::Object {
-  public:
+public:
     // Null when the file cannot be read or is not a font (no message).
     static core::Ref<Font> fontWithFile(const std::string& path, int faceIndex = 0);
     static core::Ref<Font> fontWithData(std::vector<uint8_t> data, int faceIndex = 0);
@@ -65,11 +65,11 @@ class Font : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     Font() = default;
     ~Font() override;
 
-  private:
+private:
     bool open(int faceIndex);
 
     struct Face;

@@ -150,7 +150,7 @@ namespace {
 
 // A cursor over "{a, b}"-shaped text.
 class Scanner {
-  public:
+public:
     explicit Scanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
     bool expect(char c) {
@@ -177,7 +177,7 @@ class Scanner {
         return p_ == end_;
     }
 
-  private:
+private:
     void skipBlanks() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
     }

@@ -43,7 +43,7 @@ inline bool alphaInfoHasAlpha(AlphaInfo a) {
 }
 
 class Image : public core::Object {
-  public:
+public:
     // PNG or JPEG, told apart by their signatures. Null (and one log line
     // naming the file) when the file cannot be read or decoded.
     static core::Ref<Image> imageWithContentsOfFile(const std::string& path);
@@ -69,10 +69,10 @@ class Image : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     Image() = default;
 
-  private:
+private:
     friend struct ImageDecoder;
     int width_ = 0;
     int height_ = 0;

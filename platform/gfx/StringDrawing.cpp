@@ -32,7 +32,7 @@ struct Line {
 };
 
 class Layout {
-  public:
+public:
     Layout(const std::u32string& text, const SystemFont* font) : text_(text), font_(font) {
         Font* f = font->font();
         const float unit = font->pointSize() / float(f->unitsPerEm());
@@ -89,7 +89,7 @@ class Layout {
         return lines;
     }
 
-  private:
+private:
     // The last line that fits: the rest of its paragraph, clipped or
     // truncated to the width when it or later text does not fit.
     Line lastLine(size_t begin, float w, LineBreakMode mode) {

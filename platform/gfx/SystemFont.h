@@ -22,7 +22,7 @@
 namespace gfx {
 
 class SystemFont : public core::Object {
-  public:
+public:
     // Null when no font file can be found for the name, or size <= 0.
     static core::Ref<SystemFont> fontWithName(const std::string& name, float pointSize);
     static core::Ref<SystemFont> systemFontOfSize(float pointSize);
@@ -48,10 +48,10 @@ class SystemFont : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     SystemFont() = default;
 
-  private:
+private:
     std::string name_;
     float pointSize_ = 0;
     core::Ref<Font> font_;

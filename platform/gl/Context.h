@@ -33,13 +33,13 @@ enum class API { ES1 = 1 };
 
 // The identity of a set of contexts that share GL objects.
 class ShareGroup : public core::Object {
-  public:
+public:
     static core::Ref<ShareGroup> create() { return core::Ref<ShareGroup>(new ShareGroup); }
 
-  protected:
+protected:
     ShareGroup() = default;
 
-  private:
+private:
     friend class Context;
     // The EGL contexts of the group; one of them is the share context of the
     // next member. Creation and destruction of members hold the mutex.
@@ -48,7 +48,7 @@ class ShareGroup : public core::Object {
 };
 
 class Context : public core::Object {
-  public:
+public:
     // A new context in a share group of its own; null when none can be made.
     static core::Ref<Context> contextWithAPI(API api);
     // A new context in `sharegroup`; null when none can be made.
@@ -80,11 +80,11 @@ class Context : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     Context() = default;
     ~Context() override;
 
-  private:
+private:
     friend class Drawable;
 
     API api_ = API::ES1;
@@ -100,7 +100,7 @@ class Context : public core::Object {
 // framebuffer objects), then restores the previous one. Used to free GL
 // objects whose context may not be current.
 class ContextScope {
-  public:
+public:
     enum class Needs { SameContext, ShareGroup };
     explicit ContextScope(Context* context, Needs needs = Needs::SameContext);
     ~ContextScope();
@@ -109,7 +109,7 @@ class ContextScope {
     // False when `context` could not be made current; then no GL call may be made.
     bool active() const { return active_; }
 
-  private:
+private:
     core::Ref<Context> previous_;
     bool switched_ = false;
     bool active_ = false;
@@ -118,7 +118,7 @@ class ContextScope {
 // A ContextScope satisfied by any context of the share group: for freeing
 // textures and buffers.
 class ShareGroupScope : public ContextScope {
-  public:
+public:
     explicit ShareGroupScope(Context* context) : ContextScope(context, Needs::ShareGroup) {}
 };
 

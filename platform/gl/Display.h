@@ -35,7 +35,7 @@ struct PointerEvent {
 };
 
 class Display {
-  public:
+public:
     // Opens the headless display. Returns true when it is open (also when it
     // already was); false, with one logged line, when EGL cannot give an
     // OpenGL ES 1 display.

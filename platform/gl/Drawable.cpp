@@ -15,7 +15,7 @@ namespace {
 
 // Restores a GL integer binding when it goes out of scope.
 class BindingGuard {
-  public:
+public:
     BindingGuard(GLenum query, void (*rebind)(GLuint)) : rebind_(rebind) {
         GLint name = 0;
         glGetIntegerv(query, &name);
@@ -25,7 +25,7 @@ class BindingGuard {
     BindingGuard(const BindingGuard&) = delete;
     BindingGuard& operator=(const BindingGuard&) = delete;
 
-  private:
+private:
     void (*rebind_)(GLuint);
     GLuint name_ = 0;
 };

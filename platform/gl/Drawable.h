@@ -43,7 +43,7 @@ struct Pixels {
 };
 
 class Drawable : public core::Object {
-  public:
+public:
     static core::Ref<Drawable> drawableWithSize(int pixelWidth, int pixelHeight,
                                                 ColorFormat format = ColorFormat::RGBA8);
     bool initWithSize(int pixelWidth, int pixelHeight, ColorFormat format);
@@ -84,11 +84,11 @@ class Drawable : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     Drawable() = default;
     ~Drawable() override;
 
-  private:
+private:
     friend class Context;
     // Called by Context::renderbufferStorage with `context` current.
     bool allocateStorage(Context* context);

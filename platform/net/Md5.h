@@ -18,7 +18,7 @@ struct evp_md_ctx_st;
 namespace net {
 
 class Md5 {
-  public:
+public:
     using Digest = std::array<uint8_t, 16>;
 
     Md5();
@@ -35,7 +35,7 @@ class Md5 {
     // Two lower-case hexadecimal digits per byte.
     static std::string hex(const Digest& digest);
 
-  private:
+private:
     evp_md_ctx_st* ctx_;
 };
 

@@ -251,7 +251,7 @@ struct UrlConnection::Transfer {
 // The session: one per run loop.
 
 class UrlConnection::Session {
-  public:
+public:
     static Session& forCurrentLoop() {
         thread_local Session* session = nullptr;
         if (!session) {
@@ -359,7 +359,7 @@ class UrlConnection::Session {
         });
     }
 
-  private:
+private:
     explicit Session(core::RunLoop* loop) : loop_(loop) {
         initCurl();
         multi_ = curl_multi_init();
@@ -583,7 +583,7 @@ std::string UrlConnection::description() const {
 // A delegate that gathers the whole body for sendAsynchronousRequest.
 namespace {
 class CompletionDelegate : public core::Object, public UrlConnectionDelegate {
-  public:
+public:
     static core::Ref<CompletionDelegate> make(UrlConnection::Completion completion) {
         core::Ref<CompletionDelegate> d(new CompletionDelegate);
         d->completion_ = std::move(completion);
@@ -603,10 +603,10 @@ class CompletionDelegate : public core::Object, public UrlConnectionDelegate {
         completion(nullptr, {}, &error);
     }
 
-  protected:
+protected:
     CompletionDelegate() = default;
 
-  private:
+private:
     UrlConnection::Completion completion_;
     UrlResponse response_;
     std::string body_;

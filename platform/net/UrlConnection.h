@@ -103,7 +103,7 @@ class UrlConnection;
 
 // What a connection tells its delegate, on the connection's run loop.
 class UrlConnectionDelegate {
-  public:
+public:
     virtual ~UrlConnectionDelegate() = default;
     // A redirect to `newRequest`; false refuses it (the redirect response is
     // then the response). Followed by default.
@@ -120,7 +120,7 @@ class UrlConnectionDelegate {
 };
 
 class UrlConnection : public core::Object {
-  public:
+public:
     // Starts loading on the calling thread's run loop. Null, with nothing
     // started, when the URL is not a valid http or https address.
     static core::Ref<UrlConnection> connectionWithRequest(const UrlRequest& request,
@@ -153,11 +153,11 @@ class UrlConnection : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     UrlConnection() = default;
     ~UrlConnection() override;
 
-  private:
+private:
     // The loop's transfer driver and one transfer (UrlConnection.cpp).
     class Session;
     struct Transfer;

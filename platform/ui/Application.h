@@ -29,7 +29,7 @@ enum class LifecycleEvent {
 };
 
 class Application {
-  public:
+public:
     static Application& sharedApplication();
 
     bool isStatusBarHidden() const { return statusBarHidden_; }
@@ -59,7 +59,7 @@ class Application {
     // before it returns.
     void post(LifecycleEvent event);
 
-  private:
+private:
     Application() = default;
     bool statusBarHidden_ = false;
     Orientation statusBarOrientation_ = Orientation::Portrait;

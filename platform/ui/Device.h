@@ -10,7 +10,7 @@
 namespace ui {
 
 class Device {
-  public:
+public:
     static Device& currentDevice();
 
     // "3.1.3" unless set, or unless VARNOTREK_SYSTEM_VERSION names another
@@ -19,7 +19,7 @@ class Device {
     void setSystemVersion(const std::string& version) { systemVersion_ = version; }
     std::string model() const { return "Linux"; }
 
-  private:
+private:
     Device();
     std::string systemVersion_;
 };
@@ -32,14 +32,14 @@ int compareVersions(const std::string& a, const std::string& b);
 
 // The screen: 320 × 480 points at 1 pixel per point unless set.
 class Screen {
-  public:
+public:
     static Screen& mainScreen();
     gfx::Rect bounds() const { return bounds_; }
     void setBounds(const gfx::Rect& bounds) { bounds_ = bounds; }
     float scale() const { return scale_; }
     void setScale(float scale) { scale_ = scale; }
 
-  private:
+private:
     Screen() = default;
     gfx::Rect bounds_ = gfx::makeRect(0, 0, 320, 480);
     float scale_ = 1.0f;

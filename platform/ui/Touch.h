@@ -22,7 +22,7 @@ class View;
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
 class Touch : public core::Object {
-  public:
+public:
     static core::Ref<Touch> touchInView(View* view, gfx::Point windowLocation, double timestamp);
 
     View* view() const { return view_.get(); }
@@ -37,10 +37,10 @@ class Touch : public core::Object {
     void update(TouchPhase phase, gfx::Point windowLocation, double timestamp);
     void setTapCount(int count) { tapCount_ = count; }
 
-  protected:
+protected:
     Touch() = default;
 
-  private:
+private:
     core::Ref<View> view_;
     TouchPhase phase_ = TouchPhase::Began;
     gfx::Point location_;
@@ -51,7 +51,7 @@ class Touch : public core::Object {
 
 // An unordered collection of distinct touches (kept in insertion order).
 class TouchSet {
-  public:
+public:
     TouchSet() = default;
     explicit TouchSet(Touch* touch) { add(touch); }
 
@@ -67,20 +67,20 @@ class TouchSet {
     auto begin() const { return touches_.begin(); }
     auto end() const { return touches_.end(); }
 
-  private:
+private:
     std::vector<core::Ref<Touch>> touches_;
 };
 
 class Event : public core::Object {
-  public:
+public:
     static core::Ref<Event> eventWithTouches(const TouchSet& touches, double timestamp);
     const TouchSet& allTouches() const { return touches_; }
     double timestamp() const { return timestamp_; }
 
-  protected:
+protected:
     Event() = default;
 
-  private:
+private:
     TouchSet touches_;
     double timestamp_ = 0;
 };
@@ -104,7 +104,7 @@ class Event : public core::Object {
 // Ownership: the view owns its TouchInput (a plain member) and is not
 // retained by it; live touches are retained until they end.
 class TouchInput {
-  public:
+public:
     static constexpr double kMultiTapInterval = 0.35;
     static constexpr float kMultiTapDistance = 25.0f;
 
@@ -119,7 +119,7 @@ class TouchInput {
     void cancelAll(double timestamp);
     size_t liveTouchCount() const { return live_.size(); }
 
-  private:
+private:
     void deliver(Touch* touch, double timestamp);
 
     View* view_;

@@ -29,7 +29,7 @@ namespace ui {
 class Window;
 
 class View : public core::Object {
-  public:
+public:
     static core::Ref<View> viewWithFrame(const gfx::Rect& frame);
     virtual bool initWithFrame(const gfx::Rect& frame);
 
@@ -83,11 +83,11 @@ class View : public core::Object {
 
     std::string description() const override;
 
-  protected:
+protected:
     View() = default;
     ~View() override;
 
-  private:
+private:
     void detachFromSuperview();
 
     gfx::Rect bounds_;

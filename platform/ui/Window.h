@@ -7,7 +7,7 @@
 namespace ui {
 
 class Window : public View {
-  public:
+public:
     static core::Ref<Window> windowWithFrame(const gfx::Rect& frame);
 
     // Makes this the key window (retained until another becomes key).
@@ -15,7 +15,7 @@ class Window : public View {
     bool isKeyWindow() const { return keyWindow() == this; }
     static Window* keyWindow();
 
-  protected:
+protected:
     Window() = default;
     ~Window() override;
 };

@@ -53,7 +53,7 @@ Bytes pattern(int width, int height, F f) {
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string templ = (std::filesystem::temp_directory_path() / "vt-assets-XXXXXX").string();
         if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
@@ -68,7 +68,7 @@ class TempDir {
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-  private:
+private:
     std::string path_;
 };
 

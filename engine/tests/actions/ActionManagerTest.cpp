@@ -311,7 +311,7 @@ TEST(ActionManager, AStepThatThrowsLeavesTheManagerUsable) {
 // Runs before every action in a frame when registered before the manager was
 // first used, after them when registered later.
 class Updater : public core::Object {
-  public:
+public:
     static core::Ref<Updater> make(const char* name) {
         core::Ref<Updater> u(new Updater);
         u->name_ = name;
@@ -319,10 +319,10 @@ class Updater : public core::Object {
     }
     void update(float) { logEvent(std::string(name_) + ".update"); }
 
-  protected:
+protected:
     Updater() = default;
 
-  private:
+private:
     const char* name_ = "";
 };
 
@@ -365,7 +365,7 @@ TEST(ActionManager, PurgeFromInsideAStepFreesTheManagerWhenTheUpdateReturns) {
 TEST(ActionManager, SecondInstanceIsRefused) {
     manager();
     class Second : public CCActionManager {
-      public:
+    public:
         static void attempt() {
             core::Ref<Second> second(new Second);
             second->init();

@@ -43,7 +43,7 @@ inline std::string takeEvents() {
 }
 
 class Probe : public CCIntervalAction {
-  public:
+public:
     static core::Ref<Probe> make(std::string name, float duration) {
         core::Ref<Probe> p(new Probe);
         p->name_ = std::move(name);
@@ -68,16 +68,16 @@ class Probe : public CCIntervalAction {
     const std::string& name() const { return name_; }
     std::vector<float> updates;
 
-  protected:
+protected:
     Probe() = default;
     CCAction* allocate() const override { return new Probe; }
 
-  private:
+private:
     std::string name_;
 };
 
 class StepProbe : public CCAction {
-  public:
+public:
     static core::Ref<StepProbe> make(std::string name, int doneAfter = INT_MAX) {
         core::Ref<StepProbe> p(new StepProbe);
         p->init();
@@ -101,17 +101,17 @@ class StepProbe : public CCAction {
     // Run from inside the step / the stop; capture plain pointers only.
     std::function<void()> onStep, onStop;
 
-  protected:
+protected:
     StepProbe() = default;
     ~StepProbe() override { logEvent(name_ + ".dealloc"); }
 
-  private:
+private:
     std::string name_;
     int doneAfter_ = INT_MAX;
 };
 
 class RGBANode : public CCNode, public CCRGBAProtocol {
-  public:
+public:
     static core::Ref<RGBANode> make() {
         core::Ref<RGBANode> n(new RGBANode);
         n->init();
@@ -122,16 +122,16 @@ class RGBANode : public CCNode, public CCRGBAProtocol {
     uint8_t opacity() const override { return opacity_; }
     void setOpacity(uint8_t opacity) override { opacity_ = opacity; }
 
-  protected:
+protected:
     RGBANode() = default;
 
-  private:
+private:
     ccColor3B color_{255, 255, 255};
     uint8_t opacity_ = 255;
 };
 
 class FlipNode : public CCNode, public CCFlipProtocol {
-  public:
+public:
     static core::Ref<FlipNode> make() {
         core::Ref<FlipNode> n(new FlipNode);
         n->init();
@@ -141,7 +141,7 @@ class FlipNode : public CCNode, public CCFlipProtocol {
     void setFlipY(bool flip) override { flipY = flip; }
     bool flipX = false, flipY = false;
 
-  protected:
+protected:
     FlipNode() = default;
 };
 
@@ -159,7 +159,7 @@ inline void tick(float dt) {
 
 // A director of a 320 × 480 window, for the actions that read the screen size.
 class ScreenDirector : public DirectorInterface {
-  public:
+public:
     gfx::Size winSize() override { return {320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return p; }
     gfx::Point convertToUI(gfx::Point p) override { return p; }

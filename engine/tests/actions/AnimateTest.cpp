@@ -13,7 +13,7 @@ using namespace acttest;
 namespace {
 
 class Frame : public core::Object {
-  public:
+public:
     static core::Ref<Frame> make(std::string name) {
         core::Ref<Frame> f(new Frame);
         f->name = std::move(name);
@@ -21,12 +21,12 @@ class Frame : public core::Object {
     }
     std::string name;
 
-  protected:
+protected:
     Frame() = default;
 };
 
 class Animation : public CCFrameAnimation {
-  public:
+public:
     static core::Ref<Animation> make(std::vector<std::string> names, float delay) {
         core::Ref<Animation> a(new Animation);
         for (auto& n : names) a->frames_.push_back(Frame::make(n));
@@ -44,16 +44,16 @@ class Animation : public CCFrameAnimation {
         return r;
     }
 
-  protected:
+protected:
     Animation() = default;
 
-  private:
+private:
     std::vector<core::Ref<Frame>> frames_;
     float delay_ = 0;
 };
 
 class Sprite : public CCNode, public CCFrameDisplay {
-  public:
+public:
     static core::Ref<Sprite> make() {
         core::Ref<Sprite> s(new Sprite);
         s->init();
@@ -71,7 +71,7 @@ class Sprite : public CCNode, public CCFrameDisplay {
     core::Ref<Frame> shown;
     int sets = 0;
 
-  protected:
+protected:
     Sprite() = default;
 };
 

@@ -150,7 +150,7 @@ TEST(PropertyAction, UnknownKeyRaisesUndefinedKeyAndRunsNothing) {
 
 // A class of the game adds its own property.
 class Gauge : public CCNode {
-  public:
+public:
     static core::Ref<Gauge> make() {
         core::Ref<Gauge> g(new Gauge);
         g->init();
@@ -159,10 +159,10 @@ class Gauge : public CCNode {
     void setLevel(float level) { level_ = level; }
     float level() const { return level_; }
 
-  protected:
+protected:
     Gauge() = default;
 
-  private:
+private:
     float level_ = 0;
 };
 

@@ -350,7 +350,7 @@ TEST(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
 
 // The object a call-back action calls.
 class Listener : public core::Object {
-  public:
+public:
     static core::Ref<Listener> make() { return core::Ref<Listener>(new Listener); }
     void plain() { logEvent("plain"); }
     void withNode(core::Object* node) { logEvent(node ? node->className() : "null"); }
@@ -360,7 +360,7 @@ class Listener : public core::Object {
     }
     void* lastData = nullptr;
 
-  protected:
+protected:
     Listener() = default;
 };
 

@@ -21,7 +21,7 @@ std::set<std::string> advertised() {
 }
 
 class SecondConfiguration : public CCConfiguration {
-  public:
+public:
     static SecondConfiguration* make() { return new SecondConfiguration; }
 };
 

@@ -3,15 +3,14 @@
 // the view-to-surface conversion.
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/support/EAGLView.h"
 #include "platform/core/Exception.h"
-#include "platform/core/testing/ChildTest.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "platform/ui/Window.h"
 
@@ -29,7 +28,7 @@ Ref<EAGLView> makeView(const gfx::Rect& frame, gl::ColorFormat format = gl::Colo
 
 // Records what a layout asks of the director, and the view's size then.
 class RecordingDirector : public EAGLViewDirector {
-  public:
+public:
     explicit RecordingDirector(EAGLView* view) : view_(view) { EAGLView::setDirector(this); }
     ~RecordingDirector() { EAGLView::setDirector(nullptr); }
     void recalculateProjectionAndEAGLViewSize() override {
@@ -39,12 +38,12 @@ class RecordingDirector : public EAGLViewDirector {
     void drawScene() override { calls.push_back("drawScene"); }
     std::vector<std::string> calls;
 
-  private:
+private:
     EAGLView* view_;
 };
 
 class RecordingDelegate : public EAGLTouchDelegate {
-  public:
+public:
     void touchesBegan(const ui::TouchSet& t, ui::Event* e) override { record("began", t, e); }
     void touchesMoved(const ui::TouchSet& t, ui::Event* e) override { record("moved", t, e); }
     void touchesEnded(const ui::TouchSet& t, ui::Event* e) override { record("ended", t, e); }
@@ -53,7 +52,7 @@ class RecordingDelegate : public EAGLTouchDelegate {
     const ui::TouchSet* lastTouches = nullptr;
     ui::Event* lastEvent = nullptr;
 
-  private:
+private:
     void record(const char* what, const ui::TouchSet& t, ui::Event* e) {
         calls.push_back(what);
         lastTouches = &t;
@@ -64,8 +63,8 @@ class RecordingDelegate : public EAGLTouchDelegate {
 // Runs the test `name` of this binary again in a child process whose EGL
 // finds no driver (and so no context); returns the child's exit status.
 int runWithoutGL(const std::string& name) {
-    return core::testing::runTestInChild(name, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/no-driver.json",
-                                                "VT_TEST_WITHOUT_GL=1"});
+    return core::testing::runTestInChild(
+        name, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/no-driver.json", "VT_TEST_WITHOUT_GL=1"});
 }
 
 }  // namespace

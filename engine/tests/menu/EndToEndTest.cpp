@@ -9,7 +9,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -69,7 +68,7 @@ public:
 TEST(MenuEndToEnd, SyntheticWindowEventsActivateAMenuItem) {
     if (!std::getenv(kChildMarker)) {
         EXPECT_EQ(runTestInChild("MenuEndToEnd.SyntheticWindowEventsActivateAMenuItem",
-                             {std::string(kChildMarker) + "=1", "SDL_VIDEODRIVER=offscreen"}),
+                                 {std::string(kChildMarker) + "=1", "SDL_VIDEODRIVER=offscreen"}),
                   0);
         return;
     }

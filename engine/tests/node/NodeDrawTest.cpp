@@ -60,7 +60,7 @@ Matrix glOf(const gfx::AffineTransform& t) {
 }
 
 class NodeDraw : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         events().clear();
         ASSERT_EQ(gl.version().rfind("OpenGL ES-CM 1.1", 0), 0u) << gl.version();

@@ -19,7 +19,7 @@ using nodetest::Recorder;
 namespace {
 
 class NodeLife : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { events().clear(); }
     void TearDown() override {
         ActionManagerInterface::setProvider(nullptr);

@@ -25,7 +25,7 @@ using testlog::logEvent;
 // Logs "name.method" before passing each life-cycle call to the base, and
 // "name.draw" when drawn. Hooks run after the base call.
 class Recorder : public CCNode {
-  public:
+public:
     static core::Ref<Recorder> make(std::string name) {
         core::Ref<Recorder> node(new Recorder);
         node->init();
@@ -66,7 +66,7 @@ class Recorder : public CCNode {
     // Hooks capture plain pointers only (a Ref would keep its node alive).
     std::function<void()> onEnterHook, onExitHook, onDraw, onTick;
 
-  private:
+private:
     Recorder() = default;
     void call(const char* what, const std::function<void()>& base, const std::function<void()>& hook) {
         logEvent(name_ + "." + what);
@@ -80,7 +80,7 @@ inline const core::SchedulerSelector kTick = CORE_SELECTOR(Recorder, tick);
 
 // Portrait 320 × 480: GL y = 480 − view y, and back.
 class TestDirector : public DirectorInterface {
-  public:
+public:
     gfx::Size winSize() override { return {320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return {p.x, 480 - p.y}; }
     gfx::Point convertToUI(gfx::Point p) override { return {p.x, 480 - p.y}; }
@@ -93,7 +93,7 @@ class TestDirector : public DirectorInterface {
 
 // Records what the nodes ask for; answers from `running`.
 class TestActionManager : public ActionManagerInterface {
-  public:
+public:
     void addAction(CCAction* action, core::Object* target, bool paused) override {
         logEvent(core::format("addAction(%s%s)", name(target).c_str(), paused ? ", paused" : ""));
         running.push_back(action);
@@ -123,7 +123,7 @@ class TestActionManager : public ActionManagerInterface {
 
     std::vector<CCAction*> running;
 
-  private:
+private:
     static std::string name(core::Object* target) {
         auto* recorder = dynamic_cast<Recorder*>(target);
         return recorder ? recorder->name() : target->className();
@@ -139,7 +139,7 @@ inline CCAction* actionToken(int i) {
 // Logs the hooks; beforeDraw resets the model-view matrix, as a grid's 2-D
 // projection does, so the node must re-apply its ancestors.
 class TestGrid : public GridInterface {
-  public:
+public:
     static core::Ref<TestGrid> make(bool active) {
         core::Ref<TestGrid> grid(new TestGrid);
         grid->active_ = active;
@@ -152,7 +152,7 @@ class TestGrid : public GridInterface {
         logEvent("grid.afterDraw(" + (recorder ? recorder->name() : std::string("?")) + ")");
     }
 
-  private:
+private:
     TestGrid() = default;
     bool active_ = false;
 };

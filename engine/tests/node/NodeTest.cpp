@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NodeTransform,
 
 // A grandchild under a rotated child of a scaled parent.
 class NodeNested : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         parent->setPosition({100, 100});
         parent->setScale(2);

@@ -16,7 +16,7 @@ using testlog::events;
 using testlog::joined;
 
 class Probe : public core::Object {
-  public:
+public:
     static core::Ref<Probe> make(std::string name) { return core::Ref<Probe>(new Probe(std::move(name))); }
 
     void update(float dt) { called("update", dt, onUpdate); }
@@ -28,10 +28,10 @@ class Probe : public core::Object {
     // Hooks run after the call is logged. They capture plain pointers only.
     std::function<void()> onUpdate, onFire, onFire2, onFire3;
 
-  protected:
+protected:
     explicit Probe(std::string name) : name_(std::move(name)) {}
 
-  private:
+private:
     void called(const char* method, float dt, const std::function<void()>& hook) {
         testlog::logEvent(core::format("%s.%s(%.2f)", name_.c_str(), method, dt));
         if (hook) hook();

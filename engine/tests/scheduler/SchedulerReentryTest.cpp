@@ -47,7 +47,7 @@ struct ReentryCase {
 };
 
 class SchedulerReentry : public ::testing::TestWithParam<ReentryCase> {
-  protected:
+protected:
     void TearDown() override { CCScheduler::purgeSharedScheduler(); }
 };
 

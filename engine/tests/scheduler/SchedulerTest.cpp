@@ -19,7 +19,7 @@ using schedtest::Probe;
 namespace {
 
 class Scheduler : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { events().clear(); }
     void TearDown() override { CCScheduler::purgeSharedScheduler(); }
 
@@ -36,7 +36,7 @@ class Scheduler : public ::testing::Test {
         return probes_.back().get();
     }
 
-  private:
+private:
     std::vector<Ref<Probe>> probes_;
 };
 
@@ -273,7 +273,7 @@ TEST_F(Scheduler, ASecondUpdateRegistrationAssertsAndLeavesTheFirstInPlace) {
 }
 
 class SecondScheduler : public CCScheduler {
-  public:
+public:
     static Ref<SecondScheduler> make() { return Ref<SecondScheduler>(new SecondScheduler); }
 };
 

@@ -19,7 +19,7 @@ namespace {
 std::string gTrail;
 
 class Item : public core::Object {
-  public:
+public:
     static Ref<Item> make(char name) { return Ref<Item>(new Item(name)); }
     char name() const { return name_; }
 
@@ -33,14 +33,14 @@ class Item : public core::Object {
     }
     std::function<void()> onHit;
 
-  protected:
+protected:
     explicit Item(char name) : name_(name) {}
     ~Item() override {
         gTrail += '~';
         gTrail += name_;
     }
 
-  private:
+private:
     char name_;
 };
 
@@ -52,7 +52,7 @@ std::string names(const CCArray& array) {
 }
 
 class CCArrayTest : public ::testing::Test {
-  public:
+public:
     void SetUp() override { gTrail.clear(); }
 
     // One item per distinct letter; the same letter twice is the same object.

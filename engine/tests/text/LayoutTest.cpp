@@ -21,7 +21,7 @@ using texttest::ellipsisWidth;
 using T = TTFontStringDrawing;
 
 class Layout : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         font = FontManager::sharedManager()->zFontWithName("DejaVuSans", 16);
         ASSERT_TRUE(font);

@@ -20,7 +20,7 @@ inline std::string systemFontFile(const char* name) {
 
 // A temporary main bundle with DejaVuSans.ttf and DejaVuSans-ExtraLight.ttf.
 class FontBundle {
-  public:
+public:
     FontBundle() {
         copy(systemFontFile("DejaVu Sans:style=Book"), "DejaVuSans.ttf");
         copy(systemFontFile("DejaVu Sans:style=ExtraLight"), "DejaVuSans-ExtraLight.ttf");
@@ -32,7 +32,7 @@ class FontBundle {
         assets::writeFile(dir_.file(name), bytes);
     }
 
-  private:
+private:
     void copy(const std::string& from, const std::string& to) {
         if (!from.empty()) std::filesystem::copy_file(from, dir_.file(to));
     }

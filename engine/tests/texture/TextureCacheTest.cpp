@@ -16,7 +16,7 @@ using assets::Rgba;
 
 // Records every call-back: on which thread, with what.
 class Receiver : public core::Object {
-  public:
+public:
     static core::Ref<Receiver> make() { return core::Ref<Receiver>(new Receiver); }
     void loaded(core::Object* texture) {
         onMainThread.push_back(core::RunLoop::isMainThread());
@@ -25,12 +25,12 @@ class Receiver : public core::Object {
     std::vector<bool> onMainThread;
     std::vector<core::Ref<CCTexture2D>> textures;
 
-  protected:
+protected:
     Receiver() = default;
 };
 
 class TextureCache : public texturetest::GLTest {
-  protected:
+protected:
     void SetUp() override {
         texturetest::GLTest::SetUp();
         core::RunLoop::initMain();

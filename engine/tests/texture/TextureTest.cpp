@@ -164,7 +164,7 @@ TEST_F(Texture, RowsOfOddWidthUploadWhateverTheUnpackAlignment) {
 }
 
 class TextTexture : public texturetest::GLTest {
-  protected:
+protected:
     void SetUp() override {
         texturetest::GLTest::SetUp();
         const std::string dejavu = gfx::SystemFont::fontForName("DejaVu Sans:style=Book")->path();

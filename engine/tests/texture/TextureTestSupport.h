@@ -14,7 +14,7 @@
 namespace texturetest {
 
 class GLTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(gl::testing::OffscreenContext::version().rfind("OpenGL ES-CM 1.1", 0), 0u)
             << gl::testing::OffscreenContext::version();

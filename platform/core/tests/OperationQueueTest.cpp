@@ -22,7 +22,7 @@ using core::RunLoop;
 namespace {
 
 class OperationQueueTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { RunLoop::initMain(); }
 };
 

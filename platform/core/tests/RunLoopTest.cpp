@@ -32,7 +32,7 @@ using looptest::Probe;
 namespace {
 
 class RunLoopTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { loop = RunLoop::initMain(); }
     // Every test leaves the main loop as it found it.
     void TearDown() override { EXPECT_EQ(loop->timerCount(), 0u); }

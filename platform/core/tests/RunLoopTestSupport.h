@@ -17,7 +17,7 @@ inline constexpr double kGuardSeconds = 30.0;
 
 // An object that counts its destructions and its selector calls.
 class Probe : public core::Object {
-  public:
+public:
     static core::Ref<Probe> make(std::atomic<int>* destroyed = nullptr) {
         return core::Ref<Probe>(new Probe(destroyed));
     }
@@ -30,13 +30,13 @@ class Probe : public core::Object {
     core::Object* lastSender = nullptr;
     std::function<void(Probe*)> onPing;
 
-  protected:
+protected:
     explicit Probe(std::atomic<int>* destroyed) : destroyed_(destroyed) {}
     ~Probe() override {
         if (destroyed_) ++*destroyed_;
     }
 
-  private:
+private:
     std::atomic<int>* destroyed_;
 };
 

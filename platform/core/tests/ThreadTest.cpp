@@ -21,7 +21,7 @@ using looptest::Probe;
 namespace {
 
 class ThreadTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { RunLoop::initMain(); }
 };
 

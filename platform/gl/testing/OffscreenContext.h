@@ -22,7 +22,7 @@
 namespace gl::testing {
 
 class OffscreenContext {
-  public:
+public:
     explicit OffscreenContext(int width = 320, int height = 480, ColorFormat format = ColorFormat::RGBA8,
                               GLenum depthFormat = 0);
     ~OffscreenContext();
@@ -55,7 +55,7 @@ class OffscreenContext {
     // GL_VERSION of the current context ("" without one).
     static std::string version();
 
-  private:
+private:
     int width_;
     int height_;
     core::Ref<Context> context_;

@@ -17,7 +17,7 @@
 #include "platform/core/Exception.h"
 
 class LocalHttpServer {
-  public:
+public:
     LocalHttpServer() : server_(std::make_unique<httplib::Server>()) {}
     // An HTTPS server with this certificate and key (not owned).
     LocalHttpServer(X509* cert, EVP_PKEY* key)
@@ -52,7 +52,7 @@ class LocalHttpServer {
         return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + path;
     }
 
-  private:
+private:
     std::unique_ptr<httplib::Server> server_;
     bool tls_ = false;
     int port_ = 0;

@@ -21,7 +21,7 @@ namespace {
 
 // Records the order in which views are laid out.
 class LayoutProbe : public View {
-  public:
+public:
     static Ref<LayoutProbe> make(const gfx::Rect& frame, std::vector<std::string>* log, std::string name) {
         Ref<LayoutProbe> v(new LayoutProbe);
         v->initWithFrame(frame);
@@ -31,7 +31,7 @@ class LayoutProbe : public View {
     }
     void layoutSubviews() override { log_->push_back(name_); }
 
-  private:
+private:
     std::vector<std::string>* log_ = nullptr;
     std::string name_;
 };

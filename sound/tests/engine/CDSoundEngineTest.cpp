@@ -17,7 +17,7 @@ using namespace soundtest;
 namespace {
 
 class CDSoundEngineTest : public SoundTest {
-  protected:
+protected:
     void SetUp() override {
         SoundTest::SetUp();
         engine_ = CDSoundEngine::soundEngine();
@@ -197,7 +197,7 @@ TEST_F(CDSoundEngineTest, DisablingStopsEverySoundAndRefusesNewOnes) {
 
 // An engine that notes the progress each time the background loader loads.
 class ProgressEngine : public CDSoundEngine {
-  public:
+public:
     static Ref<ProgressEngine> make() {
         Ref<ProgressEngine> e(new ProgressEngine);
         return e->init() ? e : nullptr;
@@ -215,7 +215,7 @@ class ProgressEngine : public CDSoundEngine {
     std::vector<std::thread::id> threads;
     std::function<void()> onDestroy;
 
-  protected:
+protected:
     ~ProgressEngine() override {
         if (onDestroy) onDestroy();
     }

@@ -17,7 +17,7 @@ using namespace soundtest;
 namespace {
 
 class CDSourceGroupsTest : public SoundTest {
-  protected:
+protected:
     void SetUp() override {
         SoundTest::SetUp();
         engine_ = CDSoundEngine::soundEngine();
@@ -239,7 +239,7 @@ TEST_F(CDSourceGroupsTest, ASoundSourceOutlivingItsEngineDoesNothing) {
 
 // A member of an interrupt target group that records what reaches it.
 class Member : public core::Object, public CDAudioInterruptProtocol {
-  public:
+public:
     static Ref<Member> make(std::vector<std::string>* log, const char* name) {
         Ref<Member> m(new Member);
         m->log_ = log;
@@ -257,7 +257,7 @@ class Member : public core::Object, public CDAudioInterruptProtocol {
         log_->push_back(std::string(name_) + (v ? " enable" : " disable"));
     }
 
-  private:
+private:
     std::vector<std::string>* log_ = nullptr;
     const char* name_ = "";
     bool mute_ = false, enabled_ = true;

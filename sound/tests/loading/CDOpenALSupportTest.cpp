@@ -15,7 +15,7 @@ using namespace soundtest;
 namespace {
 
 class CDOpenALSupportTest : public SoundTest {
-  protected:
+protected:
     struct Result {
         CDAudioData data;
         ALsizei size = -1;

@@ -14,7 +14,7 @@ using namespace soundtest;
 namespace {
 
 class CDAudioManagerTest : public SoundTest {
-  protected:
+protected:
     CDAudioManager* manager() { return CDAudioManager::sharedManager(); }
     std::vector<std::string> history() { return audio::Session::shared().history(); }
 };
@@ -95,7 +95,7 @@ TEST_F(CDAudioManagerTest, MusicLoopsAsAskedAndMutingPlaysNothing) {
 
 // Records the file changes of a channel it is the delegate of.
 class FileWatcher : public core::Object, public CDLongAudioSourceDelegate {
-  public:
+public:
     static Ref<FileWatcher> make() { return Ref<FileWatcher>(new FileWatcher); }
     void cdAudioSourceFileDidChange(CDLongAudioSource* source) override {
         files.push_back(source->audioSourceFilePath());
@@ -288,7 +288,7 @@ TEST_F(CDAudioManagerTest, ASecondInstanceIsRefusedWhileOneExists) {
 
 // Counts the completion selector.
 class Listener : public core::Object {
-  public:
+public:
     static Ref<Listener> make() { return Ref<Listener>(new Listener); }
     void musicDone() {
         ++calls;

@@ -18,7 +18,7 @@ using namespace soundtest;
 namespace {
 
 class SimpleAudioEngineTest : public SoundTest {
-  protected:
+protected:
     void SetUp() override {
         SoundTest::SetUp();
         sae_ = SimpleAudioEngine::sharedEngine();

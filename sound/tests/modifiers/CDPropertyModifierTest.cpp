@@ -52,7 +52,7 @@ TEST(CDFloatInterpolator, GivesEachCurvesValueAtChosenProgress) {
 }
 
 class CDPropertyModifierTest : public SoundTest {
-  protected:
+protected:
     void SetUp() override {
         SoundTest::SetUp();
         am_ = CDAudioManager::sharedManager();

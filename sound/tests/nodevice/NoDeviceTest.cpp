@@ -13,7 +13,7 @@ using namespace soundtest;
 namespace {
 
 class NoDeviceTest : public SoundTest {
-  protected:
+protected:
     // No OpenAL backend by that name exists: opening a device fails.
     void selectOutput() override {
         setenv("ALSOFT_DRIVERS", "no-such-output", 1);

@@ -20,7 +20,7 @@ constexpr size_t ms(double milliseconds) {
 }
 
 class WaveOutputTest : public SoundTest {
-  protected:
+protected:
     void selectOutput() override { useWaveOutput(out_, out_.file("played.wav")); }
     // Ends the facade (closing the device) and reads what was written.
     Decoded finish() {

@@ -24,7 +24,7 @@ inline constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 inline constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
 
 class SoundTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         selectOutput();
         core::RunLoop::initMain();

@@ -35,7 +35,7 @@ struct RecordingDelegate : audio::LongAudioPlayerDelegate {
 };
 
 class LongAudioPlayerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         soundtest::useNullOutput();
         core::RunLoop::initMain();

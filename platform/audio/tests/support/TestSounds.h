@@ -28,7 +28,7 @@ namespace soundtest {
 inline constexpr double kGuardSeconds = 30.0;
 
 class ScratchDir {
-  public:
+public:
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vt-audio-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
@@ -45,7 +45,7 @@ class ScratchDir {
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-  private:
+private:
     std::string path_;
 };
 

@@ -31,7 +31,7 @@ namespace {
 std::atomic<int> gDelegatesAlive{0};
 
 class Recorder : public core::Object, public net::UrlConnectionDelegate {
-  public:
+public:
     static core::Ref<Recorder> make() { return core::Ref<Recorder>(new Recorder); }
 
     bool connectionShouldFollowRedirect(UrlConnection*, const UrlRequest& next,
@@ -69,13 +69,13 @@ class Recorder : public core::Object, public net::UrlConnectionDelegate {
     bool cancelOnResponse = false;
     bool onLoopThread = true;
 
-  protected:
+protected:
     Recorder() { ++gDelegatesAlive; }
     ~Recorder() override { --gDelegatesAlive; }
 };
 
 class UrlConnectionTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         core::RunLoop::initMain();
         server->Get("/hello", [this](const httplib::Request&, httplib::Response& res) {
