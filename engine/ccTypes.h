@@ -71,3 +71,60 @@ struct ccBlendFunc {
 inline constexpr ccBlendFunc kCCBlendFuncDefault{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 // For textures without premultiplied alpha.
 inline constexpr ccBlendFunc kCCBlendFuncStraightAlpha{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+
+// A number of grid cells across (x) and up (y), or a cell or vertex position.
+struct ccGridSize {
+    int32_t x = 0, y = 0;
+    friend bool operator==(const ccGridSize&, const ccGridSize&) = default;
+};
+
+inline constexpr ccGridSize ccg(int32_t x, int32_t y) {
+    return ccGridSize{x, y};
+}
+
+// The four corners of a grid tile, in this order.
+struct ccQuad3 {
+    ccVertex3F bl, br, tl, tr;
+    friend bool operator==(const ccQuad3&, const ccQuad3&) = default;
+};
+
+// An RGBA colour of four floats, channels nominally 0..1.
+struct ccColor4F {
+    float r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const ccColor4F&, const ccColor4F&) = default;
+};
+
+inline constexpr ccColor4F ccc4f(float r, float g, float b, float a) {
+    return ccColor4F{r, g, b, a};
+}
+
+struct ccVertex2F {
+    float x = 0, y = 0;
+    friend bool operator==(const ccVertex2F&, const ccVertex2F&) = default;
+};
+
+// One corner of a particle quad: 32 bytes, vertex at 0, colour at 8,
+// texture coordinate at 24.
+struct ccV2F_C4F_T2F {
+    ccVertex2F vertices;
+    ccColor4F colors;
+    ccTex2F texCoords;
+    friend bool operator==(const ccV2F_C4F_T2F&, const ccV2F_C4F_T2F&) = default;
+};
+
+// Four corners in the order bottom-left, bottom-right, top-left, top-right; 128 bytes.
+struct ccV2F_C4F_T2F_Quad {
+    ccV2F_C4F_T2F bl, br, tl, tr;
+    friend bool operator==(const ccV2F_C4F_T2F_Quad&, const ccV2F_C4F_T2F_Quad&) = default;
+};
+
+// One point sprite: position at 0, colour at 8, size in points at 24; 28 bytes.
+struct ccPointSprite {
+    ccVertex2F pos;
+    ccColor4F color;
+    float size = 0;
+};
+
+static_assert(sizeof(ccV2F_C4F_T2F) == 32);
+static_assert(sizeof(ccV2F_C4F_T2F_Quad) == 128);
+static_assert(sizeof(ccPointSprite) == 28);
