@@ -203,6 +203,33 @@ void CCSpriteSheet::increaseAtlasCapacity() {
 }
 
 // ---------------------------------------------------------------------------
+// Tile-map use
+
+void CCSpriteSheet::addQuadFromSprite(CCSprite* sprite, uint32_t index) {
+    // (The parameter's type already makes it a CCSprite.)
+    CORE_ASSERT(sprite != nullptr, "Argument must be non-nil");
+    while (index >= textureAtlas_->capacity() || textureAtlas_->capacity() == textureAtlas_->totalQuads())
+        increaseAtlasCapacity();
+    sprite->useSpriteSheetRender(this);
+    sprite->setAtlasIndex(index);
+    textureAtlas_->insertQuad(&sprite->quad(), index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+CCSpriteSheet* CCSpriteSheet::addSpriteWithoutQuad(CCSprite* sprite, uint32_t z, int32_t tag) {
+    // (The parameter's type already makes it a CCSprite.)
+    CORE_ASSERT(sprite != nullptr, "Argument must be non-nil");
+    sprite->setAtlasIndex(z);
+    uint32_t i = 0;
+    for (; i < descendants_->count(); ++i)
+        if (spriteAt(descendants_.get(), i)->atlasIndex() >= z) break;
+    descendants_->insertObject(sprite, i);
+    CCNode::addChild(sprite, int32_t(z), tag);
+    return this;
+}
+
+// ---------------------------------------------------------------------------
 // Texture, blending, atlas
 
 CCTexture2D* CCSpriteSheet::texture() const {

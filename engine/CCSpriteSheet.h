@@ -72,6 +72,15 @@ public:
     // Grows the atlas to (capacity + 1) × 4 / 3 quads.
     void increaseAtlasCapacity();
 
+    // --- tile-map use: quads without children, children without new quads
+    // Inserts a copy of the sprite's quad at `index` (later quads move up)
+    // and writes the sprite's transform into it; the sprite renders through
+    // this sheet with that atlas index but does not become a child.
+    void addQuadFromSprite(CCSprite* sprite, uint32_t index);
+    // Adds the sprite as a child (z order `z`, the tag) over the quad that
+    // already exists at atlas index `z`; no quad is added.
+    CCSpriteSheet* addSpriteWithoutQuad(CCSprite* sprite, uint32_t z, int32_t tag);
+
     // --- texture, blending, atlas
     CCTexture2D* texture() const override;
     void setTexture(CCTexture2D* texture) override;

@@ -1,0 +1,189 @@
+// A 100 × 100 orthogonal layer of 32 × 32 tiles (every cell set, four tile
+// kinds) in a 320 × 480 offscreen view:
+//
+//   Load        the whole map from its file: XML, Base64, gzip, layer build
+//   LayerBuild  the layer node from parsed records (quads of every tile)
+//   PlainBuild  the baseline: a plain loop computing the same 10,000 quads
+//               into one array
+//   LayerDraw   one frame of the layer (one draw call, glFinish)
+//   PlainDraw   the baseline: the same quads from a client array with one
+//               glDrawElements
+//   SetTileGID  removing and re-inserting a tile in the middle of the layer
+//
+// The closing table gives both and their ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+#include "engine/CCTMXTiledMap.h"
+#include "engine/CCTextureCache.h"
+#include "platform/gl/testing/OffscreenContext.h"
+#include "tools/assets/AssetMaker.h"
+#include "tools/testassets/DrawingState.h"
+
+namespace {
+
+constexpr int kSide = 100, kTile = 32;
+
+gl::testing::OffscreenContext& context() {
+    static gl::testing::OffscreenContext* gl = [] {
+        auto* c = new gl::testing::OffscreenContext(320, 480);
+        c->bind();
+        c->loadOrtho2D();
+        testassets::setEngineDrawingState();
+        return c;
+    }();
+    return *gl;
+}
+
+uint32_t gidAt(int x, int y) {
+    return uint32_t((x + y) % 4 + 1);
+}
+
+// The map file and its 64 × 64 tileset image, written once.
+struct MapFiles {
+    MapFiles() {
+        const assets::Bytes png = assets::encodePng(
+            assets::pattern(64, 64,
+                            [](int x, int y) {
+                                return assets::Rgba{uint8_t(x * 4), uint8_t(y * 4), 128, 255};
+                            }),
+            64, 64);
+        assets::writeFile(dir.file("tiles.png"), png);
+        assets::Bytes data;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                for (int i = 0; i < 4; ++i) data.push_back(uint8_t(gidAt(x, y) >> (8 * i)));
+        const std::string xml =
+            "<map orientation=\"orthogonal\" width=\"100\" height=\"100\" tilewidth=\"32\" tileheight=\"32\">"
+            "<tileset name=\"t\" firstgid=\"1\" tilewidth=\"32\" tileheight=\"32\"><image "
+            "source=\"tiles.png\"/>"
+            "</tileset><layer name=\"l\" width=\"100\" height=\"100\"><data encoding=\"base64\" "
+            "compression=\"gzip\">" +
+            assets::base64Encode(assets::deflateBytes(data, true)) + "</data></layer></map>";
+        assets::writeFile(dir.file("map.tmx"), assets::Bytes(xml.begin(), xml.end()));
+    }
+    std::string map() const { return dir.file("map.tmx"); }
+    assets::TempDir dir;
+};
+
+const MapFiles& files() {
+    static MapFiles f;
+    return f;
+}
+
+void BM_Load(benchmark::State& state) {
+    context();
+    for (auto _ : state) benchmark::DoNotOptimize(CCTMXTiledMap::tiledMapWithTMXFile(files().map()));
+}
+
+void BM_LayerBuild(benchmark::State& state) {
+    context();
+    core::Ref<CCTMXMapInfo> info = CCTMXMapInfo::formatWithTMXFile(files().map());
+    CCTMXLayerInfo* layerInfo = info->layers()[0].get();
+    CCTMXTilesetInfo* tileset = info->tilesets()[0].get();
+    std::vector<uint32_t> tiles(layerInfo->tiles(), layerInfo->tiles() + layerInfo->cellCount());
+    for (auto _ : state) {
+        // A fresh tiles buffer each time: the layer takes it over.
+        auto* buffer = static_cast<uint32_t*>(std::malloc(tiles.size() * sizeof(uint32_t)));
+        std::memcpy(buffer, tiles.data(), tiles.size() * sizeof(uint32_t));
+        layerInfo->setTiles(buffer);
+        core::Ref<CCTMXLayer> layer = CCTMXLayer::layerWithTilesetInfo(tileset, layerInfo, info.get());
+        layerInfo->setOwnTiles(false);
+        layer->setupTiles();
+        benchmark::DoNotOptimize(layer.get());
+    }
+}
+
+// The same quads as the layer: positions from the bottom-left, texture
+// coordinates of the tile's cell of the 64 × 64 image, opaque white.
+void buildPlainQuads(std::vector<ccV3F_C4B_T2F_Quad>& quads) {
+    quads.clear();
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint32_t g = gidAt(x, y) - 1;
+            const float u0 = float(g % 2) * 0.5f, v0 = float(g / 2) * 0.5f;
+            const float px = float(x * kTile), py = float((kSide - y - 1) * kTile);
+            ccV3F_C4B_T2F_Quad q;
+            const ccColor4B white{255, 255, 255, 255};
+            q.bl = {{px, py, 0}, white, {u0, v0 + 0.5f}};
+            q.br = {{px + kTile, py, 0}, white, {u0 + 0.5f, v0 + 0.5f}};
+            q.tl = {{px, py + kTile, 0}, white, {u0, v0}};
+            q.tr = {{px + kTile, py + kTile, 0}, white, {u0 + 0.5f, v0}};
+            quads.push_back(q);
+        }
+}
+
+void BM_PlainBuild(benchmark::State& state) {
+    std::vector<ccV3F_C4B_T2F_Quad> quads;
+    for (auto _ : state) {
+        buildPlainQuads(quads);
+        benchmark::DoNotOptimize(quads.data());
+    }
+}
+
+void BM_LayerDraw(benchmark::State& state) {
+    context();
+    core::Ref<CCTMXTiledMap> map = CCTMXTiledMap::tiledMapWithTMXFile(files().map());
+    for (auto _ : state) {
+        map->visit();
+        glFinish();
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+void BM_PlainDraw(benchmark::State& state) {
+    context();
+    core::Ref<CCTexture2D> texture =
+        CCTextureCache::sharedTextureCache()->addImage(files().dir.file("tiles.png"));
+    std::vector<ccV3F_C4B_T2F_Quad> quads;
+    buildPlainQuads(quads);
+    std::vector<GLushort> indices;
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const GLushort b = GLushort(i * 4);
+        for (GLushort k :
+             {b, GLushort(b + 1), GLushort(b + 2), GLushort(b + 3), GLushort(b + 2), GLushort(b + 1)})
+            indices.push_back(k);
+    }
+    const auto* v = reinterpret_cast<const uint8_t*>(quads.data());
+    for (auto _ : state) {
+        glBindTexture(GL_TEXTURE_2D, texture->name());
+        glVertexPointer(3, GL_FLOAT, sizeof(ccV3F_C4B_T2F), v);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ccV3F_C4B_T2F), v + 12);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(ccV3F_C4B_T2F), v + 16);
+        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+        glFinish();
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+void BM_SetTileGID(benchmark::State& state) {
+    context();
+    core::Ref<CCTMXTiledMap> map = CCTMXTiledMap::tiledMapWithTMXFile(files().map());
+    CCTMXLayer* layer = map->layerNamed("l");
+    const gfx::Point middle{50, 50};
+    for (auto _ : state) {
+        layer->setTileGID(0, middle);
+        layer->setTileGID(2, middle);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetTileGID)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(argc, argv,
+                                {{"build 100x100 layer", "BM_LayerBuild", "BM_PlainBuild"},
+                                 {"load map file", "BM_Load", "BM_PlainBuild"},
+                                 {"draw 100x100 layer", "BM_LayerDraw", "BM_PlainDraw"}},
+                                "one layer of 10,000 tiles");
+}
