@@ -1,0 +1,111 @@
+// One director frame (headless 320 × 480) while a scene transition runs,
+// against a frame of the same two scenes drawn by the plain transition
+// scene, which draws both scenes and runs no effect:
+//
+//   Frame_SplitCols, Frame_SplitRows  the whole picture goes through a grid
+//                                     (render to texture, then the mesh)
+//   Frame_ShrinkGrow                  two scale actions with easing
+//   Frame_TwoScenes                   the baseline
+//
+// The transitions are made long (an hour) so that every timed frame is a
+// frame of the effect. Each scene is a full-screen colour layer with 50
+// smaller layers over it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "bench/common/BenchSupport.h"
+#include "engine/CCDirector.h"
+#include "engine/CCLayer.h"
+#include "engine/CCScene.h"
+#include "engine/CCTransition.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr float kForever = 3600;
+
+core::Ref<CCScene> sceneOf(uint8_t red) {
+    core::Ref<CCScene> scene = CCScene::node();
+    scene->addChild(CCColorLayer::layerWithColor(ccColor4B{red, 40, 90, 255}).get());
+    for (int i = 0; i < 50; ++i) {
+        core::Ref<CCColorLayer> l =
+            CCColorLayer::layerWithColor(ccColor4B{uint8_t(i * 5), red, 20, 200}, 40, 30);
+        l->setPosition({float(i * 37 % 280), float(i * 53 % 450)});
+        scene->addChild(l.get());
+    }
+    return scene;
+}
+
+CCDirector* director() {
+    static CCDirector* d = [] {
+        core::RunLoop::initMain();
+        CCDirector::setDirectorType(CCDirectorType::Timer);
+        CCDirector* made = CCDirector::sharedDirector();
+        static core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        made->attachInWindow(window);
+        made->runWithScene(CCScene::node().get());
+        made->drawScene();
+        return made;
+    }();
+    return d;
+}
+
+using Make = std::function<core::Ref<CCTransitionScene>(CCScene*)>;
+
+// Installs fresh scenes A and B and a transition from A to B, then times frames.
+void runFrames(benchmark::State& state, const Make& make) {
+    CCDirector* d = director();
+    core::Ref<CCScene> a = sceneOf(200), b = sceneOf(30);
+    d->replaceScene(a.get());
+    d->drawScene();
+    d->replaceScene(make(b.get()).get());
+    d->drawScene();
+    d->drawScene();
+    for (auto _ : state) d->drawScene();
+}
+
+void Frame_SplitCols(benchmark::State& state) {
+    runFrames(state, [](CCScene* s) -> core::Ref<CCTransitionScene> {
+        return CCSplitColsTransition::transitionWithDuration(kForever, s);
+    });
+}
+void Frame_SplitRows(benchmark::State& state) {
+    runFrames(state, [](CCScene* s) -> core::Ref<CCTransitionScene> {
+        return CCSplitRowsTransition::transitionWithDuration(kForever, s);
+    });
+}
+void Frame_ShrinkGrow(benchmark::State& state) {
+    runFrames(state, [](CCScene* s) -> core::Ref<CCTransitionScene> {
+        return CCShrinkGrowTransition::transitionWithDuration(kForever, s);
+    });
+}
+void Frame_TwoScenes(benchmark::State& state) {
+    runFrames(state, [](CCScene* s) { return CCTransitionScene::transitionWithDuration(kForever, s); });
+}
+
+constexpr int kRepetitions = 5;
+BENCHMARK(Frame_SplitCols)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(Frame_SplitRows)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(Frame_ShrinkGrow)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(Frame_TwoScenes)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The software rasteriser draws on the calling thread unless told
+    // otherwise, so a frame's time is the work of one thread.
+    setenv("LP_NUM_THREADS", "0", 0);
+    director();  // set up outside the timings
+    // Google Benchmark names repeated real-time runs "<name>/repeats:N/real_time".
+    const std::string suffix = "/repeats:" + std::to_string(kRepetitions) + "/real_time";
+    return bench::runWithRatios(
+        argc, argv,
+        {{"split columns", "Frame_SplitCols" + suffix, "Frame_TwoScenes" + suffix},
+         {"split rows", "Frame_SplitRows" + suffix, "Frame_TwoScenes" + suffix},
+         {"shrink-grow", "Frame_ShrinkGrow" + suffix, "Frame_TwoScenes" + suffix}},
+        "ms per frame, headless 320 x 480; baseline: the same two scenes without an effect");
+}

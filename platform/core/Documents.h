@@ -1,0 +1,27 @@
+#pragma once
+// The application's documents folder, where saved pictures go:
+// $XDG_DATA_HOME/varnotrek/Documents, or ~/.local/share/varnotrek/Documents
+// when XDG_DATA_HOME is unset or not absolute.
+//
+// documentPath() joins a file name to that folder and refuses any name that
+// could reach outside it (empty, ".", "..", a '/' or a NUL byte), so what a
+// caller is given can never name another file. writeFileAtomically() writes
+// beside the target and renames, so a failure keeps an older file whole.
+// Any thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace core {
+
+std::string documentsDirectory();
+
+// False, with the reason in `error` (when given), for a name that is not a
+// plain file name.
+bool documentPath(const std::string& name, std::string* path, std::string* error = nullptr);
+
+// Creates missing parent folders. False, with the reason, on failure.
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data,
+                         std::string* error = nullptr);
+
+}  // namespace core
