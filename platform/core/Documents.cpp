@@ -17,6 +17,7 @@ bool fail(std::string* error, const std::string& reason) {
 }  // namespace
 
 std::string documentsDirectory() {
+    if (const char* own = std::getenv("VARNOTREK_DOCUMENTS"); own && own[0] == '/') return own;
     const char* data = std::getenv("XDG_DATA_HOME");
     std::string base;
     if (data && data[0] == '/') {

@@ -1,7 +1,8 @@
 #pragma once
-// The application's documents folder, where saved pictures go:
+// The application's documents folder, where saved pictures and the score file
+// go: $VARNOTREK_DOCUMENTS when set to an absolute path, else
 // $XDG_DATA_HOME/varnotrek/Documents, or ~/.local/share/varnotrek/Documents
-// when XDG_DATA_HOME is unset or not absolute.
+// when XDG_DATA_HOME is unset, empty or not absolute.
 //
 // documentPath() joins a file name to that folder and refuses any name that
 // could reach outside it (empty, ".", "..", a '/' or a NUL byte), so what a

@@ -1,5 +1,7 @@
 #include "platform/gfx/PngWriter.h"
 
+#include "platform/core/Documents.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -88,22 +90,7 @@ bool writePngFile(const std::string& path, const uint8_t* pixels, int width, int
     if (path.empty()) return fail(error, "empty file name");
     std::vector<uint8_t> data;
     if (!encodePng(pixels, width, height, channels, stride, &data, error)) return false;
-    // Written beside the target first, so a failure keeps an older file whole.
-    std::string temporary = path + ".partial";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
-    bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    int savedErrno = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        savedErrno = errno;
-    }
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        if (written) savedErrno = errno;
-        std::remove(temporary.c_str());
-        return fail(error, "cannot write " + path + ": " + std::strerror(savedErrno));
-    }
-    return true;
+    return core::writeFileAtomically(path, data, error);
 }
 
 }  // namespace gfx
