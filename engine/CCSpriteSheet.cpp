@@ -48,8 +48,6 @@ bool CCSpriteSheet::initWithFile(const std::string& file, uint32_t capacity) {
 bool CCSpriteSheet::initWithTexture(CCTexture2D* texture, uint32_t capacity) {
     if (!CCNode::init()) return false;
     blendFunc_ = kCCBlendFuncDefault;
-    // An empty atlas still needs a slot to grow from.
-    if (capacity == 0) capacity = 1;
     textureAtlas_ = CCTextureAtlas::textureAtlasWithTexture(texture, capacity);
     if (!textureAtlas_) return false;
     updateBlendFunc();
@@ -242,8 +240,9 @@ void CCSpriteSheet::setTexture(CCTexture2D* texture) {
 }
 
 void CCSpriteSheet::updateBlendFunc() {
+    // No texture: nothing is premultiplied either.
     CCTexture2D* t = texture();
-    if (t && !t->hasPremultipliedAlpha()) blendFunc_ = kCCBlendFuncStraightAlpha;
+    if (!t || !t->hasPremultipliedAlpha()) blendFunc_ = kCCBlendFuncStraightAlpha;
 }
 
 void CCSpriteSheet::setTextureAtlas(CCTextureAtlas* atlas) {

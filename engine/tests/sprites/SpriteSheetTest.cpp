@@ -126,6 +126,36 @@ TEST_F(SpriteSheet, GrowsByAThirdWhenFull) {
     expectConsistent();
 }
 
+// A sheet made for no sprites keeps the capacity asked for and grows by the
+// same rule from there: 0, 1, 2, 4.
+TEST_F(SpriteSheet, AnEmptySheetGrowsFromNothing) {
+    core::Ref<CCSpriteSheet> empty = CCSpriteSheet::spriteSheetWithTexture(sheet->texture(), 0);
+    ASSERT_TRUE(empty);
+    std::vector<uint32_t> capacities{empty->textureAtlas()->capacity()};
+    std::vector<core::Ref<CCSprite>> sprites;
+    for (int i = 0; i < 3; ++i) {
+        sprites.push_back(empty->createSpriteWithRect(gfx::makeRect(0, 0, 4, 4)));
+        empty->addChild(sprites.back());
+        capacities.push_back(empty->textureAtlas()->capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<uint32_t>{0, 1, 2, 4}));
+    EXPECT_EQ(empty->textureAtlas()->totalQuads(), 3u);
+}
+
+// Blending follows the texture: straight alpha unless the texture is
+// premultiplied, and a missing texture is not premultiplied either.
+TEST_F(SpriteSheet, BlendingFollowsTheTexture) {
+    EXPECT_EQ(sheet->blendFunc(), kCCBlendFuncDefault);
+    const uint8_t texel[4] = {255, 255, 255, 128};
+    core::Ref<CCTexture2D> straight =
+        CCTexture2D::textureWithData(texel, CCTexture2DPixelFormat::RGBA8888, 1, 1, gfx::Size{1, 1});
+    ASSERT_FALSE(straight->hasPremultipliedAlpha());
+    EXPECT_EQ(CCSpriteSheet::spriteSheetWithTexture(straight.get())->blendFunc(), kCCBlendFuncStraightAlpha);
+    core::Ref<CCSpriteSheet> bare = CCSpriteSheet::spriteSheetWithTexture(nullptr);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->blendFunc(), kCCBlendFuncStraightAlpha);
+}
+
 TEST_F(SpriteSheet, FiveHundredSpritesTakeOneDrawCallPerFrame) {
     for (int i = 0; i < 500; ++i) {
         core::Ref<CCSprite> s = frame(i % 2 ? "red" : "blue");
