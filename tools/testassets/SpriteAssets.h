@@ -138,7 +138,7 @@ inline void writeCharMap(const std::string& dir, const std::string& base) {
 
 // --- bitmap font ------------------------------------------------------------------
 
-struct BitmapFontSpec {
+struct BitmapFontAsset {
     int lineHeight = 0;
     int base = 0;
     std::vector<std::string> kerningLines;
@@ -150,14 +150,14 @@ inline constexpr int kFontPage = 256;
 // Renders printable ASCII of DejaVu Sans into `base`.png and describes it in
 // `base`.fnt; returns the line height and baseline. Kerning: "AV" −3 (listed
 // again later with −9, which must not apply) and "To" −2.
-inline BitmapFontSpec writeBitmapFont(const std::string& dir, const std::string& base) {
+inline BitmapFontAsset writeBitmapFont(const std::string& dir, const std::string& base) {
     core::Ref<gfx::Font> font = gfx::Font::fontWithFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!font) font = gfx::Font::fontWithName("DejaVu Sans");
     if (!font) throw std::runtime_error("DejaVu Sans is not installed (fonts-dejavu-core)");
     const double scale = double(kFontPixels) / font->unitsPerEm();
-    BitmapFontSpec spec;
-    spec.base = int(std::lround(font->ascent() * scale));
-    spec.lineHeight = int(std::lround((font->ascent() - font->descent()) * scale));
+    BitmapFontAsset asset;
+    asset.base = int(std::lround(font->ascent() * scale));
+    asset.lineHeight = int(std::lround((font->ascent() - font->descent()) * scale));
     const float matrix[4] = {float(kFontPixels), 0, 0, -float(kFontPixels)};  // y up to y down
 
     assets::Bytes page(size_t(kFontPage) * kFontPage * 4, 0);
@@ -178,27 +178,27 @@ inline BitmapFontSpec writeBitmapFont(const std::string& dir, const std::string&
         chars += core::format(
             "char id=%-4u x=%-5d y=%-5d width=%-5d height=%-5d xoffset=%-5d yoffset=%-5d xadvance=%-5d "
             "page=0  chnl=0\n",
-            c, penX, penY, g.width, g.height, g.left, spec.base + g.top, int(std::lround(advance * scale)));
+            c, penX, penY, g.width, g.height, g.left, asset.base + g.top, int(std::lround(advance * scale)));
         penX += g.width + 1;
         rowHeight = std::max(rowHeight, g.height);
         ++count;
     }
-    spec.kerningLines = {"kerning first=65  second=86  amount=-3", "kerning first=84  second=111 amount=-2",
+    asset.kerningLines = {"kerning first=65  second=86  amount=-3", "kerning first=84  second=111 amount=-2",
                          "kerning first=65  second=86  amount=-9"};
     std::string fnt = core::format(
         "info face=\"DejaVu Sans\" size=%d bold=0 italic=0 charset=\"\" unicode=0 "
         "stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1\n",
         kFontPixels);
     fnt += core::format("common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n",
-                        spec.lineHeight, spec.base, kFontPage, kFontPage);
+                        asset.lineHeight, asset.base, kFontPage, kFontPage);
     fnt += core::format("page id=0 file=\"%s.png\"\n", base.c_str());
     fnt += core::format("chars count=%d\n", count);
     fnt += chars;
-    fnt += core::format("kernings count=%zu\n", spec.kerningLines.size());
-    for (const std::string& k : spec.kerningLines) fnt += k + "\n";
+    fnt += core::format("kernings count=%zu\n", asset.kerningLines.size());
+    for (const std::string& k : asset.kerningLines) fnt += k + "\n";
     writeText(dir + "/" + base + ".fnt", fnt);
     assets::writeFile(dir + "/" + base + ".png", assets::encodePng(page, kFontPage, kFontPage));
-    return spec;
+    return asset;
 }
 
 }  // namespace testassets

@@ -215,13 +215,13 @@ TEST_F(BitmapFont, ThePageImageIsTheOneNextToTheDescription) {
 }
 
 TEST_F(BitmapFont, DejaVuTextAppearsWhereItIsLaidOut) {
-    const testassets::BitmapFontSpec spec = testassets::writeBitmapFont(dir_.path(), "dejavu");
+    const testassets::BitmapFontAsset asset = testassets::writeBitmapFont(dir_.path(), "dejavu");
     core::Ref<CCBitmapFontAtlas> l = CCBitmapFontAtlas::bitmapFontAtlasWithString("AV", "dejavu.fnt");
     ASSERT_TRUE(l);
     CCBitmapFontConfiguration* c = l->configuration();
     EXPECT_EQ(c->kerningAmount('A', 'V'), -3);
     EXPECT_EQ(l->contentSize().width, float(c->definition('A')->xAdvance + c->definition('V')->xAdvance - 3));
-    EXPECT_EQ(l->contentSize().height, float(spec.lineHeight));
+    EXPECT_EQ(l->contentSize().height, float(asset.lineHeight));
 
     l->setString("Hello");
     l->setPosition({160, 240});
