@@ -15,20 +15,40 @@ core::Ref<CJSONScanner> scannerFor(std::string_view data, core::Error* error) {
     }
     return CJSONScanner::scannerWithData(data);
 }
+
+// Lends the deserializer's scratch stacks to a scanner for one read.
+class ScratchLoan {
+public:
+    ScratchLoan(CJSONScanner& scanner, CJSONScanner::Scratch& scratch)
+        : scanner_(scanner), scratch_(scratch) {
+        scanner_.swapScratch(scratch_);
+    }
+    ~ScratchLoan() { scanner_.swapScratch(scratch_); }
+    ScratchLoan(const ScratchLoan&) = delete;
+    ScratchLoan& operator=(const ScratchLoan&) = delete;
+
+private:
+    CJSONScanner& scanner_;
+    CJSONScanner::Scratch& scratch_;
+};
 }  // namespace
 
 std::optional<core::Value> CJSONDeserializer::deserialize(std::string_view data, core::Error* error) {
     core::Ref<CJSONScanner> scanner = scannerFor(data, error);
+    if (!scanner) return std::nullopt;
+    ScratchLoan loan(*scanner, scratch_);
     core::Value value;
-    if (!scanner || !scanner->scanJSONObject(&value, error)) return std::nullopt;
+    if (!scanner->scanJSONObject(&value, error)) return std::nullopt;
     return value;
 }
 
 std::optional<core::Value::Dictionary> CJSONDeserializer::deserializeAsDictionary(std::string_view data,
                                                                                   core::Error* error) {
     core::Ref<CJSONScanner> scanner = scannerFor(data, error);
+    if (!scanner) return std::nullopt;
+    ScratchLoan loan(*scanner, scratch_);
     core::Value::Dictionary dictionary;
-    if (!scanner || !scanner->scanJSONDictionary(&dictionary, error)) return std::nullopt;
+    if (!scanner->scanJSONDictionary(&dictionary, error)) return std::nullopt;
     return dictionary;
 }
 

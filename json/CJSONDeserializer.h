@@ -1,6 +1,10 @@
 #pragma once
-// CJSONDeserializer: the entry point of the JSON reader. It has no state;
-// each call makes a scanner for the data (encoding detection included).
+// CJSONDeserializer: the entry point of the JSON reader. Each call makes a
+// scanner for the data (encoding detection included). Between calls the
+// deserializer keeps the scanner's scratch stacks, so reading many documents
+// with one deserializer reuses their memory (it keeps room for the largest
+// container read so far until it is released). Not thread-safe: one
+// deserializer per thread.
 //
 //   core::Error error;
 //   auto value = CJSONDeserializer::deserializer()->deserialize(bytes, &error);
@@ -12,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "json/CJSONScanner.h"
 #include "platform/core/Error.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Value.h"
@@ -28,6 +33,9 @@ class CJSONDeserializer : public core::Object {
 
   protected:
     CJSONDeserializer() = default;
+
+  private:
+    CJSONScanner::Scratch scratch_;
 };
 
 // The dictionary of JSON text whose top-level value (after white space) is

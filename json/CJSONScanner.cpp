@@ -4,6 +4,11 @@
 
 #include <cstring>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <string_view>
+#include <tuple>
 
 #include "json/JSONErrors.h"
 #include "json/NumberText.h"
@@ -77,8 +82,25 @@ bool convertWide(std::string_view d, Encoding enc, std::string& out) {
 }
 
 // The first quotation mark or backslash in [p, end), or end. Sets `high`
-// when a byte of 0x80 or more comes before it. Eight bytes at a time.
+// when a byte of 0x80 or more comes before it. Sixteen bytes at a time where
+// the processor has SSE2 (every x86-64 does), then eight, then one.
 inline const uint8_t* findQuoteOrBackslash(const uint8_t* p, const uint8_t* end, bool& high) {
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8('"'), backslashes = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned stop = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes))));
+        unsigned tops = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (stop) {
+            unsigned k = static_cast<unsigned>(__builtin_ctz(stop));
+            high |= (tops & ((1u << k) - 1)) != 0;
+            return p + k;
+        }
+        high |= tops != 0;
+        p += 16;
+    }
+#endif
     constexpr uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
     auto zeroBytes = [](uint64_t x) { return (x - ones) & ~x & tops; };
     uint64_t highBits = 0;
@@ -116,7 +138,8 @@ int hexValue(uint8_t c) {
 // open container (mark 0) takes the stack's buffer itself, saving a move of
 // every element (its spare capacity stays with it), and the stack gets a new
 // buffer of that size, which fits the next container exactly when records of
-// one shape come in a row.
+// one shape come in a row (or, with the stacks kept by a deserializer, the
+// same container of the next document).
 template <class T>
 std::vector<T> takeFrom(std::vector<T>& stack, size_t mark) {
     std::vector<T> out;
@@ -152,19 +175,25 @@ public:
 
     int code = 0;
 
-    // Reads one value and hands it to `emit` (called once, with a double,
-    // bool, nullptr, std::string, Array or Dictionary rvalue), so that
-    // scalars are built in place in their container.
-    template <class Emit>
-    bool value(size_t depth, Emit&& emit) {
+    // Reads one value and hands it to `place` (called once, with a double,
+    // bool, nullptr, std::string_view, std::string, Array or Dictionary
+    // rvalue), so that scalars and strings are built right where they go in
+    // their container. A string view points into the data and lives only for
+    // the call.
+    template <class Place>
+    bool value(size_t depth, Place&& place) {
         skipWhitespace();
         if (p_ >= end_) return fail(json::kNoValue);
         switch (*p_) {
             case '"':
             case '\'': {
-                std::string s;
-                if (!string(s)) return false;
-                emit(std::move(s));
+                std::string decoded;
+                std::string_view text;
+                if (!string(text, decoded)) return false;
+                if (text.data() == decoded.data())
+                    place(std::move(decoded));
+                else
+                    place(text);
                 return true;
             }
             case '-':
@@ -180,32 +209,32 @@ public:
             case '9': {
                 double d;
                 if (!number(d)) return false;
-                emit(d);
+                place(d);
                 return true;
             }
             case '[': {
                 Value::Array a;
                 if (!array(a, depth + 1)) return false;
-                emit(std::move(a));
+                place(std::move(a));
                 return true;
             }
             case '{': {
                 Value::Dictionary d;
                 if (!dictionary(d, depth + 1)) return false;
-                emit(std::move(d));
+                place(std::move(d));
                 return true;
             }
             case 't':
                 if (!literal("true", 4)) break;
-                emit(true);
+                place(true);
                 return true;
             case 'f':
                 if (!literal("false", 5)) break;
-                emit(false);
+                place(false);
                 return true;
             case 'n':
                 if (!literal("null", 4)) break;
-                emit(nullptr);
+                place(nullptr);
                 return true;
             default:
                 break;
@@ -222,7 +251,7 @@ public:
         if (depth > maxDepth_) return fail(json::kNestingTooDeep);
         if (!at('{')) return fail(json::kDictionaryNotStarted);
         ++p_;
-        auto& stack = s_.entryStack_;
+        auto& stack = s_.scratch_.entries;
         const size_t mark = stack.size();
         auto bail = [&](int c) {
             stack.resize(mark);
@@ -233,13 +262,17 @@ public:
             if (atEndOr('}')) break;
             skipWhitespace();
             if (atEndOr('}')) break;
-            std::string key;
-            if (!string(key)) return bail(json::kDictionaryKey);
+            std::string decodedKey;
+            std::string_view key;
+            if (!string(key, decodedKey)) return bail(json::kDictionaryKey);
             skipWhitespace();
             if (!at(':')) return bail(json::kDictionaryColon);
             ++p_;
-            auto emit = [&](auto&& v) { stack.emplace_back(std::move(key), std::forward<decltype(v)>(v)); };
-            if (!value(depth, emit)) return bail(json::kDictionaryValue);
+            auto place = [&](auto&& v) {
+                stack.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                   std::forward_as_tuple(std::forward<decltype(v)>(v)));
+            };
+            if (!value(depth, place)) return bail(json::kDictionaryValue);
             skipWhitespace();
             if (at(',')) {
                 ++p_;
@@ -260,17 +293,17 @@ public:
         if (depth > maxDepth_) return fail(json::kNestingTooDeep);
         if (!at('[')) return fail(json::kArrayNotStarted);
         ++p_;
-        auto& stack = s_.valueStack_;
+        auto& stack = s_.scratch_.values;
         const size_t mark = stack.size();
         auto bail = [&](int c) {
             stack.resize(mark);
             p_ = entry;
             return fail(c);
         };
-        auto emit = [&](auto&& v) { stack.emplace_back(std::forward<decltype(v)>(v)); };
+        auto place = [&](auto&& v) { stack.emplace_back(std::forward<decltype(v)>(v)); };
         skipWhitespace();
         while (!atEndOr(']')) {
-            if (!value(depth, emit)) return bail(json::kArrayValue);
+            if (!value(depth, place)) return bail(json::kArrayValue);
             skipWhitespace();
             if (at(',')) {
                 ++p_;
@@ -287,20 +320,24 @@ public:
         return true;
     }
 
-    // Most strings start right here and have no escape: one run up to the
-    // closing quote, read inline; everything else takes stringInGeneral().
-    bool string(std::string& out) {
+    // Reads a string into `text`. Most strings start right here and have no
+    // escape: `text` is then their run in the data, read inline. Everything
+    // else takes stringInGeneral(), which decodes into `decoded` (expected
+    // empty) and points `text` at it.
+    bool string(std::string_view& text, std::string& decoded) {
         if (p_ < end_ && *p_ == '"') {
             const uint8_t* run = p_ + 1;
             bool high = false;
             const uint8_t* stop = findQuoteOrBackslash(run, end_, high);
             if (stop < end_ && *stop == '"' && !(high && !json::isValidUtf8(run, stop))) {
-                out.assign(reinterpret_cast<const char*>(run), static_cast<size_t>(stop - run));
+                text = std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(stop - run));
                 p_ = stop + 1;
                 return true;
             }
         }
-        return stringInGeneral(out);
+        if (!stringInGeneral(decoded)) return false;
+        text = decoded;
+        return true;
     }
 
     [[gnu::noinline]] bool stringInGeneral(std::string& out) {
@@ -389,7 +426,12 @@ private:
     }
     bool at(uint8_t c) const { return p_ < end_ && *p_ == c; }
     bool atEndOr(uint8_t c) const { return p_ >= end_ || *p_ == c; }
+    // Tokens mostly follow each other directly: one inline test, and the
+    // loop out of line.
     void skipWhitespace() {
+        if (p_ < end_ && *p_ <= ' ') skipWhitespaceRun();
+    }
+    [[gnu::noinline]] void skipWhitespaceRun() {
         while (p_ < end_ && CDataScanner::isWhitespace(*p_)) ++p_;
     }
     bool literal(const char* word, size_t n) {
@@ -442,6 +484,14 @@ void CJSONScanner::setData(std::string_view data) {
     setOwnedData(std::move(utf8));
 }
 
+void CJSONScanner::swapScratch(Scratch& other) noexcept {
+    std::swap(scratch_, other);
+    scratch_.values.clear();
+    scratch_.entries.clear();
+    other.values.clear();
+    other.entries.clear();
+}
+
 void CJSONScanner::setMaximumDepth(size_t depth) {
     if (depth == 0 || depth > kMaximumDepthCeiling)
         throw core::Exception(core::kInvalidArgument, core::format("Maximum depth %zu outside 1 to %zu",
@@ -481,7 +531,12 @@ bool CJSONScanner::scanJSONArray(Value::Array* out, core::Error* error) {
 }
 
 bool CJSONScanner::scanJSONStringConstant(std::string* out, core::Error* error) {
-    return scan(out, error, [](Parser& p, std::string& s) { return p.string(s); });
+    return scan(out, error, [](Parser& p, std::string& s) {
+        std::string_view text;
+        if (!p.string(text, s)) return false;
+        if (text.data() != s.data()) s.assign(text);
+        return true;
+    });
 }
 
 bool CJSONScanner::scanJSONNumberConstant(double* out, core::Error* error) {

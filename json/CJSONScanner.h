@@ -57,6 +57,18 @@ class CJSONScanner : public CDataScanner {
     // end); false when empty. The bytes are taken as they are.
     bool scanNotQuoteCharactersIntoString(std::string* out);
 
+    // The parser's scratch stacks: the elements and pairs of the containers
+    // being read, moved into exact-size containers when they close. A reader
+    // of many documents keeps them between scanners (see swapScratch()), so
+    // that their memory is reused instead of grown again for each document.
+    struct Scratch {
+        std::vector<core::Value> values;
+        std::vector<core::Value::Dictionary::Entry> entries;
+    };
+    // Exchanges this scanner's scratch stacks with `other`; both come out
+    // empty, with their capacity kept.
+    void swapScratch(Scratch& other) noexcept;
+
     // Open arrays and objects allowed at once (default 512, 1 to
     // kMaximumDepthCeiling; other values throw core::Exception("InvalidArgument")).
     size_t maximumDepth() const noexcept { return maximumDepth_; }
@@ -72,8 +84,5 @@ class CJSONScanner : public CDataScanner {
 
     bool encodingError_ = false;
     size_t maximumDepth_ = kDefaultMaximumDepth;
-    // Scratch stacks the parser reuses: the elements and pairs of the
-    // containers being read, moved into exact-size containers when they close.
-    std::vector<core::Value> valueStack_;
-    std::vector<core::Value::Dictionary::Entry> entryStack_;
+    Scratch scratch_;
 };

@@ -19,7 +19,7 @@ bool ScoreServerClient::startRequest(const std::string& path, const std::string&
     statusCode_ = 0;
     std::string base = scoreServerAddress();
     if (base.empty()) {
-        core::log("Score server: no server address is configured (VT_SCORE_SERVER)");
+        core::log("Score server: no server address is configured (VARNOTREK_SCORE_SERVER)");
         return false;
     }
     net::UrlRequest request;

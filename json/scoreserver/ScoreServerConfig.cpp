@@ -32,7 +32,7 @@ void setScoreServerAddress(std::string baseAddress) {
 std::string scoreServerAddress() {
     std::lock_guard<std::mutex> g(settings().mutex);
     if (settings().addressSet) return settings().address;
-    const char* env = std::getenv("VT_SCORE_SERVER");
+    const char* env = std::getenv("VARNOTREK_SCORE_SERVER");
     std::string address = env ? env : "";
     while (!address.empty() && address.back() == '/') address.pop_back();
     return address;

@@ -3,7 +3,7 @@
 //
 // The server's base address ("https://scores.example.org", no trailing
 // slash) comes from setScoreServerAddress() or, until that is called, from
-// the environment variable VT_SCORE_SERVER; with neither, requests are not
+// the environment variable VARNOTREK_SCORE_SERVER; with neither, requests are not
 // started. The device identifier sent with posts (and with score requests
 // that ask for it) is never a hardware identifier: the application sets its
 // per-install identifier; until then a random one is made for the process.

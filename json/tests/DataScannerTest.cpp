@@ -2,6 +2,12 @@
 // position handling, and block and line comments.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "json/CDataScanner.h"
@@ -136,6 +142,89 @@ TEST(DataScanner, Numbers) {
     double d = 0;
     EXPECT_TRUE(s->scanNumber(&d));
     EXPECT_EQ(d, 1);
+}
+
+// Numbers of every length up to 25 digits, with and without a fraction and
+// an exponent (up to beyond the largest and below the smallest double), read
+// to the correctly rounded double, or refused when that is infinite, with the
+// C library's strtod as the reference, and stopped at the right byte. Each
+// number is followed by a byte that is not a number character (or by the end
+// of the data), among them the neighbours of the digits in ASCII and the
+// bytes 0xFA-0xFF whose sum with 6 carries out of the byte, with 0 to 9 more
+// bytes after it. Then numbers on the edges of rounding: half way between
+// two doubles, around the smallest and the largest.
+TEST(DataScanner, NumbersOfEveryShapeAreRoundedCorrectlyAndEndInPlace) {
+    auto check = [](const std::string& number, const std::string& after) {
+        const std::string text = number + after;
+        SCOPED_TRACE(text);
+        ExactBytes bytes(text);
+        auto s = CDataScanner::scannerWithData(bytes.view());
+        const double expected = std::strtod(number.c_str(), nullptr);
+        double d = 0;
+        if (std::isinf(expected)) {
+            EXPECT_FALSE(s->scanNumber(&d));
+            EXPECT_EQ(s->scanLocation(), 0u);
+            return;
+        }
+        ASSERT_TRUE(s->scanNumber(&d));
+        EXPECT_EQ(d, expected);
+        EXPECT_EQ(std::signbit(d), std::signbit(expected));
+        EXPECT_EQ(s->scanLocation(), number.size());
+    };
+    std::mt19937_64 rng(20240611);
+    auto digits = [&](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + rng() % 10));
+        return s;
+    };
+    const std::string followers[] = {"", ",", "]", " ", "/", ":", "x", "\xfa", "\xff", "\x80"};
+    for (size_t intDigits = 0; intDigits <= 25; ++intDigits)
+        for (size_t fracDigits : {0, 1, 3, 7, 8, 9, 16, 17, 20}) {
+            if (intDigits + fracDigits == 0) continue;
+            for (int form = 0; form < 6; ++form) {
+                std::string number = (form & 1 ? "-" : "") + digits(intDigits);
+                if (fracDigits) number += "." + digits(fracDigits);
+                if (form >= 4)
+                    number += "e" + std::to_string(static_cast<int>(rng() % 700) - 350);
+                else if (form >= 2)
+                    number += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+                const std::string& follower = followers[rng() % std::size(followers)];
+                check(number, follower + digits(follower.empty() ? 0 : rng() % 10));
+            }
+        }
+    const char* const edges[] = {
+        "9007199254740993",  // half way: to even, below
+        "9007199254740995",  // half way: to even, above
+        "9007199254740993.0000000001",
+        "1e23",
+        "8.98846567431157953e307",
+        "1.7976931348623157e308",   // the largest double
+        "1.7976931348623158e308",   // still rounds to it
+        "1.7976931348623159e308",   // infinite: refused
+        "2.2250738585072011e-308",  // just below the smallest normal double
+        "2.2250738585072012e-308",  // rounds up to it
+        "4.9406564584124654e-324",  // the smallest subnormal
+        "2.4703282292062327e-324",  // just below half of it: zero
+        "2.4703282292062328e-324",  // just above half of it
+        "1e-342",
+        "1e-400",
+        "-0.0e5",
+        "18446744073709551615",
+        "18446744073709551616",
+        "7.2057594037927933e16",
+    };
+    for (const char* edge : edges) check(edge, "");
+    // Nineteen-digit numbers next to the midpoint of two neighbouring doubles
+    // of every magnitude, where a product a carry short rounds the wrong way.
+    for (int i = 0; i < 3000; ++i) {
+        uint64_t bits = rng() & 0x7FEFFFFFFFFFFFFFull;
+        double below;
+        std::memcpy(&below, &bits, sizeof below);
+        long double middle = (static_cast<long double>(below) + std::nextafter(below, INFINITY)) / 2;
+        char text[48];
+        std::snprintf(text, sizeof text, "%.18Le", middle);
+        check(text, "");
+    }
 }
 
 TEST(DataScanner, DataAndLocation) {

@@ -374,6 +374,99 @@ TEST(JSONReader, FailedScansGoBackToWhereTheyBegan) {
     EXPECT_EQ(s->remainingString(), " tail");
 }
 
+// Strings of every length up to 48 bytes, so that the closing quote, an
+// escape, a multi-byte character or a bad byte falls at every place of the
+// reader's 8- and 16-byte blocks, each in a buffer of exactly its size and
+// followed by nothing, by another element, or by non-ASCII bytes that are not
+// part of the string.
+TEST(JSONReader, StringsOfEveryLengthAndContent) {
+    const std::string after[] = {"]", ",\"\\\\\"]", ",\"\xc3\xa9\xc3\xa9\"]"};
+    for (size_t length = 0; length <= 48; ++length) {
+        std::string plain;
+        for (size_t i = 0; i < length; ++i) plain.push_back(static_cast<char>('a' + i % 26));
+        for (size_t at = 0; at <= length; ++at) {
+            struct Variant {
+                std::string json, expected;
+                bool ok;
+            };
+            const std::string head = plain.substr(0, at), tail = plain.substr(at);
+            const Variant variants[] = {
+                {plain, plain, true},
+                {head + "\xc3\xa9" + tail, head + "\xc3\xa9" + tail, true},
+                {head + "\\n" + tail, head + "\n" + tail, true},
+                {head + "\\\"" + tail, head + "\"" + tail, true},
+                {head + "\\u20ac" + tail, head + "\xe2\x82\xac" + tail, true},
+                {head + "\xc3" + tail, "", false},  // a lead byte without its follower
+                {head + "\x80" + tail, "", false},  // a follower without its lead byte
+            };
+            for (const Variant& v : variants)
+                for (const std::string& rest : after) {
+                    const std::string text = "[\"" + v.json + "\"" + rest;
+                    SCOPED_TRACE(testing::PrintToString(text));
+                    Outcome o = read(text);
+                    ASSERT_EQ(o.value.has_value(), v.ok) << o.error.message;
+                    if (!v.ok) continue;
+                    const Array& a = o.value->asArray();
+                    ASSERT_FALSE(a.empty());
+                    EXPECT_EQ(a[0].asString(), v.expected);
+                }
+            // The string scan on its own, and a key.
+            const std::string quoted = "\"" + variants[2].json + "\"";
+            auto s = CJSONScanner::scannerWithData(quoted);
+            std::string out;
+            EXPECT_TRUE(s->scanJSONStringConstant(&out, nullptr));
+            EXPECT_EQ(out, variants[2].expected);
+            Outcome keyed = read("{\"" + variants[1].json + "\":1}");
+            ASSERT_TRUE(keyed.value);
+            EXPECT_TRUE(keyed.value->asDictionary().contains(variants[1].expected));
+        }
+    }
+}
+
+// One deserializer reading many documents gives what a new one gives each
+// time, whatever came before: documents of other shapes, failed reads that
+// stopped deep inside containers, the same bytes twice.
+TEST(JSONReader, ADeserializerReadsDocumentAfterDocument) {
+    std::string big = "[";
+    for (int i = 0; i < 5000; ++i) big += (i ? "," : "") + std::to_string(i) + ".5";
+    big += "]";
+    std::string records = "{\"list\":[";
+    for (int i = 0; i < 300; ++i)
+        records += std::string(i ? "," : "") + "{\"id\":" + std::to_string(i) + ",\"name\":\"n" +
+                   std::to_string(i) + "\",\"tags\":[\"a\",{\"b\":[1,2]}]}";
+    records += "]}";
+    const std::string documents[] = {
+        records,
+        big,
+        "[1,[2,[3,{\"a\":[4,",
+        records,
+        "{\"a\":1,\"b\":{\"c\":[true,false,null]}}",
+        "[{\"x\":1},{\"x\":2,\"y\":[",
+        big,
+        "\"text\"",
+        "{\"k\":1,\"k\":2}",
+        records,
+    };
+    auto deserializer = CJSONDeserializer::deserializer();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string& doc : documents) {
+            SCOPED_TRACE(doc.substr(0, 40));
+            ExactBytes bytes(doc);
+            core::Error reusedError, freshError;
+            auto reused = deserializer->deserialize(bytes.view(), &reusedError);
+            auto fresh = CJSONDeserializer::deserializer()->deserialize(bytes.view(), &freshError);
+            ASSERT_EQ(reused.has_value(), fresh.has_value());
+            if (fresh) {
+                EXPECT_EQ(*reused, *fresh);
+                EXPECT_EQ(reused->description(), fresh->description());  // same order too
+            } else {
+                EXPECT_EQ(reusedError, freshError);
+            }
+            auto asDictionary = deserializer->deserializeAsDictionary(bytes.view(), nullptr);
+            EXPECT_EQ(asDictionary.has_value(), fresh && fresh->isDictionary());
+        }
+}
+
 TEST(JSONReader, NotQuoteRuns) {
     auto s = CJSONScanner::scannerWithData("abcdefghij\\k\"");
     std::string out;

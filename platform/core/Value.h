@@ -119,16 +119,22 @@ public:
     requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i) : v_(checkedInteger(i)) {}
     Value(double d) noexcept : v_(d) {}
     Value(float f) noexcept : v_(static_cast<double>(f)) {}
-    // A null C string gives a null value.
+    // A null C string gives a null value. Strings, bytes and containers are
+    // built in place: copied from an lvalue, moved from an rvalue, with no
+    // intermediate object.
     Value(const char* s) {
-        if (s) v_ = std::string(s);
+        if (s) v_.emplace<std::string>(s);
     }
-    Value(std::string_view s) : v_(std::string(s)) {}
-    Value(std::string s) noexcept : v_(std::move(s)) {}
-    Value(Data d) noexcept : v_(std::move(d)) {}
+    Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
+    Value(const std::string& s) : v_(std::in_place_type<std::string>, s) {}
+    Value(std::string&& s) noexcept : v_(std::in_place_type<std::string>, std::move(s)) {}
+    Value(const Data& d) : v_(std::in_place_type<Data>, d) {}
+    Value(Data&& d) noexcept : v_(std::in_place_type<Data>, std::move(d)) {}
     Value(Date d) noexcept : v_(d) {}
-    Value(Array a) noexcept : v_(std::move(a)) {}
-    Value(Dictionary d) noexcept : v_(std::move(d)) {}
+    Value(const Array& a) : v_(std::in_place_type<Array>, a) {}
+    Value(Array&& a) noexcept : v_(std::in_place_type<Array>, std::move(a)) {}
+    Value(const Dictionary& d) : v_(std::in_place_type<Dictionary>, d) {}
+    Value(Dictionary&& d) noexcept : v_(std::in_place_type<Dictionary>, std::move(d)) {}
 
     Type type() const noexcept { return static_cast<Type>(v_.index()); }
     // "null", "boolean", "integer", "real", "string", "data", "date", "array", "dictionary".
