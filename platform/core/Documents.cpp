@@ -37,12 +37,15 @@ bool documentPath(const std::string& name, std::string* path, std::string* error
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error,
+                         bool createParents) {
     if (path.empty()) return fail(error, "empty file name");
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (ec) return fail(error, "cannot create " + parent.string() + ": " + ec.message());
+    if (createParents) {
+        std::error_code ec;
+        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        if (ec) return fail(error, "cannot create " + parent.string() + ": " + ec.message());
+    }
     const std::string temporary = path + ".partial";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return fail(error, "cannot write " + path + ": " + std::strerror(errno));

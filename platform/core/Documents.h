@@ -21,8 +21,9 @@ std::string documentsDirectory();
 // plain file name.
 bool documentPath(const std::string& name, std::string* path, std::string* error = nullptr);
 
-// Creates missing parent folders. False, with the reason, on failure.
+// False, with the reason, on failure; a missing parent folder is a failure
+// unless `createParents` asks for it to be made.
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, bool createParents = false);
 
 }  // namespace core
