@@ -1,0 +1,107 @@
+// Throughput of the kernel's SHA-1, HMAC-SHA1 and Base64 on 1 MB, each beside
+// OpenSSL doing the same work.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+#include "online/kernel/Base64.h"
+#include "online/kernel/SHA1.h"
+
+namespace {
+
+constexpr size_t kMessageLength = 1 << 20;
+
+const std::vector<uint8_t>& message() {
+    static const std::vector<uint8_t> data = [] {
+        std::vector<uint8_t> v(kMessageLength);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(i * 131 + (i >> 9));
+        return v;
+    }();
+    return data;
+}
+
+const std::string kKey = "consumer-secret&token-secret";
+
+// Runs `work` on the 1 MB message once per iteration and reports bytes/s.
+template <class Work>
+void overMessage(benchmark::State& state, Work work) {
+    const auto& data = message();
+    for (auto _ : state) work(data.data(), data.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
+void BM_SHA1_Ours(benchmark::State& state) {
+    uint8_t digest[kSHA1DigestLength];
+    overMessage(state, [&](const uint8_t* data, size_t size) {
+        SHA1_CTX context;
+        SHA1Init(&context);
+        SHA1Update(&context, data, size);
+        SHA1Final(digest, &context);
+        benchmark::DoNotOptimize(digest);
+    });
+}
+BENCHMARK(BM_SHA1_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_SHA1_OpenSsl(benchmark::State& state) {
+    uint8_t digest[EVP_MAX_MD_SIZE];
+    overMessage(state, [&](const uint8_t* data, size_t size) {
+        EVP_Digest(data, size, digest, nullptr, EVP_sha1(), nullptr);
+        benchmark::DoNotOptimize(digest);
+    });
+}
+BENCHMARK(BM_SHA1_OpenSsl)->Unit(benchmark::kMicrosecond);
+
+void BM_HMAC_Ours(benchmark::State& state) {
+    uint8_t digest[kSHA1DigestLength];
+    overMessage(state, [&](const uint8_t* data, size_t size) {
+        hmac_sha1(data, size, kKey.data(), kKey.size(), digest);
+        benchmark::DoNotOptimize(digest);
+    });
+}
+BENCHMARK(BM_HMAC_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_HMAC_OpenSsl(benchmark::State& state) {
+    uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    overMessage(state, [&](const uint8_t* data, size_t size) {
+        HMAC(EVP_sha1(), kKey.data(), int(kKey.size()), data, size, digest, &length);
+        benchmark::DoNotOptimize(digest);
+    });
+}
+BENCHMARK(BM_HMAC_OpenSsl)->Unit(benchmark::kMicrosecond);
+
+// Ours writes CR LF every 72 characters; OpenSSL's block encoder writes one
+// unbroken line, so its output is slightly shorter.
+void BM_Base64_Ours(benchmark::State& state) {
+    std::string out(EstimateBas64EncodedDataSize(kMessageLength), '\0');
+    overMessage(state, [&](const uint8_t* data, size_t size) {
+        size_t length = out.size();
+        Base64EncodeData(data, size, out.data(), &length);
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+BENCHMARK(BM_Base64_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_Base64_OpenSsl(benchmark::State& state) {
+    std::string out(4 * ((kMessageLength + 2) / 3) + 1, '\0');
+    overMessage(state, [&](const uint8_t* data, size_t size) {
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, int(size));
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+BENCHMARK(BM_Base64_OpenSsl)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(argc, argv,
+                                {{"SHA-1 of 1 MB", "BM_SHA1_Ours", "BM_SHA1_OpenSsl"},
+                                 {"HMAC-SHA1 of 1 MB", "BM_HMAC_Ours", "BM_HMAC_OpenSsl"},
+                                 {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl"}},
+                                "(real time per iteration; OpenSSL uses its assembly SHA-1)");
+}

@@ -1,0 +1,73 @@
+#pragma once
+// One element of a parsed OFXmlDocument: qualified name, text value,
+// attributes and children in document order, and a read flag that the pull
+// reader sets when it takes the element (flags are never cleared).
+//
+// Reference counted (OFSmartObject): each child is held by its parent, and an
+// element handed out as OFPointer stays valid after its document is gone.
+// Main thread only.
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "online/kernel/OFSmartObject.h"
+
+class OFXmlElement : public OFSmartObject {
+public:
+    using Attributes = std::map<std::string, std::string, std::less<>>;
+
+    explicit OFXmlElement(std::string name) : m_name(std::move(name)) {}
+
+    const std::string& getName() const { return m_name; }
+
+    // The text; hasValue() is false until text arrives or the end tag is read.
+    const std::string& getValue() const { return m_value; }
+    bool hasValue() const { return m_hasValue; }
+    void setValue(std::string value) {
+        m_value = std::move(value);
+        m_hasValue = true;
+    }
+    void appendValue(std::string_view text) {
+        m_value.append(text);
+        m_hasValue = true;
+    }
+
+    // Null when the tag had no attributes.
+    const Attributes* getAttributes() const { return m_attributes.get(); }
+    void setAttributes(Attributes attributes);
+
+    bool isRead() const { return m_read; }
+    void setRead(bool read) { m_read = read; }
+
+    void addChild(OFXmlElement* child) { m_children.emplace_back(child); }
+    size_t getChildCount() const { return m_children.size(); }
+    // Bounds-checked: an index at or past the count fails an assertion.
+    OFXmlElement* getChildAt(size_t index) const;
+
+    // First child with exactly this name (and unread, when unreadOnly);
+    // never changes a read flag.
+    OFXmlElement* getChildWithName(std::string_view name, bool unreadOnly) const;
+    // Stores the value of getChildWithName(name, markRead) in `value`,
+    // marking the child read when markRead; false (value untouched) when none.
+    bool getValueWithName(std::string_view name, std::string& value, bool markRead);
+    // The first unread child (of this name), marked read; null when none.
+    OFPointer<OFXmlElement> dequeueNextUnreadChild();
+    OFPointer<OFXmlElement> dequeueNextUnreadChild(std::string_view name);
+
+private:
+    // Releases the subtree without recursion, so deep documents cannot
+    // exhaust the stack.
+    ~OFXmlElement() override;
+
+    std::string m_value;
+    bool m_hasValue = false;
+    std::string m_name;
+    std::vector<OFPointer<OFXmlElement>> m_children;
+    std::unique_ptr<Attributes> m_attributes;
+    bool m_read = false;
+    // Every child before this index has been read (flags are only ever set).
+    size_t m_firstUnread = 0;
+};

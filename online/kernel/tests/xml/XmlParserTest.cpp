@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "online/kernel/XMLParser.h"
+
+namespace {
+
+// Records every handler call as one line of text.
+struct Recorder {
+    std::vector<std::string> events;
+    int abortOn = -1;  // index of the event whose handler answers XML_ABORT
+    int errorCalls = 0;
+
+    int add(std::string e) {
+        events.push_back(std::move(e));
+        return static_cast<int>(events.size()) - 1 == abortOn ? XML_ABORT : XML_OK;
+    }
+};
+
+struct Input {
+    std::string data;
+    size_t position = 0;
+    int failWith = 0;  // a reader failure code answered once the data is delivered
+};
+
+int readInput(uint8_t* buffer, int wanted, int* delivered, void* inputData) {
+    auto* in = static_cast<Input*>(inputData);
+    size_t n = std::min(in->data.size() - in->position, static_cast<size_t>(wanted));
+    memcpy(buffer, in->data.data() + in->position, n);
+    in->position += n;
+    *delivered = static_cast<int>(n);
+    if (n < static_cast<size_t>(wanted)) return in->failWith ? in->failWith : 1;
+    return 0;
+}
+
+Recorder* rec(void* u) {
+    return static_cast<Recorder*>(u);
+}
+
+struct Result {
+    int ok;
+    int code;
+    std::string message;
+    int line, column;
+    std::vector<std::string> events;
+    int errorCalls;
+};
+
+Result parse(const std::string& text, int flags = -1, const char* encoding = nullptr, int abortOn = -1,
+             int failWith = 0, XML_EncodingAliasHandler alias = nullptr) {
+    Recorder r;
+    r.abortOn = abortOn;
+    XMLParser* p = nullptr;
+    EXPECT_NE(XMLParser_Create(&p), nullptr);
+    EXPECT_EQ(p->XMLFlags, 5);
+    if (flags >= 0) p->XMLFlags = flags;
+    p->UserData = &r;
+    p->startDocumentHandler = [](void* u) { return rec(u)->add("startDoc"); };
+    p->endDocumentHandler = [](void* u) { return rec(u)->add("endDoc"); };
+    p->startElementHandler = [](void* u, const char* uri, const char* local, const char* q,
+                                const XMLRuntimeAtt* a, int n) {
+        std::string e = std::string("start ") + q + " {" + uri + "}" + local;
+        for (int i = 0; i < n; ++i)
+            e += std::string(" ") + a[i].qname + "=" + a[i].value + "{" + a[i].uri + "}";
+        return rec(u)->add(e);
+    };
+    p->endElementHandler = [](void* u, const char*, const char*, const char* q) {
+        return rec(u)->add(std::string("end ") + q);
+    };
+    p->charactersHandler = [](void* u, const char* c, int n) {
+        return rec(u)->add("chars [" + std::string(c, n) + "]");
+    };
+    p->ignorableWhitespaceHandler = [](void* u, const char* c, int n) {
+        return rec(u)->add("ws [" + std::string(c, n) + "]");
+    };
+    p->commentHandler = [](void* u, const char* c, int n) {
+        return rec(u)->add("comment [" + std::string(c, n) + "]");
+    };
+    p->startCDATAHandler = [](void* u) { return rec(u)->add("startCDATA"); };
+    p->endCDATAHandler = [](void* u) { return rec(u)->add("endCDATA"); };
+    p->processingInstructionHandler = [](void* u, const char* t, const char* d) {
+        return rec(u)->add(std::string("pi ") + t + " [" + d + "]");
+    };
+    p->xmlDeclHandler = [](void* u, const char* v, const char* e, const char* s) {
+        return rec(u)->add(std::string("decl ") + v + " " + (e ? e : "-") + " " + (s ? s : "-"));
+    };
+    p->startDTDHandler = [](void* u, const char* n, const char* pub, const char* sys, int) {
+        return rec(u)->add(std::string("dtd ") + n + " " + (pub ? pub : "-") + " " + (sys ? sys : "-"));
+    };
+    p->endDTDHandler = [](void* u) { return rec(u)->add("endDtd"); };
+    p->encodingAliasHandler = alias;
+    p->errorHandler = [](XMLParser* parser) { ++rec(parser->UserData)->errorCalls; };
+    Input in{text, 0, failWith};
+    Result res;
+    res.ok = XMLParser_Parse(p, readInput, &in, encoding);
+    res.code = p->ErrorCode;
+    res.message = p->ErrorString;
+    res.line = p->ErrorLine;
+    res.column = p->ErrorColumn;
+    res.events = r.events;
+    res.errorCalls = r.errorCalls;
+    XMLParser_Free(p);
+    return res;
+}
+
+std::string joined(const std::vector<std::string>& events) {
+    std::string s;
+    for (const auto& e : events) s += e + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(XMLParser, ReportsDocumentEventsInOrder) {
+    Result r = parse(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<!DOCTYPE a SYSTEM \"a.dtd\">\n"
+        "<!-- hi --><?app do this?>\n"
+        "<a x='1'  y=\"a\tb\">\n  <b>te&amp;xt &nbsp;&#x41;&#65;</b>\r\n<![CDATA[ <raw> ]]><c/></a>\n");
+    EXPECT_EQ(r.ok, 1) << r.message;
+    EXPECT_EQ(joined(r.events),
+              "decl 1.0 UTF-8 yes\n"
+              "startDoc\n"
+              "dtd a - a.dtd\n"
+              "endDtd\n"
+              "comment [ hi ]\n"
+              "pi app [do this]\n"
+              "start a {}a x=1{} y=a b{}\n"
+              "ws [\n  ]\n"
+              "start b {}b\n"
+              "chars [te&xt &nbsp;AA]\n"
+              "end b\n"
+              "ws [\n]\n"
+              "startCDATA\n"
+              "chars [ <raw> ]\n"
+              "endCDATA\n"
+              "start c {}c\n"
+              "end c\n"
+              "end a\n"
+              "endDoc\n");
+}
+
+TEST(XMLParser, ResolvesNamespacesAndDropsDeclarations) {
+    Result r = parse("<p:a xmlns:p='urn:p' xmlns='urn:d' p:k='v' k='w'><b xmlns=''/><xml:c/></p:a>");
+    EXPECT_EQ(r.code, ERR_XMLP_INVALID_NAME);  // the element prefix xml is reserved
+    ASSERT_GE(r.events.size(), 4u);
+    EXPECT_EQ(r.events[1], "start p:a {urn:p}a p:k=v{urn:p} k=w{}");
+    EXPECT_EQ(r.events[2], "start b {}b");
+
+    // Declarations stay in the vector with their flag; without namespace
+    // processing prefixes are not checked.
+    Result kept = parse("<a xmlns:q='urn:q'/>", XMLFLAG_NAMESPACES | XMLFLAG_NAMESPACE_PREFIXES);
+    EXPECT_EQ(kept.events[1], "start a {}a xmlns:q=urn:q{http://www.w3.org/2000/xmlns/}");
+    Result plain = parse("<u:a u:k='1'/>", 0);
+    EXPECT_EQ(plain.ok, 1) << plain.message;
+}
+
+TEST(XMLParser, MalformedInputGivesCodeAndMessage) {
+    struct Case {
+        const char* text;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"", 11, "Expected 'document element'"},
+        {"   \n ", 11, "Expected 'document element'"},
+        {"<a>", 9, "Tag 'a' was not closed"},
+        {"<a><b>te", 9, "Tag 'b' was not closed"},
+        {"<a></b>", 10, "Expected 'a', found 'b'"},
+        {"<a/></a>", 5, "End tag 'a' was not expected here"},
+        {"<a/><b/>", 12, "Only one top level element is allowed"},
+        {"text<a/>", 13, "Invalid at the top level of the document"},
+        {"<a/>tail", 13, "Invalid at the top level of the document"},
+        {"&amp;<a/>", 13, "Invalid at the top level of the document"},
+        {"<![CDATA[x]]><a/>", 13, "Invalid at the top level of the document"},
+        {"<?xml version=\"1.1\"?><a/>", 18, "Invalid XML declaration"},
+        {"<?xml encoding=\"UTF-8\" version=\"1.0\"?><a/>", 18, "Invalid XML declaration"},
+        {"<?xml version=\"1.0\"standalone=\"yes\"?><a/>", 8, "Whitespace required"},
+        {"<?xml version=\"1.0\" standalone=\"maybe\"?><a/>", 18, "Invalid XML declaration"},
+        {"<!DOCTYPE a [ ]><a/>", 18, "Invalid doctype declaration"},
+        {"<!DOCTYPE a OTHER 'x'><a/>", 11, "Expected 'PUBLIC or SYSTEM'"},
+        {"<a/><!DOCTYPE a>", 3, "Invalid token"},
+        {"<a>]]></a>", 3, "Invalid token"},
+        {"<a b='<'/>", 3, "Invalid token"},
+        {"<a>&#;</a>", 3, "Invalid token"},
+        {"<a>&#xZZ;</a>", 3, "Invalid token"},
+        {"<a>&#65</a>", 11, "Expected ';'"},
+        {"<a>&#0;</a>", 21, "Illegal character"},
+        {"<a>&#xD800;</a>", 21, "Illegal character"},
+        {"<a>\x01</a>", 21, "Illegal character"},
+        {"<a>\xEF\xBF\xBE</a>", 21, "Illegal character"},
+        {"<a>\xED\xA0\x80</a>", 21, "Illegal character"},
+        {"<a>\xF4\x90\x80\x80</a>", 21, "Illegal character"},
+        {"<a b='1'c='2'/>", 8, "Whitespace required"},
+        {"<a b='1' b='2'/>", 15, "Duplicate attribute 'b'"},
+        {"<a xml:space='keep'/>", 19, "Invalid value for attribute 'xml:space'"},
+        {"<p:a/>", 14, "Undefined namespace prefix 'p'"},
+        {"<a q:b='1'/>", 14, "Undefined namespace prefix 'q'"},
+        {"<a b />", 11, "Expected '='"},
+        {"<a b/>", 4, "Invalid name"},
+        {"<>", 11, "Expected 'Name'"},
+        {"<a$/>", 4, "Invalid name"},
+        {"<a><!-- x -- y --></a>", 11, "Expected '-->'"},
+        {"<a><!-- open", 11, "Expected '-->'"},
+        {"<a><![CDATA[open", 11, "Expected ']]>'"},
+        {"<a><? x?></a>", 7, "Whitespace not allowed here"},
+        {"<a><?XmL x?></a>", 18, "Invalid xml declaration"},
+        {"<a><?pi open", 11, "Expected '?>'"},
+        {"<a b='1", 11, "Expected '''"},
+    };
+    for (const Case& c : cases) {
+        Result r = parse(c.text);
+        EXPECT_EQ(r.ok, 0) << c.text;
+        EXPECT_EQ(r.code, c.code) << c.text;
+        EXPECT_EQ(r.message, c.message) << c.text;
+        EXPECT_EQ(r.errorCalls, 1) << c.text;
+    }
+}
+
+TEST(XMLParser, ErrorPositionPointsAtTheOffendingText) {
+    Result r = parse("<a>\n  <b>\xc3\xa9\xc3\xa9</c>\n</a>");
+    EXPECT_EQ(r.code, ERR_XMLP_EXPECTED_FOUND);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_EQ(r.column, 8);  // "  <b>éé" counted in characters: the "</c>" starts at 8
+}
+
+TEST(XMLParser, HandlerAbortEndsTheParse) {
+    // Events: 0 startDoc, 1 start a, 2 start b.
+    Result r = parse("<a><b/><c/></a>", -1, nullptr, 2);
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_EQ(r.code, ERR_XMLP_ABORT);
+    EXPECT_EQ(r.message, "Parsing aborted");
+    EXPECT_EQ(joined(r.events), "startDoc\nstart a {}a\nstart b {}b\nendDoc\n");
+}
+
+TEST(XMLParser, DetectsAndConvertsEncodings) {
+    Result bom = parse("\xEF\xBB\xBF<a>x</a>");
+    EXPECT_EQ(bom.ok, 1) << bom.message;
+    EXPECT_EQ(bom.events[2], "chars [x]");
+
+    Result latin = parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>");
+    EXPECT_EQ(latin.ok, 1) << latin.message;
+    EXPECT_EQ(latin.events[3], "chars [caf\xC3\xA9]");
+    Result ascii = parse("<?xml version='1.0' encoding='us-ascii'?><a>\xE9</a>");
+    EXPECT_EQ(ascii.events[3], "chars [\xC3\xA9]");
+    Result given = parse("<a>\xE9</a>", -1, "ISO-8859-1");
+    EXPECT_EQ(given.events[2], "chars [\xC3\xA9]");
+
+    struct Case {
+        std::string text;
+        const char* encoding;
+        int code;
+        const char* message;
+    } cases[] = {
+        {std::string("\xFF\xFE<\0a\0/\0>\0", 10), nullptr, 17, "Unsupported encoding 'UTF-16'"},
+        {std::string("\xFE\xFF\0<\0a", 6), nullptr, 17, "Unsupported encoding 'UTF-16'"},
+        {std::string("\xFF\xFE\0\0<\0\0\0", 8), nullptr, 17, "Unsupported encoding 'UCS-4'"},
+        {std::string("\0<\0a\0/\0>", 8), nullptr, 11, "Expected 'EncodingDecl'"},
+        {"<a>\xC0\x80</a>", nullptr, 16, "Encoding error"},
+        {"<a>\xE0\x80\xAF</a>", nullptr, 16, "Encoding error"},
+        {"<a>\x80</a>", nullptr, 16, "Encoding error"},
+        {"<a>\xC3", nullptr, 16, "Encoding error"},
+        {"<?xml version='1.0' encoding='EBCDIC'?><a/>", nullptr, 17, "Unsupported encoding 'EBCDIC'"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><a/>", "UTF-8", 24,
+         "Switch from encoding 'UTF-8' to 'ISO-8859-1' is not supported"},
+        {"<?xml version='1.0' encoding='UTF-8'?><a/>", "US-ASCII", 24,
+         "Switch from encoding 'US-ASCII' to 'UTF-8' is not supported"},
+    };
+    for (const Case& c : cases) {
+        Result r = parse(c.text, -1, c.encoding);
+        EXPECT_EQ(r.code, c.code) << c.message;
+        EXPECT_EQ(r.message, c.message);
+    }
+    // A declaration of the encoding already in use is accepted.
+    EXPECT_EQ(parse("<?xml version='1.0' encoding='utf-8'?><a/>", -1, "UTF-8").ok, 1);
+
+    // The host may map an unknown name to a supported one.
+    Result aliased = parse("<?xml version='1.0' encoding='latin-1'?><a>\xE9</a>", -1, nullptr, -1, 0,
+                           [](void*, const char* name) -> const char* {
+                               return strcmp(name, "latin-1") == 0 ? "ISO-8859-1" : nullptr;
+                           });
+    EXPECT_EQ(aliased.ok, 1) << aliased.message;
+    EXPECT_EQ(aliased.events[3], "chars [\xC3\xA9]");
+}
+
+TEST(XMLParser, EncodingErrorComesAfterTheTextBeforeIt) {
+    Result r = parse("<a><b>ok</b><c>\xC0\x80</c></a>");
+    EXPECT_EQ(r.code, ERR_XMLP_ENCODING);
+    EXPECT_EQ(joined(r.events),
+              "startDoc\nstart a {}a\nstart b {}b\nchars [ok]\nend b\nstart c {}c\nendDoc\n");
+}
+
+TEST(XMLParser, ReaderFailuresMapToErrors) {
+    struct Case {
+        int readerCode;
+        int code;
+        const char* message;
+    } cases[] = {
+        {BIS_ERR_INPUT, 23, "I/O error"},
+        {BIS_ERR_MEMALLOC, 1, "Out of memory"},
+        {BIS_ERR_ENCODING, 16, "Encoding error"},
+        {-50, 2, "Fatal error (code: -50)"},
+    };
+    for (const Case& c : cases) {
+        Result r = parse("<a>partial", -1, nullptr, -1, c.readerCode);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST(XMLParser, FlagsChangeWhatHandlersSee) {
+    // Attribute whitespace is kept with flag bit 5.
+    Result keep = parse("<a v='x\ty\nz'/>", XMLFLAG_NAMESPACES | XMLFLAG_PRESERVE_WS_ATTRIBUTES);
+    EXPECT_EQ(keep.events[1], "start a {}a v=x\ty\nz{}");
+    Result norm = parse("<a v='x\ty\r\nz'/>");
+    EXPECT_EQ(norm.events[1], "start a {}a v=x y z{}");
+
+    // Bit 9 stops after the start-document handler.
+    Result check = parse("<a><unclosed>", XMLFLAG_CHECK_ENCODING_ONLY);
+    EXPECT_EQ(check.ok, 1);
+    EXPECT_EQ(joined(check.events), "startDoc\n");
+
+    // Bit 8 splits long runs into pieces of 4091 bytes.
+    std::string body(10000, 'x');
+    Result split = parse("<a>" + body + "</a>", XMLFLAG_SPLIT_CHARACTERS);
+    ASSERT_EQ(split.events.size(), 7u);
+    EXPECT_EQ(split.events[2].size(), 4091u + 8);
+    EXPECT_EQ(split.events[4].size(), 10000u - 2 * 4091u + 8);
+    Result whole = parse("<a>" + body + "</a>");
+    EXPECT_EQ(whole.events.size(), 5u);
+}
+
+TEST(XMLParser, NoInputProcedureAndNoParserAreHandled) {
+    XMLParser* p = XMLParser_Create(nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(XMLParser_GetCurrentLine(p), -1);
+    EXPECT_EQ(XMLParser_Parse(p, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(p->ErrorCode, ERR_XMLP_EXPECTED_TOKEN);
+    EXPECT_STREQ(p->ErrorString, "Expected 'document element'");
+    XMLParser_Free(p);
+    XMLParser_Free(nullptr);
+    EXPECT_EQ(XMLParser_GetCurrentColumn(nullptr), -1);
+    EXPECT_EQ(XMLParser_Parse(nullptr, readInput, nullptr, nullptr), 0);
+}
