@@ -18,10 +18,6 @@ inline int div255(int v) {
     return (v + 128 + ((v + 128) >> 8)) >> 8;
 }
 
-inline uint8_t toByte(float v) {
-    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
 // Device pixels whose centres fall in [lo, hi).
 inline void pixelSpan(double lo, double hi, int limit, int* first, int* end) {
     *first = std::max(0, int(std::ceil(lo - 0.5)));
