@@ -87,3 +87,19 @@ function(vt_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# vt_fuzz_target(<name> SOURCES ... [DEPS ...]): a libFuzzer executable with
+# the address and undefined-behaviour sanitizers. Built only with clang (the
+# fuzzer runtime is clang's); CI builds with g++, so it never builds them.
+# Sources listed here are instrumented for coverage; libraries in DEPS are
+# instrumented only when the whole build is configured with clang.
+function(vt_fuzz_target name)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE vt_options ${A_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()
