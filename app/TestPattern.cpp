@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/CCNode.h"
+#include "engine/nodes/CCNode.h"
 #include "platform/gl/GL.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app/TestPattern.h"
-#include "engine/CCDirector.h"
-#include "engine/CCTouchDispatcher.h"
+#include "engine/director/CCDirector.h"
+#include "engine/touch/CCTouchDispatcher.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/Display.h"

@@ -20,7 +20,7 @@ target_compile_options(vt_options INTERFACE -Wall -Wextra $<$<BOOL:${VT_WERROR}>
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(vt_options INTERFACE -Wno-restrict)
 endif()
-# Includes are written from the repository root: "platform/core/Object.h", "engine/CCNode.h".
+# Includes are written from the repository root: "platform/core/Object.h", "engine/nodes/CCNode.h".
 target_include_directories(vt_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 if(VT_SANITIZE STREQUAL "address")

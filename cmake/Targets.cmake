@@ -44,17 +44,26 @@ function(vt_benchmark name)
   target_link_libraries(${name} PRIVATE vt_options ${A_DEPS} benchmark::benchmark)
 endfunction()
 
-# vt_library_tree(<name> [DEPS ...] [TEST_DEPS ...])
-#   The library made of every .cpp under the calling folder except tests/,
-#   and its test suites: tests/*.cpp form <name>_tests; each folder
-#   tests/<area>/ forms <name>_<area>_tests. A file tests/<area>/LABELS lists
-#   CTest labels for that suite (one per line, e.g. gl, audio, network, slow).
+# vt_library_tree(<name> [DEPS ...] [TEST_DEPS ...] [TESTING_DEPS ...])
+#   The library made of every .cpp under the calling folder except tests/ and
+#   testing/ folders, and its test suites: tests/*.cpp form <name>_tests; each
+#   folder tests/<area>/ forms <name>_<area>_tests. A file tests/<area>/LABELS
+#   lists CTest labels for that suite (one per line, e.g. gl, audio, network,
+#   slow). Test-only code lives in testing/ and forms <name>_testing (linked by
+#   the library's suites, and by other folders' tests and benchmarks that use
+#   it); it never compiles into the library. TESTING_DEPS are its own links.
 function(vt_library_tree name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TESTING_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
-  list(FILTER sources EXCLUDE REGEX "^${dir}/tests/")
+  list(FILTER sources EXCLUDE REGEX "^${dir}/(.*/)?tests?/")
+  list(FILTER sources EXCLUDE REGEX "^${dir}/(.*/)?testing/")
   vt_library(${name} SOURCES ${sources} DEPS ${A_DEPS})
+  if(EXISTS ${dir}/testing)
+    file(GLOB_RECURSE testing_sources CONFIGURE_DEPENDS ${dir}/testing/*.cpp)
+    vt_library(${name}_testing SOURCES ${testing_sources} DEPS ${name} ${A_TESTING_DEPS})
+    list(APPEND A_TEST_DEPS ${name}_testing)
+  endif()
   file(GLOB flat CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(flat)
     vt_test_suite(${name}_tests SOURCES ${flat} DEPS ${name} ${A_TEST_DEPS})

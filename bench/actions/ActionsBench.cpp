@@ -13,11 +13,11 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "engine/CCActionEase.h"
-#include "engine/CCActionManager.h"
-#include "engine/CCIntervalActionMotion.h"
-#include "engine/CCIntervalActionTransform.h"
-#include "engine/CCNode.h"
+#include "engine/actions/CCActionEase.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/actions/CCIntervalActionMotion.h"
+#include "engine/actions/CCIntervalActionTransform.h"
+#include "engine/nodes/CCNode.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCDirector.h"
-#include "engine/CCNode.h"
-#include "engine/CCScene.h"
+#include "engine/director/CCDirector.h"
+#include "engine/nodes/CCNode.h"
+#include "engine/nodes/CCScene.h"
 #include "engine/support/TransformUtils.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GL.h"

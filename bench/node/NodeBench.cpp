@@ -25,8 +25,8 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "engine/CCNode.h"
-#include "engine/CCScheduler.h"
+#include "engine/nodes/CCNode.h"
+#include "engine/scheduler/CCScheduler.h"
 
 namespace {
 using bench::AllocationCounter;

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "engine/CCParticleExamples.h"
-#include "engine/CCPointParticleSystem.h"
-#include "engine/CCTextureCache.h"
-#include "engine/DirectorInterface.h"
+#include "engine/director/DirectorInterface.h"
+#include "engine/particles/CCParticleExamples.h"
+#include "engine/particles/CCPointParticleSystem.h"
+#include "engine/textures/CCTextureCache.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "tools/assets/AssetMaker.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "engine/CCTextureCache.h"
+#include "engine/textures/CCTextureCache.h"
 #include "engine/ttfont/FontManager.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
 #include "platform/core/RunLoop.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteSheet.h"
-#include "engine/CCTexture2D.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteSheet.h"
+#include "engine/textures/CCTexture2D.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "tools/testassets/DrawingState.h"
 

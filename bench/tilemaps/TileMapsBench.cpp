@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "engine/CCTMXTiledMap.h"
-#include "engine/CCTextureCache.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/tilemaps/CCTMXTiledMap.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "tools/assets/AssetMaker.h"
 #include "tools/testassets/DrawingState.h"

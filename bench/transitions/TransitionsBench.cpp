@@ -17,10 +17,10 @@
 #include <string>
 
 #include "bench/common/BenchSupport.h"
-#include "engine/CCDirector.h"
-#include "engine/CCLayer.h"
-#include "engine/CCScene.h"
-#include "engine/CCTransition.h"
+#include "engine/director/CCDirector.h"
+#include "engine/nodes/CCScene.h"
+#include "engine/touch/CCLayer.h"
+#include "engine/transitions/CCTransition.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Window.h"
 

@@ -1,6 +1,6 @@
 #include "engine/support/CCFileUtils.h"
 
-#include "engine/CCConfiguration.h"
+#include "engine/director/CCConfiguration.h"
 
 std::string CCFileUtils::fullPathFromRelativePath(const std::string& relPath) {
     if (relPath.empty() || relPath[0] == '/') return relPath;

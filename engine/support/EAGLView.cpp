@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/CCConfiguration.h"
+#include "engine/director/CCConfiguration.h"
 
 namespace {
 

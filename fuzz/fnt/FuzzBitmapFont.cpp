@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/CCBitmapFontAtlas.h"
+#include "engine/labels/CCBitmapFontAtlas.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/CCTMXXMLParser.h"
+#include "engine/tilemaps/CCTMXXMLParser.h"
 #include "platform/core/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,8 +2,8 @@
 // and purging from inside an action's own step.
 #include <gtest/gtest.h>
 
-#include "engine/CCActionManager.h"
-#include "engine/CCInstantAction.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/actions/CCInstantAction.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 

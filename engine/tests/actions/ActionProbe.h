@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCActionManager.h"
-#include "engine/CCFlipProtocol.h"
-#include "engine/CCIntervalAction.h"
-#include "engine/CCNode.h"
-#include "engine/CCRGBAProtocol.h"
-#include "engine/CCScheduler.h"
-#include "engine/DirectorInterface.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/actions/CCIntervalAction.h"
+#include "engine/director/DirectorInterface.h"
+#include "engine/nodes/CCNode.h"
+#include "engine/nodes/CCRGBAProtocol.h"
+#include "engine/scheduler/CCScheduler.h"
+#include "engine/sprites/CCFlipProtocol.h"
 #include "platform/core/Format.h"
 
 namespace acttest {

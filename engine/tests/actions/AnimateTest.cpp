@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCIntervalActionAnimate.h"
+#include "engine/actions/CCIntervalActionAnimate.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 

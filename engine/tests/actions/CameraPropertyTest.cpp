@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "engine/CCCamera.h"
-#include "engine/CCCameraAction.h"
-#include "engine/CCPropertyAction.h"
+#include "engine/actions/CCCameraAction.h"
+#include "engine/actions/CCPropertyAction.h"
+#include "engine/nodes/CCCamera.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 

@@ -5,11 +5,11 @@
 
 #include <cfloat>
 
-#include "engine/CCActionEase.h"
-#include "engine/CCInstantAction.h"
-#include "engine/CCIntervalAction.h"
-#include "engine/CCIntervalActionMotion.h"
-#include "engine/CCIntervalActionTransform.h"
+#include "engine/actions/CCActionEase.h"
+#include "engine/actions/CCInstantAction.h"
+#include "engine/actions/CCIntervalAction.h"
+#include "engine/actions/CCIntervalActionMotion.h"
+#include "engine/actions/CCIntervalActionTransform.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/CCActionEase.h"
-#include "engine/CCIntervalActionMotion.h"
+#include "engine/actions/CCActionEase.h"
+#include "engine/actions/CCIntervalActionMotion.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 

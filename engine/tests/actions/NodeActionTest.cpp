@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "engine/CCInstantAction.h"
-#include "engine/CCIntervalActionMotion.h"
-#include "engine/CCIntervalActionTransform.h"
-#include "engine/CCIntervalActionVisual.h"
+#include "engine/actions/CCInstantAction.h"
+#include "engine/actions/CCIntervalActionMotion.h"
+#include "engine/actions/CCIntervalActionTransform.h"
+#include "engine/actions/CCIntervalActionVisual.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <string>
 
-#include "engine/CCNode.h"
-#include "engine/CCScene.h"
+#include "engine/nodes/CCNode.h"
+#include "engine/nodes/CCScene.h"
 #include "engine/tests/director/DirectorHarness.h"
 #include "platform/core/Format.h"
 #include "platform/gl/GL.h"

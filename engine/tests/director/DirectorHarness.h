@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCDirector.h"
-#include "engine/CCDirectorHooks.h"
-#include "engine/CCScene.h"
+#include "engine/director/CCDirector.h"
+#include "engine/director/CCDirectorHooks.h"
+#include "engine/nodes/CCScene.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"

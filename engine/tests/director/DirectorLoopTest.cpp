@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/CCScheduler.h"
+#include "engine/scheduler/CCScheduler.h"
 #include "engine/tests/director/DirectorHarness.h"
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/Exception.h"

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "engine/CCBitmapFontAtlas.h"
-#include "engine/CCDirectorHooks.h"
-#include "engine/tests/sprites/SpriteTestSupport.h"
+#include "engine/director/CCDirectorHooks.h"
+#include "engine/labels/CCBitmapFontAtlas.h"
+#include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 

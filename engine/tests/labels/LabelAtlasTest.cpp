@@ -3,8 +3,8 @@
 // cells larger than the map, empty strings, and pixels on screen.
 #include <gtest/gtest.h>
 
-#include "engine/CCLabelAtlas.h"
-#include "engine/tests/sprites/SpriteTestSupport.h"
+#include "engine/labels/CCLabelAtlas.h"
+#include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 
 namespace {

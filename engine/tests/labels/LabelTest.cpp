@@ -3,8 +3,8 @@
 // is.
 #include <gtest/gtest.h>
 
-#include "engine/CCLabel.h"
-#include "engine/tests/sprites/SpriteTestSupport.h"
+#include "engine/labels/CCLabel.h"
+#include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // with or without a file name), and each rejected file's assertion.
 #include <string>
 
-#include "engine/CCPointParticleSystem.h"
-#include "engine/CCQuadParticleSystem.h"
-#include "engine/tests/particles/ParticleTestSupport.h"
+#include "engine/particles/CCPointParticleSystem.h"
+#include "engine/particles/CCQuadParticleSystem.h"
+#include "engine/testing/ParticleTestSupport.h"
 #include "platform/core/PropertyList.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/tests/particles/ParticleTestSupport.h"
+#include "engine/testing/ParticleTestSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "engine/CCParticleExamples.h"
-#include "engine/tests/particles/ParticleTestSupport.h"
+#include "engine/particles/CCParticleExamples.h"
+#include "engine/testing/ParticleTestSupport.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/CCConfiguration.h"
-#include "engine/CCPointParticleSystem.h"
-#include "engine/CCQuadParticleSystem.h"
-#include "engine/tests/particles/ParticleTestSupport.h"
+#include "engine/director/CCConfiguration.h"
+#include "engine/particles/CCPointParticleSystem.h"
+#include "engine/particles/CCQuadParticleSystem.h"
+#include "engine/testing/ParticleTestSupport.h"
 
 namespace {
 

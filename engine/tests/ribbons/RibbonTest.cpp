@@ -4,9 +4,9 @@
 #include <cmath>
 #include <regex>
 
-#include "engine/CCMotionStreak.h"
-#include "engine/CCRibbon.h"
-#include "engine/tests/particles/ParticleTestSupport.h"
+#include "engine/ribbons/CCMotionStreak.h"
+#include "engine/ribbons/CCRibbon.h"
+#include "engine/testing/ParticleTestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/CCScheduler.h"
-#include "engine/tests/scheduler/EventLog.h"
+#include "engine/scheduler/CCScheduler.h"
+#include "engine/testing/EventLog.h"
 #include "platform/core/Format.h"
 #include "platform/core/Ref.h"
 

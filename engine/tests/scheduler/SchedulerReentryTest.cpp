@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCScheduler.h"
+#include "engine/scheduler/CCScheduler.h"
 #include "engine/tests/scheduler/SchedulerProbe.h"
 #include "platform/core/Exception.h"
 

@@ -3,13 +3,13 @@
 // frame animation shown at chosen times through CCAnimate.
 #include <gtest/gtest.h>
 
-#include "engine/CCActionManager.h"
-#include "engine/CCAnimation.h"
-#include "engine/CCDirectorHooks.h"
-#include "engine/CCIntervalActionAnimate.h"
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteFrameCache.h"
-#include "engine/tests/sprites/SpriteTestSupport.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/actions/CCIntervalActionAnimate.h"
+#include "engine/director/CCDirectorHooks.h"
+#include "engine/sprites/CCAnimation.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteFrameCache.h"
+#include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteSheet.h"
-#include "engine/tests/sprites/SpriteTestSupport.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteSheet.h"
+#include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // screen when sprites are placed, rotated, flipped and tinted.
 #include <gtest/gtest.h>
 
-#include "engine/CCSprite.h"
-#include "engine/CCSpriteSheet.h"
-#include "engine/tests/sprites/SpriteTestSupport.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteSheet.h"
+#include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/CCTextureAtlas.h"
-#include "engine/tests/sprites/SpriteTestSupport.h"
+#include "engine/testing/SpriteTestSupport.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "platform/core/Exception.h"
 
 namespace {

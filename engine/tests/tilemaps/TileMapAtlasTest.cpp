@@ -1,7 +1,7 @@
 // The TGA tile map: quads in column order, texture cells from red values,
 // cell reads and edits, and refusal of maps and cells it cannot read safely.
-#include "engine/CCTileMapAtlas.h"
 #include "engine/tests/tilemaps/TileMapTestSupport.h"
+#include "engine/tilemaps/CCTileMapAtlas.h"
 
 namespace tilemaptest {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/sprites/SpriteTestSupport.h"
+#include "engine/testing/SpriteTestSupport.h"
 #include "tools/assets/AssetMaker.h"
 #include "tools/testassets/SpriteAssets.h"
 

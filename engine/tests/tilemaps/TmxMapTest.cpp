@@ -1,8 +1,8 @@
 // The TMX map node and its layers: placement per orientation, depth, drawing,
 // run-time tile edits and their atlas bookkeeping, lookups, and the checks
 // that keep bad maps and bad calls from reading or writing out of bounds.
-#include "engine/CCTMXTiledMap.h"
 #include "engine/tests/tilemaps/TileMapTestSupport.h"
+#include "engine/tilemaps/CCTMXTiledMap.h"
 #include "platform/core/Log.h"
 
 namespace tilemaptest {

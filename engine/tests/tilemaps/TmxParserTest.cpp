@@ -1,7 +1,7 @@
 // Reading TMX maps into records: layer data encodings, external tilesets,
 // objects, properties, attribute quirks, and malformed input.
-#include "engine/CCTMXXMLParser.h"
 #include "engine/tests/tilemaps/TileMapTestSupport.h"
+#include "engine/tilemaps/CCTMXXMLParser.h"
 #include "platform/core/Log.h"
 
 namespace tilemaptest {

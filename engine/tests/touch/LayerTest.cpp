@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCLayer.h"
-#include "engine/CCScene.h"
-#include "engine/tests/touch/TouchTestSupport.h"
+#include "engine/nodes/CCScene.h"
+#include "engine/testing/TouchTestSupport.h"
+#include "engine/touch/CCLayer.h"
 #include "platform/gl/testing/OffscreenContext.h"
 
 using core::Ref;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/touch/TouchTestSupport.h"
+#include "engine/testing/TouchTestSupport.h"
 
 using core::Ref;
 using touchtest::Probe;

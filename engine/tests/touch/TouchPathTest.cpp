@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/touch/TouchTestSupport.h"
+#include "engine/testing/TouchTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Accelerometer.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCCamera.h"
-#include "engine/CCIntervalAction.h"
-#include "engine/CCLayer.h"
-#include "engine/CCTouchDispatcher.h"
-#include "engine/CCTransition.h"
-#include "engine/CCTransitionPageTurn.h"
-#include "engine/CCTransitionRadial.h"
-#include "engine/tests/grid/GridTestSupport.h"
+#include "engine/actions/CCIntervalAction.h"
+#include "engine/nodes/CCCamera.h"
+#include "engine/testing/GridTestSupport.h"
+#include "engine/touch/CCLayer.h"
+#include "engine/touch/CCTouchDispatcher.h"
+#include "engine/transitions/CCTransition.h"
+#include "engine/transitions/CCTransitionPageTurn.h"
+#include "engine/transitions/CCTransitionRadial.h"
 
 using core::Ref;
 using gridtest::exceptionName;

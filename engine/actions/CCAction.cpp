@@ -1,0 +1,262 @@
+#include "engine/actions/CCAction.h"
+
+#include <algorithm>
+
+#include "engine/actions/CCActionManager.h"
+#include "engine/actions/CCIntervalAction.h"
+#include "engine/director/DirectorInterface.h"
+#include "engine/nodes/CCNode.h"
+#include "engine/support/CGPointExtension.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+
+namespace {
+// Nodes reach the action manager through this hook. Every program that makes
+// an action links this file, so the hook is in place before any runAction().
+[[maybe_unused]] const bool sManagerHookInstalled =
+    (ActionManagerInterface::setProvider(&CCActionManager::sharedInterface), true);
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CCAction
+
+core::Ref<CCAction> CCAction::action() {
+    core::Ref<CCAction> action(new CCAction);
+    return action->init() ? action : nullptr;
+}
+
+bool CCAction::init() {
+    originalTarget_ = target_ = nullptr;
+    tag_ = kCCActionTagInvalid;
+    return true;
+}
+
+core::Ref<CCAction> CCAction::copy() const {
+    core::Ref<CCAction> copy = sameClass<CCAction>();
+    copy->init();
+    copy->setTag(tag_);
+    return copy;
+}
+
+void CCAction::startWithTarget(core::Object* target) {
+    originalTarget_ = target_ = target;
+}
+
+void CCAction::step(float) {
+    core::log("[Action step]. override me");
+}
+
+void CCAction::update(float) {
+    core::log("[Action update]. override me");
+}
+
+bool CCAction::isDone() const {
+    return true;
+}
+
+void CCAction::stop() {
+    target_ = nullptr;
+}
+
+std::string CCAction::description() const {
+    return core::describe(this, "Tag = %i", tag_);
+}
+
+// ---------------------------------------------------------------------------
+// CCFiniteTimeAction
+
+core::Ref<CCFiniteTimeAction> CCFiniteTimeAction::reverse() const {
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// CCRepeatForever
+
+CCRepeatForever::CCRepeatForever() = default;
+CCRepeatForever::~CCRepeatForever() = default;
+
+core::Ref<CCRepeatForever> CCRepeatForever::actionWithAction(CCIntervalAction* action) {
+    core::Ref<CCRepeatForever> repeat(new CCRepeatForever);
+    return repeat->initWithAction(action) ? repeat : nullptr;
+}
+
+bool CCRepeatForever::initWithAction(CCIntervalAction* action) {
+    CORE_ASSERT(action != nullptr, "RepeatForever: argument must be non-nil");
+    if (!CCAction::init()) return false;
+    other_.reset(action);
+    return true;
+}
+
+CCIntervalAction* CCRepeatForever::innerAction() const {
+    return other_.get();
+}
+
+void CCRepeatForever::startWithTarget(core::Object* target) {
+    CCAction::startWithTarget(target);
+    other_->startWithTarget(target);
+}
+
+void CCRepeatForever::step(float dt) {
+    other_->step(dt);
+    if (other_->isDone()) {
+        float diff = dt + other_->duration() - other_->elapsed();
+        other_->startWithTarget(target());
+        other_->step(diff);
+    }
+}
+
+core::Ref<CCRepeatForever> CCRepeatForever::reverse() const {
+    return actionWithAction(CCIntervalAction::reverseOf(other_.get()));
+}
+
+core::Ref<CCAction> CCRepeatForever::copy() const {
+    core::Ref<CCRepeatForever> copy = sameClass<CCRepeatForever>();
+    copy->initWithAction(copyOf(other_.get()));
+    return copy;
+}
+
+// ---------------------------------------------------------------------------
+// CCSpeed
+
+CCSpeed::CCSpeed() = default;
+CCSpeed::~CCSpeed() = default;
+
+core::Ref<CCSpeed> CCSpeed::actionWithAction(CCIntervalAction* action, float speed) {
+    core::Ref<CCSpeed> s(new CCSpeed);
+    return s->initWithAction(action, speed) ? s : nullptr;
+}
+
+bool CCSpeed::initWithAction(CCIntervalAction* action, float speed) {
+    CORE_ASSERT(action != nullptr, "Speed: argument must be non-nil");
+    if (!CCAction::init()) return false;
+    other_.reset(action);
+    speed_ = speed;
+    return true;
+}
+
+CCIntervalAction* CCSpeed::innerAction() const {
+    return other_.get();
+}
+
+void CCSpeed::startWithTarget(core::Object* target) {
+    CCAction::startWithTarget(target);
+    other_->startWithTarget(target);
+}
+
+void CCSpeed::step(float dt) {
+    other_->step(dt * speed_);
+}
+
+bool CCSpeed::isDone() const {
+    return other_->isDone();
+}
+
+void CCSpeed::stop() {
+    other_->stop();
+    CCAction::stop();
+}
+
+core::Ref<CCSpeed> CCSpeed::reverse() const {
+    return actionWithAction(CCIntervalAction::reverseOf(other_.get()), speed_);
+}
+
+core::Ref<CCAction> CCSpeed::copy() const {
+    core::Ref<CCSpeed> copy = sameClass<CCSpeed>();
+    copy->initWithAction(copyOf(other_.get()), speed_);
+    return copy;
+}
+
+// ---------------------------------------------------------------------------
+// CCFollow
+
+CCFollow::CCFollow() = default;
+CCFollow::~CCFollow() = default;
+
+core::Ref<CCFollow> CCFollow::actionWithTarget(CCNode* followedNode) {
+    core::Ref<CCFollow> follow(new CCFollow);
+    return follow->initWithTarget(followedNode) ? follow : nullptr;
+}
+
+core::Ref<CCFollow> CCFollow::actionWithTarget(CCNode* followedNode, gfx::Rect worldBoundary) {
+    core::Ref<CCFollow> follow(new CCFollow);
+    return follow->initWithTarget(followedNode, worldBoundary) ? follow : nullptr;
+}
+
+void CCFollow::initScreen(CCNode* followedNode) {
+    // Without a followed node every step would have nothing to read.
+    CORE_ASSERT(followedNode != nullptr, "Follow: argument must be non-nil");
+    followedNode_.reset(followedNode);
+    boundarySet_ = false;
+    boundaryFullyCovered_ = false;
+    gfx::Size winSize;
+    if (DirectorInterface* director = DirectorInterface::shared()) winSize = director->winSize();
+    fullScreenSize_ = ccp(winSize.width, winSize.height);
+    halfScreenSize_ = ccpMult(fullScreenSize_, 0.5f);
+}
+
+bool CCFollow::initWithTarget(CCNode* followedNode) {
+    if (!CCAction::init()) return false;
+    initScreen(followedNode);
+    return true;
+}
+
+bool CCFollow::initWithTarget(CCNode* followedNode, gfx::Rect rect) {
+    if (!CCAction::init()) return false;
+    initScreen(followedNode);
+    boundarySet_ = true;
+
+    // The target positions at which the world's edges meet the screen's.
+    leftBoundary_ = -((rect.origin.x + rect.size.width) - fullScreenSize_.x);
+    rightBoundary_ = -rect.origin.x;
+    topBoundary_ = -rect.origin.y;
+    bottomBoundary_ = -((rect.origin.y + rect.size.height) - fullScreenSize_.y);
+
+    // A world narrower or lower than the screen is centred on that axis.
+    if (rightBoundary_ < leftBoundary_)
+        rightBoundary_ = leftBoundary_ = (leftBoundary_ + rightBoundary_) * 0.5f;
+    if (topBoundary_ < bottomBoundary_)
+        topBoundary_ = bottomBoundary_ = (topBoundary_ + bottomBoundary_) * 0.5f;
+
+    if (topBoundary_ == bottomBoundary_ && leftBoundary_ == rightBoundary_) boundaryFullyCovered_ = true;
+    return true;
+}
+
+CCNode* CCFollow::followedNode() const {
+    return followedNode_.get();
+}
+
+void CCFollow::step(float) {
+    CCNode* node = targetAs<CCNode>(this, "a node");
+    if (!node) return;
+    if (boundarySet_) {
+        if (boundaryFullyCovered_) return;
+        gfx::Point p = ccpSub(halfScreenSize_, followedNode_->position());
+        node->setPosition(ccp(std::min(std::max(p.x, leftBoundary_), rightBoundary_),
+                              std::min(std::max(p.y, bottomBoundary_), topBoundary_)));
+    } else {
+        node->setPosition(ccpSub(halfScreenSize_, followedNode_->position()));
+    }
+}
+
+bool CCFollow::isDone() const {
+    return !followedNode_->isRunning();
+}
+
+core::Ref<CCAction> CCFollow::copy() const {
+    // A follow without its followed node and boundaries could do nothing
+    // when run: the copy keeps them, as every other action's copy keeps its
+    // start parameters.
+    core::Ref<CCFollow> copy = sameClass<CCFollow>();
+    copy->CCAction::init();
+    copy->setTag(tag());
+    copy->followedNode_ = followedNode_;
+    copy->boundarySet_ = boundarySet_;
+    copy->boundaryFullyCovered_ = boundaryFullyCovered_;
+    copy->halfScreenSize_ = halfScreenSize_;
+    copy->fullScreenSize_ = fullScreenSize_;
+    copy->leftBoundary_ = leftBoundary_;
+    copy->rightBoundary_ = rightBoundary_;
+    copy->topBoundary_ = topBoundary_;
+    copy->bottomBoundary_ = bottomBoundary_;
+    return copy;
+}

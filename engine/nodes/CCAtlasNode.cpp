@@ -1,0 +1,103 @@
+#include "engine/nodes/CCAtlasNode.h"
+
+#include <algorithm>
+
+#include "platform/core/Exception.h"
+
+core::Ref<CCAtlasNode> CCAtlasNode::atlasWithTileFile(const std::string& tile, int32_t tileWidth,
+                                                      int32_t tileHeight, int32_t itemsToRender) {
+    core::Ref<CCAtlasNode> node(new CCAtlasNode);
+    return node->initWithTileFile(tile, tileWidth, tileHeight, itemsToRender) ? node : nullptr;
+}
+
+bool CCAtlasNode::initWithTileFile(const std::string& tile, int32_t tileWidth, int32_t tileHeight,
+                                   int32_t itemsToRender) {
+    if (!CCNode::init()) return false;
+    CORE_ASSERT(tileWidth > 0 && tileHeight > 0, "CCAtlasNode: the cell size must be positive");
+    itemWidth_ = tileWidth;
+    itemHeight_ = tileHeight;
+    opacity_ = 255;
+    color_ = colorUnmodified_ = ccc3(255, 255, 255);
+    opacityModifyRGB_ = true;
+    blendFunc_ = kCCBlendFuncDefault;
+    // Room for one quad at least, so an empty text still makes a node.
+    core::Ref<CCTextureAtlas> atlas =
+        CCTextureAtlas::textureAtlasWithFile(tile, uint32_t(std::max<int32_t>(itemsToRender, 1)));
+    if (!atlas) return false;
+    setTextureAtlas(atlas.get());
+    updateBlendFunc();
+    updateOpacityModifyRGB();
+    calculateMaxItems();
+    calculateTexCoordsSteps();
+    return true;
+}
+
+void CCAtlasNode::calculateMaxItems() {
+    const gfx::Size s = texture()->contentSize();
+    itemsPerColumn_ = int32_t(s.height / float(itemHeight_));
+    itemsPerRow_ = int32_t(s.width / float(itemWidth_));
+    // Cells are found by division by these counts.
+    CORE_ASSERT(itemsPerRow_ > 0 && itemsPerColumn_ > 0, "CCAtlasNode: the cell is larger than the image");
+}
+
+void CCAtlasNode::calculateTexCoordsSteps() {
+    CCTexture2D* t = texture();
+    texStepX_ = float(itemWidth_) / float(t->pixelsWide());
+    texStepY_ = float(itemHeight_) / float(t->pixelsHigh());
+}
+
+void CCAtlasNode::updateAtlasValues() {
+    throw core::Exception("CCAtlasNode:Abstract", "updateAtlasValue not overriden");
+}
+
+ccColor3B CCAtlasNode::color() const {
+    return opacityModifyRGB_ ? colorUnmodified_ : color_;
+}
+
+void CCAtlasNode::setColor(ccColor3B color) {
+    color_ = colorUnmodified_ = color;
+    if (opacityModifyRGB_) color_ = ccColorTimesOpacity(color, opacity_);
+}
+
+void CCAtlasNode::setOpacity(uint8_t opacity) {
+    opacity_ = opacity;
+    if (opacityModifyRGB_) setColor(colorUnmodified_);
+}
+
+void CCAtlasNode::setOpacityModifyRGB(bool modify) {
+    const ccColor3B oldColor = color();
+    opacityModifyRGB_ = modify;
+    setColor(oldColor);
+}
+
+void CCAtlasNode::updateOpacityModifyRGB() {
+    opacityModifyRGB_ = texture()->hasPremultipliedAlpha();
+}
+
+CCTexture2D* CCAtlasNode::texture() const {
+    return textureAtlas_ ? textureAtlas_->texture() : nullptr;
+}
+
+void CCAtlasNode::setTexture(CCTexture2D* texture) {
+    textureAtlas_->setTexture(texture);
+    updateBlendFunc();
+    updateOpacityModifyRGB();
+}
+
+void CCAtlasNode::updateBlendFunc() {
+    if (!texture()->hasPremultipliedAlpha()) blendFunc_ = kCCBlendFuncStraightAlpha;
+}
+
+void CCAtlasNode::draw() {
+    drawQuads(textureAtlas_->totalQuads());
+}
+
+void CCAtlasNode::drawQuads(uint32_t n) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4ub(color_.r, color_.g, color_.b, opacity_);
+    const bool newBlend = !(blendFunc_ == kCCBlendFuncDefault);
+    if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    textureAtlas_->drawNumberOfQuads(n);
+    if (newBlend) glBlendFunc(kCCBlendFuncDefault.src, kCCBlendFuncDefault.dst);
+    glEnableClientState(GL_COLOR_ARRAY);
+}

@@ -1,0 +1,436 @@
+#include "engine/scheduler/CCScheduler.h"
+
+#include "platform/core/Exception.h"
+#include "platform/core/Format.h"
+
+using core::Object;
+using core::SchedulerSelector;
+
+// ---------------------------------------------------------------------------
+// CCTimer
+
+core::Ref<CCTimer> CCTimer::timerWithTarget(Object* target, SchedulerSelector selector) {
+    return timerWithTarget(target, selector, 0);
+}
+
+core::Ref<CCTimer> CCTimer::timerWithTarget(Object* target, SchedulerSelector selector, float interval) {
+    core::Ref<CCTimer> timer(new CCTimer);
+    if (!timer->initWithTarget(target, selector, interval)) return nullptr;
+    return timer;
+}
+
+bool CCTimer::init() {
+    throw core::Exception("TimerInvalid", "Invalid init for Timer. Use initWithTarget:sel:");
+}
+
+bool CCTimer::initWithTarget(Object* target, SchedulerSelector selector) {
+    return initWithTarget(target, selector, 0);
+}
+
+bool CCTimer::initWithTarget(Object* target, SchedulerSelector selector, float interval) {
+    // A timer without either would call through a null pointer when it fires.
+    CORE_ASSERT(target != nullptr, "Argument target must be non-nil");
+    CORE_ASSERT(static_cast<bool>(selector), "Argument selector must be non-nil");
+    target_ = target;
+    selector_ = selector;
+    elapsed_ = -1;
+    interval_ = interval;
+    return true;
+}
+
+void CCTimer::update(float dt) {
+    if (elapsed_ == -1) {
+        elapsed_ = 0;
+    } else {
+        elapsed_ += dt;
+    }
+    if (elapsed_ >= interval_) {
+        selector_(target_, elapsed_);
+        elapsed_ = 0;
+    }
+}
+
+std::string CCTimer::description() const {
+    return core::describe(this, "target:%s selector:(%s)", target_ ? target_->className().c_str() : "(null)",
+                          selector_.name());
+}
+
+// ---------------------------------------------------------------------------
+// CCScheduler: singleton
+
+namespace {
+CCScheduler* sSharedScheduler = nullptr;  // owns one count
+}
+
+class CCScheduler::DeferReleases {
+public:
+    explicit DeferReleases(CCScheduler* s) : s_(s) { ++s_->deferDepth_; }
+    ~DeferReleases() {
+        if (--s_->deferDepth_ == 0) s_->flushReleases();
+    }
+    DeferReleases(const DeferReleases&) = delete;
+    DeferReleases& operator=(const DeferReleases&) = delete;
+
+private:
+    CCScheduler* s_;
+};
+
+CCScheduler* CCScheduler::sharedScheduler() {
+    if (!sSharedScheduler) {
+        core::Ref<CCScheduler> scheduler(new CCScheduler);
+        scheduler->init();
+        sSharedScheduler = scheduler.detach();
+    }
+    return sSharedScheduler;
+}
+
+void CCScheduler::purgeSharedScheduler() {
+    CCScheduler* scheduler = sSharedScheduler;
+    if (!scheduler) return;
+    sSharedScheduler = nullptr;
+    // Unscheduling now stops the rest of a running tick; a running tick also
+    // holds a count, so the object goes away when that tick returns.
+    scheduler->unscheduleAllSelectors();
+    scheduler->release();
+}
+
+bool CCScheduler::init() {
+    CORE_ASSERT(sSharedScheduler == nullptr, "Attempted to allocate a second instance of a singleton.");
+    timeScale_ = 1.0f;
+    return true;
+}
+
+CCScheduler::~CCScheduler() {
+    unscheduleAllSelectors();
+    sweepUpdates();
+    if (sSharedScheduler == this) sSharedScheduler = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The tick
+
+void CCScheduler::tick(float dt) {
+    CORE_ASSERT(!ticking_, "CCScheduler: tick: called from inside a tick");
+    retain();  // released by finishTick(), also when a call-back throws
+    ticking_ = true;
+    ++deferDepth_;
+    struct Finish {
+        CCScheduler* scheduler;
+        ~Finish() { scheduler->finishTick(); }
+    } finish{this};
+
+    if (timeScale_ != 1.0f) dt *= timeScale_;
+
+    // Updates. Entries removed meanwhile are only marked, so `next` stays valid.
+    inUpdateWalk_ = true;
+    for (UpdateList* list : {&updatesNeg_, &updates0_, &updatesPos_}) {
+        for (UpdateEntry* entry = list->head; entry;) {
+            UpdateEntry* next = entry->next;
+            if (!entry->paused && !entry->markedForDeletion) entry->update(entry->target, dt);
+            entry = next;
+        }
+    }
+    inUpdateWalk_ = false;
+    sweepUpdates();
+
+    // Timers, target by target. The next record is read only after the
+    // current one's turn, so records added or removed meanwhile are handled.
+    for (TimerRecord* record = recordsHead_; record;) {
+        currentTarget_ = record;
+        currentTargetSalvaged_ = false;
+        if (!record->paused) {
+            for (record->timerIndex = 0; record->timerIndex < static_cast<int64_t>(record->timers.size());
+                 ++record->timerIndex) {
+                CCTimer* timer = record->timers[static_cast<size_t>(record->timerIndex)];
+                record->currentTimer = timer;
+                record->currentTimerSalvaged = false;
+                timer->update(dt);
+                if (record->currentTimerSalvaged) timer->release();
+                record->currentTimer = nullptr;
+            }
+        }
+        TimerRecord* next = record->next;
+        currentTarget_ = nullptr;
+        if (currentTargetSalvaged_ && record->timers.empty()) removeRecord(record);
+        record = next;
+    }
+}
+
+void CCScheduler::finishTick() {
+    // After a throwing call-back the current record may still be mid-turn.
+    if (TimerRecord* record = currentTarget_) {
+        currentTarget_ = nullptr;
+        if (record->currentTimer && record->currentTimerSalvaged) record->currentTimer->release();
+        record->currentTimer = nullptr;
+        if (currentTargetSalvaged_ && record->timers.empty()) removeRecord(record);
+    }
+    inUpdateWalk_ = false;
+    sweepUpdates();
+    ticking_ = false;
+    --deferDepth_;
+    flushReleases();
+    release();  // may delete this (purged during the tick)
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+
+void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, float interval, bool paused) {
+    CORE_ASSERT(static_cast<bool>(selector), "Argument selector must be non-nil");
+    CORE_ASSERT(target != nullptr, "Argument target must be non-nil");
+
+    TimerRecord* record;
+    auto found = hashForSelectors_.find(target);
+    if (found == hashForSelectors_.end()) {
+        record = new TimerRecord;
+        record->target = target;
+        record->paused = paused;
+        record->timers.reserve(10);
+        target->retain();
+        record->prev = recordsTail_;
+        (recordsTail_ ? recordsTail_->next : recordsHead_) = record;
+        recordsTail_ = record;
+        hashForSelectors_.emplace(target, record);
+    } else {
+        record = found->second;
+        CORE_ASSERT(
+            record->paused == paused,
+            "CCScheduler. Trying to schedule a selector with a pause value different than the target");
+    }
+
+    for (CCTimer* timer : record->timers) {
+        if (timer->selector() == selector) {
+            timer->setInterval(interval);
+            return;
+        }
+    }
+    record->timers.push_back(CCTimer::timerWithTarget(target, selector, interval).detach());
+}
+
+void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target) {
+    if (!target && !selector) return;
+    CORE_ASSERT(target != nullptr, "Target MUST not be nil");
+    CORE_ASSERT(static_cast<bool>(selector), "Selector MUST not be NULL");
+
+    auto found = hashForSelectors_.find(target);
+    if (found == hashForSelectors_.end()) return;
+    TimerRecord* record = found->second;
+    for (size_t i = 0; i < record->timers.size(); ++i) {
+        CCTimer* timer = record->timers[i];
+        if (!(timer->selector() == selector)) continue;
+
+        if (timer == record->currentTimer && !record->currentTimerSalvaged) {
+            timer->retain();  // alive until its own call returns
+            record->currentTimerSalvaged = true;
+        }
+        record->timers.erase(record->timers.begin() + static_cast<std::ptrdiff_t>(i));
+        timer->release();
+        // The tick's next increment must land on the timer that moved into slot i.
+        if (record->timerIndex >= static_cast<int64_t>(i)) --record->timerIndex;
+
+        if (record->timers.empty()) {
+            if (record == currentTarget_) {
+                currentTargetSalvaged_ = true;
+            } else {
+                removeRecord(record);
+            }
+        }
+        return;
+    }
+}
+
+void CCScheduler::unscheduleAllSelectorsForTarget(Object* target) {
+    if (!target) return;
+    DeferReleases defer(this);  // the target stays alive until both removals are done
+    auto found = hashForSelectors_.find(target);
+    if (found != hashForSelectors_.end()) {
+        TimerRecord* record = found->second;
+        if (record->currentTimer && !record->currentTimerSalvaged) {
+            record->currentTimer->retain();
+            record->currentTimerSalvaged = true;
+        }
+        while (!record->timers.empty()) {
+            CCTimer* timer = record->timers.back();
+            record->timers.pop_back();
+            timer->release();
+        }
+        if (record == currentTarget_) {
+            currentTargetSalvaged_ = true;
+        } else {
+            removeRecord(record);
+        }
+    }
+    unscheduleUpdateForTarget(target);
+}
+
+void CCScheduler::unscheduleAllSelectors() {
+    DeferReleases defer(this);
+    for (TimerRecord* record = recordsHead_; record;) {
+        TimerRecord* next = record->next;
+        unscheduleAllSelectorsForTarget(record->target);
+        record = next;
+    }
+    for (UpdateList* list : {&updates0_, &updatesNeg_, &updatesPos_}) {
+        for (UpdateEntry* entry = list->head; entry;) {
+            UpdateEntry* next = entry->next;
+            if (!entry->markedForDeletion) unscheduleUpdateForTarget(entry->target);
+            entry = next;
+        }
+    }
+}
+
+void CCScheduler::removeRecord(TimerRecord* record) {
+    while (!record->timers.empty()) {
+        CCTimer* timer = record->timers.back();
+        record->timers.pop_back();
+        timer->release();
+    }
+    (record->prev ? record->prev->next : recordsHead_) = record->next;
+    (record->next ? record->next->prev : recordsTail_) = record->prev;
+    hashForSelectors_.erase(record->target);
+    Object* target = record->target;
+    delete record;
+    releaseTarget(target);
+}
+
+// ---------------------------------------------------------------------------
+// Updates
+
+void CCScheduler::scheduleUpdate(Object* target, SchedulerSelector update, int32_t priority, bool paused) {
+    CORE_ASSERT(target != nullptr, "Argument target must be non-nil");
+    // Two registrations of one target would leave an entry behind that still
+    // calls a target whose count it no longer holds.
+    CORE_ASSERT(hashForUpdates_.find(target) == hashForUpdates_.end(),
+                "CCScheduler. The target already has an update scheduled. Unschedule it first");
+
+    auto* entry = new UpdateEntry;
+    entry->update = update;
+    entry->target = target;
+    entry->priority = priority;
+    entry->paused = paused;
+    target->retain();
+    if (priority == 0) {
+        append(updates0_, entry);
+    } else {
+        insertByPriority(priority < 0 ? updatesNeg_ : updatesPos_, entry);
+    }
+    hashForUpdates_.emplace(target, entry);
+}
+
+void CCScheduler::append(UpdateList& list, UpdateEntry* entry) {
+    entry->list = &list;
+    entry->prev = list.tail;
+    entry->next = nullptr;
+    (list.tail ? list.tail->next : list.head) = entry;
+    list.tail = entry;
+}
+
+void CCScheduler::insertByPriority(UpdateList& list, UpdateEntry* entry) {
+    UpdateEntry* before = list.head;
+    while (before && before->priority <= entry->priority) before = before->next;
+    if (!before) {
+        append(list, entry);
+        return;
+    }
+    entry->list = &list;
+    entry->next = before;
+    entry->prev = before->prev;
+    (before->prev ? before->prev->next : list.head) = entry;
+    before->prev = entry;
+}
+
+void CCScheduler::unlink(UpdateEntry* entry) {
+    UpdateList& list = *entry->list;
+    (entry->prev ? entry->prev->next : list.head) = entry->next;
+    (entry->next ? entry->next->prev : list.tail) = entry->prev;
+}
+
+void CCScheduler::unscheduleUpdateForTarget(Object* target) {
+    if (!target) return;
+    auto found = hashForUpdates_.find(target);
+    if (found == hashForUpdates_.end()) return;
+    UpdateEntry* entry = found->second;
+    hashForUpdates_.erase(found);
+    if (inUpdateWalk_) {
+        // The walk may have remembered this entry: free it after the walk.
+        entry->markedForDeletion = true;
+        updatesMarked_ = true;
+        return;
+    }
+    unlink(entry);
+    delete entry;
+    releaseTarget(target);
+}
+
+void CCScheduler::sweepUpdates() {
+    if (!updatesMarked_) return;
+    updatesMarked_ = false;
+    for (UpdateList* list : {&updatesNeg_, &updates0_, &updatesPos_}) {
+        for (UpdateEntry* entry = list->head; entry;) {
+            UpdateEntry* next = entry->next;
+            if (entry->markedForDeletion) {
+                unlink(entry);
+                releaseTarget(entry->target);
+                delete entry;
+            }
+            entry = next;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pausing
+
+void CCScheduler::pauseTarget(Object* target) {
+    setPaused(target, true, "pauseTarget: unknown error");
+}
+
+void CCScheduler::resumeTarget(Object* target) {
+    setPaused(target, false, "resumeTarget: unknown error");
+}
+
+void CCScheduler::setPaused(Object* target, bool paused, const char* unknownError) {
+    CORE_ASSERT(target != nullptr, "target must be non nil");
+    auto record = hashForSelectors_.find(target);
+    if (record != hashForSelectors_.end()) record->second->paused = paused;
+    auto update = hashForUpdates_.find(target);
+    if (update != hashForUpdates_.end()) {
+        CORE_ASSERT(update->second != nullptr, unknownError);
+        update->second->paused = paused;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Releases held back during walks
+
+void CCScheduler::releaseTarget(Object* target) {
+    if (deferDepth_ > 0 || flushing_) {
+        deferredReleases_.push_back(target);
+    } else {
+        target->release();
+    }
+}
+
+void CCScheduler::flushReleases() {
+    if (flushing_) return;  // the outer flush picks up what is added meanwhile
+    flushing_ = true;
+    // A release may run a destructor that unschedules more: read the size again.
+    for (size_t i = 0; i < deferredReleases_.size(); ++i) deferredReleases_[i]->release();
+    deferredReleases_.clear();
+    flushing_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Not available
+
+void CCScheduler::scheduleTimer(CCTimer*) {
+    CORE_ASSERT(false, "Not implemented. Use scheduleSelector:forTarget:");
+}
+
+void CCScheduler::unscheduleTimer(CCTimer*) {
+    CORE_ASSERT(false, "Not implemented. Use unscheduleSelector:forTarget:");
+}
+
+void CCScheduler::unscheduleAllTimers() {
+    CORE_ASSERT(false, "Not implemented. Use unscheduleAllSelectors");
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The texture cache: turns image files into textures once and shares them;
+// later requests for the same key return the same texture.
+//
+// Keys: addImage stores under the path exactly as given (so "a.png" and
+// "./a.png" are two entries), except PVR files (a ".pvr" suffix in any
+// case), which are stored under their resolved full path.
+//
+// Asynchronous loading: each request that misses the cache gets a thread of
+// its own; the threads take turns (contextLock) on one auxiliary GL context
+// in the share group of the main context, and the call-back reaches the
+// target on the main thread through the main run loop, with the texture, or
+// with null when the file could not be loaded or no GL context could be made
+// current. A hit calls back at once, on the calling thread.
+//
+// Threads: every access to the table of textures takes dictLock, so addImage
+// may run on the main thread while a loader thread adds. Lock order:
+// contextLock, then dictLock. The main thread must run its run loop
+// (core::RunLoop::initMain()) for the call-backs to arrive.
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "engine/textures/CCTexture2D.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Selector.h"
+#include "platform/gfx/Image.h"
+#include "platform/gl/Context.h"
+
+// One asynchronous request: the selector, its target (retained) and the path.
+class CCAsyncObject : public core::Object {
+public:
+    static core::Ref<CCAsyncObject> asyncObject() { return core::Ref<CCAsyncObject>(new CCAsyncObject); }
+    core::SenderSelector selector() const { return selector_; }
+    void setSelector(core::SenderSelector s) { selector_ = s; }
+    core::Ref<core::Object> target() const;
+    void setTarget(core::Object* target);
+    std::string data() const;
+    void setData(const std::string& data);
+
+protected:
+    CCAsyncObject() = default;
+
+private:
+    mutable std::mutex mutex_;  // the accessors are atomic
+    core::SenderSelector selector_;
+    core::Ref<core::Object> target_;
+    std::string data_;
+};
+
+class CCTextureCache : public core::Object {
+public:
+    static CCTextureCache* sharedTextureCache();
+    // Releases the singleton (the director calls this on memory warnings and
+    // at its end); a later sharedTextureCache() makes a new, empty one.
+    static void purgeSharedTextureCache();
+    // The context whose share group the loader threads join (the director's
+    // GL view's). Unset, it is the context current on the thread that makes
+    // the first asynchronous request.
+    static void setMainContext(gl::Context* context);
+    // Waits until no loader thread is running (tests, shutdown).
+    static void waitForLoaderThreads();
+
+    bool init();
+
+    // The texture for a PNG, JPEG or PVR file (asserts a non-empty path);
+    // null when it cannot be loaded or is too large.
+    core::Ref<CCTexture2D> addImage(const std::string& path);
+    // Calls `selector` of `target` with the texture (or null) on the main
+    // thread; at once for a cached path.
+    void addImageAsync(const std::string& path, core::Object* target, core::SenderSelector selector);
+    core::Ref<CCTexture2D> addPVRTCImage(const std::string& path);
+    // A raw PVRTC file of one square level (bpp 2 or 4, asserted).
+    core::Ref<CCTexture2D> addPVRTCImage(const std::string& path, int bpp, bool hasAlpha, int width);
+    // A texture of the image, cached under `key` unless the key is empty.
+    core::Ref<CCTexture2D> addCGImage(const gfx::Image* image, const std::string& key);
+
+    void removeAllTextures();
+    // Removes every texture that only the cache holds.
+    void removeUnusedTextures();
+    void removeTexture(CCTexture2D* texture);
+    void removeTextureForKey(const std::string& key);
+
+    // The number of textures (a snapshot).
+    size_t count() const;
+    // The cached texture for a key, or null.
+    core::Ref<CCTexture2D> textureForKey(const std::string& key) const;
+
+    // "<CCTextureCache = 0A1B2C3D | num of textures =  3>"
+    std::string description() const override;
+
+    // Test hook: make loader threads fail to make their context current.
+    static void failLoaderContextsForTesting(bool fail);
+
+protected:
+    CCTextureCache() = default;
+    ~CCTextureCache() override;
+
+private:
+    // Runs on a loader thread; hands the cache, the request and the texture
+    // to the main thread, so that all of them are released there.
+    static void addImageWithAsyncObject(core::Ref<CCTextureCache> self, core::Ref<CCAsyncObject> async);
+    core::Ref<CCTexture2D> lookup(const std::string& key) const;
+
+    std::map<std::string, core::Ref<CCTexture2D>> textures_;
+    mutable std::recursive_mutex dictLock_;
+    std::mutex contextLock_;
+};
