@@ -16,7 +16,7 @@
 #include "platform/gl/GL.h"
 #include "platform/ui/Device.h"
 
-CCDirector* CCDirector::shared_ = nullptr;
+core::SharedInstance<CCDirector> CCDirector::shared_;
 
 namespace {
 
@@ -44,7 +44,7 @@ CCDirector* CCDirector::sharedDirector() {
 }
 
 bool CCDirector::setDirectorType(int32_t type) {
-    CORE_ASSERT(shared_ == nullptr,
+    CORE_ASSERT(!shared_.peek(),
                 "A Director was alloced. setDirectorType must be the first call to Director");
     switch (static_cast<CCDirectorType>(type)) {
         case CCDirectorType::Timer:
@@ -66,7 +66,7 @@ bool CCDirector::setDirectorType(int32_t type) {
 }
 
 bool CCDirector::init() {
-    CORE_ASSERT(shared_ == nullptr, "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!shared_.peek(), "Attempted to allocate a second instance of a singleton.");
     pixelFormat_ = kCCPixelFormatRGB565;
     depthBufferFormat_ = kCCDepthBufferNone;
     animationInterval_ = oldAnimationInterval_ = 1.0 / 60;
@@ -74,14 +74,14 @@ bool CCDirector::init() {
     scenesStack_.reserve(10);
     contentScaleFactor_ = 1.0f;
     // The node tree's and the GL view's way back to the director.
-    DirectorInterface::setProvider([]() -> DirectorInterface* { return shared_; });
+    DirectorInterface::setProvider([]() -> DirectorInterface* { return shared_.peek(); });
     EAGLView::setDirector(this);
     return true;
 }
 
 CCDirector::~CCDirector() {
-    if (shared_ == this) {
-        shared_ = nullptr;
+    if (shared_.peek() == this) {
+        shared_.forget(this);
         DirectorInterface::setProvider(nullptr);
     }
     if (EAGLView::director() == this) EAGLView::setDirector(nullptr);

@@ -15,8 +15,7 @@
 // CCGrabber
 
 core::Ref<CCGrabber> CCGrabber::grabber() {
-    core::Ref<CCGrabber> g(new CCGrabber);
-    return g->init() ? g : nullptr;
+    return core::makeInitialised(new CCGrabber, [&](CCGrabber& g) { return g.init(); });
 }
 
 bool CCGrabber::init() {

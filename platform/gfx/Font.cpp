@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/Format.h"
+#include "platform/core/ReadFile.h"
 #include "platform/gfx/SystemFont.h"
 
 namespace gfx {
@@ -49,10 +48,9 @@ Font::~Font() {
 }
 
 core::Ref<Font> Font::fontWithFile(const std::string& path, int faceIndex) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core::Ref<Font> font = fontWithData(std::move(bytes), faceIndex);
+    std::optional<std::string> bytes = core::readFile(path, kMaxFontFileBytes);
+    if (!bytes) return nullptr;
+    core::Ref<Font> font = fontWithData(std::vector<uint8_t>(bytes->begin(), bytes->end()), faceIndex);
     if (font) font->path_ = path;
     return font;
 }

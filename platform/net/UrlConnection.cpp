@@ -523,9 +523,8 @@ private:
 
 core::Ref<UrlConnection> UrlConnection::connectionWithRequest(const UrlRequest& request,
                                                               UrlConnectionDelegate* delegate) {
-    core::Ref<UrlConnection> c(new UrlConnection);
-    if (!c->initWithRequest(request, delegate)) return nullptr;
-    return c;
+    return core::makeInitialised(new UrlConnection,
+                                 [&](UrlConnection& c) { return c.initWithRequest(request, delegate); });
 }
 
 bool UrlConnection::initWithRequest(const UrlRequest& request, UrlConnectionDelegate* delegate) {
@@ -561,7 +560,7 @@ bool UrlConnection::start() {
 
 void UrlConnection::cancel() {
     if (state_ != State::Loading) return;
-    core::Ref<UrlConnection> keep(this);
+    const auto keep = core::keepAlive(this);
     if (session_) session_->drop(this);
     finish();
 }
