@@ -199,8 +199,8 @@ protected:
     template <class T>
     static CCDirector* sharedDirectorOf() {
         return shared_.get([] {
-            core::Ref<T> director(new T);
-            CORE_ASSERT(director->init(), "the director could not be initialised");
+            core::Ref<T> director = core::makeInitialised(new T, [](T& d) { return d.init(); });
+            CORE_ASSERT(director, "the director could not be initialised");
             return director;
         });
     }
