@@ -57,10 +57,10 @@ core::Ref<Font> Font::fontWithFile(const std::string& path, int faceIndex) {
 
 core::Ref<Font> Font::fontWithData(std::vector<uint8_t> data, int faceIndex) {
     if (data.empty()) return nullptr;
-    core::Ref<Font> font(new Font);
-    font->data_ = std::move(data);
-    if (!font->open(faceIndex)) return nullptr;
-    return font;
+    return core::makeInitialised(new Font, [&](Font& font) {
+        font.data_ = std::move(data);
+        return font.open(faceIndex);
+    });
 }
 
 core::Ref<Font> Font::fontWithName(const std::string& name) {

@@ -536,10 +536,7 @@ bool UrlConnection::initWithRequest(const UrlRequest& request, UrlConnectionDele
     current_ = request;
     current_.url = url;
     delegate_ = delegate;
-    if (auto* object = dynamic_cast<core::Object*>(delegate)) {
-        object->retain();
-        retainedDelegate_ = core::Ref<core::Object>::adopt(object);
-    }
+    if (auto* object = dynamic_cast<core::Object*>(delegate)) retainedDelegate_ = core::keepAlive(object);
     return start();
 }
 
