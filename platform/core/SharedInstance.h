@@ -61,7 +61,7 @@ public:
     }
 
     // Empties the slot and releases the instance.
-    void purge() { take(); }
+    void purge() { Ref<T> released = take(); }
 
     // Empties the slot without releasing, when it holds `instance`: for the
     // instance's destructor, should another owner have released its count.
