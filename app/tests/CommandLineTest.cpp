@@ -2,6 +2,7 @@
 // what plays, what is printed where, and which exit status a mistake gets.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct Case {
     std::string outContains;  // "" : nothing on standard output
     std::string errContains;  // "" : nothing on standard error
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CommandLineCases : public ::testing::TestWithParam<Case> {};
 

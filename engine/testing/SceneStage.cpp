@@ -34,6 +34,8 @@ SceneStage::SceneStage(SceneStageOptions options) : size_(options.size) {
     if (options.directorType && !CCDirector::setDirectorType(*options.directorType))
         throw core::Exception("DirectorUnavailable", "setDirectorType refused the variant");
     director_ = CCDirector::sharedDirector();
+    // A director an earlier stage of this process turned starts upright again.
+    director_->setDeviceOrientation(static_cast<int32_t>(ui::Orientation::Portrait));
     director_->setPixelFormat(options.pixelFormat);
     director_->setDepthBufferFormat(options.depthBufferFormat);
     // The view hands its touches to the shared dispatcher (a test may have

@@ -38,7 +38,8 @@
 // chosen variant is refused (the display link before system version 3.1). A
 // variant can only be chosen while no director exists (setDirectorType
 // asserts otherwise): leave `directorType` unset for the shared director as
-// it is, a timer director when none was made.
+// it is, a timer director when none was made. A director left turned by an
+// earlier stage of the process is put back in portrait orientation.
 //
 // Ownership: the stage holds the window and the view (kept past end(), which
 // releases the director's) and, unless a clock is given, its own manual clock,

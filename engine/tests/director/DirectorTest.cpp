@@ -329,12 +329,12 @@ class DirectorViewFormats : public Director, public ::testing::WithParamInterfac
 
 TEST_P(DirectorViewFormats, TheViewTakesTheFormatsSetBeforeAttaching) {
     const Formats& f = GetParam();
-    core::RunLoop::initMain();
-    CCDirector* director = CCDirector::sharedDirector();
-    director->setPixelFormat(f.pixelFormat);
-    director->setDepthBufferFormat(f.depthFormat);
-    Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-    ASSERT_TRUE(director->attachInWindow(window));
+    enginetest::SceneStageOptions options;
+    options.pixelFormat = f.pixelFormat;  // set on the director before it attaches
+    options.depthBufferFormat = f.depthFormat;
+    options.clock = &clock_;
+    enginetest::SceneStage stage(options);
+    CCDirector* director = stage.director();
     EXPECT_EQ(director->openGLView()->pixelFormat(), f.color);
     EXPECT_EQ(director->openGLView()->depthFormat(), f.depth);
     director->end();

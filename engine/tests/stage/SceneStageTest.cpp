@@ -206,3 +206,21 @@ TEST(SceneStage, WithoutGLItRefusesToStart) {
         EXPECT_FALSE(e.reason().empty());
     }
 }
+
+// The director outlives a stage; the next stage of the process starts it
+// upright and on a view of its own size, whatever the last one left.
+TEST(SceneStage, ALaterStageStartsTheDirectorAfresh) {
+    {
+        SceneStage first;
+        first.director()->setDeviceOrientation(static_cast<int32_t>(ui::Orientation::LandscapeLeft));
+        first.director()->runWithScene(CCScene::node());
+        first.frames(1);
+    }
+    enginetest::SceneStageOptions options;
+    options.size = {240, 160};
+    SceneStage second(options);
+    EXPECT_EQ(second.director()->deviceOrientation(), static_cast<int32_t>(ui::Orientation::Portrait));
+    EXPECT_EQ(second.director()->winSize(), (gfx::Size{240, 160}));
+    EXPECT_EQ(second.director()->runningScene(), nullptr);
+    EXPECT_EQ(second.view()->superview(), second.window());
+}
