@@ -60,6 +60,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gl/Display.h"
 #include "platform/gl/Drawable.h"
 #include "platform/ui/Window.h"
 
