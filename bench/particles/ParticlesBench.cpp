@@ -23,7 +23,7 @@
 #include "engine/particles/CCParticleExamples.h"
 #include "engine/particles/CCPointParticleSystem.h"
 #include "engine/textures/CCTextureCache.h"
-#include "platform/gfx/Bundle.h"
+#include "platform/core/Bundle.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "tools/assets/AssetMaker.h"
 #include "tools/testassets/DrawingState.h"
@@ -64,7 +64,7 @@ gl::testing::OffscreenContext& context() {
         testassets::setEngineDrawingState();
         static assets::TempDir dir;
         assets::writeFile(dir.file("fire.png"), discPng());
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
         engine::DirectorInterface::setProvider(&FixedWindow::provide);
         srandom(1);
         return c;
