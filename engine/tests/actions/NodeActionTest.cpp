@@ -1,6 +1,9 @@
 // The actions that change one property of a node (motion, scale, rotation,
 // visibility, opacity, colour), the instant actions and the follow action,
 // checked on real nodes at chosen times.
+//
+// Sections: helpers · motion · rotation and scale · visibility, opacity and colour · instant actions ·
+//     follow
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +19,8 @@
 using namespace acttest;
 
 namespace {
+
+// --- helpers -----------------------------------------------------------------
 
 // Starts the action on the node, then updates it with each t, returning the
 // node's position after each.
@@ -45,10 +50,11 @@ std::string assertionOf(const std::function<void()>& call) {
 
 }  // namespace
 
-// Suites that run actions through the shared action manager, with no director.
+// --- motion ------------------------------------------------------------------
+
+// The suites that run actions through the shared action manager, with no
+// director, install the engine's services first.
 class Motion : public enginetest::EngineServicesTest {};
-class Instant : public enginetest::EngineServicesTest {};
-class Follow : public enginetest::EngineServicesTest {};
 
 TEST_F(Motion, MoveToAndMoveByFromEachStart) {
     core::Ref<CCNode> node = CCNode::node();
@@ -134,6 +140,8 @@ TEST_F(Motion, AbsoluteJumpAndBezierSurviveRestartsAndCopies) {
     }
 }
 
+// --- rotation and scale ------------------------------------------------------
+
 TEST(Transform, RotateToTurnsTheShortestWay) {
     struct Case {
         float from, to;
@@ -187,6 +195,8 @@ TEST(Transform, ScaleAndRotateByAndTheirReverses) {
     unrotate->update(1);
     EXPECT_FLOAT_EQ(node->rotation(), 10);
 }
+
+// --- visibility, opacity and colour ------------------------------------------
 
 TEST(Visual, BlinkHidesThenShowsEachSlice) {
     struct Sample {
@@ -306,6 +316,10 @@ TEST(Visual, WrongTargetsAssertWithBothClassNames) {
     }
 }
 
+// --- instant actions ---------------------------------------------------------
+
+class Instant : public enginetest::EngineServicesTest {};
+
 TEST_F(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
     core::Ref<FlipNode> node = FlipNode::make();
     node->onEnter();
@@ -407,6 +421,10 @@ TEST_F(Instant, CallBacksRunOncePerStartAndRetainTheirTarget) {
     copy->execute();
     EXPECT_EQ(calls, 4);
 }
+
+// --- follow ------------------------------------------------------------------
+
+class Follow : public enginetest::EngineServicesTest {};
 
 TEST_F(Follow, BoundariesFromTheWorldRectangle) {
     auto previous = engine::DirectorInterface::setProvider(&ScreenDirector::instance);
