@@ -22,7 +22,8 @@ namespace {
 
 TEST(EngineServices, AViewAttachedToTheDirectorDeliversTouchesToTheSharedDispatcher) {
     // Nothing has asked for the dispatcher yet: attaching the view must find it.
-    DirectorInWindow env(Variant::Timer);
+    SteppedClock clock;
+    VariantStage env(Variant::Timer, clock);
     CCTouchDispatcher* dispatcher = CCTouchDispatcher::sharedDispatcher();
     ASSERT_EQ(env.view()->touchDelegate(), static_cast<EAGLTouchDelegate*>(dispatcher));
 
@@ -45,7 +46,8 @@ TEST(EngineServices, AViewAttachedToTheDirectorDeliversTouchesToTheSharedDispatc
 
 TEST(EngineServices, EndPurgesEachSingletonInItsOrder) {
     RecordedPurges purges;
-    DirectorInWindow env(Variant::Timer);
+    SteppedClock clock;
+    VariantStage env(Variant::Timer, clock);
     const core::Weak<CCSpriteFrameCache> frames(CCSpriteFrameCache::sharedSpriteFrameCache());
     const core::Weak<CCScheduler> scheduler(CCScheduler::sharedScheduler());
     const core::Weak<CCActionManager> actions(CCActionManager::sharedManager());
@@ -62,7 +64,8 @@ TEST(EngineServices, EndPurgesEachSingletonInItsOrder) {
 
 TEST(EngineServices, AMemoryWarningPurgesTheBitmapFontsThenTheTextures) {
     RecordedPurges purges;
-    DirectorInWindow env(Variant::Timer);
+    SteppedClock clock;
+    VariantStage env(Variant::Timer, clock);
     const core::Weak<CCTextureCache> textures(CCTextureCache::sharedTextureCache());
 
     events().clear();
