@@ -20,7 +20,7 @@ CCActionManager* CCActionManager::sharedManager() {
     });
 }
 
-ActionManagerInterface* CCActionManager::sharedInterface() {
+engine::ActionManagerInterface* CCActionManager::sharedInterface() {
     return sharedManager();
 }
 

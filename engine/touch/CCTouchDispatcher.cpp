@@ -29,13 +29,6 @@ const ccTouchHandlerHelperData handlerHelperData[kCCTouchMax] = {
 
 constexpr const char* kDuplicate = "Delegate already added to touch dispatcher.";
 
-TouchDispatcherInterface* provideDispatcher() {
-    return CCTouchDispatcher::sharedDispatcher();
-}
-
-// The director reaches the dispatcher through its interface.
-const bool providerInstalled = (TouchDispatcherInterface::setProvider(&provideDispatcher), true);
-
 }  // namespace
 
 // Marks the dispatcher as delivering for the lifetime of one event. When an
@@ -64,7 +57,6 @@ private:
 };
 
 CCTouchDispatcher* CCTouchDispatcher::sharedDispatcher() {
-    (void)providerInstalled;
     static core::SharedInstance<CCTouchDispatcher> shared;  // never purged: lives until the process ends
     return shared.get([] {
         return core::makeInitialised(new CCTouchDispatcher, [](CCTouchDispatcher& d) { return d.init(); });

@@ -14,8 +14,8 @@
 #include "json/scoreserver/CLScoreServerPost.h"
 #include "json/scoreserver/CLScoreServerRequest.h"
 #include "json/scoreserver/ScoreServerConfig.h"
+#include "json/scoreserver/tests/server/LocalScoreServer.h"
 #include "json/tests/TestSupport.h"
-#include "json/tests/scoreserver/LocalScoreServer.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 
@@ -27,7 +27,7 @@ namespace {
 const char* const kKey = "s3cret-key";
 
 class Listener : public core::Object, public CLScoreServerPostDelegate, public CLScoreServerRequestDelegate {
-  public:
+public:
     static core::Ref<Listener> make() { return core::Ref<Listener>(new Listener); }
     void scorePostOk(CLScoreServerPost*) override { events.push_back("post ok"); }
     void scorePostFail(CLScoreServerPost*) override { events.push_back("post fail"); }
@@ -36,12 +36,12 @@ class Listener : public core::Object, public CLScoreServerPostDelegate, public C
     void scoreRequestFail(CLScoreServerRequest*) override { events.push_back("request fail"); }
     std::vector<std::string> events;
 
-  protected:
+protected:
     Listener() = default;
 };
 
 class ScoreServerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         core::RunLoop::initMain();
         scoreserver::setScoreServerAddress(server.baseUrl());
