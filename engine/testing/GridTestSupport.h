@@ -27,6 +27,8 @@ protected:
     void SetUp() override {
         core::RunLoop::initMain();
         director = CCDirector::sharedDirector();
+        // The director outlives end(): undo what an earlier test of the binary turned.
+        director->setDeviceOrientation(ui::Orientation::Portrait);
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         ASSERT_NO_THROW(director->attachInWindow(window)) << "no GL view";
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
