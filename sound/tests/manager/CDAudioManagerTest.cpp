@@ -6,6 +6,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/ChildTest.h"
 #include "sound/tests/support/SoundTestSupport.h"
 
 using core::Ref;
@@ -248,10 +249,11 @@ TEST_F(CDAudioManagerTest, MusicInterruptedWhilePlayingResumesWhenItEnds) {
 }
 
 TEST_F(CDAudioManagerTest, CreatesItselfInTheBackgroundOnce) {
+    VT_RUN_ALONE();  // the manager not yet made in this process
     int completions = 0;
     bool onMain = false;
     ASSERT_EQ(CDAudioManager::sharedManagerState(), kCDManagerStateNotCreated)
-        << "needs a process of its own, as ctest runs every test";
+        << "the manager was made earlier in this process";
     CDAudioManager::initAsynchronously(kCDAudioModeMediaPlayback, [&] {
         ++completions;
         onMain = core::RunLoop::isMainThread();
