@@ -25,8 +25,8 @@
 #include "engine/textures/CCTextureCache.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/DrawingState.h"
+#include "platform/gfx/testing/AssetMaker.h"
+#include "engine/testing/DrawingState.h"
 
 namespace {
 

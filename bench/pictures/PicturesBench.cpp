@@ -27,7 +27,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "engine/textures/CCTextureCache.h"
 #include "engine/tilemaps/CCTMXTiledMap.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/DrawingState.h"
+#include "platform/gfx/testing/AssetMaker.h"
+#include "engine/testing/DrawingState.h"
 
 namespace {
 

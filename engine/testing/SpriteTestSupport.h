@@ -16,9 +16,9 @@
 #include "platform/core/Format.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/DrawingState.h"
-#include "tools/testassets/SpriteAssets.h"
+#include "platform/gfx/testing/AssetMaker.h"
+#include "engine/testing/DrawingState.h"
+#include "engine/testing/SpriteAssets.h"
 
 namespace spritetest {
 

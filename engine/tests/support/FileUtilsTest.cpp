@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/support/CCFileUtils.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 

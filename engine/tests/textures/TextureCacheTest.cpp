@@ -8,7 +8,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Bundle.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Bundle.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 

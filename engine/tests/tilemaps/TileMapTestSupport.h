@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/testing/SpriteTestSupport.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/SpriteAssets.h"
+#include "platform/gfx/testing/AssetMaker.h"
+#include "engine/testing/SpriteAssets.h"
 
 namespace tilemaptest {
 

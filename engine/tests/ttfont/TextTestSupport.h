@@ -8,7 +8,7 @@
 #include "engine/ttfont/FontManager.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gfx/SystemFont.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace texttest {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/audio/AudioSession.h"
-#include "platform/audio/tests/support/TestSounds.h"
+#include "platform/audio/testing/TestSounds.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Bundle.h"
 #include "sound/CDAudioManager.h"

@@ -9,7 +9,7 @@
 
 #include "platform/audio/AudioSession.h"
 #include "platform/audio/LongAudioPlayer.h"
-#include "platform/audio/tests/support/TestSounds.h"
+#include "platform/audio/testing/TestSounds.h"
 #include "platform/core/RunLoop.h"
 
 using audio::LongAudioPlayer;

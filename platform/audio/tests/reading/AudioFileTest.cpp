@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/audio/AudioFile.h"
-#include "platform/audio/tests/support/TestSounds.h"
+#include "platform/audio/testing/TestSounds.h"
 
 using audio::ConvertingAudioFile;
 using audio::RawAudioFile;
