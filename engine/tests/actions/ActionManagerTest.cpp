@@ -6,6 +6,7 @@
 #include "engine/actions/CCInstantAction.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using namespace acttest;
 
@@ -266,12 +267,7 @@ TEST(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        try {
-            c.call();
-            ADD_FAILURE() << "no assertion";
-        } catch (const core::AssertionFailure& e) {
-            EXPECT_EQ(e.message(), c.message);
-        }
+        core::testing::expectAssertion([&] { c.call(); }, c.message);
     }
     // The duplicate was refused; the first run of `a` stands.
     EXPECT_EQ(node->numberOfRunningActions(), 1);
@@ -371,10 +367,6 @@ TEST(ActionManager, SecondInstanceIsRefused) {
             second->init();
         }
     };
-    try {
-        Second::attempt();
-        FAIL() << "no assertion";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), "Attempted to allocate a second instance of a singleton.");
-    }
+    core::testing::expectAssertion([&] { Second::attempt(); },
+                                   "Attempted to allocate a second instance of a singleton.");
 }

@@ -9,6 +9,7 @@
 #include "engine/actions/CCIntervalActionMotion.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using namespace acttest;
 
@@ -256,12 +257,7 @@ TEST(Ease, ErrorsAssert) {
          "Override me"},
     };
     for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no assertion: " << c.message;
-        } catch (const core::AssertionFailure& e) {
-            EXPECT_EQ(e.message(), c.message);
-        }
+        core::testing::expectAssertion([&] { c.call(); }, c.message);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/ttfont/TTFontStringDrawing.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
@@ -99,12 +100,8 @@ TEST_F(Texture, EachPixelFormatReadsBackFromTheGL) {
     // A default format outside the enumeration fails every image load.
     for (int bad : {0, 6}) {
         CCTexture2D::setDefaultAlphaPixelFormat(Format(bad));
-        try {
-            CCTexture2D::textureWithImage(withAlpha.get());
-            ADD_FAILURE() << bad;
-        } catch (const core::AssertionFailure& e) {
-            EXPECT_EQ(e.message(), "Invalid pixel format");
-        }
+        core::testing::expectAssertion([&] { CCTexture2D::textureWithImage(withAlpha.get()); },
+                                       "Invalid pixel format");
     }
     CCTexture2D::setDefaultAlphaPixelFormat(Format::RGBA8888);
     EXPECT_THROW(CCTexture2D::textureWithData(nullptr, Format(0), 2, 2, gfx::Size{2, 2}),

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/SpriteTestSupport.h"
-#include "platform/gfx/testing/AssetMaker.h"
 #include "engine/testing/SpriteAssets.h"
+#include "engine/testing/SpriteTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace tilemaptest {
 
-using spritetest::expectAssertion;
-using spritetest::expectException;
+using core::testing::expectAssertion;
+using core::testing::expectException;
 
 enum class Encoding { Base64, Gzip, Zlib };
 

@@ -7,6 +7,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "sound/tests/support/SoundTestSupport.h"
 
 using core::Ref;
@@ -276,12 +277,8 @@ struct ManagerProbe : CDAudioManager {
 
 TEST_F(CDAudioManagerTest, ASecondInstanceIsRefusedWhileOneExists) {
     CDAudioManager* am = manager();
-    try {
-        ManagerProbe::allocateAnother();
-        ADD_FAILURE() << "a second instance was allocated";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), "Attempted to allocate a second instance of a singleton.");
-    }
+    core::testing::expectAssertion([&] { ManagerProbe::allocateAnother(); },
+                                   "Attempted to allocate a second instance of a singleton.");
     EXPECT_EQ(manager(), am);
     CDAudioManager::end();
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerStateCreated);
