@@ -16,6 +16,7 @@
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gl/testing/OffscreenContext.h"
@@ -78,7 +79,7 @@ protected:
     }
     std::string file(const std::string& name) const { return dir_.file(name); }
 
-    assets::TempDir dir_;
+    core::testing::TempDir dir_;
 };
 
 }  // namespace spritetest

@@ -7,6 +7,7 @@
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
@@ -51,7 +52,7 @@ protected:
         core::RunLoop::main()->runUntil([&] { return r->textures.size() >= n; }, 30);
     }
 
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     CCTextureCache* cache = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
@@ -191,7 +192,7 @@ protected:
                 }
         return box;
     }
-    assets::TempDir dir;
+    core::testing::TempDir dir;
 };
 
 TEST_F(TextTexture, TextHasInkWhereTheGlyphsAreAndNoneElsewhere) {
@@ -286,7 +287,7 @@ TEST_F(Texture, FiltersMipmapsAndDrawingAtAPoint) {
 
 TEST_F(Texture, PvrFilesLoadDecodedWhenTheGLHasNoPvrtc) {
     ASSERT_FALSE(CCConfiguration::sharedConfiguration()->supportsPVRTC());  // Mesa
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     std::vector<assets::Bytes> levels;
     for (uint32_t s = 32;; s /= 2) {
@@ -320,7 +321,7 @@ TEST_F(Texture, PvrFilesLoadDecodedWhenTheGLHasNoPvrtc) {
 }
 
 TEST_F(Texture, TgaPixelsMakeATexture) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     assets::writeFile(dir.file("a.tga"), assets::encodeTga(kPicture, 100, 30, {10, 32, true, ""}));
     sImageTGA* tga = tgaLoad(dir.file("a.tga").c_str());
     ASSERT_EQ(tga->status, TGA_OK);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ttfont/FontManager.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/gfx/testing/AssetMaker.h"
@@ -36,7 +37,7 @@ private:
     void copy(const std::string& from, const std::string& to) {
         if (!from.empty()) std::filesystem::copy_file(from, dir_.file(to));
     }
-    assets::TempDir dir_;
+    core::testing::TempDir dir_;
 };
 
 // The sum of the advances of `text`'s characters (ASCII) at `font`'s size.
