@@ -23,10 +23,10 @@
 #include "engine/textures/CCTextureCache.h"
 #include "engine/ttfont/FontManager.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/Bundle.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gl/testing/OffscreenContext.h"
 
@@ -48,7 +48,7 @@ struct Fixture {
         }
         std::string dejavu = gfx::SystemFont::fontForName("DejaVu Sans:style=Book")->path();
         assets::writeFile(dir.file("DejaVuSans.ttf"), assets::readFile(dejavu));
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
         font = FontManager::sharedManager()->zFontWithName("DejaVuSans", 14);
         const std::string words =
             "The quick brown fox jumps over the lazy dog while seven wizards quietly hex jumbo "

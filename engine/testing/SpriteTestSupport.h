@@ -14,10 +14,10 @@
 #include "engine/testing/SpriteAssets.h"
 #include "engine/testing/TextureTestSupport.h"
 #include "engine/textures/CCTextureCache.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/gfx/Bundle.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gl/testing/OffscreenContext.h"
 
@@ -43,13 +43,13 @@ protected:
         texturetest::GLTest::SetUp();
         if (HasFatalFailure()) return;
         testassets::setEngineDrawingState();
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir_.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir_.path()).get());
         testassets::writeSpriteSheet(dir_.path(), "sheet");
         testassets::writeCharMap(dir_.path(), "digits");
     }
     void TearDown() override {
         CCTextureCache::purgeSharedTextureCache();
-        gfx::Bundle::setMainBundle(nullptr);
+        core::Bundle::setMainBundle(nullptr);
     }
 
     // Clears to transparent black and visits the node.

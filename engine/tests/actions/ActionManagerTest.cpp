@@ -4,6 +4,7 @@
 
 #include "engine/actions/CCActionManager.h"
 #include "engine/actions/CCInstantAction.h"
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
@@ -18,7 +19,9 @@ CCActionManager* manager() {
 
 }  // namespace
 
-TEST(ActionManager, RunsThroughTheNodeAndRetainsActionAndTarget) {
+class ActionManager : public enginetest::EngineServicesTest {};
+
+TEST_F(ActionManager, RunsThroughTheNodeAndRetainsActionAndTarget) {
     core::Weak<CCNode> weakNode;
     core::Weak<StepProbe> weakAction;
     {
@@ -41,7 +44,7 @@ TEST(ActionManager, RunsThroughTheNodeAndRetainsActionAndTarget) {
     EXPECT_EQ(takeEvents(), "a.step a.step a.stop a.dealloc");
 }
 
-TEST(ActionManager, DoneOnFirstStepIsSteppedOnceStoppedAndReleasedInOneUpdate) {
+TEST_F(ActionManager, DoneOnFirstStepIsSteppedOnceStoppedAndReleasedInOneUpdate) {
     core::Ref<CCNode> node = runningNode();
     core::Weak<StepProbe> weak;
     {
@@ -55,7 +58,7 @@ TEST(ActionManager, DoneOnFirstStepIsSteppedOnceStoppedAndReleasedInOneUpdate) {
     EXPECT_EQ(takeEvents(), "a.step a.stop a.dealloc");
 }
 
-TEST(ActionManager, TargetsAreSteppedInTheOrderTheirRecordsWereMade) {
+TEST_F(ActionManager, TargetsAreSteppedInTheOrderTheirRecordsWereMade) {
     core::Ref<CCNode> n1 = runningNode(), n2 = runningNode(), n3 = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b"), c = StepProbe::make("c"),
          d = StepProbe::make("d");
@@ -67,7 +70,7 @@ TEST(ActionManager, TargetsAreSteppedInTheOrderTheirRecordsWereMade) {
     EXPECT_EQ(takeEvents(), "a.step d.step b.step c.step");
 }
 
-TEST(ActionManager, ActionsAndRecordsAddedDuringAnUpdateRunInTheSamePass) {
+TEST_F(ActionManager, ActionsAndRecordsAddedDuringAnUpdateRunInTheSamePass) {
     core::Ref<CCNode> n1 = runningNode(), n2 = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b"), c = StepProbe::make("c");
     CCNode* p1 = n1.get();
@@ -85,7 +88,7 @@ TEST(ActionManager, ActionsAndRecordsAddedDuringAnUpdateRunInTheSamePass) {
     EXPECT_EQ(takeEvents(), "a.step b.step c.step");
 }
 
-TEST(ActionManager, RemovalInsideAStep) {
+TEST_F(ActionManager, RemovalInsideAStep) {
     // Three actions on one node; the second acts during its first step.
     struct Case {
         const char* name;
@@ -131,7 +134,7 @@ TEST(ActionManager, RemovalInsideAStep) {
     }
 }
 
-TEST(ActionManager, EmptiedRecordSurvivesItsTurnOnlyWhenAnActionWasAddedMeanwhile) {
+TEST_F(ActionManager, EmptiedRecordSurvivesItsTurnOnlyWhenAnActionWasAddedMeanwhile) {
     for (bool addAgain : {false, true}) {
         SCOPED_TRACE(addAgain ? "an action added after the removal" : "nothing added");
         core::Weak<CCNode> weakNode;
@@ -159,7 +162,7 @@ TEST(ActionManager, EmptiedRecordSurvivesItsTurnOnlyWhenAnActionWasAddedMeanwhil
     }
 }
 
-TEST(ActionManager, RemovingAnotherTargetsActionsDuringAStep) {
+TEST_F(ActionManager, RemovingAnotherTargetsActionsDuringAStep) {
     core::Ref<CCNode> n1 = runningNode(), n2 = runningNode(), n3 = runningNode();
     auto a = StepProbe::make("a"), c = StepProbe::make("c");
     CCNode* p2 = n2.get();
@@ -171,7 +174,7 @@ TEST(ActionManager, RemovingAnotherTargetsActionsDuringAStep) {
     EXPECT_EQ(takeEvents(), "a.step c.step b.dealloc");
 }
 
-TEST(ActionManager, PausedFlagBelongsToTheRecord) {
+TEST_F(ActionManager, PausedFlagBelongsToTheRecord) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");
     node->runAction(a);
@@ -189,7 +192,7 @@ TEST(ActionManager, PausedFlagBelongsToTheRecord) {
     EXPECT_EQ(takeEvents(), "a.step b.step c.step");
 }
 
-TEST(ActionManager, PauseKeepsProgress) {
+TEST_F(ActionManager, PauseKeepsProgress) {
     core::Ref<CCNode> node = runningNode();
     auto probe = Probe::make("p", 1);
     node->runAction(probe);
@@ -205,7 +208,7 @@ TEST(ActionManager, PauseKeepsProgress) {
     EXPECT_FLOAT_EQ(probe->updates[2], 0.5f);
 }
 
-TEST(ActionManager, TagsFindTheFirstAndRemoveOnlyIt) {
+TEST_F(ActionManager, TagsFindTheFirstAndRemoveOnlyIt) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");
     a->setTag(7);
@@ -221,7 +224,7 @@ TEST(ActionManager, TagsFindTheFirstAndRemoveOnlyIt) {
     EXPECT_EQ(node->numberOfRunningActions(), 1);
 }
 
-TEST(ActionManager, RemoveActionFindsAStoppedActionThroughItsOriginalTarget) {
+TEST_F(ActionManager, RemoveActionFindsAStoppedActionThroughItsOriginalTarget) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a");
     node->runAction(a);
@@ -232,7 +235,7 @@ TEST(ActionManager, RemoveActionFindsAStoppedActionThroughItsOriginalTarget) {
     EXPECT_EQ(node->numberOfRunningActions(), 0);
 }
 
-TEST(ActionManager, QueriesAndRemovalsOfWhatIsNotThereAreQuiet) {
+TEST_F(ActionManager, QueriesAndRemovalsOfWhatIsNotThereAreQuiet) {
     core::Ref<CCNode> node = CCNode::node();
     auto a = StepProbe::make("a");
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node), 0);
@@ -246,7 +249,7 @@ TEST(ActionManager, QueriesAndRemovalsOfWhatIsNotThereAreQuiet) {
     manager()->resumeTarget(node);
 }
 
-TEST(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
+TEST_F(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a");
     struct Case {
@@ -273,7 +276,7 @@ TEST(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
     EXPECT_EQ(node->numberOfRunningActions(), 1);
 }
 
-TEST(ActionManager, AStartThatThrowsLeavesNothingBehind) {
+TEST_F(ActionManager, AStartThatThrowsLeavesNothingBehind) {
     core::Ref<CCNode> node = runningNode();  // not a sprite: a flip cannot start on it
     auto flip = CCFlipX::actionWithFlipX(true);
     EXPECT_THROW(node->runAction(flip), core::AssertionFailure);
@@ -282,7 +285,7 @@ TEST(ActionManager, AStartThatThrowsLeavesNothingBehind) {
     tick(0.1f);
 }
 
-TEST(ActionManager, AStepThatThrowsLeavesTheManagerUsable) {
+TEST_F(ActionManager, AStepThatThrowsLeavesTheManagerUsable) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");
     StepProbe* pa = a.get();
@@ -322,7 +325,7 @@ private:
     const char* name_ = "";
 };
 
-TEST(ActionManager, ItsPlaceAmongOtherUpdatesIsTheOrderOfFirstUse) {
+TEST_F(ActionManager, ItsPlaceAmongOtherUpdatesIsTheOrderOfFirstUse) {
     auto early = Updater::make("early");
     auto late = Updater::make("late");
     CCScheduler::sharedScheduler()->scheduleUpdateForTarget(early.get(), 0, false);
@@ -334,7 +337,7 @@ TEST(ActionManager, ItsPlaceAmongOtherUpdatesIsTheOrderOfFirstUse) {
     CCScheduler::sharedScheduler()->unscheduleAllSelectors();
 }
 
-TEST(ActionManager, PurgeFromInsideAStepFreesTheManagerWhenTheUpdateReturns) {
+TEST_F(ActionManager, PurgeFromInsideAStepFreesTheManagerWhenTheUpdateReturns) {
     core::Ref<CCNode> n1 = runningNode(), n2 = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");
     CCActionManager* old = manager();
@@ -358,7 +361,7 @@ TEST(ActionManager, PurgeFromInsideAStepFreesTheManagerWhenTheUpdateReturns) {
     EXPECT_EQ(takeEvents(), "c.step c.stop c.dealloc");
 }
 
-TEST(ActionManager, SecondInstanceIsRefused) {
+TEST_F(ActionManager, SecondInstanceIsRefused) {
     manager();
     class Second : public CCActionManager {
     public:

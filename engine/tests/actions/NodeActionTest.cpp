@@ -1,6 +1,9 @@
 // The actions that change one property of a node (motion, scale, rotation,
 // visibility, opacity, colour), the instant actions and the follow action,
 // checked on real nodes at chosen times.
+//
+// Sections: helpers · motion · rotation and scale · visibility, opacity and colour · instant actions ·
+//     follow
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +12,7 @@
 #include "engine/actions/CCIntervalActionMotion.h"
 #include "engine/actions/CCIntervalActionTransform.h"
 #include "engine/actions/CCIntervalActionVisual.h"
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
@@ -16,6 +20,8 @@
 using namespace acttest;
 
 namespace {
+
+// --- helpers -----------------------------------------------------------------
 
 // Starts the action on the node, then updates it with each t, returning the
 // node's position after each.
@@ -36,7 +42,13 @@ void expectPoint(gfx::Point p, float x, float y) {
 
 }  // namespace
 
-TEST(Motion, MoveToAndMoveByFromEachStart) {
+// --- motion ------------------------------------------------------------------
+
+// The suites that run actions through the shared action manager, with no
+// director, install the engine's services first.
+class Motion : public enginetest::EngineServicesTest {};
+
+TEST_F(Motion, MoveToAndMoveByFromEachStart) {
     core::Ref<CCNode> node = CCNode::node();
     node->setPosition({10, 10});
     auto to = CCMoveTo::actionWithDuration(1, {30, 50});
@@ -56,7 +68,7 @@ TEST(Motion, MoveToAndMoveByFromEachStart) {
     expectPoint(positions(back, node, {1})[0], -20, -40);
 }
 
-TEST(Motion, JumpByArcsOverTheLine) {
+TEST_F(Motion, JumpByArcsOverTheLine) {
     core::Ref<CCNode> node = CCNode::node();
     node->setPosition({100, 100});
     auto jump = CCJumpBy::actionWithDuration(2, {40, 20}, 30, 2);
@@ -71,7 +83,7 @@ TEST(Motion, JumpByArcsOverTheLine) {
     expectPoint(positions(r, node, {1})[0], 100, 100);
 }
 
-TEST(Motion, BezierByFollowsTheCurveAndReversesAlongIt) {
+TEST_F(Motion, BezierByFollowsTheCurveAndReversesAlongIt) {
     core::Ref<CCNode> node = CCNode::node();
     node->setPosition({10, 10});
     ccBezierConfig c{{100, 0}, {0, 100}, {100, 100}};
@@ -90,7 +102,7 @@ TEST(Motion, BezierByFollowsTheCurveAndReversesAlongIt) {
 
 // JumpTo and BezierTo keep their absolute points: restarted by a repeat or
 // copied after a run, they still aim at the same place.
-TEST(Motion, AbsoluteJumpAndBezierSurviveRestartsAndCopies) {
+TEST_F(Motion, AbsoluteJumpAndBezierSurviveRestartsAndCopies) {
     ccBezierConfig c{{200, 100}, {120, 200}, {200, 150}};
     struct Case {
         const char* name;
@@ -119,6 +131,8 @@ TEST(Motion, AbsoluteJumpAndBezierSurviveRestartsAndCopies) {
         expectPoint(node->position(), 200, 100);
     }
 }
+
+// --- rotation and scale ------------------------------------------------------
 
 TEST(Transform, RotateToTurnsTheShortestWay) {
     struct Case {
@@ -173,6 +187,8 @@ TEST(Transform, ScaleAndRotateByAndTheirReverses) {
     unrotate->update(1);
     EXPECT_FLOAT_EQ(node->rotation(), 10);
 }
+
+// --- visibility, opacity and colour ------------------------------------------
 
 TEST(Visual, BlinkHidesThenShowsEachSlice) {
     struct Sample {
@@ -289,7 +305,11 @@ TEST(Visual, WrongTargetsAssertWithBothClassNames) {
     for (const auto& call : calls) core::testing::expectAssertion(call, "the target CCNode is not");
 }
 
-TEST(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
+// --- instant actions ---------------------------------------------------------
+
+class Instant : public enginetest::EngineServicesTest {};
+
+TEST_F(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
     core::Ref<FlipNode> node = FlipNode::make();
     node->onEnter();
     node->runAction(CCHide::action());
@@ -353,7 +373,7 @@ protected:
     Listener() = default;
 };
 
-TEST(Instant, CallBacksRunOncePerStartAndRetainTheirTarget) {
+TEST_F(Instant, CallBacksRunOncePerStartAndRetainTheirTarget) {
     core::Ref<CCNode> node = runningNode();
     core::Weak<Listener> weak;
     int data = 42;
@@ -391,8 +411,12 @@ TEST(Instant, CallBacksRunOncePerStartAndRetainTheirTarget) {
     EXPECT_EQ(calls, 4);
 }
 
-TEST(Follow, BoundariesFromTheWorldRectangle) {
-    auto previous = DirectorInterface::setProvider(&ScreenDirector::instance);
+// --- follow ------------------------------------------------------------------
+
+class Follow : public enginetest::EngineServicesTest {};
+
+TEST_F(Follow, BoundariesFromTheWorldRectangle) {
+    auto previous = engine::DirectorInterface::setProvider(&ScreenDirector::instance);
     core::Ref<CCNode> followed = CCNode::node();
     struct Case {
         gfx::Rect world;
@@ -430,11 +454,11 @@ TEST(Follow, BoundariesFromTheWorldRectangle) {
     followed->setPosition({200, 100});
     free->step(0);
     expectPoint(layer->position(), -40, 140);
-    DirectorInterface::setProvider(previous);
+    engine::DirectorInterface::setProvider(previous);
 }
 
-TEST(Follow, EndsWhenTheFollowedNodeLeavesAndACopyStillFollows) {
-    auto previous = DirectorInterface::setProvider(&ScreenDirector::instance);
+TEST_F(Follow, EndsWhenTheFollowedNodeLeavesAndACopyStillFollows) {
+    auto previous = engine::DirectorInterface::setProvider(&ScreenDirector::instance);
     core::Ref<CCNode> followed = runningNode();
     core::Ref<CCNode> layer = runningNode();
     auto follow = CCFollow::actionWithTarget(followed, {{0, 0}, {1000, 800}});
@@ -451,5 +475,5 @@ TEST(Follow, EndsWhenTheFollowedNodeLeavesAndACopyStillFollows) {
     followed->onExit();
     tick(0.1f);
     EXPECT_EQ(layer->numberOfRunningActions(), 0);
-    DirectorInterface::setProvider(previous);
+    engine::DirectorInterface::setProvider(previous);
 }

@@ -1,5 +1,8 @@
 // Nodes without drawing: placement and its cached transforms, conversions,
 // children in z order, tags, assertions, descriptions, scenes and cameras.
+//
+// Sections: transforms · nested conversions · dirty flags · defaults · children · assertions ·
+//     descriptions and ownership · scenes and cameras
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -20,6 +23,8 @@ using nodetest::pointNear;
 using nodetest::Recorder;
 
 namespace {
+
+// --- transforms --------------------------------------------------------------
 
 struct TransformCase {
     friend void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
@@ -148,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NodeTransform,
                                                          gfx::makeRect(40, 45, 20, 10)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- nested conversions ------------------------------------------------------
+
 // A grandchild under a rotated child of a scaled parent.
 class NodeNested : public ::testing::Test {
 protected:
@@ -162,7 +169,7 @@ protected:
         parent->addChild(child);
         child->addChild(grandchild);
     }
-    void TearDown() override { DirectorInterface::setProvider(nullptr); }
+    void TearDown() override { engine::DirectorInterface::setProvider(nullptr); }
 
     Ref<CCNode> parent = CCNode::node(), child = CCNode::node(), grandchild = CCNode::node();
 };
@@ -199,11 +206,13 @@ TEST_F(NodeNested, WindowAndTouchConversionsGoThroughTheDirector) {
     EXPECT_TRUE(
         pointNear(grandchild->convertTouchToNodeSpace(&touch), grandchild->convertToNodeSpace({0, 0})));
 
-    DirectorInterface::setProvider(&nodetest::TestDirector::provide);
+    engine::DirectorInterface::setProvider(&nodetest::TestDirector::provide);
     EXPECT_TRUE(pointNear(grandchild->convertToWindowSpace({2, 1}), {120, 390}));
     EXPECT_TRUE(pointNear(grandchild->convertTouchToNodeSpace(&touch), {2, 1}));
     EXPECT_TRUE(pointNear(grandchild->convertTouchToNodeSpaceAR(&touch), {0, 0}));
 }
+
+// --- dirty flags -------------------------------------------------------------
 
 // Which setters mark the cached transforms dirty.
 struct DirtyCase {
@@ -266,6 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DirtyCase{"Visibility", [](CCNode* n) { n->setVisible(false); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- defaults ----------------------------------------------------------------
+
 TEST(Node, DefaultsOfInit) {
     Ref<CCNode> n = CCNode::node();
     EXPECT_EQ(n->tag(), kCCNodeTagInvalid);
@@ -289,6 +300,8 @@ TEST(Node, AnchorInPixelsFollowsAnchorAndSize) {
     n->setAnchorPoint({1, 0});
     EXPECT_EQ(n->anchorPointInPixels(), (Point{100, 0}));
 }
+
+// --- children ----------------------------------------------------------------
 
 std::vector<int32_t> tagsOf(CCNode* parent) {
     std::vector<int32_t> tags;
@@ -365,6 +378,8 @@ TEST(NodeChildren, ADestroyedParentClearsItsChildrensParent) {
     EXPECT_EQ(nodetest::joined(), "") << "no onExit or cleanup from a destructor";
 }
 
+// --- assertions --------------------------------------------------------------
+
 struct NodeAssertCase {
     friend void PrintTo(const NodeAssertCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
@@ -426,6 +441,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "CCNode#scale. ScaleX != ScaleY. Don't know which one to return"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- descriptions and ownership ----------------------------------------------
+
 TEST(Node, DescriptionNamesClassAddressAndTag) {
     Ref<CCNode> n = CCNode::node();
     n->setTag(42);
@@ -451,6 +468,8 @@ TEST(NodeOwnership, RetainsCameraAndGrid) {
     EXPECT_TRUE(camera.expired());
 }
 
+// --- scenes and cameras ------------------------------------------------------
+
 TEST(Scene, WithoutADirectorCoversNothing) {
     Ref<CCScene> scene = CCScene::node();
     EXPECT_EQ(scene->contentSize(), gfx::kSizeZero);
@@ -461,7 +480,7 @@ TEST(Scene, WithoutADirectorCoversNothing) {
 }
 
 TEST(Scene, CoversTheWindowAndTurnsAboutItsCentre) {
-    DirectorInterface::setProvider(&nodetest::TestDirector::provide);
+    engine::DirectorInterface::setProvider(&nodetest::TestDirector::provide);
     Ref<CCScene> scene = CCScene::node();
     EXPECT_EQ(scene->contentSize(), (gfx::Size{320, 480}));
     EXPECT_EQ(scene->anchorPointInPixels(), (Point{160, 240}));
@@ -471,7 +490,7 @@ TEST(Scene, CoversTheWindowAndTurnsAboutItsCentre) {
     scene->setRotation(0);
     scene->setScale(0.5f);
     EXPECT_TRUE(pointNear(scene->convertToWorldSpace({0, 0}), {80, 120}));
-    DirectorInterface::setProvider(nullptr);
+    engine::DirectorInterface::setProvider(nullptr);
 }
 
 TEST(Camera, DefaultsDirtyUntilRestoreAndDescription) {
