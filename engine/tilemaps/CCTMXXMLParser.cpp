@@ -220,10 +220,12 @@ void CCTMXMapInfo::startMap(const core::XmlAttributes& attributes) {
     else
         core::log("TMX: unsupported orientation: %s", orientation.c_str());
     // Hexagonal maps are drawn with columns shifted, odd ones half a tile down.
-    CORE_ASSERT(stringAttribute(attributes, "staggeraxis") != "y",
-                "TMX: maps staggered along y (staggeraxis=\"y\") are not supported");
-    CORE_ASSERT(stringAttribute(attributes, "staggerindex") != "even",
-                "TMX: maps with even columns staggered (staggerindex=\"even\") are not supported");
+    if (orientation_ == CCTMXOrientationHex) {
+        CORE_ASSERT(stringAttribute(attributes, "staggeraxis") != "y",
+                    "TMX: maps staggered along y (staggeraxis=\"y\") are not supported");
+        CORE_ASSERT(stringAttribute(attributes, "staggerindex") != "even",
+                    "TMX: maps with even columns staggered (staggerindex=\"even\") are not supported");
+    }
     CORE_ASSERT(stringAttribute(attributes, "infinite") != "1",
                 "TMX: infinite maps (layer data in chunks) are not supported");
     mapSize_ = gfx::Size{float(intAttribute(attributes, "width")), float(intAttribute(attributes, "height"))};
