@@ -18,7 +18,7 @@
 #include "engine/support/TGAlib.h"
 #include "engine/tilemaps/CCTMXXMLParser.h"
 #include "engine/tilemaps/CCTileMapAtlas.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace enginetesting {
 

@@ -8,7 +8,8 @@
 #include "engine/support/TGAlib.h"
 #include "engine/testing/HostileTileMaps.h"
 #include "platform/core/testing/Isolated.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const unsigned char* at(const sImageTGA* t, int x, int y) {
 }
 
 TEST(Tga, LoadsEachKindBottomRowFirstInRgbOrder) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     struct Case {
         const char* name;
         assets::TgaOptions options;
@@ -67,7 +68,7 @@ TEST(Tga, LoadsEachKindBottomRowFirstInRgbOrder) {
 }
 
 TEST(Tga, RunLengthPacketsRepeatPixels) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     const assets::Bytes flat = assets::solid(200, 3, Rgba{1, 2, 3, 4});  // runs longer than one packet
     const std::string path = dir.file("rle.tga");
     const assets::Bytes file = assets::encodeTga(flat, 200, 3, {10, 32, false, ""});
@@ -79,7 +80,7 @@ TEST(Tga, RunLengthPacketsRepeatPixels) {
 }
 
 TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     const assets::Bytes good = assets::encodeTga(kPicture, 3, 2, {2, 24, false, ""});
     auto header = [](int type, int width, int height, int depth) {
         assets::Bytes h = assets::tgaHeader(width, height, {type, depth, false, ""});
@@ -142,7 +143,7 @@ TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
 // claiming a size the file does not hold must be refused before memory is
 // reserved for it, even memory that would never be touched.
 TEST(Tga, HostileFilesAreRefusedWithinLimits) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     for (const enginetesting::HostileTga& c : enginetesting::hostileTgaFiles()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("hostile.tga");

@@ -7,6 +7,7 @@
 #include "engine/tilemaps/CCTMXXMLParser.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/TempDir.h"
 
 namespace tilemaptest {
 namespace {
@@ -312,7 +313,7 @@ TEST_F(TmxParserTest, ElementsOutOfPlaceAreIgnoredSafely) {
 // Every case in a child process: a clear refusal (or a load, for valid
 // ones), within the time and memory of the isolated run.
 TEST(TmxHostileTest, HostileMapsAreRefusedWithinLimits) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     for (const enginetesting::HostileTmx& c : enginetesting::hostileTmxMaps()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("hostile.tmx");
