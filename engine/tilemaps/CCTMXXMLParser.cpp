@@ -51,6 +51,13 @@ std::string siblingPath(const std::string& path, const std::string& name) {
     return path.substr(0, slash + 1) + name;
 }
 
+// (unsigned)(float) as the file format reads it, without undefined
+// behaviour for values outside the unsigned range (they give 0).
+uint32_t toUnsigned(double v) {
+    if (!(v >= 0) || v >= 4294967296.0) return 0;
+    return uint32_t(v);
+}
+
 // `v` as an integer of the int32 range, saturated (NaN gives 0): object
 // positions may add up past it, and casting such a value is undefined.
 int64_t clampedInt(double v) {
@@ -58,13 +65,6 @@ int64_t clampedInt(double v) {
     if (v >= double(INT32_MAX)) return INT32_MAX;
     if (v <= double(INT32_MIN)) return INT32_MIN;
     return int64_t(v);
-}
-
-// (unsigned)(float) as the file format reads it, without undefined
-// behaviour for values outside the unsigned range (they give 0).
-uint32_t toUnsigned(double v) {
-    if (!(v >= 0) || v >= 4294967296.0) return 0;
-    return uint32_t(v);
 }
 
 }  // namespace
@@ -172,9 +172,14 @@ void CCTMXMapInfo::parseXMLFile(const std::string& path) {
 
 void CCTMXMapInfo::didStartElement(core::XmlEventParser*, const std::string& name,
                                    const core::XmlAttributes& attributes) {
+    refuseUnsupportedElement(name);
     if (name == "map") {
         startMap(attributes);
     } else if (name == "tileset") {
+        // The file an external tileset names has no firstgid: the referring element's counts.
+        if (fileDepth_ == 1)
+            referringFirstGid_ =
+                attribute(attributes, "source") ? uint32_t(intAttribute(attributes, "firstgid")) : 0;
         startTileset(attributes);
     } else if (name == "tile") {
         insideTile_ = true;
@@ -191,10 +196,7 @@ void CCTMXMapInfo::didStartElement(core::XmlEventParser*, const std::string& nam
                                             float(intAttribute(attributes, "y")) * tileSize_.height});
         objectGroups_.push_back(group);
         parentElement = TMXPropertyObjectGroup;
-    } else if (name == "chunk") {
-        CORE_ASSERT(false, "TMX: infinite maps (layer data in chunks) are not supported");
     } else if (name == "image") {
-        CORE_ASSERT(!insideTile_, "TMX: image-collection tilesets (an image per tile) are not supported");
         // Image paths are relative to the map file, also for external tilesets.
         if (!tilesets_.empty())
             tilesets_.back()->setSourceImage(siblingPath(filename_, stringAttribute(attributes, "source")));
@@ -205,6 +207,12 @@ void CCTMXMapInfo::didStartElement(core::XmlEventParser*, const std::string& nam
     } else if (name == "property") {
         startProperty(attributes);
     }
+}
+
+void CCTMXMapInfo::refuseUnsupportedElement(const std::string& name) const {
+    CORE_ASSERT(name != "chunk", "TMX: infinite maps (layer data in chunks) are not supported");
+    CORE_ASSERT(name != "image" || !insideTile_,
+                "TMX: image-collection tilesets (an image per tile) are not supported");
 }
 
 void CCTMXMapInfo::startMap(const core::XmlAttributes& attributes) {
@@ -244,12 +252,6 @@ void CCTMXMapInfo::startTileset(const core::XmlAttributes& attributes) {
             core::log("TMX: ignoring tileset source '%s' inside a tileset file", source->c_str());
             return;
         }
-        // The tileset file has no firstgid of its own: the referring element's counts.
-        referringFirstGid_ = uint32_t(intAttribute(attributes, "firstgid"));
-        struct Reset {
-            uint32_t& gid;
-            ~Reset() { gid = 0; }
-        } reset{referringFirstGid_};
         parseXMLFile(siblingPath(filename_, *source));
         return;
     }

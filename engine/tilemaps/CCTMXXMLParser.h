@@ -197,6 +197,8 @@ private:
     void startProperty(const core::XmlAttributes& attributes);
     void endData();
     void startMap(const core::XmlAttributes& attributes);
+    // Asserts, naming the feature, for elements of features not implemented.
+    void refuseUnsupportedElement(const std::string& name) const;
 
     std::string currentString;
     bool storingCharacters = false;
@@ -205,8 +207,8 @@ private:
     uint32_t parentGID_ = 0;
     // Nesting of parseXMLFile: 1 while reading the map, 2 inside a tileset file.
     int32_t fileDepth_ = 0;
-    // The firstgid of the map's element referring to the tileset file being
-    // read (the file itself has none); 0 when it gave none.
+    // The firstgid of the map's last tileset element when it names a file
+    // (which has none of its own); 0 when it gave none or is inline.
     uint32_t referringFirstGid_ = 0;
     // Between a <tile> and its end: an <image> there is a per-tile image.
     bool insideTile_ = false;
