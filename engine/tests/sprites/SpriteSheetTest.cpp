@@ -10,6 +10,7 @@
 #include "engine/sprites/CCSpriteSheet.h"
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -164,8 +165,8 @@ TEST_F(SpriteSheet, ASpriteTheAtlasHasNoRoomForIsNotAdded) {
     const std::vector<CCSprite*> before = order();
     core::Ref<CCSprite> extra = frame("green"), nested = frame("blue");
     const char* refused = "CCSpriteSheet: the atlas cannot grow from 29 to 40 quads";
-    spritetest::expectAssertion([&] { sheet->addChild(extra, 5); }, refused);
-    spritetest::expectAssertion([&] { parent->addChild(nested, 1); }, refused);
+    core::testing::expectAssertion([&] { sheet->addChild(extra, 5); }, refused);
+    core::testing::expectAssertion([&] { parent->addChild(nested, 1); }, refused);
     for (CCSprite* s : {extra.get(), nested.get()}) EXPECT_EQ(s->parent(), nullptr);
     EXPECT_EQ(sheet->children()->count(), CCSpriteSheet::kDefaultCapacity);
     EXPECT_EQ(childCountOf(parent), 0u);
@@ -373,7 +374,7 @@ TEST_F(SpriteSheet, WrongChildrenAreRefused) {
         {[&] { sheet->reorderChild(foreign, 2); }, "Child doesn't belong to Sprite"},
         {[&] { sheet->reorderChild(nullptr, 2); }, "Child must be non-nil"},
     };
-    for (const Case& c : cases) spritetest::expectAssertion(c.op, c.message);
+    for (const Case& c : cases) core::testing::expectAssertion(c.op, c.message);
     // Refused children left no trace.
     EXPECT_EQ(plainNode->parent(), nullptr);
     EXPECT_EQ(foreign->parent(), nullptr);

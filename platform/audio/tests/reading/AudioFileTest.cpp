@@ -11,13 +11,13 @@
 #include <filesystem>
 
 #include "platform/audio/AudioFile.h"
-#include "platform/audio/tests/support/TestSounds.h"
+#include "platform/audio/testing/TestSounds.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/TempDir.h"
 
 using audio::ConvertingAudioFile;
 using audio::RawAudioFile;
 using audio::StreamDescription;
-using soundtest::ScratchDir;
 using soundtest::Tone;
 
 namespace {
@@ -47,7 +47,7 @@ TEST(ConvertingAudioFile, DecodesEachFormatTo16BitPcmAtTheFilesRate) {
         {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, audio::fourCC("vorb"), 44100, 2, true},
         {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, audio::fourCC(".mp3"), 44100, 1, true},
     };
-    ScratchDir dir;
+    core::testing::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Tone tone{.frequency = 441, .seconds = 0.5, .rate = c.rate, .channels = c.channels, .amplitude = 0.5};
@@ -82,7 +82,7 @@ TEST(ConvertingAudioFile, DecodesEachFormatTo16BitPcmAtTheFilesRate) {
 }
 
 TEST(ConvertingAudioFile, SeeksAndReadsOnFromThere) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     soundtest::writeTone(dir.file("t.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, Tone{.seconds = 0.1});
     core::Ref<ConvertingAudioFile> f = ConvertingAudioFile::openPath(dir.file("t.wav"));
     ASSERT_TRUE(f && f->setClientDataFormat(audio::pcm16Description(44100, 1)));
@@ -97,7 +97,7 @@ TEST(ConvertingAudioFile, SeeksAndReadsOnFromThere) {
 }
 
 TEST(ConvertingAudioFile, RefusesClientFormatsItCannotProduce) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     soundtest::writeTone(dir.file("t.caf"), SF_FORMAT_CAF | SF_FORMAT_PCM_16,
                          Tone{.rate = 22050, .channels = 2});
     core::Ref<ConvertingAudioFile> f = ConvertingAudioFile::openPath(dir.file("t.caf"));
@@ -119,7 +119,7 @@ TEST(ConvertingAudioFile, RefusesClientFormatsItCannotProduce) {
 }
 
 TEST(RawAudioFile, GivesStoredBytesFormatAndDeclaredSize) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     struct Case {
         const char* name;
         int format;
@@ -160,7 +160,7 @@ TEST(RawAudioFile, GivesStoredBytesFormatAndDeclaredSize) {
 }
 
 TEST(RawAudioFile, TruncatedWaveDeclaresMoreThanItHolds) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     soundtest::writeTone(dir.file("full.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, Tone{.seconds = 0.1});
     std::string bytes = soundtest::readBytes(dir.file("full.wav"));
     soundtest::writeBytes(dir.file("cut.wav"), bytes.substr(0, bytes.size() - 2000));
@@ -172,7 +172,7 @@ TEST(RawAudioFile, TruncatedWaveDeclaresMoreThanItHolds) {
 }
 
 TEST(AudioFiles, BrokenFilesFailWithAnError) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     soundtest::writeTone(dir.file("good.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, Tone{.seconds = 0.1});
     std::string good = soundtest::readBytes(dir.file("good.wav"));
     struct Case {
@@ -201,7 +201,7 @@ TEST(AudioFiles, BrokenFilesFailWithAnError) {
 
 TEST(AudioFiles, OnlyRegularFilesUpToTheCapAreOpened) {
     // Each would keep libsndfile reading for ever or read a huge file.
-    ScratchDir dir;
+    core::testing::TempDir dir;
     std::filesystem::create_directories(dir.file("folder.wav"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", dir.file("zero.wav"));
