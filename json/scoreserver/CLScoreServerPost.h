@@ -27,14 +27,14 @@ class CLScoreServerPost;
 
 // What a poster tells its delegate; both optional.
 class CLScoreServerPostDelegate {
-  public:
+public:
     virtual ~CLScoreServerPostDelegate() = default;
     virtual void scorePostOk(CLScoreServerPost* poster);
     virtual void scorePostFail(CLScoreServerPost* poster);
 };
 
 class CLScoreServerPost : public scoreserver::ScoreServerClient {
-  public:
+public:
     enum PostStatus : int32_t {
         kPostStatusOK = 0,
         kPostStatusConnectionFailed = 1,
@@ -60,12 +60,12 @@ class CLScoreServerPost : public scoreserver::ScoreServerClient {
 
     std::string description() const override;
 
-  protected:
+protected:
     CLScoreServerPost() = default;
     void requestFinished() override;
     void requestFailed() override;
 
-  private:
+private:
     bool submitScore(const core::Value::Dictionary& score, bool forUpdate);
 
     std::string gameKey_;

@@ -23,7 +23,7 @@ class CLScoreServerRequest;
 
 // What a request tells its delegate; all optional.
 class CLScoreServerRequestDelegate {
-  public:
+public:
     virtual ~CLScoreServerRequestDelegate() = default;
     virtual void scoreRequestOk(CLScoreServerRequest* request);
     virtual void scoreRequestRankOk(CLScoreServerRequest* request);
@@ -31,7 +31,7 @@ class CLScoreServerRequestDelegate {
 };
 
 class CLScoreServerRequest : public scoreserver::ScoreServerClient {
-  public:
+public:
     // The flag bit that sends the device identifier; the query types and the
     // other bits mean what the server says.
     static constexpr int32_t kFlagDevice = 2;
@@ -56,12 +56,12 @@ class CLScoreServerRequest : public scoreserver::ScoreServerClient {
 
     std::string description() const override;
 
-  protected:
+protected:
     CLScoreServerRequest() = default;
     void requestFinished() override;
     void requestFailed() override;
 
-  private:
+private:
     std::string gameName_;  // percent-escaped
     CLScoreServerRequestDelegate* delegate_ = nullptr;
     core::Ref<core::Object> retainedDelegate_;

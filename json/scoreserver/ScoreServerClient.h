@@ -16,7 +16,7 @@
 namespace scoreserver {
 
 class ScoreServerClient : public core::Object, public net::UrlConnectionDelegate {
-  public:
+public:
     net::UrlConnection* connection() const { return connection_.get(); }
     // The body of the last reply.
     const std::string& receivedData() const { return receivedData_; }
@@ -41,7 +41,7 @@ class ScoreServerClient : public core::Object, public net::UrlConnectionDelegate
     void connectionDidFinishLoading(net::UrlConnection*) override;
     void connectionDidFailWithError(net::UrlConnection*, const core::Error& error) override;
 
-  protected:
+protected:
     ScoreServerClient() = default;
     ~ScoreServerClient() override;
 
@@ -55,7 +55,7 @@ class ScoreServerClient : public core::Object, public net::UrlConnectionDelegate
     virtual void requestFinished() = 0;
     virtual void requestFailed() = 0;
 
-  private:
+private:
     core::Ref<net::UrlConnection> connection_;
     std::string receivedData_;
     int statusCode_ = 0;

@@ -22,7 +22,7 @@
 #include "platform/net/testing/LocalHttpServer.h"
 
 class LocalScoreServer {
-  public:
+public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     struct Received {
@@ -113,7 +113,7 @@ class LocalScoreServer {
         return fields;
     }
 
-  private:
+private:
     static const std::string* find(const Fields& f, const std::string& name) {
         for (const auto& [k, v] : f)
             if (k == name) return &v;

@@ -27,7 +27,7 @@ namespace {
 const char* const kKey = "s3cret-key";
 
 class Listener : public core::Object, public CLScoreServerPostDelegate, public CLScoreServerRequestDelegate {
-  public:
+public:
     static core::Ref<Listener> make() { return core::Ref<Listener>(new Listener); }
     void scorePostOk(CLScoreServerPost*) override { events.push_back("post ok"); }
     void scorePostFail(CLScoreServerPost*) override { events.push_back("post fail"); }
@@ -36,12 +36,12 @@ class Listener : public core::Object, public CLScoreServerPostDelegate, public C
     void scoreRequestFail(CLScoreServerRequest*) override { events.push_back("request fail"); }
     std::vector<std::string> events;
 
-  protected:
+protected:
     Listener() = default;
 };
 
 class ScoreServerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         core::RunLoop::initMain();
         scoreserver::setScoreServerAddress(server.baseUrl());
