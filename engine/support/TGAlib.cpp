@@ -27,6 +27,21 @@ void swapRedBlue(sImageTGA* info) {
     }
 }
 
+// Whether the rest of the file is long enough for the pixels the header
+// declares (run-length data needs at least a packet header and one pixel per
+// 128 pixels), so that a short file never makes the loader allocate a picture
+// of up to 4 GiB it cannot fill.
+bool fileCanHoldPixels(FILE* file, const sImageTGA* info) {
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return false;
+    const long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, here, SEEK_SET) != 0) return false;
+    const size_t left = end > here ? size_t(end - here) : 0;
+    const size_t pixels = size_t(info->width) * size_t(info->height);
+    const size_t needed = info->type == 10 ? (pixels + 127) / 128 * (1 + pixelBytes(info)) : imageBytes(info);
+    return left >= needed;
+}
+
 }  // namespace
 
 bool tgaLoadHeader(FILE* file, sImageTGA* info) {
@@ -123,6 +138,8 @@ sImageTGA* tgaLoad(const char* filename) {
         info->status = TGA_ERROR_INDEXED_COLOR;
     } else if (!supportedType || !goodDepth || info->width <= 0 || info->height <= 0) {
         info->status = TGA_ERROR_UNSUPPORTED;
+    } else if (!fileCanHoldPixels(file, info)) {
+        info->status = TGA_ERROR_READING_FILE;
     } else if (!(info->imageData = static_cast<unsigned char*>(std::malloc(imageBytes(info))))) {
         info->status = TGA_ERROR_MEMORY;
     } else {

@@ -93,6 +93,7 @@ TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
         const char* name;
         assets::Bytes file;
         int status;
+        bool noPixels = false;  // refused before the pixels are allocated
     } cases[] = {
         {"empty file", {}, TGA_ERROR_READING_FILE},
         {"short header", assets::Bytes(good.begin(), good.begin() + 10), TGA_ERROR_READING_FILE},
@@ -118,6 +119,15 @@ TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
              return f;
          }(),
          TGA_ERROR_READING_FILE},
+        // Found by fuzz_tga: 20 bytes asked for a picture of gigabytes.
+        {"largest picture, no pixels", header(2, 0x7FFF, 0x7FFF, 32), TGA_ERROR_READING_FILE, true},
+        {"largest run-length picture, one packet",
+         [&] {
+             assets::Bytes f = header(10, 0x7FFF, 0x7FFF, 32);
+             for (uint8_t b : {0xFF, 1, 2, 3, 4}) f.push_back(b);
+             return f;
+         }(),
+         TGA_ERROR_READING_FILE, true},
         {"run past the end (clamped)", longRun, TGA_OK},
         {"raw packet past the end (clamped)", longRaw, TGA_OK},
     };
@@ -127,6 +137,7 @@ TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
         Loaded l(path);
         ASSERT_NE(l.tga, nullptr) << c.name;
         EXPECT_EQ(l.tga->status, c.status) << c.name;
+        if (c.noPixels) EXPECT_EQ(l.tga->imageData, nullptr) << c.name;
     }
     Loaded missing(dir.file("missing.tga"));
     EXPECT_EQ(missing.tga->status, TGA_ERROR_FILE_OPEN);
