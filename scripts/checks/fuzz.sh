@@ -13,16 +13,17 @@ seconds="${1:-5}"
 jobs="${JOBS:-$(nproc)}"  # build jobs
 build=build/fuzz
 out="$build/runs"
+mkdir -p "$build"
 
 flags="-fsanitize=fuzzer-no-link"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-  -DVT_SANITIZE=address -DVT_BUILD_TESTS=OFF -DVT_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log" >&2; echo "fuzz: configuring $build with clang failed" >&2; exit 1; }
-if ! cmake --build "$build" -j "$jobs" --target fuzz_all >"$build.build.log" 2>&1; then
-  tail -n 60 "$build.build.log" >&2
-  echo "fuzz: building the fuzz targets with clang failed (log: $build.build.log)" >&2
+  -DVT_SANITIZE=address -DVT_BUILD_TESTS=OFF -DVT_BUILD_BENCH=OFF >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; echo "fuzz: configuring $build with clang failed" >&2; exit 1; }
+if ! cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/build.log" 2>&1; then
+  tail -n 60 "$build/build.log" >&2
+  echo "fuzz: building the fuzz targets with clang failed (log: $build/build.log)" >&2
   exit 1
 fi
 
