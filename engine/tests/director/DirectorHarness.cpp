@@ -1,3 +1,6 @@
+// Sections: the event log · probes · the touch dispatcher stand-in · recorded purges · log lines as
+//     events · the director in a window · drivers
+
 #include "engine/tests/director/DirectorHarness.h"
 
 #include <utility>
@@ -26,6 +29,8 @@ std::string joined(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) out += line + "\n";
     return out;
 }
+
+// --- probes ------------------------------------------------------------------
 
 core::Ref<ProbeScene> ProbeScene::named(const std::string& name, bool transition) {
     core::Ref<ProbeScene> scene(new ProbeScene);
@@ -70,6 +75,8 @@ void TickProbe::update(float dt) {
     if (onTick) onTick();
 }
 
+// --- the touch dispatcher stand-in -------------------------------------------
+
 void FakeTouchDispatcher::setDispatchEvents(bool dispatch) {
     dispatching = dispatch;
     logEvent(dispatch ? "touch dispatch on" : "touch dispatch off");
@@ -93,6 +100,8 @@ FakeTouchDispatcher::Installed::~Installed() {
     TouchDispatcherInterface::setProvider(previous_);
     gDispatcher = nullptr;
 }
+
+// --- recorded purges ---------------------------------------------------------
 
 namespace {
 
@@ -129,6 +138,8 @@ std::vector<std::string> purgeLines() {
     for (const Slot& s : kSlots) lines.emplace_back(s.line);
     return lines;
 }
+
+// --- log lines as events -----------------------------------------------------
 
 LogToEvents::LogToEvents() {
     previous_ = core::setLogSink([](std::string_view line) {

@@ -2,6 +2,9 @@
 // errors, geometry and orientation, attaching the view, content scale, the
 // FPS counter, the purges, and the loops' own faults (the display link's
 // frame interval, the fast loop's pools).
+//
+// Sections: choosing the variant · a director attached to a window · the scene stack's errors · geometry
+//     and orientation · attaching the view · counters and purges · the loops' own faults
 #include <gtest/gtest.h>
 
 #include <cmath>
