@@ -27,6 +27,7 @@ class Table:
 
     def __init__(self, path):
         self.allowed = {}
+        self.test_only = {}  # folders only the tests/ and testing/ code may include
         self.test_side = set()
         with open(path, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
@@ -44,7 +45,12 @@ class Table:
                     raise ValueError(f"{path}:{number}: unknown marker {' '.join(words[1:])!r}")
                 if folder in self.allowed:
                     raise ValueError(f"{path}:{number}: folder {folder} listed twice")
+                rest, _, tests = rest.partition(";")
+                tests = tests.strip()
+                if tests and not tests.startswith("tests:"):
+                    raise ValueError(f"{path}:{number}: expected '; tests: folders ...' after ';'")
                 self.allowed[folder] = [w.strip("/") for w in rest.split()]
+                self.test_only[folder] = [w.strip("/") for w in tests[len("tests:") :].split()]
         # Longest first, so json/scoreserver owns its files before json does.
         self.folders = sorted(self.allowed, key=len, reverse=True)
 
@@ -54,10 +60,11 @@ class Table:
                 return folder
         return None
 
-    def may_include(self, source, target):
+    def may_include(self, source, target, from_test_code):
         if source == target:
             return True
-        for allowed in self.allowed[source]:
+        listed = self.allowed[source] + (self.test_only[source] if from_test_code else [])
+        for allowed in listed:
             if allowed == target or (allowed.endswith("/*") and target.startswith(allowed[:-1])):
                 return True
         return False
@@ -124,7 +131,7 @@ def check(root, table):
                     problems.append(f"{where} {resolved} is not inside any folder of the layers table")
                     continue
                 target_kind = kind(resolved, target)
-                if not table.may_include(source, target):
+                if not table.may_include(source, target, bool(source_kind)):
                     problems.append(f"{where} forbidden edge {source} -> {target}")
                 elif target_kind == "tests" and target != source:
                     problems.append(

@@ -14,7 +14,8 @@ TABLE = """\
 # a comment
 low:
 low/inner: low
-high: low low/inner
+high: low low/inner; tests: side
+side:
 tools [testing]: low high
 """
 
@@ -33,6 +34,9 @@ GOOD = {
         '#include "high/testing/Helper.h"\n#include "low/testing/Fake.h"\n#include "Local.h"\n'
     ),
     "tools/make/main.cpp": '#include "high/testing/Helper.h"\n',
+    "side/S.h": "#pragma once\n",
+    "side/testing/FakeS.h": "#pragma once\n",
+    "high/tests/area/SideTest.cpp": '#include "side/S.h"\n#include "side/testing/FakeS.h"\n',
     "build/x/ignored.cpp": '#include "high/B.h"\n',
 }
 
@@ -49,6 +53,8 @@ BAD = [
      "low/Lib.cpp:1:", "low -> low/testing"),
     ("library code into testing below", {"high/Lib.cpp": '#include "low/testing/Fake.h"\n'},
      "high/Lib.cpp:1:", "high -> low/testing"),
+    ("library code into a tests-only folder", {"high/UsesSide.cpp": '#include "side/S.h"\n'},
+     "high/UsesSide.cpp:1:", "high -> side"),
     ("a folder without a line", {"other/O.cpp": "int x;\n"}, "other/O.cpp", "not inside any folder"),
     ("an include that names nothing", {"high/N.cpp": '\n\n#include "high/Missing.h"\n'}, "high/N.cpp:3:",
      "names no file"),
@@ -82,7 +88,7 @@ class LayersCheckerTest(unittest.TestCase):
     def test_tree_following_its_table_passes(self):
         code, out = run_checker(GOOD)
         self.assertEqual(code, 0, out)
-        self.assertIn("all 11 project includes follow", out)
+        self.assertIn("all 13 project includes follow", out)
 
     def test_each_wrong_include_fails_naming_file_line_and_edge(self):
         for name, extra, where, edge in BAD:
@@ -95,7 +101,8 @@ class LayersCheckerTest(unittest.TestCase):
                 self.assertEqual(len([l for l in out.splitlines() if ":" in l and "layers:" not in l]), 1, out)
 
     def test_unreadable_table_is_an_error_of_its_own(self):
-        for name, table in [("no colon", "low\n"), ("twice", "low:\nlow:\n"), ("bad marker", "low [x]:\n")]:
+        for name, table in [("no colon", "low\n"), ("twice", "low:\nlow:\n"), ("bad marker", "low [x]:\n"),
+                            ("bad test part", "low: ; side\n")]:
             with self.subTest(name):
                 code, out = run_checker(GOOD, table)
                 self.assertEqual(code, 2, out)
