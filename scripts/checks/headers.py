@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every project header compiles on its own.
 
-usage: headers.py [--build DIR] [-j N]
+usage: headers.py [--build DIR] [-j N] [--root DIR]
 
 For each tracked .h file, compiles a translation unit made of just
 '#include "that/header.h"' with -fsyntax-only, using the compile command
@@ -26,24 +26,34 @@ TEST_PARTS = {"tests", "test", "testing"}
 MESSAGE_LINES = 25
 
 
-def project_headers():
-    out = subprocess.run(
-        ["git", "ls-files", "*.h", "*.hpp"], cwd=ROOT, capture_output=True, text=True, check=True
-    ).stdout
-    return sorted(p for p in out.split() if not p.startswith("scripts/"))
+def project_headers(root):
+    """The tracked headers when `root` is a git checkout's top, else every header."""
+    top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=root, capture_output=True, text=True)
+    if top.returncode == 0 and os.path.samefile(top.stdout.strip(), root):
+        paths = subprocess.run(
+            ["git", "ls-files", "*.h", "*.hpp"], cwd=root, capture_output=True, text=True, check=True
+        ).stdout.split()
+    else:
+        paths = [
+            os.path.relpath(os.path.join(top, f), root).replace(os.sep, "/")
+            for top, _, files in os.walk(root)
+            for f in files
+            if f.endswith((".h", ".hpp"))
+        ]
+    return sorted(p for p in paths if not p.startswith(("scripts/", "build/")))
 
 
 def is_test_code(path):
     return bool(TEST_PARTS & set(path.split("/")[:-1]))
 
 
-def load_commands(build):
+def load_commands(root, build):
     """repository-relative source path -> its argument list."""
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
     commands = {}
     for e in entries:
-        path = os.path.relpath(e["file"], ROOT)
+        path = os.path.relpath(os.path.join(e["directory"], e["file"]), root)
         if path.startswith(".."):
             continue  # generated files of the build tree
         args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
@@ -67,7 +77,7 @@ def nearest_source(header, sources):
     return max(sources, key=lambda s: (common_depth(header, s), is_test_code(s) == test, [-ord(c) for c in s]))
 
 
-def syntax_only(args, source):
+def syntax_only(root, directory, args, source):
     """The compile arguments without output, dependency-file and source options,
     reading the translation unit from standard input."""
     kept = []
@@ -77,7 +87,7 @@ def syntax_only(args, source):
             skip = False
         elif a in ("-o", "-MF", "-MT", "-MQ"):
             skip = True
-        elif a in ("-c", "-MD", "-MMD") or os.path.normpath(os.path.join(ROOT, a)) == os.path.join(ROOT, source):
+        elif a in ("-c", "-MD", "-MMD") or os.path.normpath(os.path.join(directory, a)) == os.path.join(root, source):
             pass
         else:
             kept.append(a)
@@ -95,18 +105,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "asan"))
     parser.add_argument("-j", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--root", default=ROOT, help="the source tree (default: this repository)")
     args = parser.parse_args()
+    root = os.path.abspath(args.root)
     try:
-        commands = load_commands(args.build)
+        commands = load_commands(root, args.build)
     except OSError as e:
         print(f"headers: {e}; configure {args.build} first (see docs/build.md)", file=sys.stderr)
         return 2
     sources = sorted(commands)
     jobs = []
-    for header in project_headers():
+    for header in project_headers(root):
         source = nearest_source(header, sources)
         directory, command = commands[source]
-        jobs.append((header, directory, syntax_only(command, source)))
+        jobs.append((header, directory, syntax_only(root, directory, command, source)))
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
         for header, code, message in pool.map(lambda j: compile_header(*j), jobs):
@@ -118,7 +130,7 @@ def main():
     if failed:
         print(f"headers: {len(failed)} of {len(jobs)} headers do not compile on their own", file=sys.stderr)
         return 1
-    print(f"headers: all {len(jobs)} headers compile on their own ({os.path.relpath(args.build, ROOT)} flags)")
+    print(f"headers: all {len(jobs)} headers compile on their own ({os.path.relpath(args.build, root)} flags)")
     return 0
 
 
