@@ -6,11 +6,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 
 namespace gfx {
 
@@ -182,11 +181,13 @@ core::Ref<Image> Image::imageWithData(const void* data, size_t length) {
 }
 
 core::Ref<Image> Image::imageWithContentsOfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return nullptr;
-    core::Ref<Image> image = imageWithData(bytes.data(), bytes.size());
+    core::Error error;
+    std::optional<std::string> bytes = core::readFile(path, kMaxImageFileBytes, &error);
+    if (!bytes) {
+        if (error.code == core::kFileTooLarge) core::log("Image: %s", error.message.c_str());
+        return nullptr;
+    }
+    core::Ref<Image> image = imageWithData(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
     if (!image) core::log("Image: cannot load %s", path.c_str());
     return image;
 }

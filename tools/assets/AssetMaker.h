@@ -20,9 +20,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/core/ReadFile.h"
 
 namespace assets {
 
@@ -81,9 +84,10 @@ inline void writeFile(const std::string& path, const Bytes& data) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// The file's bytes, empty when it cannot be read.
 inline Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> bytes = core::readFile(path);
+    return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes();
 }
 
 // --- PNG -------------------------------------------------------------------------
