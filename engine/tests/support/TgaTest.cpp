@@ -137,7 +137,9 @@ TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
         Loaded l(path);
         ASSERT_NE(l.tga, nullptr) << c.name;
         EXPECT_EQ(l.tga->status, c.status) << c.name;
-        if (c.noPixels) EXPECT_EQ(l.tga->imageData, nullptr) << c.name;
+        if (c.noPixels) {
+            EXPECT_EQ(l.tga->imageData, nullptr) << c.name;
+        }
     }
     Loaded missing(dir.file("missing.tga"));
     EXPECT_EQ(missing.tga->status, TGA_ERROR_FILE_OPEN);
