@@ -54,6 +54,8 @@ public:
     // (else core::Exception("ScoreServer:updateScore", "cc_playername not found")).
     bool updateScore(const core::Value::Dictionary& score);
 
+    // The last post's result: each post starts from ranking 0, not updated.
+    // A ranking past the type's range reads as UINT32_MAX.
     uint32_t ranking() const { return ranking_; }
     bool scoreDidUpdate() const { return scoreDidUpdate_; }
     int32_t postStatus() const { return postStatus_; }

@@ -51,7 +51,8 @@ public:
     // an array of dictionaries); nothing when the reply is not a JSON object
     // or has no "scores".
     std::optional<core::Value> parseScores() const;
-    // The last reply with every non-digit cut from both ends, as an integer.
+    // The last reply with every non-digit cut from both ends, as an integer;
+    // past the type's range it reads as INT32_MAX (or INT32_MIN).
     int32_t parseRank() const;
 
     std::string description() const override;

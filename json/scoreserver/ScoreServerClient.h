@@ -2,6 +2,8 @@
 // The part of the score-server client classes that talks HTTP: one request
 // at a time per object, its reply gathered in memory, redirects refused.
 // Starting a request cancels the one still running, so replies never mix.
+// A reply body (decoded) past kMaxReplyBytes cancels the transfer: the
+// request fails as a connection failure would, with the cause logged.
 //
 // Derived classes get requestFinished() when a reply with a status of 200 to
 // 299 is complete, and requestFailed() for everything else: a connection
@@ -17,6 +19,9 @@ namespace scoreserver {
 
 class ScoreServerClient : public core::Object, public net::UrlConnectionDelegate {
 public:
+    // The largest reply body kept: 1 MiB (a page of scores is a few kilobytes).
+    static constexpr size_t kMaxReplyBytes = size_t{1} << 20;
+
     net::UrlConnection* connection() const { return connection_.get(); }
     // The body of the last reply.
     const std::string& receivedData() const { return receivedData_; }
