@@ -13,7 +13,7 @@ double timeOf(int64_t i) {
     return double(i) / kSampleRate;
 }
 
-// A mono effect of `seconds`, sample i given by `sample(t)`, faded out over
+// A mono effect of `seconds`, frame i at t seconds given by `sample(i, t)`, faded out over
 // its last `fadeOut` seconds (no click where the file ends) and normalised.
 template <typename F>
 Track monoEffect(double seconds, double peakDb, double fadeOut, F&& sample) {
@@ -21,7 +21,7 @@ Track monoEffect(double seconds, double peakDb, double fadeOut, F&& sample) {
     Samples voice(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
         const double t = timeOf(i);
-        voice[size_t(i)] = sample(t) * fadeInOut(t, seconds, 0, fadeOut);
+        voice[size_t(i)] = sample(i, t) * fadeInOut(t, seconds, 0, fadeOut);
     }
     Track out(n, 1, Track::Edge::Cut);
     out.add(0, voice);
@@ -81,7 +81,7 @@ Track renderFlyby() {
 Track renderPickup() {
     Oscillator fundamental(Wave::Sine), overtone(Wave::Sine);
     const double overtoneGain = dbToGain(-12);
-    return monoEffect(0.12, -6, 0.01, [&](double t) {
+    return monoEffect(0.12, -6, 0.01, [&](int64_t, double t) {
         const double f = 1200 * exponentialSweep(t, 1.0, 1.1, 0.03);
         return (fundamental.next(f) + overtoneGain * overtone.next(2 * f)) * decayEnvelope(t, 0.03, 0.002);
     });
@@ -130,13 +130,11 @@ Track renderBlast() {
             crackle[size_t(at + k)] +=
                 amplitude * noiseAt(seed, 4, c, k) * (1 - double(k) / double(clickLength));
     }
-    int64_t i = 0;
-    return monoEffect(1.0, -4, 0.05, [&](double t) {
+    return monoEffect(1.0, -4, 0.05, [&](int64_t i, double t) {
         const double low = thump.next(exponentialSweep(t, 110, 35, 0.25)) * decayEnvelope(t, 0.15, 0.002);
         rumble.set(exponentialSweep(t, 6000, 200, 0.8), 0.7071);
         const double burst = rumble.process(noise.next()) * decayEnvelope(t, 0.25, 0.003);
         const double click = size_t(i) < crackle.size() ? crackle[size_t(i)] : 0.0;
-        ++i;
         return softClip(low + 0.9 * burst + click * decayEnvelope(t, 0.2), 2.0);
     });
 }
@@ -145,7 +143,7 @@ Track renderShoot() {
     const uint32_t seed = seedOf("shoot.wav");
     Oscillator zap(Wave::Pulse, 0.5);
     WhiteNoise noise(seed, 1);
-    return monoEffect(0.14, -8, 0.01, [&](double t) {
+    return monoEffect(0.14, -8, 0.01, [&](int64_t, double t) {
         const double tone = zap.next(exponentialSweep(t, 1800, 260, 0.11)) * decayEnvelope(t, 0.04, 0.001);
         const double n = noise.next();
         const double click = t < 0.01 ? 0.6 * n * (1 - t / 0.01) : 0.0;
@@ -160,7 +158,7 @@ Track renderSpark() {
     const double partials[] = {2900, 4100, 6300};
     Oscillator ring[] = {Oscillator(Wave::Sine), Oscillator(Wave::Sine, 0.5, 0.3),
                          Oscillator(Wave::Sine, 0.5, 0.7)};
-    return monoEffect(0.12, -12, 0.01, [&](double t) {
+    return monoEffect(0.12, -12, 0.01, [&](int64_t, double t) {
         double v = hiss.process(noise.next());
         for (int k = 0; k < 3; ++k) {
             const double flutter = 1 + 0.03 * smoothNoise(seed, 10 + uint32_t(k), t, 150);
@@ -177,7 +175,7 @@ Track renderFootpath() {
     WhiteNoise gravel(seed, 1);
     StateVariableFilter grit(StateVariableFilter::Mode::LowPass, 1200);
     const Adsr envelope{0.003, 1.0, 1.0, 0.02};
-    return monoEffect(kLength, -16, 0, [&](double t) {
+    return monoEffect(kLength, -16, 0, [&](int64_t, double t) {
         // The rumble strip: a 45-Hz pulse with rounded edges, from 0.25 to 1.
         const double rounded = softClip(std::sin(2 * kPi * 45 * t), 4.0);
         const double buzz = 0.25 + 0.75 * (0.5 + 0.5 * rounded);
