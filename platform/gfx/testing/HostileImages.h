@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace gfx::testing {
 

@@ -9,8 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gfx/testing/HostileImages.h"
-#include "tools/assets/AssetMaker.h"
 
 namespace {
 
