@@ -2,11 +2,14 @@
 // Malformed and hostile PNG and JPEG files, by name, for the hostile-input
 // table of platform_gfx_tests and for fuzz seed corpora. Each is built by
 // code; none decodes to a picture.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+// after <cstddef> and <cstdio>, which it needs
 #include <jpeglib.h>
 #include <zlib.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
