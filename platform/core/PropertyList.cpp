@@ -232,9 +232,10 @@ private:
 // This scan counts element nesting and refuses deeper documents before the
 // library sees them.
 
-// Elements a document may nest: the <plist> element, kPropertyListMaxDepth
-// containers and the leaf element (<key>, <string>, ...) in the innermost one.
-constexpr size_t kMaxXmlElementDepth = size_t(kPropertyListMaxDepth) + 2;
+// Elements a document may nest: the <plist> element around
+// kPropertyListMaxDepth levels of values (a leaf such as <string> counts
+// as a level, as it does when the tree becomes a Value).
+constexpr size_t kMaxXmlElementDepth = size_t(kPropertyListMaxDepth) + 1;
 
 // Whether elements nest deeper than `limit` in `xml`. Comments, processing
 // instructions, CDATA sections and declarations do not count; a document cut

@@ -257,6 +257,20 @@ TEST(PropertyList, FilesThatAreMissingOrNotDictionariesGiveAnEmptyDictionary) {
     EXPECT_NE(error.message.find("not a dictionary"), std::string::npos) << error.message;
 }
 
+// The deepest value allowed (its leaf at level kPropertyListMaxDepth) reads
+// back from both formats: the XML nesting check counts <plist> and the leaf.
+TEST_P(RoundTrip, TheDeepestAllowedValueReadsBack) {
+    Value deep = Value(Value::Dictionary{{"leaf", Value("at the bottom")}});
+    for (int depth = 2; depth < core::kPropertyListMaxDepth; ++depth)
+        deep = Value(depth % 2 ? Value::Array{std::move(deep)} : Value::Array{Value(1), std::move(deep)});
+    std::string bytes;
+    core::Error error;
+    ASSERT_TRUE(core::writePropertyList(deep, GetParam(), &bytes, &error)) << error.message;
+    std::optional<Value> back = core::readPropertyList(bytes, &error);
+    ASSERT_TRUE(back) << error.message;
+    EXPECT_EQ(*back, deep);
+}
+
 TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {
     Value deep = Value(Value::Array{});
     for (int i = 0; i < 600; ++i) deep = Value(Value::Array{std::move(deep)});
