@@ -17,7 +17,7 @@
 #include "json/CJSONScanner.h"
 #include "json/JSONErrors.h"
 #include "json/testing/HostileInputs.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/TestSupport.h"
 #include "platform/core/testing/Isolated.h"
 
 using core::Value;

@@ -69,8 +69,8 @@ public:
         if (offsetTable_ < 8 || offsetTable_ > trailerStart ||
             numObjects_ > (trailerStart - offsetTable_) / offsetSize_)
             return fail(error, kPropertyListMalformed,
-                        "binary property list: the offset table does not lie between the header and the "
-                        "trailer");
+                        "binary property list: bad trailer: the offset table does not lie between the "
+                        "header and the trailer");
         depth_.assign(numObjects_, 0);
         nodes_.assign(numObjects_, 0);
         return walk(top, error);
@@ -105,13 +105,13 @@ private:
         return true;
     }
 
-    // A dictionary key must be a string (ASCII, UTF-16 or UTF-8) without a
-    // zero character: the library asserts on a key holding one.
+    // A dictionary key must be an ASCII or UTF-16 string without a zero
+    // character: the library asserts on any other key (found by fuzz_plist).
     Shape checkKey(uint64_t obj) const {
         const uint64_t offset = objectOffset(obj);
         if (!offset) return Shape::BadObject;
         const int type = data_[offset] >> 4;
-        if (type != 0x5 && type != 0x6 && type != 0x7) return Shape::KeyNotAString;
+        if (type != 0x5 && type != 0x6) return Shape::KeyNotAString;
         uint64_t length = 0, pos = 0;
         if (!readLength(offset, &length, &pos)) return Shape::BadObject;
         const uint64_t unit = type == 0x6 ? 2 : 1;
@@ -152,10 +152,10 @@ private:
         switch (shape) {
             case Shape::KeyNotAString:
                 return fail(error, kPropertyListMalformed,
-                            "binary property list: a dictionary key is not a string");
+                            "binary property list: bad object: a dictionary key is not a string");
             case Shape::KeyWithZero:
                 return fail(error, kPropertyListMalformed,
-                            "binary property list: a dictionary key holds a zero character");
+                            "binary property list: bad object: a dictionary key holds a zero character");
             default:
                 return fail(error, kPropertyListMalformed, "binary property list: bad object");
         }

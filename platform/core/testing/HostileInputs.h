@@ -63,9 +63,14 @@ inline std::string nestedXmlArrays(size_t levels) {
 
 inline std::vector<std::pair<std::string, std::string>> hostilePropertyLists() {
     std::vector<std::pair<std::string, std::string>> inputs;
-    // An offset table inside the trailer of a 40-byte file: its size used
-    // to wrap below zero, and the table was read past the end of the file.
-    inputs.emplace_back("BinaryOffsetTableInTrailer", "bplist00" + binaryPropertyListTrailer(8, 1, 1, 0, 39));
+    // An offset table that starts inside the trailer (found by fuzz_plist).
+    std::string tableInTrailer = binaryPropertyList({binaryArrayObject({})});
+    tableInTrailer.back() = char(tableInTrailer.size() - 16);
+    inputs.emplace_back("BinaryOffsetTableInTrailer", std::move(tableInTrailer));
+    // The same in a 40-byte file: its size used to wrap below zero, and the
+    // table was read past the end of the file.
+    inputs.emplace_back("BinaryOffsetTableInTrailerOf40Bytes",
+                        "bplist00" + binaryPropertyListTrailer(8, 1, 1, 0, 39));
     // The same with a huge object count: the reader used to reserve per-object
     // state for it and end on a length error.
     inputs.emplace_back("BinaryOffsetTableInTrailerHugeCount",
@@ -73,18 +78,16 @@ inline std::vector<std::pair<std::string, std::string>> hostilePropertyLists() {
     // An offset table before the header.
     inputs.emplace_back("BinaryOffsetTableInHeader",
                         "bplist00" + std::string(1, char(0x08)) + binaryPropertyListTrailer(1, 1, 1, 0, 2));
-    // A dictionary whose key is a UTF-16 string holding a zero unit.
-    inputs.emplace_back("BinaryKeyWithZeroUtf16Unit",
-                        binaryPropertyList({std::string{char(0xD1)} + binaryReference(1) + binaryReference(2),
-                                            std::string{char(0x61), 0, 0}, std::string(1, char(0x09))}));
-    // The same with an ASCII key holding a zero byte.
-    inputs.emplace_back("BinaryKeyWithZeroByte",
-                        binaryPropertyList({std::string{char(0xD1)} + binaryReference(1) + binaryReference(2),
-                                            std::string{char(0x52), 'a', 0}, std::string(1, char(0x09))}));
-    // A dictionary key that is a number.
-    inputs.emplace_back("BinaryKeyNotAString",
-                        binaryPropertyList({std::string{char(0xD1)} + binaryReference(1) + binaryReference(2),
-                                            std::string{char(0x10), 5}, std::string(1, char(0x09))}));
+    // Dictionaries { key: "x" } whose key the library would assert on (found by fuzz_plist).
+    auto dictWithKey = [](std::string key) {
+        return binaryPropertyList(
+            {std::string(1, char(0xD1)) + binaryReference(1) + binaryReference(2), std::move(key), "\x51x"});
+    };
+    inputs.emplace_back("BinaryKeyWithNul", dictWithKey(std::string("\x62\0a\0\0", 5)));  // UTF-16 "a\0"
+    inputs.emplace_back("BinaryKeyWithZeroByte", dictWithKey(std::string("\x52"
+                                                                         "a\0",
+                                                                         3)));  // ASCII "a\0"
+    inputs.emplace_back("BinaryKeyNotAString", dictWithKey("\x10\x05"));        // the integer 5
     // A UTF-16 key cut by the offset table.
     inputs.emplace_back(
         "BinaryKeyBeyondItsObject",
