@@ -58,6 +58,10 @@ struct TuneCase {
     int64_t frames;
 };
 
+void PrintTo(const TuneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TuneTest : public ::testing::TestWithParam<TuneCase> {};
 
 TEST_P(TuneTest, TwoPassesGiveTwoIdenticalHalves) {

@@ -36,6 +36,10 @@ struct WaveCase {
     double width;
 };
 
+void PrintTo(const WaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OscillatorTest : public ::testing::TestWithParam<WaveCase> {};
 
 TEST_P(OscillatorTest, HoldsItsPitchAndHasNoDc) {
