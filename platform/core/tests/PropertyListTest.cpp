@@ -128,7 +128,10 @@ TEST_P(RoundTrip, FilesAreReplacedWholeAndBadValuesLeaveTheOldFile) {
     EXPECT_FALSE(core::writePropertyListFile(bad, path, GetParam(), &error));
     EXPECT_EQ(error.code, core::kPropertyListUnsupported);
     EXPECT_EQ(readBytes(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp" + std::to_string(::getpid())));
+    // No temporary of the writer is left beside the file.
+    const std::string base = std::filesystem::path(path).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(base + ".partial", 0), std::string::npos) << entry.path();
 
     EXPECT_FALSE(core::writePropertyListFile(sample(), tempPath("no/such/dir/f.plist"), GetParam(), &error));
     EXPECT_EQ(error.code, core::kPropertyListFileError);
