@@ -29,12 +29,13 @@ TEST(LeadingNumber, IntegersSaturateAndNeverWrap) {
 }
 
 TEST(LeadingNumber, IntValueClampsTo32Bits) {
-    const std::pair<const char*, int32_t> ints[] = {{"1 Kms", 1},
-                                                    {"2147483647 Kms", INT32_MAX},
-                                                    {"2147483648 Kms", INT32_MAX},  // 2^31 would wrap to negative
-                                                    {"4294967297", INT32_MAX},       // 2^32 + 1 would wrap to 1
-                                                    {"-2147483649", INT32_MIN},
-                                                    {"Kms", 0}};
+    const std::pair<const char*, int32_t> ints[] = {
+        {"1 Kms", 1},
+        {"2147483647 Kms", INT32_MAX},
+        {"2147483648 Kms", INT32_MAX},  // 2^31 would wrap to negative
+        {"4294967297", INT32_MAX},      // 2^32 + 1 would wrap to 1
+        {"-2147483649", INT32_MIN},
+        {"Kms", 0}};
     for (const auto& [text, value] : ints) EXPECT_EQ(core::intValue(text), value) << text;
 }
 

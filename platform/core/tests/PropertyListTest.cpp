@@ -131,7 +131,8 @@ TEST_P(RoundTrip, FilesAreReplacedWholeAndBadValuesLeaveTheOldFile) {
     // No temporary of the writer is left beside the file.
     const std::string base = std::filesystem::path(path).filename().string();
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
-        EXPECT_EQ(entry.path().filename().string().rfind(base + ".partial", 0), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind(base + ".partial", 0), std::string::npos)
+            << entry.path();
 
     EXPECT_FALSE(core::writePropertyListFile(sample(), tempPath("no/such/dir/f.plist"), GetParam(), &error));
     EXPECT_EQ(error.code, core::kPropertyListFileError);
