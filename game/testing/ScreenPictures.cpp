@@ -39,7 +39,14 @@ assets::Rgba colourFor(const std::string& file) {
 
 ScreenPictures::ScreenPictures() : previous_(core::Bundle::mainBundle()) {
     for (const Picture& p : kPictures) {
-        const assets::Bytes pixels = assets::solid(p.width, p.height, colourFor(p.file));
+        // Full-screen pictures get a dark 8-point frame, so a screen of one
+        // picture still draws more than one colour.
+        const assets::Rgba colour = colourFor(p.file);
+        const int frame = p.width >= 320 ? 8 : 0;
+        const assets::Bytes pixels = assets::pattern(p.width, p.height, [&](int x, int y) {
+            const bool edge = x < frame || y < frame || x >= p.width - frame || y >= p.height - frame;
+            return edge ? assets::Rgba{16, 16, 16, 255} : colour;
+        });
         assets::writeFile(dir_.file(p.file), isJpeg(p.file) ? assets::encodeJpeg(pixels, p.width, p.height)
                                                             : assets::encodePng(pixels, p.width, p.height));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A bundle folder with the pictures the menu, high-score and instructions
-// screens name, each one flat colour of its own at its proposed size, for
+// screens name, each one flat colour of its own at its proposed size (the
+// full-screen ones inside a dark 8-point frame), for
 // tests that run before the game's own art is in the bundle. Installed as
 // the main bundle for the object's lifetime (the previous one comes back).
 //
