@@ -60,7 +60,8 @@ bool isWholeNumber(const std::string& text, uint64_t* value) {
 }
 
 bool isPoint(const std::string& text, float* value) {
-    if (text.empty() || !(text[0] == '-' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) return false;
+    if (text.empty() || !(text[0] == '-' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9')))
+        return false;
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);
     if (*end != '\0' || !std::isfinite(v)) return false;
@@ -72,7 +73,8 @@ bool isPoint(const std::string& text, float* value) {
 bool readTap(const std::string& text, Tap* tap) {
     const size_t comma = text.find(','), at = text.find('@');
     if (comma == std::string::npos || at == std::string::npos || at < comma) return false;
-    return isPoint(text.substr(0, comma), &tap->x) && isPoint(text.substr(comma + 1, at - comma - 1), &tap->y) &&
+    return isPoint(text.substr(0, comma), &tap->x) &&
+           isPoint(text.substr(comma + 1, at - comma - 1), &tap->y) &&
            isWholeNumberAboveZero(text.substr(at + 1), &tap->frame);
 }
 
@@ -117,21 +119,23 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
             const std::string& text = args[++i];
             Screenshot shot;
             if (!readScreenshot(text, &shot))
-                return badCommandLine("--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"",
-                                      defaultScene);
+                return badCommandLine(
+                    "--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"",
+                    defaultScene);
             options.screenshots.push_back(shot);
         } else if (arg == "--tap") {
             const std::string& text = args[++i];
             Tap tap;
             if (!readTap(text, &tap))
-                return badCommandLine("--tap needs X,Y@FRAME (FRAME from 1), not \"" + text + "\"", defaultScene);
+                return badCommandLine("--tap needs X,Y@FRAME (FRAME from 1), not \"" + text + "\"",
+                                      defaultScene);
             options.taps.push_back(tap);
         } else if (arg == "--seed") {
             const std::string& text = args[++i];
             uint64_t seed = 0;
             if (!isWholeNumber(text, &seed) || seed > 0xFFFFFFFFu)
-                return badCommandLine("--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"",
-                                      defaultScene);
+                return badCommandLine(
+                    "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"", defaultScene);
             options.seed = static_cast<unsigned>(seed);
         } else if (arg == "--scene") {
             sceneName = args[++i];

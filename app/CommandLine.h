@@ -43,7 +43,7 @@ struct Screenshot {
 
 struct PlayOptions {
     bool headless = false;
-    uint64_t frames = 0;  // 0: the default for the display
+    uint64_t frames = 0;                  // 0: the default for the display
     std::vector<Screenshot> screenshots;  // in the order given
     std::vector<Tap> taps;                // in the order given
     std::optional<unsigned> seed;         // a fixed seed and a stepped clock

@@ -35,8 +35,9 @@ bool FrameScript::finish(EAGLView* view) {
         if (shot.frame == 0) {
             ok_ = write(view, shot) && ok_;
         } else if (shot.frame > played_) {
-            core::log("Varnotrek: no screenshot %s: frame %llu was never presented (%llu were)", shot.file.c_str(),
-                      static_cast<unsigned long long>(shot.frame), static_cast<unsigned long long>(played_));
+            core::log("Varnotrek: no screenshot %s: frame %llu was never presented (%llu were)",
+                      shot.file.c_str(), static_cast<unsigned long long>(shot.frame),
+                      static_cast<unsigned long long>(played_));
             ok_ = false;
         }
     }

@@ -7,7 +7,8 @@
 namespace app {
 
 void registerGameScenes(SceneRegistry& registry) {
-    registry.add("menu", "the game's menu: the splash first, a tap shows the buttons", [] { return game::Menu::scene(); });
+    registry.add("menu", "the game's menu: the splash first, a tap shows the buttons",
+                 [] { return game::Menu::scene(); });
     registry.add("high-scores", "the ten best runs from the score file",
                  [] { return game::Highscore::scene(); });
     registry.add("instructions", "the help picture with a way back to the menu",

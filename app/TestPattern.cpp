@@ -71,6 +71,5 @@ core::Ref<CCScene> makeTestPatternScene() {
 }
 
 void app::registerTestPatternScenes(SceneRegistry& registry) {
-    registry.add("test-pattern", "colour bars and a turning square",
-                 makeTestPatternScene);
+    registry.add("test-pattern", "colour bars and a turning square", makeTestPatternScene);
 }

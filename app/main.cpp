@@ -96,7 +96,8 @@ int play(const app::PlayOptions& options) {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
         script.frameDone(view.get());
-        if (gl::Display::quitRequested() || (frames && view->layer()->presentedFrames() >= frames)) loop->stop();
+        if (gl::Display::quitRequested() || (frames && view->layer()->presentedFrames() >= frames))
+            loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();
             const double due = loop->nextFireDate();

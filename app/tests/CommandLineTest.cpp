@@ -131,10 +131,10 @@ TEST(CommandLine, KeepsTheOptionsItPlaysWith) {
 
 TEST(CommandLine, TapsScreenshotsAndTheSeedAreKeptInOrder) {
     const SceneRegistry scenes = twoScenes();
-    const CommandLine command = app::readCommandLine({"--seed", "4294967295", "--tap", "160,240@1", "--screenshot",
-                                                      "menu@2.png@12", "--tap", "-1.5,.5@30", "--screenshot",
-                                                      "last.png", "--screenshot", "a@b.png"},
-                                                     scenes, "first");
+    const CommandLine command =
+        app::readCommandLine({"--seed", "4294967295", "--tap", "160,240@1", "--screenshot", "menu@2.png@12",
+                              "--tap", "-1.5,.5@30", "--screenshot", "last.png", "--screenshot", "a@b.png"},
+                             scenes, "first");
     ASSERT_EQ(command.action, CommandLine::Action::Play) << command.err;
     EXPECT_EQ(command.options.seed, 4294967295u);
     EXPECT_EQ(command.options.taps, (std::vector<app::Tap>{{160, 240, 1}, {-1.5f, 0.5f, 30}}));

@@ -75,7 +75,9 @@ protected:
     void advance(double seconds) { step(static_cast<int>(std::lround(seconds / kFrame))); }
     void tap(const float (&at)[2]) { stage_.tap(at[0], at[1]); }
     uint32_t pixel(const float (&at)[2]) { return stage_.pixel(at[0], at[1]); }
-    bool shows(const float (&at)[2], const char* picture) { return near(pixel(at), ScreenPictures::colourOf(picture)); }
+    bool shows(const float (&at)[2], const char* picture) {
+        return near(pixel(at), ScreenPictures::colourOf(picture));
+    }
 
     // The running scene's layer of type T, if it has one.
     template <class T>
@@ -109,10 +111,10 @@ TEST_F(Screens, TheSplashWaitsForATapThenTheMenuTheStampAndTheMusic) {
     EXPECT_TRUE(shows(centre, "mainscreen2.png"));
     // The game's sounds are preloaded, in order.
     const std::vector<std::pair<Kind, std::string>> preloads = {
-        {Kind::PreloadEffect, "Flyby2.mp3"},      {Kind::PreloadMusic, "car racing background music.mp3"},
-        {Kind::PreloadMusic, "bgmusic.mp3"},      {Kind::PreloadEffect, "blast.wav"},
-        {Kind::PreloadEffect, "pickup.caf"},      {Kind::PreloadEffect, "shoot.wav"},
-        {Kind::PreloadEffect, "spark.wav"},       {Kind::PreloadEffect, "footpath.wav"},
+        {Kind::PreloadEffect, "Flyby2.mp3"},       {Kind::PreloadMusic, "car racing background music.mp3"},
+        {Kind::PreloadMusic, "bgmusic.mp3"},       {Kind::PreloadEffect, "blast.wav"},
+        {Kind::PreloadEffect, "pickup.caf"},       {Kind::PreloadEffect, "shoot.wav"},
+        {Kind::PreloadEffect, "spark.wav"},        {Kind::PreloadEffect, "footpath.wav"},
         {Kind::PreloadEffect, "powerReceived.caf"}};
     ASSERT_EQ(sound_.requests().size(), preloads.size());
     for (size_t i = 0; i < preloads.size(); ++i) {
@@ -194,12 +196,13 @@ TEST_F(Screens, HighScoresShowsTheTenRowsAndOpensTheDashboard) {
     tap(kHighscoreBack);
     step();
     CCScene* leaving = director()->runningScene();
-    EXPECT_TRUE(dynamic_cast<CCSplitColsTransition*>(leaving) || dynamic_cast<CCShrinkGrowTransition*>(leaving));
+    EXPECT_TRUE(dynamic_cast<CCSplitColsTransition*>(leaving) ||
+                dynamic_cast<CCShrinkGrowTransition*>(leaving));
     EXPECT_FALSE(dynamic_cast<CCSplitRowsTransition*>(leaving));
     advance(1.2);
     EXPECT_NE(runningLayer<game::Menu>(), nullptr);
     const float corner[] = {300, 470};
-    EXPECT_TRUE(shows(corner, "car5.png"));                 // no splash again
+    EXPECT_TRUE(shows(corner, "car5.png"));               // no splash again
     EXPECT_EQ(count(Kind::Music, game::kMenuMusic), 1u);  // the music went on
 }
 
@@ -209,8 +212,8 @@ TEST_F(Screens, InstructionsAndBackUseTheirTransitions) {
     game::Menu::setSplashShown(true);
     startWithMenu();
     bool seenThere[3] = {}, seenBack[2] = {};
-    for (unsigned seed = 0; seed < 40 && !(seenThere[0] && seenThere[1] && seenThere[2] && seenBack[0] && seenBack[1]);
-         ++seed) {
+    for (unsigned seed = 0;
+         seed < 40 && !(seenThere[0] && seenThere[1] && seenThere[2] && seenBack[0] && seenBack[1]); ++seed) {
         SCOPED_TRACE(seed);
         std::srand(seed);
         const int there = std::rand() % 3;
