@@ -41,6 +41,12 @@ void drawLocalCar(Canvas& c, int number, float w, float h) {
     c.cg().clip();
     c.fillRect(Rect{{right - 3, -top}, {3, h}}, withAlpha(shade(paint, -0.25f), 1));
     c.fillRect(Rect{{left, -top}, {2, h}}, shade(paint, 0.15f));
+    // Stripes run nose to tail under the glass.
+    if (body == Body::Coupe || body == Body::Sports) {
+        const float sw = body == Body::Sports ? 2 : 1.5f;
+        c.fillRect(Rect{{-1 - sw, -top}, {sw, h}}, pal::white);
+        c.fillRect(Rect{{1, -top}, {sw, h}}, pal::white);
+    }
 
     const float wind0 = 8, wind1 = 12;
     float rear0 = 22, rear1 = 25;
@@ -84,13 +90,7 @@ void drawLocalCar(Canvas& c, int number, float w, float h) {
                 c.fillRect(band(r, r + 0.8f, 3.5f), shade(paint, -0.15f));
             break;
         }
-        case Body::Coupe:
-            c.fillRect(Rect{{-2.5f, -top}, {1.5f, h}}, withAlpha(pal::white, 0.9f));
-            c.fillRect(Rect{{1, -top}, {1.5f, h}}, withAlpha(pal::white, 0.9f));
-            break;
         case Body::Sports:
-            c.fillRect(Rect{{-3, -top}, {2, h}}, pal::white);
-            c.fillRect(Rect{{1, -top}, {2, h}}, pal::white);
             c.fillRect(Rect{{left, -top}, {w, 3}}, pal::ink);  // rear spoiler, bottom three rows
             break;
         default:

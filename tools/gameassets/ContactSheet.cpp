@@ -18,10 +18,13 @@ void writeContactSheet(const std::string& path, const std::vector<Output::Pictur
     std::vector<Place> places;
     int x = kGap, y = kGap, rowH = 0;
     for (const Output::Picture& p : pictures) {
-        const int scale = p.height > 240 ? 2 : 1;
-        const int w = std::max(p.width / scale, 90), h = p.height / scale + kLabel;
+        // Large pictures at half size, small ones enlarged (nearest pixel) to show their detail.
+        const int side = std::max(p.width, p.height);
+        const float scale = p.height > 240 ? 0.5f : side <= 40 ? 4 : side <= 100 ? 2 : 1;
+        const int pw = int(float(p.width) * scale), ph = int(float(p.height) * scale);
+        const int w = std::max(pw, 90), h = ph + kLabel;
         if (x + w > kPage) x = kGap, y += rowH + kGap, rowH = 0;
-        places.push_back({&p, x, y, p.width / scale, p.height / scale});
+        places.push_back({&p, x, y, pw, ph});
         x += w + kGap;
         rowH = std::max(rowH, h);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A page with every generated picture and its name, for looking at the art
-// in one go. Large pictures are shown at half size.
+// in one go. Large pictures are shown at half size, small ones enlarged.
 #include <string>
 #include <vector>
 

@@ -75,14 +75,18 @@ void drawIcon(Canvas& c, PowerKind kind, int frame) {
         }
         case PowerKind::Nitro: {
             const float h = 1 + 0.08f * float(frame == 1 ? 1 : frame == 2 ? -1 : 0);
+            // A flame: a round base and three tongues, the middle one tallest.
             gfx::Path flame;
-            flame.moveTo({0, 7 * h});
-            flame.curveTo({2, 3}, {5, 1}, {4, -3});
-            flame.curveTo({3.4f, -6}, {-3.4f, -6}, {-4, -3});
-            flame.curveTo({-5, 1}, {-2, 3}, {0, 7 * h});
+            flame.moveTo({0, -6});
+            flame.curveTo({4.5f, -6}, {5.5f, -1}, {4, 3 * h});
+            flame.quadTo({3, 0.5f}, {1.6f, 1.5f});
+            flame.quadTo({1.5f, 4}, {0, 7.5f * h});
+            flame.quadTo({-1.5f, 4}, {-1.6f, 1.5f});
+            flame.quadTo({-3, 0.5f}, {-4, 3.5f * h});
+            flame.curveTo({-5.5f, -1}, {-4.5f, -6}, {0, -6});
             flame.close();
             c.fill(flame, frame == 1 ? pal::white : rgb(0x9CC3FF));
-            c.fill(ellipse(0, -2.2f, 2, 3 * h), frame == 1 ? rgb(0x9CC3FF) : pal::white);
+            c.fill(ellipse(0, -3, 2.2f, 2.6f * h), frame == 1 ? rgb(0x9CC3FF) : pal::white);
             break;
         }
         case PowerKind::Invisibility: {
