@@ -16,7 +16,7 @@
 #include "json/scoreserver/CLScoreServerRequest.h"
 #include "json/scoreserver/ScoreServerConfig.h"
 #include "json/scoreserver/tests/server/LocalScoreServer.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/TestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ExpectThrow.h"
