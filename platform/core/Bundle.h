@@ -3,8 +3,9 @@
 //
 // The main bundle is the folder named by the environment variable
 // VARNOTREK_BUNDLE, or else the assets/ folder the build draws into its build
-// tree (docs/art.md, docs/pictures-and-text.md). A bundle only finds files; it never reads them. Thread-safe: a
-// bundle is immutable after creation; the main bundle may be replaced (tests).
+// tree (docs/art.md, docs/pictures-and-text.md). A bundle only finds files;
+// it never reads them. Thread-safe: a bundle is immutable after creation; the
+// main bundle may be replaced (tests).
 #include <optional>
 #include <string>
 
