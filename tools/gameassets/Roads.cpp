@@ -169,7 +169,8 @@ Color beyondAt(const At& a, uint32_t seed, float fromEdge) {
             if (a.detail > 0) {  // short curved wave crests
                 const float w =
                     std::sin(fy * 0.35f + std::sin(fx * 0.15f) * 2 + fractalNoise(seed, 8, fx, fy, 30) * 5);
-                const float crest = smoothstep(0.93f, 0.99f, w) * valueNoise(seed, 9, fx, fy, 10);
+                const float crest =
+                    smoothstep(0.93f, 0.99f, w) * smoothstep(0.5f, 0.7f, valueNoise(seed, 9, fx, fy, 12));
                 c = mix(c, pal::foam, crest * a.detail);
             }
             return c;
@@ -212,15 +213,22 @@ void paintGround(Canvas& c, const Segment& s) {
         if (s.from == s.to) return pixelAt(At{s.from, e0, e0, x, y, detail, true}, seed);
         const float t = smoothstep(40, 440, float(y));
         const Edges e{lerp(e0.left, e1.left, t), lerp(e0.right, e1.right, t)};
-        // The ground changes look through a noise threshold that rises with the row.
+        // The ground changes look through a noise threshold that rises with
+        // the row, with a soft fringe of dry grass where the two meet.
         const float n = valueNoise(seed, 10, float(x), float(y), 20);
-        Look look = n < (float(y) - 60) / 320 ? s.to : s.from;
-        if (look == Look::Highway) look = s.to;
+        const float w = smoothstep(-0.08f, 0.08f, (float(y) - 60) / 320 - n);
+        const bool onAsphalt = float(x) + 0.5f >= e.left && float(x) + 0.5f < e.right;
+        const Look toGround = s.to;
+        const Look fromGround = s.from == Look::Highway ? s.to : s.from;
         // The asphalt takes the markings of the look being entered: hatching
         // over the closing lanes, edge lines along the moving edge.
-        At a{look, e, e1, x, y, detail, true};
-        if (float(x) + 0.5f >= e.left && float(x) + 0.5f < e.right) a.look = s.to;
-        return pixelAt(a, seed);
+        if (onAsphalt || w >= 1 || fromGround == toGround)
+            return pixelAt(At{toGround, e, e1, x, y, detail, true}, seed);
+        if (w <= 0) return pixelAt(At{fromGround, e, e1, x, y, detail, true}, seed);
+        const Color a = pixelAt(At{fromGround, e, e1, x, y, detail, true}, seed);
+        const Color b = pixelAt(At{toGround, e, e1, x, y, detail, true}, seed);
+        const Color fringe = toGround == Look::Coast ? pal::sandLight : pal::field;  // beach or dry grass
+        return mix(mix(a, b, w), fringe, 0.5f * (1 - std::fabs(2 * w - 1)));
     });
 }
 
@@ -319,6 +327,21 @@ void countryScenery(Canvas& c, const std::string& name, float fromY) {
 
 void desertScenery(Canvas& c, const std::string& name, float fromY) {
     Draws d(seedOf(name), 21);
+    if (name == "6 track mix.png")  // a half-buried fence line on both sides
+        for (float x : {72.0f, 248.0f}) {
+            for (float y = 460; y < 900; y += 24) {
+                c.fill(circle(x + 1, y - 1, 1.5f), pal::shadow);
+                c.fill(circle(x, y, 1.5f), pal::rockDark);
+            }
+            c.cg().saveGState();
+            c.cg().clipToRect(Rect{{0, 460}, {float(kW), 440}});
+            c.field([&](int px, int py) {
+                const bool wire = std::fabs(float(px) + 0.5f - x) < 0.5f &&
+                                  valueNoise(seedOf(name), 30, float(px), float(py), 16) > 0.45f;
+                return wire ? withAlpha(pal::rockDark, 0.6f) : Color::clear();
+            });
+            c.cg().restoreGState();
+        }
     for (float side : {0.0f, 1.0f}) {
         const float x0 = side == 0 ? 6 : 236, x1 = side == 0 ? 84 : 314;
         scatter(d, 5, x0 + 6, x1 - 6, fromY + 20, 860,
