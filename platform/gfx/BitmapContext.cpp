@@ -522,6 +522,31 @@ void BitmapContext::addQuadCurveToPoint(float cx, float cy, float x, float y) {
 void BitmapContext::addCurveToPoint(float c1x, float c1y, float c2x, float c2y, float x, float y) {
     path_.curveTo(toDevice(c1x, c1y), toDevice(c2x, c2y), toDevice(x, y));
 }
+void BitmapContext::addArcToPoint(float x1, float y1, float x2, float y2, float radius) {
+    Point device;
+    const AffineTransform m = deviceTransform();
+    if (!path_.currentPoint(&device) || isSingular(m)) {
+        moveToPoint(x1, y1);
+        return;
+    }
+    const Point p0 = m.inverted().apply(device);
+    const double ax = double(p0.x) - x1, ay = double(p0.y) - y1, bx = double(x2) - x1, by = double(y2) - y1;
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    const double cross = ax * by - ay * bx;
+    if (!(radius > 0) || la == 0 || lb == 0 || std::fabs(cross) < 1e-9 * la * lb) {
+        addLineToPoint(x1, y1);
+        return;
+    }
+    const double ux = ax / la, uy = ay / la, vx = bx / lb, vy = by / lb;
+    const double theta = std::acos(std::clamp(ux * vx + uy * vy, -1.0, 1.0));  // angle at the corner
+    const double d = radius / std::tan(theta / 2);                             // corner to tangent points
+    const double k = 4.0 / 3.0 * std::tan((M_PI - theta) / 4) * radius;        // cubic handle length
+    const double t1x = x1 + ux * d, t1y = y1 + uy * d, t2x = x1 + vx * d, t2y = y1 + vy * d;
+    addLineToPoint(float(t1x), float(t1y));
+    addCurveToPoint(float(t1x - ux * k), float(t1y - uy * k), float(t2x - vx * k), float(t2y - vy * k),
+                    float(t2x), float(t2y));
+}
+
 void BitmapContext::addRect(const Rect& r) {
     Path p;
     p.addRect(r);

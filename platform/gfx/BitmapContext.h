@@ -102,6 +102,11 @@ public:
     void addLineToPoint(float x, float y);
     void addQuadCurveToPoint(float cx, float cy, float x, float y);
     void addCurveToPoint(float c1x, float c1y, float c2x, float c2y, float x, float y);
+    // A line towards (x1, y1), then an arc of `radius` tangent to the lines
+    // current point → (x1, y1) and (x1, y1) → (x2, y2), ending on the
+    // second; a plain line to (x1, y1) when the three points are in line or
+    // the radius is 0 (rounded corners of buttons and panels).
+    void addArcToPoint(float x1, float y1, float x2, float y2, float radius);
     void closePath() { path_.close(); }
     void addRect(const Rect& r);
     void addEllipseInRect(const Rect& r);

@@ -100,6 +100,12 @@ void Path::addPath(const Path& other, const AffineTransform& t) {
     }
 }
 
+bool Path::currentPoint(Point* p) const {
+    if (elements_.empty()) return false;
+    *p = elements_.back().op == Op::Close ? start_ : current_;
+    return true;
+}
+
 Path Path::transformed(const AffineTransform& t) const {
     Path out;
     out.addPath(*this, t);

@@ -41,6 +41,8 @@ public:
     // Every point mapped by `t`.
     Path transformed(const AffineTransform& t) const;
 
+    // The end of the last element (the start after a close); false when there is none.
+    bool currentPoint(Point* p) const;
     bool isEmpty() const { return elements_.empty(); }
     void clear() { elements_.clear(), hasCurrent_ = false; }
     const std::vector<Element>& elements() const { return elements_; }

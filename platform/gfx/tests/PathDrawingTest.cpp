@@ -181,4 +181,28 @@ TEST(PathDrawing, CurvesStayInsideTheirControlHull) {
     EXPECT_EQ(alphaAt(c.get(), 1, 15), 0);
 }
 
+TEST(PathDrawing, ArcToPointRoundsACorner) {
+    auto c = mask(20, 20);
+    c->moveToPoint(2, 2);
+    c->addArcToPoint(18, 2, 18, 18, 8);  // the lower-right corner, radius 8: centre (10, 10)
+    c->addLineToPoint(18, 18);
+    c->addLineToPoint(2, 18);
+    c->closePath();
+    c->fillPath();
+    EXPECT_EQ(alphaAt(c.get(), 17, 17), 0);    // user (17.5, 2.5): cut off by the arc
+    EXPECT_EQ(alphaAt(c.get(), 10, 16), 255);  // user (10.5, 3.5): inside
+    EXPECT_EQ(alphaAt(c.get(), 17, 9), 255);   // above the arc's end at (18, 10)
+    int partial = 0;                           // the arc's edge is anti-aliased
+    for (int x = 12; x < 20; ++x) partial += alphaAt(c.get(), x, 15) > 0 && alphaAt(c.get(), x, 15) < 255;
+    EXPECT_GE(partial, 1);
+
+    auto straight = mask(20, 20);  // in line: a plain line to the corner point
+    straight->moveToPoint(2, 2);
+    straight->addArcToPoint(10, 2, 18, 2, 5);
+    gfx::Point end;
+    ASSERT_TRUE(straight->currentDevicePath().currentPoint(&end));
+    EXPECT_FLOAT_EQ(end.x, 10);
+    EXPECT_FLOAT_EQ(end.y, 18);  // device rows run down: user y 2 is device y 18
+}
+
 }  // namespace
