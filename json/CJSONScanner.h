@@ -32,9 +32,12 @@
 class CJSONScanner : public CDataScanner {
 public:
     static constexpr size_t kDefaultMaximumDepth = 512;
-    // The largest limit setMaximumDepth() accepts: the parser recurses once
-    // per level on the calling thread's stack.
-    static constexpr size_t kMaximumDepthCeiling = 10000;
+    // The largest limit setMaximumDepth() accepts. The parser recurses once
+    // per level on the calling thread's stack (and a nested value is freed
+    // recursively): this many levels fit a 2 MB thread stack with room for
+    // the caller, even in an unoptimised build under the address sanitizer
+    // (about 1.3 KB a level there).
+    static constexpr size_t kMaximumDepthCeiling = 1000;
 
     static core::Ref<CJSONScanner> scannerWithData(std::string_view data);
 

@@ -2,7 +2,11 @@
 // read text into FOLDER (made if needed): JSON score documents (.json), kernel
 // XML documents (.xml), TMX maps with each data encoding (.tmx) and one
 // property list as XML (.plist) and binary (.bplist). Each seed exercises
-// what the parser is for, so the fuzzer starts from deep paths.
+// what the parser is for, so the fuzzer starts from deep paths. It also writes
+// the hostile inputs the parsers' tests keep as regression cases (those up to
+// kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
+// input that once broke a parser.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -13,8 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/testing/HostileTileMaps.h"
+#include "json/testing/HostileInputs.h"
+#include "online/kernel/testing/HostileXml.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Value.h"
+#include "platform/core/testing/HostileInputs.h"
+#include "platform/gfx/testing/HostileImages.h"
 
 namespace {
 
@@ -69,6 +78,40 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// Larger reproducers (built to exhaust time or memory) would only slow the
+// fuzzers down; their small relatives are in the tables too.
+constexpr size_t kMaxReproducerBytes = 256 * 1024;
+
+std::string fileName(const std::string& name, const char* extension) {
+    std::string safe = "hostile-";
+    for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
+    return safe + extension;
+}
+
+void writeReproducer(const std::filesystem::path& out, const std::string& name, const std::string& bytes,
+                     const char* extension) {
+    if (bytes.size() <= kMaxReproducerBytes) writeFile(out / fileName(name, extension), bytes);
+}
+
+const char* imageExtension(const std::string& bytes) {
+    if (bytes.rfind("\x89PNG", 0) == 0) return ".png";
+    if (bytes.rfind("\xFF\xD8", 0) == 0) return ".jpg";
+    return nullptr;
+}
+
+void writeReproducers(const std::filesystem::path& out) {
+    for (const auto& [name, bytes] : core::testing::hostilePropertyLists())
+        writeReproducer(out, name, bytes, bytes.rfind("bplist", 0) == 0 ? ".bplist" : ".plist");
+    for (const auto& [name, bytes] : gfx::testing::hostileImages())
+        if (const char* extension = imageExtension(bytes)) writeReproducer(out, name, bytes, extension);
+    for (const auto& row : enginetest::hostileTgaFiles()) writeReproducer(out, row.name, row.bytes, ".tga");
+    for (const auto& row : enginetest::hostileTmxMaps()) writeReproducer(out, row.name, row.bytes, ".tmx");
+    for (const auto& [name, bytes] : kernel::testing::hostileXmlDocuments())
+        writeReproducer(out, name, bytes, ".xml");
+    for (const auto& [name, bytes] : json::testing::hostileJsonTexts())
+        writeReproducer(out, name, bytes, ".json");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +145,7 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("cannot write a plist");
             writeFile(out / name, bytes);
         }
+        writeReproducers(out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
         return 1;
