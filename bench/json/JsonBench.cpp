@@ -35,8 +35,8 @@ std::string makeScores() {
                       "\"device\":\"%08x%08x\",\"flags\":%u,\"location\":{\"lat\":%.6f,\"lng\":%.6f},"
                       "\"verified\":%s,\"comment\":null,\"category\":\"weekly\\/road\"}",
                       i + 1, names[rng() % 7], static_cast<unsigned>(rng() % 10000),
-                      static_cast<unsigned>(rng() % 1000000), (rng() % 100000) / 1000.0, countries[rng() % 6],
-                      static_cast<unsigned>(rng()), static_cast<unsigned>(rng()),
+                      static_cast<unsigned>(rng() % 1000000), static_cast<double>(rng() % 100000) / 1000.0,
+                      countries[rng() % 6], static_cast<unsigned>(rng()), static_cast<unsigned>(rng()),
                       static_cast<unsigned>(rng() % 8),
                       (static_cast<int>(rng() % 180000000) - 90000000) / 1e6,
                       (static_cast<int>(rng() % 360000000) - 180000000) / 1e6, rng() % 2 ? "true" : "false");

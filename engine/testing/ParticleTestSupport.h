@@ -21,7 +21,7 @@ using spritetest::expectAssertion;
 using spritetest::expectException;
 
 // A 320 × 480 window for nodes that ask the director.
-class FixedWindow : public DirectorInterface {
+class FixedWindow final : public DirectorInterface {
 public:
     gfx::Size winSize() override { return gfx::Size{320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return p; }

@@ -77,7 +77,7 @@ protected:
 };
 
 // The touch dispatcher as the director sees it: logs every call.
-class FakeTouchDispatcher : public TouchDispatcherInterface, public EAGLTouchDelegate {
+class FakeTouchDispatcher final : public TouchDispatcherInterface, public EAGLTouchDelegate {
 public:
     EAGLTouchDelegate* touchDelegate() override { return this; }
     void setDispatchEvents(bool dispatch) override;
