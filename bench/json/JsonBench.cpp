@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
             double ours = get("Ours"), rapid = get("RapidJson"), nlohmann = get("Nlohmann");
             if (ours == 0) continue;
             std::printf("%-6s %-22s %10.1f %10.1f %10.1f %11.2fx %11.2fx\n", work, docs[d], ours, rapid,
-                        nlohmann, rapid ? ours / rapid : 0.0, nlohmann ? ours / nlohmann : 0.0);
+                        nlohmann, rapid != 0 ? ours / rapid : 0.0, nlohmann != 0 ? ours / nlohmann : 0.0);
         }
     benchmark::Shutdown();
     return 0;

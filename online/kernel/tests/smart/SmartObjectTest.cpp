@@ -80,7 +80,8 @@ TEST(OFPointer, CountsReferencesAndDestroysOnLastRelease) {
         }
         EXPECT_EQ(raw->GetReferenceCount(), 1);
         p = raw;  // the same object: no count changes
-        p = p;
+        OFPointer<Tracked>& same = p;
+        p = same;  // assigning a pointer to itself
         EXPECT_EQ(raw->GetReferenceCount(), 1);
         EXPECT_FALSE(destroyed);
     }
