@@ -69,3 +69,8 @@ core::Ref<CCScene> makeTestPatternScene() {
     scene->addChild(square);
     return scene;
 }
+
+void app::registerTestPatternScenes(SceneRegistry& registry) {
+    registry.add("test-pattern", "colour bars and a turning square (until the game's screens exist)",
+                 makeTestPatternScene);
+}

@@ -1,21 +1,25 @@
 // The game's executable: starts the platform, opens a window (or plays
 // headless), makes the director and its GL view, runs the first scene and the
-// main run loop.
+// main run loop. The command line is read by CommandLine.h:
 //
-//   varnotrek [--headless] [--frames N] [--screenshot FILE.png]
+//   varnotrek [--headless] [--frames N] [--screenshot FILE.png] [--scene NAME]
+//   varnotrek --list-scenes
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY set), or when no
 // window can be opened, it plays headless. Headless it stops after 120 frames
 // unless --frames says otherwise; in a window it plays until the window is
 // closed or N frames were presented. --screenshot writes the last frame as a
-// PNG file when it stops. Exit status: 0, 1 on failure, 2 on a bad command line.
+// PNG file when it stops. --scene starts with a registered scene (AppScenes.h)
+// instead of the default one. Exit status: 0, 1 on failure, 2 on a bad
+// command line (an unknown scene too).
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
-#include "app/TestPattern.h"
+#include "app/AppScenes.h"
+#include "app/CommandLine.h"
 #include "engine/director/CCDirector.h"
 #include "engine/touch/CCTouchDispatcher.h"
 #include "platform/core/Log.h"
@@ -27,54 +31,6 @@
 
 namespace {
 
-constexpr uint64_t kHeadlessFrames = 120;
-
-struct Options {
-    bool headless = false;
-    uint64_t frames = 0;  // 0: the default for the display
-    std::string screenshot;
-};
-
-void usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: varnotrek [--headless] [--frames N] [--screenshot FILE.png]\n"
-                 "  --headless          play without a window (also when there is no display)\n"
-                 "  --frames N          stop after N frames (headless default %llu; windowed: until closed)\n"
-                 "  --screenshot FILE   write the last frame as a PNG file\n",
-                 static_cast<unsigned long long>(kHeadlessFrames));
-}
-
-// False, with the reason on stderr, for a bad command line.
-bool parse(int argc, char** argv, Options* options, bool* help) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            *help = true;
-        } else if (arg == "--headless") {
-            options->headless = true;
-        } else if (arg == "--frames" && hasValue) {
-            const char* text = argv[++i];
-            char* end = nullptr;
-            const unsigned long long n = std::strtoull(text, &end, 10);
-            if (*text < '0' || *text > '9' || *end != '\0' || n == 0) {
-                std::fprintf(stderr, "varnotrek: --frames needs a whole number above 0, not \"%s\"\n", text);
-                return false;
-            }
-            options->frames = n;
-        } else if (arg == "--screenshot" && hasValue && argv[i + 1][0] != '\0') {
-            options->screenshot = argv[++i];
-        } else {
-            std::fprintf(
-                stderr, "varnotrek: %s \"%s\"\n",
-                arg == "--frames" || arg == "--screenshot" ? "missing value for" : "unknown argument",
-                arg.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
 bool hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
@@ -83,7 +39,7 @@ bool hasDisplay() {
     return false;
 }
 
-int play(const Options& options) {
+int play(const app::PlayOptions& options) {
     core::RunLoop* loop = core::RunLoop::initMain();
     const gfx::Rect screen = ui::Screen::mainScreen().bounds();
 
@@ -97,7 +53,7 @@ int play(const Options& options) {
         core::log("Varnotrek: no OpenGL ES 1.1 display");
         return 1;
     }
-    const uint64_t frames = options.frames ? options.frames : headless ? kHeadlessFrames : 0;
+    const uint64_t frames = options.frames ? options.frames : headless ? app::kHeadlessFrames : 0;
 
     ui::Application::sharedApplication().setStatusBarHidden(true);
     if (!CCDirector::setDirectorType(CCDirectorType::DisplayLink))
@@ -110,7 +66,14 @@ int play(const Options& options) {
     director->attachInWindow(window);  // RGB565, no depth buffer
     core::Ref<EAGLView> view(director->openGLView());
     EAGLView::setPointerReceiver(view);  // the window's mouse and fingers become its touches
-    director->runWithScene(makeTestPatternScene());
+    core::Ref<CCScene> scene = options.scene->make();
+    if (!scene) {
+        core::log("Varnotrek: the scene \"%s\" could not be made", options.scene->name.c_str());
+        director->end();
+        return 1;
+    }
+    core::log("Varnotrek: scene %s", options.scene->name.c_str());
+    director->runWithScene(scene);
 
     // Before every pass: the window's events and layout, and the way out.
     loop->addObserver([&] {
@@ -140,18 +103,15 @@ int play(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    bool help = false;
-    if (!parse(argc, argv, &options, &help)) {
-        usage(stderr);
-        return 2;
-    }
-    if (help) {
-        usage(stdout);
-        return 0;
-    }
+    app::SceneRegistry scenes;
+    app::registerAppScenes(scenes);
+    const app::CommandLine command =
+        app::readCommandLine(std::vector<std::string>(argv + 1, argv + argc), scenes, app::kDefaultScene);
+    std::fputs(command.out.c_str(), stdout);
+    std::fputs(command.err.c_str(), stderr);
+    if (command.action == app::CommandLine::Action::Exit) return command.exitStatus;
     try {
-        return play(options);
+        return play(command.options);
     } catch (const std::exception& e) {
         core::log("Varnotrek: uncaught exception: %s", e.what());
         return 1;

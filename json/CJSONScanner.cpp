@@ -81,6 +81,8 @@ bool convertWide(std::string_view d, Encoding enc, std::string& out) {
     return true;
 }
 
+// --- the string-run search ---------------------------------------------------
+
 // The first quotation mark or backslash in [p, end), or end. Sets `high`
 // when a byte of 0x80 or more comes before it. Sixteen bytes at a time where
 // the processor has SSE2 (every x86-64 does), then eight, then one.

@@ -24,9 +24,8 @@
 #include "engine/nodes/CCNode.h"
 #include "engine/nodes/CCScene.h"
 #include "engine/support/TransformUtils.h"
-#include "platform/core/RunLoop.h"
+#include "engine/testing/SceneStage.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
@@ -50,11 +49,11 @@ Placement placementOf(int i) {
             1.0f + static_cast<float>(i % 3) * 0.25f};
 }
 
-// The director attached to a headless 320 × 480 window, running a scene of
-// kNodes nodes; made once.
+// The timer director on a headless 320 × 480 stage, running a scene of
+// kNodes nodes; made once and kept until the process ends.
 struct Stage {
+    enginetest::SceneStage* stage = nullptr;
     CCDirector* director = nullptr;
-    core::Ref<ui::Window> window;
     core::Ref<CCScene> scene;
     std::vector<core::Ref<CCNode>> nodes;
 };
@@ -62,11 +61,10 @@ struct Stage {
 Stage& stage() {
     static Stage* s = [] {
         auto* st = new Stage;
-        core::RunLoop::initMain();
-        CCDirector::setDirectorType(CCDirectorType::Timer);
-        st->director = CCDirector::sharedDirector();
-        st->window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        st->director->attachInWindow(st->window);
+        enginetest::SceneStageOptions options;
+        options.directorType = CCDirectorType::Timer;
+        st->stage = new enginetest::SceneStage(options);
+        st->director = st->stage->director();
         st->director->setProjection(kCCProjection2D);
         st->scene = CCScene::node();
         for (int i = 0; i < kNodes; ++i) {
@@ -81,7 +79,7 @@ Stage& stage() {
         }
         st->director->runWithScene(st->scene);
         st->director->stopAnimation();  // frames are drawn by the benchmark
-        st->director->drawScene();      // switches to the scene and fills the caches
+        st->stage->frames(1);           // switches to the scene and fills the caches
         return st;
     }();
     return *s;

@@ -8,8 +8,8 @@
 //   Frame_TwoScenes                   the baseline
 //
 // The transitions are made long (an hour) so that every timed frame is a
-// frame of the effect. Each scene is a full-screen colour layer with 50
-// smaller layers over it.
+// frame of the effect; frames are 1/60 s apart on the stage's stepped clock. Each scene is a full-screen
+// colour layer with 50 smaller layers over it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,10 +19,9 @@
 #include "bench/common/BenchSupport.h"
 #include "engine/director/CCDirector.h"
 #include "engine/nodes/CCScene.h"
+#include "engine/testing/SceneStage.h"
 #include "engine/touch/CCLayer.h"
 #include "engine/transitions/CCTransition.h"
-#include "platform/core/RunLoop.h"
-#include "platform/ui/Window.h"
 
 namespace {
 
@@ -40,32 +39,32 @@ core::Ref<CCScene> sceneOf(uint8_t red) {
     return scene;
 }
 
-CCDirector* director() {
-    static CCDirector* d = [] {
-        core::RunLoop::initMain();
-        CCDirector::setDirectorType(CCDirectorType::Timer);
-        CCDirector* made = CCDirector::sharedDirector();
-        static core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        made->attachInWindow(window);
-        made->runWithScene(CCScene::node().get());
-        made->drawScene();
+// The timer director on a headless 320 × 480 stage; made once and kept until
+// the process ends.
+enginetest::SceneStage& stage() {
+    static enginetest::SceneStage* s = [] {
+        enginetest::SceneStageOptions options;
+        options.directorType = CCDirectorType::Timer;
+        auto* made = new enginetest::SceneStage(options);
+        made->director()->runWithScene(CCScene::node().get());
+        made->frames(1);
         return made;
     }();
-    return d;
+    return *s;
 }
 
 using Make = std::function<core::Ref<CCTransitionScene>(CCScene*)>;
 
 // Installs fresh scenes A and B and a transition from A to B, then times frames.
 void runFrames(benchmark::State& state, const Make& make) {
-    CCDirector* d = director();
+    enginetest::SceneStage& s = stage();
+    CCDirector* d = s.director();
     core::Ref<CCScene> a = sceneOf(200), b = sceneOf(30);
     d->replaceScene(a.get());
-    d->drawScene();
+    s.frames(1);
     d->replaceScene(make(b.get()).get());
-    d->drawScene();
-    d->drawScene();
-    for (auto _ : state) d->drawScene();
+    s.frames(2);
+    for (auto _ : state) s.frames(1);
 }
 
 void Frame_SplitCols(benchmark::State& state) {
@@ -99,7 +98,7 @@ int main(int argc, char** argv) {
     // The software rasteriser draws on the calling thread unless told
     // otherwise, so a frame's time is the work of one thread.
     setenv("LP_NUM_THREADS", "0", 0);
-    director();  // set up outside the timings
+    stage();  // set up outside the timings
     // Google Benchmark names repeated real-time runs "<name>/repeats:N/real_time".
     const std::string suffix = "/repeats:" + std::to_string(kRepetitions) + "/real_time";
     return bench::runWithRatios(

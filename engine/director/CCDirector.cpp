@@ -1,5 +1,7 @@
 // The director's base class: the singleton, the scene stack, the frame, the
 // view and the geometry. The four loop variants are in CCDirectorLoops.cpp.
+//
+// Sections: the singleton and the loop variants · the scene stack · the loop · the view · geometry
 #include "engine/director/CCDirector.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// Sections: CCShakyTiles3D, CCShatteredTiles3D · CCShuffleTiles · the tile fades · CCTurnOffTiles ·
+//     CCWavesTiles3D, CCJumpTiles3D · CCSplitCols, CCSplitRows
+
 #include "engine/effects/CCTiledGridAction.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// Sections: CCMenuItem · CCMenuItemLabel · CCMenuItemFont · CCMenuItemAtlasFont · CCMenuItemSprite ·
+//     CCMenuItemImage · CCMenuItemToggle
+
 #include "engine/menus/CCMenuItem.h"
 
 #include "engine/actions/CCIntervalActionTransform.h"

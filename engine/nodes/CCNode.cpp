@@ -1,3 +1,6 @@
+// Sections: creation · properties · children · life cycle · drawing · transforms and conversions ·
+//     actions · scheduling
+
 #include "engine/nodes/CCNode.h"
 
 #include "engine/actions/ActionManagerInterface.h"

@@ -1,3 +1,6 @@
+// Sections: creation · loading a dictionary · emission control · a particle's birth · the update · texture
+//     and blending · mode properties · renderer support
+
 #include "engine/particles/CCParticleSystem.h"
 
 #include <algorithm>
@@ -67,6 +70,8 @@ using MallocBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
 
 }  // namespace
 
+// --- creation ----------------------------------------------------------------
+
 core::Ref<CCParticleSystem> CCParticleSystem::particleWithFile(const std::string& file) {
     return makeWithFile<CCParticleSystem>(file);
 }
@@ -123,6 +128,8 @@ bool CCParticleSystem::initWithDictionary(const core::Value::Dictionary& d) {
     }
     return true;
 }
+
+// --- loading a dictionary ----------------------------------------------------
 
 void CCParticleSystem::loadDictionary(const core::Value::Dictionary& d) {
     angle_ = floatValue(d, "angle");
@@ -193,6 +200,8 @@ void CCParticleSystem::loadTexture(const core::Value::Dictionary& d) {
     CORE_ASSERT(texture_ != nullptr, "CCParticleSystem: error loading the texture");
 }
 
+// --- emission control --------------------------------------------------------
+
 void CCParticleSystem::stopSystem() {
     active_ = false;
     elapsed_ = duration_;
@@ -218,6 +227,8 @@ bool CCParticleSystem::addParticle() {
     ++particleCount_;
     return true;
 }
+
+// --- a particle's birth ------------------------------------------------------
 
 void CCParticleSystem::initParticle(sCCParticle* p) {
     p->timeToLive = std::max(0.0f, vary(life_, lifeVar_));
@@ -272,6 +283,8 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
             vary(modeB_.rotatePerSecond, modeB_.rotatePerSecondVar) * kDegreesToRadians;
     }
 }
+
+// --- the update --------------------------------------------------------------
 
 void CCParticleSystem::update(float dt) {
     if (active_ && emissionRate_ != 0) {
@@ -339,6 +352,8 @@ void CCParticleSystem::update(float dt) {
 void CCParticleSystem::updateQuadWithParticle(sCCParticle*, gfx::Point) {}
 
 void CCParticleSystem::postStep() {}
+
+// --- texture and blending ----------------------------------------------------
 
 void CCParticleSystem::setTexture(CCTexture2D* texture) {
     texture_.reset(texture);

@@ -1,3 +1,6 @@
+// Sections: CCTimer · CCScheduler: singleton · the tick · timers · updates · pausing · releases held back
+//     during walks · not available
+
 #include "engine/scheduler/CCScheduler.h"
 
 #include "platform/core/Exception.h"

@@ -1,3 +1,6 @@
+// Sections: creation · modes · geometry · colour · texture and blending · flips · frames and animations ·
+//     children and dirtiness · node overrides
+
 #include "engine/sprites/CCSprite.h"
 
 #include <cmath>

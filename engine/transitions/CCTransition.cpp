@@ -1,3 +1,5 @@
+// Sections: CCTransitionScene · CCOrientedTransitionScene · motion · flips · fades and tiles
+
 #include "engine/transitions/CCTransition.h"
 
 #include "engine/actions/CCCameraAction.h"

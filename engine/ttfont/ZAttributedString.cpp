@@ -1,3 +1,5 @@
+// Sections: values · runs · UTF-16 · attributed string · mutable attributed string
+
 #include "engine/ttfont/ZAttributedString.h"
 
 #include <algorithm>

@@ -1,6 +1,9 @@
 // The JSON reader: values, escapes, numbers, lenient commas, literals, the
 // error codes with their domains and descriptions, encodings, the entry
 // points, and the positions the scans leave.
+//
+// Sections: values and escapes · errors · entry points · wide encodings · positions after failed scans ·
+//     strings · document after document · quote runs and nesting
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +24,8 @@ namespace {
 std::string operator""_s(const char* s, size_t n) {
     return std::string(s, n);
 }
+
+// --- values and escapes ------------------------------------------------------
 
 TEST(JSONReader, Values) {
     struct Case {
@@ -131,6 +136,8 @@ TEST(JSONReader, StringEscapes) {
         EXPECT_EQ(o.value->asString(), c.expected);
     }
 }
+
+// --- errors ------------------------------------------------------------------
 
 // Every code the reader reports, on inputs that produce it, with its domain
 // and description.
@@ -244,6 +251,8 @@ TEST(JSONReader, CodesOnlyTheDirectScansReach) {
     EXPECT_EQ(error.code, json::kStringNotStarted);
 }
 
+// --- entry points ------------------------------------------------------------
+
 TEST(JSONReader, DeserializerEntryPoints) {
     auto deserializer = CJSONDeserializer::deserializer();
     core::Error error;
@@ -278,6 +287,8 @@ TEST(JSONReader, DeserializerEntryPoints) {
     EXPECT_FALSE(deserializer->deserialize("[", nullptr));
     EXPECT_FALSE(deserializer->deserialize("", nullptr));
 }
+
+// --- wide encodings ----------------------------------------------------------
 
 // UTF-8 text re-encoded as UTF-16 or UTF-32 in either byte order.
 std::string encode(std::string_view utf8, int unitSize, bool bigEndian) {
@@ -345,6 +356,8 @@ TEST(JSONReader, WideEncodingsReadLikeUtf8) {
     }
 }
 
+// --- positions after failed scans --------------------------------------------
+
 TEST(JSONReader, FailedScansGoBackToWhereTheyBegan) {
     struct Case {
         const char* text;
@@ -373,6 +386,8 @@ TEST(JSONReader, FailedScansGoBackToWhereTheyBegan) {
     EXPECT_TRUE(s->scanJSONObject(nullptr, nullptr));
     EXPECT_EQ(s->remainingString(), " tail");
 }
+
+// --- strings -----------------------------------------------------------------
 
 // Strings of every length up to 48 bytes, so that the closing quote, an
 // escape, a multi-byte character or a bad byte falls at every place of the
@@ -423,6 +438,8 @@ TEST(JSONReader, StringsOfEveryLengthAndContent) {
     }
 }
 
+// --- document after document -------------------------------------------------
+
 // One deserializer reading many documents gives what a new one gives each
 // time, whatever came before: documents of other shapes, failed reads that
 // stopped deep inside containers, the same bytes twice.
@@ -466,6 +483,8 @@ TEST(JSONReader, ADeserializerReadsDocumentAfterDocument) {
             EXPECT_EQ(asDictionary.has_value(), fresh && fresh->isDictionary());
         }
 }
+
+// --- quote runs and nesting --------------------------------------------------
 
 TEST(JSONReader, NotQuoteRuns) {
     auto s = CJSONScanner::scannerWithData("abcdefghij\\k\"");

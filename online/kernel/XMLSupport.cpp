@@ -1,3 +1,5 @@
+// Sections: vector · pool · string buffer · hash table
+
 #include "online/kernel/XMLSupport.h"
 
 #include <array>

@@ -1,3 +1,6 @@
+// Sections: binary pre-check · library tree to Value · Value to library tree · reading a file · reading
+//     and writing property lists
+
 #include "platform/core/PropertyList.h"
 
 #include <plist/plist.h>
@@ -351,6 +354,8 @@ plist_t fromValue(const Value& v, int depth, Error* error) {
     return nullptr;
 }
 
+// --- reading a file ----------------------------------------------------------
+
 bool readFile(const std::string& path, std::string* out, Error* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -364,6 +369,8 @@ bool readFile(const std::string& path, std::string* out, Error* error) {
 }
 
 }  // namespace
+
+// --- reading and writing property lists --------------------------------------
 
 std::optional<Value> readPropertyList(std::string_view bytes, Error* error) {
     if (bytes.empty()) {

@@ -1,3 +1,5 @@
+// Sections: loops and threads · posting · timers · sources and observers · running
+
 #include "platform/core/RunLoop.h"
 
 #include <poll.h>

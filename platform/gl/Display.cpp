@@ -87,11 +87,6 @@ void failWindow(SDL_Window* window, SDL_GLContext context, const char* why) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void deliver(const PointerEvent& event) {
-    auto& handler = state().pointerHandler;
-    if (handler) handler(event);
-}
-
 }  // namespace
 
 bool Display::openHeadless() {
@@ -207,14 +202,14 @@ void Display::pumpEvents() {
                 pointer.phase = s.mouseDown ? PointerEvent::Phase::Began : PointerEvent::Phase::Ended;
                 pointer.x = static_cast<float>(event.button.x);
                 pointer.y = static_cast<float>(event.button.y);
-                deliver(pointer);
+                deliverPointerEvent(pointer);
                 break;
             case SDL_MOUSEMOTION:
                 if (event.motion.which == SDL_TOUCH_MOUSEID || !s.mouseDown) break;
                 pointer.phase = PointerEvent::Phase::Moved;
                 pointer.x = static_cast<float>(event.motion.x);
                 pointer.y = static_cast<float>(event.motion.y);
-                deliver(pointer);
+                deliverPointerEvent(pointer);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -225,13 +220,13 @@ void Display::pumpEvents() {
                 pointer.id = static_cast<int64_t>(event.tfinger.fingerId) + 1;
                 pointer.x = event.tfinger.x * static_cast<float>(windowW);
                 pointer.y = event.tfinger.y * static_cast<float>(windowH);
-                deliver(pointer);
+                deliverPointerEvent(pointer);
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && s.mouseDown) {
                     s.mouseDown = false;
                     pointer.phase = PointerEvent::Phase::Cancelled;
-                    deliver(pointer);
+                    deliverPointerEvent(pointer);
                 }
                 break;
             default:
@@ -250,6 +245,11 @@ void Display::requestQuit() {
 
 void Display::setPointerHandler(std::function<void(const PointerEvent&)> handler) {
     state().pointerHandler = std::move(handler);
+}
+
+void Display::deliverPointerEvent(const PointerEvent& event) {
+    auto& handler = state().pointerHandler;
+    if (handler) handler(event);
 }
 
 namespace detail {

@@ -60,6 +60,10 @@ public:
     static void requestQuit();
     // Receives pointer events during pumpEvents (null drops them).
     static void setPointerHandler(std::function<void(const PointerEvent&)> handler);
+    // Hands `event` to the pointer handler at once, as pumpEvents hands it
+    // the window's events: for tests and tools that play headless and
+    // touch the screen (engine/testing/SceneStage). Main thread.
+    static void deliverPointerEvent(const PointerEvent& event);
 };
 
 }  // namespace gl

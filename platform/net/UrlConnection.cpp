@@ -1,7 +1,7 @@
-// Sections: requests and responses; configuration hooks; the session (one
-// libcurl multi handle per run loop, its sockets and timer on the loop);
-// transfers (one easy handle each; curl's call-backs only queue events);
-// delivery to the delegate; the connection.
+// Sections: requests and responses · configuration hooks · transfers (one
+// easy handle each; curl's call-backs only queue events) · the session (one
+// libcurl multi handle per run loop, its sockets and timer on the loop) ·
+// delivery to the delegate (inside the session) · the connection.
 #include "platform/net/UrlConnection.h"
 
 #include <curl/curl.h>
@@ -423,6 +423,8 @@ private:
         drop(c);
         complete(c, urlError(kUrlErrorTimedOut, "The request timed out."));
     }
+
+    // --- delivery to the delegate -------------------------------------------
 
     // Hands what curl recorded to the delegates, outside every curl call.
     void deliver() {

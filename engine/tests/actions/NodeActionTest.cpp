@@ -1,6 +1,9 @@
 // The actions that change one property of a node (motion, scale, rotation,
 // visibility, opacity, colour), the instant actions and the follow action,
 // checked on real nodes at chosen times.
+//
+// Sections: helpers · motion · rotation and scale · visibility, opacity and colour · instant actions ·
+//     follow
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +18,8 @@
 using namespace acttest;
 
 namespace {
+
+// --- helpers -----------------------------------------------------------------
 
 // Starts the action on the node, then updates it with each t, returning the
 // node's position after each.
@@ -43,6 +48,8 @@ std::string assertionOf(const std::function<void()>& call) {
 }
 
 }  // namespace
+
+// --- motion ------------------------------------------------------------------
 
 TEST(Motion, MoveToAndMoveByFromEachStart) {
     core::Ref<CCNode> node = CCNode::node();
@@ -128,6 +135,8 @@ TEST(Motion, AbsoluteJumpAndBezierSurviveRestartsAndCopies) {
     }
 }
 
+// --- rotation and scale ------------------------------------------------------
+
 TEST(Transform, RotateToTurnsTheShortestWay) {
     struct Case {
         float from, to;
@@ -181,6 +190,8 @@ TEST(Transform, ScaleAndRotateByAndTheirReverses) {
     unrotate->update(1);
     EXPECT_FLOAT_EQ(node->rotation(), 10);
 }
+
+// --- visibility, opacity and colour ------------------------------------------
 
 TEST(Visual, BlinkHidesThenShowsEachSlice) {
     struct Sample {
@@ -300,6 +311,8 @@ TEST(Visual, WrongTargetsAssertWithBothClassNames) {
     }
 }
 
+// --- instant actions ---------------------------------------------------------
+
 TEST(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
     core::Ref<FlipNode> node = FlipNode::make();
     node->onEnter();
@@ -401,6 +414,8 @@ TEST(Instant, CallBacksRunOncePerStartAndRetainTheirTarget) {
     copy->execute();
     EXPECT_EQ(calls, 4);
 }
+
+// --- follow ------------------------------------------------------------------
 
 TEST(Follow, BoundariesFromTheWorldRectangle) {
     auto previous = DirectorInterface::setProvider(&ScreenDirector::instance);

@@ -80,12 +80,12 @@ class DirectorFrame : public ::testing::TestWithParam<OrientationCase> {
 protected:
     void SetUp() override {
         events().clear();
-        env_ = std::make_unique<DirectorInWindow>(Variant::Timer);
+        env_ = std::make_unique<VariantStage>(Variant::Timer, clock_);
     }
     void TearDown() override { env_->director()->end(); }
 
     SteppedClock clock_;
-    std::unique_ptr<DirectorInWindow> env_;
+    std::unique_ptr<VariantStage> env_;
 };
 
 // The parent sits at (150, 200) of the window, turned 90 degrees clockwise
@@ -212,7 +212,7 @@ protected:
     }
 
     SteppedClock clock_;
-    DirectorInWindow env_{Variant::Timer};
+    VariantStage env_{Variant::Timer, clock_};
 };
 
 TEST_F(DirectorProjection, TwoDIsAPixelBoxOfTheSurface) {

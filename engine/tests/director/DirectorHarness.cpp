@@ -1,11 +1,12 @@
+// Sections: the event log · probes · the touch dispatcher stand-in · recorded purges · log lines as
+//     events · the director in a window · drivers
+
 #include "engine/tests/director/DirectorHarness.h"
 
 #include <utility>
 
-#include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
-#include "platform/gl/GL.h"
 #include "platform/ui/Device.h"
 
 namespace directortest {
@@ -26,6 +27,8 @@ std::string joined(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) out += line + "\n";
     return out;
 }
+
+// --- probes ------------------------------------------------------------------
 
 core::Ref<ProbeScene> ProbeScene::named(const std::string& name, bool transition) {
     core::Ref<ProbeScene> scene(new ProbeScene);
@@ -70,6 +73,8 @@ void TickProbe::update(float dt) {
     if (onTick) onTick();
 }
 
+// --- the touch dispatcher stand-in -------------------------------------------
+
 void FakeTouchDispatcher::setDispatchEvents(bool dispatch) {
     dispatching = dispatch;
     logEvent(dispatch ? "touch dispatch on" : "touch dispatch off");
@@ -93,6 +98,8 @@ FakeTouchDispatcher::Installed::~Installed() {
     TouchDispatcherInterface::setProvider(previous_);
     gDispatcher = nullptr;
 }
+
+// --- recorded purges ---------------------------------------------------------
 
 namespace {
 
@@ -130,6 +137,8 @@ std::vector<std::string> purgeLines() {
     return lines;
 }
 
+// --- log lines as events -----------------------------------------------------
+
 LogToEvents::LogToEvents() {
     previous_ = core::setLogSink([](std::string_view line) {
         // Assertions log themselves as they throw; the steps log what they caught.
@@ -142,7 +151,7 @@ LogToEvents::~LogToEvents() {
     core::setLogSink(previous_);
 }
 
-// --- the director in a window ----------------------------------------------------
+// --- the director on a stage ------------------------------------------------------
 
 const char* variantName(Variant variant) {
     switch (variant) {
@@ -158,28 +167,19 @@ const char* variantName(Variant variant) {
     return "?";
 }
 
-DirectorInWindow::DirectorInWindow(Variant variant) {
-    core::RunLoop::initMain();
+namespace {
+
+enginetest::SceneStageOptions stageOptions(Variant variant, SteppedClock& clock) {
     ui::Device::currentDevice().setSystemVersion("3.1.3");
-    if (!CCDirector::setDirectorType(static_cast<int32_t>(variant)))
-        throw core::Exception("DirectorUnavailable", "setDirectorType refused the variant");
-    director_ = CCDirector::sharedDirector();
-    window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-    try {
-        director_->attachInWindow(window_);
-    } catch (const core::AssertionFailure& e) {
-        throw core::Exception("GLUnavailable", e.message());
-    }
-    view_ = core::Ref<EAGLView>(director_->openGLView());
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!version || std::string(version).rfind("OpenGL ES-CM 1.1", 0) != 0)
-        throw core::Exception("GLUnavailable",
-                              std::string("not an ES 1.1 context: ") + (version ? version : "none"));
+    enginetest::SceneStageOptions options;
+    options.directorType = static_cast<CCDirectorType>(variant);
+    options.clock = &clock;
+    return options;
 }
 
-uint64_t DirectorInWindow::frames() const {
-    return view_->layer()->presentedFrames();
-}
+}  // namespace
+
+VariantStage::VariantStage(Variant variant, SteppedClock& clock) : SceneStage(stageOptions(variant, clock)) {}
 
 // --- drivers -------------------------------------------------------------------------
 
@@ -203,7 +203,7 @@ const char* kindName(Step::Kind kind) {
 // advances the clock and runs one iteration of the main loop.
 class ClockedDriver : public Driver {
 public:
-    ClockedDriver(Variant variant, DirectorInWindow& env, SteppedClock& clock)
+    ClockedDriver(Variant variant, enginetest::SceneStage& env, SteppedClock& clock)
         : variant_(variant), env_(env), clock_(clock) {}
 
     void run(const std::vector<Step>& steps) override {
@@ -213,11 +213,11 @@ public:
                 step.action();
                 continue;
             }
-            const uint64_t before = env_.frames();
+            const uint64_t before = env_.presentedFrames();
             clock_.advance(step.dt);
             core::RunLoop::main()->runOnce(false);
             const uint64_t expected = before + (step.kind == Step::Kind::Frame ? 1 : 0);
-            EXPECT_EQ(env_.frames(), expected) << "step " << i << " (" << kindName(step.kind) << ")";
+            EXPECT_EQ(env_.presentedFrames(), expected) << "step " << i << " (" << kindName(step.kind) << ")";
             if (step.kind == Step::Kind::LastFrame) {
                 EXPECT_FALSE(running()) << "step " << i;
             }
@@ -238,7 +238,7 @@ private:
     }
 
     Variant variant_;
-    DirectorInWindow& env_;
+    enginetest::SceneStage& env_;
     SteppedClock& clock_;
 };
 
@@ -247,7 +247,7 @@ private:
 // frames. It stops the loop when the script is done.
 class FastDriver : public Driver {
 public:
-    FastDriver(DirectorInWindow& env, SteppedClock& clock)
+    FastDriver(enginetest::SceneStage& env, SteppedClock& clock)
         : env_(env), clock_(clock), director_(static_cast<CCFastDirector*>(env.director())) {}
 
     void run(const std::vector<Step>& steps) override {
@@ -255,13 +255,13 @@ public:
         next_ = 0;
         done_ = false;
         wait_ = Wait::None;
-        expectedFrames_ = env_.frames();
+        expectedFrames_ = env_.presentedFrames();
         core::RunLoop* loop = core::RunLoop::main();
         const auto observer = loop->addObserver([this] { advance(); });
         for (int i = 0; i < 10000 && !done_; ++i) loop->runOnce(false);
         loop->removeObserver(observer);
         EXPECT_TRUE(done_) << "the script stopped at step " << next_;
-        EXPECT_EQ(env_.frames(), expectedFrames_);
+        EXPECT_EQ(env_.presentedFrames(), expectedFrames_);
     }
 
     std::string loopState() override { return director_->isRunning() ? "loop running" : "loop stopped"; }
@@ -272,13 +272,13 @@ private:
     // Runs the script until it has to wait for the loop.
     void advance() {
         if (done_) return;
-        if (env_.frames() > expectedFrames_) {
+        if (env_.presentedFrames() > expectedFrames_) {
             ADD_FAILURE() << "a frame nobody asked for, before step " << next_;
             return finish();
         }
         switch (wait_) {
             case Wait::Frame:
-                if (env_.frames() < expectedFrames_) return;
+                if (env_.presentedFrames() < expectedFrames_) return;
                 break;
             case Wait::Idle:
                 if (--idleIterations_ > 0) return;
@@ -322,7 +322,7 @@ private:
         director_->stopAnimation();
     }
 
-    DirectorInWindow& env_;
+    enginetest::SceneStage& env_;
     SteppedClock& clock_;
     CCFastDirector* director_;
     const std::vector<Step>* steps_ = nullptr;
@@ -337,7 +337,7 @@ private:
 // runs on the main thread and runs the main loop until the frame came.
 class ThreadedDriver : public Driver {
 public:
-    ThreadedDriver(DirectorInWindow& env, SteppedClock& clock)
+    ThreadedDriver(enginetest::SceneStage& env, SteppedClock& clock)
         : env_(env), clock_(clock), director_(static_cast<CCThreadedFastDirector*>(env.director())) {}
 
     void run(const std::vector<Step>& steps) override {
@@ -349,22 +349,23 @@ public:
                 noteThread();
                 continue;
             }
-            const uint64_t before = env_.frames();
+            const uint64_t before = env_.presentedFrames();
             clock_.advance(step.dt);
             switch (step.kind) {
                 case Step::Kind::Frame:
-                    EXPECT_TRUE(loop->runUntil([&] { return env_.frames() > before; }, 10)) << "step " << i;
-                    EXPECT_EQ(env_.frames(), before + 1) << "step " << i;
+                    EXPECT_TRUE(loop->runUntil([&] { return env_.presentedFrames() > before; }, 10))
+                        << "step " << i;
+                    EXPECT_EQ(env_.presentedFrames(), before + 1) << "step " << i;
                     break;
                 case Step::Kind::Idle:
                     if (!director_->isRunning()) {
                         loop->runUntil([] { return false; }, 0.05);
-                        EXPECT_EQ(env_.frames(), before) << "step " << i;
+                        EXPECT_EQ(env_.presentedFrames(), before) << "step " << i;
                     }
                     break;
                 case Step::Kind::LastFrame:
                     EXPECT_TRUE(loop->runUntil([&] { return !director_->loopThread(); }, 10)) << "step " << i;
-                    EXPECT_EQ(env_.frames(), before) << "step " << i;
+                    EXPECT_EQ(env_.presentedFrames(), before) << "step " << i;
                     break;
                 case Step::Kind::Do:
                     break;
@@ -401,7 +402,7 @@ private:
         seen_.emplace_back(current);
     }
 
-    DirectorInWindow& env_;
+    enginetest::SceneStage& env_;
     SteppedClock& clock_;
     CCThreadedFastDirector* director_;
     std::vector<core::Ref<core::Thread>> seen_;
@@ -409,7 +410,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Driver> Driver::make(Variant variant, DirectorInWindow& env, SteppedClock& clock) {
+std::unique_ptr<Driver> Driver::make(Variant variant, enginetest::SceneStage& env, SteppedClock& clock) {
     switch (variant) {
         case Variant::Fast:
             return std::make_unique<FastDriver>(env, clock);

@@ -1,8 +1,8 @@
 #pragma once
 // What the director suites share: a stepped clock, an event log, scenes and
 // a scheduler target that log what happens to them, stand-ins for the touch
-// dispatcher and the purges, a director of any variant attached to a 320 × 480
-// window, and drivers that run a script of steps through each variant's loop.
+// dispatcher and the purges, a director of any variant on a 320 × 480 stage,
+// and drivers that run a script of steps through each variant's loop.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "engine/director/CCDirector.h"
 #include "engine/director/CCDirectorHooks.h"
 #include "engine/nodes/CCScene.h"
+#include "engine/testing/SceneStage.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
@@ -124,28 +125,18 @@ private:
     core::LogSink previous_;
 };
 
-// --- the director in a window ----------------------------------------------------
+// --- the director on a stage ------------------------------------------------------
 
 enum class Variant { Timer, Fast, ThreadedFast, DisplayLink };
 const char* variantName(Variant variant);
 
-// Makes the director of `variant` (system version 3.1 or later for the
-// display link) and attaches it to a 320 × 480 window. Throws
-// core::Exception("GLUnavailable") when the GL view cannot be made, so GL
-// tests fail rather than skip.
-class DirectorInWindow {
+// The director of `variant` (on system version 3.1.3, so the display link is
+// allowed) on a 320 × 480 stage stepped by `clock`, which must outlive it.
+// Throws as SceneStage does when GL is missing, so GL tests fail rather than
+// skip.
+class VariantStage : public enginetest::SceneStage {
 public:
-    explicit DirectorInWindow(Variant variant);
-    CCDirector* director() const { return director_; }
-    EAGLView* view() const { return view_.get(); }
-    ui::Window* window() const { return window_.get(); }
-    // Frames presented by the view so far.
-    uint64_t frames() const;
-
-private:
-    CCDirector* director_ = nullptr;
-    core::Ref<ui::Window> window_;
-    core::Ref<EAGLView> view_;  // kept past end(), which releases the director's
+    VariantStage(Variant variant, SteppedClock& clock);
 };
 
 // --- scripts -----------------------------------------------------------------------
@@ -173,7 +164,7 @@ public:
     // timers of the main run loop, or the loop thread's state.
     virtual std::string loopState() = 0;
 
-    static std::unique_ptr<Driver> make(Variant variant, DirectorInWindow& env, SteppedClock& clock);
+    static std::unique_ptr<Driver> make(Variant variant, enginetest::SceneStage& env, SteppedClock& clock);
 };
 
 }  // namespace directortest

@@ -293,7 +293,7 @@ class DirectorLoop : public ::testing::TestWithParam<std::tuple<Variant, size_t>
 protected:
     void SetUp() override {
         events().clear();
-        env_ = std::make_unique<DirectorInWindow>(std::get<0>(GetParam()));
+        env_ = std::make_unique<VariantStage>(std::get<0>(GetParam()), clock_);
         driver_ = Driver::make(std::get<0>(GetParam()), *env_, clock_);
         gContext = {env_->director(), &clock_, driver_.get()};
         CCScheduler::sharedScheduler()->scheduleUpdateForTarget(ticks_.get(), 0, false);
@@ -312,7 +312,7 @@ protected:
     RecordedPurges purges_;
     LogToEvents logs_;
     core::Ref<TickProbe> ticks_ = TickProbe::make();
-    std::unique_ptr<DirectorInWindow> env_;
+    std::unique_ptr<VariantStage> env_;
     std::unique_ptr<Driver> driver_;
 };
 

@@ -2,6 +2,9 @@
 // errors, geometry and orientation, attaching the view, content scale, the
 // FPS counter, the purges, and the loops' own faults (the display link's
 // frame interval, the fast loop's pools).
+//
+// Sections: choosing the variant · a director attached to a window · the scene stack's errors · geometry
+//     and orientation · attaching the view · counters and purges · the loops' own faults
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,7 +133,7 @@ struct StackError {
 class DirectorStackErrors : public Director, public ::testing::WithParamInterface<StackError> {};
 
 TEST_P(DirectorStackErrors, AssertAndLeaveTheStackAsItWas) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     EXPECT_EQ(assertionOf([&] { GetParam().misuse(director); }), GetParam().message);
     director->end();
@@ -160,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A replace with nothing to replace keeps nothing and breaks nothing.
 TEST_F(Director, ReplaceOnAnEmptyStackKeepsNothing) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     Ref<ProbeScene> scene = ProbeScene::named("A");
     EXPECT_THROW(env.director()->replaceScene(scene), core::AssertionFailure);
     EXPECT_EQ(scene->retainCount(), 1u);
@@ -190,7 +193,7 @@ class DirectorConversions : public Director, public ::testing::WithParamInterfac
 // (0, 0) both ways.
 TEST_P(DirectorConversions, FollowTheOrientation) {
     const Conversion& c = GetParam();
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     director->setDeviceOrientation(c.orientation);
     EXPECT_EQ(director->convertToGL(c.viewPoint), c.gl);
@@ -216,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Director, OrientationTurnsTheStatusBarOrLogsAnUnknownValue) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     ui::Application& app = ui::Application::sharedApplication();
     director->setDeviceOrientation(ui::Orientation::LandscapeRight);
@@ -235,7 +238,7 @@ TEST_F(Director, OrientationTurnsTheStatusBarOrLogsAnUnknownValue) {
 }
 
 TEST_F(Director, EyeDistanceAndProjections) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     EXPECT_FLOAT_EQ(director->getZEye(), 480 / 1.1566f);
     EXPECT_EQ(director->projection(), kCCProjection3D);
@@ -254,7 +257,7 @@ TEST_F(Director, EyeDistanceAndProjections) {
 // --- attaching the view -----------------------------------------------------------------
 
 TEST_F(Director, AttachMakesAnOpaqueRGB565ViewAndSetsTheGLDefaults) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     EAGLView* view = env.view();
     ASSERT_NE(view, nullptr);
@@ -284,7 +287,7 @@ TEST_F(Director, AttachMakesAnOpaqueRGB565ViewAndSetsTheGLDefaults) {
 }
 
 TEST_F(Director, AttachDetachAndTheirErrors) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     EXPECT_EQ(assertionOf([&] { director->attachInWindow(env.window()); }),
               "FATAL: Can't re-attach the OpenGL View, because it is already attached. Detach it first");
@@ -329,12 +332,12 @@ class DirectorViewFormats : public Director, public ::testing::WithParamInterfac
 
 TEST_P(DirectorViewFormats, TheViewTakesTheFormatsSetBeforeAttaching) {
     const Formats& f = GetParam();
-    core::RunLoop::initMain();
-    CCDirector* director = CCDirector::sharedDirector();
-    director->setPixelFormat(f.pixelFormat);
-    director->setDepthBufferFormat(f.depthFormat);
-    Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-    ASSERT_TRUE(director->attachInWindow(window));
+    enginetest::SceneStageOptions options;
+    options.pixelFormat = f.pixelFormat;  // set on the director before it attaches
+    options.depthBufferFormat = f.depthFormat;
+    options.clock = &clock_;
+    enginetest::SceneStage stage(options);
+    CCDirector* director = stage.director();
     EXPECT_EQ(director->openGLView()->pixelFormat(), f.color);
     EXPECT_EQ(director->openGLView()->depthFormat(), f.depth);
     director->end();
@@ -369,7 +372,7 @@ TEST_F(Director, SetOpenGLViewTakesAViewMadeElsewhere) {
 }
 
 TEST_F(Director, LayoutResizesTheSurfaceAndTheProjection) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     director->setProjection(kCCProjection2D);
     env.view()->setFrame(gfx::makeRect(0, 0, 200, 300));
@@ -381,7 +384,7 @@ TEST_F(Director, LayoutResizesTheSurfaceAndTheProjection) {
 }
 
 TEST_F(Director, ContentScaleScalesTheSurfaceAndTheConversions) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     director->setContentScaleFactor(2);
     EXPECT_EQ(director->displaySize(), (gfx::Size{640, 960}));
@@ -395,7 +398,7 @@ TEST_F(Director, ContentScaleScalesTheSurfaceAndTheConversions) {
 }
 
 TEST_F(Director, EndLeavesTheViewInItsWindowAndTheDirectorAlive) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     director->runWithScene(ProbeScene::named("A"));
     director->end();
@@ -421,7 +424,7 @@ TEST_F(Director, PurgeCachedDataPurgesBitmapFontsThenTextures) {
 }
 
 TEST_F(Director, TheFrameRateIsComputedOnceMoreThanATenthOfASecondGathered) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
     director->setDisplayFPS(true);
     director->runWithScene(ProbeScene::named("A"));
@@ -455,7 +458,7 @@ class DisplayLinkInterval : public Director, public ::testing::WithParamInterfac
 // Whole refreshes of 1/60 s; below one refresh the link still fires every
 // refresh instead of getting an interval of 0.
 TEST_P(DisplayLinkInterval, IsWholeRefreshesAndAtLeastOne) {
-    DirectorInWindow env(Variant::DisplayLink);
+    VariantStage env(Variant::DisplayLink, clock_);
     auto* director = static_cast<CCDisplayLinkDirector*>(env.director());
     director->runWithScene(ProbeScene::named("A"));
     director->setAnimationInterval(GetParam().interval);
@@ -463,10 +466,10 @@ TEST_P(DisplayLinkInterval, IsWholeRefreshesAndAtLeastOne) {
     ASSERT_NE(director->displayLink(), nullptr);
     EXPECT_DOUBLE_EQ(director->displayLink()->interval(), GetParam().frameInterval / 60.0);
     // One frame per link period, not one per run-loop pass.
-    const uint64_t before = env.frames();
+    const uint64_t before = env.presentedFrames();
     clock_.advance(director->displayLink()->interval());
     for (int i = 0; i < 3; ++i) core::RunLoop::main()->runOnce(false);
-    EXPECT_EQ(env.frames(), before + 1);
+    EXPECT_EQ(env.presentedFrames(), before + 1);
     director->end();
     EXPECT_EQ(director->frameInterval(), 0);
 }
@@ -478,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(Intervals, DisplayLinkInterval,
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(Director, ClockedLoopsRejectAnIntervalThatIsNotATime) {
-    DirectorInWindow env(Variant::Timer);
+    VariantStage env(Variant::Timer, clock_);
     EXPECT_EQ(assertionOf([&] { env.director()->setAnimationInterval(std::nan("")); }),
               "The animation interval must be a number of seconds, 0 or more");
     EXPECT_DOUBLE_EQ(env.director()->animationInterval(), 1.0 / 60);
@@ -503,7 +506,7 @@ int Marker::alive = 0;
 // Stopping and starting the fast loop twice neither releases a pool
 // twice nor leaves one open; what a frame autoreleases dies with its pass.
 TEST_F(Director, FastLoopPoolsStayBalancedAcrossStopAndStart) {
-    DirectorInWindow env(Variant::Fast);
+    VariantStage env(Variant::Fast, clock_);
     CCDirector* director = env.director();
     core::AutoreleasePool* outer = core::AutoreleasePool::current();
     Ref<ProbeScene> scene = ProbeScene::named("A");

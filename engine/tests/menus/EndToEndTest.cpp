@@ -1,8 +1,8 @@
 // One tap's road from the window to a menu item's call-back: an SDL window
 // (the offscreen video driver, so no display server is needed) receives
 // synthetic mouse and finger events; the display pumps them to the GL view
-// that the director attached, which hands them to the touch dispatcher, the
-// menu and its item.
+// that the director attached on the stage (SceneStage), which hands them to
+// the touch dispatcher, the menu and its item.
 //
 // The window must be the first thing the process opens, so the test body
 // runs in a child process of its own with the offscreen driver selected.
@@ -16,11 +16,9 @@
 #include "engine/director/CCDirector.h"
 #include "engine/menus/CCMenu.h"
 #include "engine/nodes/CCScene.h"
-#include "platform/core/RunLoop.h"
+#include "engine/testing/SceneStage.h"
 #include "platform/core/testing/ChildTest.h"
 #include "platform/gl/Display.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
 
 using core::Ref;
 
@@ -73,15 +71,11 @@ TEST(MenuEndToEnd, SyntheticWindowEventsActivateAMenuItem) {
         return;
     }
 
-    // Start-up as the game does it: main loop, window, director, GL view.
-    core::RunLoop::initMain();
+    // The window first, then the stage starts in it: main loop, director,
+    // GL view, the window's pointer events routed to the view.
     ASSERT_TRUE(gl::Display::openWindow("menu test", 320, 480));
-    ui::Application::sharedApplication().setStatusBarHidden(true);
-    CCDirector* director = CCDirector::sharedDirector();
-    Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(director->attachInWindow(window));
-    EAGLView::setPointerReceiver(director->openGLView());
+    enginetest::SceneStage stage;
+    CCDirector* director = stage.director();
 
     // A menu of one 80 × 40 item in the middle of the window.
     Ref<Game> game = Game::make();
@@ -91,7 +85,7 @@ TEST(MenuEndToEnd, SyntheticWindowEventsActivateAMenuItem) {
     Ref<CCScene> scene = CCScene::node();
     scene->addChild(menu);
     director->runWithScene(scene);
-    director->drawScene();  // the scene starts running: the menu registers
+    stage.frames(1);  // the scene starts running: the menu registers
     ASSERT_TRUE(menu->isRunning());
 
     // A mouse click in the middle, one beside the item, and a finger tap.
@@ -111,7 +105,4 @@ TEST(MenuEndToEnd, SyntheticWindowEventsActivateAMenuItem) {
     gl::Display::pumpEvents();
     EXPECT_EQ(game->plays, 2);
     EXPECT_EQ(director->openGLView()->liveTouchCount(), 0u);
-
-    EAGLView::setPointerReceiver(nullptr);
-    director->end();
 }

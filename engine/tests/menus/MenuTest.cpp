@@ -1,5 +1,7 @@
 // The menu: where it sits, its layouts against worked numbers, and its touch
 // states driven through the GL view (with a touch-enabled layer behind it).
+//
+// Sections: helpers · placement · layouts · touches · phase assertions · colour and opacity
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +19,8 @@ using touchtest::FakeDirector;
 using touchtest::TouchScreen;
 
 namespace {
+
+// --- helpers -----------------------------------------------------------------
 
 // Restores the application's status-bar settings on the way out.
 struct StatusBar {
@@ -52,6 +56,8 @@ Ref<CCMenu> menuOf(const std::vector<Ref<LoggingItem>>& items) {
 }
 
 }  // namespace
+
+// --- placement ---------------------------------------------------------------
 
 // A new menu covers the window and sits at the middle of the visible screen:
 // the status bar is taken off the height, with its height in portrait and
@@ -417,6 +423,8 @@ TEST_F(MenuTouches, ActivationMayRemoveTheMenu) {
     EXPECT_TRUE(CCTouchDispatcher::sharedDispatcher()->targetedHandlers().empty());
 }
 
+// --- phase assertions --------------------------------------------------------
+
 TEST(Menu, LaterPhasesWhileWaitingAreAssertions) {
     FakeDirector director;
     Ref<CCMenu> menu = CCMenu::menuWithItems({});
@@ -428,6 +436,8 @@ TEST(Menu, LaterPhasesWhileWaitingAreAssertions) {
     touchtest::expectAssertion([&] { menu->ccTouchCancelled(touch.get(), nullptr); },
                                "[Menu ccTouchCancelled] -- invalid state");
 }
+
+// --- colour and opacity ------------------------------------------------------
 
 // Colour and opacity are stored and passed to the items that show something;
 // plain items ignore them.

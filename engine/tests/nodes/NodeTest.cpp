@@ -1,5 +1,8 @@
 // Nodes without drawing: placement and its cached transforms, conversions,
 // children in z order, tags, assertions, descriptions, scenes and cameras.
+//
+// Sections: transforms · nested conversions · dirty flags · defaults · children · assertions ·
+//     descriptions and ownership · scenes and cameras
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -19,6 +22,8 @@ using nodetest::pointNear;
 using nodetest::Recorder;
 
 namespace {
+
+// --- transforms --------------------------------------------------------------
 
 struct TransformCase {
     friend void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
@@ -147,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NodeTransform,
                                                          gfx::makeRect(40, 45, 20, 10)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- nested conversions ------------------------------------------------------
+
 // A grandchild under a rotated child of a scaled parent.
 class NodeNested : public ::testing::Test {
 protected:
@@ -203,6 +210,8 @@ TEST_F(NodeNested, WindowAndTouchConversionsGoThroughTheDirector) {
     EXPECT_TRUE(pointNear(grandchild->convertTouchToNodeSpace(&touch), {2, 1}));
     EXPECT_TRUE(pointNear(grandchild->convertTouchToNodeSpaceAR(&touch), {0, 0}));
 }
+
+// --- dirty flags -------------------------------------------------------------
 
 // Which setters mark the cached transforms dirty.
 struct DirtyCase {
@@ -265,6 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DirtyCase{"Visibility", [](CCNode* n) { n->setVisible(false); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- defaults ----------------------------------------------------------------
+
 TEST(Node, DefaultsOfInit) {
     Ref<CCNode> n = CCNode::node();
     EXPECT_EQ(n->tag(), kCCNodeTagInvalid);
@@ -288,6 +299,8 @@ TEST(Node, AnchorInPixelsFollowsAnchorAndSize) {
     n->setAnchorPoint({1, 0});
     EXPECT_EQ(n->anchorPointInPixels(), (Point{100, 0}));
 }
+
+// --- children ----------------------------------------------------------------
 
 std::vector<int32_t> tagsOf(CCNode* parent) {
     std::vector<int32_t> tags;
@@ -364,6 +377,8 @@ TEST(NodeChildren, ADestroyedParentClearsItsChildrensParent) {
     EXPECT_EQ(nodetest::joined(), "") << "no onExit or cleanup from a destructor";
 }
 
+// --- assertions --------------------------------------------------------------
+
 struct NodeAssertCase {
     friend void PrintTo(const NodeAssertCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
@@ -430,6 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "CCNode#scale. ScaleX != ScaleY. Don't know which one to return"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- descriptions and ownership ----------------------------------------------
+
 TEST(Node, DescriptionNamesClassAddressAndTag) {
     Ref<CCNode> n = CCNode::node();
     n->setTag(42);
@@ -454,6 +471,8 @@ TEST(NodeOwnership, RetainsCameraAndGrid) {
     EXPECT_EQ(second->retainCount(), 1u);
     EXPECT_TRUE(camera.expired());
 }
+
+// --- scenes and cameras ------------------------------------------------------
 
 TEST(Scene, WithoutADirectorCoversNothing) {
     Ref<CCScene> scene = CCScene::node();

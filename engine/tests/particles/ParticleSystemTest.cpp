@@ -2,6 +2,10 @@
 // reset, death and slot reuse, auto-removal, position types, the two
 // emitter modes, birth clamps and variances, blending and the mode-property
 // assertions.
+//
+// Sections: defaults · emission and duration · stop and reset · death and slot reuse · auto-removal ·
+//     position types · the emitter modes · birth values and variances · blending · mode-property assertions ·
+//     running from the scheduler
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -25,6 +29,8 @@ core::Ref<ProbeSystem> emitter(int capacity, float rate, float life,
     s->setDuration(duration);
     return s;
 }
+
+// --- defaults ----------------------------------------------------------------
 
 TEST_F(ParticleSystemTest, FreshSystemHasTheDefaultsAndEmitsNothing) {
     core::Ref<ProbeSystem> s = ProbeSystem::withCapacity(8);
@@ -53,6 +59,8 @@ TEST_F(ParticleSystemTest, PlainInitRaisesAndNegativeCountFails) {
     EXPECT_FALSE(ProbeSystem::withCapacity(-1));
     EXPECT_TRUE(log.contains("Particle system: not enough memory"));
 }
+
+// --- emission and duration ---------------------------------------------------
 
 TEST_F(ParticleSystemTest, EmitsAtTheRateUpToTheCapAndRefillsAtOnce) {
     // Rate 10/s: a step spends 0.1 s per particle while the counter is above 0.1.
@@ -93,6 +101,8 @@ TEST_F(ParticleSystemTest, DurationStopsEmissionAfterTheStepThatPassesIt) {
     EXPECT_EQ(finite->elapsed(), 0.5f);
 }
 
+// --- stop and reset ----------------------------------------------------------
+
 TEST_F(ParticleSystemTest, StopLetsParticlesLiveAndResetKillsThemAtTheNextUpdate) {
     core::Ref<ProbeSystem> s = emitter(10, 10, 100, 7);
     s->update(0.35f);
@@ -117,6 +127,8 @@ TEST_F(ParticleSystemTest, StopLetsParticlesLiveAndResetKillsThemAtTheNextUpdate
     s->update(0.1f);
     EXPECT_EQ(s->particleCount(), 1);
 }
+
+// --- death and slot reuse ----------------------------------------------------
 
 TEST_F(ParticleSystemTest, ParticleBornWithNoLifeDiesBeforeItIsDrawn) {
     core::Ref<ProbeSystem> s = emitter(10, 10, 0);
@@ -154,6 +166,8 @@ TEST_F(ParticleSystemTest, CapAboveThePoolIsClampedToIt) {
     EXPECT_EQ(s->totalParticles(), 0);
 }
 
+// --- auto-removal ------------------------------------------------------------
+
 TEST_F(ParticleSystemTest, AutoRemovalLeavesTheParentWhenTheLastParticleDies) {
     core::Ref<CCNode> parent = CCNode::node();
     core::Ref<ProbeSystem> s = ProbeSystem::withCapacity(4);
@@ -185,6 +199,8 @@ TEST_F(ParticleSystemTest, AutoRemovalEndsTheUpdateWithoutPostStep) {
     EXPECT_EQ(s->postSteps, 0);
 }
 
+// --- position types ----------------------------------------------------------
+
 TEST_F(ParticleSystemTest, FreeParticlesStayInTheWorldGroupedOnesFollowTheNode) {
     struct Case {
         int type;
@@ -204,6 +220,8 @@ TEST_F(ParticleSystemTest, FreeParticlesStayInTheWorldGroupedOnesFollowTheNode) 
         EXPECT_FLOAT_EQ(s->calls[0].position.y, c.expected.y);
     }
 }
+
+// --- the emitter modes -------------------------------------------------------
 
 TEST_F(ParticleSystemTest, GravityModeMovesByVelocityAndAccelerations) {
     struct Case {
@@ -257,6 +275,8 @@ TEST_F(ParticleSystemTest, RadiusModeTurnsAndKeepsOrChangesTheRadius) {
         EXPECT_NEAR(s->calls[0].position.y, -c.expectedRadius, 1e-4);
     }
 }
+
+// --- birth values and variances ----------------------------------------------
 
 TEST_F(ParticleSystemTest, SizeKeepsOrFollowsTheEndSizeAndNeverGoesNegative) {
     struct Case {
@@ -321,6 +341,8 @@ TEST_F(ParticleSystemTest, VariancesDrawEachTermInMinusOneToOne) {
     EXPECT_LT(minX, -3);
 }
 
+// --- blending ----------------------------------------------------------------
+
 TEST_F(ParticleSystemTest, BlendFunctionFollowsTextureAndAdditiveFlag) {
     // A texture from raw data has straight alpha; a PNG with alpha is premultiplied.
     const uint8_t texel[16] = {};
@@ -360,6 +382,8 @@ TEST_F(ParticleSystemTest, BlendFunctionFollowsTextureAndAdditiveFlag) {
     }
 }
 
+// --- mode-property assertions ------------------------------------------------
+
 TEST_F(ParticleSystemTest, ModePropertiesAssertTheEmitterMode) {
     core::Ref<ProbeSystem> s = ProbeSystem::withCapacity(1);
     const std::vector<std::function<void()>> gravityOnly = {
@@ -392,6 +416,8 @@ TEST_F(ParticleSystemTest, ModePropertiesAssertTheEmitterMode) {
     for (const auto& op : gravityOnly) expectAssertion(op, "Particle Mode should be Gravity");
     for (const auto& op : radiusOnly) EXPECT_NO_THROW(op());
 }
+
+// --- running from the scheduler ----------------------------------------------
 
 TEST_F(ParticleSystemTest, ScheduledSystemRunsFromTheSchedulerOnceRunning) {
     core::Ref<CCNode> scene = CCNode::node();

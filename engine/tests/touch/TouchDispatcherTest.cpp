@@ -1,6 +1,9 @@
 // The touch dispatcher, fed through the GL view as the window feeds it:
 // order by kind and priority, claiming, swallowing, declared callbacks,
 // switching delivery off, and changes made from inside callbacks.
+//
+// Sections: the fixture · order · claiming and swallowing · declared callbacks · switching delivery off ·
+//     changes from inside callbacks · duplicates · exceptions, nesting and bad input · the shared dispatcher
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,6 +17,8 @@ using touchtest::Probe;
 using touchtest::TouchScreen;
 
 namespace {
+
+// --- the fixture -------------------------------------------------------------
 
 CCTouchDispatcher* dispatcher() {
     return CCTouchDispatcher::sharedDispatcher();
@@ -65,6 +70,8 @@ struct TwoTouches {
 
 }  // namespace
 
+// --- order -------------------------------------------------------------------
+
 TEST_F(TouchDispatch, AnEventWithNoHandlersChangesNothing) {
     screen.tap(10, 10);
     EXPECT_TRUE(dispatcher()->targetedHandlers().empty());
@@ -92,6 +99,8 @@ TEST_F(TouchDispatch, ServesTargetedThenStandardByPriorityLatestFirst) {
     EXPECT_EQ(take(), (Log{"s-3:touchesMoved", "s0b:touchesMoved", "s0:touchesMoved", "s-3:touchesEnded",
                            "s0b:touchesEnded", "s0:touchesEnded"}));
 }
+
+// --- claiming and swallowing -------------------------------------------------
 
 // A claimed touch follows its claimer through its whole life; a delegate that
 // refused it never sees it again. A non-swallowing claimer passes the touch on
@@ -171,6 +180,8 @@ TEST_F(TouchDispatch, StandardDelegatesGetWhatWasNotSwallowed) {
     screen.view()->touchesEnded(two.set, two.event.get());
 }
 
+// --- declared callbacks ------------------------------------------------------
+
 // Only the declared callbacks are sent, but a targeted delegate always gets
 // began, and keeps (and swallows) its claimed touch through phases it did not
 // declare; the claim still ends at ended.
@@ -195,6 +206,8 @@ TEST_F(TouchDispatch, SendsOnlyTheDeclaredCallbacks) {
     EXPECT_EQ(take(), (Log{"a:began", "s:touchesBegan", "s:touchesEnded"}));
 }
 
+// --- switching delivery off --------------------------------------------------
+
 // Switched off, events are dropped whole; a touch claimed before stays
 // claimed when its end is dropped.
 TEST_F(TouchDispatch, DispatchOffDropsEvents) {
@@ -215,6 +228,8 @@ TEST_F(TouchDispatch, DispatchOffDropsEvents) {
     screen.tap(50, 50);
     EXPECT_EQ(take(), (Log{"a:began", "a:ended"}));
 }
+
+// --- changes from inside callbacks -------------------------------------------
 
 // A delegate that unregisters inside its own callback still gets the rest of
 // the event (the other touch of the set) and nothing after it.
@@ -292,6 +307,8 @@ TEST_F(TouchDispatch, QueuedChangesApplyRemovalsThenAdditionsThenRemoveAll) {
     screen.ended(10, 10);
 }
 
+// --- duplicates --------------------------------------------------------------
+
 // One object may be registered once in each kind; twice in one kind is refused
 // at once when not delivering.
 TEST_F(TouchDispatch, DuplicateRegistrationIsRefused) {
@@ -340,6 +357,8 @@ TEST_F(TouchDispatch, QueuedDuplicateDoesNotPoisonTheQueue) {
     EXPECT_EQ(dispatcher()->targetedHandlers().size(), 2u);
     EXPECT_EQ(take(), (Log{"c:touchesEnded", "a:began", "b:began", "c:touchesBegan", "c:touchesEnded"}));
 }
+
+// --- exceptions, nesting and bad input ---------------------------------------
 
 // An exception escaping a delegate leaves the dispatcher unlocked with what
 // was queued applied, so the next event is served normally.
@@ -406,6 +425,8 @@ TEST_F(TouchDispatch, AssertionsKeepTheirMessages) {
     EXPECT_FALSE(dispatcher()->isLocked());
     EXPECT_EQ(dispatcher()->targetedHandlers().size(), 1u);
 }
+
+// --- the shared dispatcher ---------------------------------------------------
 
 // The director reaches the dispatcher through its interface.
 TEST(TouchDispatcherShared, IsTheDirectorsDispatcher) {

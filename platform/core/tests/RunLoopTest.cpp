@@ -1,5 +1,7 @@
 // The run loop: timers on a stepped clock, posting from many threads,
 // file-descriptor sources, observers, the per-iteration pool, stopping.
+//
+// Sections: timers · posting · sources · observers, the pool, stopping
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

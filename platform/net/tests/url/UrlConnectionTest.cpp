@@ -4,6 +4,9 @@
 // cache-only policy), cancelling, ownership of the delegate, overlapping
 // requests, and HTTPS verification (untrusted certificate, added anchor,
 // wrong host name).
+//
+// Sections: the recorder and the fixture · delivery · methods, headers and bodies · redirects · failures ·
+//     cancelling · ownership of the delegate · overlapping requests · requests with a completion · HTTPS
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -29,6 +32,8 @@ using net::UrlResponse;
 namespace {
 
 std::atomic<int> gDelegatesAlive{0};
+
+// --- the recorder and the fixture --------------------------------------------
 
 class Recorder : public core::Object, public net::UrlConnectionDelegate {
 public:
@@ -130,6 +135,8 @@ protected:
     std::atomic<int> helloHits{0};
 };
 
+// --- delivery ----------------------------------------------------------------
+
 TEST_F(UrlConnectionTest, GetDeliversResponseDataAndFinishInOrderOnTheLoop) {
     auto r = Recorder::make();
     UrlRequest request;
@@ -158,6 +165,8 @@ TEST(UrlResponse, ExpectedContentLength) {
     EXPECT_EQ(UrlResponse{}.expectedContentLength(), -1);
 }
 
+// --- methods, headers and bodies ---------------------------------------------
+
 TEST_F(UrlConnectionTest, PostSendsMethodHeadersAndBody) {
     auto r = Recorder::make();
     UrlRequest request;
@@ -174,6 +183,8 @@ TEST_F(UrlConnectionTest, PostSendsMethodHeadersAndBody) {
     EXPECT_EQ(*r->response.valueForHTTPHeaderField("X-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(*r->response.valueForHTTPHeaderField("X-Custom"), "second");
 }
+
+// --- redirects ---------------------------------------------------------------
 
 TEST_F(UrlConnectionTest, RedirectsAreAskedAboutThenFollowedOrRefused) {
     auto follow = Recorder::make();
@@ -210,6 +221,8 @@ TEST_F(UrlConnectionTest, RedirectsAreAskedAboutThenFollowedOrRefused) {
     EXPECT_EQ(*post->response.valueForHTTPHeaderField("X-Method"), "GET");
     EXPECT_EQ(post->body, "got");
 }
+
+// --- failures ----------------------------------------------------------------
 
 TEST_F(UrlConnectionTest, Failures) {
     // A port with nobody listening: bind one, then close it.
@@ -282,6 +295,8 @@ TEST_F(UrlConnectionTest, CacheOnlyPolicyFailsAfterTheCall) {
     EXPECT_EQ(helloHits, 0);
 }
 
+// --- cancelling --------------------------------------------------------------
+
 TEST_F(UrlConnectionTest, CancelStopsEveryLaterCall) {
     // Cancelled from inside the response call-back: no data, no finish.
     auto r = Recorder::make();
@@ -302,6 +317,8 @@ TEST_F(UrlConnectionTest, CancelStopsEveryLaterCall) {
     core::RunLoop::main()->runUntil([] { return false; }, 0.3);
     EXPECT_TRUE(quiet->events.empty());
 }
+
+// --- ownership of the delegate -----------------------------------------------
 
 TEST_F(UrlConnectionTest, TheDelegateObjectIsKeptUntilTheEnd) {
     ASSERT_EQ(gDelegatesAlive, 0);
@@ -325,6 +342,8 @@ TEST_F(UrlConnectionTest, TheDelegateObjectIsKeptUntilTheEnd) {
     EXPECT_EQ(gDelegatesAlive, 0);  // released once done
 }
 
+// --- overlapping requests ----------------------------------------------------
+
 TEST_F(UrlConnectionTest, OverlappingRequestsKeepTheirOwnData) {
     std::vector<core::Ref<Recorder>> recorders;
     const char* paths[] = {"/hello", "/big", "/error", "/hello"};
@@ -347,6 +366,8 @@ TEST_F(UrlConnectionTest, OverlappingRequestsKeepTheirOwnData) {
     EXPECT_EQ(recorders[2]->body, "broken");
     EXPECT_EQ(recorders[3]->body, "hello");
 }
+
+// --- requests with a completion ----------------------------------------------
 
 TEST_F(UrlConnectionTest, AsynchronousRequestWithCompletion) {
     bool called = false;

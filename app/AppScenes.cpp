@@ -1,0 +1,11 @@
+#include "app/AppScenes.h"
+
+#include "app/TestPattern.h"
+
+namespace app {
+
+void registerAppScenes(SceneRegistry& registry) {
+    registerTestPatternScenes(registry);
+}
+
+}  // namespace app

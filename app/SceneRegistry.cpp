@@ -1,0 +1,51 @@
+#include "app/SceneRegistry.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/core/Exception.h"
+
+namespace app {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& reason) {
+    throw core::Exception("SceneRegistry", reason);
+}
+
+bool isNameCharacter(char c) {
+    return static_cast<unsigned char>(c) > ' ' && c != 0x7F;
+}
+
+}  // namespace
+
+void SceneRegistry::add(std::string name, std::string description, SceneMaker make) {
+    if (name.empty()) refuse("a scene needs a name");
+    if (!std::all_of(name.begin(), name.end(), isNameCharacter))
+        refuse("the scene name \"" + name + "\" has a space or a control character");
+    if (find(name)) refuse("the scene name \"" + name + "\" is taken");
+    if (description.empty() || description.find('\n') != std::string::npos)
+        refuse("the scene \"" + name + "\" needs a one-line description");
+    if (!make) refuse("the scene \"" + name + "\" has no maker");
+    entries_.push_back({std::move(name), std::move(description), std::move(make)});
+}
+
+const SceneEntry* SceneRegistry::find(std::string_view name) const {
+    for (const SceneEntry& entry : entries_)
+        if (entry.name == name) return &entry;
+    return nullptr;
+}
+
+std::string SceneRegistry::names() const {
+    std::string out;
+    for (const SceneEntry& entry : entries_) out += (out.empty() ? "" : ", ") + entry.name;
+    return out;
+}
+
+std::string SceneRegistry::listing() const {
+    std::string out;
+    for (const SceneEntry& entry : entries_) out += entry.name + "  " + entry.description + "\n";
+    return out;
+}
+
+}  // namespace app

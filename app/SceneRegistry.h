@@ -1,0 +1,53 @@
+#pragma once
+// The scenes the app can start with, by name: each has a one-line
+// description and a function that builds it. The module that owns a screen
+// registers it in its own registration function (TestPattern.h has one),
+// called from registerAppScenes (AppScenes.h): adding a scene is one line in
+// that module.
+//
+//   app::SceneRegistry scenes;
+//   scenes.add("test-pattern", "colour bars and a turning square", makeTestPatternScene);
+//   if (const app::SceneEntry* e = scenes.find(name)) director->runWithScene(e->make());
+//
+// Ownership: the registry owns its entries; find() answers pointers into it,
+// valid until the next add(). Threads: main thread (the command line and
+// start-up).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/nodes/CCScene.h"
+#include "platform/core/Ref.h"
+
+namespace app {
+
+// Builds the scene; called once the director has its view.
+using SceneMaker = std::function<core::Ref<CCScene>()>;
+
+struct SceneEntry {
+    std::string name;
+    std::string description;
+    SceneMaker make;
+};
+
+class SceneRegistry {
+public:
+    // Adds a scene. Throws core::Exception("SceneRegistry", reason) for an
+    // empty name, a name with a space or a control character, a name taken
+    // already, an empty or multi-line description, or no maker.
+    void add(std::string name, std::string description, SceneMaker make);
+    // The scene of that name; null when there is none.
+    const SceneEntry* find(std::string_view name) const;
+    // In the order they were added.
+    const std::vector<SceneEntry>& entries() const { return entries_; }
+    // The names, comma-separated, in order ("a, b").
+    std::string names() const;
+    // One line per scene: the name, two spaces, the description.
+    std::string listing() const;
+
+private:
+    std::vector<SceneEntry> entries_;
+};
+
+}  // namespace app

@@ -1,0 +1,48 @@
+// Every scene the app registers: listed, playable by name, and drawing more
+// than one flat colour on a headless stage (what CI checks of the app's own
+// screenshots).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/AppScenes.h"
+#include "app/CommandLine.h"
+#include "engine/testing/SceneStage.h"
+
+namespace {
+
+app::SceneRegistry appScenes() {
+    app::SceneRegistry scenes;
+    app::registerAppScenes(scenes);
+    return scenes;
+}
+
+TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
+    const app::SceneRegistry scenes = appScenes();
+    ASSERT_NE(scenes.find(app::kDefaultScene), nullptr);
+    EXPECT_NE(scenes.find("test-pattern"), nullptr);
+    const app::CommandLine list = app::readCommandLine({"--list-scenes"}, scenes, app::kDefaultScene);
+    EXPECT_EQ(list.out, scenes.listing());
+    size_t lines = 0;
+    for (char c : list.out) lines += c == '\n';
+    EXPECT_EQ(lines, scenes.entries().size());
+}
+
+TEST(AppScenes, EachDrawsMoreThanOneColour) {
+    const app::SceneRegistry scenes = appScenes();
+    for (const app::SceneEntry& entry : scenes.entries()) {
+        SCOPED_TRACE(entry.name);
+        enginetest::SceneStage stage;
+        core::Ref<CCScene> scene = entry.make();
+        ASSERT_TRUE(scene);
+        stage.director()->runWithScene(scene);
+        stage.frames(10);
+        std::set<uint32_t> colours;
+        for (float y = 4; y < 480; y += 48)
+            for (float x = 4; x < 320; x += 32) colours.insert(stage.pixel(x, y));
+        EXPECT_GT(colours.size(), 1u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The command line and the scene registry behind --scene and --list-scenes:
+// what plays, what is printed where, and which exit status a mistake gets.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/SceneRegistry.h"
+#include "engine/nodes/CCScene.h"
+#include "platform/core/Exception.h"
+
+using app::CommandLine;
+using app::SceneRegistry;
+
+namespace {
+
+core::Ref<CCScene> noScene() {
+    return nullptr;  // never called: no director here
+}
+
+SceneRegistry twoScenes() {
+    SceneRegistry scenes;
+    scenes.add("first", "the first scene", noScene);
+    scenes.add("other", "another one", noScene);
+    return scenes;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool plays;
+    int status;               // when it exits
+    std::string scene;        // when it plays
+    std::string outContains;  // "" : nothing on standard output
+    std::string errContains;  // "" : nothing on standard error
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CommandLineCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineCases, PlaysOrExitsWithTheRightOutput) {
+    const Case& c = GetParam();
+    const SceneRegistry scenes = twoScenes();
+    const CommandLine command = app::readCommandLine(c.args, scenes, "first");
+    EXPECT_EQ(command.action == CommandLine::Action::Play, c.plays);
+    if (c.plays) {
+        ASSERT_NE(command.options.scene, nullptr);
+        EXPECT_EQ(command.options.scene, scenes.find(c.scene));
+    } else {
+        EXPECT_EQ(command.exitStatus, c.status);
+    }
+    if (c.outContains.empty()) {
+        EXPECT_EQ(command.out, "");
+    } else {
+        EXPECT_NE(command.out.find(c.outContains), std::string::npos) << command.out;
+    }
+    if (c.errContains.empty()) {
+        EXPECT_EQ(command.err, "");
+    } else {
+        EXPECT_NE(command.err.find(c.errContains), std::string::npos) << command.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineCases,
+    ::testing::Values(
+        Case{"NothingPlaysTheDefault", {}, true, 0, "first", "", ""},
+        Case{"SceneChoosesTheScene", {"--headless", "--scene", "other"}, true, 0, "other", "", ""},
+        Case{"ListPrintsNameTwoSpacesDescription",
+             {"--list-scenes"},
+             false,
+             0,
+             "",
+             "first  the first scene\nother  another one\n",
+             ""},
+        Case{"ListIgnoresTheScene",
+             {"--scene", "nope", "--list-scenes"},
+             false,
+             0,
+             "",
+             "first  the first",
+             ""},
+        Case{"UnknownSceneNamesTheKnownOnes",
+             {"--headless", "--scene", "nope"},
+             false,
+             2,
+             "",
+             "",
+             "unknown scene \"nope\"; the scenes are: first, other"},
+        Case{"SceneWithoutAName", {"--scene"}, false, 2, "", "", "missing value for \"--scene\""},
+        Case{"ScreenshotWithAnEmptyName", {"--screenshot", ""}, false, 2, "", "", "missing value"},
+        Case{"FramesOfZero", {"--frames", "0"}, false, 2, "", "", "whole number above 0, not \"0\""},
+        Case{"FramesNotANumber", {"--frames", "12x"}, false, 2, "", "", "not \"12x\""},
+        Case{"FramesNegative", {"--frames", "-3"}, false, 2, "", "", "not \"-3\""},
+        Case{"UnknownArgument", {"--fast"}, false, 2, "", "", "unknown argument \"--fast\""},
+        Case{"HelpGoesToStandardOutput", {"--help"}, false, 0, "", "--list-scenes", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, KeepsTheOptionsItPlaysWith) {
+    const SceneRegistry scenes = twoScenes();
+    const CommandLine command = app::readCommandLine(
+        {"--headless", "--frames", "10", "--screenshot", "shot.png", "--scene", "other"}, scenes, "first");
+    ASSERT_EQ(command.action, CommandLine::Action::Play);
+    EXPECT_TRUE(command.options.headless);
+    EXPECT_EQ(command.options.frames, 10u);
+    EXPECT_EQ(command.options.screenshot, "shot.png");
+    EXPECT_EQ(command.options.scene->name, "other");
+
+    const CommandLine plain = app::readCommandLine({}, scenes, "first");
+    EXPECT_FALSE(plain.options.headless);
+    EXPECT_EQ(plain.options.frames, 0u);  // the display's default
+    EXPECT_EQ(plain.options.screenshot, "");
+}
+
+TEST(SceneRegistry, FindsByNameInTheOrderAdded) {
+    const SceneRegistry scenes = twoScenes();
+    ASSERT_EQ(scenes.entries().size(), 2u);
+    EXPECT_EQ(scenes.entries()[0].name, "first");
+    EXPECT_EQ(scenes.find("other")->description, "another one");
+    EXPECT_EQ(scenes.find("Other"), nullptr);
+    EXPECT_EQ(scenes.find(""), nullptr);
+    EXPECT_EQ(scenes.names(), "first, other");
+    EXPECT_EQ(SceneRegistry().listing(), "");
+}
+
+TEST(SceneRegistry, RefusesWhatTheListCouldNotShowOrPlay) {
+    struct Refusal {
+        const char* name;
+        const char* description;
+        bool hasMaker;
+        const char* reason;
+    };
+    const Refusal refusals[] = {
+        {"", "no name", true, "a scene needs a name"},
+        {"two words", "a space", true, "the scene name \"two words\" has a space or a control character"},
+        {"tab\there", "a tab", true, "the scene name \"tab\there\" has a space or a control character"},
+        {"first", "taken", true, "the scene name \"first\" is taken"},
+        {"quiet", "", true, "the scene \"quiet\" needs a one-line description"},
+        {"tall", "two\nlines", true, "the scene \"tall\" needs a one-line description"},
+        {"empty", "no maker", false, "the scene \"empty\" has no maker"},
+    };
+    for (const Refusal& r : refusals) {
+        SceneRegistry scenes = twoScenes();
+        try {
+            scenes.add(r.name, r.description, r.hasMaker ? app::SceneMaker(noScene) : app::SceneMaker());
+            ADD_FAILURE() << "accepted \"" << r.name << "\"";
+        } catch (const core::Exception& e) {
+            EXPECT_EQ(e.name(), "SceneRegistry");
+            EXPECT_EQ(e.reason(), r.reason);
+        }
+        EXPECT_EQ(scenes.entries().size(), 2u) << r.name;
+    }
+}
+
+}  // namespace
