@@ -356,9 +356,13 @@ TEST(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
         EXPECT_EQ(c.action->copy()->tag(), -1);
     }
     auto flipBack = CCFlipX::actionWithFlipX(true)->reverse();
-    EXPECT_FALSE(dynamic_cast<CCFlipX*>(flipBack.get())->flipX());
-    EXPECT_EQ(dynamic_cast<CCPlace*>(CCPlace::actionWithPosition({1, 2})->reverse().get())->position(),
-              (gfx::Point{1, 2}));
+    auto* flip = dynamic_cast<CCFlipX*>(flipBack.get());
+    ASSERT_NE(flip, nullptr);
+    EXPECT_FALSE(flip->flipX());
+    auto placeBack = CCPlace::actionWithPosition({1, 2})->reverse();
+    auto* place = dynamic_cast<CCPlace*>(placeBack.get());
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->position(), (gfx::Point{1, 2}));
 }
 
 // The object a call-back action calls.

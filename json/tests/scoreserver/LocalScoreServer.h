@@ -22,17 +22,18 @@
 #include "platform/net/testing/LocalHttpServer.h"
 
 class LocalScoreServer {
-  public:
+public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     struct Received {
         std::string path;
         std::string raw;  // the form body or the query string, as sent
         Fields fields;    // decoded, in order
-        const std::string* field(const std::string& name) const {
+        // The named field's value; nothing when it was not sent.
+        std::optional<std::string> field(const std::string& name) const {
             for (const auto& [k, v] : fields)
-                if (k == name) return &v;
-            return nullptr;
+                if (k == name) return v;
+            return std::nullopt;
         }
     };
 
@@ -113,7 +114,7 @@ class LocalScoreServer {
         return fields;
     }
 
-  private:
+private:
     static const std::string* find(const Fields& f, const std::string& name) {
         for (const auto& [k, v] : f)
             if (k == name) return &v;

@@ -66,6 +66,12 @@ TEST(OFSdbmHashedString, HashesBytesAsUnsigned) {
     EXPECT_TRUE(OFSdbmHashedString("a") < OFSdbmHashedString("b"));
 }
 
+// g++ 12 at -O2 cannot follow the count through the nested releases below and
+// reports the object as used after its deletion, which never happens.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 TEST(OFPointer, CountsReferencesAndDestroysOnLastRelease) {
     bool destroyed = false;
     Tracked* raw = Tracked::make(&destroyed);
@@ -87,6 +93,9 @@ TEST(OFPointer, CountsReferencesAndDestroysOnLastRelease) {
     }
     EXPECT_TRUE(destroyed);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(OFPointer, ReassignmentReleasesTheOldObject) {
     bool firstGone = false, secondGone = false;
