@@ -44,20 +44,25 @@ function(vt_benchmark name)
   target_link_libraries(${name} PRIVATE vt_options ${A_DEPS} benchmark::benchmark)
 endfunction()
 
-# vt_library_tree(<name> [DEPS ...] [TEST_DEPS ...] [TESTING_DEPS ...])
+# vt_library_tree(<name> [DEPS ...] [TEST_DEPS ...] [TESTING_DEPS ...] [EXCLUDE ...])
 #   The library made of every .cpp under the calling folder except tests/ and
-#   testing/ folders, and its test suites: tests/*.cpp form <name>_tests; each
+#   testing/ folders and the folders named in EXCLUDE (paths relative to the
+#   calling folder, e.g. a subfolder that forms a library of its own with its
+#   own CMakeLists.txt), and its test suites: tests/*.cpp form <name>_tests; each
 #   folder tests/<area>/ forms <name>_<area>_tests. A file tests/<area>/LABELS
 #   lists CTest labels for that suite (one per line, e.g. gl, audio, network,
 #   slow). Test-only code lives in testing/ and forms <name>_testing (linked by
 #   the library's suites, and by other folders' tests and benchmarks that use
 #   it); it never compiles into the library. TESTING_DEPS are its own links.
 function(vt_library_tree name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TESTING_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TESTING_DEPS;EXCLUDE" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   list(FILTER sources EXCLUDE REGEX "^${dir}/(.*/)?tests?/")
   list(FILTER sources EXCLUDE REGEX "^${dir}/(.*/)?testing/")
+  foreach(excluded ${A_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${dir}/${excluded}/")
+  endforeach()
   vt_library(${name} SOURCES ${sources} DEPS ${A_DEPS})
   if(EXISTS ${dir}/testing)
     file(GLOB_RECURSE testing_sources CONFIGURE_DEPENDS ${dir}/testing/*.cpp)

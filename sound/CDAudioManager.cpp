@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "platform/audio/AudioSession.h"
+#include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OperationQueue.h"
-#include "platform/ui/Application.h"
 
 namespace {
 
@@ -243,11 +243,11 @@ void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
         // stop the observing.
         core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
         center.addObserver(this, CORE_SELECTOR(CDAudioManager, applicationWillResignActive),
-                           ui::Application::kWillResignActiveNotification);
+                           core::kApplicationWillResignActiveNotification);
         center.addObserver(this, CORE_SELECTOR(CDAudioManager, applicationDidBecomeActive),
-                           ui::Application::kDidBecomeActiveNotification);
+                           core::kApplicationDidBecomeActiveNotification);
         center.addObserver(this, CORE_SELECTOR(CDAudioManager, applicationWillTerminate),
-                           ui::Application::kWillTerminateNotification);
+                           core::kApplicationWillTerminateNotification);
         _isObservingAppEvents = true;
     }
     _resignBehavior = resignBehavior;

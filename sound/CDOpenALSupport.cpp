@@ -4,8 +4,8 @@
 #include <new>
 
 #include "platform/audio/AudioFile.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
-#include "platform/gfx/Bundle.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ std::string CDUtilities::fullPathFromRelativePath(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    gfx::Bundle* bundle = gfx::Bundle::mainBundle();
+    core::Bundle* bundle = core::Bundle::mainBundle();
     if (!bundle || file.empty()) return path;
     std::optional<std::string> found = bundle->pathForResource(file, "", directory);
     return found ? *found : path;

@@ -17,6 +17,7 @@
 #include "engine/actions/CCActionManager.h"
 #include "engine/actions/CCIntervalActionMotion.h"
 #include "engine/actions/CCIntervalActionTransform.h"
+#include "engine/director/EngineServices.h"
 #include "engine/nodes/CCNode.h"
 
 namespace {
@@ -92,6 +93,7 @@ BENCHMARK(Baseline)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::installEngineServices();  // runAction() reaches the shared manager without a director
     return bench::runWithRatios(argc, argv, {{"frame", "ActionManager", "Baseline"}},
                                 "(1,000 nodes, 3 actions each; real time per frame)");
 }

@@ -23,7 +23,7 @@
 #include "engine/particles/CCParticleExamples.h"
 #include "engine/particles/CCPointParticleSystem.h"
 #include "engine/textures/CCTextureCache.h"
-#include "platform/gfx/Bundle.h"
+#include "platform/core/Bundle.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "tools/assets/AssetMaker.h"
 #include "tools/testassets/DrawingState.h"
@@ -34,12 +34,12 @@ constexpr int kWidth = 320, kHeight = 480;
 constexpr float kStep = 1 / 60.0f;
 const char* const kNames[] = {"fire", "meteor", "fireworks"};
 
-class FixedWindow final : public DirectorInterface {
+class FixedWindow final : public engine::DirectorInterface {
 public:
     gfx::Size winSize() override { return gfx::Size{kWidth, kHeight}; }
     gfx::Point convertToGL(gfx::Point p) override { return p; }
     gfx::Point convertToUI(gfx::Point p) override { return p; }
-    static DirectorInterface* provide() {
+    static engine::DirectorInterface* provide() {
         static FixedWindow window;
         return &window;
     }
@@ -65,8 +65,8 @@ gl::testing::OffscreenContext& context() {
         testassets::setEngineDrawingState();
         static assets::TempDir dir;
         assets::writeFile(dir.file("fire.png"), discPng());
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir.path()).get());
-        DirectorInterface::setProvider(&FixedWindow::provide);
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
+        engine::DirectorInterface::setProvider(&FixedWindow::provide);
         srandom(1);
         return c;
     }();

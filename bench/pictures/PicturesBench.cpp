@@ -23,9 +23,9 @@
 #include "engine/textures/CCTextureCache.h"
 #include "engine/ttfont/FontManager.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/Bundle.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "tools/assets/AssetMaker.h"
 
@@ -47,7 +47,7 @@ struct Fixture {
         }
         std::string dejavu = gfx::SystemFont::fontForName("DejaVu Sans:style=Book")->path();
         assets::writeFile(dir.file("DejaVuSans.ttf"), assets::readFile(dejavu));
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
         font = FontManager::sharedManager()->zFontWithName("DejaVuSans", 14);
         const std::string words =
             "The quick brown fox jumps over the lazy dog while seven wizards quietly hex jumbo "

@@ -1,8 +1,8 @@
 #pragma once
 // What a node asks of the shared action manager: runAction() and its
 // companions, and pausing the node's actions together with its timers. The
-// action manager implements it and installs its provider (SharedProvider.h);
-// without one, runAction() keeps nothing, the queries answer null and 0, and
+// action manager implements it; engine::installEngineServices() installs its
+// provider (SharedProvider.h). Without one, runAction() keeps nothing, the queries answer null and 0, and
 // stopping and pausing do nothing.
 //
 // Ownership, as the manager defines it: it retains each running action and
@@ -15,6 +15,8 @@ namespace core {
 class Object;
 }
 class CCAction;
+
+namespace engine {
 
 class ActionManagerInterface : public SharedProvider<ActionManagerInterface> {
 public:
@@ -32,3 +34,5 @@ public:
 protected:
     ~ActionManagerInterface() = default;
 };
+
+}  // namespace engine

@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/actions/CCActionManager.h"
 #include "engine/actions/CCIntervalAction.h"
 #include "engine/director/DirectorInterface.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/support/CGPointExtension.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
-
-namespace {
-// Nodes reach the action manager through this hook. Every program that makes
-// an action links this file, so the hook is in place before any runAction().
-[[maybe_unused]] const bool sManagerHookInstalled =
-    (ActionManagerInterface::setProvider(&CCActionManager::sharedInterface), true);
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CCAction
@@ -189,7 +181,8 @@ void CCFollow::initScreen(CCNode* followedNode) {
     boundarySet_ = false;
     boundaryFullyCovered_ = false;
     gfx::Size winSize;
-    if (DirectorInterface* director = DirectorInterface::shared()) winSize = director->winSize();
+    if (engine::DirectorInterface* director = engine::DirectorInterface::shared())
+        winSize = director->winSize();
     fullScreenSize_ = ccp(winSize.width, winSize.height);
     halfScreenSize_ = ccpMult(fullScreenSize_, 0.5f);
 }

@@ -22,7 +22,7 @@ CCActionManager* CCActionManager::sharedManager() {
     return sSharedManager;
 }
 
-ActionManagerInterface* CCActionManager::sharedInterface() {
+engine::ActionManagerInterface* CCActionManager::sharedInterface() {
     return sharedManager();
 }
 

@@ -35,12 +35,12 @@
 
 class CCAction;
 
-class CCActionManager : public core::Object, public ActionManagerInterface {
+class CCActionManager : public core::Object, public engine::ActionManagerInterface {
 public:
     // The shared manager, made (and registered with the scheduler) on first use.
     static CCActionManager* sharedManager();
-    // sharedManager() as the nodes' hook (ActionManagerInterface::setProvider).
-    static ActionManagerInterface* sharedInterface();
+    // sharedManager() as the nodes' hook (engine::ActionManagerInterface::setProvider).
+    static engine::ActionManagerInterface* sharedInterface();
     // Removes the shared manager's update from the shared scheduler, removes
     // every action and releases the manager; the next sharedManager() makes a
     // new one. From inside an update the old manager is freed when it returns.

@@ -28,7 +28,7 @@ CCConfiguration* CCConfiguration::sharedConfiguration() {
 
 bool CCConfiguration::init() {
     CORE_ASSERT(gSharedConfiguration == nullptr, "Attempted to allocate a second instance of a singleton.");
-    loadingBundle_ = core::Weak<gfx::Bundle>(gfx::Bundle::mainBundle());
+    loadingBundle_ = core::Weak<core::Bundle>(core::Bundle::mainBundle());
     loadGLFacts();
     return true;
 }
@@ -101,13 +101,13 @@ bool CCConfiguration::supportsDiscardFramebuffer() {
     return withGLFacts().supportsDiscardFramebuffer_;
 }
 
-core::Ref<gfx::Bundle> CCConfiguration::loadingBundle() const {
-    core::Ref<gfx::Bundle> bundle = loadingBundle_.lock();
-    return bundle ? bundle : core::Ref<gfx::Bundle>(gfx::Bundle::mainBundle());
+core::Ref<core::Bundle> CCConfiguration::loadingBundle() const {
+    core::Ref<core::Bundle> bundle = loadingBundle_.lock();
+    return bundle ? bundle : core::Ref<core::Bundle>(core::Bundle::mainBundle());
 }
 
-void CCConfiguration::setLoadingBundle(gfx::Bundle* bundle) {
-    loadingBundle_ = core::Weak<gfx::Bundle>(bundle);
+void CCConfiguration::setLoadingBundle(core::Bundle* bundle) {
+    loadingBundle_ = core::Weak<core::Bundle>(bundle);
 }
 
 void CCConfiguration::setMaxTextureSize(int size) {

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/core/Bundle.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
-#include "platform/gfx/Bundle.h"
 
 class CCConfiguration : public core::Object {
 public:
@@ -37,8 +37,8 @@ public:
     // The bundle resources load from: the main bundle unless set. Held
     // without owning it; once a bundle that was set is gone (or after
     // setting null), the main bundle again.
-    core::Ref<gfx::Bundle> loadingBundle() const;
-    void setLoadingBundle(gfx::Bundle* bundle);
+    core::Ref<core::Bundle> loadingBundle() const;
+    void setLoadingBundle(core::Bundle* bundle);
 
     // Replaces the texture size limit (tests that mimic a device's 1024).
     void setMaxTextureSize(int size);
@@ -53,7 +53,7 @@ private:
     // This configuration after trying loadGLFacts().
     CCConfiguration& withGLFacts();
 
-    core::Weak<gfx::Bundle> loadingBundle_;
+    core::Weak<core::Bundle> loadingBundle_;
     int maxTextureSize_ = 0;
     int maxModelviewStackDepth_ = 0;
     bool supportsPVRTC_ = false;

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/director/CCDirectorHooks.h"
+#include "engine/director/EngineServices.h"
+#include "engine/director/PurgeRegistry.h"
+#include "engine/director/TouchDispatcherInterface.h"
 #include "engine/scheduler/CCScheduler.h"
 #include "engine/support/glu.h"
 #include "engine/textures/CCTextureCache.h"
@@ -75,8 +77,10 @@ bool CCDirector::init() {
     deviceOrientation_ = static_cast<int32_t>(ui::Orientation::Portrait);
     scenesStack_.reserve(10);
     contentScaleFactor_ = 1.0f;
-    // The node tree's and the GL view's way back to the director.
-    DirectorInterface::setProvider([]() -> DirectorInterface* { return shared_; });
+    // The engine's singletons behind their hooks, then the node tree's and
+    // the GL view's way back to the director.
+    engine::installEngineServices();
+    engine::DirectorInterface::setProvider([]() -> engine::DirectorInterface* { return shared_; });
     EAGLView::setDirector(this);
     return true;
 }
@@ -84,7 +88,7 @@ bool CCDirector::init() {
 CCDirector::~CCDirector() {
     if (shared_ == this) {
         shared_ = nullptr;
-        DirectorInterface::setProvider(nullptr);
+        engine::DirectorInterface::setProvider(nullptr);
     }
     if (EAGLView::director() == this) EAGLView::setDirector(nullptr);
 }
@@ -158,10 +162,10 @@ void CCDirector::end() {
     runningScene_ = nullptr;
     nextScene_ = nullptr;
     scenesStack_.clear();
-    if (TouchDispatcherInterface* dispatcher = TouchDispatcherInterface::shared())
+    if (engine::TouchDispatcherInterface* dispatcher = engine::TouchDispatcherInterface::shared())
         dispatcher->removeAllDelegates();
     stopAnimation();
-    CCPurgeRegistry::purgeAll();
+    engine::PurgeRegistry::purgeAll();
     openGLView_ = nullptr;
 }
 
@@ -274,14 +278,14 @@ void CCDirector::showFPS() {
 }
 
 void CCDirector::purgeCachedData() {
-    CCPurgeRegistry::purgeCachedData();
+    engine::PurgeRegistry::purgeCachedData();
 }
 
 // ---------------------------------------------------------------------------
 // The view
 
 void CCDirector::connectTouches(bool dispatch) {
-    TouchDispatcherInterface* dispatcher = TouchDispatcherInterface::shared();
+    engine::TouchDispatcherInterface* dispatcher = engine::TouchDispatcherInterface::shared();
     if (!dispatcher) return;
     openGLView_->setTouchDelegate(dispatcher->touchDelegate());
     dispatcher->setDispatchEvents(dispatch);

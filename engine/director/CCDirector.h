@@ -60,7 +60,7 @@ inline constexpr int32_t kCCDepthBufferNone = 0;
 inline constexpr int32_t kCCDepthBuffer16 = 1;
 inline constexpr int32_t kCCDepthBuffer24 = 2;
 
-class CCDirector : public core::Object, public DirectorInterface, public EAGLViewDirector {
+class CCDirector : public core::Object, public engine::DirectorInterface, public EAGLViewDirector {
 public:
     // --- the singleton and the loop variants
 

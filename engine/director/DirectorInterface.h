@@ -1,11 +1,13 @@
 #pragma once
 // What the node tree asks of the director: the window size in pixels (a
 // scene covers it) and the conversions between the platform view's
-// coordinates and GL coordinates. The director implements it and installs its
-// provider (SharedProvider.h); without one, the window size is (0, 0) and the
+// coordinates and GL coordinates. The director implements it and installs itself as the
+// provider (SharedProvider.h) when it is made; without one, the window size is (0, 0) and the
 // conversions answer (0, 0).
 #include "engine/director/SharedProvider.h"
 #include "platform/gfx/Geometry.h"
+
+namespace engine {
 
 class DirectorInterface : public SharedProvider<DirectorInterface> {
 public:
@@ -19,3 +21,5 @@ public:
 protected:
     ~DirectorInterface() = default;
 };
+
+}  // namespace engine

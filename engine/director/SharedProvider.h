@@ -3,14 +3,17 @@
 // later part of the engine implements (the action manager, the director).
 //
 //   class ActionManagerInterface : public SharedProvider<ActionManagerInterface> { ... };
-//   ActionManagerInterface::setProvider(&CCActionManager::sharedInterface);  // by the implementer
+//   ActionManagerInterface::setProvider(&CCActionManager::sharedInterface);  // installEngineServices()
 //   if (auto* m = ActionManagerInterface::shared()) m->pauseTarget(node);    // by the nodes
 //
 // shared() answers what the installed provider returns (the provider may
 // create the singleton on first use), or null while none is installed; the
 // nodes then behave as if the message went to nothing: no effect, and zero or
-// null answers. The slot is constant-initialised, so a provider installed by
-// a static initialiser is in place before main(). Main thread only.
+// null answers. The engine's own providers are installed explicitly by
+// engine::installEngineServices() (EngineServices.h), never by static
+// initialisers. Main thread only.
+namespace engine {
+
 template <class Interface>
 class SharedProvider {
 public:
@@ -31,3 +34,5 @@ protected:
 private:
     static inline Provider provider_ = nullptr;
 };
+
+}  // namespace engine

@@ -53,7 +53,7 @@ private:
     GLint oldFBO_ = 0;
 };
 
-class CCGridBase : public GridInterface {
+class CCGridBase : public engine::GridInterface {
 public:
     // A screen-sized texture: the smallest square power of two (at least 8)
     // that covers the director's window, RGB565 when the GL view is.

@@ -7,6 +7,8 @@
 
 class CCNode;
 
+namespace engine {
+
 class GridInterface : public core::Object {
 public:
     virtual bool active() const = 0;
@@ -18,3 +20,5 @@ public:
 protected:
     GridInterface() = default;
 };
+
+}  // namespace engine

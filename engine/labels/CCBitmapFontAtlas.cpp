@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/director/CCConfiguration.h"
-#include "engine/director/CCDirectorHooks.h"
 #include "engine/support/CCFileUtils.h"
 #include "engine/ttfont/ZAttributedString.h"
 #include "platform/core/Exception.h"
@@ -18,11 +17,10 @@
 
 namespace {
 
-// The file-name → configuration cache; its purge is plugged into the
-// director's hooks when it is first used.
+// The file-name → configuration cache; the director's end() and
+// purgeCachedData() empty it (engine::installEngineServices()).
 std::unordered_map<std::string, core::Ref<CCBitmapFontConfiguration>>& configurations() {
     static auto* cache = [] {
-        CCPurgeRegistry::setHook(CCPurge::BitmapFontCache, [] { CCBitmapFontAtlas::purgeCachedData(); });
         auto* c = new std::unordered_map<std::string, core::Ref<CCBitmapFontConfiguration>>;
         c->reserve(3);
         return c;

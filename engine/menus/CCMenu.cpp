@@ -13,7 +13,7 @@ namespace {
 constexpr float kDefaultPadding = 5;
 
 gfx::Size windowSize() {
-    DirectorInterface* director = DirectorInterface::shared();
+    engine::DirectorInterface* director = engine::DirectorInterface::shared();
     return director ? director->winSize() : gfx::kSizeZero;
 }
 
@@ -228,7 +228,7 @@ void CCMenu::registerWithTouchDispatcher() {
 }
 
 CCMenuItem* CCMenu::itemForTouch(ui::Touch* touch) {
-    DirectorInterface* director = DirectorInterface::shared();
+    engine::DirectorInterface* director = engine::DirectorInterface::shared();
     gfx::Point location = touch->locationInView(touch->view());
     location = director ? director->convertToGL(location) : gfx::kPointZero;
     for (CCMenuItem* item : itemsOf(this)) {

@@ -152,8 +152,8 @@ void CCNode::setTag(int32_t tag) {
 void CCNode::setParent(CCNode* parent) {
     parent_ = parent;
 }
-void CCNode::setGrid(GridInterface* grid) {
-    grid_ = core::Ref<GridInterface>(grid);
+void CCNode::setGrid(engine::GridInterface* grid) {
+    grid_ = core::Ref<engine::GridInterface>(grid);
 }
 
 CCCamera* CCNode::camera() {
@@ -408,12 +408,12 @@ Point CCNode::convertToWorldSpaceAR(Point nodePoint) {
 }
 
 Point CCNode::convertToWindowSpace(Point nodePoint) {
-    DirectorInterface* director = DirectorInterface::shared();
+    engine::DirectorInterface* director = engine::DirectorInterface::shared();
     return director ? director->convertToUI(convertToWorldSpace(nodePoint)) : gfx::kPointZero;
 }
 
 Point CCNode::viewToGL(Point viewPoint) {
-    DirectorInterface* director = DirectorInterface::shared();
+    engine::DirectorInterface* director = engine::DirectorInterface::shared();
     return director ? director->convertToGL(viewPoint) : gfx::kPointZero;
 }
 
@@ -422,35 +422,36 @@ Point CCNode::viewToGL(Point viewPoint) {
 
 CCAction* CCNode::runAction(CCAction* action) {
     CORE_ASSERT(action != nullptr, "Argument must be non-nil");
-    if (ActionManagerInterface* manager = ActionManagerInterface::shared()) {
+    if (engine::ActionManagerInterface* manager = engine::ActionManagerInterface::shared()) {
         manager->addAction(action, this, !isRunning_);
     }
     return action;
 }
 
 void CCNode::stopAllActions() {
-    if (ActionManagerInterface* manager = ActionManagerInterface::shared())
+    if (engine::ActionManagerInterface* manager = engine::ActionManagerInterface::shared())
         manager->removeAllActionsFromTarget(this);
 }
 
 void CCNode::stopAction(CCAction* action) {
-    if (ActionManagerInterface* manager = ActionManagerInterface::shared()) manager->removeAction(action);
+    if (engine::ActionManagerInterface* manager = engine::ActionManagerInterface::shared())
+        manager->removeAction(action);
 }
 
 void CCNode::stopActionByTag(int32_t tag) {
     CORE_ASSERT(tag != kCCNodeTagInvalid, "Invalid tag");
-    if (ActionManagerInterface* manager = ActionManagerInterface::shared())
+    if (engine::ActionManagerInterface* manager = engine::ActionManagerInterface::shared())
         manager->removeActionByTag(tag, this);
 }
 
 CCAction* CCNode::getActionByTag(int32_t tag) {
     CORE_ASSERT(tag != kCCNodeTagInvalid, "Invalid tag");
-    ActionManagerInterface* manager = ActionManagerInterface::shared();
+    engine::ActionManagerInterface* manager = engine::ActionManagerInterface::shared();
     return manager ? manager->getActionByTag(tag, this) : nullptr;
 }
 
 int32_t CCNode::numberOfRunningActions() {
-    ActionManagerInterface* manager = ActionManagerInterface::shared();
+    engine::ActionManagerInterface* manager = engine::ActionManagerInterface::shared();
     return manager ? manager->numberOfRunningActionsInTarget(this) : 0;
 }
 
@@ -490,12 +491,14 @@ void CCNode::unscheduleUpdate() {
 
 void CCNode::pauseSchedulerAndActions() {
     CCScheduler::sharedScheduler()->pauseTarget(this);
-    if (ActionManagerInterface* manager = ActionManagerInterface::shared()) manager->pauseTarget(this);
+    if (engine::ActionManagerInterface* manager = engine::ActionManagerInterface::shared())
+        manager->pauseTarget(this);
 }
 
 void CCNode::resumeSchedulerAndActions() {
     CCScheduler::sharedScheduler()->resumeTarget(this);
-    if (ActionManagerInterface* manager = ActionManagerInterface::shared()) manager->resumeTarget(this);
+    if (engine::ActionManagerInterface* manager = engine::ActionManagerInterface::shared())
+        manager->resumeTarget(this);
 }
 
 void CCNode::update(float) {}

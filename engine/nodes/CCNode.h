@@ -75,8 +75,8 @@ public:
     virtual void setParent(CCNode* parent);  // not retained
     // Null until the first child is added.
     CCArray* children() const { return children_.get(); }
-    GridInterface* grid() const { return grid_.get(); }
-    virtual void setGrid(GridInterface* grid);  // retained
+    engine::GridInterface* grid() const { return grid_.get(); }
+    virtual void setGrid(engine::GridInterface* grid);  // retained
     void* userData() const { return userData_; }
     void setUserData(void* data) { userData_ = data; }
     bool isRunning() const { return isRunning_; }
@@ -187,7 +187,7 @@ protected:
     float transformGL_[16] = {};
     float vertexZ_ = 0;
     core::Ref<CCCamera> camera_;
-    core::Ref<GridInterface> grid_;
+    core::Ref<engine::GridInterface> grid_;
     int32_t zOrder_ = 0;
     core::Ref<CCArray> children_;
     CCNode* parent_ = nullptr;

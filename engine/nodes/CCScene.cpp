@@ -10,7 +10,7 @@ core::Ref<CCScene> CCScene::node() {
 
 bool CCScene::init() {
     if (!CCNode::init()) return false;
-    DirectorInterface* director = DirectorInterface::shared();
+    engine::DirectorInterface* director = engine::DirectorInterface::shared();
     const gfx::Size size = director ? director->winSize() : gfx::kSizeZero;
     setIsRelativeAnchorPoint(false);
     anchorPoint_ = {0.5f, 0.5f};  // directly: setContentSize computes the anchor in pixels

@@ -62,7 +62,7 @@ bool CCParticlePreset::initWithTotalParticles(int count) {
     if (!CCQuadParticleSystem::initWithTotalParticles(count)) return false;
     const CCParticlePresetValues& v = values_;
     gfx::Size win;
-    if (DirectorInterface* director = DirectorInterface::shared()) win = director->winSize();
+    if (engine::DirectorInterface* director = engine::DirectorInterface::shared()) win = director->winSize();
     auto placed = [&](gfx::Point ofWindow, gfx::Point offset) {
         return ccp(win.width * ofWindow.x + offset.x, win.height * ofWindow.y + offset.y);
     };

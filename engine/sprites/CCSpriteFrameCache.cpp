@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/director/CCDirectorHooks.h"
 #include "engine/support/CCFileUtils.h"
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Exception.h"
@@ -88,8 +87,6 @@ std::string texturePathFor(const std::string& path) {
 
 CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
     if (!gShared) {
-        // The director's end() purges the cache.
-        CCPurgeRegistry::setHook(CCPurge::SpriteFrameCache, [] { purgeSharedSpriteFrameCache(); });
         gCreating = true;
         gShared = core::Ref<CCSpriteFrameCache>(new CCSpriteFrameCache);
         gShared->init();

@@ -19,12 +19,12 @@ std::string CCFileUtils::fullPathFromRelativePath(const std::string& relPath) {
         }
         start = end + 1;
     }
-    core::Ref<gfx::Bundle> bundle = ccLoadingBundle();
+    core::Ref<core::Bundle> bundle = ccLoadingBundle();
     if (!bundle || file.empty()) return relPath;
     std::optional<std::string> found = bundle->pathForResource(file, {}, joined);
     return found ? *found : relPath;
 }
 
-core::Ref<gfx::Bundle> ccLoadingBundle() {
+core::Ref<core::Bundle> ccLoadingBundle() {
     return CCConfiguration::sharedConfiguration()->loadingBundle();
 }

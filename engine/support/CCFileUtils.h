@@ -2,7 +2,7 @@
 // Resolving a resource name to a full path in the engine's loading bundle.
 #include <string>
 
-#include "platform/gfx/Bundle.h"
+#include "platform/core/Bundle.h"
 
 class CCFileUtils {
 public:
@@ -15,4 +15,4 @@ public:
 
 // The bundle the engine loads its resources from: the shared configuration's
 // loading bundle (the main bundle unless changed).
-core::Ref<gfx::Bundle> ccLoadingBundle();
+core::Ref<core::Bundle> ccLoadingBundle();

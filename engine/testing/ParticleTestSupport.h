@@ -21,12 +21,12 @@ using spritetest::expectAssertion;
 using spritetest::expectException;
 
 // A 320 × 480 window for nodes that ask the director.
-class FixedWindow final : public DirectorInterface {
+class FixedWindow final : public engine::DirectorInterface {
 public:
     gfx::Size winSize() override { return gfx::Size{320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return p; }
     gfx::Point convertToUI(gfx::Point p) override { return p; }
-    static DirectorInterface* provide() {
+    static engine::DirectorInterface* provide() {
         static FixedWindow window;
         return &window;
     }
@@ -39,16 +39,16 @@ protected:
         if (HasFatalFailure()) return;
         assets::writeFile(file("fire.png"),
                           assets::encodePng(assets::solid(32, 32, {255, 255, 255, 255}), 32, 32));
-        previousWindow_ = DirectorInterface::setProvider(&FixedWindow::provide);
+        previousWindow_ = engine::DirectorInterface::setProvider(&FixedWindow::provide);
         srandom(1234);
     }
     void TearDown() override {
-        DirectorInterface::setProvider(previousWindow_);
+        engine::DirectorInterface::setProvider(previousWindow_);
         CCScheduler::purgeSharedScheduler();
         spritetest::GLTest::TearDown();
     }
 
-    DirectorInterface::Provider previousWindow_ = nullptr;
+    engine::DirectorInterface::Provider previousWindow_ = nullptr;
 };
 
 // One hook call.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/touch/CCTouchDispatcher.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/Display.h"
@@ -38,9 +37,6 @@ SceneStage::SceneStage(SceneStageOptions options) : size_(options.size) {
     director_->setDeviceOrientation(static_cast<int32_t>(ui::Orientation::Portrait));
     director_->setPixelFormat(options.pixelFormat);
     director_->setDepthBufferFormat(options.depthBufferFormat);
-    // The view hands its touches to the shared dispatcher (a test may have
-    // put a stand-in in its place).
-    if (!TouchDispatcherInterface::shared()) CCTouchDispatcher::sharedDispatcher();
 
     window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, size_.width, size_.height));
     try {

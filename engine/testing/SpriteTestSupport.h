@@ -12,9 +12,9 @@
 #include "engine/nodes/CCNode.h"
 #include "engine/testing/TextureTestSupport.h"
 #include "engine/textures/CCTextureCache.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
-#include "platform/gfx/Bundle.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "tools/assets/AssetMaker.h"
 #include "tools/testassets/DrawingState.h"
@@ -64,13 +64,13 @@ protected:
         texturetest::GLTest::SetUp();
         if (HasFatalFailure()) return;
         testassets::setEngineDrawingState();
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir_.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir_.path()).get());
         testassets::writeSpriteSheet(dir_.path(), "sheet");
         testassets::writeCharMap(dir_.path(), "digits");
     }
     void TearDown() override {
         CCTextureCache::purgeSharedTextureCache();
-        gfx::Bundle::setMainBundle(nullptr);
+        core::Bundle::setMainBundle(nullptr);
     }
 
     // Clears to transparent black and visits the node.

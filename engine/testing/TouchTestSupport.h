@@ -20,14 +20,15 @@
 namespace touchtest {
 
 // Installed for its lifetime as the nodes' director.
-class FakeDirector final : public DirectorInterface {
+class FakeDirector final : public engine::DirectorInterface {
 public:
     explicit FakeDirector(gfx::Size size = {320, 480}) : size_(size) {
         current_ = this;
-        previous_ = DirectorInterface::setProvider([]() -> DirectorInterface* { return current_; });
+        previous_ =
+            engine::DirectorInterface::setProvider([]() -> engine::DirectorInterface* { return current_; });
     }
     ~FakeDirector() {
-        DirectorInterface::setProvider(previous_);
+        engine::DirectorInterface::setProvider(previous_);
         current_ = nullptr;
     }
     FakeDirector(const FakeDirector&) = delete;

@@ -9,7 +9,7 @@
 namespace {
 
 gfx::Size windowSize() {
-    DirectorInterface* director = DirectorInterface::shared();
+    engine::DirectorInterface* director = engine::DirectorInterface::shared();
     return director ? director->winSize() : gfx::kSizeZero;
 }
 

@@ -28,13 +28,6 @@ const ccTouchHandlerHelperData handlerHelperData[kCCTouchMax] = {
 
 constexpr const char* kDuplicate = "Delegate already added to touch dispatcher.";
 
-TouchDispatcherInterface* provideDispatcher() {
-    return CCTouchDispatcher::sharedDispatcher();
-}
-
-// The director reaches the dispatcher through its interface.
-const bool providerInstalled = (TouchDispatcherInterface::setProvider(&provideDispatcher), true);
-
 }  // namespace
 
 // Marks the dispatcher as delivering for the lifetime of one event. When an
@@ -63,7 +56,6 @@ private:
 };
 
 CCTouchDispatcher* CCTouchDispatcher::sharedDispatcher() {
-    (void)providerInstalled;
     static CCTouchDispatcher* shared = [] {
         core::Ref<CCTouchDispatcher> dispatcher(new CCTouchDispatcher);
         dispatcher->init();

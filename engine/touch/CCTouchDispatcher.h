@@ -33,14 +33,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/director/CCDirectorHooks.h"
+#include "engine/director/TouchDispatcherInterface.h"
 #include "engine/support/EAGLView.h"
 #include "engine/touch/CCTouchDelegateProtocol.h"
 #include "engine/touch/CCTouchHandler.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
-class CCTouchDispatcher : public core::Object, public EAGLTouchDelegate, public TouchDispatcherInterface {
+class CCTouchDispatcher : public core::Object,
+                          public EAGLTouchDelegate,
+                          public engine::TouchDispatcherInterface {
 public:
     // Made on first use.
     static CCTouchDispatcher* sharedDispatcher();
@@ -73,7 +75,7 @@ public:
     // outermost event is done.
     void touches(const ui::TouchSet& touches, ui::Event* event, uint32_t touchType);
 
-    // TouchDispatcherInterface (for the director).
+    // engine::TouchDispatcherInterface (for the director).
     EAGLTouchDelegate* touchDelegate() override { return this; }
 
     // The handlers, sorted by ascending priority.

@@ -9,7 +9,7 @@
 #include "engine/actions/CCIntervalActionTransform.h"
 #include "engine/actions/CCIntervalActionVisual.h"
 #include "engine/director/CCDirector.h"
-#include "engine/director/CCDirectorHooks.h"
+#include "engine/director/TouchDispatcherInterface.h"
 #include "engine/effects/CCGridAction.h"
 #include "engine/effects/CCRenderTexture.h"
 #include "engine/effects/CCTiledGridAction.h"
@@ -21,7 +21,7 @@ using core::Ref;
 namespace {
 
 void setDispatch(bool on) {
-    if (TouchDispatcherInterface* dispatcher = TouchDispatcherInterface::shared())
+    if (engine::TouchDispatcherInterface* dispatcher = engine::TouchDispatcherInterface::shared())
         dispatcher->setDispatchEvents(on);
 }
 

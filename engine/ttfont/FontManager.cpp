@@ -28,7 +28,7 @@ bool FontManager::loadFontURL(const std::string& url) {
 }
 
 bool FontManager::loadFont(const std::string& name) {
-    core::Ref<gfx::Bundle> bundle = ccLoadingBundle();
+    core::Ref<core::Bundle> bundle = ccLoadingBundle();
     if (!bundle) return false;
     std::optional<std::string> path = bundle->pathForResource(name, "ttf");
     if (!path) path = bundle->pathForResource(name);

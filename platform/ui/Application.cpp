@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "platform/core/ApplicationNotifications.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Device.h"
 
@@ -28,10 +29,13 @@ gfx::Rect Application::statusBarFrame() const {
 const char* Application::notificationName(LifecycleEvent event) {
     static constexpr const char* kNames[] = {
         // in LifecycleEvent order
-        kWillResignActiveNotification,      kDidBecomeActiveNotification,
-        kWillTerminateNotification,         kDidEnterBackgroundNotification,
-        kWillEnterForegroundNotification,   kDidReceiveMemoryWarningNotification,
-        kSignificantTimeChangeNotification,
+        core::kApplicationWillResignActiveNotification,
+        core::kApplicationDidBecomeActiveNotification,
+        core::kApplicationWillTerminateNotification,
+        core::kApplicationDidEnterBackgroundNotification,
+        core::kApplicationWillEnterForegroundNotification,
+        core::kApplicationDidReceiveMemoryWarningNotification,
+        core::kApplicationSignificantTimeChangeNotification,
     };
     auto index = static_cast<size_t>(event);
     return index < std::size(kNames) ? kNames[index] : "";

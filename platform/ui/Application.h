@@ -10,7 +10,8 @@
 // becomes active, goes to the background and back, runs low on memory, is
 // about to end, or the clock jumps. Here the program's main loop and tests
 // raise those events through post(); each is posted on the default
-// notification centre, without a sender, under its name below.
+// notification centre, without a sender, under its name
+// (platform/core/ApplicationNotifications.h).
 #include "platform/gfx/Geometry.h"
 
 namespace ui {
@@ -40,19 +41,6 @@ public:
     gfx::Rect statusBarFrame() const;
 
     static constexpr float kStatusBarThickness = 20.0f;
-
-    // Notification names of the lifecycle events.
-    static constexpr const char* kWillResignActiveNotification = "ApplicationWillResignActiveNotification";
-    static constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
-    static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminateNotification";
-    static constexpr const char* kDidEnterBackgroundNotification =
-        "ApplicationDidEnterBackgroundNotification";
-    static constexpr const char* kWillEnterForegroundNotification =
-        "ApplicationWillEnterForegroundNotification";
-    static constexpr const char* kDidReceiveMemoryWarningNotification =
-        "ApplicationDidReceiveMemoryWarningNotification";
-    static constexpr const char* kSignificantTimeChangeNotification =
-        "ApplicationSignificantTimeChangeNotification";
 
     static const char* notificationName(LifecycleEvent event);
     // Posts the event's notification; observers run on the calling thread

@@ -4,6 +4,7 @@
 
 #include "engine/actions/CCActionManager.h"
 #include "engine/actions/CCInstantAction.h"
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 
@@ -17,7 +18,9 @@ CCActionManager* manager() {
 
 }  // namespace
 
-TEST(ActionManager, RunsThroughTheNodeAndRetainsActionAndTarget) {
+class ActionManager : public enginetest::EngineServicesTest {};
+
+TEST_F(ActionManager, RunsThroughTheNodeAndRetainsActionAndTarget) {
     core::Weak<CCNode> weakNode;
     core::Weak<StepProbe> weakAction;
     {
@@ -40,7 +43,7 @@ TEST(ActionManager, RunsThroughTheNodeAndRetainsActionAndTarget) {
     EXPECT_EQ(takeEvents(), "a.step a.step a.stop a.dealloc");
 }
 
-TEST(ActionManager, DoneOnFirstStepIsSteppedOnceStoppedAndReleasedInOneUpdate) {
+TEST_F(ActionManager, DoneOnFirstStepIsSteppedOnceStoppedAndReleasedInOneUpdate) {
     core::Ref<CCNode> node = runningNode();
     core::Weak<StepProbe> weak;
     {
@@ -54,7 +57,7 @@ TEST(ActionManager, DoneOnFirstStepIsSteppedOnceStoppedAndReleasedInOneUpdate) {
     EXPECT_EQ(takeEvents(), "a.step a.stop a.dealloc");
 }
 
-TEST(ActionManager, TargetsAreSteppedInTheOrderTheirRecordsWereMade) {
+TEST_F(ActionManager, TargetsAreSteppedInTheOrderTheirRecordsWereMade) {
     core::Ref<CCNode> n1 = runningNode(), n2 = runningNode(), n3 = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b"), c = StepProbe::make("c"),
          d = StepProbe::make("d");
@@ -66,7 +69,7 @@ TEST(ActionManager, TargetsAreSteppedInTheOrderTheirRecordsWereMade) {
     EXPECT_EQ(takeEvents(), "a.step d.step b.step c.step");
 }
 
-TEST(ActionManager, ActionsAndRecordsAddedDuringAnUpdateRunInTheSamePass) {
+TEST_F(ActionManager, ActionsAndRecordsAddedDuringAnUpdateRunInTheSamePass) {
     core::Ref<CCNode> n1 = runningNode(), n2 = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b"), c = StepProbe::make("c");
     CCNode* p1 = n1.get();
@@ -84,7 +87,7 @@ TEST(ActionManager, ActionsAndRecordsAddedDuringAnUpdateRunInTheSamePass) {
     EXPECT_EQ(takeEvents(), "a.step b.step c.step");
 }
 
-TEST(ActionManager, RemovalInsideAStep) {
+TEST_F(ActionManager, RemovalInsideAStep) {
     // Three actions on one node; the second acts during its first step.
     struct Case {
         const char* name;
@@ -130,7 +133,7 @@ TEST(ActionManager, RemovalInsideAStep) {
     }
 }
 
-TEST(ActionManager, EmptiedRecordSurvivesItsTurnOnlyWhenAnActionWasAddedMeanwhile) {
+TEST_F(ActionManager, EmptiedRecordSurvivesItsTurnOnlyWhenAnActionWasAddedMeanwhile) {
     for (bool addAgain : {false, true}) {
         SCOPED_TRACE(addAgain ? "an action added after the removal" : "nothing added");
         core::Weak<CCNode> weakNode;
@@ -158,7 +161,7 @@ TEST(ActionManager, EmptiedRecordSurvivesItsTurnOnlyWhenAnActionWasAddedMeanwhil
     }
 }
 
-TEST(ActionManager, RemovingAnotherTargetsActionsDuringAStep) {
+TEST_F(ActionManager, RemovingAnotherTargetsActionsDuringAStep) {
     core::Ref<CCNode> n1 = runningNode(), n2 = runningNode(), n3 = runningNode();
     auto a = StepProbe::make("a"), c = StepProbe::make("c");
     CCNode* p2 = n2.get();
@@ -170,7 +173,7 @@ TEST(ActionManager, RemovingAnotherTargetsActionsDuringAStep) {
     EXPECT_EQ(takeEvents(), "a.step c.step b.dealloc");
 }
 
-TEST(ActionManager, PausedFlagBelongsToTheRecord) {
+TEST_F(ActionManager, PausedFlagBelongsToTheRecord) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");
     node->runAction(a);
@@ -188,7 +191,7 @@ TEST(ActionManager, PausedFlagBelongsToTheRecord) {
     EXPECT_EQ(takeEvents(), "a.step b.step c.step");
 }
 
-TEST(ActionManager, PauseKeepsProgress) {
+TEST_F(ActionManager, PauseKeepsProgress) {
     core::Ref<CCNode> node = runningNode();
     auto probe = Probe::make("p", 1);
     node->runAction(probe);
@@ -204,7 +207,7 @@ TEST(ActionManager, PauseKeepsProgress) {
     EXPECT_FLOAT_EQ(probe->updates[2], 0.5f);
 }
 
-TEST(ActionManager, TagsFindTheFirstAndRemoveOnlyIt) {
+TEST_F(ActionManager, TagsFindTheFirstAndRemoveOnlyIt) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");
     a->setTag(7);
@@ -220,7 +223,7 @@ TEST(ActionManager, TagsFindTheFirstAndRemoveOnlyIt) {
     EXPECT_EQ(node->numberOfRunningActions(), 1);
 }
 
-TEST(ActionManager, RemoveActionFindsAStoppedActionThroughItsOriginalTarget) {
+TEST_F(ActionManager, RemoveActionFindsAStoppedActionThroughItsOriginalTarget) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a");
     node->runAction(a);
@@ -231,7 +234,7 @@ TEST(ActionManager, RemoveActionFindsAStoppedActionThroughItsOriginalTarget) {
     EXPECT_EQ(node->numberOfRunningActions(), 0);
 }
 
-TEST(ActionManager, QueriesAndRemovalsOfWhatIsNotThereAreQuiet) {
+TEST_F(ActionManager, QueriesAndRemovalsOfWhatIsNotThereAreQuiet) {
     core::Ref<CCNode> node = CCNode::node();
     auto a = StepProbe::make("a");
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node), 0);
@@ -245,7 +248,7 @@ TEST(ActionManager, QueriesAndRemovalsOfWhatIsNotThereAreQuiet) {
     manager()->resumeTarget(node);
 }
 
-TEST(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
+TEST_F(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a");
     struct Case {
@@ -277,7 +280,7 @@ TEST(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
     EXPECT_EQ(node->numberOfRunningActions(), 1);
 }
 
-TEST(ActionManager, AStartThatThrowsLeavesNothingBehind) {
+TEST_F(ActionManager, AStartThatThrowsLeavesNothingBehind) {
     core::Ref<CCNode> node = runningNode();  // not a sprite: a flip cannot start on it
     auto flip = CCFlipX::actionWithFlipX(true);
     EXPECT_THROW(node->runAction(flip), core::AssertionFailure);
@@ -286,7 +289,7 @@ TEST(ActionManager, AStartThatThrowsLeavesNothingBehind) {
     tick(0.1f);
 }
 
-TEST(ActionManager, AStepThatThrowsLeavesTheManagerUsable) {
+TEST_F(ActionManager, AStepThatThrowsLeavesTheManagerUsable) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");
     StepProbe* pa = a.get();
@@ -326,7 +329,7 @@ private:
     const char* name_ = "";
 };
 
-TEST(ActionManager, ItsPlaceAmongOtherUpdatesIsTheOrderOfFirstUse) {
+TEST_F(ActionManager, ItsPlaceAmongOtherUpdatesIsTheOrderOfFirstUse) {
     auto early = Updater::make("early");
     auto late = Updater::make("late");
     CCScheduler::sharedScheduler()->scheduleUpdateForTarget(early.get(), 0, false);
@@ -338,7 +341,7 @@ TEST(ActionManager, ItsPlaceAmongOtherUpdatesIsTheOrderOfFirstUse) {
     CCScheduler::sharedScheduler()->unscheduleAllSelectors();
 }
 
-TEST(ActionManager, PurgeFromInsideAStepFreesTheManagerWhenTheUpdateReturns) {
+TEST_F(ActionManager, PurgeFromInsideAStepFreesTheManagerWhenTheUpdateReturns) {
     core::Ref<CCNode> n1 = runningNode(), n2 = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");
     CCActionManager* old = manager();
@@ -362,7 +365,7 @@ TEST(ActionManager, PurgeFromInsideAStepFreesTheManagerWhenTheUpdateReturns) {
     EXPECT_EQ(takeEvents(), "c.step c.stop c.dealloc");
 }
 
-TEST(ActionManager, SecondInstanceIsRefused) {
+TEST_F(ActionManager, SecondInstanceIsRefused) {
     manager();
     class Second : public CCActionManager {
     public:

@@ -158,12 +158,12 @@ inline void tick(float dt) {
 }
 
 // A director of a 320 × 480 window, for the actions that read the screen size.
-class ScreenDirector final : public DirectorInterface {
+class ScreenDirector final : public engine::DirectorInterface {
 public:
     gfx::Size winSize() override { return {320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return p; }
     gfx::Point convertToUI(gfx::Point p) override { return p; }
-    static DirectorInterface* instance() {
+    static engine::DirectorInterface* instance() {
         static ScreenDirector director;
         return &director;
     }

@@ -6,6 +6,7 @@
 #include "engine/actions/CCCameraAction.h"
 #include "engine/actions/CCPropertyAction.h"
 #include "engine/nodes/CCCamera.h"
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 
@@ -88,7 +89,9 @@ TEST(OrbitCamera, ReverseRunsTheSameActionBackwards) {
     EXPECT_NEAR(eyeXZ(node).y, -1, 1e-5);
 }
 
-TEST(PropertyAction, TweensANamedPropertyAndReverses) {
+class PropertyAction : public enginetest::EngineServicesTest {};
+
+TEST_F(PropertyAction, TweensANamedPropertyAndReverses) {
     core::Ref<CCNode> node = CCNode::node();
     auto tween = CCPropertyAction::actionWithDuration(1, "rotation", 10, 20);
     tween->startWithTarget(node);
@@ -105,7 +108,7 @@ TEST(PropertyAction, TweensANamedPropertyAndReverses) {
     EXPECT_EQ(copy->key(), "rotation");
 }
 
-TEST(PropertyAction, EveryBuiltInKeyAndTheRGBAOpacity) {
+TEST_F(PropertyAction, EveryBuiltInKeyAndTheRGBAOpacity) {
     struct Case {
         const char* key;
         std::function<float(CCNode*)> read;
@@ -133,7 +136,7 @@ TEST(PropertyAction, EveryBuiltInKeyAndTheRGBAOpacity) {
     EXPECT_EQ(node->opacity(), 255);  // clamped, not wrapped
 }
 
-TEST(PropertyAction, UnknownKeyRaisesUndefinedKeyAndRunsNothing) {
+TEST_F(PropertyAction, UnknownKeyRaisesUndefinedKeyAndRunsNothing) {
     core::Ref<CCNode> node = runningNode();  // a plain node has no opacity
     for (const char* key : {"opacity", "width", ""}) {
         SCOPED_TRACE(key);
@@ -166,7 +169,7 @@ private:
     float level_ = 0;
 };
 
-TEST(PropertyAction, ClassesRegisterTheirOwnKeys) {
+TEST_F(PropertyAction, ClassesRegisterTheirOwnKeys) {
     CCPropertyRegistry::registerFloatProperty<Gauge>("level", &Gauge::setLevel);
     core::Ref<Gauge> gauge = Gauge::make();
     gauge->onEnter();

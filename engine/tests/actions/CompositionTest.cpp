@@ -10,6 +10,7 @@
 #include "engine/actions/CCIntervalAction.h"
 #include "engine/actions/CCIntervalActionMotion.h"
 #include "engine/actions/CCIntervalActionTransform.h"
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 
@@ -177,7 +178,12 @@ TEST(Spawn, TheShorterActionFinishesAtItsOwnEndAndWaits) {
     EXPECT_TRUE(spawn->isDone());
 }
 
-TEST(Repeat, CompletesOneRepetitionPerUpdateAndIsDoneOnlyAfterTheLast) {
+// Suites that run actions through the shared action manager, with no director.
+class Repeat : public enginetest::EngineServicesTest {};
+class RepeatForever : public enginetest::EngineServicesTest {};
+class Composition : public enginetest::EngineServicesTest {};
+
+TEST_F(Repeat, CompletesOneRepetitionPerUpdateAndIsDoneOnlyAfterTheLast) {
     auto inner = Probe::make("p", 1);
     auto repeat = CCRepeat::actionWithAction(inner, 3);
     EXPECT_FLOAT_EQ(repeat->duration(), 3);
@@ -202,14 +208,14 @@ TEST(Repeat, CompletesOneRepetitionPerUpdateAndIsDoneOnlyAfterTheLast) {
     }
 }
 
-TEST(Repeat, ZeroTimesIsDoneAfterItsFirstStep) {
+TEST_F(Repeat, ZeroTimesIsDoneAfterItsFirstStep) {
     auto repeat = CCRepeat::actionWithAction(Probe::make("p", 1), 0);
     repeat->startWithTarget(plainTarget());
     repeat->step(0.1f);
     EXPECT_TRUE(repeat->isDone());
 }
 
-TEST(Repeat, CountsAreExactAtTheEndThroughTheManager) {
+TEST_F(Repeat, CountsAreExactAtTheEndThroughTheManager) {
     core::Ref<CCNode> node = runningNode();
     node->runAction(CCRepeat::actionWithAction(CCRotateBy::actionWithDuration(0.5f, 30), 4));
     for (int i = 0; i < 200 && node->numberOfRunningActions() > 0; ++i) tick(1.0f / 60);
@@ -217,7 +223,7 @@ TEST(Repeat, CountsAreExactAtTheEndThroughTheManager) {
     EXPECT_FLOAT_EQ(node->rotation(), 120);
 }
 
-TEST(RepeatForever, RestartsTheInnerActionAtItsStartInTheFrameItEnds) {
+TEST_F(RepeatForever, RestartsTheInnerActionAtItsStartInTheFrameItEnds) {
     core::Ref<CCNode> node = runningNode();
     auto move = CCMoveBy::actionWithDuration(1, {100, 0});
     auto forever = CCRepeatForever::actionWithAction(move);
@@ -250,7 +256,7 @@ TEST(Speed, ScalesTimeAndFollowsTheInnerAction) {
     }
 }
 
-TEST(Composition, SequenceInsideRepeatInsideSpawn) {
+TEST_F(Composition, SequenceInsideRepeatInsideSpawn) {
     core::Ref<CCNode> node = runningNode();
     auto seq = CCSequence::actionOne(CCMoveBy::actionWithDuration(0.5f, {10, 0}),
                                      CCMoveBy::actionWithDuration(0.5f, {0, 10}));

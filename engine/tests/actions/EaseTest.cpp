@@ -7,6 +7,7 @@
 
 #include "engine/actions/CCActionEase.h"
 #include "engine/actions/CCIntervalActionMotion.h"
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 
@@ -120,7 +121,9 @@ std::vector<Curve> curves() {
 
 }  // namespace
 
-TEST(Ease, EveryCurveMatchesItsFormula) {
+class Ease : public enginetest::EngineServicesTest {};
+
+TEST_F(Ease, EveryCurveMatchesItsFormula) {
     for (const Curve& c : curves()) {
         SCOPED_TRACE(c.name);
         for (float t :
@@ -132,7 +135,7 @@ TEST(Ease, EveryCurveMatchesItsFormula) {
     }
 }
 
-TEST(Ease, FixedPointsAndTheValuesWorthKnowing) {
+TEST_F(Ease, FixedPointsAndTheValuesWorthKnowing) {
     // Every curve maps 0 to 0 and 1 to 1, except two exponential ends.
     for (const Curve& c : curves()) {
         SCOPED_TRACE(c.name);
@@ -157,7 +160,7 @@ TEST(Ease, FixedPointsAndTheValuesWorthKnowing) {
     EXPECT_FLOAT_EQ(CCEaseBounce::bounceTime(1), 1);
 }
 
-TEST(Ease, FractionalInOutRateIsContinuousAndMonotonic) {
+TEST_F(Ease, FractionalInOutRateIsContinuousAndMonotonic) {
     for (float rate : {2.5f, 1.7f, 0.5f}) {
         SCOPED_TRACE(rate);
         float previous = -1;
@@ -172,7 +175,7 @@ TEST(Ease, FractionalInOutRateIsContinuousAndMonotonic) {
     }
 }
 
-TEST(Ease, ElasticInOutReplacesAPeriodOfZero) {
+TEST_F(Ease, ElasticInOutReplacesAPeriodOfZero) {
     auto ease = CCEaseElasticInOut::actionWithAction(Probe::make("p", 1), 0.0f);
     ease->startWithTarget(CCNode::node());
     ease->update(0);
@@ -182,7 +185,7 @@ TEST(Ease, ElasticInOutReplacesAPeriodOfZero) {
     EXPECT_FLOAT_EQ(ease->period(), 0.45000002f);
 }
 
-TEST(Ease, ReversesAndCopies) {
+TEST_F(Ease, ReversesAndCopies) {
     auto move = CCMoveBy::actionWithDuration(2, {10, 0});
     struct Case {
         core::Ref<CCEaseAction> ease;
@@ -243,7 +246,7 @@ TEST(Ease, ReversesAndCopies) {
     EXPECT_FLOAT_EQ(dynamic_cast<CCEaseRateAction*>(inOut->reverse().get())->rate(), 3);
 }
 
-TEST(Ease, ErrorsAssert) {
+TEST_F(Ease, ErrorsAssert) {
     struct Case {
         std::function<void()> call;
         const char* message;
@@ -265,7 +268,7 @@ TEST(Ease, ErrorsAssert) {
     }
 }
 
-TEST(Ease, AnEasedMoveLastsAsLongAndEndsWhereTheMoveWould) {
+TEST_F(Ease, AnEasedMoveLastsAsLongAndEndsWhereTheMoveWould) {
     core::Ref<CCNode> node = runningNode();
     node->runAction(CCEaseInOut::actionWithAction(CCMoveBy::actionWithDuration(2, {100, 50}), 2.0f));
     tick(0);

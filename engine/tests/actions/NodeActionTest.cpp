@@ -12,6 +12,7 @@
 #include "engine/actions/CCIntervalActionMotion.h"
 #include "engine/actions/CCIntervalActionTransform.h"
 #include "engine/actions/CCIntervalActionVisual.h"
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 
@@ -51,7 +52,11 @@ std::string assertionOf(const std::function<void()>& call) {
 
 // --- motion ------------------------------------------------------------------
 
-TEST(Motion, MoveToAndMoveByFromEachStart) {
+// The suites that run actions through the shared action manager, with no
+// director, install the engine's services first.
+class Motion : public enginetest::EngineServicesTest {};
+
+TEST_F(Motion, MoveToAndMoveByFromEachStart) {
     core::Ref<CCNode> node = CCNode::node();
     node->setPosition({10, 10});
     auto to = CCMoveTo::actionWithDuration(1, {30, 50});
@@ -71,7 +76,7 @@ TEST(Motion, MoveToAndMoveByFromEachStart) {
     expectPoint(positions(back, node, {1})[0], -20, -40);
 }
 
-TEST(Motion, JumpByArcsOverTheLine) {
+TEST_F(Motion, JumpByArcsOverTheLine) {
     core::Ref<CCNode> node = CCNode::node();
     node->setPosition({100, 100});
     auto jump = CCJumpBy::actionWithDuration(2, {40, 20}, 30, 2);
@@ -86,7 +91,7 @@ TEST(Motion, JumpByArcsOverTheLine) {
     expectPoint(positions(r, node, {1})[0], 100, 100);
 }
 
-TEST(Motion, BezierByFollowsTheCurveAndReversesAlongIt) {
+TEST_F(Motion, BezierByFollowsTheCurveAndReversesAlongIt) {
     core::Ref<CCNode> node = CCNode::node();
     node->setPosition({10, 10});
     ccBezierConfig c{{100, 0}, {0, 100}, {100, 100}};
@@ -105,7 +110,7 @@ TEST(Motion, BezierByFollowsTheCurveAndReversesAlongIt) {
 
 // JumpTo and BezierTo keep their absolute points: restarted by a repeat or
 // copied after a run, they still aim at the same place.
-TEST(Motion, AbsoluteJumpAndBezierSurviveRestartsAndCopies) {
+TEST_F(Motion, AbsoluteJumpAndBezierSurviveRestartsAndCopies) {
     ccBezierConfig c{{200, 100}, {120, 200}, {200, 150}};
     struct Case {
         const char* name;
@@ -313,7 +318,9 @@ TEST(Visual, WrongTargetsAssertWithBothClassNames) {
 
 // --- instant actions ---------------------------------------------------------
 
-TEST(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
+class Instant : public enginetest::EngineServicesTest {};
+
+TEST_F(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
     core::Ref<FlipNode> node = FlipNode::make();
     node->onEnter();
     node->runAction(CCHide::action());
@@ -381,7 +388,7 @@ protected:
     Listener() = default;
 };
 
-TEST(Instant, CallBacksRunOncePerStartAndRetainTheirTarget) {
+TEST_F(Instant, CallBacksRunOncePerStartAndRetainTheirTarget) {
     core::Ref<CCNode> node = runningNode();
     core::Weak<Listener> weak;
     int data = 42;
@@ -421,8 +428,10 @@ TEST(Instant, CallBacksRunOncePerStartAndRetainTheirTarget) {
 
 // --- follow ------------------------------------------------------------------
 
-TEST(Follow, BoundariesFromTheWorldRectangle) {
-    auto previous = DirectorInterface::setProvider(&ScreenDirector::instance);
+class Follow : public enginetest::EngineServicesTest {};
+
+TEST_F(Follow, BoundariesFromTheWorldRectangle) {
+    auto previous = engine::DirectorInterface::setProvider(&ScreenDirector::instance);
     core::Ref<CCNode> followed = CCNode::node();
     struct Case {
         gfx::Rect world;
@@ -460,11 +469,11 @@ TEST(Follow, BoundariesFromTheWorldRectangle) {
     followed->setPosition({200, 100});
     free->step(0);
     expectPoint(layer->position(), -40, 140);
-    DirectorInterface::setProvider(previous);
+    engine::DirectorInterface::setProvider(previous);
 }
 
-TEST(Follow, EndsWhenTheFollowedNodeLeavesAndACopyStillFollows) {
-    auto previous = DirectorInterface::setProvider(&ScreenDirector::instance);
+TEST_F(Follow, EndsWhenTheFollowedNodeLeavesAndACopyStillFollows) {
+    auto previous = engine::DirectorInterface::setProvider(&ScreenDirector::instance);
     core::Ref<CCNode> followed = runningNode();
     core::Ref<CCNode> layer = runningNode();
     auto follow = CCFollow::actionWithTarget(followed, {{0, 0}, {1000, 800}});
@@ -481,5 +490,5 @@ TEST(Follow, EndsWhenTheFollowedNodeLeavesAndACopyStillFollows) {
     followed->onExit();
     tick(0.1f);
     EXPECT_EQ(layer->numberOfRunningActions(), 0);
-    DirectorInterface::setProvider(previous);
+    engine::DirectorInterface::setProvider(previous);
 }

@@ -103,7 +103,7 @@ TEST(CCConfiguration, WithoutAContextReadsTheGLFactsLater) {
     ASSERT_EQ(gl::Context::currentContext(), nullptr);
     CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
     ASSERT_NE(configuration, nullptr);
-    EXPECT_EQ(configuration->loadingBundle().get(), gfx::Bundle::mainBundle());
+    EXPECT_EQ(configuration->loadingBundle().get(), core::Bundle::mainBundle());
     EXPECT_EQ(configuration->maxTextureSize(), 0);
     EXPECT_FALSE(configuration->checkForGLExtension("GL_OES_framebuffer_object"));
 
@@ -115,11 +115,11 @@ TEST(CCConfiguration, WithoutAContextReadsTheGLFactsLater) {
 
 TEST(CCConfiguration, LoadingBundleIsHeldWithoutOwningIt) {
     CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
-    core::Ref<gfx::Bundle> bundle = gfx::Bundle::bundleWithPath("/tmp/some-bundle");
+    core::Ref<core::Bundle> bundle = core::Bundle::bundleWithPath("/tmp/some-bundle");
     uint32_t count = bundle->retainCount();
     configuration->setLoadingBundle(bundle.get());
     EXPECT_EQ(bundle->retainCount(), count);
     EXPECT_EQ(configuration->loadingBundle().get(), bundle.get());
     bundle = nullptr;  // gone: the main bundle again, never a dangling one
-    EXPECT_EQ(configuration->loadingBundle().get(), gfx::Bundle::mainBundle());
+    EXPECT_EQ(configuration->loadingBundle().get(), core::Bundle::mainBundle());
 }

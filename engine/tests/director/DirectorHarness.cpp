@@ -89,13 +89,14 @@ FakeTouchDispatcher* gDispatcher = nullptr;
 }
 
 FakeTouchDispatcher::Installed::Installed(FakeTouchDispatcher* dispatcher) {
+    engine::installEngineServices();  // first, so that making the director keeps the stand-in
     gDispatcher = dispatcher;
-    previous_ =
-        TouchDispatcherInterface::setProvider([]() -> TouchDispatcherInterface* { return gDispatcher; });
+    previous_ = engine::TouchDispatcherInterface::setProvider(
+        []() -> engine::TouchDispatcherInterface* { return gDispatcher; });
 }
 
 FakeTouchDispatcher::Installed::~Installed() {
-    TouchDispatcherInterface::setProvider(previous_);
+    engine::TouchDispatcherInterface::setProvider(previous_);
     gDispatcher = nullptr;
 }
 
@@ -104,23 +105,24 @@ FakeTouchDispatcher::Installed::~Installed() {
 namespace {
 
 struct Slot {
-    CCPurge slot;
+    engine::Purge slot;
     const char* line;
 };
-const Slot kSlots[] = {{CCPurge::BitmapFontCache, "purge bitmap-font cache"},
-                       {CCPurge::SpriteFrameCache, "purge sprite-frame cache"},
-                       {CCPurge::Scheduler, "purge scheduler"},
-                       {CCPurge::ActionManager, "purge action manager"},
-                       {CCPurge::TextureCache, "purge texture cache"}};
+const Slot kSlots[] = {{engine::Purge::BitmapFontCache, "purge bitmap-font cache"},
+                       {engine::Purge::SpriteFrameCache, "purge sprite-frame cache"},
+                       {engine::Purge::Scheduler, "purge scheduler"},
+                       {engine::Purge::ActionManager, "purge action manager"},
+                       {engine::Purge::TextureCache, "purge texture cache"}};
 
 }  // namespace
 
 RecordedPurges::RecordedPurges() {
+    engine::installEngineServices();  // the engine's purges, which each slot runs after logging
     for (const Slot& s : kSlots) {
         // The registry's purge, found by taking it out for a moment.
-        CCPurgeRegistry::Hook original = CCPurgeRegistry::setHook(s.slot, nullptr);
+        engine::PurgeRegistry::Hook original = engine::PurgeRegistry::setHook(s.slot, nullptr);
         previous_.push_back(original);
-        CCPurgeRegistry::setHook(s.slot, [line = s.line, original] {
+        engine::PurgeRegistry::setHook(s.slot, [line = s.line, original] {
             logEvent(line);
             if (original) original();
         });
@@ -128,7 +130,8 @@ RecordedPurges::RecordedPurges() {
 }
 
 RecordedPurges::~RecordedPurges() {
-    for (size_t i = 0; i < previous_.size(); ++i) CCPurgeRegistry::setHook(kSlots[i].slot, previous_[i]);
+    for (size_t i = 0; i < previous_.size(); ++i)
+        engine::PurgeRegistry::setHook(kSlots[i].slot, previous_[i]);
 }
 
 std::vector<std::string> purgeLines() {

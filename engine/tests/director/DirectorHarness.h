@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/director/CCDirector.h"
-#include "engine/director/CCDirectorHooks.h"
+#include "engine/director/EngineServices.h"
+#include "engine/director/PurgeRegistry.h"
+#include "engine/director/TouchDispatcherInterface.h"
 #include "engine/nodes/CCScene.h"
 #include "engine/testing/SceneStage.h"
 #include "platform/core/Clock.h"
@@ -78,7 +80,7 @@ protected:
 };
 
 // The touch dispatcher as the director sees it: logs every call.
-class FakeTouchDispatcher final : public TouchDispatcherInterface, public EAGLTouchDelegate {
+class FakeTouchDispatcher final : public engine::TouchDispatcherInterface, public EAGLTouchDelegate {
 public:
     EAGLTouchDelegate* touchDelegate() override { return this; }
     void setDispatchEvents(bool dispatch) override;
@@ -96,7 +98,7 @@ public:
         ~Installed();
 
     private:
-        TouchDispatcherInterface::Provider previous_;
+        engine::TouchDispatcherInterface::Provider previous_;
     };
 };
 
@@ -108,7 +110,7 @@ public:
     ~RecordedPurges();
 
 private:
-    std::vector<CCPurgeRegistry::Hook> previous_;
+    std::vector<engine::PurgeRegistry::Hook> previous_;
 };
 
 // The purge lines end() logs, in order.

@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "engine/director/CCDirectorHooks.h"
+#include "engine/director/EngineServices.h"
+#include "engine/director/PurgeRegistry.h"
 #include "engine/labels/CCBitmapFontAtlas.h"
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
@@ -35,6 +36,7 @@ class BitmapFont : public spritetest::GLTest {
 protected:
     void SetUp() override {
         spritetest::GLTest::SetUp();
+        engine::installEngineServices();  // the purge hooks, as the director installs them
         writeBlocks(dir_.path(), "blocks", kBlocks, {255, 0, 0, 255});
     }
     void TearDown() override {
@@ -149,7 +151,7 @@ TEST_F(BitmapFont, LabelsShareOneConfigurationUntilThePurge) {
     core::Ref<CCBitmapFontAtlas> a = CCBitmapFontAtlas::bitmapFontAtlasWithString("A", "blocks.fnt");
     core::Ref<CCBitmapFontAtlas> b = CCBitmapFontAtlas::bitmapFontAtlasWithString("B", "blocks.fnt");
     EXPECT_EQ(a->configuration(), b->configuration());
-    CCPurgeRegistry::purge(CCPurge::BitmapFontCache);
+    engine::PurgeRegistry::purge(engine::Purge::BitmapFontCache);
     core::Ref<CCBitmapFontAtlas> c = CCBitmapFontAtlas::bitmapFontAtlasWithString("C", "blocks.fnt");
     EXPECT_NE(c->configuration(), a->configuration());
     a->setString("AB");  // a still has its own

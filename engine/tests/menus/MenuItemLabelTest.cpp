@@ -8,6 +8,7 @@
 
 #include "engine/labels/CCLabel.h"
 #include "engine/scheduler/CCScheduler.h"
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/testing/SpriteTestSupport.h"
 #include "engine/tests/menus/MenuTestSupport.h"
 #include "platform/core/Log.h"
@@ -48,9 +49,11 @@ void tick(float dt) {
 
 }  // namespace
 
+class MenuItemLabel : public enginetest::EngineServicesTest {};
+
 // Selected it zooms to 1.2 times in 0.1 s; unselected it goes back; activated
 // while zoomed it snaps back before its call-back runs.
-TEST(MenuItemLabel, ZoomsWhileSelected) {
+TEST_F(MenuItemLabel, ZoomsWhileSelected) {
     Ref<TextSwatch> label = TextSwatch::make("Play");
     float scaleSeen = 0;
     Ref<CCMenuItemLabel> item = CCMenuItemLabel::itemWithLabel(
@@ -87,7 +90,7 @@ TEST(MenuItemLabel, ZoomsWhileSelected) {
 
 // Disabled it shows the disabled colour and neither zooms nor calls; enabled
 // again it gets its colour back.
-TEST(MenuItemLabel, GreysOutWhenDisabled) {
+TEST_F(MenuItemLabel, GreysOutWhenDisabled) {
     Ref<TextSwatch> label = TextSwatch::make("Play");
     int calls = 0;
     Ref<CCMenuItemLabel> item = CCMenuItemLabel::itemWithLabel(label.get(), [&](core::Object*) { ++calls; });

@@ -22,7 +22,7 @@ class NodeLife : public ::testing::Test {
 protected:
     void SetUp() override { events().clear(); }
     void TearDown() override {
-        ActionManagerInterface::setProvider(nullptr);
+        engine::ActionManagerInterface::setProvider(nullptr);
         CCScheduler::purgeSharedScheduler();
     }
     std::string tick(float dt = 0.1f) {
@@ -243,7 +243,7 @@ TEST_F(NodeLife, ScheduleAgainChangesTheInterval) {
 }
 
 TEST_F(NodeLife, ActionsGoThroughTheActionManager) {
-    ActionManagerInterface::setProvider(&nodetest::TestActionManager::provide);
+    engine::ActionManagerInterface::setProvider(&nodetest::TestActionManager::provide);
     nodetest::TestActionManager::instance().running.clear();
     Ref<Recorder> n = Recorder::make("N");
     CCAction* action = nodetest::actionToken(0);

@@ -79,20 +79,20 @@ private:
 inline const core::SchedulerSelector kTick = CORE_SELECTOR(Recorder, tick);
 
 // Portrait 320 × 480: GL y = 480 − view y, and back.
-class TestDirector final : public DirectorInterface {
+class TestDirector final : public engine::DirectorInterface {
 public:
     gfx::Size winSize() override { return {320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return {p.x, 480 - p.y}; }
     gfx::Point convertToUI(gfx::Point p) override { return {p.x, 480 - p.y}; }
 
-    static DirectorInterface* provide() {
+    static engine::DirectorInterface* provide() {
         static TestDirector director;
         return &director;
     }
 };
 
 // Records what the nodes ask for; answers from `running`.
-class TestActionManager final : public ActionManagerInterface {
+class TestActionManager final : public engine::ActionManagerInterface {
 public:
     void addAction(CCAction* action, core::Object* target, bool paused) override {
         logEvent(core::format("addAction(%s%s)", name(target).c_str(), paused ? ", paused" : ""));
@@ -119,7 +119,7 @@ public:
         static TestActionManager manager;
         return manager;
     }
-    static ActionManagerInterface* provide() { return &instance(); }
+    static engine::ActionManagerInterface* provide() { return &instance(); }
 
     std::vector<CCAction*> running;
 
@@ -138,7 +138,7 @@ inline CCAction* actionToken(int i) {
 
 // Logs the hooks; beforeDraw resets the model-view matrix, as a grid's 2-D
 // projection does, so the node must re-apply its ancestors.
-class TestGrid : public GridInterface {
+class TestGrid : public engine::GridInterface {
 public:
     static core::Ref<TestGrid> make(bool active) {
         core::Ref<TestGrid> grid(new TestGrid);

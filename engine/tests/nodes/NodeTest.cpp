@@ -168,7 +168,7 @@ protected:
         parent->addChild(child);
         child->addChild(grandchild);
     }
-    void TearDown() override { DirectorInterface::setProvider(nullptr); }
+    void TearDown() override { engine::DirectorInterface::setProvider(nullptr); }
 
     Ref<CCNode> parent = CCNode::node(), child = CCNode::node(), grandchild = CCNode::node();
 };
@@ -205,7 +205,7 @@ TEST_F(NodeNested, WindowAndTouchConversionsGoThroughTheDirector) {
     EXPECT_TRUE(
         pointNear(grandchild->convertTouchToNodeSpace(&touch), grandchild->convertToNodeSpace({0, 0})));
 
-    DirectorInterface::setProvider(&nodetest::TestDirector::provide);
+    engine::DirectorInterface::setProvider(&nodetest::TestDirector::provide);
     EXPECT_TRUE(pointNear(grandchild->convertToWindowSpace({2, 1}), {120, 390}));
     EXPECT_TRUE(pointNear(grandchild->convertTouchToNodeSpace(&touch), {2, 1}));
     EXPECT_TRUE(pointNear(grandchild->convertTouchToNodeSpaceAR(&touch), {0, 0}));
@@ -484,7 +484,7 @@ TEST(Scene, WithoutADirectorCoversNothing) {
 }
 
 TEST(Scene, CoversTheWindowAndTurnsAboutItsCentre) {
-    DirectorInterface::setProvider(&nodetest::TestDirector::provide);
+    engine::DirectorInterface::setProvider(&nodetest::TestDirector::provide);
     Ref<CCScene> scene = CCScene::node();
     EXPECT_EQ(scene->contentSize(), (gfx::Size{320, 480}));
     EXPECT_EQ(scene->anchorPointInPixels(), (Point{160, 240}));
@@ -494,7 +494,7 @@ TEST(Scene, CoversTheWindowAndTurnsAboutItsCentre) {
     scene->setRotation(0);
     scene->setScale(0.5f);
     EXPECT_TRUE(pointNear(scene->convertToWorldSpace({0, 0}), {80, 120}));
-    DirectorInterface::setProvider(nullptr);
+    engine::DirectorInterface::setProvider(nullptr);
 }
 
 TEST(Camera, DefaultsDirtyUntilRestoreAndDescription) {

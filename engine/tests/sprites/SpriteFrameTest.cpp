@@ -5,7 +5,8 @@
 
 #include "engine/actions/CCActionManager.h"
 #include "engine/actions/CCIntervalActionAnimate.h"
-#include "engine/director/CCDirectorHooks.h"
+#include "engine/director/EngineServices.h"
+#include "engine/director/PurgeRegistry.h"
 #include "engine/sprites/CCAnimation.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
@@ -27,6 +28,7 @@ class SpriteFrames : public spritetest::GLTest {
 protected:
     void SetUp() override {
         spritetest::GLTest::SetUp();
+        engine::installEngineServices();  // the purge hooks, as the director installs them
         cache = CCSpriteFrameCache::sharedSpriteFrameCache();
     }
     void TearDown() override {
@@ -186,7 +188,7 @@ TEST_F(SpriteFrames, UnusedFramesGoAndUsedOnesStay) {
     EXPECT_EQ(held->retainCount(), 1u);
 
     // The director's end purges the shared cache through its hook.
-    CCPurgeRegistry::purge(CCPurge::SpriteFrameCache);
+    engine::PurgeRegistry::purge(engine::Purge::SpriteFrameCache);
     EXPECT_EQ(CCSpriteFrameCache::sharedSpriteFrameCache()->count(), 0u);
     cache = CCSpriteFrameCache::sharedSpriteFrameCache();
     EXPECT_THROW(SecondCache::make()->init(), core::AssertionFailure);

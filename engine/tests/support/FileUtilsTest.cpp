@@ -13,7 +13,7 @@ TEST(FileUtils, ResolvesInTheBundleOrReturnsTheInput) {
     std::filesystem::create_directories(dir.file("maps"));
     assets::writeFile(dir.file("maps/level.tmx"), {'x'});
     assets::writeFile(dir.file("a.png"), {'x'});
-    gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir.path()).get());
+    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
     struct Case {
         std::string in, out;
     } cases[] = {
@@ -27,7 +27,7 @@ TEST(FileUtils, ResolvesInTheBundleOrReturnsTheInput) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(CCFileUtils::fullPathFromRelativePath(c.in), c.out) << c.in;
-    gfx::Bundle::setMainBundle(nullptr);
+    core::Bundle::setMainBundle(nullptr);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "engine/testing/TextureTestSupport.h"
 #include "engine/textures/CCTextureCache.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
-#include "platform/gfx/Bundle.h"
 #include "tools/assets/AssetMaker.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         texturetest::GLTest::SetUp();
         core::RunLoop::initMain();
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
         for (int i = 0; i < 20; ++i) {
             const uint8_t v = uint8_t(i * 12);
             assets::writeFile(dir.file(core::format("img%d.png", i)),
@@ -45,7 +45,7 @@ protected:
     void TearDown() override {
         CCTextureCache::waitForLoaderThreads();
         CCTextureCache::purgeSharedTextureCache();
-        gfx::Bundle::setMainBundle(nullptr);
+        core::Bundle::setMainBundle(nullptr);
     }
     void runUntilCalls(Receiver* r, size_t n) {
         core::RunLoop::main()->runUntil([&] { return r->textures.size() >= n; }, 30);

@@ -13,9 +13,9 @@
 #include "engine/textures/CCPVRTexture.h"
 #include "engine/ttfont/FontManager.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
-#include "platform/gfx/Bundle.h"
 #include "tools/assets/AssetMaker.h"
 
 namespace {
@@ -169,9 +169,9 @@ protected:
         texturetest::GLTest::SetUp();
         const std::string dejavu = gfx::SystemFont::fontForName("DejaVu Sans:style=Book")->path();
         std::filesystem::copy_file(dejavu, dir.file("DejaVuSans.ttf"));
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
     }
-    void TearDown() override { gfx::Bundle::setMainBundle(nullptr); }
+    void TearDown() override { core::Bundle::setMainBundle(nullptr); }
     // Ink (alpha > 0) of the texture's whole area; x0, y0 (from the top), x1, y1.
     std::array<int, 4> ink(CCTexture2D* t) {
         glClear(GL_COLOR_BUFFER_BIT);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/EngineServicesTest.h"
 #include "engine/testing/TouchTestSupport.h"
 
 using core::Ref;
@@ -428,9 +429,11 @@ TEST_F(TouchDispatch, AssertionsKeepTheirMessages) {
 
 // --- the shared dispatcher ---------------------------------------------------
 
+class TouchDispatcherShared : public enginetest::EngineServicesTest {};
+
 // The director reaches the dispatcher through its interface.
-TEST(TouchDispatcherShared, IsTheDirectorsDispatcher) {
-    TouchDispatcherInterface* hook = TouchDispatcherInterface::shared();
+TEST_F(TouchDispatcherShared, IsTheDirectorsDispatcher) {
+    engine::TouchDispatcherInterface* hook = engine::TouchDispatcherInterface::shared();
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->touchDelegate(), static_cast<EAGLTouchDelegate*>(CCTouchDispatcher::sharedDispatcher()));
     hook->setDispatchEvents(false);

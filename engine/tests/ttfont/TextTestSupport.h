@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/ttfont/FontManager.h"
-#include "platform/gfx/Bundle.h"
+#include "platform/core/Bundle.h"
 #include "platform/gfx/SystemFont.h"
 #include "tools/assets/AssetMaker.h"
 
@@ -24,9 +24,9 @@ public:
     FontBundle() {
         copy(systemFontFile("DejaVu Sans:style=Book"), "DejaVuSans.ttf");
         copy(systemFontFile("DejaVu Sans:style=ExtraLight"), "DejaVuSans-ExtraLight.ttf");
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(dir_.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir_.path()).get());
     }
-    ~FontBundle() { gfx::Bundle::setMainBundle(nullptr); }
+    ~FontBundle() { core::Bundle::setMainBundle(nullptr); }
     std::string file(const std::string& name) const { return dir_.file(name); }
     void write(const std::string& name, const assets::Bytes& bytes) const {
         assets::writeFile(dir_.file(name), bytes);

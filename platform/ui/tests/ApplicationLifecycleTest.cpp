@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ApplicationNotifications.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
 
@@ -19,13 +20,13 @@ TEST(UiLifecycle, PostsEachEventUnderItsName) {
         LifecycleEvent event;
         const char* name;
     } cases[] = {
-        {LifecycleEvent::WillResignActive, Application::kWillResignActiveNotification},
-        {LifecycleEvent::DidBecomeActive, Application::kDidBecomeActiveNotification},
-        {LifecycleEvent::WillTerminate, Application::kWillTerminateNotification},
-        {LifecycleEvent::DidEnterBackground, Application::kDidEnterBackgroundNotification},
-        {LifecycleEvent::WillEnterForeground, Application::kWillEnterForegroundNotification},
-        {LifecycleEvent::DidReceiveMemoryWarning, Application::kDidReceiveMemoryWarningNotification},
-        {LifecycleEvent::SignificantTimeChange, Application::kSignificantTimeChangeNotification},
+        {LifecycleEvent::WillResignActive, core::kApplicationWillResignActiveNotification},
+        {LifecycleEvent::DidBecomeActive, core::kApplicationDidBecomeActiveNotification},
+        {LifecycleEvent::WillTerminate, core::kApplicationWillTerminateNotification},
+        {LifecycleEvent::DidEnterBackground, core::kApplicationDidEnterBackgroundNotification},
+        {LifecycleEvent::WillEnterForeground, core::kApplicationWillEnterForegroundNotification},
+        {LifecycleEvent::DidReceiveMemoryWarning, core::kApplicationDidReceiveMemoryWarningNotification},
+        {LifecycleEvent::SignificantTimeChange, core::kApplicationSignificantTimeChangeNotification},
     };
     std::vector<std::string> heard;
     core::Ref<core::Object> all =

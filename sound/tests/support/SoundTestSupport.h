@@ -10,8 +10,8 @@
 
 #include "platform/audio/AudioSession.h"
 #include "platform/audio/tests/support/TestSounds.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
-#include "platform/gfx/Bundle.h"
 #include "sound/CDAudioManager.h"
 #include "sound/SimpleAudioEngine.h"
 
@@ -29,12 +29,12 @@ protected:
         selectOutput();
         core::RunLoop::initMain();
         audio::Session::shared().reset();
-        gfx::Bundle::setMainBundle(gfx::Bundle::bundleWithPath(bundle_.path()).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(bundle_.path()).get());
     }
     void TearDown() override {
         SimpleAudioEngine::end();
         CDAudioManager::end();
-        gfx::Bundle::setMainBundle(nullptr);
+        core::Bundle::setMainBundle(nullptr);
     }
     // The null output; output tests choose the wave writer.
     virtual void selectOutput() { useNullOutput(); }

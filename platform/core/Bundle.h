@@ -11,7 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
-namespace gfx {
+namespace core {
 
 class Bundle : public core::Object {
 public:
@@ -40,4 +40,4 @@ private:
     std::string path_;
 };
 
-}  // namespace gfx
+}  // namespace core

@@ -1,4 +1,4 @@
-#include "platform/gfx/Bundle.h"
+#include "platform/core/Bundle.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@
 #define VT_DEFAULT_BUNDLE_DIR "assets"
 #endif
 
-namespace gfx {
+namespace core {
 namespace {
 
 std::mutex gMainMutex;
@@ -71,4 +71,4 @@ std::string Bundle::description() const {
     return core::describe(this, "Path = %s", path_.c_str());
 }
 
-}  // namespace gfx
+}  // namespace core

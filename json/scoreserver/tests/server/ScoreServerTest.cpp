@@ -14,8 +14,8 @@
 #include "json/scoreserver/CLScoreServerPost.h"
 #include "json/scoreserver/CLScoreServerRequest.h"
 #include "json/scoreserver/ScoreServerConfig.h"
+#include "json/scoreserver/tests/server/LocalScoreServer.h"
 #include "json/tests/TestSupport.h"
-#include "json/tests/scoreserver/LocalScoreServer.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 
