@@ -9,9 +9,9 @@
 #include "platform/core/Format.h"
 
 core::Ref<CDataScanner> CDataScanner::scannerWithData(std::string_view data) {
-    core::Ref<CDataScanner> scanner(new CDataScanner);
-    if (!scanner->init()) return nullptr;
-    scanner->setData(data);
+    core::Ref<CDataScanner> scanner =
+        core::makeInitialised(new CDataScanner, [](CDataScanner& s) { return s.init(); });
+    if (scanner) scanner->setData(data);
     return scanner;
 }
 

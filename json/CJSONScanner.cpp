@@ -465,9 +465,9 @@ private:
 // The public scans
 
 core::Ref<CJSONScanner> CJSONScanner::scannerWithData(std::string_view data) {
-    core::Ref<CJSONScanner> scanner(new CJSONScanner);
-    if (!scanner->init()) return nullptr;
-    scanner->setData(data);
+    core::Ref<CJSONScanner> scanner =
+        core::makeInitialised(new CJSONScanner, [](CJSONScanner& s) { return s.init(); });
+    if (scanner) scanner->setData(data);
     return scanner;
 }
 

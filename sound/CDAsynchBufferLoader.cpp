@@ -6,8 +6,9 @@
 
 core::Ref<CDBufferLoadRequest> CDBufferLoadRequest::request(int soundId, const std::string& filePath,
                                                             Completion completion) {
-    core::Ref<CDBufferLoadRequest> r(new CDBufferLoadRequest);
-    return r->init(soundId, filePath, std::move(completion)) ? r : nullptr;
+    return core::makeInitialised(new CDBufferLoadRequest, [&](CDBufferLoadRequest& r) {
+        return r.init(soundId, filePath, std::move(completion));
+    });
 }
 
 bool CDBufferLoadRequest::init(int soundId, const std::string& filePath, Completion completion) {
@@ -23,8 +24,9 @@ std::string CDBufferLoadRequest::description() const {
 
 core::Ref<CDAsynchBufferLoader> CDAsynchBufferLoader::loaderWithRequests(
     const std::vector<core::Ref<CDBufferLoadRequest>>& loadRequests, CDSoundEngine* theSoundEngine) {
-    core::Ref<CDAsynchBufferLoader> l(new CDAsynchBufferLoader);
-    return l->init(loadRequests, theSoundEngine) ? l : nullptr;
+    return core::makeInitialised(new CDAsynchBufferLoader, [&](CDAsynchBufferLoader& l) {
+        return l.init(loadRequests, theSoundEngine);
+    });
 }
 
 bool CDAsynchBufferLoader::init(const std::vector<core::Ref<CDBufferLoadRequest>>& loadRequests,

@@ -5,8 +5,8 @@
 #include "platform/core/Exception.h"
 
 core::Ref<CDAudioInterruptTargetGroup> CDAudioInterruptTargetGroup::group() {
-    core::Ref<CDAudioInterruptTargetGroup> g(new CDAudioInterruptTargetGroup);
-    return g->init() ? g : nullptr;
+    return core::makeInitialised(new CDAudioInterruptTargetGroup,
+                                 [&](CDAudioInterruptTargetGroup& g) { return g.init(); });
 }
 
 bool CDAudioInterruptTargetGroup::init() {

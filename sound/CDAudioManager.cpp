@@ -9,6 +9,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OperationQueue.h"
+#include "platform/core/SharedInstance.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::recursive_mutex& classLock() {
     return lock;
 }
 
-CDAudioManager* sharedManager_ = nullptr;  // owns the singleton's count
+core::SharedInstance<CDAudioManager> gShared;
 bool configured = false;
 int configuredMode = kCDAudioModeMusicUnlessOtherAudio;
 std::atomic<int> _sharedManagerState{kCDManagerStateNotCreated};
@@ -34,19 +35,18 @@ void CDAudioManager::configure(int mode) {
 
 CDAudioManager* CDAudioManager::alloc() {
     std::lock_guard<std::recursive_mutex> g(classLock());
-    CORE_ASSERT(sharedManager_ == nullptr, "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
     return new CDAudioManager;
 }
 
 CDAudioManager* CDAudioManager::sharedManager() {
     std::lock_guard<std::recursive_mutex> g(classLock());
-    if (!sharedManager_) {
-        CDAudioManager* manager = alloc();
+    return gShared.get([] {
+        core::Ref<CDAudioManager> manager(alloc());
         manager->init(configured ? configuredMode : kCDAudioModeMusicUnlessOtherAudio);
-        sharedManager_ = manager;
         _sharedManagerState = kCDManagerStateCreated;
-    }
-    return sharedManager_;
+        return manager;
+    });
 }
 
 void CDAudioManager::initAsynchronously(int mode, std::function<void()> completion) {
@@ -65,13 +65,11 @@ int CDAudioManager::sharedManagerState() {
 }
 
 void CDAudioManager::end() {
-    CDAudioManager* manager;
+    core::Ref<CDAudioManager> manager;  // released outside the class lock
     {
         std::lock_guard<std::recursive_mutex> g(classLock());
-        manager = sharedManager_;
-        sharedManager_ = nullptr;
+        manager = gShared.take();
     }
-    if (manager) manager->release();
 }
 
 core::Ref<CDAsynchInitialiser> CDAsynchInitialiser::initialiser() {

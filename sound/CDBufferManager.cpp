@@ -4,8 +4,8 @@
 #include "sound/CDSoundEngine.h"
 
 core::Ref<CDBufferManager> CDBufferManager::managerWithEngine(CDSoundEngine* theSoundEngine) {
-    core::Ref<CDBufferManager> m(new CDBufferManager);
-    return m->initWithEngine(theSoundEngine) ? m : nullptr;
+    return core::makeInitialised(new CDBufferManager,
+                                 [&](CDBufferManager& m) { return m.initWithEngine(theSoundEngine); });
 }
 
 bool CDBufferManager::initWithEngine(CDSoundEngine* theSoundEngine) {

@@ -5,8 +5,7 @@
 #include "sound/CDOpenALSupport.h"
 
 core::Ref<CDLongAudioSource> CDLongAudioSource::longAudioSource() {
-    core::Ref<CDLongAudioSource> s(new CDLongAudioSource);
-    return s->init() ? s : nullptr;
+    return core::makeInitialised(new CDLongAudioSource, [&](CDLongAudioSource& s) { return s.init(); });
 }
 
 bool CDLongAudioSource::init() {
@@ -118,7 +117,7 @@ void CDLongAudioSource::setEnabled(bool enabledValue) {
 }
 
 void CDLongAudioSource::audioPlayerDidFinishPlaying(audio::LongAudioPlayer*, bool) {
-    core::Ref<CDLongAudioSource> guard(this);
+    const auto guard = core::keepAlive(this);
     core::Ref<core::Object> keep = delegateObject_.lock();
     if (CDLongAudioSourceDelegate* d = delegate()) d->cdAudioSourceDidFinishPlaying(this);
 }

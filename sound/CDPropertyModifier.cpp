@@ -5,8 +5,8 @@
 // --- CDFloatInterpolator -------------------------------------------------------------
 
 core::Ref<CDFloatInterpolator> CDFloatInterpolator::interpolator(int type, float startVal, float endVal) {
-    core::Ref<CDFloatInterpolator> i(new CDFloatInterpolator);
-    return i->init(type, startVal, endVal) ? i : nullptr;
+    return core::makeInitialised(new CDFloatInterpolator,
+                                 [&](CDFloatInterpolator& i) { return i.init(type, startVal, endVal); });
 }
 
 bool CDFloatInterpolator::init(int type, float startVal, float endVal) {
@@ -42,8 +42,9 @@ float CDFloatInterpolator::interpolate(float t) const {
 
 core::Ref<CDPropertyModifier> CDPropertyModifier::modifier(core::Object* theTarget, int type, float startVal,
                                                            float endVal) {
-    core::Ref<CDPropertyModifier> m(new CDPropertyModifier);
-    return m->init(theTarget, type, startVal, endVal) ? m : nullptr;
+    return core::makeInitialised(new CDPropertyModifier, [&](CDPropertyModifier& m) {
+        return m.init(theTarget, type, startVal, endVal);
+    });
 }
 
 bool CDPropertyModifier::init(core::Object* theTarget, int type, float startVal, float endVal) {

@@ -99,8 +99,8 @@ template <class Derived, class Target, auto Get, auto Set, auto Stop>
 class CDTargetPropertyModifier : public CDPropertyModifier {
 public:
     static core::Ref<Derived> modifier(Target* theTarget, int type, float startVal, float endVal) {
-        core::Ref<Derived> m(new Derived);
-        return m->init(theTarget, type, startVal, endVal) ? m : nullptr;
+        return core::makeInitialised(new Derived,
+                                     [&](Derived& m) { return m.init(theTarget, type, startVal, endVal); });
     }
     float _getTargetProperty() override { return std::invoke(Get, target()); }
     void _setTargetProperty(float value) override { std::invoke(Set, target(), value); }

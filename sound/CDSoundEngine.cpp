@@ -37,13 +37,11 @@ void CDSoundEngine::setMixerOutputRateFunction(MixerOutputRateFunction function)
 }
 
 core::Ref<CDSoundEngine> CDSoundEngine::soundEngine() {
-    core::Ref<CDSoundEngine> e(new CDSoundEngine);
-    return e->init() ? e : nullptr;
+    return core::makeInitialised(new CDSoundEngine, [&](CDSoundEngine& e) { return e.init(); });
 }
 
 core::Ref<CDSoundEngine> CDSoundEngine::soundEngineWithAudioSessionCategory(uint32_t category) {
-    core::Ref<CDSoundEngine> e(new CDSoundEngine);
-    return e->init(category) ? e : nullptr;
+    return core::makeInitialised(new CDSoundEngine, [&](CDSoundEngine& e) { return e.init(category); });
 }
 
 bool CDSoundEngine::init() {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/core/Exception.h"
+#include "platform/core/SharedInstance.h"
 #include "sound/CDAudioManager.h"
 #include "sound/CDBufferManager.h"
 #include "sound/CDSoundEngine.h"
@@ -17,7 +18,7 @@ std::recursive_mutex& classLock() {
 
 // Set by initialisation. The facade holds the singleton's count and the
 // buffer manager's; the audio manager and its engine are only referred to.
-SimpleAudioEngine* sharedEngine_ = nullptr;
+core::SharedInstance<SimpleAudioEngine> gShared;
 CDAudioManager* am = nullptr;
 CDSoundEngine* soundEngine = nullptr;
 CDBufferManager* bufferManager_ = nullptr;
@@ -26,18 +27,17 @@ CDBufferManager* bufferManager_ = nullptr;
 
 SimpleAudioEngine* SimpleAudioEngine::alloc() {
     std::lock_guard<std::recursive_mutex> g(classLock());
-    CORE_ASSERT(sharedEngine_ == nullptr, "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
     return new SimpleAudioEngine;
 }
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
     std::lock_guard<std::recursive_mutex> g(classLock());
-    if (!sharedEngine_) {
-        SimpleAudioEngine* engine = alloc();
+    return gShared.get([] {
+        core::Ref<SimpleAudioEngine> engine(alloc());
         engine->init();
-        sharedEngine_ = engine;
-    }
-    return sharedEngine_;
+        return engine;
+    });
 }
 
 void SimpleAudioEngine::end() {
@@ -46,8 +46,7 @@ void SimpleAudioEngine::end() {
     CDAudioManager::end();
     if (bufferManager_) bufferManager_->release();
     bufferManager_ = nullptr;
-    if (sharedEngine_) sharedEngine_->release();
-    sharedEngine_ = nullptr;
+    gShared.purge();
 }
 
 bool SimpleAudioEngine::init() {

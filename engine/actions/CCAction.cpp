@@ -13,8 +13,7 @@
 // CCAction
 
 core::Ref<CCAction> CCAction::action() {
-    core::Ref<CCAction> action(new CCAction);
-    return action->init() ? action : nullptr;
+    return core::makeInitialised(new CCAction, [&](CCAction& action) { return action.init(); });
 }
 
 bool CCAction::init() {
@@ -68,8 +67,8 @@ CCRepeatForever::CCRepeatForever() = default;
 CCRepeatForever::~CCRepeatForever() = default;
 
 core::Ref<CCRepeatForever> CCRepeatForever::actionWithAction(CCIntervalAction* action) {
-    core::Ref<CCRepeatForever> repeat(new CCRepeatForever);
-    return repeat->initWithAction(action) ? repeat : nullptr;
+    return core::makeInitialised(new CCRepeatForever,
+                                 [&](CCRepeatForever& repeat) { return repeat.initWithAction(action); });
 }
 
 bool CCRepeatForever::initWithAction(CCIntervalAction* action) {
@@ -114,8 +113,7 @@ CCSpeed::CCSpeed() = default;
 CCSpeed::~CCSpeed() = default;
 
 core::Ref<CCSpeed> CCSpeed::actionWithAction(CCIntervalAction* action, float speed) {
-    core::Ref<CCSpeed> s(new CCSpeed);
-    return s->initWithAction(action, speed) ? s : nullptr;
+    return core::makeInitialised(new CCSpeed, [&](CCSpeed& s) { return s.initWithAction(action, speed); });
 }
 
 bool CCSpeed::initWithAction(CCIntervalAction* action, float speed) {
@@ -165,13 +163,13 @@ CCFollow::CCFollow() = default;
 CCFollow::~CCFollow() = default;
 
 core::Ref<CCFollow> CCFollow::actionWithTarget(CCNode* followedNode) {
-    core::Ref<CCFollow> follow(new CCFollow);
-    return follow->initWithTarget(followedNode) ? follow : nullptr;
+    return core::makeInitialised(new CCFollow,
+                                 [&](CCFollow& follow) { return follow.initWithTarget(followedNode); });
 }
 
 core::Ref<CCFollow> CCFollow::actionWithTarget(CCNode* followedNode, gfx::Rect worldBoundary) {
-    core::Ref<CCFollow> follow(new CCFollow);
-    return follow->initWithTarget(followedNode, worldBoundary) ? follow : nullptr;
+    return core::makeInitialised(
+        new CCFollow, [&](CCFollow& follow) { return follow.initWithTarget(followedNode, worldBoundary); });
 }
 
 void CCFollow::initScreen(CCNode* followedNode) {

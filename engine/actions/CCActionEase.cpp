@@ -20,8 +20,8 @@ bool isWhole(float x) {
 // CCEaseAction
 
 core::Ref<CCEaseAction> CCEaseAction::actionWithAction(CCIntervalAction* action) {
-    core::Ref<CCEaseAction> ease(new CCEaseAction);
-    return ease->initWithAction(action) ? ease : nullptr;
+    return core::makeInitialised(new CCEaseAction,
+                                 [&](CCEaseAction& ease) { return ease.initWithAction(action); });
 }
 
 bool CCEaseAction::initWithAction(CCIntervalAction* action) {
@@ -63,8 +63,8 @@ core::Ref<CCAction> CCEaseAction::copy() const {
 // Rate curves
 
 core::Ref<CCEaseRateAction> CCEaseRateAction::actionWithAction(CCIntervalAction* action, float rate) {
-    core::Ref<CCEaseRateAction> ease(new CCEaseRateAction);
-    return ease->initWithAction(action, rate) ? ease : nullptr;
+    return core::makeInitialised(new CCEaseRateAction,
+                                 [&](CCEaseRateAction& ease) { return ease.initWithAction(action, rate); });
 }
 
 bool CCEaseRateAction::initWithAction(CCIntervalAction* action, float rate) {
@@ -171,8 +171,8 @@ core::Ref<CCEaseElastic> CCEaseElastic::actionWithAction(CCIntervalAction* actio
 }
 
 core::Ref<CCEaseElastic> CCEaseElastic::actionWithAction(CCIntervalAction* action, float period) {
-    core::Ref<CCEaseElastic> ease(new CCEaseElastic);
-    return ease->initWithAction(action, period) ? ease : nullptr;
+    return core::makeInitialised(new CCEaseElastic,
+                                 [&](CCEaseElastic& ease) { return ease.initWithAction(action, period); });
 }
 
 bool CCEaseElastic::initWithAction(CCIntervalAction* action) {
@@ -246,8 +246,8 @@ core::Ref<CCFiniteTimeAction> CCEaseElasticInOut::reverse() const {
 // Bounce curves
 
 core::Ref<CCEaseBounce> CCEaseBounce::actionWithAction(CCIntervalAction* action) {
-    core::Ref<CCEaseBounce> ease(new CCEaseBounce);
-    return ease->initWithAction(action) ? ease : nullptr;
+    return core::makeInitialised(new CCEaseBounce,
+                                 [&](CCEaseBounce& ease) { return ease.initWithAction(action); });
 }
 
 float CCEaseBounce::bounceTime(float t) {

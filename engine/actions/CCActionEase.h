@@ -53,8 +53,8 @@ public:
     // Self made with the base's initWithAction(action, args...).
     template <class... Args>
     static core::Ref<Self> actionWithAction(CCIntervalAction* action, Args... args) {
-        core::Ref<Self> ease(new Self);
-        return ease->initWithAction(action, args...) ? ease : nullptr;
+        return core::makeInitialised(new Self,
+                                     [&](Self& ease) { return ease.initWithAction(action, args...); });
     }
 
 protected:

@@ -5,21 +5,19 @@
 #include "engine/actions/CCAction.h"
 #include "engine/scheduler/CCScheduler.h"
 #include "platform/core/Exception.h"
+#include "platform/core/SharedInstance.h"
 
 namespace {
-CCActionManager* sSharedManager = nullptr;  // owns one count
+core::SharedInstance<CCActionManager> gShared;
 }
 
 // ---------------------------------------------------------------------------
 // Singleton
 
 CCActionManager* CCActionManager::sharedManager() {
-    if (!sSharedManager) {
-        core::Ref<CCActionManager> manager(new CCActionManager);
-        manager->init();
-        sSharedManager = manager.detach();
-    }
-    return sSharedManager;
+    return gShared.get([] {
+        return core::makeInitialised(new CCActionManager, [](CCActionManager& m) { return m.init(); });
+    });
 }
 
 engine::ActionManagerInterface* CCActionManager::sharedInterface() {
@@ -27,25 +25,23 @@ engine::ActionManagerInterface* CCActionManager::sharedInterface() {
 }
 
 void CCActionManager::purgeSharedManager() {
-    CCActionManager* manager = sSharedManager;
-    if (!manager) return;
-    CCScheduler::sharedScheduler()->unscheduleUpdateForTarget(manager);
-    sSharedManager = nullptr;
+    if (!gShared.peek()) return;
+    CCScheduler::sharedScheduler()->unscheduleUpdateForTarget(gShared.peek());
+    const core::Ref<CCActionManager> manager = gShared.take();
     // Removing now ends the rest of a running update; that update also holds a
     // count, so the object goes away when it returns.
     manager->removeAllActions();
-    manager->release();
 }
 
 bool CCActionManager::init() {
-    CORE_ASSERT(sSharedManager == nullptr, "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
     CCScheduler::sharedScheduler()->scheduleUpdateForTarget(this, 0, false);
     return true;
 }
 
 CCActionManager::~CCActionManager() {
     removeAllActions();
-    if (sSharedManager == this) sSharedManager = nullptr;
+    gShared.forget(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -21,8 +21,8 @@ CCCamera* cameraOf(const CCAction* action) {
 // CCCameraAction
 
 core::Ref<CCCameraAction> CCCameraAction::actionWithDuration(float duration) {
-    core::Ref<CCCameraAction> action(new CCCameraAction);
-    return action->initWithDuration(duration) ? action : nullptr;
+    return core::makeInitialised(new CCCameraAction,
+                                 [&](CCCameraAction& action) { return action.initWithDuration(duration); });
 }
 
 void CCCameraAction::startWithTarget(core::Object* target) {
@@ -44,10 +44,10 @@ core::Ref<CCFiniteTimeAction> CCCameraAction::reverse() const {
 core::Ref<CCOrbitCamera> CCOrbitCamera::actionWithDuration(float duration, float radius, float deltaRadius,
                                                            float angleZ, float deltaAngleZ, float angleX,
                                                            float deltaAngleX) {
-    core::Ref<CCOrbitCamera> orbit(new CCOrbitCamera);
-    return orbit->initWithDuration(duration, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX)
-               ? orbit
-               : nullptr;
+    return core::makeInitialised(new CCOrbitCamera, [&](CCOrbitCamera& orbit) {
+        return orbit.initWithDuration(duration, radius, deltaRadius, angleZ, deltaAngleZ, angleX,
+                                      deltaAngleX);
+    });
 }
 
 bool CCOrbitCamera::initWithDuration(float duration, float radius, float deltaRadius, float angleZ,

@@ -29,16 +29,8 @@ core::Ref<CCAction> CCInstantAction::copy() const {
 // ---------------------------------------------------------------------------
 // Visibility and placement
 
-namespace {
-template <class T>
-core::Ref<T> plainInstant(T* fresh) {
-    core::Ref<T> action(fresh);
-    return action->init() ? action : nullptr;
-}
-}  // namespace
-
 core::Ref<CCShow> CCShow::action() {
-    return plainInstant(new CCShow);
+    return core::makeInitialised(new CCShow, [](CCShow& a) { return a.init(); });
 }
 
 void CCShow::startWithTarget(core::Object* target) {
@@ -51,7 +43,7 @@ core::Ref<CCFiniteTimeAction> CCShow::reverse() const {
 }
 
 core::Ref<CCHide> CCHide::action() {
-    return plainInstant(new CCHide);
+    return core::makeInitialised(new CCHide, [](CCHide& a) { return a.init(); });
 }
 
 void CCHide::startWithTarget(core::Object* target) {
@@ -64,7 +56,7 @@ core::Ref<CCFiniteTimeAction> CCHide::reverse() const {
 }
 
 core::Ref<CCToggleVisibility> CCToggleVisibility::action() {
-    return plainInstant(new CCToggleVisibility);
+    return core::makeInitialised(new CCToggleVisibility, [](CCToggleVisibility& a) { return a.init(); });
 }
 
 void CCToggleVisibility::startWithTarget(core::Object* target) {
@@ -73,8 +65,8 @@ void CCToggleVisibility::startWithTarget(core::Object* target) {
 }
 
 core::Ref<CCPlace> CCPlace::actionWithPosition(gfx::Point position) {
-    core::Ref<CCPlace> place(new CCPlace);
-    return place->initWithPosition(position) ? place : nullptr;
+    return core::makeInitialised(new CCPlace,
+                                 [&](CCPlace& place) { return place.initWithPosition(position); });
 }
 
 bool CCPlace::initWithPosition(gfx::Point position) {
@@ -98,8 +90,7 @@ core::Ref<CCAction> CCPlace::copy() const {
 // Flips
 
 core::Ref<CCFlipX> CCFlipX::actionWithFlipX(bool flipX) {
-    core::Ref<CCFlipX> flip(new CCFlipX);
-    return flip->initWithFlipX(flipX) ? flip : nullptr;
+    return core::makeInitialised(new CCFlipX, [&](CCFlipX& flip) { return flip.initWithFlipX(flipX); });
 }
 
 bool CCFlipX::initWithFlipX(bool flipX) {
@@ -124,8 +115,7 @@ core::Ref<CCAction> CCFlipX::copy() const {
 }
 
 core::Ref<CCFlipY> CCFlipY::actionWithFlipY(bool flipY) {
-    core::Ref<CCFlipY> flip(new CCFlipY);
-    return flip->initWithFlipY(flipY) ? flip : nullptr;
+    return core::makeInitialised(new CCFlipY, [&](CCFlipY& flip) { return flip.initWithFlipY(flipY); });
 }
 
 bool CCFlipY::initWithFlipY(bool flipY) {
@@ -156,8 +146,8 @@ CCCallFunc::CCCallFunc() = default;
 CCCallFunc::~CCCallFunc() = default;
 
 core::Ref<CCCallFunc> CCCallFunc::actionWithTarget(core::Object* target, core::CallSelector selector) {
-    core::Ref<CCCallFunc> call(new CCCallFunc);
-    return call->initWithTarget(target, selector) ? call : nullptr;
+    return core::makeInitialised(new CCCallFunc,
+                                 [&](CCCallFunc& call) { return call.initWithTarget(target, selector); });
 }
 
 bool CCCallFunc::initWithTarget(core::Object* target, core::CallSelector selector) {
@@ -183,8 +173,8 @@ core::Ref<CCAction> CCCallFunc::copy() const {
 }
 
 core::Ref<CCCallFuncN> CCCallFuncN::actionWithTarget(core::Object* target, core::SenderSelector selector) {
-    core::Ref<CCCallFuncN> call(new CCCallFuncN);
-    return call->initWithTarget(target, selector) ? call : nullptr;
+    return core::makeInitialised(new CCCallFuncN,
+                                 [&](CCCallFuncN& call) { return call.initWithTarget(target, selector); });
 }
 
 bool CCCallFuncN::initWithTarget(core::Object* target, core::SenderSelector selector) {
@@ -205,8 +195,8 @@ core::Ref<CCAction> CCCallFuncN::copy() const {
 
 core::Ref<CCCallFuncND> CCCallFuncND::actionWithTarget(core::Object* target, core::DataSelector selector,
                                                        void* data) {
-    core::Ref<CCCallFuncND> call(new CCCallFuncND);
-    return call->initWithTarget(target, selector, data) ? call : nullptr;
+    return core::makeInitialised(
+        new CCCallFuncND, [&](CCCallFuncND& call) { return call.initWithTarget(target, selector, data); });
 }
 
 bool CCCallFuncND::initWithTarget(core::Object* target, core::DataSelector selector, void* data) {
@@ -227,8 +217,8 @@ core::Ref<CCAction> CCCallFuncND::copy() const {
 }
 
 core::Ref<CCCallBlock> CCCallBlock::actionWithBlock(std::function<void()> block) {
-    core::Ref<CCCallBlock> call(new CCCallBlock);
-    return call->initWithBlock(std::move(block)) ? call : nullptr;
+    return core::makeInitialised(new CCCallBlock,
+                                 [&](CCCallBlock& call) { return call.initWithBlock(std::move(block)); });
 }
 
 bool CCCallBlock::initWithBlock(std::function<void()> block) {
@@ -253,8 +243,8 @@ core::Ref<CCAction> CCCallBlock::copy() const {
 }
 
 core::Ref<CCCallBlockN> CCCallBlockN::actionWithBlock(std::function<void(CCNode*)> block) {
-    core::Ref<CCCallBlockN> call(new CCCallBlockN);
-    return call->initWithBlock(std::move(block)) ? call : nullptr;
+    return core::makeInitialised(new CCCallBlockN,
+                                 [&](CCCallBlockN& call) { return call.initWithBlock(std::move(block)); });
 }
 
 bool CCCallBlockN::initWithBlock(std::function<void(CCNode*)> block) {

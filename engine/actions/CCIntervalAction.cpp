@@ -34,8 +34,8 @@ core::Ref<CCFiniteTimeAction> reversed(const CCFiniteTimeAction* action) {
 // CCIntervalAction
 
 core::Ref<CCIntervalAction> CCIntervalAction::actionWithDuration(float duration) {
-    core::Ref<CCIntervalAction> action(new CCIntervalAction);
-    return action->initWithDuration(duration) ? action : nullptr;
+    return core::makeInitialised(new CCIntervalAction,
+                                 [&](CCIntervalAction& action) { return action.initWithDuration(duration); });
 }
 
 bool CCIntervalAction::init() {
@@ -101,8 +101,8 @@ core::Ref<CCIntervalAction> CCIntervalAction::reverseOf(const CCIntervalAction* 
 // CCSequence
 
 core::Ref<CCSequence> CCSequence::actionOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
-    core::Ref<CCSequence> sequence(new CCSequence);
-    return sequence->initOne(one, two) ? sequence : nullptr;
+    return core::makeInitialised(new CCSequence,
+                                 [&](CCSequence& sequence) { return sequence.initOne(one, two); });
 }
 
 core::Ref<CCFiniteTimeAction> CCSequence::actions(std::initializer_list<CCFiniteTimeAction*> list) {
@@ -174,8 +174,7 @@ core::Ref<CCAction> CCSequence::copy() const {
 // CCSpawn
 
 core::Ref<CCSpawn> CCSpawn::actionOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
-    core::Ref<CCSpawn> spawn(new CCSpawn);
-    return spawn->initOne(one, two) ? spawn : nullptr;
+    return core::makeInitialised(new CCSpawn, [&](CCSpawn& spawn) { return spawn.initOne(one, two); });
 }
 
 core::Ref<CCFiniteTimeAction> CCSpawn::actions(std::initializer_list<CCFiniteTimeAction*> list) {
@@ -232,8 +231,8 @@ core::Ref<CCAction> CCSpawn::copy() const {
 // CCRepeat
 
 core::Ref<CCRepeat> CCRepeat::actionWithAction(CCFiniteTimeAction* action, uint32_t times) {
-    core::Ref<CCRepeat> repeat(new CCRepeat);
-    return repeat->initWithAction(action, times) ? repeat : nullptr;
+    return core::makeInitialised(new CCRepeat,
+                                 [&](CCRepeat& repeat) { return repeat.initWithAction(action, times); });
 }
 
 bool CCRepeat::initWithAction(CCFiniteTimeAction* action, uint32_t times) {
@@ -290,8 +289,8 @@ core::Ref<CCAction> CCRepeat::copy() const {
 // CCDelayTime
 
 core::Ref<CCDelayTime> CCDelayTime::actionWithDuration(float duration) {
-    core::Ref<CCDelayTime> delay(new CCDelayTime);
-    return delay->initWithDuration(duration) ? delay : nullptr;
+    return core::makeInitialised(new CCDelayTime,
+                                 [&](CCDelayTime& delay) { return delay.initWithDuration(duration); });
 }
 
 core::Ref<CCFiniteTimeAction> CCDelayTime::reverse() const {
@@ -304,8 +303,8 @@ core::Ref<CCFiniteTimeAction> CCDelayTime::reverse() const {
 // CCReverseTime
 
 core::Ref<CCReverseTime> CCReverseTime::actionWithAction(CCFiniteTimeAction* action) {
-    core::Ref<CCReverseTime> r(new CCReverseTime);
-    return r->initWithAction(action) ? r : nullptr;
+    return core::makeInitialised(new CCReverseTime,
+                                 [&](CCReverseTime& r) { return r.initWithAction(action); });
 }
 
 bool CCReverseTime::initWithAction(CCFiniteTimeAction* action) {

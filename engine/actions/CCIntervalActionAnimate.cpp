@@ -16,14 +16,16 @@ core::Ref<CCAnimate> CCAnimate::actionWithAnimation(CCFrameAnimation* animation)
 }
 
 core::Ref<CCAnimate> CCAnimate::actionWithAnimation(CCFrameAnimation* animation, bool restoreOriginalFrame) {
-    core::Ref<CCAnimate> animate(new CCAnimate);
-    return animate->initWithAnimation(animation, restoreOriginalFrame) ? animate : nullptr;
+    return core::makeInitialised(new CCAnimate, [&](CCAnimate& animate) {
+        return animate.initWithAnimation(animation, restoreOriginalFrame);
+    });
 }
 
 core::Ref<CCAnimate> CCAnimate::actionWithDuration(float duration, CCFrameAnimation* animation,
                                                    bool restoreOriginalFrame) {
-    core::Ref<CCAnimate> animate(new CCAnimate);
-    return animate->initWithDuration(duration, animation, restoreOriginalFrame) ? animate : nullptr;
+    return core::makeInitialised(new CCAnimate, [&](CCAnimate& animate) {
+        return animate.initWithDuration(duration, animation, restoreOriginalFrame);
+    });
 }
 
 bool CCAnimate::initWithAnimation(CCFrameAnimation* animation) {

@@ -15,8 +15,8 @@ CCNode* nodeOf(const CCAction* action) {
 // CCMoveTo, CCMoveBy
 
 core::Ref<CCMoveTo> CCMoveTo::actionWithDuration(float duration, gfx::Point position) {
-    core::Ref<CCMoveTo> move(new CCMoveTo);
-    return move->initWithDuration(duration, position) ? move : nullptr;
+    return core::makeInitialised(new CCMoveTo,
+                                 [&](CCMoveTo& move) { return move.initWithDuration(duration, position); });
 }
 
 bool CCMoveTo::initWithDuration(float duration, gfx::Point position) {
@@ -43,8 +43,8 @@ core::Ref<CCAction> CCMoveTo::copy() const {
 }
 
 core::Ref<CCMoveBy> CCMoveBy::actionWithDuration(float duration, gfx::Point displacement) {
-    core::Ref<CCMoveBy> move(new CCMoveBy);
-    return move->initWithDuration(duration, displacement) ? move : nullptr;
+    return core::makeInitialised(
+        new CCMoveBy, [&](CCMoveBy& move) { return move.initWithDuration(duration, displacement); });
 }
 
 bool CCMoveBy::initWithDuration(float duration, gfx::Point displacement) {
@@ -76,8 +76,9 @@ core::Ref<CCAction> CCMoveBy::copy() const {
 
 core::Ref<CCJumpBy> CCJumpBy::actionWithDuration(float duration, gfx::Point position, float height,
                                                  int32_t jumps) {
-    core::Ref<CCJumpBy> jump(new CCJumpBy);
-    return jump->initWithDuration(duration, position, height, jumps) ? jump : nullptr;
+    return core::makeInitialised(new CCJumpBy, [&](CCJumpBy& jump) {
+        return jump.initWithDuration(duration, position, height, jumps);
+    });
 }
 
 bool CCJumpBy::initWithDuration(float duration, gfx::Point position, float height, int32_t jumps) {
@@ -118,8 +119,9 @@ core::Ref<CCAction> CCJumpBy::copy() const {
 
 core::Ref<CCJumpTo> CCJumpTo::actionWithDuration(float duration, gfx::Point position, float height,
                                                  int32_t jumps) {
-    core::Ref<CCJumpTo> jump(new CCJumpTo);
-    return jump->initWithDuration(duration, position, height, jumps) ? jump : nullptr;
+    return core::makeInitialised(new CCJumpTo, [&](CCJumpTo& jump) {
+        return jump.initWithDuration(duration, position, height, jumps);
+    });
 }
 
 void CCJumpTo::startWithTarget(core::Object* target) {
@@ -136,8 +138,8 @@ float bezierat(float a, float b, float c, float d, float t) {
 }
 
 core::Ref<CCBezierBy> CCBezierBy::actionWithDuration(float duration, const ccBezierConfig& config) {
-    core::Ref<CCBezierBy> bezier(new CCBezierBy);
-    return bezier->initWithDuration(duration, config) ? bezier : nullptr;
+    return core::makeInitialised(
+        new CCBezierBy, [&](CCBezierBy& bezier) { return bezier.initWithDuration(duration, config); });
 }
 
 bool CCBezierBy::initWithDuration(float duration, const ccBezierConfig& config) {
@@ -177,8 +179,8 @@ core::Ref<CCAction> CCBezierBy::copy() const {
 }
 
 core::Ref<CCBezierTo> CCBezierTo::actionWithDuration(float duration, const ccBezierConfig& config) {
-    core::Ref<CCBezierTo> bezier(new CCBezierTo);
-    return bezier->initWithDuration(duration, config) ? bezier : nullptr;
+    return core::makeInitialised(
+        new CCBezierTo, [&](CCBezierTo& bezier) { return bezier.initWithDuration(duration, config); });
 }
 
 void CCBezierTo::startWithTarget(core::Object* target) {

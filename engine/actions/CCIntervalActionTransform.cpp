@@ -18,8 +18,8 @@ core::Ref<CCScaleTo> CCScaleTo::actionWithDuration(float duration, float scale) 
 }
 
 core::Ref<CCScaleTo> CCScaleTo::actionWithDuration(float duration, float scaleX, float scaleY) {
-    core::Ref<CCScaleTo> scale(new CCScaleTo);
-    return scale->initWithDuration(duration, scaleX, scaleY) ? scale : nullptr;
+    return core::makeInitialised(
+        new CCScaleTo, [&](CCScaleTo& scale) { return scale.initWithDuration(duration, scaleX, scaleY); });
 }
 
 bool CCScaleTo::initWithDuration(float duration, float scale) {
@@ -61,8 +61,8 @@ core::Ref<CCScaleBy> CCScaleBy::actionWithDuration(float duration, float scale) 
 }
 
 core::Ref<CCScaleBy> CCScaleBy::actionWithDuration(float duration, float scaleX, float scaleY) {
-    core::Ref<CCScaleBy> scale(new CCScaleBy);
-    return scale->initWithDuration(duration, scaleX, scaleY) ? scale : nullptr;
+    return core::makeInitialised(
+        new CCScaleBy, [&](CCScaleBy& scale) { return scale.initWithDuration(duration, scaleX, scaleY); });
 }
 
 void CCScaleBy::startWithTarget(core::Object* target) {
@@ -81,8 +81,8 @@ core::Ref<CCFiniteTimeAction> CCScaleBy::reverse() const {
 // CCRotateTo, CCRotateBy
 
 core::Ref<CCRotateTo> CCRotateTo::actionWithDuration(float duration, float angle) {
-    core::Ref<CCRotateTo> rotate(new CCRotateTo);
-    return rotate->initWithDuration(duration, angle) ? rotate : nullptr;
+    return core::makeInitialised(
+        new CCRotateTo, [&](CCRotateTo& rotate) { return rotate.initWithDuration(duration, angle); });
 }
 
 bool CCRotateTo::initWithDuration(float duration, float angle) {
@@ -112,8 +112,8 @@ core::Ref<CCAction> CCRotateTo::copy() const {
 }
 
 core::Ref<CCRotateBy> CCRotateBy::actionWithDuration(float duration, float angle) {
-    core::Ref<CCRotateBy> rotate(new CCRotateBy);
-    return rotate->initWithDuration(duration, angle) ? rotate : nullptr;
+    return core::makeInitialised(
+        new CCRotateBy, [&](CCRotateBy& rotate) { return rotate.initWithDuration(duration, angle); });
 }
 
 bool CCRotateBy::initWithDuration(float duration, float angle) {

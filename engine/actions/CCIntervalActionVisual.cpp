@@ -26,8 +26,8 @@ uint8_t ccClampToByte(float value) {
 // CCBlink
 
 core::Ref<CCBlink> CCBlink::actionWithDuration(float duration, int32_t blinks) {
-    core::Ref<CCBlink> blink(new CCBlink);
-    return blink->initWithDuration(duration, blinks) ? blink : nullptr;
+    return core::makeInitialised(new CCBlink,
+                                 [&](CCBlink& blink) { return blink.initWithDuration(duration, blinks); });
 }
 
 bool CCBlink::initWithDuration(float duration, int32_t blinks) {
@@ -59,8 +59,8 @@ core::Ref<CCAction> CCBlink::copy() const {
 // Fades
 
 core::Ref<CCFadeIn> CCFadeIn::actionWithDuration(float duration) {
-    core::Ref<CCFadeIn> fade(new CCFadeIn);
-    return fade->initWithDuration(duration) ? fade : nullptr;
+    return core::makeInitialised(new CCFadeIn,
+                                 [&](CCFadeIn& fade) { return fade.initWithDuration(duration); });
 }
 
 void CCFadeIn::update(float t) {
@@ -72,8 +72,8 @@ core::Ref<CCFiniteTimeAction> CCFadeIn::reverse() const {
 }
 
 core::Ref<CCFadeOut> CCFadeOut::actionWithDuration(float duration) {
-    core::Ref<CCFadeOut> fade(new CCFadeOut);
-    return fade->initWithDuration(duration) ? fade : nullptr;
+    return core::makeInitialised(new CCFadeOut,
+                                 [&](CCFadeOut& fade) { return fade.initWithDuration(duration); });
 }
 
 void CCFadeOut::update(float t) {
@@ -85,8 +85,8 @@ core::Ref<CCFiniteTimeAction> CCFadeOut::reverse() const {
 }
 
 core::Ref<CCFadeTo> CCFadeTo::actionWithDuration(float duration, uint8_t opacity) {
-    core::Ref<CCFadeTo> fade(new CCFadeTo);
-    return fade->initWithDuration(duration, opacity) ? fade : nullptr;
+    return core::makeInitialised(new CCFadeTo,
+                                 [&](CCFadeTo& fade) { return fade.initWithDuration(duration, opacity); });
 }
 
 bool CCFadeTo::initWithDuration(float duration, uint8_t opacity) {
@@ -114,8 +114,8 @@ core::Ref<CCAction> CCFadeTo::copy() const {
 // Tints
 
 core::Ref<CCTintTo> CCTintTo::actionWithDuration(float duration, uint8_t red, uint8_t green, uint8_t blue) {
-    core::Ref<CCTintTo> tint(new CCTintTo);
-    return tint->initWithDuration(duration, red, green, blue) ? tint : nullptr;
+    return core::makeInitialised(
+        new CCTintTo, [&](CCTintTo& tint) { return tint.initWithDuration(duration, red, green, blue); });
 }
 
 bool CCTintTo::initWithDuration(float duration, uint8_t red, uint8_t green, uint8_t blue) {
@@ -143,8 +143,9 @@ core::Ref<CCAction> CCTintTo::copy() const {
 
 core::Ref<CCTintBy> CCTintBy::actionWithDuration(float duration, int16_t deltaRed, int16_t deltaGreen,
                                                  int16_t deltaBlue) {
-    core::Ref<CCTintBy> tint(new CCTintBy);
-    return tint->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue) ? tint : nullptr;
+    return core::makeInitialised(new CCTintBy, [&](CCTintBy& tint) {
+        return tint.initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
+    });
 }
 
 bool CCTintBy::initWithDuration(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {

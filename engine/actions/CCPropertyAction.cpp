@@ -65,8 +65,9 @@ CCPropertyAction::~CCPropertyAction() = default;
 
 core::Ref<CCPropertyAction> CCPropertyAction::actionWithDuration(float duration, const std::string& key,
                                                                  float from, float to) {
-    core::Ref<CCPropertyAction> action(new CCPropertyAction);
-    return action->initWithDuration(duration, key, from, to) ? action : nullptr;
+    return core::makeInitialised(new CCPropertyAction, [&](CCPropertyAction& action) {
+        return action.initWithDuration(duration, key, from, to);
+    });
 }
 
 bool CCPropertyAction::initWithDuration(float duration, const std::string& key, float from, float to) {

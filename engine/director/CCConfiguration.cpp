@@ -1,40 +1,33 @@
 #include "engine/director/CCConfiguration.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/SharedInstance.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
 
 namespace {
 
-std::mutex gSharedMutex;
-CCConfiguration* gSharedConfiguration = nullptr;
+core::SharedInstance<CCConfiguration> gShared;  // never purged: lives until the process ends
 // The extensions string read with the GL facts.
 std::string gExtensions;
 
 }  // namespace
 
 CCConfiguration* CCConfiguration::sharedConfiguration() {
-    std::lock_guard<std::mutex> lock(gSharedMutex);
-    if (!gSharedConfiguration) {
-        auto* configuration = new CCConfiguration;
-        if (!configuration->init()) {
-            configuration->release();
-            return nullptr;
-        }
-        gSharedConfiguration = configuration;  // owned by the process
-    }
-    return gSharedConfiguration;
+    return gShared.get([] {
+        return core::makeInitialised(new CCConfiguration, [](CCConfiguration& c) { return c.init(); });
+    });
 }
 
 bool CCConfiguration::init() {
-    CORE_ASSERT(gSharedConfiguration == nullptr, "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
     loadingBundle_ = core::Weak<core::Bundle>(core::Bundle::mainBundle());
     loadGLFacts();
     return true;
 }
 
 CCConfiguration::~CCConfiguration() {
-    if (gSharedConfiguration == this) gSharedConfiguration = nullptr;
+    gShared.forget(this);
 }
 
 bool CCConfiguration::loadGLFacts() {

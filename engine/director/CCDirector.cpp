@@ -20,7 +20,7 @@
 #include "platform/gl/GL.h"
 #include "platform/ui/Device.h"
 
-CCDirector* CCDirector::shared_ = nullptr;
+core::SharedInstance<CCDirector> CCDirector::shared_;
 
 namespace {
 
@@ -48,7 +48,7 @@ CCDirector* CCDirector::sharedDirector() {
 }
 
 bool CCDirector::setDirectorType(int32_t type) {
-    CORE_ASSERT(shared_ == nullptr,
+    CORE_ASSERT(!shared_.peek(),
                 "A Director was alloced. setDirectorType must be the first call to Director");
     switch (static_cast<CCDirectorType>(type)) {
         case CCDirectorType::Timer:
@@ -70,7 +70,7 @@ bool CCDirector::setDirectorType(int32_t type) {
 }
 
 bool CCDirector::init() {
-    CORE_ASSERT(shared_ == nullptr, "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!shared_.peek(), "Attempted to allocate a second instance of a singleton.");
     pixelFormat_ = kCCPixelFormatRGB565;
     depthBufferFormat_ = kCCDepthBufferNone;
     animationInterval_ = oldAnimationInterval_ = 1.0 / 60;
@@ -80,14 +80,14 @@ bool CCDirector::init() {
     // The engine's singletons behind their hooks, then the node tree's and
     // the GL view's way back to the director.
     engine::installEngineServices();
-    engine::DirectorInterface::setProvider([]() -> engine::DirectorInterface* { return shared_; });
+    engine::DirectorInterface::setProvider([]() -> engine::DirectorInterface* { return shared_.peek(); });
     EAGLView::setDirector(this);
     return true;
 }
 
 CCDirector::~CCDirector() {
-    if (shared_ == this) {
-        shared_ = nullptr;
+    if (shared_.peek() == this) {
+        shared_.forget(this);
         engine::DirectorInterface::setProvider(nullptr);
     }
     if (EAGLView::director() == this) EAGLView::setDirector(nullptr);

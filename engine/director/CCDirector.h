@@ -38,6 +38,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SharedInstance.h"
 #include "platform/core/Thread.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/Geometry.h"
@@ -197,12 +198,11 @@ protected:
     // The shared director, making a T when none exists.
     template <class T>
     static CCDirector* sharedDirectorOf() {
-        if (!shared_) {
-            core::Ref<T> director(new T);
-            CORE_ASSERT(director->init(), "the director could not be initialised");
-            shared_ = director.detach();  // the singleton's count, held until the process ends
-        }
-        return shared_;
+        return shared_.get([] {
+            core::Ref<T> director = core::makeInitialised(new T, [](T& d) { return d.init(); });
+            CORE_ASSERT(director, "the director could not be initialised");
+            return director;
+        });
     }
 
     // Wall-clock time as {seconds, microseconds}.
@@ -229,7 +229,7 @@ private:
     // Hands the view's touches to the shared dispatcher, when there is one.
     void connectTouches(bool dispatch);
 
-    static CCDirector* shared_;
+    static core::SharedInstance<CCDirector> shared_;  // never purged: lives until the process ends
 
     core::Ref<EAGLView> openGLView_;
     int32_t pixelFormat_ = 0;

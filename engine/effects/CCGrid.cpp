@@ -15,8 +15,7 @@
 // CCGrabber
 
 core::Ref<CCGrabber> CCGrabber::grabber() {
-    core::Ref<CCGrabber> g(new CCGrabber);
-    return g->init() ? g : nullptr;
+    return core::makeInitialised(new CCGrabber, [&](CCGrabber& g) { return g.init(); });
 }
 
 bool CCGrabber::init() {
@@ -224,15 +223,15 @@ void CCGridBase::reuseVertices() {
 
 namespace {
 
-// A convenience constructor of grid class G.
+// A convenience constructor of grid class G: null also when the vertex
+// arrays cannot be allocated.
 template <class G, class... Args>
-core::Ref<G> makeGrid(core::Ref<G> grid, Args... args) {
+core::Ref<G> makeGrid(G* fresh, Args... args) {
     try {
-        if (!grid->initWithSize(args...)) return nullptr;
+        return core::makeInitialised(fresh, [&](G& grid) { return grid.initWithSize(args...); });
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return nullptr;  // the grid was released on the way out
     }
-    return grid;
 }
 
 }  // namespace
@@ -241,10 +240,10 @@ core::Ref<G> makeGrid(core::Ref<G> grid, Args... args) {
 // CCGrid3D
 
 core::Ref<CCGrid3D> CCGrid3D::gridWithSize(ccGridSize gridSize) {
-    return makeGrid(core::Ref<CCGrid3D>(new CCGrid3D), gridSize);
+    return makeGrid(new CCGrid3D, gridSize);
 }
 core::Ref<CCGrid3D> CCGrid3D::gridWithSize(ccGridSize gridSize, CCTexture2D* texture, bool flipped) {
-    return makeGrid(core::Ref<CCGrid3D>(new CCGrid3D), gridSize, texture, flipped);
+    return makeGrid(new CCGrid3D, gridSize, texture, flipped);
 }
 
 size_t CCGrid3D::indexOf(ccGridSize pos) const {
@@ -305,11 +304,11 @@ void CCGrid3D::calculateVertexPoints() {
 // CCTiledGrid3D
 
 core::Ref<CCTiledGrid3D> CCTiledGrid3D::gridWithSize(ccGridSize gridSize) {
-    return makeGrid(core::Ref<CCTiledGrid3D>(new CCTiledGrid3D), gridSize);
+    return makeGrid(new CCTiledGrid3D, gridSize);
 }
 core::Ref<CCTiledGrid3D> CCTiledGrid3D::gridWithSize(ccGridSize gridSize, CCTexture2D* texture,
                                                      bool flipped) {
-    return makeGrid(core::Ref<CCTiledGrid3D>(new CCTiledGrid3D), gridSize, texture, flipped);
+    return makeGrid(new CCTiledGrid3D, gridSize, texture, flipped);
 }
 
 size_t CCTiledGrid3D::quadOf(ccGridSize pos) const {

@@ -5,7 +5,6 @@
 #include "engine/support/CGPointExtension.h"
 #include "platform/core/Exception.h"
 
-using gridfx::built;
 using gridfx::kPi;
 using gridfx::phase;
 
@@ -25,7 +24,8 @@ void eachVertex(ccGridSize size, F f) {
 
 core::Ref<CCWaves3D> CCWaves3D::actionWithWaves(int32_t waves, float amplitude, ccGridSize grid,
                                                 float duration) {
-    return built(new CCWaves3D, &CCWaves3D::initWithWaves, waves, amplitude, grid, duration);
+    return core::makeInitialised(
+        new CCWaves3D, [&](CCWaves3D& a) { return a.initWithWaves(waves, amplitude, grid, duration); });
 }
 
 bool CCWaves3D::initWithWaves(int32_t waves, float amplitude, ccGridSize grid, float duration) {
@@ -54,7 +54,7 @@ core::Ref<CCAction> CCWaves3D::copy() const {
 // CCFlipX3D, CCFlipY3D
 
 core::Ref<CCFlipX3D> CCFlipX3D::actionWithDuration(float duration) {
-    return built(new CCFlipX3D, &CCFlipX3D::initWithDuration, duration);
+    return core::makeInitialised(new CCFlipX3D, [&](CCFlipX3D& a) { return a.initWithDuration(duration); });
 }
 
 bool CCFlipX3D::initWithDuration(float duration) {
@@ -115,7 +115,7 @@ core::Ref<CCAction> CCFlipX3D::copy() const {
 }
 
 core::Ref<CCFlipY3D> CCFlipY3D::actionWithDuration(float duration) {
-    return built(new CCFlipY3D, &CCFlipY3D::initWithDuration, duration);
+    return core::makeInitialised(new CCFlipY3D, [&](CCFlipY3D& a) { return a.initWithDuration(duration); });
 }
 
 void CCFlipY3D::update(float t) {
@@ -127,7 +127,8 @@ void CCFlipY3D::update(float t) {
 
 core::Ref<CCLens3D> CCLens3D::actionWithPosition(gfx::Point position, float radius, ccGridSize grid,
                                                  float duration) {
-    return built(new CCLens3D, &CCLens3D::initWithPosition, position, radius, grid, duration);
+    return core::makeInitialised(
+        new CCLens3D, [&](CCLens3D& a) { return a.initWithPosition(position, radius, grid, duration); });
 }
 
 bool CCLens3D::initWithPosition(gfx::Point position, float radius, ccGridSize grid, float duration) {
@@ -172,8 +173,9 @@ core::Ref<CCAction> CCLens3D::copy() const {
 
 core::Ref<CCRipple3D> CCRipple3D::actionWithPosition(gfx::Point position, float radius, int32_t waves,
                                                      float amplitude, ccGridSize grid, float duration) {
-    return built(new CCRipple3D, &CCRipple3D::initWithPosition, position, radius, waves, amplitude, grid,
-                 duration);
+    return core::makeInitialised(new CCRipple3D, [&](CCRipple3D& a) {
+        return a.initWithPosition(position, radius, waves, amplitude, grid, duration);
+    });
 }
 
 bool CCRipple3D::initWithPosition(gfx::Point position, float radius, int32_t waves, float amplitude,
@@ -210,7 +212,8 @@ core::Ref<CCAction> CCRipple3D::copy() const {
 // CCShaky3D
 
 core::Ref<CCShaky3D> CCShaky3D::actionWithRange(int32_t range, bool shakeZ, ccGridSize grid, float duration) {
-    return built(new CCShaky3D, &CCShaky3D::initWithRange, range, shakeZ, grid, duration);
+    return core::makeInitialised(
+        new CCShaky3D, [&](CCShaky3D& a) { return a.initWithRange(range, shakeZ, grid, duration); });
 }
 
 bool CCShaky3D::initWithRange(int32_t range, bool shakeZ, ccGridSize grid, float duration) {
@@ -242,7 +245,8 @@ core::Ref<CCAction> CCShaky3D::copy() const {
 
 core::Ref<CCLiquid> CCLiquid::actionWithWaves(int32_t waves, float amplitude, ccGridSize grid,
                                               float duration) {
-    return built(new CCLiquid, &CCLiquid::initWithWaves, waves, amplitude, grid, duration);
+    return core::makeInitialised(
+        new CCLiquid, [&](CCLiquid& a) { return a.initWithWaves(waves, amplitude, grid, duration); });
 }
 
 bool CCLiquid::initWithWaves(int32_t waves, float amplitude, ccGridSize grid, float duration) {
@@ -275,8 +279,9 @@ core::Ref<CCAction> CCLiquid::copy() const {
 
 core::Ref<CCWaves> CCWaves::actionWithWaves(int32_t waves, float amplitude, bool horizontal, bool vertical,
                                             ccGridSize grid, float duration) {
-    return built(new CCWaves, &CCWaves::initWithWaves, waves, amplitude, horizontal, vertical, grid,
-                 duration);
+    return core::makeInitialised(new CCWaves, [&](CCWaves& a) {
+        return a.initWithWaves(waves, amplitude, horizontal, vertical, grid, duration);
+    });
 }
 
 bool CCWaves::initWithWaves(int32_t waves, float amplitude, bool horizontal, bool vertical, ccGridSize grid,
@@ -310,7 +315,9 @@ core::Ref<CCAction> CCWaves::copy() const {
 
 core::Ref<CCTwirl> CCTwirl::actionWithPosition(gfx::Point position, int32_t twirls, float amplitude,
                                                ccGridSize grid, float duration) {
-    return built(new CCTwirl, &CCTwirl::initWithPosition, position, twirls, amplitude, grid, duration);
+    return core::makeInitialised(new CCTwirl, [&](CCTwirl& a) {
+        return a.initWithPosition(position, twirls, amplitude, grid, duration);
+    });
 }
 
 bool CCTwirl::initWithPosition(gfx::Point position, int32_t twirls, float amplitude, ccGridSize grid,

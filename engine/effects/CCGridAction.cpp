@@ -11,8 +11,8 @@
 // CCGridAction
 
 core::Ref<CCGridAction> CCGridAction::actionWithSize(ccGridSize gridSize, float duration) {
-    core::Ref<CCGridAction> a(new CCGridAction);
-    return a->initWithSize(gridSize, duration) ? a : nullptr;
+    return core::makeInitialised(new CCGridAction,
+                                 [&](CCGridAction& a) { return a.initWithSize(gridSize, duration); });
 }
 
 bool CCGridAction::initWithSize(ccGridSize gridSize, float duration) {
@@ -73,8 +73,8 @@ G* CCGridAction::targetGrid() const {
 // CCGrid3DAction
 
 core::Ref<CCGrid3DAction> CCGrid3DAction::actionWithSize(ccGridSize gridSize, float duration) {
-    core::Ref<CCGrid3DAction> a(new CCGrid3DAction);
-    return a->initWithSize(gridSize, duration) ? a : nullptr;
+    return core::makeInitialised(new CCGrid3DAction,
+                                 [&](CCGrid3DAction& a) { return a.initWithSize(gridSize, duration); });
 }
 
 core::Ref<CCGridBase> CCGrid3DAction::grid() {
@@ -101,8 +101,8 @@ void CCGrid3DAction::setVertex(ccGridSize pos, ccVertex3F vertex) {
 // CCTiledGrid3DAction
 
 core::Ref<CCTiledGrid3DAction> CCTiledGrid3DAction::actionWithSize(ccGridSize gridSize, float duration) {
-    core::Ref<CCTiledGrid3DAction> a(new CCTiledGrid3DAction);
-    return a->initWithSize(gridSize, duration) ? a : nullptr;
+    return core::makeInitialised(new CCTiledGrid3DAction,
+                                 [&](CCTiledGrid3DAction& a) { return a.initWithSize(gridSize, duration); });
 }
 
 core::Ref<CCGridBase> CCTiledGrid3DAction::grid() {
@@ -192,8 +192,7 @@ CCGridBase* activeGridOf(core::Object* target) {
 }  // namespace
 
 core::Ref<CCStopGrid> CCStopGrid::action() {
-    core::Ref<CCStopGrid> a(new CCStopGrid);
-    return a->init() ? a : nullptr;
+    return core::makeInitialised(new CCStopGrid, [&](CCStopGrid& a) { return a.init(); });
 }
 
 void CCStopGrid::startWithTarget(core::Object* target) {
@@ -202,8 +201,7 @@ void CCStopGrid::startWithTarget(core::Object* target) {
 }
 
 core::Ref<CCReuseGrid> CCReuseGrid::actionWithTimes(int32_t times) {
-    core::Ref<CCReuseGrid> a(new CCReuseGrid);
-    return a->initWithTimes(times) ? a : nullptr;
+    return core::makeInitialised(new CCReuseGrid, [&](CCReuseGrid& a) { return a.initWithTimes(times); });
 }
 
 bool CCReuseGrid::initWithTimes(int32_t times) {

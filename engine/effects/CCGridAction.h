@@ -122,8 +122,7 @@ template <class Self>
 class CCAmplitudeClass : public CCAmplitudeAction {
 public:
     static core::Ref<Self> actionWithAction(CCIntervalAction* action, float duration) {
-        core::Ref<Self> a(new Self);
-        return a->initWithAction(action, duration) ? a : nullptr;
+        return core::makeInitialised(new Self, [&](Self& a) { return a.initWithAction(action, duration); });
     }
 
 protected:
@@ -200,14 +199,6 @@ inline float phase(float t, int32_t n) {
 // (rand() mod (2·range)) − range, as a float; a range of 0 gives 0 (no
 // shake) instead of a remainder by zero. Asserts range >= 0.
 float randomOffset(int32_t range);
-
-// `fresh` (just allocated by the class's convenience constructor) after
-// `init` with `args`, or null when the init fails.
-template <class T, class Init, class... Args>
-core::Ref<T> built(T* fresh, Init init, Args... args) {
-    core::Ref<T> a(fresh);
-    return (a.get()->*init)(args...) ? a : nullptr;
-}
 
 // Shuffles `order` in place: for i from count − 1 down to 0, swap entries i
 // and rand() mod (i + 1) (one rand() call per entry, the last one included).

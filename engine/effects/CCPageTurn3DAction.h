@@ -10,7 +10,8 @@
 class CCPageTurn3D : public CCGrid3DAction {
 public:
     static core::Ref<CCPageTurn3D> actionWithSize(ccGridSize gridSize, float duration) {
-        return gridfx::built(new CCPageTurn3D, &CCPageTurn3D::initWithSize, gridSize, duration);
+        return core::makeInitialised(new CCPageTurn3D,
+                                     [&](CCPageTurn3D& a) { return a.initWithSize(gridSize, duration); });
     }
     void update(float t) override;
 

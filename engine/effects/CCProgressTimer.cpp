@@ -10,13 +10,13 @@
 #include "platform/core/Exception.h"
 
 core::Ref<CCProgressTimer> CCProgressTimer::progressWithTexture(CCTexture2D* texture) {
-    core::Ref<CCProgressTimer> p(new CCProgressTimer);
-    return p->initWithTexture(texture) ? p : nullptr;
+    return core::makeInitialised(new CCProgressTimer,
+                                 [&](CCProgressTimer& p) { return p.initWithTexture(texture); });
 }
 
 core::Ref<CCProgressTimer> CCProgressTimer::progressWithFile(const std::string& file) {
-    core::Ref<CCProgressTimer> p(new CCProgressTimer);
-    return p->initWithFile(file) ? p : nullptr;
+    return core::makeInitialised(new CCProgressTimer,
+                                 [&](CCProgressTimer& p) { return p.initWithFile(file); });
 }
 
 bool CCProgressTimer::initWithFile(const std::string& file) {

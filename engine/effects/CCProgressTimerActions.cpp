@@ -12,8 +12,8 @@ void setPercentage(const CCAction* action, float percentage) {
 }  // namespace
 
 core::Ref<CCProgressTo> CCProgressTo::actionWithDuration(float duration, float percent) {
-    core::Ref<CCProgressTo> a(new CCProgressTo);
-    return a->initWithDuration(duration, percent) ? a : nullptr;
+    return core::makeInitialised(new CCProgressTo,
+                                 [&](CCProgressTo& a) { return a.initWithDuration(duration, percent); });
 }
 
 bool CCProgressTo::initWithDuration(float duration, float percent) {
@@ -40,8 +40,8 @@ core::Ref<CCAction> CCProgressTo::copy() const {
 }
 
 core::Ref<CCProgressFromTo> CCProgressFromTo::actionWithDuration(float duration, float from, float to) {
-    core::Ref<CCProgressFromTo> a(new CCProgressFromTo);
-    return a->initWithDuration(duration, from, to) ? a : nullptr;
+    return core::makeInitialised(new CCProgressFromTo,
+                                 [&](CCProgressFromTo& a) { return a.initWithDuration(duration, from, to); });
 }
 
 bool CCProgressFromTo::initWithDuration(float duration, float from, float to) {

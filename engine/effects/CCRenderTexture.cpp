@@ -11,8 +11,8 @@
 #include "platform/gfx/PngWriter.h"
 
 core::Ref<CCRenderTexture> CCRenderTexture::renderTextureWithWidth(int32_t width, int32_t height) {
-    core::Ref<CCRenderTexture> r(new CCRenderTexture);
-    return r->initWithWidth(width, height) ? r : nullptr;
+    return core::makeInitialised(new CCRenderTexture,
+                                 [&](CCRenderTexture& r) { return r.initWithWidth(width, height); });
 }
 
 bool CCRenderTexture::initWithWidth(int32_t width, int32_t height) {

@@ -10,7 +10,6 @@
 #include "engine/director/CCDirector.h"
 #include "engine/nodes/CCNode.h"
 
-using gridfx::built;
 using gridfx::kPi;
 using gridfx::phase;
 using gridfx::randomOffset;
@@ -65,7 +64,9 @@ std::vector<int32_t> shuffledOrder(int32_t seed, int32_t count) {
 
 core::Ref<CCShakyTiles3D> CCShakyTiles3D::actionWithRange(int32_t range, bool shakeZ, ccGridSize grid,
                                                           float duration) {
-    return built(new CCShakyTiles3D, &CCShakyTiles3D::initWithRange, range, shakeZ, grid, duration);
+    return core::makeInitialised(new CCShakyTiles3D, [&](CCShakyTiles3D& a) {
+        return a.initWithRange(range, shakeZ, grid, duration);
+    });
 }
 
 bool CCShakyTiles3D::initWithRange(int32_t range, bool shakeZ, ccGridSize grid, float duration) {
@@ -92,7 +93,9 @@ core::Ref<CCAction> CCShakyTiles3D::copy() const {
 
 core::Ref<CCShatteredTiles3D> CCShatteredTiles3D::actionWithRange(int32_t range, bool shatterZ,
                                                                   ccGridSize grid, float duration) {
-    return built(new CCShatteredTiles3D, &CCShatteredTiles3D::initWithRange, range, shatterZ, grid, duration);
+    return core::makeInitialised(new CCShatteredTiles3D, [&](CCShatteredTiles3D& a) {
+        return a.initWithRange(range, shatterZ, grid, duration);
+    });
 }
 
 bool CCShatteredTiles3D::initWithRange(int32_t range, bool shatterZ, ccGridSize grid, float duration) {
@@ -124,7 +127,8 @@ core::Ref<CCAction> CCShatteredTiles3D::copy() const {
 // CCShuffleTiles
 
 core::Ref<CCShuffleTiles> CCShuffleTiles::actionWithSeed(int32_t seed, ccGridSize grid, float duration) {
-    return built(new CCShuffleTiles, &CCShuffleTiles::initWithSeed, seed, grid, duration);
+    return core::makeInitialised(new CCShuffleTiles,
+                                 [&](CCShuffleTiles& a) { return a.initWithSeed(seed, grid, duration); });
 }
 
 bool CCShuffleTiles::initWithSeed(int32_t seed, ccGridSize grid, float duration) {
@@ -247,7 +251,8 @@ float CCFadeOutDownTiles::testFunc(ccGridSize pos, float time) {
 // CCTurnOffTiles
 
 core::Ref<CCTurnOffTiles> CCTurnOffTiles::actionWithSeed(int32_t seed, ccGridSize grid, float duration) {
-    return built(new CCTurnOffTiles, &CCTurnOffTiles::initWithSeed, seed, grid, duration);
+    return core::makeInitialised(new CCTurnOffTiles,
+                                 [&](CCTurnOffTiles& a) { return a.initWithSeed(seed, grid, duration); });
 }
 
 bool CCTurnOffTiles::initWithSeed(int32_t seed, ccGridSize grid, float duration) {
@@ -293,7 +298,9 @@ core::Ref<CCAction> CCTurnOffTiles::copy() const {
 
 core::Ref<CCWavesTiles3D> CCWavesTiles3D::actionWithWaves(int32_t waves, float amplitude, ccGridSize grid,
                                                           float duration) {
-    return built(new CCWavesTiles3D, &CCWavesTiles3D::initWithWaves, waves, amplitude, grid, duration);
+    return core::makeInitialised(new CCWavesTiles3D, [&](CCWavesTiles3D& a) {
+        return a.initWithWaves(waves, amplitude, grid, duration);
+    });
 }
 
 bool CCWavesTiles3D::initWithWaves(int32_t waves, float amplitude, ccGridSize grid, float duration) {
@@ -321,7 +328,9 @@ core::Ref<CCAction> CCWavesTiles3D::copy() const {
 
 core::Ref<CCJumpTiles3D> CCJumpTiles3D::actionWithJumps(int32_t jumps, float amplitude, ccGridSize grid,
                                                         float duration) {
-    return built(new CCJumpTiles3D, &CCJumpTiles3D::initWithJumps, jumps, amplitude, grid, duration);
+    return core::makeInitialised(new CCJumpTiles3D, [&](CCJumpTiles3D& a) {
+        return a.initWithJumps(jumps, amplitude, grid, duration);
+    });
 }
 
 bool CCJumpTiles3D::initWithJumps(int32_t jumps, float amplitude, ccGridSize grid, float duration) {
@@ -351,7 +360,8 @@ core::Ref<CCAction> CCJumpTiles3D::copy() const {
 // CCSplitCols, CCSplitRows
 
 core::Ref<CCSplitCols> CCSplitCols::actionWithCols(int32_t cols, float duration) {
-    return built(new CCSplitCols, &CCSplitCols::initWithCols, cols, duration);
+    return core::makeInitialised(new CCSplitCols,
+                                 [&](CCSplitCols& a) { return a.initWithCols(cols, duration); });
 }
 
 bool CCSplitCols::initWithCols(int32_t cols, float duration) {
@@ -381,7 +391,8 @@ core::Ref<CCAction> CCSplitCols::copy() const {
 }
 
 core::Ref<CCSplitRows> CCSplitRows::actionWithRows(int32_t rows, float duration) {
-    return built(new CCSplitRows, &CCSplitRows::initWithRows, rows, duration);
+    return core::makeInitialised(new CCSplitRows,
+                                 [&](CCSplitRows& a) { return a.initWithRows(rows, duration); });
 }
 
 bool CCSplitRows::initWithRows(int32_t rows, float duration) {

@@ -99,7 +99,8 @@ private:
 class CCFadeOutTRTiles : public CCTiledGrid3DAction {
 public:
     static core::Ref<CCFadeOutTRTiles> actionWithSize(ccGridSize gridSize, float duration) {
-        return gridfx::built(new CCFadeOutTRTiles, &CCFadeOutTRTiles::initWithSize, gridSize, duration);
+        return core::makeInitialised(new CCFadeOutTRTiles,
+                                     [&](CCFadeOutTRTiles& a) { return a.initWithSize(gridSize, duration); });
     }
 
     // 0: the tile is off; below 1: shrunk by transformTile; else whole.
@@ -117,7 +118,8 @@ protected:
 class CCFadeOutBLTiles : public CCFadeOutTRTiles {
 public:
     static core::Ref<CCFadeOutBLTiles> actionWithSize(ccGridSize gridSize, float duration) {
-        return gridfx::built(new CCFadeOutBLTiles, &CCFadeOutBLTiles::initWithSize, gridSize, duration);
+        return core::makeInitialised(new CCFadeOutBLTiles,
+                                     [&](CCFadeOutBLTiles& a) { return a.initWithSize(gridSize, duration); });
     }
     float testFunc(ccGridSize pos, float time) override;
 
@@ -129,7 +131,8 @@ protected:
 class CCFadeOutUpTiles : public CCFadeOutTRTiles {
 public:
     static core::Ref<CCFadeOutUpTiles> actionWithSize(ccGridSize gridSize, float duration) {
-        return gridfx::built(new CCFadeOutUpTiles, &CCFadeOutUpTiles::initWithSize, gridSize, duration);
+        return core::makeInitialised(new CCFadeOutUpTiles,
+                                     [&](CCFadeOutUpTiles& a) { return a.initWithSize(gridSize, duration); });
     }
     float testFunc(ccGridSize pos, float time) override;
     void transformTile(ccGridSize pos, float distance) override;
@@ -142,7 +145,9 @@ protected:
 class CCFadeOutDownTiles : public CCFadeOutUpTiles {
 public:
     static core::Ref<CCFadeOutDownTiles> actionWithSize(ccGridSize gridSize, float duration) {
-        return gridfx::built(new CCFadeOutDownTiles, &CCFadeOutDownTiles::initWithSize, gridSize, duration);
+        return core::makeInitialised(new CCFadeOutDownTiles, [&](CCFadeOutDownTiles& a) {
+            return a.initWithSize(gridSize, duration);
+        });
     }
     float testFunc(ccGridSize pos, float time) override;
 
@@ -154,7 +159,8 @@ protected:
 class CCTurnOffTiles : public CCTiledGrid3DAction {
 public:
     static core::Ref<CCTurnOffTiles> actionWithSize(ccGridSize gridSize, float duration) {
-        return gridfx::built(new CCTurnOffTiles, &CCTurnOffTiles::initWithSize, gridSize, duration);
+        return core::makeInitialised(new CCTurnOffTiles,
+                                     [&](CCTurnOffTiles& a) { return a.initWithSize(gridSize, duration); });
     }
     static core::Ref<CCTurnOffTiles> actionWithSeed(int32_t seed, ccGridSize grid, float duration);
     bool initWithSeed(int32_t seed, ccGridSize grid, float duration);

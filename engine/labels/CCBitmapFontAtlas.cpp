@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 
 namespace {
 
@@ -77,21 +77,19 @@ std::string directoryOf(const std::string& path) {
 
 core::Ref<CCBitmapFontConfiguration> CCBitmapFontConfiguration::configurationWithFNTFile(
     const std::string& fntFile) {
-    core::Ref<CCBitmapFontConfiguration> c(new CCBitmapFontConfiguration);
-    return c->initWithFNTfile(fntFile) ? c : nullptr;
+    return core::makeInitialised(new CCBitmapFontConfiguration,
+                                 [&](CCBitmapFontConfiguration& c) { return c.initWithFNTfile(fntFile); });
 }
 
 bool CCBitmapFontConfiguration::initWithFNTfile(const std::string& fntFile) {
     purgeKerningDictionary();
     const std::string path = CCFileUtils::fullPathFromRelativePath(fntFile);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
+    const std::optional<std::string> text = core::readFile(path, kMaxFontDescriptionBytes);
+    if (!text) {
         core::log("CCBitmapFontAtlas: cannot read the font description %s", fntFile.c_str());
         return false;
     }
-    return parseConfigFile(text.str(), fntFile);
+    return parseConfigFile(*text, fntFile);
 }
 
 bool CCBitmapFontConfiguration::parseConfigFile(const std::string& text, const std::string& fntFile) {
@@ -209,8 +207,8 @@ CCBitmapFontConfiguration* FNTConfigLoadFile(const std::string& fntFile) {
 
 core::Ref<CCBitmapFontAtlas> CCBitmapFontAtlas::bitmapFontAtlasWithString(const std::string& text,
                                                                           const std::string& fntFile) {
-    core::Ref<CCBitmapFontAtlas> label(new CCBitmapFontAtlas);
-    return label->initWithString(text, fntFile) ? label : nullptr;
+    return core::makeInitialised(
+        new CCBitmapFontAtlas, [&](CCBitmapFontAtlas& label) { return label.initWithString(text, fntFile); });
 }
 
 void CCBitmapFontAtlas::purgeCachedData() {

@@ -48,6 +48,8 @@ class CCBitmapFontConfiguration : public core::Object {
 public:
     // Null when the file cannot be read or names no page image.
     static core::Ref<CCBitmapFontConfiguration> configurationWithFNTFile(const std::string& fntFile);
+    // The largest font description read: the text lists a few thousand glyphs at most.
+    static constexpr size_t kMaxFontDescriptionBytes = size_t(16) << 20;
     bool initWithFNTfile(const std::string& fntFile);
 
     // Parses the whole description (each step below is one kind of line);

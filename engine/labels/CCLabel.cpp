@@ -6,15 +6,16 @@
 
 core::Ref<CCLabel> CCLabel::labelWithString(const std::string& text, const std::string& fontName,
                                             float fontSize) {
-    core::Ref<CCLabel> label(new CCLabel);
-    return label->initWithString(text, fontName, fontSize) ? label : nullptr;
+    return core::makeInitialised(
+        new CCLabel, [&](CCLabel& label) { return label.initWithString(text, fontName, fontSize); });
 }
 
 core::Ref<CCLabel> CCLabel::labelWithString(const std::string& text, gfx::Size dimensions,
                                             gfx::TextAlignment alignment, const std::string& fontName,
                                             float fontSize) {
-    core::Ref<CCLabel> label(new CCLabel);
-    return label->initWithString(text, dimensions, alignment, fontName, fontSize) ? label : nullptr;
+    return core::makeInitialised(new CCLabel, [&](CCLabel& label) {
+        return label.initWithString(text, dimensions, alignment, fontName, fontSize);
+    });
 }
 
 bool CCLabel::init() {

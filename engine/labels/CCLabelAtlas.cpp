@@ -5,8 +5,9 @@
 core::Ref<CCLabelAtlas> CCLabelAtlas::labelAtlasWithString(const std::string& text,
                                                            const std::string& charMapFile, int32_t itemWidth,
                                                            int32_t itemHeight, char startCharMap) {
-    core::Ref<CCLabelAtlas> label(new CCLabelAtlas);
-    return label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap) ? label : nullptr;
+    return core::makeInitialised(new CCLabelAtlas, [&](CCLabelAtlas& label) {
+        return label.initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap);
+    });
 }
 
 bool CCLabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int32_t itemWidth,

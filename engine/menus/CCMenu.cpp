@@ -71,8 +71,7 @@ core::Ref<CCMenu> CCMenu::menuWithItems(std::initializer_list<CCMenuItem*> items
 }
 
 core::Ref<CCMenu> CCMenu::menuWithItems(const std::vector<CCMenuItem*>& items) {
-    core::Ref<CCMenu> menu(new CCMenu);
-    return menu->initWithItems(items) ? menu : nullptr;
+    return core::makeInitialised(new CCMenu, [&](CCMenu& menu) { return menu.initWithItems(items); });
 }
 
 bool CCMenu::init() {

@@ -25,18 +25,18 @@ CCRGBAProtocol* rgbaOf(CCNode* node) {
 // --- CCMenuItem
 
 core::Ref<CCMenuItem> CCMenuItem::itemWithTarget(core::Object* target, core::CallSelector selector) {
-    core::Ref<CCMenuItem> item(new CCMenuItem);
-    return item->initWithTarget(target, selector) ? item : nullptr;
+    return core::makeInitialised(new CCMenuItem,
+                                 [&](CCMenuItem& item) { return item.initWithTarget(target, selector); });
 }
 
 core::Ref<CCMenuItem> CCMenuItem::itemWithTarget(core::Object* target, core::SenderSelector selector) {
-    core::Ref<CCMenuItem> item(new CCMenuItem);
-    return item->initWithTarget(target, selector) ? item : nullptr;
+    return core::makeInitialised(new CCMenuItem,
+                                 [&](CCMenuItem& item) { return item.initWithTarget(target, selector); });
 }
 
 core::Ref<CCMenuItem> CCMenuItem::itemWithBlock(Block block) {
-    core::Ref<CCMenuItem> item(new CCMenuItem);
-    return item->initWithBlock(std::move(block)) ? item : nullptr;
+    return core::makeInitialised(new CCMenuItem,
+                                 [&](CCMenuItem& item) { return item.initWithBlock(std::move(block)); });
 }
 
 bool CCMenuItem::init() {
@@ -71,7 +71,7 @@ bool CCMenuItem::initWithCallback(CCMenuItemCallback callback) {
 
 void CCMenuItem::activate() {
     if (!isEnabled_) return;
-    core::Ref<CCMenuItem> keep(this);  // the call-back may remove the item
+    const auto keep = core::keepAlive(this);  // the call-back may remove the item
     if (block_) {
         Block block = block_;  // the call-back may replace or drop the item's block
         block(this);
@@ -107,8 +107,9 @@ constexpr float kZoomFactor = 1.2f;
 }  // namespace
 
 core::Ref<CCMenuItemLabel> CCMenuItemLabel::itemWithLabel(CCNode* label, CCMenuItemCallback callback) {
-    core::Ref<CCMenuItemLabel> item(new CCMenuItemLabel);
-    return item->initWithLabel(label, std::move(callback)) ? item : nullptr;
+    return core::makeInitialised(new CCMenuItemLabel, [&](CCMenuItemLabel& item) {
+        return item.initWithLabel(label, std::move(callback));
+    });
 }
 
 bool CCMenuItemLabel::initWithLabel(CCNode* label, CCMenuItemCallback callback) {
@@ -230,8 +231,9 @@ const std::string& CCMenuItemFont::fontName() {
 
 core::Ref<CCMenuItemFont> CCMenuItemFont::itemFromString(const std::string& value,
                                                          CCMenuItemCallback callback) {
-    core::Ref<CCMenuItemFont> item(new CCMenuItemFont);
-    return item->initFromString(value, std::move(callback)) ? item : nullptr;
+    return core::makeInitialised(new CCMenuItemFont, [&](CCMenuItemFont& item) {
+        return item.initFromString(value, std::move(callback));
+    });
 }
 
 bool CCMenuItemFont::initFromString(const std::string& value, CCMenuItemCallback callback) {
@@ -248,10 +250,10 @@ core::Ref<CCMenuItemAtlasFont> CCMenuItemAtlasFont::itemFromString(const std::st
                                                                    int32_t itemWidth, int32_t itemHeight,
                                                                    char startCharMap,
                                                                    CCMenuItemCallback callback) {
-    core::Ref<CCMenuItemAtlasFont> item(new CCMenuItemAtlasFont);
-    return item->initFromString(value, charMapFile, itemWidth, itemHeight, startCharMap, std::move(callback))
-               ? item
-               : nullptr;
+    return core::makeInitialised(new CCMenuItemAtlasFont, [&](CCMenuItemAtlasFont& item) {
+        return item.initFromString(value, charMapFile, itemWidth, itemHeight, startCharMap,
+                                   std::move(callback));
+    });
 }
 
 bool CCMenuItemAtlasFont::initFromString(const std::string& value, const std::string& charMapFile,
@@ -270,10 +272,9 @@ core::Ref<CCMenuItemSprite> CCMenuItemSprite::itemFromNormalSprite(CCNode* norma
                                                                    CCNode* selectedSprite,
                                                                    CCNode* disabledSprite,
                                                                    CCMenuItemCallback callback) {
-    core::Ref<CCMenuItemSprite> item(new CCMenuItemSprite);
-    return item->initFromNormalSprite(normalSprite, selectedSprite, disabledSprite, std::move(callback))
-               ? item
-               : nullptr;
+    return core::makeInitialised(new CCMenuItemSprite, [&](CCMenuItemSprite& item) {
+        return item.initFromNormalSprite(normalSprite, selectedSprite, disabledSprite, std::move(callback));
+    });
 }
 
 core::Ref<CCMenuItemSprite> CCMenuItemSprite::itemFromNormalSprite(CCNode* normalSprite,
@@ -342,10 +343,9 @@ core::Ref<CCMenuItemImage> CCMenuItemImage::itemFromNormalImage(const std::strin
                                                                 const std::string& selectedImage,
                                                                 const std::string& disabledImage,
                                                                 CCMenuItemCallback callback) {
-    core::Ref<CCMenuItemImage> item(new CCMenuItemImage);
-    return item->initFromNormalImage(normalImage, selectedImage, disabledImage, std::move(callback))
-               ? item
-               : nullptr;
+    return core::makeInitialised(new CCMenuItemImage, [&](CCMenuItemImage& item) {
+        return item.initFromNormalImage(normalImage, selectedImage, disabledImage, std::move(callback));
+    });
 }
 
 core::Ref<CCMenuItemImage> CCMenuItemImage::itemFromNormalImage(const std::string& normalImage,
@@ -373,8 +373,9 @@ bool CCMenuItemImage::initFromNormalImage(const std::string& normalImage, const 
 
 core::Ref<CCMenuItemToggle> CCMenuItemToggle::itemWithItems(const std::vector<CCMenuItem*>& items,
                                                             CCMenuItemCallback callback) {
-    core::Ref<CCMenuItemToggle> toggle(new CCMenuItemToggle);
-    return toggle->initWithItems(items, std::move(callback)) ? toggle : nullptr;
+    return core::makeInitialised(new CCMenuItemToggle, [&](CCMenuItemToggle& toggle) {
+        return toggle.initWithItems(items, std::move(callback));
+    });
 }
 
 bool CCMenuItemToggle::initWithItems(const std::vector<CCMenuItem*>& items, CCMenuItemCallback callback) {

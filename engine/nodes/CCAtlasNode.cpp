@@ -6,8 +6,9 @@
 
 core::Ref<CCAtlasNode> CCAtlasNode::atlasWithTileFile(const std::string& tile, int32_t tileWidth,
                                                       int32_t tileHeight, int32_t itemsToRender) {
-    core::Ref<CCAtlasNode> node(new CCAtlasNode);
-    return node->initWithTileFile(tile, tileWidth, tileHeight, itemsToRender) ? node : nullptr;
+    return core::makeInitialised(new CCAtlasNode, [&](CCAtlasNode& node) {
+        return node.initWithTileFile(tile, tileWidth, tileHeight, itemsToRender);
+    });
 }
 
 bool CCAtlasNode::initWithTileFile(const std::string& tile, int32_t tileWidth, int32_t tileHeight,
@@ -16,9 +17,7 @@ bool CCAtlasNode::initWithTileFile(const std::string& tile, int32_t tileWidth, i
     CORE_ASSERT(tileWidth > 0 && tileHeight > 0, "CCAtlasNode: the cell size must be positive");
     itemWidth_ = tileWidth;
     itemHeight_ = tileHeight;
-    opacity_ = 255;
-    color_ = colorUnmodified_ = ccc3(255, 255, 255);
-    opacityModifyRGB_ = true;
+    rgba_.reset();
     blendFunc_ = kCCBlendFuncDefault;
     // Room for one quad at least, so an empty text still makes a node.
     core::Ref<CCTextureAtlas> atlas =
@@ -51,27 +50,23 @@ void CCAtlasNode::updateAtlasValues() {
 }
 
 ccColor3B CCAtlasNode::color() const {
-    return opacityModifyRGB_ ? colorUnmodified_ : color_;
+    return rgba_.color();
 }
 
 void CCAtlasNode::setColor(ccColor3B color) {
-    color_ = colorUnmodified_ = color;
-    if (opacityModifyRGB_) color_ = ccColorTimesOpacity(color, opacity_);
+    rgba_.setColor(color);
 }
 
 void CCAtlasNode::setOpacity(uint8_t opacity) {
-    opacity_ = opacity;
-    if (opacityModifyRGB_) setColor(colorUnmodified_);
+    rgba_.setOpacity(opacity);
 }
 
 void CCAtlasNode::setOpacityModifyRGB(bool modify) {
-    const ccColor3B oldColor = color();
-    opacityModifyRGB_ = modify;
-    setColor(oldColor);
+    rgba_.setOpacityModifyRGB(modify);
 }
 
 void CCAtlasNode::updateOpacityModifyRGB() {
-    opacityModifyRGB_ = textureAtlas_->texture()->hasPremultipliedAlpha();
+    rgba_.setOpacityModifyRGBOnly(textureAtlas_->texture()->hasPremultipliedAlpha());
 }
 
 CCTexture2D* CCAtlasNode::texture() const {
@@ -94,7 +89,8 @@ void CCAtlasNode::draw() {
 
 void CCAtlasNode::drawQuads(uint32_t n) {
     glDisableClientState(GL_COLOR_ARRAY);
-    glColor4ub(color_.r, color_.g, color_.b, opacity_);
+    const ccColor4B drawn = rgba_.drawnColor4();
+    glColor4ub(drawn.r, drawn.g, drawn.b, drawn.a);
     const bool newBlend = !(blendFunc_ == kCCBlendFuncDefault);
     if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
     textureAtlas_->drawNumberOfQuads(n);

@@ -14,6 +14,7 @@
 
 #include "engine/nodes/CCNode.h"
 #include "engine/nodes/CCRGBAProtocol.h"
+#include "engine/nodes/CCRGBAState.h"
 #include "engine/textures/CCTextureAtlas.h"
 
 class CCAtlasNode : public CCNode, public CCRGBAProtocol, public CCTextureProtocol, public CCBlendProtocol {
@@ -30,9 +31,9 @@ public:
     // --- colour (CCRGBAProtocol)
     ccColor3B color() const override;
     void setColor(ccColor3B color) override;
-    uint8_t opacity() const override { return opacity_; }
+    uint8_t opacity() const override { return rgba_.opacity(); }
     void setOpacity(uint8_t opacity) override;
-    bool doesOpacityModifyRGB() const override { return opacityModifyRGB_; }
+    bool doesOpacityModifyRGB() const override { return rgba_.opacityModifiesRGB(); }
     void setOpacityModifyRGB(bool modify) override;
     // The flag from the texture's premultiplied alpha.
     void updateOpacityModifyRGB();
@@ -72,8 +73,5 @@ protected:
     int32_t itemWidth_ = 0;
     int32_t itemHeight_ = 0;
     ccBlendFunc blendFunc_;
-    uint8_t opacity_ = 0;
-    ccColor3B color_;
-    ccColor3B colorUnmodified_;
-    bool opacityModifyRGB_ = false;
+    CCRGBAState rgba_;
 };

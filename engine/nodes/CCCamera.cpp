@@ -6,9 +6,7 @@
 #include "platform/core/Format.h"
 
 core::Ref<CCCamera> CCCamera::camera() {
-    core::Ref<CCCamera> camera(new CCCamera);
-    if (!camera->init()) return nullptr;
-    return camera;
+    return core::makeInitialised(new CCCamera, [&](CCCamera& camera) { return camera.init(); });
 }
 
 float CCCamera::getZEye() {

@@ -16,18 +16,6 @@ using gfx::Point;
 
 namespace {
 
-// One count held on a node for a scope, for calls into code that may remove it.
-class KeepAlive {
-public:
-    explicit KeepAlive(const core::Object* object) : object_(object) { object_->retain(); }
-    ~KeepAlive() { object_->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    const core::Object* object_;
-};
-
 CCNode* childAt(const CCArray* children, uint32_t i) {
     return static_cast<CCNode*>(children->data()->arr[i]);
 }
@@ -46,9 +34,7 @@ bool sameObjects(const CCArray* a, const CCArray* b) {
 // Creation
 
 core::Ref<CCNode> CCNode::node() {
-    core::Ref<CCNode> node(new CCNode);
-    if (!node->init()) return nullptr;
-    return node;
+    return core::makeInitialised(new CCNode, [&](CCNode& node) { return node.init(); });
 }
 
 bool CCNode::init() {
@@ -217,7 +203,7 @@ void CCNode::removeChild(CCNode* child, bool cleanup) {
 
 void CCNode::detachChild(CCNode* child, bool cleanup) {
     // The child's onExit or cleanup may remove it (or others) meanwhile.
-    KeepAlive alive(child);
+    const auto alive = core::keepAlive(child);
     if (isRunning_) child->onExit();
     if (cleanup) child->cleanup();
     if (child->parent_ == this) child->setParent(nullptr);
@@ -257,7 +243,7 @@ void CCNode::reorderChild(CCNode* child, int32_t z) {
     CORE_ASSERT(child != nullptr, "Child must be non-nil");
     // Inserting a node that is not a child would put it in two children arrays.
     CORE_ASSERT(child->parent_ == this, "Child must be a child of this node");
-    KeepAlive alive(child);
+    const auto alive = core::keepAlive(child);
     children_->removeObject(child);
     insertChild(child, z);
 }
@@ -269,7 +255,7 @@ void CCNode::eachChild(void (CCNode::*method)()) {
     if (!children_) return;
     for (uint32_t i = 0; i < children_->count(); ++i) {
         CCNode* child = childAt(children_, i);
-        KeepAlive alive(child);
+        const auto alive = core::keepAlive(child);
         (child->*method)();
     }
 }

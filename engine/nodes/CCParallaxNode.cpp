@@ -3,8 +3,8 @@
 #include "platform/core/Exception.h"
 
 core::Ref<CGPointObject> CGPointObject::pointWithCGPoint(gfx::Point ratio, gfx::Point offset) {
-    core::Ref<CGPointObject> record(new CGPointObject);
-    return record->initWithCGPoint(ratio, offset) ? record : nullptr;
+    return core::makeInitialised(
+        new CGPointObject, [&](CGPointObject& record) { return record.initWithCGPoint(ratio, offset); });
 }
 
 bool CGPointObject::initWithCGPoint(gfx::Point ratio, gfx::Point offset) {
@@ -14,8 +14,7 @@ bool CGPointObject::initWithCGPoint(gfx::Point ratio, gfx::Point offset) {
 }
 
 core::Ref<CCParallaxNode> CCParallaxNode::node() {
-    core::Ref<CCParallaxNode> n(new CCParallaxNode);
-    return n->init() ? n : nullptr;
+    return core::makeInitialised(new CCParallaxNode, [&](CCParallaxNode& n) { return n.init(); });
 }
 
 bool CCParallaxNode::init() {

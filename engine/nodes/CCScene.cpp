@@ -3,9 +3,7 @@
 #include "engine/director/DirectorInterface.h"
 
 core::Ref<CCScene> CCScene::node() {
-    core::Ref<CCScene> scene(new CCScene);
-    if (!scene->init()) return nullptr;
-    return scene;
+    return core::makeInitialised(new CCScene, [&](CCScene& scene) { return scene.init(); });
 }
 
 bool CCScene::init() {

@@ -42,21 +42,20 @@ private:
     const CCParticlePresetValues& values_;
 };
 
-#define CC_PARTICLE_PRESET(Name)                                       \
-    class Name : public CCParticlePreset {                             \
-    public:                                                            \
-        static const CCParticlePresetValues kValues;                   \
-        static core::Ref<Name> node() {                                \
-            core::Ref<Name> system(new Name);                          \
-            return system->init() ? system : nullptr;                  \
-        }                                                              \
-        static core::Ref<Name> particleWithTotalParticles(int count) { \
-            return makeWithTotalParticles<Name>(count);                \
-        }                                                              \
-                                                                       \
-    protected:                                                         \
-        friend class CCParticleSystem;                                 \
-        Name() : CCParticlePreset(kValues) {}                          \
+#define CC_PARTICLE_PRESET(Name)                                                      \
+    class Name : public CCParticlePreset {                                            \
+    public:                                                                           \
+        static const CCParticlePresetValues kValues;                                  \
+        static core::Ref<Name> node() {                                               \
+            return core::makeInitialised(new Name, [](Name& s) { return s.init(); }); \
+        }                                                                             \
+        static core::Ref<Name> particleWithTotalParticles(int count) {                \
+            return makeWithTotalParticles<Name>(count);                               \
+        }                                                                             \
+                                                                                      \
+    protected:                                                                        \
+        friend class CCParticleSystem;                                                \
+        Name() : CCParticlePreset(kValues) {}                                         \
     };
 
 CC_PARTICLE_PRESET(CCParticleFire)

@@ -310,7 +310,7 @@ void CCParticleSystem::update(float dt) {
             --particleCount_;
             if (particleCount_ == 0 && autoRemoveOnFinish_) {
                 // The parent's removal may release the last owner: stay alive to return.
-                core::Ref<CCParticleSystem> self(this);
+                const auto self = core::keepAlive(this);
                 unscheduleUpdate();
                 if (CCNode* parent = parent_) parent->removeChild(this, true);
                 return;

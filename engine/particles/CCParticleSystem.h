@@ -259,13 +259,11 @@ protected:
     // For a subclass's convenience constructors.
     template <class T>
     static core::Ref<T> makeWithTotalParticles(int count) {
-        core::Ref<T> system(new T);
-        return system->initWithTotalParticles(count) ? system : nullptr;
+        return core::makeInitialised(new T, [&](T& system) { return system.initWithTotalParticles(count); });
     }
     template <class T>
     static core::Ref<T> makeWithFile(const std::string& file) {
-        core::Ref<T> system(new T);
-        return system->initWithFile(file) ? system : nullptr;
+        return core::makeInitialised(new T, [&](T& system) { return system.initWithFile(file); });
     }
 
     struct GravityMode {

@@ -4,8 +4,9 @@
 
 core::Ref<CCMotionStreak> CCMotionStreak::streakWithFade(float fade, float minSeg, const std::string& image,
                                                          float width, float length, ccColor4B color) {
-    core::Ref<CCMotionStreak> s(new CCMotionStreak);
-    return s->initWithFade(fade, minSeg, image, width, length, color) ? s : nullptr;
+    return core::makeInitialised(new CCMotionStreak, [&](CCMotionStreak& s) {
+        return s.initWithFade(fade, minSeg, image, width, length, color);
+    });
 }
 
 bool CCMotionStreak::initWithFade(float fade, float minSeg, const std::string& image, float width,

@@ -11,8 +11,7 @@
 // --- CCRibbonSegment
 
 core::Ref<CCRibbonSegment> CCRibbonSegment::segment() {
-    core::Ref<CCRibbonSegment> s(new CCRibbonSegment);
-    return s->init() ? s : nullptr;
+    return core::makeInitialised(new CCRibbonSegment, [&](CCRibbonSegment& s) { return s.init(); });
 }
 
 bool CCRibbonSegment::init() {
@@ -65,8 +64,8 @@ void CCRibbonSegment::draw(float curTime, float fadeTime, ccColor4B color) {
 
 core::Ref<CCRibbon> CCRibbon::ribbonWithWidth(float width, const std::string& image, float length,
                                               ccColor4B color, float fade) {
-    core::Ref<CCRibbon> r(new CCRibbon);
-    return r->initWithWidth(width, image, length, color, fade) ? r : nullptr;
+    return core::makeInitialised(
+        new CCRibbon, [&](CCRibbon& r) { return r.initWithWidth(width, image, length, color, fade); });
 }
 
 bool CCRibbon::initWithWidth(float width, const std::string& image, float length, ccColor4B color,

@@ -5,6 +5,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/SharedInstance.h"
 
 using core::Object;
 using core::SchedulerSelector;
@@ -17,9 +18,8 @@ core::Ref<CCTimer> CCTimer::timerWithTarget(Object* target, SchedulerSelector se
 }
 
 core::Ref<CCTimer> CCTimer::timerWithTarget(Object* target, SchedulerSelector selector, float interval) {
-    core::Ref<CCTimer> timer(new CCTimer);
-    if (!timer->initWithTarget(target, selector, interval)) return nullptr;
-    return timer;
+    return core::makeInitialised(
+        new CCTimer, [&](CCTimer& timer) { return timer.initWithTarget(target, selector, interval); });
 }
 
 bool CCTimer::init() {
@@ -62,7 +62,7 @@ std::string CCTimer::description() const {
 // CCScheduler: singleton
 
 namespace {
-CCScheduler* sSharedScheduler = nullptr;  // owns one count
+core::SharedInstance<CCScheduler> gShared;
 }
 
 class CCScheduler::DeferReleases {
@@ -79,26 +79,20 @@ private:
 };
 
 CCScheduler* CCScheduler::sharedScheduler() {
-    if (!sSharedScheduler) {
-        core::Ref<CCScheduler> scheduler(new CCScheduler);
-        scheduler->init();
-        sSharedScheduler = scheduler.detach();
-    }
-    return sSharedScheduler;
+    return gShared.get(
+        [] { return core::makeInitialised(new CCScheduler, [](CCScheduler& s) { return s.init(); }); });
 }
 
 void CCScheduler::purgeSharedScheduler() {
-    CCScheduler* scheduler = sSharedScheduler;
+    const core::Ref<CCScheduler> scheduler = gShared.take();
     if (!scheduler) return;
-    sSharedScheduler = nullptr;
     // Unscheduling now stops the rest of a running tick; a running tick also
     // holds a count, so the object goes away when that tick returns.
     scheduler->unscheduleAllSelectors();
-    scheduler->release();
 }
 
 bool CCScheduler::init() {
-    CORE_ASSERT(sSharedScheduler == nullptr, "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
     timeScale_ = 1.0f;
     return true;
 }
@@ -106,7 +100,7 @@ bool CCScheduler::init() {
 CCScheduler::~CCScheduler() {
     unscheduleAllSelectors();
     sweepUpdates();
-    if (sSharedScheduler == this) sSharedScheduler = nullptr;
+    gShared.forget(this);
 }
 
 // ---------------------------------------------------------------------------

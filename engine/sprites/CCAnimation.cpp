@@ -19,8 +19,8 @@ core::Ref<CCAnimation> CCAnimation::animationWithName(const std::string& name, c
 
 core::Ref<CCAnimation> CCAnimation::animationWithName(const std::string& name, float delay,
                                                       const FrameList& frames) {
-    core::Ref<CCAnimation> animation(new CCAnimation);
-    return animation->initWithName(name, delay, frames) ? animation : nullptr;
+    return core::makeInitialised(
+        new CCAnimation, [&](CCAnimation& animation) { return animation.initWithName(name, delay, frames); });
 }
 
 bool CCAnimation::initWithName(const std::string& name) {

@@ -44,47 +44,40 @@ void forEachChild(CCNode* node, F f) {
 // ---------------------------------------------------------------------------
 // Creation
 
-#define CC_SPRITE_FACTORY(init, ...)          \
-    core::Ref<CCSprite> sprite(new CCSprite); \
-    return sprite->init(__VA_ARGS__) ? sprite : nullptr
-
 core::Ref<CCSprite> CCSprite::spriteWithTexture(CCTexture2D* texture) {
-    CC_SPRITE_FACTORY(initWithTexture, texture);
+    return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithTexture(texture); });
 }
 core::Ref<CCSprite> CCSprite::spriteWithTexture(CCTexture2D* texture, gfx::Rect rect) {
-    CC_SPRITE_FACTORY(initWithTexture, texture, rect);
+    return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithTexture(texture, rect); });
 }
 core::Ref<CCSprite> CCSprite::spriteWithSpriteFrame(CCSpriteFrame* frame) {
-    CC_SPRITE_FACTORY(initWithSpriteFrame, frame);
+    return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithSpriteFrame(frame); });
 }
 core::Ref<CCSprite> CCSprite::spriteWithSpriteFrameName(const std::string& name) {
-    CC_SPRITE_FACTORY(initWithSpriteFrameName, name);
+    return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithSpriteFrameName(name); });
 }
 core::Ref<CCSprite> CCSprite::spriteWithFile(const std::string& file) {
-    CC_SPRITE_FACTORY(initWithFile, file);
+    return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithFile(file); });
 }
 core::Ref<CCSprite> CCSprite::spriteWithFile(const std::string& file, gfx::Rect rect) {
-    CC_SPRITE_FACTORY(initWithFile, file, rect);
+    return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithFile(file, rect); });
 }
 core::Ref<CCSprite> CCSprite::spriteWithCGImage(const gfx::Image* image) {
-    CC_SPRITE_FACTORY(initWithCGImage, image);
+    return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithCGImage(image); });
 }
 core::Ref<CCSprite> CCSprite::spriteWithCGImage(const gfx::Image* image, const std::string& key) {
-    CC_SPRITE_FACTORY(initWithCGImage, image, key);
+    return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithCGImage(image, key); });
 }
 core::Ref<CCSprite> CCSprite::spriteWithSpriteSheet(CCSpriteSheet* sheet, gfx::Rect rect) {
-    CC_SPRITE_FACTORY(initWithSpriteSheet, sheet, rect);
+    return core::makeInitialised(new CCSprite,
+                                 [&](CCSprite& s) { return s.initWithSpriteSheet(sheet, rect); });
 }
-
-#undef CC_SPRITE_FACTORY
 
 bool CCSprite::init() {
     if (!CCNode::init()) return false;
     dirty_ = recursiveDirty_ = false;
     useSelfRender();
-    opacityModifyRGB_ = true;
-    opacity_ = 255;
-    color_ = colorUnmodified_ = ccc3(255, 255, 255);
+    rgba_.reset();
     blendFunc_ = kCCBlendFuncDefault;
     // Without a texture: straight alpha, no premultiplication.
     setTexture(nullptr);
@@ -292,29 +285,26 @@ void CCSprite::draw() {
 // Colour
 
 ccColor3B CCSprite::color() const {
-    return opacityModifyRGB_ ? colorUnmodified_ : color_;
+    return rgba_.color();
 }
 
 void CCSprite::setColor(ccColor3B color) {
-    color_ = colorUnmodified_ = color;
-    if (opacityModifyRGB_) color_ = ccColorTimesOpacity(color, opacity_);
+    rgba_.setColor(color);
     updateColor();
 }
 
 void CCSprite::setOpacity(uint8_t opacity) {
-    opacity_ = opacity;
-    if (opacityModifyRGB_) setColor(colorUnmodified_);
+    rgba_.setOpacity(opacity);
     updateColor();
 }
 
 void CCSprite::setOpacityModifyRGB(bool modify) {
-    const ccColor3B oldColor = color();
-    opacityModifyRGB_ = modify;
-    setColor(oldColor);
+    rgba_.setOpacityModifyRGB(modify);
+    updateColor();
 }
 
 void CCSprite::updateColor() {
-    setQuadColor(&quad_, ccColor4B{color_.r, color_.g, color_.b, opacity_});
+    setQuadColor(&quad_, rgba_.drawnColor4());
     if (usesSpriteSheet_) {
         if (atlasIndex_ != CCSpriteIndexNotInitialized)
             textureAtlas_->updateQuad(&quad_, atlasIndex_);

@@ -24,6 +24,7 @@
 #include "engine/director/CCFrameDisplay.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/nodes/CCRGBAProtocol.h"
+#include "engine/nodes/CCRGBAState.h"
 #include "engine/sprites/CCAnimation.h"
 #include "engine/sprites/CCFlipProtocol.h"
 #include "engine/sprites/CCSpriteFrame.h"
@@ -123,9 +124,9 @@ public:
     // --- colour (CCRGBAProtocol)
     ccColor3B color() const override;
     void setColor(ccColor3B color) override;
-    uint8_t opacity() const override { return opacity_; }
+    uint8_t opacity() const override { return rgba_.opacity(); }
     void setOpacity(uint8_t opacity) override;
-    bool doesOpacityModifyRGB() const override { return opacityModifyRGB_; }
+    bool doesOpacityModifyRGB() const override { return rgba_.opacityModifiesRGB(); }
     void setOpacityModifyRGB(bool modify) override;
     // Writes the colour into the quad (and, in a sheet, into the atlas).
     void updateColor();
@@ -212,10 +213,7 @@ private:
     gfx::Point offsetPosition_;
     gfx::Point unflippedOffsetPositionFromCenter_;
     ccV3F_C4B_T2F_Quad quad_;
-    uint8_t opacity_ = 0;
-    ccColor3B color_;
-    ccColor3B colorUnmodified_;
-    bool opacityModifyRGB_ = false;
+    CCRGBAState rgba_;
     bool flipX_ = false;
     bool flipY_ = false;
     std::map<std::string, core::Ref<CCAnimation>> animations_;

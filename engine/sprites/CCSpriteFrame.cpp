@@ -4,8 +4,9 @@
 
 core::Ref<CCSpriteFrame> CCSpriteFrame::frameWithTexture(CCTexture2D* texture, gfx::Rect rect,
                                                          gfx::Point offset, gfx::Size originalSize) {
-    core::Ref<CCSpriteFrame> frame(new CCSpriteFrame);
-    return frame->initWithTexture(texture, rect, offset, originalSize) ? frame : nullptr;
+    return core::makeInitialised(new CCSpriteFrame, [&](CCSpriteFrame& frame) {
+        return frame.initWithTexture(texture, rect, offset, originalSize);
+    });
 }
 
 core::Ref<CCSpriteFrame> CCSpriteFrame::frameWithTexture(CCTexture2D* texture, gfx::Rect rect,

@@ -11,11 +11,11 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/SharedInstance.h"
 
 namespace {
 
-core::Ref<CCSpriteFrameCache> gShared;
-bool gCreating = false;
+core::SharedInstance<CCSpriteFrameCache> gShared;
 
 using core::Value;
 
@@ -86,21 +86,17 @@ std::string texturePathFor(const std::string& path) {
 }  // namespace
 
 CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
-    if (!gShared) {
-        gCreating = true;
-        gShared = core::Ref<CCSpriteFrameCache>(new CCSpriteFrameCache);
-        gShared->init();
-        gCreating = false;
-    }
-    return gShared.get();
+    return gShared.get([] {
+        return core::makeInitialised(new CCSpriteFrameCache, [](CCSpriteFrameCache& c) { return c.init(); });
+    });
 }
 
 void CCSpriteFrameCache::purgeSharedSpriteFrameCache() {
-    core::Ref<CCSpriteFrameCache> old = std::move(gShared);
+    gShared.purge();
 }
 
 bool CCSpriteFrameCache::init() {
-    CORE_ASSERT(!gShared || gCreating, "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
     spriteFrames_.reserve(100);
     return true;
 }

@@ -27,8 +27,8 @@ core::Ref<CCSpriteSheet> CCSpriteSheet::spriteSheetWithTexture(CCTexture2D* text
 }
 
 core::Ref<CCSpriteSheet> CCSpriteSheet::spriteSheetWithTexture(CCTexture2D* texture, uint32_t capacity) {
-    core::Ref<CCSpriteSheet> sheet(new CCSpriteSheet);
-    return sheet->initWithTexture(texture, capacity) ? sheet : nullptr;
+    return core::makeInitialised(
+        new CCSpriteSheet, [&](CCSpriteSheet& sheet) { return sheet.initWithTexture(texture, capacity); });
 }
 
 core::Ref<CCSpriteSheet> CCSpriteSheet::spriteSheetWithFile(const std::string& file) {
@@ -36,8 +36,8 @@ core::Ref<CCSpriteSheet> CCSpriteSheet::spriteSheetWithFile(const std::string& f
 }
 
 core::Ref<CCSpriteSheet> CCSpriteSheet::spriteSheetWithFile(const std::string& file, uint32_t capacity) {
-    core::Ref<CCSpriteSheet> sheet(new CCSpriteSheet);
-    return sheet->initWithFile(file, capacity) ? sheet : nullptr;
+    return core::makeInitialised(new CCSpriteSheet,
+                                 [&](CCSpriteSheet& sheet) { return sheet.initWithFile(file, capacity); });
 }
 
 bool CCSpriteSheet::initWithFile(const std::string& file, uint32_t capacity) {

@@ -3,26 +3,20 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 
-template <class Init>
-core::Ref<CCArray> CCArray::create(Init init) {
-    core::Ref<CCArray> array(new CCArray);
-    return init(*array) ? array : nullptr;
-}
-
 core::Ref<CCArray> CCArray::array() {
-    return create([](CCArray& a) { return a.init(); });
+    return core::makeInitialised(new CCArray, [](CCArray& a) { return a.init(); });
 }
 
 core::Ref<CCArray> CCArray::arrayWithCapacity(uint32_t capacity) {
-    return create([=](CCArray& a) { return a.initWithCapacity(capacity); });
+    return core::makeInitialised(new CCArray, [=](CCArray& a) { return a.initWithCapacity(capacity); });
 }
 
 core::Ref<CCArray> CCArray::arrayWithArray(const CCArray* other) {
-    return create([=](CCArray& a) { return a.initWithArray(other); });
+    return core::makeInitialised(new CCArray, [=](CCArray& a) { return a.initWithArray(other); });
 }
 
 core::Ref<CCArray> CCArray::arrayWithNSArray(const ObjectVector& objects) {
-    return create([&](CCArray& a) { return a.initWithNSArray(objects); });
+    return core::makeInitialised(new CCArray, [&](CCArray& a) { return a.initWithNSArray(objects); });
 }
 
 CCArray::~CCArray() {

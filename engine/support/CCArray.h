@@ -138,9 +138,6 @@ protected:
     ~CCArray() override;
 
 private:
-    // A new array initialised by `init`, or null when that fails.
-    template <class Init>
-    static core::Ref<CCArray> create(Init init);
     // Range-checks an index for the removal forms.
     void checkIndex(uint32_t index) const {
         if (index >= data_->num) throwRange();

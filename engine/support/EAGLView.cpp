@@ -16,19 +16,19 @@ float scaleAlong(float value, float whole, float scale) {
 }  // namespace
 
 core::Ref<EAGLView> EAGLView::viewWithFrame(const gfx::Rect& frame) {
-    core::Ref<EAGLView> view(new EAGLView);
-    return view->initWithFrame(frame) ? view : nullptr;
+    return core::makeInitialised(new EAGLView, [&](EAGLView& view) { return view.initWithFrame(frame); });
 }
 
 core::Ref<EAGLView> EAGLView::viewWithFrame(const gfx::Rect& frame, gl::ColorFormat format) {
-    core::Ref<EAGLView> view(new EAGLView);
-    return view->initWithFrame(frame, format) ? view : nullptr;
+    return core::makeInitialised(new EAGLView,
+                                 [&](EAGLView& view) { return view.initWithFrame(frame, format); });
 }
 
 core::Ref<EAGLView> EAGLView::viewWithFrame(const gfx::Rect& frame, gl::ColorFormat format,
                                             GLenum depthFormat, bool retained) {
-    core::Ref<EAGLView> view(new EAGLView);
-    return view->initWithFrame(frame, format, depthFormat, retained) ? view : nullptr;
+    return core::makeInitialised(new EAGLView, [&](EAGLView& view) {
+        return view.initWithFrame(frame, format, depthFormat, retained);
+    });
 }
 
 bool EAGLView::initWithFrame(const gfx::Rect& frame) {

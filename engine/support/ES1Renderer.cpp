@@ -6,8 +6,8 @@
 #include "platform/core/Format.h"
 
 core::Ref<ES1Renderer> ES1Renderer::rendererWithDepthFormat(GLenum depthFormat) {
-    core::Ref<ES1Renderer> renderer(new ES1Renderer);
-    return renderer->initWithDepthFormat(depthFormat) ? renderer : nullptr;
+    return core::makeInitialised(
+        new ES1Renderer, [&](ES1Renderer& renderer) { return renderer.initWithDepthFormat(depthFormat); });
 }
 
 bool ES1Renderer::initWithDepthFormat(GLenum depthFormat) {

@@ -33,6 +33,10 @@ struct PVRContents {
 };
 
 // The byte size of a PVRTC level of w × h pixels (at least 2×2 blocks).
+// The largest PVR file the engine reads (a 4096x4096 texture with mipmaps at 4
+// bits per pixel takes about 11 MiB).
+inline constexpr size_t kMaxPVRFileBytes = size_t(64) << 20;
+
 uint64_t pvrtcLevelSize(uint32_t width, uint32_t height, uint32_t bpp);
 
 // Splits a PVR file into its levels. False, with the reason in *error, for a

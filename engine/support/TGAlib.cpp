@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/core/ReadFile.h"
 
 namespace {
 
@@ -106,9 +110,16 @@ void tgaFlipImage(sImageTGA* info) {
 sImageTGA* tgaLoad(const char* filename) {
     auto* info = static_cast<sImageTGA*>(std::calloc(1, sizeof(sImageTGA)));
     if (!info) return nullptr;
-    FILE* file = filename ? std::fopen(filename, "rb") : nullptr;
-    if (!file) {
+    const std::optional<std::string> bytes =
+        filename ? core::readFile(filename, kMaxTGAFileBytes) : std::optional<std::string>();
+    if (!bytes) {
         info->status = TGA_ERROR_FILE_OPEN;
+        return info;
+    }
+    // The steps below read a stream: they get one over the bytes in memory.
+    FILE* file = bytes->empty() ? nullptr : fmemopen(const_cast<char*>(bytes->data()), bytes->size(), "rb");
+    if (!file) {
+        info->status = bytes->empty() ? TGA_ERROR_READING_FILE : TGA_ERROR_MEMORY;
         return info;
     }
     if (!tgaLoadHeader(file, info)) {

@@ -3,6 +3,7 @@
 // and run-length-encoded true colour (type 10), 8, 16, 24 or 32 bits per
 // pixel. The loaded rows are always bottom row first; pixels of 3 or 4 bytes
 // are in R, G, B(, A) order.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -24,6 +25,9 @@ struct sImageTGA {
     unsigned char* imageData;  // width × height × pixelDepth / 8 bytes (malloc'd)
     int32_t flipped;           // 1 while the rows are still top row first
 };
+
+// The largest TGA file read: a 4096 × 4096 image of 32-bit pixels with room to spare.
+inline constexpr size_t kMaxTGAFileBytes = size_t(128) << 20;
 
 // Loads the file into a new record (NULL only when the record itself cannot
 // be allocated); the status tells the outcome. Free it with tgaDestroy.

@@ -1,20 +1,18 @@
 #include "engine/textures/CCPVRTexture.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/director/CCConfiguration.h"
 #include "engine/support/PVRTC.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 
 core::Ref<CCPVRTexture> CCPVRTexture::pvrTextureWithContentsOfFile(const std::string& path) {
-    core::Ref<CCPVRTexture> t(new CCPVRTexture);
-    return t->initWithContentsOfFile(path) ? t : nullptr;
+    return core::makeInitialised(new CCPVRTexture,
+                                 [&](CCPVRTexture& t) { return t.initWithContentsOfFile(path); });
 }
 
 core::Ref<CCPVRTexture> CCPVRTexture::pvrTextureWithContentsOfURL(const std::string& url) {
-    core::Ref<CCPVRTexture> t(new CCPVRTexture);
-    return t->initWithContentsOfURL(url) ? t : nullptr;
+    return core::makeInitialised(new CCPVRTexture,
+                                 [&](CCPVRTexture& t) { return t.initWithContentsOfURL(url); });
 }
 
 bool CCPVRTexture::initWithContentsOfURL(const std::string& url) {
@@ -29,10 +27,9 @@ bool CCPVRTexture::initWithContentsOfFile(const std::string& path) {
     width_ = height_ = 0;
     hasAlpha_ = retainName_ = false;
     internalFormat_ = 0x8C02;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return unpackPVRData(data) && createGLTexture();
+    std::optional<std::string> bytes = core::readFile(path, kMaxPVRFileBytes);
+    if (!bytes) return false;
+    return unpackPVRData(std::vector<uint8_t>(bytes->begin(), bytes->end())) && createGLTexture();
 }
 
 bool CCPVRTexture::unpackPVRData(const std::vector<uint8_t>& data) {

@@ -56,16 +56,7 @@ uint32_t nextPOT(uint32_t x) {
 
 // --- Creation from data -------------------------------------------------------------
 
-namespace {
-
-// A new texture made by one of its initialisers, or null.
-template <class... Params, class... Args>
-core::Ref<CCTexture2D> made(bool (CCTexture2D::*init)(Params...), Args&&... args) {
-    core::Ref<CCTexture2D> t = CCTexture2D::alloc();
-    return ((*t).*init)(std::forward<Args>(args)...) ? t : nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 core::Ref<CCTexture2D> CCTexture2D::alloc() {
     return core::Ref<CCTexture2D>(new CCTexture2D);
@@ -74,30 +65,33 @@ core::Ref<CCTexture2D> CCTexture2D::alloc() {
 core::Ref<CCTexture2D> CCTexture2D::textureWithData(const void* data, CCTexture2DPixelFormat format,
                                                     uint32_t pixelsWide, uint32_t pixelsHigh,
                                                     gfx::Size contentSize) {
-    return made(&CCTexture2D::initWithData, data, format, pixelsWide, pixelsHigh, contentSize);
+    return core::makeInitialised(new CCTexture2D, [&](CCTexture2D& t) {
+        return t.initWithData(data, format, pixelsWide, pixelsHigh, contentSize);
+    });
 }
 core::Ref<CCTexture2D> CCTexture2D::textureWithImage(const gfx::Image* image) {
-    return made(&CCTexture2D::initWithImage, image);
+    return core::makeInitialised(new CCTexture2D, [&](CCTexture2D& t) { return t.initWithImage(image); });
 }
 core::Ref<CCTexture2D> CCTexture2D::textureWithString(const std::string& text, gfx::Size dimensions,
                                                       gfx::TextAlignment alignment,
                                                       const std::string& fontName, float fontSize) {
-    using Init =
-        bool (CCTexture2D::*)(const std::string&, gfx::Size, gfx::TextAlignment, const std::string&, float);
-    return made(static_cast<Init>(&CCTexture2D::initWithString), text, dimensions, alignment, fontName,
-                fontSize);
+    return core::makeInitialised(new CCTexture2D, [&](CCTexture2D& t) {
+        return t.initWithString(text, dimensions, alignment, fontName, fontSize);
+    });
 }
 core::Ref<CCTexture2D> CCTexture2D::textureWithString(const std::string& text, const std::string& fontName,
                                                       float fontSize) {
-    using Init = bool (CCTexture2D::*)(const std::string&, const std::string&, float);
-    return made(static_cast<Init>(&CCTexture2D::initWithString), text, fontName, fontSize);
+    return core::makeInitialised(new CCTexture2D,
+                                 [&](CCTexture2D& t) { return t.initWithString(text, fontName, fontSize); });
 }
 core::Ref<CCTexture2D> CCTexture2D::textureWithPVRTCData(const void* data, int level, int bpp, bool hasAlpha,
                                                          int length) {
-    return made(&CCTexture2D::initWithPVRTCData, data, level, bpp, hasAlpha, length);
+    return core::makeInitialised(new CCTexture2D, [&](CCTexture2D& t) {
+        return t.initWithPVRTCData(data, level, bpp, hasAlpha, length);
+    });
 }
 core::Ref<CCTexture2D> CCTexture2D::textureWithPVRTCFile(const std::string& path) {
-    return made(&CCTexture2D::initWithPVRTCFile, path);
+    return core::makeInitialised(new CCTexture2D, [&](CCTexture2D& t) { return t.initWithPVRTCFile(path); });
 }
 
 void CCTexture2D::adoptName(GLuint name) {

@@ -16,13 +16,13 @@ bool supports32BitIndices() {
 }  // namespace
 
 core::Ref<CCTextureAtlas> CCTextureAtlas::textureAtlasWithTexture(CCTexture2D* texture, uint32_t capacity) {
-    core::Ref<CCTextureAtlas> atlas(new CCTextureAtlas);
-    return atlas->initWithTexture(texture, capacity) ? atlas : nullptr;
+    return core::makeInitialised(
+        new CCTextureAtlas, [&](CCTextureAtlas& atlas) { return atlas.initWithTexture(texture, capacity); });
 }
 
 core::Ref<CCTextureAtlas> CCTextureAtlas::textureAtlasWithFile(const std::string& file, uint32_t capacity) {
-    core::Ref<CCTextureAtlas> atlas(new CCTextureAtlas);
-    return atlas->initWithFile(file, capacity) ? atlas : nullptr;
+    return core::makeInitialised(new CCTextureAtlas,
+                                 [&](CCTextureAtlas& atlas) { return atlas.initWithFile(file, capacity); });
 }
 
 bool CCTextureAtlas::initWithFile(const std::string& file, uint32_t capacity) {

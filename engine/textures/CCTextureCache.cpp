@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -14,14 +12,15 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SharedInstance.h"
 
 namespace {
 
 constexpr const char* kNilPath = "TextureCache: fileimage MUST not be nill";
 
-std::mutex gSharedMutex;
-core::Ref<CCTextureCache> gShared;
+core::SharedInstance<CCTextureCache> gShared;
 // The loader threads' context and the context whose share group it joins.
 std::mutex gContextMutex;
 core::Ref<gl::Context> gAuxContext;
@@ -66,20 +65,12 @@ void CCAsyncObject::setData(const std::string& data) {
 // --- The singleton -------------------------------------------------------------------
 
 CCTextureCache* CCTextureCache::sharedTextureCache() {
-    std::lock_guard<std::mutex> g(gSharedMutex);
-    if (!gShared) {
-        gShared = core::Ref<CCTextureCache>(new CCTextureCache);
-        gShared->init();
-    }
-    return gShared.get();
+    return gShared.get(
+        [] { return core::makeInitialised(new CCTextureCache, [](CCTextureCache& c) { return c.init(); }); });
 }
 
 void CCTextureCache::purgeSharedTextureCache() {
-    core::Ref<CCTextureCache> old;
-    {
-        std::lock_guard<std::mutex> g(gSharedMutex);
-        old = std::move(gShared);
-    }
+    gShared.purge();
 }
 
 void CCTextureCache::setMainContext(gl::Context* context) {
@@ -153,15 +144,16 @@ core::Ref<CCTexture2D> CCTextureCache::addPVRTCImage(const std::string& path, in
     CORE_ASSERT(bpp == 2 || bpp == 4, "TextureCache: bpp must be either 2 or 4");
     std::lock_guard<std::recursive_mutex> g(dictLock_);
     if (core::Ref<CCTexture2D> hit = lookup(path)) return hit;
-    std::ifstream in(CCFileUtils::fullPathFromRelativePath(path), std::ios::binary);
-    if (!in || width <= 0) return nullptr;
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (width <= 0) return nullptr;
+    std::optional<std::string> data =
+        core::readFile(CCFileUtils::fullPathFromRelativePath(path), kMaxPVRFileBytes);
+    if (!data) return nullptr;
     // The file must hold the whole level.
-    if (data.size() < pvrtcLevelSize(uint32_t(width), uint32_t(width), uint32_t(bpp))) {
+    if (data->size() < pvrtcLevelSize(uint32_t(width), uint32_t(width), uint32_t(bpp))) {
         core::log("TextureCache: %s is too short for a %ix%i PVRTC image", path.c_str(), width, width);
         return nullptr;
     }
-    core::Ref<CCTexture2D> texture = CCTexture2D::textureWithPVRTCData(data.data(), 0, bpp, hasAlpha, width);
+    core::Ref<CCTexture2D> texture = CCTexture2D::textureWithPVRTCData(data->data(), 0, bpp, hasAlpha, width);
     if (texture) textures_[path] = texture;
     return texture;
 }
@@ -201,7 +193,7 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
         std::lock_guard<std::mutex> g(gLoadersMutex);
         ++gLoaders;
     }
-    core::Ref<CCTextureCache> self(this);  // the thread keeps the cache alive
+    auto self = core::keepAlive(this);  // the thread keeps the cache alive
     std::thread([self = std::move(self), async = std::move(async)]() mutable {
         addImageWithAsyncObject(std::move(self), std::move(async));
         std::lock_guard<std::mutex> g(gLoadersMutex);

@@ -25,8 +25,9 @@ float roundedCoordinate(float v) {
 
 core::Ref<CCTMXLayer> CCTMXLayer::layerWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo,
                                                        CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
-    core::Ref<CCTMXLayer> layer(new CCTMXLayer);
-    return layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo) ? layer : nullptr;
+    return core::makeInitialised(new CCTMXLayer, [&](CCTMXLayer& layer) {
+        return layer.initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo);
+    });
 }
 
 bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo,

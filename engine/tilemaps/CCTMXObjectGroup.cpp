@@ -3,8 +3,7 @@
 #include "platform/core/Format.h"
 
 core::Ref<CCTMXObjectGroup> CCTMXObjectGroup::objectGroup() {
-    core::Ref<CCTMXObjectGroup> group(new CCTMXObjectGroup);
-    return group->init() ? group : nullptr;
+    return core::makeInitialised(new CCTMXObjectGroup, [&](CCTMXObjectGroup& group) { return group.init(); });
 }
 
 bool CCTMXObjectGroup::init() {

@@ -6,8 +6,8 @@
 #include "platform/core/Format.h"
 
 core::Ref<CCTMXTiledMap> CCTMXTiledMap::tiledMapWithTMXFile(const std::string& file) {
-    core::Ref<CCTMXTiledMap> map(new CCTMXTiledMap);
-    return map->initWithTMXFile(file) ? map : nullptr;
+    return core::makeInitialised(new CCTMXTiledMap,
+                                 [&](CCTMXTiledMap& map) { return map.initWithTMXFile(file); });
 }
 
 bool CCTMXTiledMap::initWithTMXFile(const std::string& file) {

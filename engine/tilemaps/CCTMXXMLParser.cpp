@@ -125,8 +125,8 @@ std::string CCTMXLayerInfo::description() const {
 // CCTMXMapInfo
 
 core::Ref<CCTMXMapInfo> CCTMXMapInfo::formatWithTMXFile(const std::string& file) {
-    core::Ref<CCTMXMapInfo> info(new CCTMXMapInfo);
-    return info->initWithTMXFile(file) ? info : nullptr;
+    return core::makeInitialised(new CCTMXMapInfo,
+                                 [&](CCTMXMapInfo& info) { return info.initWithTMXFile(file); });
 }
 
 bool CCTMXMapInfo::initWithTMXFile(const std::string& file) {

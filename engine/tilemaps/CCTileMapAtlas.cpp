@@ -15,8 +15,9 @@ std::string cellKey(ccGridSize pos) {
 core::Ref<CCTileMapAtlas> CCTileMapAtlas::tileMapAtlasWithTileFile(const std::string& tile,
                                                                    const std::string& mapFile,
                                                                    int32_t tileWidth, int32_t tileHeight) {
-    core::Ref<CCTileMapAtlas> atlas(new CCTileMapAtlas);
-    return atlas->initWithTileFile(tile, mapFile, tileWidth, tileHeight) ? atlas : nullptr;
+    return core::makeInitialised(new CCTileMapAtlas, [&](CCTileMapAtlas& atlas) {
+        return atlas.initWithTileFile(tile, mapFile, tileWidth, tileHeight);
+    });
 }
 
 bool CCTileMapAtlas::initWithTileFile(const std::string& tile, const std::string& mapFile, int32_t tileWidth,

@@ -18,8 +18,7 @@ gfx::Size windowSize() {
 // --- CCLayer
 
 core::Ref<CCLayer> CCLayer::node() {
-    core::Ref<CCLayer> layer(new CCLayer);
-    return layer->init() ? layer : nullptr;
+    return core::makeInitialised(new CCLayer, [&](CCLayer& layer) { return layer.init(); });
 }
 
 bool CCLayer::init() {
@@ -74,13 +73,13 @@ void CCLayer::onExit() {
 // --- CCColorLayer
 
 core::Ref<CCColorLayer> CCColorLayer::layerWithColor(ccColor4B color) {
-    core::Ref<CCColorLayer> layer(new CCColorLayer);
-    return layer->initWithColor(color) ? layer : nullptr;
+    return core::makeInitialised(new CCColorLayer,
+                                 [&](CCColorLayer& layer) { return layer.initWithColor(color); });
 }
 
 core::Ref<CCColorLayer> CCColorLayer::layerWithColor(ccColor4B color, float width, float height) {
-    core::Ref<CCColorLayer> layer(new CCColorLayer);
-    return layer->initWithColor(color, width, height) ? layer : nullptr;
+    return core::makeInitialised(
+        new CCColorLayer, [&](CCColorLayer& layer) { return layer.initWithColor(color, width, height); });
 }
 
 bool CCColorLayer::initWithColor(ccColor4B color) {
@@ -170,8 +169,9 @@ std::string CCColorLayer::description() const {
 // --- CCMultiplexLayer
 
 core::Ref<CCMultiplexLayer> CCMultiplexLayer::layerWithLayers(std::initializer_list<CCLayer*> layers) {
-    core::Ref<CCMultiplexLayer> multiplex(new CCMultiplexLayer);
-    return multiplex->initWithLayers(std::vector<CCLayer*>(layers)) ? multiplex : nullptr;
+    return core::makeInitialised(new CCMultiplexLayer, [&](CCMultiplexLayer& multiplex) {
+        return multiplex.initWithLayers(std::vector<CCLayer*>(layers));
+    });
 }
 
 bool CCMultiplexLayer::initWithLayers(const std::vector<CCLayer*>& layers) {

@@ -6,6 +6,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/SharedInstance.h"
 
 namespace {
 
@@ -56,12 +57,10 @@ private:
 };
 
 CCTouchDispatcher* CCTouchDispatcher::sharedDispatcher() {
-    static CCTouchDispatcher* shared = [] {
-        core::Ref<CCTouchDispatcher> dispatcher(new CCTouchDispatcher);
-        dispatcher->init();
-        return dispatcher.detach();  // the singleton's count, held until the process ends
-    }();
-    return shared;
+    static core::SharedInstance<CCTouchDispatcher> shared;  // never purged: lives until the process ends
+    return shared.get([] {
+        return core::makeInitialised(new CCTouchDispatcher, [](CCTouchDispatcher& d) { return d.init(); });
+    });
 }
 
 bool CCTouchDispatcher::init() {

@@ -18,8 +18,9 @@ std::string CCTouchHandler::description() const {
 
 core::Ref<CCStandardTouchHandler> CCStandardTouchHandler::handlerWithDelegate(
     CCStandardTouchDelegate* delegate, int32_t priority, int32_t enabledSelectors) {
-    core::Ref<CCStandardTouchHandler> handler(new CCStandardTouchHandler);
-    return handler->initWithDelegate(delegate, priority, enabledSelectors) ? handler : nullptr;
+    return core::makeInitialised(new CCStandardTouchHandler, [&](CCStandardTouchHandler& handler) {
+        return handler.initWithDelegate(delegate, priority, enabledSelectors);
+    });
 }
 
 bool CCStandardTouchHandler::initWithDelegate(CCStandardTouchDelegate* delegate, int32_t priority,
@@ -32,9 +33,9 @@ bool CCStandardTouchHandler::initWithDelegate(CCStandardTouchDelegate* delegate,
 
 core::Ref<CCTargetedTouchHandler> CCTargetedTouchHandler::handlerWithDelegate(
     CCTargetedTouchDelegate* delegate, int32_t priority, bool swallowsTouches, int32_t enabledSelectors) {
-    core::Ref<CCTargetedTouchHandler> handler(new CCTargetedTouchHandler);
-    return handler->initWithDelegate(delegate, priority, swallowsTouches, enabledSelectors) ? handler
-                                                                                            : nullptr;
+    return core::makeInitialised(new CCTargetedTouchHandler, [&](CCTargetedTouchHandler& handler) {
+        return handler.initWithDelegate(delegate, priority, swallowsTouches, enabledSelectors);
+    });
 }
 
 bool CCTargetedTouchHandler::initWithDelegate(CCTargetedTouchDelegate* delegate, int32_t priority,

@@ -54,8 +54,8 @@ Ref<CCIntervalAction> asInterval(Ref<CCFiniteTimeAction> action) {
 // CCTransitionScene
 
 Ref<CCTransitionScene> CCTransitionScene::transitionWithDuration(float duration, CCScene* scene) {
-    Ref<CCTransitionScene> t(new CCTransitionScene);
-    return t->initWithDuration(duration, scene) ? t : nullptr;
+    return core::makeInitialised(new CCTransitionScene,
+                                 [&](CCTransitionScene& t) { return t.initWithDuration(duration, scene); });
 }
 
 bool CCTransitionScene::initWithDuration(float duration, CCScene* scene) {
@@ -143,8 +143,9 @@ Ref<CCFiniteTimeAction> CCTransitionScene::thenFinish(CCFiniteTimeAction* action
 Ref<CCOrientedTransitionScene> CCOrientedTransitionScene::transitionWithDuration(float duration,
                                                                                  CCScene* scene,
                                                                                  int32_t orientation) {
-    Ref<CCOrientedTransitionScene> t(new CCOrientedTransitionScene);
-    return t->initWithDuration(duration, scene, orientation) ? t : nullptr;
+    return core::makeInitialised(new CCOrientedTransitionScene, [&](CCOrientedTransitionScene& t) {
+        return t.initWithDuration(duration, scene, orientation);
+    });
 }
 
 bool CCOrientedTransitionScene::initWithDuration(float duration, CCScene* scene, int32_t orientation) {
@@ -358,14 +359,15 @@ void CCZoomFlipAngularTransition::onEnter() {
 // Fades and tiles
 
 Ref<CCFadeTransition> CCFadeTransition::transitionWithDuration(float duration, CCScene* scene) {
-    Ref<CCFadeTransition> t(new CCFadeTransition);
-    return t->initWithDuration(duration, scene) ? t : nullptr;
+    return core::makeInitialised(new CCFadeTransition,
+                                 [&](CCFadeTransition& t) { return t.initWithDuration(duration, scene); });
 }
 
 Ref<CCFadeTransition> CCFadeTransition::transitionWithDuration(float duration, CCScene* scene,
                                                                ccColor3B color) {
-    Ref<CCFadeTransition> t(new CCFadeTransition);
-    return t->initWithDuration(duration, scene, color) ? t : nullptr;
+    return core::makeInitialised(new CCFadeTransition, [&](CCFadeTransition& t) {
+        return t.initWithDuration(duration, scene, color);
+    });
 }
 
 bool CCFadeTransition::initWithDuration(float duration, CCScene* scene) {

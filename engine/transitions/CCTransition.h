@@ -84,8 +84,7 @@ template <class Self, class Base>
 class CCTransitionClass : public Base {
 public:
     static core::Ref<Self> transitionWithDuration(float duration, CCScene* scene) {
-        core::Ref<Self> t(new Self);
-        return t->initWithDuration(duration, scene) ? t : nullptr;
+        return core::makeInitialised(new Self, [&](Self& t) { return t.initWithDuration(duration, scene); });
     }
 
 protected:
@@ -229,8 +228,8 @@ template <class Self>
 class CCOrientedTransitionClass : public CCOrientedTransitionScene {
 public:
     static core::Ref<Self> transitionWithDuration(float duration, CCScene* scene, int32_t orientation) {
-        core::Ref<Self> t(new Self);
-        return t->initWithDuration(duration, scene, orientation) ? t : nullptr;
+        return core::makeInitialised(
+            new Self, [&](Self& t) { return t.initWithDuration(duration, scene, orientation); });
     }
 
 protected:

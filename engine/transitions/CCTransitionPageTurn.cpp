@@ -7,8 +7,9 @@
 
 core::Ref<CCPageTurnTransition> CCPageTurnTransition::transitionWithDuration(float duration, CCScene* scene,
                                                                              bool backwards) {
-    core::Ref<CCPageTurnTransition> t(new CCPageTurnTransition);
-    return t->initWithDuration(duration, scene, backwards) ? t : nullptr;
+    return core::makeInitialised(new CCPageTurnTransition, [&](CCPageTurnTransition& t) {
+        return t.initWithDuration(duration, scene, backwards);
+    });
 }
 
 bool CCPageTurnTransition::initWithDuration(float duration, CCScene* scene, bool backwards) {

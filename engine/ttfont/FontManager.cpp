@@ -1,13 +1,11 @@
 #include "engine/ttfont/FontManager.h"
 
 #include "engine/support/CCFileUtils.h"
+#include "platform/core/SharedInstance.h"
 
 FontManager* FontManager::sharedManager() {
-    static std::mutex classLock;
-    static FontManager* shared = nullptr;
-    std::lock_guard<std::mutex> g(classLock);
-    if (!shared) shared = new FontManager;  // lives for the process
-    return shared;
+    static core::SharedInstance<FontManager> shared;  // never purged: lives until the process ends
+    return shared.get([] { return core::Ref<FontManager>(new FontManager); });
 }
 
 std::string FontManager::pathOfURL(const std::string& url) {

@@ -8,19 +8,19 @@
 #include "platform/gfx/BitmapContext.h"
 
 core::Ref<TTFontLabel> TTFontLabel::labelWithFrame(const gfx::Rect& frame, ZFont* zFont) {
-    core::Ref<TTFontLabel> label(new TTFontLabel);
-    return label->initWithFrame(frame, zFont) ? label : nullptr;
+    return core::makeInitialised(new TTFontLabel,
+                                 [&](TTFontLabel& label) { return label.initWithFrame(frame, zFont); });
 }
 
 core::Ref<TTFontLabel> TTFontLabel::labelWithFrame(const gfx::Rect& frame, gfx::Font* font, float pointSize) {
-    core::Ref<TTFontLabel> label(new TTFontLabel);
-    return label->initWithFrame(frame, font, pointSize) ? label : nullptr;
+    return core::makeInitialised(
+        new TTFontLabel, [&](TTFontLabel& label) { return label.initWithFrame(frame, font, pointSize); });
 }
 
 core::Ref<TTFontLabel> TTFontLabel::labelWithFrame(const gfx::Rect& frame, const std::string& fontName,
                                                    float pointSize) {
-    core::Ref<TTFontLabel> label(new TTFontLabel);
-    return label->initWithFrame(frame, fontName, pointSize) ? label : nullptr;
+    return core::makeInitialised(
+        new TTFontLabel, [&](TTFontLabel& label) { return label.initWithFrame(frame, fontName, pointSize); });
 }
 
 bool TTFontLabel::initWithFrame(const gfx::Rect& frame, ZFont* zFont) {

@@ -31,8 +31,7 @@ uint16_t be16(const uint8_t* p) {
 }  // namespace
 
 core::Ref<ZFont> ZFont::fontWithCGFont(gfx::Font* font, float size) {
-    core::Ref<ZFont> f(new ZFont);
-    return f->initWithCGFont(font, size) ? f : nullptr;
+    return core::makeInitialised(new ZFont, [&](ZFont& f) { return f.initWithCGFont(font, size); });
 }
 
 core::Ref<ZFont> ZFont::fontWithUIFont(const gfx::SystemFont* uiFont) {

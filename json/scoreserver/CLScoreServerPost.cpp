@@ -17,9 +17,9 @@ void CLScoreServerPostDelegate::scorePostFail(CLScoreServerPost*) {}
 
 core::Ref<CLScoreServerPost> CLScoreServerPost::serverWithGameName(std::string gameName, std::string gameKey,
                                                                    CLScoreServerPostDelegate* delegate) {
-    core::Ref<CLScoreServerPost> poster(new CLScoreServerPost);
-    if (!poster->initWithGameName(std::move(gameName), std::move(gameKey), delegate)) return nullptr;
-    return poster;
+    return core::makeInitialised(new CLScoreServerPost, [&](CLScoreServerPost& poster) {
+        return poster.initWithGameName(std::move(gameName), std::move(gameKey), delegate);
+    });
 }
 
 bool CLScoreServerPost::initWithGameName(std::string gameName, std::string gameKey,

@@ -14,9 +14,9 @@ void CLScoreServerRequestDelegate::scoreRequestFail(CLScoreServerRequest*) {}
 
 core::Ref<CLScoreServerRequest> CLScoreServerRequest::serverWithGameName(
     std::string gameName, CLScoreServerRequestDelegate* delegate) {
-    core::Ref<CLScoreServerRequest> request(new CLScoreServerRequest);
-    if (!request->initWithGameName(std::move(gameName), delegate)) return nullptr;
-    return request;
+    return core::makeInitialised(new CLScoreServerRequest, [&](CLScoreServerRequest& request) {
+        return request.initWithGameName(std::move(gameName), delegate);
+    });
 }
 
 bool CLScoreServerRequest::initWithGameName(std::string gameName, CLScoreServerRequestDelegate* delegate) {

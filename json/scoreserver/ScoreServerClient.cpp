@@ -49,7 +49,7 @@ void ScoreServerClient::connectionDidReceiveData(net::UrlConnection*, std::strin
 }
 
 void ScoreServerClient::connectionDidFinishLoading(net::UrlConnection*) {
-    core::Ref<ScoreServerClient> keep(this);
+    const auto keep = core::keepAlive(this);
     connection_ = nullptr;
     if (statusCode_ >= 200 && statusCode_ <= 299)
         requestFinished();
@@ -58,7 +58,7 @@ void ScoreServerClient::connectionDidFinishLoading(net::UrlConnection*) {
 }
 
 void ScoreServerClient::connectionDidFailWithError(net::UrlConnection*, const core::Error& error) {
-    core::Ref<ScoreServerClient> keep(this);
+    const auto keep = core::keepAlive(this);
     connection_ = nullptr;
     statusCode_ = 0;
     core::log("Score server: request failed: %s", error.message.c_str());

@@ -48,8 +48,8 @@ int CharactersFound(void* userData, const char* chars, int length) {
 }  // namespace
 
 core::Ref<OFXmlDocument> OFXmlDocument::xmlDocumentWithData(std::string_view data) {
-    core::Ref<OFXmlDocument> document(new OFXmlDocument);
-    return document->initWithData(data) ? document : nullptr;
+    return core::makeInitialised(new OFXmlDocument,
+                                 [&](OFXmlDocument& document) { return document.initWithData(data); });
 }
 
 core::Ref<OFXmlDocument> OFXmlDocument::xmlDocumentWithString(const std::string& text) {

@@ -134,8 +134,8 @@ StreamDescription pcm16Description(double sampleRate, uint32_t channels) {
 // ConvertingAudioFile
 
 core::Ref<ConvertingAudioFile> ConvertingAudioFile::openPath(const std::string& path, core::Error* error) {
-    core::Ref<ConvertingAudioFile> f(new ConvertingAudioFile);
-    return f->initWithPath(path, error) ? f : nullptr;
+    return core::makeInitialised(new ConvertingAudioFile,
+                                 [&](ConvertingAudioFile& f) { return f.initWithPath(path, error); });
 }
 
 bool ConvertingAudioFile::initWithPath(const std::string& path, core::Error* error) {
@@ -189,8 +189,8 @@ bool ConvertingAudioFile::seekToFrame(int64_t frame) {
 // RawAudioFile
 
 core::Ref<RawAudioFile> RawAudioFile::openPath(const std::string& path, core::Error* error) {
-    core::Ref<RawAudioFile> f(new RawAudioFile);
-    return f->initWithPath(path, error) ? f : nullptr;
+    return core::makeInitialised(new RawAudioFile,
+                                 [&](RawAudioFile& f) { return f.initWithPath(path, error); });
 }
 
 bool RawAudioFile::initWithPath(const std::string& path, core::Error* error) {

@@ -18,8 +18,8 @@ std::vector<LongAudioPlayer*> gPlayers;
 
 core::Ref<LongAudioPlayer> LongAudioPlayer::playerWithContentsOfFile(const std::string& path,
                                                                      core::Error* error) {
-    core::Ref<LongAudioPlayer> p(new LongAudioPlayer);
-    return p->initWithContentsOfFile(path, error) ? p : nullptr;
+    return core::makeInitialised(new LongAudioPlayer,
+                                 [&](LongAudioPlayer& p) { return p.initWithContentsOfFile(path, error); });
 }
 
 bool LongAudioPlayer::initWithContentsOfFile(const std::string& path, core::Error* error) {
@@ -283,7 +283,7 @@ void LongAudioPlayer::finishPass() {
     endReached_ = false;
     file_->seekToFrame(0);
     decodeFrame_ = 0;
-    core::Ref<LongAudioPlayer> guard(this);  // the delegate may drop the last owner
+    const auto guard = core::keepAlive(this);  // the delegate may drop the last owner
     if (delegate_) delegate_->audioPlayerDidFinishPlaying(this, true);
 }
 
@@ -309,7 +309,7 @@ void LongAudioPlayer::interruptionListener(void* clientData, uint32_t state) {
 }
 
 void LongAudioPlayer::interruption(uint32_t state) {
-    core::Ref<LongAudioPlayer> guard(this);
+    const auto guard = core::keepAlive(this);
     if (state == kSessionBeginInterruption) {
         if (!playing_) return;
         pause();

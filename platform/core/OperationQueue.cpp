@@ -31,8 +31,8 @@ struct OperationQueue::State {
 };
 
 Ref<OperationQueue> OperationQueue::queueWithWorkers(uint32_t workers) {
-    Ref<OperationQueue> q(new OperationQueue);
-    return q->initWithWorkers(workers) ? q : nullptr;
+    return core::makeInitialised(new OperationQueue,
+                                 [&](OperationQueue& q) { return q.initWithWorkers(workers); });
 }
 
 bool OperationQueue::initWithWorkers(uint32_t workers) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/core/ReadFile.h"
 
 namespace core {
 namespace {
@@ -354,20 +355,6 @@ plist_t fromValue(const Value& v, int depth, Error* error) {
     return nullptr;
 }
 
-// --- reading a file ----------------------------------------------------------
-
-bool readFile(const std::string& path, std::string* out, Error* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail(error, kPropertyListFileError,
-                    format("cannot open %s: %s", path.c_str(), std::strerror(errno)));
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return fail(error, kPropertyListFileError, format("cannot read %s", path.c_str()));
-    *out = std::move(buffer).str();
-    return true;
-}
-
 }  // namespace
 
 // --- reading and writing property lists --------------------------------------
@@ -404,9 +391,13 @@ std::optional<Value> readPropertyList(std::string_view bytes, Error* error) {
 }
 
 std::optional<Value> readPropertyListFile(const std::string& path, Error* error) {
-    std::string bytes;
-    if (!readFile(path, &bytes, error)) return std::nullopt;
-    std::optional<Value> v = readPropertyList(bytes, error);
+    Error readError;
+    const std::optional<std::string> bytes = readFile(path, kMaxPropertyListFileBytes, &readError);
+    if (!bytes) {
+        fail(error, kPropertyListFileError, std::move(readError.message));
+        return std::nullopt;
+    }
+    std::optional<Value> v = readPropertyList(*bytes, error);
     if (!v && error) error->message = path + ": " + error->message;
     return v;
 }

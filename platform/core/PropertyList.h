@@ -21,6 +21,7 @@
 // file whole.
 //
 // Thread safety: the functions share no state; any thread may call them.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ inline constexpr int kPropertyListMaxDepth = 512;
 
 // Parses XML or binary property-list bytes (told apart by their header).
 std::optional<Value> readPropertyList(std::string_view bytes, Error* error = nullptr);
+// The largest property list file read; larger ones fail with kPropertyListFileError.
+inline constexpr size_t kMaxPropertyListFileBytes = size_t(64) << 20;
 std::optional<Value> readPropertyListFile(const std::string& path, Error* error = nullptr);
 
 // The dictionary at the top of a property-list file, or an empty dictionary

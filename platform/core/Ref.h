@@ -71,6 +71,34 @@ Ref<T> ref(T* p) {
     return Ref<T>(p);
 }
 
+// The one "create, initialise, else null" of every convenience constructor:
+// adopts `fresh` (pass `new T` from inside T, whose constructors are
+// protected), runs `init(*fresh)` and gives the object back when init returned
+// true. When init fails, or throws, the half-made object is released and the
+// result is null (or the exception goes on).
+//
+//   return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithFile(file); });
+template <class T, class Init>
+[[nodiscard]] Ref<T> makeInitialised(T* fresh, Init&& init) {
+    Ref<T> object(fresh);
+    if (!object || !static_cast<bool>(init(*object))) return nullptr;
+    return object;
+}
+
+// The one keep-alive idiom: an owner for the rest of a scope, taken by code
+// that calls out (a call-back, a removal, a delegate) while the call may drop
+// the object's last other reference.
+//
+//   const auto self = core::keepAlive(this);  // the call-back may release us
+//
+// Always retains, even an object whose creation count nobody has adopted yet,
+// so it never takes over its creator's ownership. Null gives null.
+template <class T>
+[[nodiscard]] Ref<T> keepAlive(T* object) noexcept {
+    if (object) object->retain();
+    return Ref<T>::adopt(object);
+}
+
 // The control block shared by an object and its weak references. The object
 // clears it before it is deleted; lock() retains under the same mutex.
 class WeakLink {

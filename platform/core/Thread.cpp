@@ -35,8 +35,7 @@ void reportEscapedException(std::exception_ptr error, const char* where) {
 }
 
 Ref<Thread> Thread::threadWithBody(Body body) {
-    Ref<Thread> t(new Thread);
-    return t->initWithBody(std::move(body)) ? t : nullptr;
+    return core::makeInitialised(new Thread, [&](Thread& t) { return t.initWithBody(std::move(body)); });
 }
 
 Ref<Thread> Thread::detachNewThread(Body body) {
@@ -67,7 +66,7 @@ void Thread::start() {
                 "Thread::start: the thread was already started");
     loop_ = RunLoop::make();
     state_.store(State::Executing, std::memory_order_release);
-    Ref<Thread> self(this);
+    auto self = core::keepAlive(this);
     std::lock_guard<std::mutex> j(joinMutex_);
     thread_ = std::thread([self]() mutable {
         self->threadMain();

@@ -16,13 +16,13 @@ std::atomic<uint64_t> gNextOrder{1};
 }
 
 Ref<Timer> Timer::timerWithInterval(double interval, Object* target, SenderSelector selector, bool repeats) {
-    Ref<Timer> t(new Timer);
-    return t->initWithInterval(interval, target, selector, repeats) ? t : nullptr;
+    return core::makeInitialised(
+        new Timer, [&](Timer& t) { return t.initWithInterval(interval, target, selector, repeats); });
 }
 
 Ref<Timer> Timer::timerWithInterval(double interval, Callback callback, bool repeats) {
-    Ref<Timer> t(new Timer);
-    return t->initWithInterval(interval, std::move(callback), repeats) ? t : nullptr;
+    return core::makeInitialised(
+        new Timer, [&](Timer& t) { return t.initWithInterval(interval, std::move(callback), repeats); });
 }
 
 Ref<Timer> Timer::scheduledTimer(double interval, Object* target, SenderSelector selector, bool repeats) {
@@ -75,7 +75,7 @@ Timer::~Timer() = default;
 
 void Timer::invalidate() {
     if (!valid_.exchange(false, std::memory_order_acq_rel)) return;
-    Ref<Timer> self(this);  // the loop may hold the last reference
+    const auto self = core::keepAlive(this);  // the loop may hold the last reference
     Ref<RunLoop> loop;
     Ref<Object> target;
     Callback callback;
@@ -93,7 +93,7 @@ void Timer::invalidate() {
 }
 
 void Timer::setFireDate(double date) {
-    Ref<Timer> self(this);
+    const auto self = core::keepAlive(this);
     Ref<RunLoop> loop;
     {
         std::lock_guard<std::mutex> g(mutex_);
@@ -112,7 +112,7 @@ Object* Timer::target() const {
 }
 
 void Timer::fire() {
-    Ref<Timer> self(this);
+    const auto self = core::keepAlive(this);
     Ref<Object> target;  // alive across the call even if the call-back invalidates the timer
     {
         std::lock_guard<std::mutex> g(mutex_);

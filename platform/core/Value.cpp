@@ -30,8 +30,9 @@ Value::Dictionary::Dictionary(std::vector<Entry>&& entries) : entries_(std::move
         // Few pairs: a key is compared with the earlier ones only when a
         // cheap signature (length and end bytes) has been seen before.
         auto signatureBit = [](const std::string& k) {
-            size_t h = k.size() * 31 + (k.empty() ? 0 : static_cast<unsigned char>(k.front()) * 7 +
-                                                              static_cast<unsigned char>(k.back()));
+            size_t h = k.size() * 31 + (k.empty() ? 0
+                                                  : static_cast<unsigned char>(k.front()) * 7 +
+                                                        static_cast<unsigned char>(k.back()));
             return uint64_t{1} << (h & 63);
         };
         uint64_t seen = 0;

@@ -3,12 +3,11 @@
 #include <expat.h>
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 
 namespace core {
 
@@ -55,31 +54,24 @@ struct XmlEventParser::Callbacks {
 };
 
 Ref<XmlEventParser> XmlEventParser::parserWithContentsOfFile(const std::string& path) {
-    Ref<XmlEventParser> parser(new XmlEventParser);
-    return parser->initWithContentsOfFile(path) ? parser : nullptr;
+    return core::makeInitialised(new XmlEventParser,
+                                 [&](XmlEventParser& parser) { return parser.initWithContentsOfFile(path); });
 }
 
 Ref<XmlEventParser> XmlEventParser::parserWithData(std::string data) {
-    Ref<XmlEventParser> parser(new XmlEventParser);
-    return parser->initWithData(std::move(data)) ? parser : nullptr;
+    return core::makeInitialised(
+        new XmlEventParser, [&](XmlEventParser& parser) { return parser.initWithData(std::move(data)); });
 }
 
 bool XmlEventParser::initWithContentsOfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // Read in pieces up to the limit, so that an endless source (a device
-    // named as a file) cannot exhaust memory.
-    std::string data;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        if (data.size() + size_t(in.gcount()) > kMaxFileSize) {
+    Error error;
+    std::optional<std::string> data = readFile(path, kMaxFileSize, &error);
+    if (!data) {
+        if (error.code == kFileTooLarge)
             log("XML: %s is larger than %zu bytes; not read", path.c_str(), kMaxFileSize);
-            return false;
-        }
-        data.append(buffer, size_t(in.gcount()));
+        return false;
     }
-    if (in.bad()) return false;
-    return initWithData(std::move(data));
+    return initWithData(std::move(*data));
 }
 
 bool XmlEventParser::initWithData(std::string data) {

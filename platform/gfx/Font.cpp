@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/Format.h"
+#include "platform/core/ReadFile.h"
 #include "platform/gfx/SystemFont.h"
 
 namespace gfx {
@@ -49,20 +48,19 @@ Font::~Font() {
 }
 
 core::Ref<Font> Font::fontWithFile(const std::string& path, int faceIndex) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core::Ref<Font> font = fontWithData(std::move(bytes), faceIndex);
+    std::optional<std::string> bytes = core::readFile(path, kMaxFontFileBytes);
+    if (!bytes) return nullptr;
+    core::Ref<Font> font = fontWithData(std::vector<uint8_t>(bytes->begin(), bytes->end()), faceIndex);
     if (font) font->path_ = path;
     return font;
 }
 
 core::Ref<Font> Font::fontWithData(std::vector<uint8_t> data, int faceIndex) {
     if (data.empty()) return nullptr;
-    core::Ref<Font> font(new Font);
-    font->data_ = std::move(data);
-    if (!font->open(faceIndex)) return nullptr;
-    return font;
+    return core::makeInitialised(new Font, [&](Font& font) {
+        font.data_ = std::move(data);
+        return font.open(faceIndex);
+    });
 }
 
 core::Ref<Font> Font::fontWithName(const std::string& name) {

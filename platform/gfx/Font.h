@@ -31,6 +31,8 @@ struct GlyphBitmap {
 class Font : public core::Object {
 public:
     // Null when the file cannot be read or is not a font (no message).
+    // The largest font file read (large CJK faces run to about 20 MiB).
+    static constexpr size_t kMaxFontFileBytes = size_t(64) << 20;
     static core::Ref<Font> fontWithFile(const std::string& path, int faceIndex = 0);
     static core::Ref<Font> fontWithData(std::vector<uint8_t> data, int faceIndex = 0);
     // A system font by name (see SystemFont.h for the names and their

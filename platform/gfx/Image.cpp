@@ -6,11 +6,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 
 namespace gfx {
 
@@ -104,8 +103,14 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, s
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected PNG row layout");
 
-    out.assign(size_t(w) * h * 4, 0);
-    rows.resize(h);
+    try {  // libpng's structs are freed by hand: an exception must not pass them by
+        out.assign(size_t(w) * h * 4, 0);
+        rows.resize(h);
+    } catch (const std::bad_alloc&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "out of memory";
+        return false;
+    }
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.data() + size_t(y) * w * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
@@ -141,8 +146,14 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     const size_t w = cinfo.output_width, h = cinfo.output_height;
-    out.assign(w * h * 4, 0);
-    if (cmyk) cmykRow.resize(w * 4);
+    try {  // the decompressor is freed by hand: an exception must not pass it by
+        out.assign(w * h * 4, 0);
+        if (cmyk) cmykRow.resize(w * 4);
+    } catch (const std::bad_alloc&) {
+        jpeg_destroy_decompress(&cinfo);
+        error = "out of memory";
+        return false;
+    }
     while (cinfo.output_scanline < h) {
         uint8_t* row = out.data() + size_t(cinfo.output_scanline) * w * 4;
         JSAMPROW target = cmyk ? cmykRow.data() : row;
@@ -182,11 +193,13 @@ core::Ref<Image> Image::imageWithData(const void* data, size_t length) {
 }
 
 core::Ref<Image> Image::imageWithContentsOfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return nullptr;
-    core::Ref<Image> image = imageWithData(bytes.data(), bytes.size());
+    core::Error error;
+    std::optional<std::string> bytes = core::readFile(path, kMaxImageFileBytes, &error);
+    if (!bytes) {
+        if (error.code == core::kFileTooLarge) core::log("Image: %s", error.message.c_str());
+        return nullptr;
+    }
+    core::Ref<Image> image = imageWithData(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
     if (!image) core::log("Image: cannot load %s", path.c_str());
     return image;
 }

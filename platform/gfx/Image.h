@@ -85,5 +85,7 @@ private:
 // Largest width or height a decoder accepts; larger files are refused before
 // any pixel memory is reserved.
 inline constexpr int kMaxImageDimension = 16384;
+// The largest image file read (a compressed image beyond this is not a texture).
+inline constexpr size_t kMaxImageFileBytes = size_t(64) << 20;
 
 }  // namespace gfx

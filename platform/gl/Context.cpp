@@ -28,13 +28,12 @@ thread_local CurrentSlot tCurrent;
 }  // namespace
 
 core::Ref<Context> Context::contextWithAPI(API api) {
-    core::Ref<Context> context(new Context);
-    return context->initWithAPI(api) ? context : nullptr;
+    return core::makeInitialised(new Context, [&](Context& context) { return context.initWithAPI(api); });
 }
 
 core::Ref<Context> Context::contextWithAPI(API api, ShareGroup* sharegroup) {
-    core::Ref<Context> context(new Context);
-    return context->initWithAPI(api, sharegroup) ? context : nullptr;
+    return core::makeInitialised(new Context,
+                                 [&](Context& context) { return context.initWithAPI(api, sharegroup); });
 }
 
 bool Context::initWithAPI(API api) {

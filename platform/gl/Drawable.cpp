@@ -54,8 +54,9 @@ std::vector<uint8_t> Pixels::topDown() const {
 }
 
 core::Ref<Drawable> Drawable::drawableWithSize(int pixelWidth, int pixelHeight, ColorFormat format) {
-    core::Ref<Drawable> drawable(new Drawable);
-    return drawable->initWithSize(pixelWidth, pixelHeight, format) ? drawable : nullptr;
+    return core::makeInitialised(new Drawable, [&](Drawable& drawable) {
+        return drawable.initWithSize(pixelWidth, pixelHeight, format);
+    });
 }
 
 bool Drawable::initWithSize(int pixelWidth, int pixelHeight, ColorFormat format) {

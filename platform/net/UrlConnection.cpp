@@ -525,9 +525,8 @@ private:
 
 core::Ref<UrlConnection> UrlConnection::connectionWithRequest(const UrlRequest& request,
                                                               UrlConnectionDelegate* delegate) {
-    core::Ref<UrlConnection> c(new UrlConnection);
-    if (!c->initWithRequest(request, delegate)) return nullptr;
-    return c;
+    return core::makeInitialised(new UrlConnection,
+                                 [&](UrlConnection& c) { return c.initWithRequest(request, delegate); });
 }
 
 bool UrlConnection::initWithRequest(const UrlRequest& request, UrlConnectionDelegate* delegate) {
@@ -539,10 +538,7 @@ bool UrlConnection::initWithRequest(const UrlRequest& request, UrlConnectionDele
     current_ = request;
     current_.url = url;
     delegate_ = delegate;
-    if (auto* object = dynamic_cast<core::Object*>(delegate)) {
-        object->retain();
-        retainedDelegate_ = core::Ref<core::Object>::adopt(object);
-    }
+    if (auto* object = dynamic_cast<core::Object*>(delegate)) retainedDelegate_ = core::keepAlive(object);
     return start();
 }
 
@@ -563,7 +559,7 @@ bool UrlConnection::start() {
 
 void UrlConnection::cancel() {
     if (state_ != State::Loading) return;
-    core::Ref<UrlConnection> keep(this);
+    const auto keep = core::keepAlive(this);
     if (session_) session_->drop(this);
     finish();
 }

@@ -4,13 +4,13 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
+#include "platform/core/SharedInstance.h"
 
 namespace ui {
 
 Accelerometer* Accelerometer::sharedAccelerometer() {
-    // The singleton's count, held until the process ends.
-    static Accelerometer* shared = core::Ref<Accelerometer>(new Accelerometer).detach();
-    return shared;
+    static core::SharedInstance<Accelerometer> shared;  // never purged: lives until the process ends
+    return shared.get([] { return core::Ref<Accelerometer>(new Accelerometer); });
 }
 
 Accelerometer::~Accelerometer() {

@@ -8,8 +8,7 @@
 namespace ui {
 
 core::Ref<Label> Label::labelWithFrame(const gfx::Rect& frame) {
-    core::Ref<Label> label(new Label);
-    return label->initWithFrame(frame) ? label : nullptr;
+    return core::makeInitialised(new Label, [&](Label& label) { return label.initWithFrame(frame); });
 }
 
 bool Label::initWithFrame(const gfx::Rect& frame) {

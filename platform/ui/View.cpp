@@ -16,8 +16,7 @@ gfx::Point boundsMiddle(const gfx::Rect& bounds) {
 }  // namespace
 
 core::Ref<View> View::viewWithFrame(const gfx::Rect& frame) {
-    core::Ref<View> view(new View);
-    return view->initWithFrame(frame) ? view : nullptr;
+    return core::makeInitialised(new View, [&](View& view) { return view.initWithFrame(frame); });
 }
 
 bool View::initWithFrame(const gfx::Rect& frame) {
@@ -62,7 +61,7 @@ void View::addSubview(View* view) {
 }
 
 void View::removeFromSuperview() {
-    core::Ref<View> keep(this);  // the superview may hold the last reference
+    const auto keep = core::keepAlive(this);  // the superview may hold the last reference
     detachFromSuperview();
 }
 
@@ -107,7 +106,7 @@ void View::setContentScaleFactor(float factor) {
 }
 
 void View::layoutIfNeeded() {
-    core::Ref<View> keep(this);
+    const auto keep = core::keepAlive(this);
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();

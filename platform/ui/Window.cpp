@@ -11,8 +11,7 @@ core::Ref<Window>& keyWindowSlot() {
 }  // namespace
 
 core::Ref<Window> Window::windowWithFrame(const gfx::Rect& frame) {
-    core::Ref<Window> window(new Window);
-    return window->initWithFrame(frame) ? window : nullptr;
+    return core::makeInitialised(new Window, [&](Window& window) { return window.initWithFrame(frame); });
 }
 
 Window::~Window() = default;

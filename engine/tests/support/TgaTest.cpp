@@ -4,7 +4,8 @@
 #include <string>
 
 #include "engine/support/TGAlib.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const unsigned char* at(const sImageTGA* t, int x, int y) {
 }
 
 TEST(Tga, LoadsEachKindBottomRowFirstInRgbOrder) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     struct Case {
         const char* name;
         assets::TgaOptions options;
@@ -63,7 +64,7 @@ TEST(Tga, LoadsEachKindBottomRowFirstInRgbOrder) {
 }
 
 TEST(Tga, RunLengthPacketsRepeatPixels) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     const assets::Bytes flat = assets::solid(200, 3, Rgba{1, 2, 3, 4});  // runs longer than one packet
     const std::string path = dir.file("rle.tga");
     const assets::Bytes file = assets::encodeTga(flat, 200, 3, {10, 32, false, ""});
@@ -75,7 +76,7 @@ TEST(Tga, RunLengthPacketsRepeatPixels) {
 }
 
 TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     const assets::Bytes good = assets::encodeTga(kPicture, 3, 2, {2, 24, false, ""});
     auto header = [](int type, int width, int height, int depth) {
         assets::Bytes h = assets::tgaHeader(width, height, {type, depth, false, ""});

@@ -8,7 +8,8 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         core::RunLoop::main()->runUntil([&] { return r->textures.size() >= n; }, 30);
     }
 
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     CCTextureCache* cache = nullptr;
 };
 

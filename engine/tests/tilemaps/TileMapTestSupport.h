@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/SpriteAssets.h"
 #include "engine/testing/SpriteTestSupport.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/SpriteAssets.h"
+#include "platform/core/testing/ExpectThrow.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace tilemaptest {
 
-using spritetest::expectAssertion;
-using spritetest::expectException;
+using core::testing::expectAssertion;
+using core::testing::expectException;
 
 enum class Encoding { Base64, Gzip, Zlib };
 

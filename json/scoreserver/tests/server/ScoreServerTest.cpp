@@ -18,6 +18,7 @@
 #include "json/tests/TestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Value;
 using Dictionary = Value::Dictionary;
@@ -128,21 +129,17 @@ TEST_F(ScoreServerTest, UpdateReportsRankingAndWhetherTheScoreChanged) {
 
     // Without cc_playername: refused before anything is sent.
     size_t sent = server.received().size();
-    try {
-        poster->updateScore(Dictionary{{"cc_score", 1}});
-        ADD_FAILURE();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), "ScoreServer:updateScore");
-        EXPECT_EQ(e.reason(), "cc_playername not found");
-    }
+    core::testing::expectException(
+        [&] {
+            poster->updateScore(Dictionary{{"cc_score", 1}});
+        },
+        "ScoreServer:updateScore", "cc_playername not found");
     // A value of no supported kind: the same.
-    try {
-        poster->sendScore(Dictionary{{"cc_score", Value::Array{1}}});
-        ADD_FAILURE();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), "Invalid format for value");
-        EXPECT_EQ(e.reason(), "Invalid format for value. addValue");
-    }
+    core::testing::expectException(
+        [&] {
+            poster->sendScore(Dictionary{{"cc_score", Value::Array{1}}});
+        },
+        "Invalid format for value", "Invalid format for value. addValue");
     EXPECT_EQ(server.received().size(), sent);
 }
 

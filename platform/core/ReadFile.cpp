@@ -1,0 +1,73 @@
+#include "platform/core/ReadFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/Format.h"
+
+namespace core {
+
+namespace {
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::nullopt_t fail(Error* error, FileErrorCode code, std::string message) {
+    setError(error, kFileErrorDomain, code, std::move(message));
+    return std::nullopt;
+}
+
+std::nullopt_t tooLarge(Error* error, const std::string& path, size_t maxBytes) {
+    return fail(error, kFileTooLarge, format("%s is larger than %zu bytes", path.c_str(), maxBytes));
+}
+
+}  // namespace
+
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes, Error* error) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int e = errno;
+        return fail(error, e == ENOENT || e == ENOTDIR ? kFileNotFound : kFileUnreadable,
+                    format("cannot open %s: %s", path.c_str(), std::strerror(e)));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return fail(error, kFileUnreadable, format("cannot read %s: %s", path.c_str(), std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        return fail(error, kFileNotRegular, format("%s is not a regular file", path.c_str()));
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return tooLarge(error, path, maxBytes);
+
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(error, kFileUnreadable,
+                        format("cannot read %s: %s", path.c_str(), std::strerror(errno)));
+        }
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) return tooLarge(error, path, maxBytes);
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+}  // namespace core

@@ -1,0 +1,131 @@
+#pragma once
+// For hostile-input tables: runs a piece of work in a forked child process
+// and reports how it ended — its exit status or signal, whether it ran past
+// its time limit (it is then killed), its wall time and its peak resident
+// memory (the child's maximum RSS). A crash, a hang or a memory blow-up in
+// the work fails one table row, not the whole test binary.
+//
+// The limits are those of an optimised build; under the sanitizers, which
+// slow code down and add shadow memory, runsWithinLimits scales them up.
+// Call from a test's main thread, before the test starts threads of its own.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace core::testing {
+
+struct IsolatedLimits {
+    double seconds = 5;         // wall time before the child is killed
+    long maxResidentMiB = 600;  // peak resident memory allowed
+};
+
+struct IsolatedRun {
+    bool started = false;     // false when fork() failed
+    int exitCode = -1;        // when it exited normally
+    int signal = 0;           // the signal that ended it, if any
+    bool timedOut = false;    // killed at the time limit
+    double seconds = 0;       // wall time
+    long maxResidentKiB = 0;  // the child's maximum RSS
+
+    std::string describe() const {
+        if (!started) return "the child process could not be started";
+        char text[160];
+        if (timedOut)
+            std::snprintf(text, sizeof text, "killed after %.2f s (time limit)", seconds);
+        else if (signal)
+            std::snprintf(text, sizeof text, "ended by signal %d (%s) after %.2f s", signal,
+                          strsignal(signal), seconds);
+        else
+            std::snprintf(text, sizeof text, "exited %d after %.2f s", exitCode, seconds);
+        return std::string(text) + ", peak memory " + std::to_string(maxResidentKiB / 1024) + " MiB";
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
+// The limits as they apply to this build: unoptimised, instrumented code
+// with shadow memory gets ten times the time and four times the memory.
+inline IsolatedLimits sanitizerScaled(IsolatedLimits limits) {
+    if (kSanitizedBuild) {
+        limits.seconds *= 10;
+        limits.maxResidentMiB *= 4;
+    }
+    return limits;
+}
+
+// Forks; the child runs `work` and exits 0 (3 when `work` throws). The parent
+// waits up to `limits.seconds`, then kills it.
+inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits limits) {
+    IsolatedRun run;
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        int code = 0;
+        try {
+            work();
+        } catch (...) {
+            code = 3;
+        }
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    run.started = true;
+    const auto deadline = start + std::chrono::duration<double>(limits.seconds);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) != pid) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            run.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.maxResidentKiB = usage.ru_maxrss;
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status) && !run.timedOut) run.signal = WTERMSIG(status);
+    return run;
+}
+
+// Success when the child exited 0, with no signal, within the time and the
+// memory; otherwise a message saying how it ended.
+inline ::testing::AssertionResult ranWithin(const IsolatedRun& run, IsolatedLimits limits) {
+    const bool ok = run.started && !run.timedOut && run.signal == 0 && run.exitCode == 0 &&
+                    run.maxResidentKiB <= limits.maxResidentMiB * 1024;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << run.describe() << " (limits " << limits.seconds << " s, " << limits.maxResidentMiB << " MiB)";
+}
+
+// runIsolated + ranWithin, with the limits scaled for this build.
+inline ::testing::AssertionResult runsWithinLimits(const std::function<void()>& work,
+                                                   IsolatedLimits limits = {}) {
+    const IsolatedLimits scaled = sanitizerScaled(limits);
+    return ranWithin(runIsolated(work, scaled), scaled);
+}
+
+}  // namespace core::testing

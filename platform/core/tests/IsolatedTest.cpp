@@ -1,0 +1,53 @@
+// The hostile-input harness tells a crash, a hang, a memory blow-up and an
+// escaped exception apart from a clean run.
+#include "platform/core/testing/Isolated.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using core::testing::IsolatedLimits;
+using core::testing::runIsolated;
+
+TEST(Isolated, TellsHowTheChildEnded) {
+    const IsolatedLimits limits{0.5, 64};
+    const auto clean = runIsolated([] {}, limits);
+    EXPECT_TRUE(core::testing::ranWithin(clean, limits)) << clean.describe();
+
+    const auto crashed = runIsolated([] { std::abort(); }, limits);
+    EXPECT_EQ(crashed.signal, SIGABRT);
+    EXPECT_FALSE(core::testing::ranWithin(crashed, limits));
+
+    const auto hung = runIsolated(
+        [] {
+            for (;;) pause();
+        },
+        limits);
+    EXPECT_TRUE(hung.timedOut);
+    EXPECT_FALSE(core::testing::ranWithin(hung, limits));
+
+    const auto threw = runIsolated([] { throw 1; }, limits);
+    EXPECT_EQ(threw.exitCode, 3);
+    EXPECT_FALSE(core::testing::ranWithin(threw, limits));
+}
+
+TEST(Isolated, MeasuresPeakMemory) {
+    const IsolatedLimits limits{30, 2048};
+    const auto run = runIsolated(
+        [] {
+            constexpr size_t kBytes = size_t{200} << 20;
+            std::unique_ptr<char[]> block(new char[kBytes]);
+            std::memset(block.get(), 1, kBytes);
+            if (block[kBytes / 2] != 1) std::abort();
+        },
+        limits);
+    EXPECT_GE(run.maxResidentKiB, 200L * 1024) << run.describe();
+    EXPECT_FALSE(core::testing::ranWithin(run, IsolatedLimits{30, 100}));
+}
+
+}  // namespace
