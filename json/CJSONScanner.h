@@ -30,7 +30,7 @@
 #include "platform/core/Value.h"
 
 class CJSONScanner : public CDataScanner {
-  public:
+public:
     static constexpr size_t kDefaultMaximumDepth = 512;
     // The largest limit setMaximumDepth() accepts: the parser recurses once
     // per level on the calling thread's stack.
@@ -74,10 +74,10 @@ class CJSONScanner : public CDataScanner {
     size_t maximumDepth() const noexcept { return maximumDepth_; }
     void setMaximumDepth(size_t depth);
 
-  protected:
+protected:
     CJSONScanner() = default;
 
-  private:
+private:
     class Parser;
     template <class T, class Read>
     bool scan(T* out, core::Error* error, Read read);

@@ -20,9 +20,9 @@
 #include "bench/common/BenchSupport.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteSheet.h"
+#include "engine/testing/DrawingState.h"
 #include "engine/textures/CCTexture2D.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "engine/testing/DrawingState.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "json/CJSONDeserializer.h"
 #include "json/CJSONScanner.h"
 #include "json/JSONErrors.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/TestSupport.h"
 
 using core::Value;
 

@@ -16,7 +16,7 @@
 #include "json/CJSONSerializer.h"
 #include "json/JSONErrors.h"
 #include "json/Utf8.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/TestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
 

@@ -62,7 +62,7 @@ public:
         const uint64_t top = readBE(trailer + 16, 8);
         offsetTable_ = readBE(trailer + 24, 8);
         if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || numObjects_ == 0 ||
-            top >= numObjects_ || offsetTable_ >= size_ ||
+            top >= numObjects_ || offsetTable_ > size_ - 32 ||  // the table ends before the trailer
             numObjects_ > (size_ - 32 - offsetTable_) / offsetSize_)
             return fail(error, kPropertyListMalformed, "binary property list: bad trailer");
         depth_.assign(numObjects_, 0);
@@ -77,30 +77,56 @@ private:
         return v;
     }
 
-    // The references of container object `obj` (empty for other objects);
-    // false when the object does not fit in the file.
-    bool children(uint64_t obj, std::vector<uint64_t>* out) {
-        out->clear();
+    // Reads object `obj`'s marker type and count (the count of containers and
+    // strings; an integer object follows the marker for 15 and more) and
+    // where its contents start; false when it does not fit in the file.
+    bool header(uint64_t obj, int* type, uint64_t* count, uint64_t* pos) {
         const uint64_t offset = readBE(data_ + offsetTable_ + obj * offsetSize_, offsetSize_);
         if (offset < 8 || offset >= offsetTable_) return false;
         const uint8_t marker = data_[offset];
-        const int type = marker >> 4;
-        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) return true;
-        uint64_t count = marker & 0xF;
-        uint64_t pos = offset + 1;
-        if (count == 0xF) {  // the count follows as an integer object
-            if (pos >= offsetTable_ || (data_[pos] >> 4) != 0x1) return false;
-            const int n = 1 << (data_[pos] & 0xF);
-            if (n > 8 || pos + 1 + n > offsetTable_) return false;
-            count = readBE(data_ + pos + 1, n);
-            pos += 1 + n;
+        *type = marker >> 4;
+        *count = marker & 0xF;
+        *pos = offset + 1;
+        const bool counted = (*type >= 0x4 && *type <= 0x6) || *type >= 0xA;  // data, strings, containers
+        if (counted && *count == 0xF) {  // the count follows as an integer object
+            if (*pos >= offsetTable_ || (data_[*pos] >> 4) != 0x1) return false;
+            const int n = 1 << (data_[*pos] & 0xF);
+            if (n > 8 || *pos + 1 + n > offsetTable_) return false;
+            *count = readBE(data_ + *pos + 1, n);
+            *pos += 1 + n;
         }
+        return true;
+    }
+
+    // The library asserts that dictionary keys are strings without NUL
+    // characters (ASCII, or UTF-16 units); anything else is refused here.
+    bool plainKey(uint64_t obj) {
+        int type;
+        uint64_t count, pos;
+        if (!header(obj, &type, &count, &pos) || (type != 0x5 && type != 0x6)) return false;
+        const uint64_t unit = type == 0x5 ? 1 : 2;
+        if (count > (offsetTable_ - pos) / unit) return false;
+        for (uint64_t i = 0; i < count; ++i)
+            if (readBE(data_ + pos + i * unit, int(unit)) == 0) return false;
+        return true;
+    }
+
+    // The references of container object `obj` (empty for other objects);
+    // false when the object does not fit in the file or is a dictionary with
+    // a key that is not a plain string.
+    bool children(uint64_t obj, std::vector<uint64_t>* out) {
+        out->clear();
+        int type;
+        uint64_t count, pos;
+        if (!header(obj, &type, &count, &pos)) return false;
+        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) return true;
         const uint64_t refs = type == 0xD ? count * 2 : count;
         if (count > offsetTable_ || refs > (offsetTable_ - pos) / refSize_) return false;
         out->reserve(refs);
         for (uint64_t i = 0; i < refs; ++i) {
             const uint64_t ref = readBE(data_ + pos + i * refSize_, refSize_);
             if (ref >= numObjects_) return false;
+            if (type == 0xD && i < count && !plainKey(ref)) return false;  // keys come first
             out->push_back(ref);
         }
         return true;

@@ -1,9 +1,13 @@
 // TGA loading: the accepted kinds, row order, and malformed files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "engine/support/TGAlib.h"
+#include "engine/testing/HostileTileMaps.h"
+#include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
@@ -132,6 +136,29 @@ TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
     Loaded missing(dir.file("missing.tga"));
     EXPECT_EQ(missing.tga->status, TGA_ERROR_FILE_OPEN);
     tgaDestroy(nullptr);
+}
+
+// Every case in a child process that may map little more private memory
+// than reading the file takes (and the image, when it is valid): a header
+// claiming a size the file does not hold must be refused before memory is
+// reserved for it, even memory that would never be touched.
+TEST(Tga, HostileFilesAreRefusedWithinLimits) {
+    core::testing::TempDir dir;
+    for (const enginetesting::HostileTga& c : enginetesting::hostileTgaFiles()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("hostile.tga");
+        assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));
+        const uint64_t allowance = 3 * uint64_t(c.bytes.size()) + (uint64_t(32) << 20) +
+                                   (c.status == TGA_OK ? uint64_t(64) << 20 : 0);
+        EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+            if (!enginetesting::limitDataGrowth(allowance)) throw std::runtime_error("no data limit");
+            Loaded l(path);
+            if (l.tga && l.tga->status == c.status) return;
+            std::fprintf(stderr, "%s: status %d, expected %d\n", c.name.c_str(), l.tga ? l.tga->status : -1,
+                         c.status);
+            throw std::runtime_error("unexpected status");
+        }));
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ inline int runEachTestAlone(int argc, char** argv) {
 
 }  // namespace core::testing
 
-#define VT_RUN_ALONE()                            \
-    do {                                          \
+#define VT_RUN_ALONE()                             \
+    do {                                           \
         if (::core::testing::reranAlone()) return; \
     } while (0)

@@ -187,6 +187,14 @@ std::vector<MalformedCase> malformedCases() {
     core::writePropertyList(sample(), PropertyListFormat::Binary, &truncated);
     truncated.resize(truncated.size() / 2);
     std::string badRef = binaryPlist({arrayObject({9})});
+    std::string tableInTrailer = binaryPlist({arrayObject({})});  // found by fuzz_plist
+    tableInTrailer.back() = char(tableInTrailer.size() - 16);     // the offset table starts in the trailer
+    // Dictionaries { key: "x" } whose key the library would assert on (found by fuzz_plist).
+    auto dictWithKey = [](std::string key) {
+        return binaryPlist({std::string(1, char(0xD1)) + ref(1) + ref(2), std::move(key), "\x51x"});
+    };
+    const std::string keyWithNul = dictWithKey(std::string("\x62\0a\0\0", 5));  // UTF-16 "a\0"
+    const std::string keyNotAString = dictWithKey("\x10\x05");                  // the integer 5
     const std::string bigInteger =
         "<plist version=\"1.0\"><array><integer>18446744073709551615</integer></array></plist>";
     return {
@@ -199,6 +207,9 @@ std::vector<MalformedCase> malformedCases() {
         {"XmlTooDeep", "<plist>" + deepXml + "</plist>", core::kPropertyListTooDeep, "deeper than 512"},
         {"BinaryHeaderOnly", "bplist00", core::kPropertyListMalformed, "too short"},
         {"BinaryTruncated", truncated, core::kPropertyListMalformed, "binary"},
+        {"BinaryOffsetTableInTrailer", tableInTrailer, core::kPropertyListMalformed, "bad trailer"},
+        {"BinaryKeyWithNul", keyWithNul, core::kPropertyListMalformed, "bad object"},
+        {"BinaryKeyNotAString", keyNotAString, core::kPropertyListMalformed, "bad object"},
         {"BinaryBadReference", badRef, core::kPropertyListMalformed, "bad object"},
         {"BinaryContainsItself", binaryPlist({arrayObject({0})}), core::kPropertyListMalformed,
          "contains itself"},

@@ -7,12 +7,15 @@
 //
 // Images are described by 8-bit RGBA pixels, rows top first; the makers
 // convert to the file's layout.
+// jpeglib.h uses size_t and FILE without declaring them.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>

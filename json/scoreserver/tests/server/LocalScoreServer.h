@@ -42,6 +42,7 @@ public:
         int status = 200;
         std::string body;
         std::string location;  // for redirects
+        bool gzipped = false;  // the body is gzip data, sent with Content-Encoding: gzip
     };
 
     explicit LocalScoreServer(std::string gameKey) : gameKey_(std::move(gameKey)) {
@@ -128,7 +129,8 @@ private:
         if (!script_) return false;
         res.status = script_->status;
         if (!script_->location.empty()) res.set_header("Location", script_->location);
-        res.set_content(script_->body, "text/plain");
+        if (script_->gzipped) res.set_header("Content-Encoding", "gzip");
+        res.set_content(script_->body, script_->gzipped ? "application/octet-stream" : "text/plain");
         return true;
     }
 
