@@ -290,10 +290,10 @@ void BitmapContext::blendPixel(uint8_t* p, const float premul[4], int coverage) 
         coverage = int(std::lround(div255(coverage * clipAt(x, y)) * std::clamp(state_.alpha, 0.0f, 1.0f)));
         if (coverage == 0) return;
     }
-    const int sa = int(std::lround(premul[3] * coverage));
+    const int sa = int(std::lround(premul[3] * static_cast<float>(coverage)));
     const bool copy = state_.blend == BlendMode::Copy;
     const int keep = copy ? 0 : 255 - sa;
-    auto src = [&](int i) { return int(std::lround(premul[i] * coverage)); };
+    auto src = [&](int i) { return int(std::lround(premul[i] * static_cast<float>(coverage))); };
     switch (bpp_) {
         case 4:
             for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::min(255, src(i) + div255(p[i] * keep)));
@@ -301,8 +301,9 @@ void BitmapContext::blendPixel(uint8_t* p, const float premul[4], int coverage) 
             break;
         default:
             if (space_ == ColorSpace::Gray) {
-                const int lum = int(
-                    std::lround((premul[0] * 0.299f + premul[1] * 0.587f + premul[2] * 0.114f) * coverage));
+                const int lum =
+                    int(std::lround((premul[0] * 0.299f + premul[1] * 0.587f + premul[2] * 0.114f) *
+                                    static_cast<float>(coverage)));
                 p[0] = uint8_t(std::min(255, lum + div255(p[0] * keep)));
             } else {
                 p[0] = uint8_t(std::min(255, sa + div255(p[0] * keep)));
@@ -345,7 +346,7 @@ void BitmapContext::paintRect(const Rect& rect, bool clear) {
     pixelSpan(d.minY(), d.maxY(), height_, &y0, &y1);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            Point u = inv.apply(Point{x + 0.5f, y + 0.5f});
+            Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
             if (u.x >= r.minX() && u.x < r.maxX() && u.y >= r.minY() && u.y < r.maxY())
                 paint(data_ + size_t(y) * bytesPerRow_ + size_t(x) * bpp_);
         }
@@ -447,7 +448,7 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
     }
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            Point u = inv.apply(Point{x + 0.5f, y + 0.5f});
+            Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
             const int ix = column(u.x), iy = row(u.y);
             if (ix >= 0 && iy >= 0)
                 put(data_ + size_t(y) * bytesPerRow_ + size_t(x) * bpp_, image->pixel(ix, iy));
@@ -465,7 +466,7 @@ void BitmapContext::showGlyphsAtPoint(float x, float y, const uint16_t* glyphs, 
     float pen = 0;
     for (size_t i = 0; i < count; ++i) {
         positions[i] = Point{x + t.a * pen, y + t.b * pen};
-        pen += advances[i] * unit;
+        pen += static_cast<float>(advances[i]) * unit;
     }
     showGlyphsAtPositions(glyphs, positions.data(), count);
 }
