@@ -95,8 +95,11 @@ CCNode* CCSpriteSheet::addChild(CCNode* child, int32_t z, int32_t tag) {
     CORE_ASSERT(child != nullptr, "Argument must be non-nil");
     auto* sprite = dynamic_cast<CCSprite*>(child);
     CORE_ASSERT(sprite != nullptr, "CCSpriteSheet only supports CCSprites as children");
-    const GLuint name = sprite->texture() ? sprite->texture()->name() : 0;
-    CORE_ASSERT(name == (texture() ? texture()->name() : 0), "CCSprite is not using the same texture id");
+    const CCTexture2D* spriteTexture = sprite->texture();
+    const CCTexture2D* sheetTexture = texture();
+    const GLuint name = spriteTexture ? spriteTexture->name() : 0;
+    CORE_ASSERT(name == (sheetTexture ? sheetTexture->name() : 0),
+                "CCSprite is not using the same texture id");
     reserveQuadsFor(sprite);  // before anything changes: a failure adds nothing
     CCNode* result = CCNode::addChild(child, z, tag);
     insertChild(sprite, atlasIndexForChild(sprite, z));

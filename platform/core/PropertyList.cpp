@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/Documents.h"
 #include "platform/core/Format.h"
 #include "platform/core/ReadFile.h"
 
@@ -551,25 +552,9 @@ bool writePropertyListFile(const Value& value, const std::string& path, Property
                            Error* error) {
     std::string bytes;
     if (!writePropertyList(value, format, &bytes, error)) return false;
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream outFile(temp, std::ios::binary | std::ios::trunc);
-        if (!outFile)
-            return fail(error, kPropertyListFileError,
-                        core::format("cannot create %s: %s", temp.c_str(), std::strerror(errno)));
-        outFile.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        outFile.flush();
-        if (!outFile) {
-            std::remove(temp.c_str());
-            return fail(error, kPropertyListFileError, core::format("cannot write %s", temp.c_str()));
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        std::remove(temp.c_str());
-        return fail(error, kPropertyListFileError,
-                    core::format("cannot replace %s: %s", path.c_str(), std::strerror(err)));
-    }
+    std::string reason;
+    if (!writeFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), &reason))
+        return fail(error, kPropertyListFileError, reason);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 using core::testing::binaryArrayObject;
@@ -102,7 +105,11 @@ TEST_P(RoundTrip, FilesAreReplacedWholeAndBadValuesLeaveTheOldFile) {
     EXPECT_FALSE(core::writePropertyListFile(bad, path, GetParam(), &error));
     EXPECT_EQ(error.code, core::kPropertyListUnsupported);
     EXPECT_EQ(readBytes(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp" + std::to_string(::getpid())));
+    // No temporary of the writer is left beside the file.
+    const std::string base = std::filesystem::path(path).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(base + ".partial", 0), std::string::npos)
+            << entry.path();
 
     EXPECT_FALSE(core::writePropertyListFile(sample(), tempPath("no/such/dir/f.plist"), GetParam(), &error));
     EXPECT_EQ(error.code, core::kPropertyListFileError);

@@ -212,6 +212,7 @@ struct TgaOptions {
 
 inline Bytes tgaHeader(int width, int height, const TgaOptions& o) {
     Bytes h(18, 0);
+    h.reserve(18 + o.id.size());
     h[0] = uint8_t(o.id.size());
     h[2] = uint8_t(o.type);
     h[12] = uint8_t(width), h[13] = uint8_t(width >> 8);

@@ -89,7 +89,7 @@ TEST(Image, MalformedFilesAreRefusedWithAMessage) {
     const assets::Bytes png = assets::encodePng(kPicture, 4, 2);
     const assets::Bytes jpeg = assets::encodeJpeg(assets::solid(16, 16, Rgba{1, 2, 3, 255}), 16, 16);
     assets::Bytes badCrc = png;
-    badCrc[30] ^= 0xFF;  // inside the IHDR chunk
+    badCrc.at(30) ^= 0xFF;  // inside the IHDR chunk
     assets::Bytes huge = png;
     huge[16] = 0x7F;  // width 2^31 - ...
     struct Case {
