@@ -75,4 +75,13 @@ void Output::plist(const std::string& name, const core::Value& value) {
         throw GeneratorError(name + ": " + error.message);
 }
 
+void Output::sound(const gamesounds::SoundFile& file) {
+    if (!wants(file.name)) return;
+    try {
+        gamesounds::writeSoundFile(path(file.name), file);
+    } catch (const gamesounds::SoundError& e) {
+        throw GeneratorError(e.what());
+    }
+}
+
 }  // namespace gameassets

@@ -8,6 +8,7 @@
 
 #include "platform/core/Value.h"
 #include "tools/gameassets/Paint.h"
+#include "tools/gamesounds/SoundFiles.h"
 
 namespace gameassets {
 
@@ -22,6 +23,8 @@ public:
     void png(const std::string& name, const Canvas& canvas, PngKind kind);
     void jpeg(const std::string& name, const Canvas& canvas, float quality);
     void plist(const std::string& name, const core::Value& value);
+    // Renders a sound (tools/gamesounds) and writes it under its name.
+    void sound(const gamesounds::SoundFile& file);
     // Whether a file of this name is wanted (callers may skip expensive work).
     bool wants(const std::string& name) const { return only_.empty() || only_.count(name) > 0; }
 

@@ -29,7 +29,7 @@ namespace {
 
 const std::string kBundle = VT_GAME_BUNDLE;
 
-enum class Kind { RGB, RGBA, GA, JPEG, PLIST };
+enum class Kind { RGB, RGBA, GA, JPEG, PLIST, SOUND };  // sounds: tools/gamesounds/tests/bundle/
 struct Entry {
     const char* name;
     Kind kind;
@@ -107,6 +107,16 @@ const Entry kTable[] = {
     {"fient2.PNG", Kind::RGBA, 160, 30},
     // Data
     {"newScore.plist", Kind::PLIST, 0, 0},
+    // Sounds and music
+    {"car racing background music.mp3", Kind::SOUND, 0, 0},
+    {"bgmusic.mp3", Kind::SOUND, 0, 0},
+    {"Flyby2.mp3", Kind::SOUND, 0, 0},
+    {"pickup.caf", Kind::SOUND, 0, 0},
+    {"powerReceived.caf", Kind::SOUND, 0, 0},
+    {"blast.wav", Kind::SOUND, 0, 0},
+    {"shoot.wav", Kind::SOUND, 0, 0},
+    {"spark.wav", Kind::SOUND, 0, 0},
+    {"footpath.wav", Kind::SOUND, 0, 0},
 };
 
 std::vector<uint8_t> readBytes(const std::string& path) {
@@ -136,7 +146,7 @@ TEST(GameAssets, BundleHoldsExactlyTheListedFiles) {
 
 TEST(GameAssets, PicturesHaveTheirSizeColourTypeAndAlpha) {
     for (const Entry& e : kTable) {
-        if (e.kind == Kind::PLIST) continue;
+        if (e.kind == Kind::PLIST || e.kind == Kind::SOUND) continue;
         SCOPED_TRACE(e.name);
         const std::vector<uint8_t> bytes = readBytes(kBundle + "/" + e.name);
         ASSERT_GT(bytes.size(), 33u);
