@@ -44,7 +44,9 @@ TEST(FrameScript, TapsAndScreenshotsLandOnTheirFrames) {
     for (int i = 0; i < 5; ++i) {
         stage.frames(1);
         script.frameDone(stage.view());
-        if (i == 0) EXPECT_FALSE(sound.firstTime(game::testing::SoundRequest::Kind::Effect, "Flyby2.mp3"));
+        if (i == 0) {
+            EXPECT_FALSE(sound.firstTime(game::testing::SoundRequest::Kind::Effect, "Flyby2.mp3"));
+        }
     }
     EXPECT_TRUE(sound.firstTime(game::testing::SoundRequest::Kind::Effect, "Flyby2.mp3"));
     EXPECT_FALSE(script.finish(stage.view()));  // frame 9 never came

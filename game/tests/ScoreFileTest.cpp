@@ -164,7 +164,9 @@ TEST_F(ScoreFile, BadFilesAreReplacedByTheDefaultRows) {
         ASSERT_TRUE(d.contains("bestName"));
         EXPECT_EQ(d.at("bestName").asArray().size(), 10u);
         EXPECT_EQ(std::filesystem::exists(corruptCopy()), !c.parses);
-        if (!c.parses) EXPECT_EQ(readBytes(corruptCopy()), c.bytes);
+        if (!c.parses) {
+            EXPECT_EQ(readBytes(corruptCopy()), c.bytes);
+        }
         if (c.parses && c.bytes.find("owner") != std::string::npos) {
             ASSERT_TRUE(d.contains("owner"));
             EXPECT_EQ(d.at("owner").asString(), "kept");
