@@ -9,20 +9,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
 
 std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return core::readFile(path).value_or("");
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
