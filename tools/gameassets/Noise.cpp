@@ -3,31 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/seeding/SeedHash.h"
+
 namespace gameassets {
 
 uint32_t seedOf(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
-    return h;
+    return seeding::fnv1a(name);
 }
-
-namespace {
-uint32_t lowbias32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-}  // namespace
 
 uint32_t hash(uint32_t seed, uint32_t purpose, int32_t x, int32_t y, int32_t i) {
-    uint32_t h = lowbias32(seed ^ 0x9E3779B9u);
-    h = lowbias32(h ^ purpose);
-    h = lowbias32(h ^ uint32_t(x));
-    h = lowbias32(h ^ uint32_t(y) * 0x85EBCA6Bu);
-    return lowbias32(h ^ uint32_t(i) * 0xC2B2AE35u);
+    uint32_t h = seeding::lowbias32(seed ^ 0x9E3779B9u);
+    h = seeding::lowbias32(h ^ purpose);
+    h = seeding::lowbias32(h ^ uint32_t(x));
+    h = seeding::lowbias32(h ^ uint32_t(y) * 0x85EBCA6Bu);
+    return seeding::lowbias32(h ^ uint32_t(i) * 0xC2B2AE35u);
 }
 
 float hash01(uint32_t seed, uint32_t purpose, int32_t x, int32_t y, int32_t i) {

@@ -3,21 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/seeding/SeedHash.h"
+
 namespace gamesounds {
 
 namespace {
 
-uint32_t lowbias32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 uint32_t mix(uint32_t h, uint32_t part) {
-    return lowbias32(h + part + 0x9e3779b9U);
+    return seeding::lowbias32(h + part + 0x9e3779b9U);
 }
 
 // The correction that removes the aliasing of a unit step at phase 0 for a
@@ -51,16 +44,11 @@ double midiToHz(double note) {
 // --- seeded noise ---
 
 uint32_t seedOf(std::string_view name) {
-    uint32_t h = 2166136261U;
-    for (char c : name) {
-        h ^= uint8_t(c);
-        h *= 16777619U;
-    }
-    return h;
+    return seeding::fnv1a(name);
 }
 
 uint32_t hash(uint32_t seed, uint32_t purpose, int64_t i, int64_t j) {
-    uint32_t h = mix(lowbias32(seed), purpose);
+    uint32_t h = mix(seeding::lowbias32(seed), purpose);
     h = mix(h, uint32_t(uint64_t(i)));
     h = mix(h, uint32_t(uint64_t(i) >> 32));
     h = mix(h, uint32_t(uint64_t(j)));
