@@ -21,6 +21,7 @@
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
 #include "engine/director/CCDirector.h"
+#include "engine/support/KeyboardTilt.h"
 #include "engine/touch/CCTouchDispatcher.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -66,6 +67,7 @@ int play(const app::PlayOptions& options) {
     director->attachInWindow(window);  // RGB565, no depth buffer
     core::Ref<EAGLView> view(director->openGLView());
     EAGLView::setPointerReceiver(view);  // the window's mouse and fingers become its touches
+    KeyboardTilt::attach();              // I, J, K and L tilt the accelerometer
     core::Ref<CCScene> scene = options.scene->make();
     if (!scene) {
         core::log("Varnotrek: the scene \"%s\" could not be made", options.scene->name.c_str());

@@ -10,6 +10,7 @@
 #include "app/SceneRegistry.h"
 #include "engine/nodes/CCScene.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using app::CommandLine;
 using app::SceneRegistry;
@@ -146,13 +147,11 @@ TEST(SceneRegistry, RefusesWhatTheListCouldNotShowOrPlay) {
     };
     for (const Refusal& r : refusals) {
         SceneRegistry scenes = twoScenes();
-        try {
-            scenes.add(r.name, r.description, r.hasMaker ? app::SceneMaker(noScene) : app::SceneMaker());
-            ADD_FAILURE() << "accepted \"" << r.name << "\"";
-        } catch (const core::Exception& e) {
-            EXPECT_EQ(e.name(), "SceneRegistry");
-            EXPECT_EQ(e.reason(), r.reason);
-        }
+        core::testing::expectException(
+            [&] {
+                scenes.add(r.name, r.description, r.hasMaker ? app::SceneMaker(noScene) : app::SceneMaker());
+            },
+            "SceneRegistry", r.reason);
         EXPECT_EQ(scenes.entries().size(), 2u) << r.name;
     }
 }

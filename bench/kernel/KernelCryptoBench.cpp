@@ -1,5 +1,6 @@
 // Throughput of the kernel's SHA-1, HMAC-SHA1 and Base64 on 1 MB, each beside
-// OpenSSL doing the same work.
+// OpenSSL doing the same work. The benchmark's main() is here: it also lists
+// the XML rows of KernelXmlBench.cpp.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -99,9 +100,15 @@ BENCHMARK(BM_Base64_OpenSsl)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"SHA-1 of 1 MB", "BM_SHA1_Ours", "BM_SHA1_OpenSsl"},
-                                 {"HMAC-SHA1 of 1 MB", "BM_HMAC_Ours", "BM_HMAC_OpenSsl"},
-                                 {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl"}},
-                                "(real time per iteration; OpenSSL uses its assembly SHA-1)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"SHA-1 of 1 MB", "BM_SHA1_Ours", "BM_SHA1_OpenSsl"},
+         {"HMAC-SHA1 of 1 MB", "BM_HMAC_Ours", "BM_HMAC_OpenSsl"},
+         {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl"},
+         {"1,000 attributes", "BM_XmlAttributes_Ours/1000", "BM_XmlAttributes_Set/1000"},
+         {"10,000 attributes", "BM_XmlAttributes_Ours/10000", "BM_XmlAttributes_Set/10000"},
+         {"8,000 children by name", "BM_XmlChildrenByName_Ours/8000", "BM_XmlChildrenByName_Scan/8000"},
+         {"80,000 children by name", "BM_XmlChildrenByName_Ours/80000", "BM_XmlChildrenByName_Scan/80000"}},
+        "(real time per iteration; OpenSSL uses its assembly SHA-1; the attribute rows "
+        "parse one tag, the children rows build an element and read every child by name)");
 }

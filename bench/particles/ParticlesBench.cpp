@@ -22,11 +22,12 @@
 #include "engine/director/DirectorInterface.h"
 #include "engine/particles/CCParticleExamples.h"
 #include "engine/particles/CCPointParticleSystem.h"
+#include "engine/testing/DrawingState.h"
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/DrawingState.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ gl::testing::OffscreenContext& context() {
         c->bind();
         c->loadOrtho2D();
         testassets::setEngineDrawingState();
-        static assets::TempDir dir;
+        static core::testing::TempDir dir;
         assets::writeFile(dir.file("fire.png"), discPng());
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
         engine::DirectorInterface::setProvider(&FixedWindow::provide);

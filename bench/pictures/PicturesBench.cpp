@@ -25,9 +25,10 @@
 #include "engine/ttfont/TTFontStringDrawing.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/assets/AssetMaker.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct Fixture {
         while (paragraph.size() < 500) paragraph += words;
         paragraph.resize(500);
     }
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     std::vector<std::string> names;
     gl::testing::OffscreenContext gl;
     core::Ref<ZFont> font;

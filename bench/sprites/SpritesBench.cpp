@@ -22,7 +22,7 @@
 #include "engine/sprites/CCSpriteSheet.h"
 #include "engine/textures/CCTexture2D.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/testassets/DrawingState.h"
+#include "engine/testing/DrawingState.h"
 
 namespace {
 

@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "engine/testing/DrawingState.h"
 #include "engine/textures/CCTextureCache.h"
 #include "engine/tilemaps/CCTMXTiledMap.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/DrawingState.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ struct MapFiles {
         assets::writeFile(dir.file("map.tmx"), assets::Bytes(xml.begin(), xml.end()));
     }
     std::string map() const { return dir.file("map.tmx"); }
-    assets::TempDir dir;
+    core::testing::TempDir dir;
 };
 
 const MapFiles& files() {

@@ -15,8 +15,18 @@ constexpr uint8_t kTopRowFirst = 0x20;
 size_t pixelBytes(const sImageTGA* info) {
     return info->pixelDepth / 8;
 }
+uint64_t pixelCount(const sImageTGA* info) {
+    return uint64_t(info->width) * uint64_t(info->height);
+}
 size_t imageBytes(const sImageTGA* info) {
-    return size_t(info->width) * size_t(info->height) * pixelBytes(info);
+    return size_t(pixelCount(info) * pixelBytes(info));
+}
+
+// The fewest bytes that can hold the pixels: the whole image when raw; one
+// full run-length packet (a header byte and one pixel) per 128 pixels.
+uint64_t minimumPixelBytes(const sImageTGA* info) {
+    if (info->type != 10) return pixelCount(info) * pixelBytes(info);
+    return (pixelCount(info) + 127) / 128 * (1 + pixelBytes(info));
 }
 
 // R and B change places: the file stores B, G, R(, A).
@@ -24,7 +34,7 @@ void swapRedBlue(sImageTGA* info) {
     const size_t step = pixelBytes(info);
     if (step < 3) return;
     unsigned char* p = info->imageData;
-    for (size_t i = 0, n = size_t(info->width) * info->height; i < n; ++i, p += step) {
+    for (uint64_t i = 0, n = pixelCount(info); i < n; ++i, p += step) {
         const unsigned char t = p[0];
         p[0] = p[2];
         p[2] = t;
@@ -67,7 +77,7 @@ bool tgaLoadImageData(FILE* file, sImageTGA* info) {
 
 bool tgaLoadRLEImageData(FILE* file, sImageTGA* info) {
     const size_t step = pixelBytes(info);
-    const size_t pixels = size_t(info->width) * info->height;
+    const size_t pixels = size_t(pixelCount(info));
     unsigned char pixel[4];
     size_t done = 0;
     while (done < pixels) {
@@ -132,8 +142,12 @@ sImageTGA* tgaLoad(const char* filename) {
                                : (info->pixelDepth == 16 || info->pixelDepth == 24 || info->pixelDepth == 32);
     if (info->type == 1) {
         info->status = TGA_ERROR_INDEXED_COLOR;
-    } else if (!supportedType || !goodDepth || info->width <= 0 || info->height <= 0) {
+    } else if (!supportedType || !goodDepth || info->width <= 0 || info->height <= 0 ||
+               pixelCount(info) > kMaxTGAPixels) {
         info->status = TGA_ERROR_UNSUPPORTED;
+    } else if (const long at = std::ftell(file);
+               at < 0 || size_t(at) > bytes->size() || bytes->size() - size_t(at) < minimumPixelBytes(info)) {
+        info->status = TGA_ERROR_READING_FILE;  // refused before reserving memory for it
     } else if (!(info->imageData = static_cast<unsigned char*>(std::malloc(imageBytes(info))))) {
         info->status = TGA_ERROR_MEMORY;
     } else {

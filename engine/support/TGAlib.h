@@ -28,9 +28,14 @@ struct sImageTGA {
 
 // The largest TGA file read: a 4096 × 4096 image of 32-bit pixels with room to spare.
 inline constexpr size_t kMaxTGAFileBytes = size_t(128) << 20;
+// The most pixels an image may have (4096 × 4096); larger headers are refused
+// (TGA_ERROR_UNSUPPORTED) before any pixel memory is reserved.
+inline constexpr uint64_t kMaxTGAPixels = uint64_t(4096) * 4096;
 
 // Loads the file into a new record (NULL only when the record itself cannot
 // be allocated); the status tells the outcome. Free it with tgaDestroy.
+// Pixel memory is reserved only once the file holds enough bytes for the
+// size its header claims (TGA_ERROR_READING_FILE otherwise).
 sImageTGA* tgaLoad(const char* filename);
 // The steps of tgaLoad, for an open file positioned at its start.
 bool tgaLoadHeader(FILE* file, sImageTGA* info);

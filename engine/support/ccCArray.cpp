@@ -16,7 +16,12 @@ Record* newRecord(uint32_t capacity) {
     if (capacity == 0) capacity = 1;
     auto* buffer = static_cast<Element*>(std::malloc(sizeof(Element) * capacity));
     if (!buffer) throw std::bad_alloc();
-    return new Record{0, capacity, buffer};
+    auto* record = new (std::nothrow) Record{0, capacity, buffer};
+    if (!record) {
+        std::free(buffer);
+        throw std::bad_alloc();
+    }
+    return record;
 }
 
 template <class Record>

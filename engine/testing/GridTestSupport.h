@@ -54,17 +54,4 @@ inline ::testing::AssertionResult vertexNear(ccVertex3F actual, ccVertex3F expec
            << ", " << expected.y << ", " << expected.z << ")";
 }
 
-// The name of the exception `f` throws, or "" when it throws none.
-template <class F>
-std::string exceptionName(F f) {
-    try {
-        f();
-    } catch (const core::AssertionFailure& e) {
-        return "assertion: " + e.message();
-    } catch (const core::Exception& e) {
-        return e.name() + " / " + e.reason();
-    }
-    return "";
-}
-
 }  // namespace gridtest

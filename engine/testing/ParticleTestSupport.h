@@ -17,9 +17,6 @@
 
 namespace particletest {
 
-using spritetest::expectAssertion;
-using spritetest::expectException;
-
 // A 320 × 480 window for nodes that ask the director.
 class FixedWindow : public engine::DirectorInterface {
 public:

@@ -10,15 +10,16 @@
 #include <string>
 
 #include "engine/nodes/CCNode.h"
+#include "engine/testing/DrawingState.h"
+#include "engine/testing/SpriteAssets.h"
 #include "engine/testing/TextureTestSupport.h"
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/DrawingState.h"
-#include "tools/testassets/SpriteAssets.h"
 
 namespace spritetest {
 
@@ -32,28 +33,6 @@ inline uint32_t rgba(assets::Rgba c) {
 // Each channel within 2.
 inline ::testing::AssertionResult near(uint32_t actual, uint32_t expected) {
     return texturetest::near(actual, expected, 2);
-}
-
-// Runs `op`, which must fail the engine assertion with `message`.
-inline void expectAssertion(const std::function<void()>& op, const std::string& message) {
-    try {
-        op();
-        ADD_FAILURE() << "no assertion for " << message;
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
-
-// Runs `op`, which must raise the named exception with `reason`.
-inline void expectException(const std::function<void()>& op, const std::string& name,
-                            const std::string& reason) {
-    try {
-        op();
-        ADD_FAILURE() << "no exception " << name;
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), name);
-        EXPECT_EQ(e.reason(), reason);
-    }
 }
 
 // The texture suites' context (ES 1.1 asserted, 2-D projection), switched to
@@ -100,7 +79,7 @@ protected:
     }
     std::string file(const std::string& name) const { return dir_.file(name); }
 
-    assets::TempDir dir_;
+    core::testing::TempDir dir_;
 };
 
 }  // namespace spritetest

@@ -169,27 +169,4 @@ private:
     std::vector<std::string>* log_ = nullptr;
 };
 
-// Runs `f`, which must fail an assertion with `message`.
-template <class F>
-void expectAssertion(F&& f, const std::string& message) {
-    try {
-        f();
-        ADD_FAILURE() << "no assertion; expected \"" << message << "\"";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
-
-// Runs `f`, which must throw core::Exception(name, reason).
-template <class F>
-void expectException(F&& f, const std::string& name, const std::string& reason) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception; expected " << name;
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), name);
-        EXPECT_EQ(e.reason(), reason);
-    }
-}
-
 }  // namespace touchtest

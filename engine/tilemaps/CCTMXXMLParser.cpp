@@ -58,6 +58,15 @@ uint32_t toUnsigned(double v) {
     return uint32_t(v);
 }
 
+// `v` as an integer of the int32 range, saturated (NaN gives 0): object
+// positions may add up past it, and casting such a value is undefined.
+int64_t clampedInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= double(INT32_MAX)) return INT32_MAX;
+    if (v <= double(INT32_MIN)) return INT32_MIN;
+    return int64_t(v);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -163,24 +172,17 @@ void CCTMXMapInfo::parseXMLFile(const std::string& path) {
 
 void CCTMXMapInfo::didStartElement(core::XmlEventParser*, const std::string& name,
                                    const core::XmlAttributes& attributes) {
+    refuseUnsupportedElement(name);
     if (name == "map") {
-        const std::string orientation = stringAttribute(attributes, "orientation");
-        if (orientation == "orthogonal")
-            orientation_ = CCTMXOrientationOrtho;
-        else if (orientation == "isometric")
-            orientation_ = CCTMXOrientationIso;
-        else if (orientation == "hexagonal")
-            orientation_ = CCTMXOrientationHex;
-        else
-            core::log("TMX: unsupported orientation: %s", orientation.c_str());
-        mapSize_ =
-            gfx::Size{float(intAttribute(attributes, "width")), float(intAttribute(attributes, "height"))};
-        tileSize_ = gfx::Size{float(intAttribute(attributes, "tilewidth")),
-                              float(intAttribute(attributes, "tileheight"))};
-        parentElement = TMXPropertyMap;
+        startMap(attributes);
     } else if (name == "tileset") {
+        // The file an external tileset names has no firstgid: the referring element's counts.
+        if (fileDepth_ == 1)
+            referringFirstGid_ =
+                attribute(attributes, "source") ? uint32_t(intAttribute(attributes, "firstgid")) : 0;
         startTileset(attributes);
     } else if (name == "tile") {
+        insideTile_ = true;
         const uint32_t firstGid = tilesets_.empty() ? 0 : tilesets_.back()->firstGid();
         parentGID_ = firstGid + uint32_t(intAttribute(attributes, "id"));
         tileProperties_[parentGID_] = CCTMXProperties{};
@@ -207,6 +209,41 @@ void CCTMXMapInfo::didStartElement(core::XmlEventParser*, const std::string& nam
     }
 }
 
+void CCTMXMapInfo::refuseUnsupportedElement(const std::string& name) const {
+    CORE_ASSERT(name != "chunk", "TMX: infinite maps (layer data in chunks) are not supported");
+    CORE_ASSERT(name != "image" || !insideTile_,
+                "TMX: image-collection tilesets (an image per tile) are not supported");
+}
+
+void CCTMXMapInfo::startMap(const core::XmlAttributes& attributes) {
+    const std::string orientation = stringAttribute(attributes, "orientation");
+    if (orientation == "orthogonal")
+        orientation_ = CCTMXOrientationOrtho;
+    else if (orientation == "isometric")
+        orientation_ = CCTMXOrientationIso;
+    else if (orientation == "hexagonal")
+        orientation_ = CCTMXOrientationHex;
+    else if (orientation == "staggered")
+        CORE_ASSERT(false, "TMX: staggered maps are not supported");
+    else
+        core::log("TMX: unsupported orientation: %s", orientation.c_str());
+    // Hexagonal maps are drawn with columns shifted, odd ones half a tile down.
+    if (orientation_ == CCTMXOrientationHex) {
+        CORE_ASSERT(stringAttribute(attributes, "staggeraxis") != "y",
+                    "TMX: maps staggered along y (staggeraxis=\"y\") are not supported");
+        CORE_ASSERT(stringAttribute(attributes, "staggerindex") != "even",
+                    "TMX: maps with even columns staggered (staggerindex=\"even\") are not supported");
+    }
+    CORE_ASSERT(stringAttribute(attributes, "infinite") != "1",
+                "TMX: infinite maps (layer data in chunks) are not supported");
+    mapSize_ = gfx::Size{float(intAttribute(attributes, "width")), float(intAttribute(attributes, "height"))};
+    const int32_t tileWidth = intAttribute(attributes, "tilewidth");
+    const int32_t tileHeight = intAttribute(attributes, "tileheight");
+    CORE_ASSERT(tileWidth > 0 && tileHeight > 0, "TMX: the map's tile size must be positive");
+    tileSize_ = gfx::Size{float(tileWidth), float(tileHeight)};
+    parentElement = TMXPropertyMap;
+}
+
 void CCTMXMapInfo::startTileset(const core::XmlAttributes& attributes) {
     if (const std::string* source = attribute(attributes, "source")) {
         // A tileset file may not send the reader to further files: a file
@@ -219,12 +256,21 @@ void CCTMXMapInfo::startTileset(const core::XmlAttributes& attributes) {
         return;
     }
     core::Ref<CCTMXTilesetInfo> tileset = CCTMXTilesetInfo::tilesetInfo();
-    tileset->setName(stringAttribute(attributes, "name"));
-    tileset->setFirstGid(uint32_t(intAttribute(attributes, "firstgid")));
-    tileset->setSpacing(uint32_t(intAttribute(attributes, "spacing")));
-    tileset->setMargin(uint32_t(intAttribute(attributes, "margin")));
-    tileset->setTileSize(gfx::Size{float(intAttribute(attributes, "tilewidth")),
-                                   float(intAttribute(attributes, "tileheight"))});
+    const std::string tilesetName = stringAttribute(attributes, "name");
+    const int32_t tileWidth = intAttribute(attributes, "tilewidth");
+    const int32_t tileHeight = intAttribute(attributes, "tileheight");
+    const int32_t spacing = intAttribute(attributes, "spacing"), margin = intAttribute(attributes, "margin");
+    CORE_ASSERT(tileWidth > 0 && tileHeight > 0,
+                core::format("TMX: tileset '%s' has a non-positive tile size", tilesetName.c_str()));
+    CORE_ASSERT(spacing >= 0 && margin >= 0,
+                core::format("TMX: tileset '%s' has a negative spacing or margin", tilesetName.c_str()));
+    tileset->setName(tilesetName);
+    tileset->setFirstGid(fileDepth_ > 1 && referringFirstGid_
+                             ? referringFirstGid_
+                             : uint32_t(intAttribute(attributes, "firstgid")));
+    tileset->setSpacing(uint32_t(spacing));
+    tileset->setMargin(uint32_t(margin));
+    tileset->setTileSize(gfx::Size{float(tileWidth), float(tileHeight)});
     tilesets_.push_back(tileset);
 }
 
@@ -234,6 +280,10 @@ void CCTMXMapInfo::startLayer(const core::XmlAttributes& attributes) {
     const int32_t width = intAttribute(attributes, "width"), height = intAttribute(attributes, "height");
     CORE_ASSERT(width >= 0 && height >= 0 && uint64_t(width) * uint64_t(height) <= kCCTMXMaxLayerCells,
                 "TMX: invalid layer size");
+    mapCells_ += uint64_t(width) * uint64_t(height);
+    CORE_ASSERT(mapCells_ <= kCCTMXMaxMapCells,
+                core::format("TMX: the map's layers hold more than %llu cells in all",
+                             static_cast<unsigned long long>(kCCTMXMaxMapCells)));
     layer->setLayerSize(gfx::Size{float(width), float(height)});
     const std::string* visible = attribute(attributes, "visible");
     layer->setVisible(!(visible && *visible == "0"));
@@ -251,12 +301,16 @@ void CCTMXMapInfo::startLayer(const core::XmlAttributes& attributes) {
 
 void CCTMXMapInfo::startData(const core::XmlAttributes& attributes) {
     layerAttribs = TMXLayerAttribNone;
-    if (stringAttribute(attributes, "encoding") == "base64") {
+    const std::string* encoding = attribute(attributes, "encoding");
+    CORE_ASSERT(encoding, "TMX: plain XML layer data (<tile> elements) is not supported");
+    CORE_ASSERT(*encoding != "csv", "TMX: csv layer data is not supported");
+    if (*encoding == "base64") {
         layerAttribs |= TMXLayerAttribBase64;
         storingCharacters = true;
         currentString.clear();
+        // The inflater takes gzip and zlib streams alike.
         const std::string compression = stringAttribute(attributes, "compression");
-        if (compression == "gzip")
+        if (compression == "gzip" || compression == "zlib")
             layerAttribs |= TMXLayerAttribGzip;
         else
             CORE_ASSERT(compression.empty(), "TMX: unsupported compression method");
@@ -275,10 +329,10 @@ void CCTMXMapInfo::startObject(const core::XmlAttributes& attributes) {
     const gfx::Point offset = group->positionOffset();
     const double x = double(intAttribute(attributes, "x")) + offset.x;
     const double y = double(intAttribute(attributes, "y")) + offset.y;
-    const double flipped =
-        double(mapSize_.height) * tileSize_.height - double(int64_t(y)) - intAttribute(attributes, "height");
-    object.set("x", int64_t(x));
-    object.set("y", int64_t(flipped));
+    const double flipped = double(mapSize_.height) * tileSize_.height - double(clampedInt(y)) -
+                           intAttribute(attributes, "height");
+    object.set("x", clampedInt(x));
+    object.set("y", clampedInt(flipped));
     if (const std::string* v = attribute(attributes, "width")) object.set("width", *v);
     if (const std::string* v = attribute(attributes, "height")) object.set("height", *v);
     group->objects().push_back(std::move(object));
@@ -314,6 +368,8 @@ void CCTMXMapInfo::startProperty(const core::XmlAttributes& attributes) {
 void CCTMXMapInfo::didEndElement(core::XmlEventParser*, const std::string& name) {
     if (name == "data" && (layerAttribs & TMXLayerAttribBase64)) {
         endData();
+    } else if (name == "tile") {
+        insideTile_ = false;
     } else if (name == "map" || name == "layer" || name == "objectgroup" || name == "object") {
         parentElement = TMXPropertyNone;
     }

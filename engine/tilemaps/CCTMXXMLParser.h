@@ -50,6 +50,9 @@ enum : int32_t {
 // The most cells a layer may have (4096 × 4096): larger sizes are refused
 // before any buffer is made for them.
 inline constexpr uint64_t kCCTMXMaxLayerCells = uint64_t(1) << 24;
+// The most cells a map may have, summed over its layers (4 Mi cells, 16 MiB
+// of tile numbers): a layer that takes the map past it is refused.
+inline constexpr uint64_t kCCTMXMaxMapCells = uint64_t(1) << 22;
 
 class CCTMXTilesetInfo : public core::Object {
 public:
@@ -193,6 +196,9 @@ private:
     void startObject(const core::XmlAttributes& attributes);
     void startProperty(const core::XmlAttributes& attributes);
     void endData();
+    void startMap(const core::XmlAttributes& attributes);
+    // Asserts, naming the feature, for elements of features not implemented.
+    void refuseUnsupportedElement(const std::string& name) const;
 
     std::string currentString;
     bool storingCharacters = false;
@@ -201,6 +207,13 @@ private:
     uint32_t parentGID_ = 0;
     // Nesting of parseXMLFile: 1 while reading the map, 2 inside a tileset file.
     int32_t fileDepth_ = 0;
+    // The firstgid of the map's last tileset element when it names a file
+    // (which has none of its own); 0 when it gave none or is inline.
+    uint32_t referringFirstGid_ = 0;
+    // Between a <tile> and its end: an <image> there is a per-tile image.
+    bool insideTile_ = false;
+    // Cells of the layers read so far, for kCCTMXMaxMapCells.
+    uint64_t mapCells_ = 0;
 
     std::string filename_;
     int32_t orientation_ = CCTMXOrientationOrtho;

@@ -27,7 +27,8 @@ bool CCTileMapAtlas::initWithTileFile(const std::string& tile, const std::string
     if (!CCAtlasNode::initWithTileFile(tile, tileWidth, tileHeight, itemsToRender_)) return false;
     posToAtlasIndex_ = std::make_unique<std::map<std::string, uint32_t>>();
     updateAtlasValues();
-    setContentSize(gfx::Size{float(tgaInfo_->width * itemWidth_), float(tgaInfo_->height * itemHeight_)});
+    setContentSize(gfx::Size{float(int64_t(tgaInfo_->width) * itemWidth_),
+                             float(int64_t(tgaInfo_->height) * itemHeight_)});
     return true;
 }
 
@@ -51,14 +52,22 @@ void CCTileMapAtlas::loadTGAfile(const std::string& file) {
         tgaInfo_ = nullptr;
         throw core::Exception("TileMapAtlasLoadTGA", "TileMapAtas cannot load TGA file");
     }
+    if (uint64_t(tgaInfo_->width) * uint64_t(tgaInfo_->height) > kMaxTileMapAtlasCells) {
+        const std::string size = core::format("%dx%d", tgaInfo_->width, tgaInfo_->height);
+        tgaDestroy(tgaInfo_);
+        tgaInfo_ = nullptr;
+        throw core::Exception("TileMapAtlasLoadTGA",
+                              core::format("TileMapAtlas: the map %s has more than %llu cells", size.c_str(),
+                                           static_cast<unsigned long long>(kMaxTileMapAtlasCells)));
+    }
 }
 
 void CCTileMapAtlas::calculateItemsToRender() {
     CORE_ASSERT(tgaInfo_ != nullptr, "tgaInfo must be non-nil");
     itemsToRender_ = 0;
-    const int32_t cells = int32_t(tgaInfo_->width) * int32_t(tgaInfo_->height);
-    for (int32_t i = 0; i < cells; ++i)
-        if (tgaInfo_->imageData[i * 3] != 0) ++itemsToRender_;
+    for (int32_t y = 0; y < tgaInfo_->height; ++y)
+        for (int32_t x = 0; x < tgaInfo_->width; ++x)
+            if (pixelOf(x, y)[0] != 0) ++itemsToRender_;
 }
 
 void CCTileMapAtlas::updateAtlasValues() {
@@ -67,7 +76,7 @@ void CCTileMapAtlas::updateAtlasValues() {
     for (int32_t x = 0; x < tgaInfo_->width; ++x) {
         for (int32_t y = 0; y < tgaInfo_->height; ++y) {
             if (total >= uint32_t(itemsToRender_)) return;
-            const unsigned char* cell = tgaInfo_->imageData + 3 * (x + y * tgaInfo_->width);
+            const unsigned char* cell = pixelOf(x, y);
             if (cell[0] == 0) continue;
             updateAtlasValueAt(ccg(x, y), ccc3(cell[0], cell[1], cell[2]), total);
             (*posToAtlasIndex_)[cellKey(ccg(x, y))] = total;
@@ -87,8 +96,8 @@ void CCTileMapAtlas::updateAtlasValueAt(ccGridSize pos, ccColor3B value, uint32_
     quad.bl.texCoords = ccTex2F{left, bottom};
     quad.tr.texCoords = ccTex2F{right, top};
     quad.br.texCoords = ccTex2F{right, bottom};
-    const float x0 = float(pos.x * itemWidth_), x1 = float((pos.x + 1) * itemWidth_);
-    const float y0 = float(pos.y * itemHeight_), y1 = float((pos.y + 1) * itemHeight_);
+    const float x0 = float(int64_t(pos.x) * itemWidth_), x1 = float((int64_t(pos.x) + 1) * itemWidth_);
+    const float y0 = float(int64_t(pos.y) * itemHeight_), y1 = float((int64_t(pos.y) + 1) * itemHeight_);
     quad.bl.vertices = ccVertex3F{x0, y0, 0};
     quad.br.vertices = ccVertex3F{x1, y0, 0};
     quad.tl.vertices = ccVertex3F{x0, y1, 0};
@@ -100,7 +109,11 @@ unsigned char* CCTileMapAtlas::cellAt(ccGridSize pos) const {
     CORE_ASSERT(tgaInfo_ != nullptr, "tgaInfo must not be nil");
     CORE_ASSERT(pos.x >= 0 && pos.x < tgaInfo_->width, "Invalid position.x");
     CORE_ASSERT(pos.y >= 0 && pos.y < tgaInfo_->height, "Invalid position.y");
-    return tgaInfo_->imageData + 3 * (pos.x + pos.y * tgaInfo_->width);
+    return pixelOf(pos.x, pos.y);
+}
+
+unsigned char* CCTileMapAtlas::pixelOf(int32_t x, int32_t y) const {
+    return tgaInfo_->imageData + 3 * (size_t(x) + size_t(y) * size_t(tgaInfo_->width));
 }
 
 ccColor3B CCTileMapAtlas::tileAt(ccGridSize position) const {

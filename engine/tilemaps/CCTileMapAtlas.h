@@ -10,6 +10,9 @@
 // (their pixels are not byte triples), and cell positions are checked on
 // both sides.
 //
+// Maps above kMaxTileMapAtlasCells cells are refused like unreadable ones:
+// every non-empty cell costs a quad and an index entry.
+//
 // Ownership: the node owns the loaded image until releaseMap(). Main thread only.
 #include <cstdint>
 #include <map>
@@ -20,10 +23,13 @@
 #include "engine/nodes/ccTypes.h"
 #include "engine/support/TGAlib.h"
 
+// The most cells a TGA tile map may have (1024 × 1024).
+inline constexpr uint64_t kMaxTileMapAtlasCells = uint64_t(1) << 20;
+
 class CCTileMapAtlas : public CCAtlasNode {
 public:
-    // Raises "TileMapAtlasLoadTGA" when the map cannot be loaded or is not
-    // a 24-bit image.
+    // Raises "TileMapAtlasLoadTGA" when the map cannot be loaded, is not a
+    // 24-bit image or has more than kMaxTileMapAtlasCells cells.
     static core::Ref<CCTileMapAtlas> tileMapAtlasWithTileFile(const std::string& tile,
                                                               const std::string& mapFile, int32_t tileWidth,
                                                               int32_t tileHeight);
@@ -55,6 +61,8 @@ private:
     void updateAtlasValueAt(ccGridSize pos, ccColor3B value, uint32_t index);
     // The cell's pixel (3 bytes), after checking the position.
     unsigned char* cellAt(ccGridSize position) const;
+    // The pixel of cell (x, y) of the loaded map, unchecked.
+    unsigned char* pixelOf(int32_t x, int32_t y) const;
 
     sImageTGA* tgaInfo_ = nullptr;
     std::unique_ptr<std::map<std::string, uint32_t>> posToAtlasIndex_;

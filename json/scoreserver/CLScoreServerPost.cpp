@@ -65,7 +65,10 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool CLScoreServerPost::submitScore(const core::Value::Dictionary& score, bool forUpdate) {
+    // Nothing of the previous post's result is reported for this one.
     postStatus_ = kPostStatusOK;
+    ranking_ = 0;
+    scoreDidUpdate_ = false;
     // Every value is checked before anything is sent.
     std::vector<std::pair<std::string, std::string>> fields;
     for (const auto& [name, value] : score) fields.emplace_back(name, valueText(value));

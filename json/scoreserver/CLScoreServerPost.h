@@ -27,14 +27,14 @@ class CLScoreServerPost;
 
 // What a poster tells its delegate; both optional.
 class CLScoreServerPostDelegate {
-  public:
+public:
     virtual ~CLScoreServerPostDelegate() = default;
     virtual void scorePostOk(CLScoreServerPost* poster);
     virtual void scorePostFail(CLScoreServerPost* poster);
 };
 
 class CLScoreServerPost : public scoreserver::ScoreServerClient {
-  public:
+public:
     enum PostStatus : int32_t {
         kPostStatusOK = 0,
         kPostStatusConnectionFailed = 1,
@@ -54,18 +54,20 @@ class CLScoreServerPost : public scoreserver::ScoreServerClient {
     // (else core::Exception("ScoreServer:updateScore", "cc_playername not found")).
     bool updateScore(const core::Value::Dictionary& score);
 
+    // The last post's result: each post starts from ranking 0, not updated.
+    // A ranking past the type's range reads as UINT32_MAX.
     uint32_t ranking() const { return ranking_; }
     bool scoreDidUpdate() const { return scoreDidUpdate_; }
     int32_t postStatus() const { return postStatus_; }
 
     std::string description() const override;
 
-  protected:
+protected:
     CLScoreServerPost() = default;
     void requestFinished() override;
     void requestFailed() override;
 
-  private:
+private:
     bool submitScore(const core::Value::Dictionary& score, bool forUpdate);
 
     std::string gameKey_;

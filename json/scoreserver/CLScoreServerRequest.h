@@ -23,7 +23,7 @@ class CLScoreServerRequest;
 
 // What a request tells its delegate; all optional.
 class CLScoreServerRequestDelegate {
-  public:
+public:
     virtual ~CLScoreServerRequestDelegate() = default;
     virtual void scoreRequestOk(CLScoreServerRequest* request);
     virtual void scoreRequestRankOk(CLScoreServerRequest* request);
@@ -31,7 +31,7 @@ class CLScoreServerRequestDelegate {
 };
 
 class CLScoreServerRequest : public scoreserver::ScoreServerClient {
-  public:
+public:
     // The flag bit that sends the device identifier; the query types and the
     // other bits mean what the server says.
     static constexpr int32_t kFlagDevice = 2;
@@ -51,17 +51,18 @@ class CLScoreServerRequest : public scoreserver::ScoreServerClient {
     // an array of dictionaries); nothing when the reply is not a JSON object
     // or has no "scores".
     std::optional<core::Value> parseScores() const;
-    // The last reply with every non-digit cut from both ends, as an integer.
+    // The last reply with every non-digit cut from both ends, as an integer;
+    // past the type's range it reads as INT32_MAX (or INT32_MIN).
     int32_t parseRank() const;
 
     std::string description() const override;
 
-  protected:
+protected:
     CLScoreServerRequest() = default;
     void requestFinished() override;
     void requestFailed() override;
 
-  private:
+private:
     std::string gameName_;  // percent-escaped
     CLScoreServerRequestDelegate* delegate_ = nullptr;
     core::Ref<core::Object> retainedDelegate_;

@@ -26,6 +26,7 @@ bool ScoreServerClient::startRequest(const std::string& path, const std::string&
     request.url = base + path + (query.empty() ? "" : "?" + query);
     request.method = method;
     request.timeoutInterval = 10;
+    request.maxBodyBytes = kMaxReplyBytes;
     if (method == "POST") {
         request.setValue("application/x-www-form-urlencoded", "Content-Type");
         request.body = formBody;

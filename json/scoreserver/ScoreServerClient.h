@@ -2,6 +2,8 @@
 // The part of the score-server client classes that talks HTTP: one request
 // at a time per object, its reply gathered in memory, redirects refused.
 // Starting a request cancels the one still running, so replies never mix.
+// A reply body (decoded) past kMaxReplyBytes cancels the transfer: the
+// request fails as a connection failure would, with the cause logged.
 //
 // Derived classes get requestFinished() when a reply with a status of 200 to
 // 299 is complete, and requestFailed() for everything else: a connection
@@ -16,7 +18,10 @@
 namespace scoreserver {
 
 class ScoreServerClient : public core::Object, public net::UrlConnectionDelegate {
-  public:
+public:
+    // The largest reply body kept: 1 MiB (a page of scores is a few kilobytes).
+    static constexpr size_t kMaxReplyBytes = size_t{1} << 20;
+
     net::UrlConnection* connection() const { return connection_.get(); }
     // The body of the last reply.
     const std::string& receivedData() const { return receivedData_; }
@@ -41,7 +46,7 @@ class ScoreServerClient : public core::Object, public net::UrlConnectionDelegate
     void connectionDidFinishLoading(net::UrlConnection*) override;
     void connectionDidFailWithError(net::UrlConnection*, const core::Error& error) override;
 
-  protected:
+protected:
     ScoreServerClient() = default;
     ~ScoreServerClient() override;
 
@@ -55,7 +60,7 @@ class ScoreServerClient : public core::Object, public net::UrlConnectionDelegate
     virtual void requestFinished() = 0;
     virtual void requestFailed() = 0;
 
-  private:
+private:
     core::Ref<net::UrlConnection> connection_;
     std::string receivedData_;
     int statusCode_ = 0;

@@ -32,11 +32,13 @@ long long integerValue(std::string_view text) {
     unsigned long long n = 0;
     const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        n = n * 10 + static_cast<unsigned long long>(text[i] - '0');
-        if (n >= limit) {
+        const auto digit = static_cast<unsigned long long>(text[i] - '0');
+        // Checked before the product, which could otherwise wrap.
+        if (n > (limit - digit) / 10) {
             n = limit;
             break;
         }
+        n = n * 10 + digit;
     }
     if (negative)
         return n > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MIN : -static_cast<long long>(n);

@@ -14,6 +14,7 @@
 #include "json/JSONErrors.h"
 #include "json/tests/TestSupport.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using json::CharacterSet;
 
@@ -239,12 +240,7 @@ TEST(DataScanner, DataAndLocation) {
     EXPECT_EQ(s->data(), "xyz");
     s->setScanLocation(3);
     EXPECT_TRUE(s->isAtEnd());
-    try {
-        s->setScanLocation(4);
-        ADD_FAILURE();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), core::kRange);
-    }
+    core::testing::expectException([&] { s->setScanLocation(4); }, core::kRange, "");
     EXPECT_EQ(s->scanLocation(), 3u);
 }
 
@@ -301,13 +297,8 @@ TEST(DataScanner, BlockComments) {
         SCOPED_TRACE(b.text);
         ExactBytes bytes(b.text);
         auto s = CDataScanner::scannerWithData(bytes.view());
-        try {
-            s->scanCStyleComment(&out);
-            ADD_FAILURE() << "no exception";
-        } catch (const core::Exception& e) {
-            EXPECT_EQ(e.name(), json::kGenericException);
-            EXPECT_EQ(e.reason(), b.reason);
-        }
+        core::testing::expectException([&] { s->scanCStyleComment(&out); }, json::kGenericException,
+                                       b.reason);
     }
 }
 

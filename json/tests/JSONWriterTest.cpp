@@ -18,6 +18,7 @@
 #include "json/Utf8.h"
 #include "json/tests/TestSupport.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Value;
 using Dictionary = Value::Dictionary;
@@ -118,13 +119,7 @@ TEST(JSONWriter, ValuesWithoutJsonTextRaise) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.description());
-        try {
-            std::string text = write(c.value);
-            ADD_FAILURE() << "wrote " << text;
-        } catch (const core::Exception& e) {
-            EXPECT_EQ(e.name(), json::kGenericException);
-            EXPECT_EQ(e.reason().rfind(c.reasonStart, 0), 0u) << e.reason();
-        }
+        core::testing::expectException([&] { write(c.value); }, json::kGenericException, c.reasonStart);
     }
     EXPECT_THROW(CJSONSerializer::serializer()->serializeNumber(Value("1")), core::Exception);
     EXPECT_THROW(CJSONSerializer::serializer()->serializeString("\x80"), core::Exception);

@@ -24,10 +24,31 @@ OFXmlElement* OFXmlElement::getChildAt(size_t index) const {
     return m_children[index].get();
 }
 
+void OFXmlElement::addChild(OFXmlElement* child) {
+    m_children.emplace_back(child);
+    if (m_byName) (*m_byName)[child->m_name].positions.push_back(m_children.size() - 1);
+}
+
+OFXmlElement::NamedChildren* OFXmlElement::childrenNamed(std::string_view name) const {
+    if (!m_byName) {
+        m_byName = std::make_unique<NameIndex>();
+        for (size_t i = 0; i < m_children.size(); ++i)
+            (*m_byName)[m_children[i]->m_name].positions.push_back(i);
+    }
+    auto found = m_byName->find(name);
+    return found == m_byName->end() ? nullptr : &found->second;
+}
+
 OFXmlElement* OFXmlElement::getChildWithName(std::string_view name, bool unreadOnly) const {
-    for (const auto& child : m_children)
-        if (child->m_name == name && !(unreadOnly && child->m_read)) return child.get();
-    return nullptr;
+    NamedChildren* named = childrenNamed(name);
+    if (!named) return nullptr;
+    if (!unreadOnly) return m_children[named->positions.front()].get();
+    // Read flags are only ever set, so the children passed over stay read.
+    while (named->firstUnread < named->positions.size() &&
+           m_children[named->positions[named->firstUnread]]->m_read)
+        ++named->firstUnread;
+    if (named->firstUnread == named->positions.size()) return nullptr;
+    return m_children[named->positions[named->firstUnread]].get();
 }
 
 bool OFXmlElement::getValueWithName(std::string_view name, std::string& value, bool markRead) {

@@ -3,6 +3,11 @@
 // attributes and children in document order, and a read flag that the pull
 // reader sets when it takes the element (flags are never cleared).
 //
+// Reading by name is linear in the children overall, not per read: the
+// element keeps an index of its children by name (built at the first read by
+// name, kept up to date by addChild) with, per name, the position before
+// which every child of that name has been read.
+//
 // Reference counted (OFSmartObject): each child is held by its parent, and an
 // element handed out as OFPointer stays valid after its document is gone.
 // Main thread only.
@@ -11,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "online/kernel/OFSmartObject.h"
@@ -40,9 +46,10 @@ public:
     void setAttributes(Attributes attributes);
 
     bool isRead() const { return m_read; }
-    void setRead(bool read) { m_read = read; }
+    // Flags are only ever set: the readers' positions rely on it.
+    void markRead() { m_read = true; }
 
-    void addChild(OFXmlElement* child) { m_children.emplace_back(child); }
+    void addChild(OFXmlElement* child);
     size_t getChildCount() const { return m_children.size(); }
     // Bounds-checked: an index at or past the count fails an assertion.
     OFXmlElement* getChildAt(size_t index) const;
@@ -70,4 +77,19 @@ private:
     bool m_read = false;
     // Every child before this index has been read (flags are only ever set).
     size_t m_firstUnread = 0;
+
+    // The children of one name, in document order, and the index (into
+    // `positions`) before which all of them have been read.
+    struct NamedChildren {
+        std::vector<size_t> positions;
+        size_t firstUnread = 0;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using NameIndex = std::unordered_map<std::string, NamedChildren, NameHash, std::equal_to<>>;
+    // The children of `name` (null when none); builds the index on first use.
+    NamedChildren* childrenNamed(std::string_view name) const;
+    mutable std::unique_ptr<NameIndex> m_byName;  // null until the first read by name
 };

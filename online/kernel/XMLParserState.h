@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "online/kernel/XMLEncoding.h"
@@ -149,8 +150,9 @@ struct XMLParserState {
     void noteTopElement(const std::string& qname, size_t tagStart);
     std::vector<xmlparser::Attribute> parseAttributes(bool& empty);
     bool consumeTagEnd(bool& empty);
-    xmlparser::Attribute parseAttribute(XMLHTable* names);
-    void rememberAttributeName(XMLHTable* names, std::string& qname, size_t nameAt);
+    xmlparser::Attribute parseAttribute(std::unordered_set<std::string>& names);
+    void rememberAttributeName(std::unordered_set<std::string>& names, const std::string& qname,
+                               size_t nameAt);
     std::vector<XMLRuntimeAtt> openWithNamespaces(xmlparser::OpenElement element, const std::string& prefix,
                                                   std::vector<xmlparser::Attribute>& attributes,
                                                   size_t tagStart);

@@ -2,6 +2,7 @@
 // start and end tags (the open-element stack and the namespace bindings).
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "online/kernel/XMLParserState.h"
@@ -15,11 +16,38 @@ namespace {
 constexpr const char* kUriXml = "http://www.w3.org/XML/1998/namespace";
 constexpr const char* kUriXmlns = "http://www.w3.org/2000/xmlns/";
 
-// Attribute names seen in one tag (keys copied by the table), for duplicates.
-struct AttributeNames {
-    XMLHTable* table = XMLHTable_Create(nullptr, 64);
-    ~AttributeNames() { XMLHTable_Destroy(table, nullptr, 0); }
-};
+// The code point of the UTF-8 sequence at `at` and its length in bytes; 0
+// when the bytes there are not one well-formed sequence (overlong forms,
+// surrogates and values past U+10FFFF included).
+size_t decodeUtf8(const std::string& text, size_t at, char32_t& codePoint) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || text.size() - at < length) return 0;
+    char32_t value = lead & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (byte(i) & 0x3F);
+    }
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    codePoint = value;
+    return length;
+}
+
+// NameStartChar of XML 1.0 (fifth edition), outside ASCII.
+bool isNameStartCodePoint(char32_t c) {
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// NameChar outside ASCII: a start character, the middle dot and the
+// combining marks.
+bool isNameCodePoint(char32_t c) {
+    return isNameStartCodePoint(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
 
 bool isNamespaceDeclaration(const std::string& qname) {
     return qname == "xmlns" || qname.compare(0, 6, "xmlns:") == 0;
@@ -39,11 +67,11 @@ size_t XMLParserState::nameCharAt(size_t at, bool first) const {
     if (at >= text.size()) return 0;
     unsigned char c = static_cast<unsigned char>(text[at]);
     if (c < 0x80) return (first ? xmlparser::isNameStartAscii(c) : xmlparser::isNameAscii(c)) ? 1 : 0;
-    // Letters and marks outside ASCII: sequences of two or three bytes;
-    // four-byte characters end a name.
-    if (c >= 0xC2 && c < 0xE0) return 2;
-    if (c >= 0xE0 && c < 0xF0) return 3;
-    return 0;
+    // Outside ASCII the code point decides, by the ranges of XML 1.0.
+    char32_t codePoint = 0;
+    size_t length = decodeUtf8(text, at, codePoint);
+    if (!length) return 0;
+    return (first ? isNameStartCodePoint(codePoint) : isNameCodePoint(codePoint)) ? length : 0;
 }
 
 // Reads a name that must be followed by whitespace or one of `delimiters`.
@@ -120,9 +148,8 @@ void XMLParserState::takeAttributeValueChar(std::string& value) {
 // Reads attributes up to ">" or "/>" (setting `empty` for the latter).
 std::vector<Attribute> XMLParserState::parseAttributes(bool& empty) {
     std::vector<Attribute> attributes;
-    AttributeNames names;
-    if (!names.table) fail(pos, ERR_XMLP_MEMORY_ALLOC);
-    while (!consumeTagEnd(empty)) attributes.push_back(parseAttribute(names.table));
+    std::unordered_set<std::string> names;  // grows with the tag's attributes: each check is constant time
+    while (!consumeTagEnd(empty)) attributes.push_back(parseAttribute(names));
     return attributes;
 }
 
@@ -144,7 +171,7 @@ bool XMLParserState::consumeTagEnd(bool& empty) {
     return false;
 }
 
-Attribute XMLParserState::parseAttribute(XMLHTable* names) {
+Attribute XMLParserState::parseAttribute(std::unordered_set<std::string>& names) {
     size_t nameAt = pos;
     Attribute att;
     att.qname = parseName("=");
@@ -159,10 +186,9 @@ Attribute XMLParserState::parseAttribute(XMLHTable* names) {
 }
 
 // Refuses a name already in `names`, else adds it.
-void XMLParserState::rememberAttributeName(XMLHTable* names, std::string& qname, size_t nameAt) {
-    if (XMLHTable_Lookup(names, qname.c_str())) fail(nameAt, ERR_XMLP_DUPL_ATTRIBUTE, qname.c_str());
-    if (!XMLHTable_Insert(names, qname.data(), names) && !XMLHTable_Lookup(names, qname.c_str()))
-        fail(nameAt, ERR_XMLP_MEMORY_ALLOC);
+void XMLParserState::rememberAttributeName(std::unordered_set<std::string>& names, const std::string& qname,
+                                           size_t nameAt) {
+    if (!names.insert(qname).second) fail(nameAt, ERR_XMLP_DUPL_ATTRIBUTE, qname.c_str());
 }
 
 // --- start and end tags ---

@@ -103,8 +103,14 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, s
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected PNG row layout");
 
-    out.assign(size_t(w) * h * 4, 0);
-    rows.resize(h);
+    try {  // libpng's structs are freed by hand: an exception must not pass them by
+        out.assign(size_t(w) * h * 4, 0);
+        rows.resize(h);
+    } catch (const std::bad_alloc&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "out of memory";
+        return false;
+    }
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.data() + size_t(y) * w * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
@@ -140,8 +146,14 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     const size_t w = cinfo.output_width, h = cinfo.output_height;
-    out.assign(w * h * 4, 0);
-    if (cmyk) cmykRow.resize(w * 4);
+    try {  // the decompressor is freed by hand: an exception must not pass it by
+        out.assign(w * h * 4, 0);
+        if (cmyk) cmykRow.resize(w * 4);
+    } catch (const std::bad_alloc&) {
+        jpeg_destroy_decompress(&cinfo);
+        error = "out of memory";
+        return false;
+    }
     while (cinfo.output_scanline < h) {
         uint8_t* row = out.data() + size_t(cinfo.output_scanline) * w * 4;
         JSAMPROW target = cmyk ? cmykRow.data() : row;

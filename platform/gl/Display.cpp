@@ -23,6 +23,7 @@ struct State {
     std::thread::id mainThread;
     std::atomic<bool> quit{false};
     std::function<void(const PointerEvent&)> pointerHandler;
+    std::function<void(const KeyEvent&)> keyHandler;
     bool mouseDown = false;
 };
 
@@ -222,6 +223,18 @@ void Display::pumpEvents() {
                 pointer.y = event.tfinger.y * static_cast<float>(windowH);
                 deliverPointerEvent(pointer);
                 break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                KeyEvent key;
+                key.pressed = event.type == SDL_KEYDOWN;
+                key.repeat = event.key.repeat != 0;
+                key.timestamp = pointer.timestamp;
+                const SDL_Keycode code = event.key.keysym.sym;  // letters are their lower-case ASCII
+                if ((code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9))
+                    key.character = static_cast<char32_t>(code);
+                deliverKeyEvent(key);
+                break;
+            }
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && s.mouseDown) {
                     s.mouseDown = false;
@@ -249,6 +262,15 @@ void Display::setPointerHandler(std::function<void(const PointerEvent&)> handler
 
 void Display::deliverPointerEvent(const PointerEvent& event) {
     auto& handler = state().pointerHandler;
+    if (handler) handler(event);
+}
+
+void Display::setKeyHandler(std::function<void(const KeyEvent&)> handler) {
+    state().keyHandler = std::move(handler);
+}
+
+void Display::deliverKeyEvent(const KeyEvent& event) {
+    auto& handler = state().keyHandler;
     if (handler) handler(event);
 }
 

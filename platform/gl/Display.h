@@ -34,6 +34,15 @@ struct PointerEvent {
     double timestamp = 0;  // seconds
 };
 
+// A key of the window's keyboard pressed or released. Only letter and digit
+// keys carry a character; the UI layer binds the keys it uses.
+struct KeyEvent {
+    bool pressed = true;     // false when released
+    bool repeat = false;     // an automatic repeat while the key is held
+    char32_t character = 0;  // 'a'–'z' or '0'–'9' (lower case whatever the modifiers); 0 for other keys
+    double timestamp = 0;    // seconds
+};
+
 class Display {
 public:
     // Opens the headless display. Returns true when it is open (also when it
@@ -53,8 +62,9 @@ public:
     static bool isMainThread();
 
     // Handles the window's pending events: a close request sets the quit
-    // flag; mouse and finger events go to the pointer handler. Headless, it
-    // does nothing. Main thread; the app calls it once per run-loop pass.
+    // flag; mouse and finger events go to the pointer handler, key events to
+    // the key handler. Headless, it does nothing. Main thread; the app calls
+    // it once per run-loop pass.
     static void pumpEvents();
     static bool quitRequested();
     static void requestQuit();
@@ -64,6 +74,10 @@ public:
     // the window's events: for tests and tools that play headless and
     // touch the screen (engine/testing/SceneStage). Main thread.
     static void deliverPointerEvent(const PointerEvent& event);
+    // Receives key events during pumpEvents (null drops them).
+    static void setKeyHandler(std::function<void(const KeyEvent&)> handler);
+    // Hands `event` to the key handler at once, as pumpEvents does. Main thread.
+    static void deliverKeyEvent(const KeyEvent& event);
 };
 
 }  // namespace gl

@@ -161,6 +161,11 @@ std::string normaliseUrl(const std::string& url, const std::string* base) {
     return result;
 }
 
+// True for an https address (normalised: the scheme is in lower case).
+bool isHttps(const std::string& url) {
+    return url.compare(0, 6, "https:") == 0;
+}
+
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
@@ -207,6 +212,9 @@ struct UrlConnection::Transfer {
     double timeout = 60;
     bool following = false;  // a redirect was accepted: its body is dropped
     UrlRequest next;         // the redirected request
+    size_t maxBodyBytes = kUrlDefaultMaxBodyBytes;
+    size_t bodyBytes = 0;       // decoded body bytes received so far
+    bool bodyTooLarge = false;  // the write call-back refused bytes past the cap
 
     ~Transfer() {
         if (idleTimer) idleTimer->invalidate();
@@ -237,8 +245,15 @@ struct UrlConnection::Transfer {
         return size * n;
     }
 
+    // curl hands over decoded bytes here; refusing them (answering less
+    // than given) makes curl cancel the transfer.
     static size_t onData(char* p, size_t size, size_t n, void* self) {
         auto* t = static_cast<Transfer*>(self);
+        if (size * n > t->maxBodyBytes - t->bodyBytes) {
+            t->bodyTooLarge = true;
+            return 0;
+        }
+        t->bodyBytes += size * n;
         if (!t->events.empty() && !t->events.back().isResponse)
             t->events.back().data.append(p, size * n);
         else
@@ -276,7 +291,10 @@ public:
         CURL* e = t->easy;
         curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed here, not by curl; should curl ever follow
+        // one, an https request stays on https.
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(r.url) ? "https" : "http,https");
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -288,6 +306,7 @@ public:
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(e, CURLOPT_PRIVATE, c);
         t->timeout = r.timeoutInterval > 0 ? r.timeoutInterval : 60;
+        t->maxBodyBytes = r.maxBodyBytes;
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t->timeout * 1000)));
 
         if (r.method == "GET") {
@@ -455,8 +474,15 @@ private:
                 continue;
             }
             std::string message = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result);
+            const bool tooLarge = t->bodyTooLarge;
+            const size_t cap = t->maxBodyBytes;
             drop(c.get());
-            if (result == CURLE_OK)
+            if (tooLarge)
+                complete(c.get(), urlError(kUrlErrorBodyTooLarge,
+                                           core::format("The body is larger than %zu bytes; the transfer was "
+                                                        "cancelled.",
+                                                        cap)));
+            else if (result == CURLE_OK)
                 complete(c.get(), std::nullopt);
             else
                 complete(c.get(), urlError(codeForCurl(result), message));
@@ -487,6 +513,12 @@ private:
                     for (auto it = next.headers.begin(); it != next.headers.end();)
                         it = strcasecmp(it->first.c_str(), "Content-Type") == 0 ? next.headers.erase(it)
                                                                                 : it + 1;
+                }
+                if (!next.url.empty() && isHttps(c->current_.url) && !isHttps(next.url)) {
+                    drop(c);
+                    complete(c, urlError(kUrlErrorInsecureRedirect,
+                                         "Refused a redirect from https to " + next.url + "."));
+                    return;
                 }
                 if (!next.url.empty() && d->connectionShouldFollowRedirect(c, next, ev.response)) {
                     if (c->transfer_ == t) {

@@ -23,6 +23,12 @@
 //
 // Redirects: each redirect is put to the delegate first; refused, the
 // redirect response itself is delivered as the response (with its body).
+// A redirect from https to http is never followed nor offered: the request
+// fails with kUrlErrorInsecureRedirect.
+// Body size: body bytes are counted as delivered, after any content
+// encoding is decoded; past the request's maxBodyBytes the transfer is
+// cancelled and the request fails with kUrlErrorBodyTooLarge (the bytes
+// delivered before stay delivered).
 // HTTPS: certificate and host-name verification are always on. Tests may add
 // trust anchors beside the system's and map host names to local addresses;
 // nothing turns verification off.
@@ -50,6 +56,9 @@ enum class CachePolicy {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// The body cap of a request that sets none: 64 MiB of decoded body.
+inline constexpr size_t kUrlDefaultMaxBodyBytes = size_t{64} << 20;
+
 // Looks up a header by name, ignoring case; null when absent.
 const std::string* findHeader(const HeaderList& headers, std::string_view name);
 
@@ -62,6 +71,8 @@ struct UrlRequest {
     // after which the request fails with kUrlErrorTimedOut.
     double timeoutInterval = 60;
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
+    // Decoded body bytes accepted; one more cancels with kUrlErrorBodyTooLarge.
+    size_t maxBodyBytes = kUrlDefaultMaxBodyBytes;
 
     // Sets a header, replacing any of the same name (ignoring case).
     void setValue(std::string value, std::string_view field);
@@ -95,8 +106,10 @@ enum UrlErrorCode : int {
     kUrlErrorNetworkConnectionLost = -1005,
     kUrlErrorTooManyRedirects = -1007,
     kUrlErrorResourceUnavailable = -1008,
+    kUrlErrorBodyTooLarge = -1103,  // the body went past the request's maxBodyBytes
     kUrlErrorSecureConnectionFailed = -1200,
     kUrlErrorServerCertificateUntrusted = -1202,
+    kUrlErrorInsecureRedirect = -1210,  // an https request was redirected to http
 };
 
 class UrlConnection;

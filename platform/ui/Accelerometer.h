@@ -1,7 +1,8 @@
 #pragma once
 // The device's accelerometer. Linux has none: the shared accelerometer
 // delivers readings that something else feeds it (tests, or the window's
-// keys), at the update interval its user asks for.
+// I/J/K/L keys through engine/support/KeyboardTilt.h, which the app
+// attaches), at the update interval its user asks for.
 //
 //   auto* meter = ui::Accelerometer::sharedAccelerometer();
 //   meter->setUpdateInterval(1.0 / 30);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "tools/testassets/SpriteAssets.h"
+#include "engine/testing/SpriteAssets.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

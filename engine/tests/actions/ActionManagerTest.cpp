@@ -7,6 +7,7 @@
 #include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using namespace acttest;
 
@@ -269,12 +270,7 @@ TEST_F(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        try {
-            c.call();
-            ADD_FAILURE() << "no assertion";
-        } catch (const core::AssertionFailure& e) {
-            EXPECT_EQ(e.message(), c.message);
-        }
+        core::testing::expectAssertion([&] { c.call(); }, c.message);
     }
     // The duplicate was refused; the first run of `a` stands.
     EXPECT_EQ(node->numberOfRunningActions(), 1);
@@ -374,10 +370,6 @@ TEST_F(ActionManager, SecondInstanceIsRefused) {
             second->init();
         }
     };
-    try {
-        Second::attempt();
-        FAIL() << "no assertion";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), "Attempted to allocate a second instance of a singleton.");
-    }
+    core::testing::expectAssertion([&] { Second::attempt(); },
+                                   "Attempted to allocate a second instance of a singleton.");
 }

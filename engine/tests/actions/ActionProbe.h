@@ -7,7 +7,7 @@
 //   RGBANode    a node that can be faded and tinted
 //   FlipNode    a node that can be flipped
 //
-// Events go to one log per test process ("name.start", "name.update(0.5)",
+// Events go to one log, emptied as each test starts ("name.start", "name.update(0.5)",
 // "name.step", "name.stop", "name.dealloc").
 #include <climits>
 #include <functional>
@@ -21,6 +21,7 @@
 #include "engine/nodes/CCRGBAProtocol.h"
 #include "engine/scheduler/CCScheduler.h"
 #include "engine/sprites/CCFlipProtocol.h"
+#include "engine/testing/FreshEngineState.h"
 #include "platform/core/Format.h"
 
 namespace acttest {
@@ -29,6 +30,15 @@ inline std::vector<std::string>& events() {
     static std::vector<std::string> log;
     return log;
 }
+
+// Each test starts with an empty log (the binary may run whole).
+class ClearEventsEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { events().clear(); }
+};
+inline const bool kClearEventsInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ClearEventsEachTest);
+    return true;
+}();
 
 inline void logEvent(std::string e) {
     events().push_back(std::move(e));

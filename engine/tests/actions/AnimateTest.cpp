@@ -7,6 +7,7 @@
 #include "engine/actions/CCIntervalActionAnimate.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using namespace acttest;
 
@@ -128,12 +129,8 @@ TEST(Animate, ReverseCopyAndEdgeCases) {
     empty->stop();
     EXPECT_EQ(sprite->shown->name, "c");
 
-    try {
-        CCAnimate::actionWithAnimation(nullptr);
-        ADD_FAILURE() << "no assertion";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), "Animate: argument Animation must be non-nil");
-    }
+    core::testing::expectAssertion([&] { CCAnimate::actionWithAnimation(nullptr); },
+                                   "Animate: argument Animation must be non-nil");
     EXPECT_THROW(CCAnimate::actionWithAnimation(animation)->startWithTarget(CCNode::node()),
                  core::AssertionFailure);
 }

@@ -9,6 +9,7 @@
 #include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using namespace acttest;
 
@@ -140,13 +141,9 @@ TEST_F(PropertyAction, UnknownKeyRaisesUndefinedKeyAndRunsNothing) {
     core::Ref<CCNode> node = runningNode();  // a plain node has no opacity
     for (const char* key : {"opacity", "width", ""}) {
         SCOPED_TRACE(key);
-        try {
-            node->runAction(CCPropertyAction::actionWithDuration(1, key, 0, 1));
-            ADD_FAILURE() << "no exception";
-        } catch (const core::Exception& e) {
-            EXPECT_EQ(e.name(), core::kUndefinedKey);
-            EXPECT_NE(e.reason().find(std::string("\"") + key + "\""), std::string::npos) << e.reason();
-        }
+        core::testing::expectException(
+            [&] { node->runAction(CCPropertyAction::actionWithDuration(1, key, 0, 1)); }, core::kUndefinedKey,
+            std::string("\"") + key + "\"");
         EXPECT_EQ(node->numberOfRunningActions(), 0);
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using namespace acttest;
 
@@ -33,16 +34,6 @@ void drive(CCAction* action, core::Object* target, std::initializer_list<float> 
 
 core::Ref<core::Object> plainTarget() {
     return core::Ref<core::Object>(CCNode::node());
-}
-
-void expectNamedException(const std::function<void()>& call, const char* name, const char* reason) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception " << name;
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), name);
-        EXPECT_EQ(e.reason(), reason);
-    }
 }
 
 }  // namespace
@@ -78,14 +69,14 @@ TEST(IntervalAction, ZeroDurationIsStoredAsEpsilonAndTakesTwoSteps) {
 
 TEST(IntervalAction, NamedExceptions) {
     auto probe = Probe::make("p", 1);
-    expectNamedException([] { CCIntervalAction::actionWithDuration(1)->init(); }, "IntervalActionInit",
-                         "Init not supported. Use InitWithDuration");
-    expectNamedException([] { CCIntervalAction::actionWithDuration(1)->reverse(); },
-                         "ReverseActionNotImplemented", "Reverse Action not implemented");
-    expectNamedException([&] { probe->getAmplitudeRate(); }, "IntervalAction (Amplitude)",
-                         "Abstract class needs implementation");
-    expectNamedException([&] { probe->setAmplitudeRate(0.5f); }, "IntervalAction (Amplitude)",
-                         "Abstract class needs implementation");
+    core::testing::expectException([] { CCIntervalAction::actionWithDuration(1)->init(); },
+                                   "IntervalActionInit", "Init not supported. Use InitWithDuration");
+    core::testing::expectException([] { CCIntervalAction::actionWithDuration(1)->reverse(); },
+                                   "ReverseActionNotImplemented", "Reverse Action not implemented");
+    core::testing::expectException([&] { probe->getAmplitudeRate(); }, "IntervalAction (Amplitude)",
+                                   "Abstract class needs implementation");
+    core::testing::expectException([&] { probe->setAmplitudeRate(0.5f); }, "IntervalAction (Amplitude)",
+                                   "Abstract class needs implementation");
     // The "To" actions have no reverse.
     const std::function<void()> reverses[] = {
         [] {
@@ -95,7 +86,7 @@ TEST(IntervalAction, NamedExceptions) {
         [] { CCRotateTo::actionWithDuration(1, 90)->reverse(); },
     };
     for (const auto& call : reverses)
-        expectNamedException(call, "ReverseActionNotImplemented", "Reverse Action not implemented");
+        core::testing::expectException(call, "ReverseActionNotImplemented", "Reverse Action not implemented");
 }
 
 TEST(Sequence, RunsEachHalfToOneAndStopsItBeforeTheNext) {

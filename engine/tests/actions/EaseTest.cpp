@@ -10,6 +10,7 @@
 #include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using namespace acttest;
 
@@ -259,12 +260,7 @@ TEST_F(Ease, ErrorsAssert) {
          "Override me"},
     };
     for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no assertion: " << c.message;
-        } catch (const core::AssertionFailure& e) {
-            EXPECT_EQ(e.message(), c.message);
-        }
+        core::testing::expectAssertion([&] { c.call(); }, c.message);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/testing/EngineServicesTest.h"
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using namespace acttest;
 
@@ -37,15 +38,6 @@ std::vector<gfx::Point> positions(CCAction* action, CCNode* node, std::initializ
 void expectPoint(gfx::Point p, float x, float y) {
     EXPECT_NEAR(p.x, x, 1e-4) << "x";
     EXPECT_NEAR(p.y, y, 1e-4) << "y";
-}
-
-std::string assertionOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const core::AssertionFailure& e) {
-        return e.message();
-    }
-    return "(none)";
 }
 
 }  // namespace
@@ -308,12 +300,9 @@ TEST(Visual, WrongTargetsAssertWithBothClassNames) {
     };
     auto fade = CCFadeIn::actionWithDuration(1);
     fade->startWithTarget(plain);
-    EXPECT_EQ(assertionOf([&] { fade->update(1); }),
-              "CCFadeIn: the target CCNode is not an RGBA node (CCRGBAProtocol)");
-    for (const auto& call : calls) {
-        std::string message = assertionOf(call);
-        EXPECT_NE(message.find("the target CCNode is not"), std::string::npos) << message;
-    }
+    core::testing::expectAssertion([&] { fade->update(1); },
+                                   "CCFadeIn: the target CCNode is not an RGBA node (CCRGBAProtocol)");
+    for (const auto& call : calls) core::testing::expectAssertion(call, "the target CCNode is not");
 }
 
 // --- instant actions ---------------------------------------------------------

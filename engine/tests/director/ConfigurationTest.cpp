@@ -8,6 +8,7 @@
 
 #include "engine/director/CCConfiguration.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "platform/gl/testing/OffscreenContext.h"
 
 using gl::testing::OffscreenContext;
@@ -88,12 +89,8 @@ TEST(CCConfiguration, OnlyOneInstance) {
     OffscreenContext gl;
     CCConfiguration::sharedConfiguration();
     SecondConfiguration* second = SecondConfiguration::make();
-    try {
-        second->init();
-        ADD_FAILURE() << "a second configuration was initialised";
-    } catch (const core::AssertionFailure& failure) {
-        EXPECT_EQ(failure.message(), "Attempted to allocate a second instance of a singleton.");
-    }
+    core::testing::expectAssertion([&] { second->init(); },
+                                   "Attempted to allocate a second instance of a singleton.");
     second->release();
 }
 

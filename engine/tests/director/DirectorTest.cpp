@@ -15,6 +15,7 @@
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -23,17 +24,6 @@ using namespace directortest;
 using core::Ref;
 
 namespace {
-
-// Runs `action` and returns the message of the assertion it raises ("" if none).
-template <class F>
-std::string assertionOf(F&& action) {
-    try {
-        action();
-    } catch (const core::AssertionFailure& e) {
-        return e.message();
-    }
-    return "";
-}
 
 std::vector<int> viewport() {
     GLint box[4];
@@ -89,10 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DirectorType, WrongUsesAssert) {
     core::RunLoop::initMain();
-    EXPECT_EQ(assertionOf([] { CCDirector::setDirectorType(7); }), "Unknown director type");
+    core::testing::expectAssertion([] { CCDirector::setDirectorType(7); }, "Unknown director type");
     CCDirector::sharedDirector();
-    EXPECT_EQ(assertionOf([] { CCDirector::setDirectorType(0); }),
-              "A Director was alloced. setDirectorType must be the first call to Director");
+    core::testing::expectAssertion(
+        [] { CCDirector::setDirectorType(0); },
+        "A Director was alloced. setDirectorType must be the first call to Director");
 }
 
 // A second director made past the singleton.
@@ -105,8 +96,8 @@ TEST(DirectorType, ASecondInstanceAsserts) {
     core::RunLoop::initMain();
     CCDirector* first = CCDirector::sharedDirector();
     Ref<SecondDirector> second = SecondDirector::make();
-    EXPECT_EQ(assertionOf([&] { second->init(); }),
-              "Attempted to allocate a second instance of a singleton.");
+    core::testing::expectAssertion([&] { second->init(); },
+                                   "Attempted to allocate a second instance of a singleton.");
     second = nullptr;
     EXPECT_EQ(CCDirector::sharedDirector(), first);
 }
@@ -135,7 +126,7 @@ class DirectorStackErrors : public Director, public ::testing::WithParamInterfac
 TEST_P(DirectorStackErrors, AssertAndLeaveTheStackAsItWas) {
     VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
-    EXPECT_EQ(assertionOf([&] { GetParam().misuse(director); }), GetParam().message);
+    core::testing::expectAssertion([&] { GetParam().misuse(director); }, GetParam().message);
     director->end();
 }
 
@@ -289,18 +280,20 @@ TEST_F(Director, AttachMakesAnOpaqueRGB565ViewAndSetsTheGLDefaults) {
 TEST_F(Director, AttachDetachAndTheirErrors) {
     VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
-    EXPECT_EQ(assertionOf([&] { director->attachInWindow(env.window()); }),
-              "FATAL: Can't re-attach the OpenGL View, because it is already attached. Detach it first");
-    EXPECT_EQ(assertionOf([&] { director->setPixelFormat(kCCPixelFormatRGBA8); }),
-              "Can't change the pixel format after the director was initialized");
-    EXPECT_EQ(assertionOf([&] { director->setDepthBufferFormat(kCCDepthBuffer16); }),
-              "Can't change the depth buffer format after the director was initialized");
+    core::testing::expectAssertion(
+        [&] { director->attachInWindow(env.window()); },
+        "FATAL: Can't re-attach the OpenGL View, because it is already attached. Detach it first");
+    core::testing::expectAssertion([&] { director->setPixelFormat(kCCPixelFormatRGBA8); },
+                                   "Can't change the pixel format after the director was initialized");
+    core::testing::expectAssertion([&] { director->setDepthBufferFormat(kCCDepthBuffer16); },
+                                   "Can't change the depth buffer format after the director was initialized");
 
     EXPECT_TRUE(director->detach());
     EXPECT_FALSE(director->isOpenGLAttached());
     EXPECT_EQ(env.window()->subviews().size(), 0u);
-    EXPECT_EQ(assertionOf([&] { director->detach(); }),
-              "FATAL: Director: Can't detach the OpenGL View, because it is not attached. Attach it first.");
+    core::testing::expectAssertion(
+        [&] { director->detach(); },
+        "FATAL: Director: Can't detach the OpenGL View, because it is not attached. Attach it first.");
 
     // Attaching again keeps the view and moves it to the new frame.
     Ref<ui::View> parent = ui::View::viewWithFrame(gfx::makeRect(0, 0, 200, 300));
@@ -316,7 +309,7 @@ TEST_F(Director, AttachDetachAndTheirErrors) {
     EXPECT_TRUE(env.view()->isMultipleTouchEnabled());
     EXPECT_EQ(joined(events()), joined({"touch dispatch off"}));
 
-    EXPECT_EQ(assertionOf([&] { director->attachInView(nullptr); }), "Argument must be non-nil");
+    core::testing::expectAssertion([&] { director->attachInView(nullptr); }, "Argument must be non-nil");
     director->end();
 }
 
@@ -355,8 +348,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, DirectorViewFormats,
 TEST_F(Director, SetOpenGLViewTakesAViewMadeElsewhere) {
     core::RunLoop::initMain();
     CCDirector* director = CCDirector::sharedDirector();
-    EXPECT_EQ(assertionOf([&] { director->setGLDefaultValues(); }), "openGLView_ must be initialized");
-    EXPECT_EQ(assertionOf([&] { director->setOpenGLView(nullptr); }), "EAGView must be non-nil");
+    core::testing::expectAssertion([&] { director->setGLDefaultValues(); },
+                                   "openGLView_ must be initialized");
+    core::testing::expectAssertion([&] { director->setOpenGLView(nullptr); }, "EAGView must be non-nil");
 
     Ref<EAGLView> view = EAGLView::viewWithFrame(gfx::makeRect(0, 0, 240, 160));
     ASSERT_TRUE(view) << "no GL view can be made";
@@ -482,8 +476,8 @@ INSTANTIATE_TEST_SUITE_P(Intervals, DisplayLinkInterval,
 
 TEST_F(Director, ClockedLoopsRejectAnIntervalThatIsNotATime) {
     VariantStage env(Variant::Timer, clock_);
-    EXPECT_EQ(assertionOf([&] { env.director()->setAnimationInterval(std::nan("")); }),
-              "The animation interval must be a number of seconds, 0 or more");
+    core::testing::expectAssertion([&] { env.director()->setAnimationInterval(std::nan("")); },
+                                   "The animation interval must be a number of seconds, 0 or more");
     EXPECT_DOUBLE_EQ(env.director()->animationInterval(), 1.0 / 60);
     env.director()->end();
 }

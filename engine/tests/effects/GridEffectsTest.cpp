@@ -11,9 +11,9 @@
 #include "engine/effects/CCGridAction.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/testing/GridTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
-using gridtest::exceptionName;
 using gridtest::vertexNear;
 
 namespace {
@@ -67,10 +67,12 @@ TEST_F(GridEffects, AGridWithReusesLeftRejectsAMismatchingAction) {
     run(CCWaves3D::actionWithWaves(1, 10, ccg(4, 4), 1).get(), 0);
     grid()->setReuseGrid(1);
     Ref<CCWaves3D> other = CCWaves3D::actionWithWaves(1, 10, ccg(5, 4), 1);
-    EXPECT_EQ(exceptionName([&] { other->startWithTarget(node.get()); }), "GridBase / Cannot reuse grid");
+    core::testing::expectException([&] { other->startWithTarget(node.get()); }, "GridBase",
+                                   "Cannot reuse grid");
     grid()->setActive(false);
     Ref<CCWaves3D> same = CCWaves3D::actionWithWaves(1, 10, ccg(4, 4), 1);
-    EXPECT_EQ(exceptionName([&] { same->startWithTarget(node.get()); }), "GridBase / Cannot reuse grid");
+    core::testing::expectException([&] { same->startWithTarget(node.get()); }, "GridBase",
+                                   "Cannot reuse grid");
 }
 
 TEST_F(GridEffects, StopGridSwitchesOffAndKeepsTheGrid) {
@@ -135,8 +137,8 @@ TEST_F(GridEffects, FlipX3DAndFlipY3DAtHalfTime) {
     EXPECT_TRUE(vertexNear(grid()->vertex(ccg(1, 1)), {320, 480 - dy, -120}, 1e-2f));
 
     Ref<CCFlipX3D> bad;
-    EXPECT_EQ(exceptionName([&] { CCFlipX3D::actionWithDuration(1)->initWithSize(ccg(2, 1), 1); }),
-              "FlipX3D / Grid size must be (1,1)");
+    core::testing::expectException([&] { CCFlipX3D::actionWithDuration(1)->initWithSize(ccg(2, 1), 1); },
+                                   "FlipX3D", "Grid size must be (1,1)");
 }
 
 TEST_F(GridEffects, LensChangesTheMeshOnlyOnceItsPositionMoves) {
@@ -163,8 +165,7 @@ TEST_F(GridEffects, ShakyStaysWithinItsRangeAndARangeOfZeroIsStill) {
     }
     run(CCShaky3D::actionWithRange(0, true, ccg(3, 3), 1).get(), 0.5f);
     EXPECT_TRUE(vertexNear(grid()->vertex(ccg(1, 1)), grid()->originalVertex(ccg(1, 1))));
-    EXPECT_EQ(
-        exceptionName([] { CCShaky3D::actionWithRange(-2, false, ccg(3, 3), 1); }).rfind("assertion", 0), 0u);
+    core::testing::expectAssertion([] { CCShaky3D::actionWithRange(-2, false, ccg(3, 3), 1); }, "");
 }
 
 TEST_F(GridEffects, AmplitudeWrappersDriveTheWrappedStrength) {
@@ -214,8 +215,8 @@ TEST_F(GridEffects, AmplitudeWrappersDriveTheWrappedStrength) {
     // An effect without a strength cannot be wrapped usefully.
     Ref<CCAccelAmplitude> wrapsMove =
         CCAccelAmplitude::actionWithAction(CCMoveBy::actionWithDuration(1, {1, 1}).get(), 1);
-    EXPECT_EQ(exceptionName([&] { run(wrapsMove.get(), 0.5f); }),
-              "IntervalAction (Amplitude) / Abstract class needs implementation");
+    core::testing::expectException([&] { run(wrapsMove.get(), 0.5f); }, "IntervalAction (Amplitude)",
+                                   "Abstract class needs implementation");
 }
 
 TEST_F(GridEffects, CopiesKeepTheirParametersAndResetTheRate) {

@@ -11,9 +11,9 @@
 #include "engine/effects/CCTiledGridAction.h"
 #include "engine/testing/GridTestSupport.h"
 #include "engine/touch/CCLayer.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
-using gridtest::exceptionName;
 using gridtest::vertexNear;
 
 namespace {
@@ -119,7 +119,10 @@ TEST_F(Grid, PositionsOutsideTheGridAndEmptySizesAreRejected) {
         {"too many vertices", [&] { CCGrid3D::gridWithSize(ccg(256, 256)); }},
         {"too many tiles", [&] { CCTiledGrid3D::gridWithSize(ccg(200, 100)); }},
     };
-    for (const Case& c : cases) EXPECT_EQ(exceptionName(c.call).rfind("assertion: ", 0), 0u) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::testing::expectAssertion(c.call, "");
+    }
     // The largest sizes that fit 16-bit indices are accepted.
     EXPECT_NE(CCGrid3D::gridWithSize(ccg(255, 255)), nullptr);
     EXPECT_NE(CCTiledGrid3D::gridWithSize(ccg(128, 128)), nullptr);
@@ -127,7 +130,8 @@ TEST_F(Grid, PositionsOutsideTheGridAndEmptySizesAreRejected) {
 
 TEST_F(Grid, AbstractOperationsThrowGridBase) {
     Ref<CCGridAction> action = CCGridAction::actionWithSize(ccg(2, 2), 1);
-    EXPECT_EQ(exceptionName([&] { action->grid(); }), "GridBase / Abstract class needs implementation");
+    core::testing::expectException([&] { action->grid(); }, "GridBase",
+                                   "Abstract class needs implementation");
 }
 
 // The landscape turn about the display's centre, applied on top of the 3-D

@@ -13,6 +13,7 @@
 #include "engine/testing/GridTestSupport.h"
 #include "engine/touch/CCLayer.h"
 #include "platform/core/Documents.h"
+#include "platform/core/testing/TempDir.h"
 
 using core::Ref;
 
@@ -22,14 +23,7 @@ class RenderTexture : public gridtest::DirectorFixture {
 protected:
     void SetUp() override {
         DirectorFixture::SetUp();
-        dataHome = std::filesystem::temp_directory_path() /
-                   ("rt-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    std::to_string(getpid()));
-        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dataHome);
-        DirectorFixture::TearDown();
+        setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
     }
     static std::vector<uint8_t> fileBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -49,7 +43,7 @@ protected:
             }
         }
     }
-    std::filesystem::path dataHome;
+    core::testing::TempDir dataHome;
 };
 
 TEST_F(RenderTexture, TextureIsTheSmallestCoveringSquarePowerOfTwo) {
@@ -105,7 +99,7 @@ TEST_F(RenderTexture, SavesPngAndJpegIntoTheDocumentsFolder) {
     rt->clear(1, 0, 0, 1);
     ASSERT_TRUE(rt->saveBuffer("shot.png", kCCImageFormatPNG));
     const std::string dir = core::documentsDirectory();
-    EXPECT_EQ(dir, (dataHome / "varnotrek/Documents").string());
+    EXPECT_EQ(dir, (std::filesystem::path(dataHome.path()) / "varnotrek/Documents").string());
     Ref<gfx::Image> png = gfx::Image::imageWithContentsOfFile(dir + "/shot.png");
     expectAllRed(png.get(), 64, 40);
 
@@ -125,14 +119,14 @@ TEST_F(RenderTexture, SavesPngAndJpegIntoTheDocumentsFolder) {
 
 TEST_F(RenderTexture, NamesThatWouldLeaveTheDocumentsFolderAreRefused) {
     Ref<CCRenderTexture> rt = CCRenderTexture::renderTextureWithWidth(8, 8);
-    const std::string outside = (dataHome / "escaped.png").string();
+    const std::string outside = (std::filesystem::path(dataHome.path()) / "escaped.png").string();
     const std::vector<std::string> names{"../escaped.png", "../../escaped.png",   outside, "", "..", ".",
                                          "a/b.png",        std::string("x\0y", 3)};
     for (const std::string& name : names) {
         EXPECT_FALSE(rt->saveBuffer(name, kCCImageFormatPNG)) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
-    EXPECT_FALSE(std::filesystem::exists(dataHome / "varnotrek/escaped.png"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dataHome.path()) / "varnotrek/escaped.png"));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "engine/effects/CCTiledGridAction.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/testing/GridTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
-using gridtest::exceptionName;
 using gridtest::vertexNear;
 
 namespace {
@@ -190,10 +190,7 @@ TEST_F(TiledEffects, ShakingStaysInRangeAndShatteringHappensOnce) {
     shatter->update(0.9f);
     EXPECT_TRUE(isOn(ccg(1, 1)));  // later frames leave the tiles alone
     EXPECT_FALSE(thrown == grid()->originalTile(ccg(1, 1)));
-    EXPECT_EQ(exceptionName([] {
-                  CCShatteredTiles3D::actionWithRange(-1, true, ccg(3, 3), 1);
-              }).rfind("assertion", 0),
-              0u);
+    core::testing::expectAssertion([] { CCShatteredTiles3D::actionWithRange(-1, true, ccg(3, 3), 1); }, "");
 }
 
 }  // namespace

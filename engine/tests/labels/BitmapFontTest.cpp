@@ -12,6 +12,7 @@
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -186,20 +187,21 @@ TEST_F(BitmapFont, MalformedDescriptionsAreRefusedWithTheirMessages) {
     };
     for (const Case& c : cases) {
         testassets::writeText(file(std::string(c.name) + ".fnt"), c.fnt);
-        spritetest::expectAssertion(
+        core::testing::expectAssertion(
             [&] { CCBitmapFontAtlas::bitmapFontAtlasWithString("A", std::string(c.name) + ".fnt"); },
             c.message);
     }
     {
         core::LogCapture log;
-        spritetest::expectAssertion([] { CCBitmapFontAtlas::bitmapFontAtlasWithString("A", "missing.fnt"); },
-                                    "Error creating config for BitmapFontAtlas");
+        core::testing::expectAssertion(
+            [] { CCBitmapFontAtlas::bitmapFontAtlasWithString("A", "missing.fnt"); },
+            "Error creating config for BitmapFontAtlas");
         EXPECT_TRUE(log.contains("cannot read the font description missing.fnt"));
     }
     testassets::writeText(file("noimage.fnt"), variant("blocks.png", "nothing-here.png"));
     EXPECT_FALSE(CCBitmapFontAtlas::bitmapFontAtlasWithString("A", "noimage.fnt"));
     // A character beyond the table in the text.
-    spritetest::expectAssertion(
+    core::testing::expectAssertion(
         [] { CCBitmapFontAtlas::bitmapFontAtlasWithString("A\xE2\x82\xAC", "blocks.fnt"); },
         "BitmapFontAtlas: character outside bounds");
 }

@@ -6,6 +6,7 @@
 #include "engine/labels/CCLabelAtlas.h"
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -85,13 +86,14 @@ TEST_F(LabelAtlas, EmptyTextsAndOversizedCells) {
     empty->setString("42");
     EXPECT_EQ(empty->contentSize(), (gfx::Size{32, 24}));
 
-    spritetest::expectAssertion([] { CCLabelAtlas::labelAtlasWithString("1", "digits.png", 300, 24, '0'); },
-                                "CCAtlasNode: the cell is larger than the image");
+    core::testing::expectAssertion(
+        [] { CCLabelAtlas::labelAtlasWithString("1", "digits.png", 300, 24, '0'); },
+        "CCAtlasNode: the cell is larger than the image");
     EXPECT_FALSE(CCLabelAtlas::labelAtlasWithString("1", "no-such-map.png", 16, 24, '0'));
 
     core::Ref<CCAtlasNode> base = CCAtlasNode::atlasWithTileFile("digits.png", 16, 24, 4);
-    spritetest::expectException([&] { base->updateAtlasValues(); }, "CCAtlasNode:Abstract",
-                                "updateAtlasValue not overriden");
+    core::testing::expectException([&] { base->updateAtlasValues(); }, "CCAtlasNode:Abstract",
+                                   "updateAtlasValue not overriden");
 }
 
 }  // namespace

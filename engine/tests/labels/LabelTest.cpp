@@ -6,6 +6,7 @@
 #include "engine/labels/CCLabel.h"
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ TEST_F(Label, SizesItselfToItsTextOrKeepsItsBox) {
 TEST_F(Label, PlainInitIsRefused) {
     // Through a label made properly, whose init() is then called again.
     core::Ref<CCLabel> l = CCLabel::labelWithString("x", "Helvetica", 12);
-    spritetest::expectException([&] { l->init(); }, "LabelInit",
-                                "Use initWithString:dimensions:aligment:fontName:font instead");
+    core::testing::expectException([&] { l->init(); }, "LabelInit",
+                                   "Use initWithString:dimensions:aligment:fontName:font instead");
 }
 
 TEST_F(Label, TextIsDrawnInsideTheLabel) {

@@ -12,6 +12,7 @@
 #include "engine/testing/SpriteTestSupport.h"
 #include "engine/tests/menus/MenuTestSupport.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
 using menutest::Log;
@@ -117,8 +118,8 @@ TEST_F(MenuItemLabel, GreysOutWhenDisabled) {
     item->onExit();
 
     Ref<CCNode> notALabel = CCNode::node();
-    touchtest::expectAssertion([&] { CCMenuItemLabel::itemWithLabel(notALabel.get()); },
-                               "MenuItemLabel: the label must speak CCLabelProtocol and CCRGBAProtocol");
+    core::testing::expectAssertion([&] { CCMenuItemLabel::itemWithLabel(notALabel.get()); },
+                                   "MenuItemLabel: the label must speak CCLabelProtocol and CCRGBAProtocol");
 }
 
 // --- items that make their own labels and sprites (GL, generated assets)
@@ -149,8 +150,8 @@ TEST_F(LabelItems, FontItemsUseTheClassWideFont) {
     CCMenuItemFont::setFontSize(32);
     CCMenuItemFont::setFontName("Marker Felt");
 
-    touchtest::expectAssertion([] { CCMenuItemFont::itemFromString(""); },
-                               "Value lenght must be greater than 0");
+    core::testing::expectAssertion([] { CCMenuItemFont::itemFromString(""); },
+                                   "Value lenght must be greater than 0");
 }
 
 TEST_F(LabelItems, AtlasFontItemsShowACharacterMap) {
@@ -166,8 +167,8 @@ TEST_F(LabelItems, AtlasFontItemsShowACharacterMap) {
     EXPECT_EQ(log, (Log{"onItem(CCMenuItemAtlasFont)"}));
 
     EXPECT_FALSE(CCMenuItemAtlasFont::itemFromString("1", "missing.png", 16, 24, '0'));
-    touchtest::expectAssertion([] { CCMenuItemAtlasFont::itemFromString("", "digits.png", 16, 24, '0'); },
-                               "value lenght must be greater than 0");
+    core::testing::expectAssertion([] { CCMenuItemAtlasFont::itemFromString("", "digits.png", 16, 24, '0'); },
+                                   "value lenght must be greater than 0");
 }
 
 // The image item loads its pictures from files and draws the one of its state.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/tests/menus/MenuTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
 using menutest::Log;
@@ -64,8 +65,8 @@ TEST(MenuItem, CallsItsCallBackWhenEnabled) {
 
 TEST(MenuItem, PlainInitIsRefused) {
     Ref<CCMenuItem> item = CCMenuItem::itemWithBlock(nullptr);
-    touchtest::expectException([&] { item->init(); }, "MenuItemInit",
-                               "Init not supported. Use InitFromString");
+    core::testing::expectException([&] { item->init(); }, "MenuItemInit",
+                                   "Init not supported. Use InitFromString");
 }
 
 // The rectangle in the parent: position − size × anchor, unscaled, unrotated.
@@ -149,8 +150,8 @@ TEST(MenuItemSprite, TintsEveryImage) {
 
     // Images must be tintable.
     Ref<CCNode> plain = CCNode::node();
-    touchtest::expectAssertion([&] { item->setDisabledImage(plain.get()); },
-                               "MenuItem images and labels must speak CCRGBAProtocol");
+    core::testing::expectAssertion([&] { item->setDisabledImage(plain.get()); },
+                                   "MenuItem images and labels must speak CCRGBAProtocol");
 }
 
 // --- the toggle item
@@ -208,7 +209,8 @@ TEST(MenuItemToggle, StepsThroughItsItems) {
 
     t.toggle->setSelectedIndex(2);
     EXPECT_EQ(t.shown(), t.subs[2].get());
-    touchtest::expectAssertion([&] { t.toggle->setSelectedIndex(3); }, "Invalid index for MenuItemToggle");
+    core::testing::expectAssertion([&] { t.toggle->setSelectedIndex(3); },
+                                   "Invalid index for MenuItemToggle");
     EXPECT_EQ(t.shown(), t.subs[2].get());
 }
 

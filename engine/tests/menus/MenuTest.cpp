@@ -10,6 +10,7 @@
 
 #include "engine/nodes/CCScene.h"
 #include "engine/tests/menus/MenuTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "platform/ui/Application.h"
 
 using core::Ref;
@@ -106,9 +107,9 @@ TEST(Menu, HoldsOnlyItemsInTheOrderGiven) {
         EXPECT_EQ(items[i]->zOrder(), i);
     }
     Ref<CCNode> stranger = CCNode::node();
-    touchtest::expectAssertion([&] { menu->addChild(stranger.get()); },
-                               "Menu only supports MenuItem objects as children");
-    touchtest::expectException([&] { menu->init(); }, "MenuInit", "Use initWithItems instead");
+    core::testing::expectAssertion([&] { menu->addChild(stranger.get()); },
+                                   "Menu only supports MenuItem objects as children");
+    core::testing::expectException([&] { menu->init(); }, "MenuInit", "Use initWithItems instead");
 }
 
 // --- layouts
@@ -206,7 +207,7 @@ TEST(Menu, GridNumbersMustMatchTheItems) {
         SCOPED_TRACE(c.name);
         auto items = makeItems(&log, {{10, 10}, {10, 10}, {10, 10}});
         Ref<CCMenu> menu = menuOf(items);
-        touchtest::expectAssertion(
+        core::testing::expectAssertion(
             [&] {
                 if (c.byColumns)
                     menu->alignItemsInColumns(c.numbers);
@@ -429,12 +430,12 @@ TEST(Menu, LaterPhasesWhileWaitingAreAssertions) {
     FakeDirector director;
     Ref<CCMenu> menu = CCMenu::menuWithItems({});
     Ref<ui::Touch> touch = ui::Touch::touchInView(nullptr, {0, 0}, 0);
-    touchtest::expectAssertion([&] { menu->ccTouchMoved(touch.get(), nullptr); },
-                               "[Menu ccTouchMoved] -- invalid state");
-    touchtest::expectAssertion([&] { menu->ccTouchEnded(touch.get(), nullptr); },
-                               "[Menu ccTouchEnded] -- invalid state");
-    touchtest::expectAssertion([&] { menu->ccTouchCancelled(touch.get(), nullptr); },
-                               "[Menu ccTouchCancelled] -- invalid state");
+    core::testing::expectAssertion([&] { menu->ccTouchMoved(touch.get(), nullptr); },
+                                   "[Menu ccTouchMoved] -- invalid state");
+    core::testing::expectAssertion([&] { menu->ccTouchEnded(touch.get(), nullptr); },
+                                   "[Menu ccTouchEnded] -- invalid state");
+    core::testing::expectAssertion([&] { menu->ccTouchCancelled(touch.get(), nullptr); },
+                                   "[Menu ccTouchCancelled] -- invalid state");
 }
 
 // --- colour and opacity ------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "engine/nodes/CCScene.h"
 #include "engine/tests/nodes/NodeProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
 using gfx::Point;
@@ -390,12 +391,7 @@ class NodeAssertions : public ::testing::TestWithParam<NodeAssertCase> {};
 
 TEST_P(NodeAssertions, FailWithTheirMessage) {
     Ref<CCNode> parent = CCNode::node(), child = CCNode::node();
-    try {
-        GetParam().call(parent, child);
-        FAIL() << "expected an assertion";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), GetParam().message);
-    }
+    core::testing::expectAssertion([&] { GetParam().call(parent, child); }, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

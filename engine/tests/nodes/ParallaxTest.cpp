@@ -3,10 +3,11 @@
 // and the refused plain add.
 #include "engine/nodes/CCParallaxNode.h"
 #include "engine/testing/ParticleTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
-using particletest::expectAssertion;
+using core::testing::expectAssertion;
 
 class ParallaxTest : public particletest::GLTest {};
 

@@ -7,10 +7,11 @@
 #include "engine/particles/CCQuadParticleSystem.h"
 #include "engine/testing/ParticleTestSupport.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
-using particletest::expectAssertion;
+using core::testing::expectAssertion;
 using particletest::ProbeSystem;
 
 class EmitterFileTest : public particletest::GLTest {

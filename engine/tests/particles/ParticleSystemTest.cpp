@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "engine/testing/ParticleTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
-using particletest::expectAssertion;
-using particletest::expectException;
+using core::testing::expectAssertion;
+using core::testing::expectException;
 using particletest::ProbeSystem;
 
 class ParticleSystemTest : public particletest::GLTest {};

@@ -8,10 +8,11 @@
 #include "engine/particles/CCPointParticleSystem.h"
 #include "engine/particles/CCQuadParticleSystem.h"
 #include "engine/testing/ParticleTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
-using particletest::expectAssertion;
+using core::testing::expectAssertion;
 
 class RendererTest : public particletest::GLTest {
 protected:

@@ -9,6 +9,7 @@
 #include "engine/scheduler/CCScheduler.h"
 #include "engine/tests/scheduler/SchedulerProbe.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
 using schedtest::events;
@@ -256,13 +257,9 @@ TEST_F(Scheduler, RemovingWhatIsNotScheduledIsIgnored) {
 TEST_F(Scheduler, ASecondUpdateRegistrationAssertsAndLeavesTheFirstInPlace) {
     Ref<Probe> a = Probe::make("a");
     s->scheduleUpdateForTarget(a.get(), 0, false);
-    try {
-        s->scheduleUpdateForTarget(a.get(), 5, false);
-        FAIL() << "expected an assertion";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(),
-                  "CCScheduler. The target already has an update scheduled. Unschedule it first");
-    }
+    core::testing::expectAssertion(
+        [&] { s->scheduleUpdateForTarget(a.get(), 5, false); },
+        "CCScheduler. The target already has an update scheduled. Unschedule it first");
     EXPECT_EQ(a->retainCount(), 2u);
     EXPECT_EQ(tick(0.1f), "a.update(0.10)") << "called once per tick";
     s->unscheduleUpdateForTarget(a);
@@ -288,13 +285,7 @@ class SchedulerAssertions : public Scheduler, public ::testing::WithParamInterfa
 
 TEST_P(SchedulerAssertions, FailWithTheirMessage) {
     Probe* a = probe("a");
-    try {
-        GetParam().call(s, a);
-        FAIL() << "expected an assertion";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), GetParam().message);
-        EXPECT_EQ(e.name(), core::kInternalInconsistency);
-    }
+    core::testing::expectAssertion([&] { GetParam().call(s, a); }, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,13 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SchedulerTimer, PlainInitThrowsTimerInvalid) {
     Ref<Probe> a = Probe::make("a");
     Ref<CCTimer> timer = CCTimer::timerWithTarget(a, kFire);
-    try {
-        timer->init();
-        FAIL() << "expected TimerInvalid";
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), "TimerInvalid");
-        EXPECT_EQ(e.reason(), "Invalid init for Timer. Use initWithTarget:sel:");
-    }
+    core::testing::expectException([&] { timer->init(); }, "TimerInvalid",
+                                   "Invalid init for Timer. Use initWithTarget:sel:");
 }
 
 TEST(SchedulerTimer, DescriptionNamesTargetClassAndSelectorAndDoesNotRetain) {

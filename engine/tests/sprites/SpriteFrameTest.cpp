@@ -13,6 +13,7 @@
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -105,9 +106,9 @@ TEST_F(SpriteFrames, FramesFromADictionary) {
         Value::Dictionary bad = format1;
         bad["metadata"] = Value(Value::Dictionary{{"format", Value(format)}});
         bad["frames"] = Value(Value::Dictionary{{"b", format1.at("frames").asDictionary().at("a")}});
-        spritetest::expectAssertion([&] { cache->addSpriteFramesWithDictionary(bad, texture.get()); },
-                                    "engine: WARNING: format is not supported for CCSpriteFrameCache "
-                                    "addSpriteFramesWithDictionary:texture:");
+        core::testing::expectAssertion([&] { cache->addSpriteFramesWithDictionary(bad, texture.get()); },
+                                       "engine: WARNING: format is not supported for CCSpriteFrameCache "
+                                       "addSpriteFramesWithDictionary:texture:");
         EXPECT_EQ(cache->spriteFrameByName("b"), nullptr);
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/sprites/CCSpriteSheet.h"
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -334,7 +335,7 @@ TEST_F(SpriteSheet, WrongChildrenAreRefused) {
         {[&] { sheet->reorderChild(foreign, 2); }, "Child doesn't belong to Sprite"},
         {[&] { sheet->reorderChild(nullptr, 2); }, "Child must be non-nil"},
     };
-    for (const Case& c : cases) spritetest::expectAssertion(c.op, c.message);
+    for (const Case& c : cases) core::testing::expectAssertion(c.op, c.message);
     // Refused children left no trace.
     EXPECT_EQ(plainNode->parent(), nullptr);
     EXPECT_EQ(foreign->parent(), nullptr);

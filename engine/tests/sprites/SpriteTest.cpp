@@ -8,6 +8,7 @@
 #include "engine/sprites/CCSpriteSheet.h"
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -126,8 +127,8 @@ TEST_F(Sprite, NamedAnimationsGiveTheirFrames) {
     EXPECT_EQ(s->animationByName("run"), nullptr);
     s->setDisplayFrame("walk", 1);
     EXPECT_EQ(s->textureRect(), gfx::makeRect(80, 32, 16, 16));
-    spritetest::expectAssertion([&] { s->setDisplayFrame("walk", 2); },
-                                "CCSprite#setDisplayFrame. Invalid frame");
+    core::testing::expectAssertion([&] { s->setDisplayFrame("walk", 2); },
+                                   "CCSprite#setDisplayFrame. Invalid frame");
 }
 
 TEST_F(Sprite, ImagesAreNeverCachedByAddress) {
@@ -181,7 +182,7 @@ TEST_F(Sprite, WrongUseIsRefusedWithTheMessages) {
         {[&] { self->reorderChild(inSheet.get(), 3); }, "Child doesn't belong to Sprite"},
         {[&] { self->animationByName(""); }, "animationName parameter must be non nil"},
     };
-    for (const Case& c : cases) spritetest::expectAssertion(c.op, c.message);
+    for (const Case& c : cases) core::testing::expectAssertion(c.op, c.message);
     EXPECT_FALSE(CCSprite::spriteWithFile("missing.png"));
     EXPECT_NE(self->description().find("| Rect = (0.00,0.00,32.00,32.00) | tag = -1 | atlasIndex = -1>"),
               std::string::npos)

@@ -7,6 +7,7 @@
 #include "engine/testing/SpriteTestSupport.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(TextureAtlas, IndicesAreCheckedInEveryBuild) {
         {[&] { a->removeQuadAtIndex(3); }, "removeQuadAtIndex: Invalid index"},
         {[&] { a->drawNumberOfQuads(4); }, "CCTextureAtlas: drawNumberOfQuads beyond the capacity"},
     };
-    for (const Case& c : cases) spritetest::expectAssertion(c.op, c.message);
+    for (const Case& c : cases) core::testing::expectAssertion(c.op, c.message);
     // Nothing was written out of bounds or counted beyond the capacity.
     EXPECT_EQ(a->totalQuads(), 3u);
 }

@@ -19,6 +19,8 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Image.h"
 
 using core::Ref;
@@ -144,12 +146,11 @@ TEST(SceneStage, PixelAndScreenshotReadThePresentedFrameFromTheTopLeft) {
     EXPECT_EQ(stage.pixel(-1, 10), 0u);
     EXPECT_EQ(stage.pixel(10, 480), 0u);
 
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       core::format("scene-stage-%d.png", static_cast<int>(getpid()));
+    const core::testing::TempDir dir;
+    const std::filesystem::path file = dir.file("stage.png");
     std::string error;
     ASSERT_TRUE(stage.screenshot(file.string(), &error)) << error;
     Ref<gfx::Image> image = gfx::Image::imageWithContentsOfFile(file.string());
-    std::filesystem::remove(file);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width(), 320);
     ASSERT_EQ(image->height(), 480);
@@ -198,13 +199,7 @@ TEST(SceneStage, WithoutGLItRefusesToStart) {
                   0);
         return;
     }
-    try {
-        SceneStage stage;
-        ADD_FAILURE() << "a stage without GL";
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), "GLUnavailable");
-        EXPECT_FALSE(e.reason().empty());
-    }
+    core::testing::expectException([] { SceneStage stage; }, "GLUnavailable", "");
 }
 
 // The director outlives a stage; the next stage of the process starts it

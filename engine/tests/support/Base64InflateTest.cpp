@@ -9,7 +9,7 @@
 #include "engine/support/ZipUtils.h"
 #include "engine/support/base64.h"
 #include "platform/core/Log.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 

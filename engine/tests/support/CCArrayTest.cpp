@@ -10,6 +10,7 @@
 
 #include "engine/support/CCArray.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
 
@@ -235,15 +236,7 @@ TEST_F(CCArrayTest, EveryIndexFormRaisesTheRangeExceptionWithTheCount) {
         SCOPED_TRACE(c.name);
         auto array = arrayOf(c.start);
         const uint32_t capacity = array->capacity();
-        try {
-            c.op(*array);
-            ADD_FAILURE() << "no exception";
-        } catch (const core::AssertionFailure& e) {
-            ADD_FAILURE() << "an assertion instead: " << e.what();
-        } catch (const core::Exception& e) {
-            EXPECT_EQ(core::kRange, e.name());
-            EXPECT_EQ(c.reason, e.reason());
-        }
+        core::testing::expectException([&] { c.op(*array); }, core::kRange, c.reason);
         // Nothing was lost or released.
         EXPECT_EQ(c.start, names(*array));
         EXPECT_EQ(capacity, array->capacity());
@@ -255,12 +248,7 @@ TEST_F(CCArrayTest, BadInsertionsAreAssertions) {
     auto array = arrayOf("PQ");
     Item* x = item('X');
     const uint32_t count = x->retainCount();
-    try {
-        array->insertObject(x, 3);
-        ADD_FAILURE() << "no assertion";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ("Invalid index. Out of bounds", e.message());
-    }
+    core::testing::expectAssertion([&] { array->insertObject(x, 3); }, "Invalid index. Out of bounds");
     EXPECT_THROW(array->addObject(nullptr), core::AssertionFailure);
     EXPECT_THROW(array->insertObject(nullptr, 0), core::AssertionFailure);
     EXPECT_THROW(array->addObjectsFromNSArray({Ref<core::Object>(x), nullptr}), core::AssertionFailure);

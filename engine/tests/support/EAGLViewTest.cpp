@@ -11,6 +11,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "platform/ui/Window.h"
 
@@ -81,12 +82,7 @@ TEST(EAGLView, IsNullWhenNoContextCanBeMade) {
     EXPECT_FALSE(ES1Renderer::rendererWithDepthFormat(0));
     EXPECT_TRUE(log.contains("gl: "));
     EXPECT_EQ(gl::Context::currentContext(), nullptr);
-    try {
-        gl::testing::OffscreenContext gl;
-        ADD_FAILURE() << "a context without GL";
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), "GLUnavailable");
-    }
+    core::testing::expectException([&] { gl::testing::OffscreenContext gl; }, "GLUnavailable", "");
 }
 
 TEST(EAGLView, CreatesItsSurfaceInEachFormat) {

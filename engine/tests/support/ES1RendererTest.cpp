@@ -8,6 +8,7 @@
 
 #include "engine/support/ES1Renderer.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "platform/gl/testing/OffscreenContext.h"
 
 using core::Ref;
@@ -129,12 +130,8 @@ TEST(ES1Renderer, EmptyAndMissingLayersLeaveTheFramebufferIncomplete) {
 TEST(ES1Renderer, ALayerThatCannotGiveStorageAsserts) {
     Ref<ES1Renderer> renderer = makeRenderer(0);
     Ref<Drawable> huge = Drawable::drawableWithSize(1 << 20, 8);
-    try {
-        renderer->resizeFromLayer(huge.get());
-        FAIL() << "no assertion";
-    } catch (const core::AssertionFailure& failure) {
-        EXPECT_EQ(failure.message(), "Can't create default render buffer");
-    }
+    core::testing::expectAssertion([&] { renderer->resizeFromLayer(huge.get()); },
+                                   "Can't create default render buffer");
 }
 
 TEST(ES1Renderer, DescribesItsBackingSize) {

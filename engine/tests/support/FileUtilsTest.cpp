@@ -4,12 +4,13 @@
 #include <filesystem>
 
 #include "engine/support/CCFileUtils.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 
 TEST(FileUtils, ResolvesInTheBundleOrReturnsTheInput) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     std::filesystem::create_directories(dir.file("maps"));
     assets::writeFile(dir.file("maps/level.tmx"), {'x'});
     assets::writeFile(dir.file("a.png"), {'x'});

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/support/PVRTC.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 

@@ -1,10 +1,15 @@
 // TGA loading: the accepted kinds, row order, and malformed files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "engine/support/TGAlib.h"
-#include "tools/assets/AssetMaker.h"
+#include "engine/testing/HostileTileMaps.h"
+#include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 
@@ -29,7 +34,7 @@ const unsigned char* at(const sImageTGA* t, int x, int y) {
 }
 
 TEST(Tga, LoadsEachKindBottomRowFirstInRgbOrder) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     struct Case {
         const char* name;
         assets::TgaOptions options;
@@ -63,7 +68,7 @@ TEST(Tga, LoadsEachKindBottomRowFirstInRgbOrder) {
 }
 
 TEST(Tga, RunLengthPacketsRepeatPixels) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     const assets::Bytes flat = assets::solid(200, 3, Rgba{1, 2, 3, 4});  // runs longer than one packet
     const std::string path = dir.file("rle.tga");
     const assets::Bytes file = assets::encodeTga(flat, 200, 3, {10, 32, false, ""});
@@ -75,7 +80,7 @@ TEST(Tga, RunLengthPacketsRepeatPixels) {
 }
 
 TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     const assets::Bytes good = assets::encodeTga(kPicture, 3, 2, {2, 24, false, ""});
     auto header = [](int type, int width, int height, int depth) {
         assets::Bytes h = assets::tgaHeader(width, height, {type, depth, false, ""});
@@ -131,6 +136,29 @@ TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
     Loaded missing(dir.file("missing.tga"));
     EXPECT_EQ(missing.tga->status, TGA_ERROR_FILE_OPEN);
     tgaDestroy(nullptr);
+}
+
+// Every case in a child process that may map little more private memory
+// than reading the file takes (and the image, when it is valid): a header
+// claiming a size the file does not hold must be refused before memory is
+// reserved for it, even memory that would never be touched.
+TEST(Tga, HostileFilesAreRefusedWithinLimits) {
+    core::testing::TempDir dir;
+    for (const enginetesting::HostileTga& c : enginetesting::hostileTgaFiles()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("hostile.tga");
+        assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));
+        const uint64_t allowance = 3 * uint64_t(c.bytes.size()) + (uint64_t(32) << 20) +
+                                   (c.status == TGA_OK ? uint64_t(64) << 20 : 0);
+        EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+            if (!enginetesting::limitDataGrowth(allowance)) throw std::runtime_error("no data limit");
+            Loaded l(path);
+            if (l.tga && l.tga->status == c.status) return;
+            std::fprintf(stderr, "%s: status %d, expected %d\n", c.name.c_str(), l.tga ? l.tga->status : -1,
+                         c.status);
+            throw std::runtime_error("unexpected status");
+        }));
+    }
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ChildTest.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr int kImages = 20;
 
 // imgN.png: (8 + N)·scale × 8·scale pixels of one colour, so each file is
 // known by its size.
-void writeImages(const assets::TempDir& dir, int scale = 1) {
+void writeImages(const core::testing::TempDir& dir, int scale = 1) {
     for (int i = 0; i < kImages; ++i) {
         const uint8_t v = uint8_t(i * 12);
         const int w = (8 + i) * scale, h = 8 * scale;
@@ -90,7 +91,7 @@ protected:
         }
     }
 
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     CCTextureCache* cache = nullptr;
 };
 
@@ -264,7 +265,7 @@ TEST_F(TextureCacheExit, ExitingWithLoadsInFlightIsClean) {
             }
         return;  // exit with the loads running
     }
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     writeImages(dir, 32);  // large enough to be still loading at the exit
     EXPECT_EQ(core::testing::runTestInChild("TextureCacheExit.ExitingWithLoadsInFlightIsClean",
                                             {std::string(kDirVariable) + "=" + dir.path()}),

@@ -16,7 +16,9 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 
@@ -99,12 +101,8 @@ TEST_F(Texture, EachPixelFormatReadsBackFromTheGL) {
     // A default format outside the enumeration fails every image load.
     for (int bad : {0, 6}) {
         CCTexture2D::setDefaultAlphaPixelFormat(Format(bad));
-        try {
-            CCTexture2D::textureWithImage(withAlpha.get());
-            ADD_FAILURE() << bad;
-        } catch (const core::AssertionFailure& e) {
-            EXPECT_EQ(e.message(), "Invalid pixel format");
-        }
+        core::testing::expectAssertion([&] { CCTexture2D::textureWithImage(withAlpha.get()); },
+                                       "Invalid pixel format");
     }
     CCTexture2D::setDefaultAlphaPixelFormat(Format::RGBA8888);
     EXPECT_THROW(CCTexture2D::textureWithData(nullptr, Format(0), 2, 2, gfx::Size{2, 2}),
@@ -194,7 +192,7 @@ protected:
                 }
         return box;
     }
-    assets::TempDir dir;
+    core::testing::TempDir dir;
 };
 
 TEST_F(TextTexture, TextHasInkWhereTheGlyphsAreAndNoneElsewhere) {
@@ -289,7 +287,7 @@ TEST_F(Texture, FiltersMipmapsAndDrawingAtAPoint) {
 
 TEST_F(Texture, PvrFilesLoadDecodedWhenTheGLHasNoPvrtc) {
     ASSERT_FALSE(CCConfiguration::sharedConfiguration()->supportsPVRTC());  // Mesa
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     std::vector<assets::Bytes> levels;
     for (uint32_t s = 32;; s /= 2) {
@@ -323,7 +321,7 @@ TEST_F(Texture, PvrFilesLoadDecodedWhenTheGLHasNoPvrtc) {
 }
 
 TEST_F(Texture, TgaPixelsMakeATexture) {
-    assets::TempDir dir;
+    core::testing::TempDir dir;
     assets::writeFile(dir.file("a.tga"), assets::encodeTga(kPicture, 100, 30, {10, 32, true, ""}));
     sImageTGA* tga = tgaLoad(dir.file("a.tga").c_str());
     ASSERT_EQ(tga->status, TGA_OK);

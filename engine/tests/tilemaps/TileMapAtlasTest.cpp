@@ -1,7 +1,12 @@
 // The TGA tile map: quads in column order, texture cells from red values,
 // cell reads and edits, and refusal of maps and cells it cannot read safely.
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/testing/HostileTileMaps.h"
 #include "engine/tests/tilemaps/TileMapTestSupport.h"
 #include "engine/tilemaps/CCTileMapAtlas.h"
+#include "platform/core/testing/Isolated.h"
 
 namespace tilemaptest {
 namespace {
@@ -135,6 +140,26 @@ TEST_F(TileMapAtlasTest, RunLengthEncodedMapsLoadLikePlainOnes) {
         CCTileMapAtlas::tileMapAtlasWithTileFile(file("tiles.png"), map, 32, 32);
     EXPECT_EQ(atlas->itemsToRender(), 2);
     EXPECT_EQ(atlas->tileAt(ccg(2, 0)), ccc3(2, 0, 0));
+}
+
+// Each case in a child process: refused with its reason, within the time and
+// memory of the isolated run (the map is refused before any drawing set-up).
+TEST_F(TileMapAtlasTest, HostileMapsAreRefusedWithinLimits) {
+    for (const enginetesting::HostileTmx& c : enginetesting::hostileTileMapAtlases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("hostile.tga");
+        assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));
+        EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+            try {
+                CCTileMapAtlas::tileMapAtlasWithTileFile(file("tiles.png"), path, 32, 32);
+                std::fprintf(stderr, "%s: loaded\n", c.name.c_str());
+            } catch (const core::Exception& e) {
+                if (e.name() == "TileMapAtlasLoadTGA" && e.reason() == c.refusal) return;
+                std::fprintf(stderr, "%s: %s\n", c.name.c_str(), e.reason().c_str());
+            }
+            throw std::runtime_error("unexpected outcome");
+        }));
+    }
 }
 
 }  // namespace

@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/SpriteAssets.h"
 #include "engine/testing/SpriteTestSupport.h"
-#include "tools/assets/AssetMaker.h"
-#include "tools/testassets/SpriteAssets.h"
+#include "platform/core/testing/ExpectThrow.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace tilemaptest {
 
-using spritetest::expectAssertion;
-using spritetest::expectException;
+using core::testing::expectAssertion;
+using core::testing::expectException;
 
-enum class Encoding { Base64, Gzip, Zlib };
+// Zlib is zlib data under the name "gzip"; ZlibNamed names it "zlib", as
+// current editors write it.
+enum class Encoding { Base64, Gzip, Zlib, ZlibNamed };
 
 // The colours of tiles 1..4 of the tileset (firstgid 1).
 inline const assets::Rgba kTileColors[4] = {
@@ -36,7 +39,9 @@ inline std::string dataXml(const std::vector<uint32_t>& tiles, Encoding encoding
         for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(t >> (8 * i)));
     // zlib data is accepted under the gzip attribute too.
     if (encoding != Encoding::Base64) bytes = assets::deflateBytes(bytes, encoding == Encoding::Gzip);
-    const char* compression = encoding == Encoding::Base64 ? "" : " compression=\"gzip\"";
+    const char* compression = encoding == Encoding::Base64      ? ""
+                              : encoding == Encoding::ZlibNamed ? " compression=\"zlib\""
+                                                                : " compression=\"gzip\"";
     return std::string("<data encoding=\"base64\"") + compression + ">\n   " + assets::base64Encode(bytes) +
            "\n  </data>";
 }

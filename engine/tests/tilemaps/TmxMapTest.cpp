@@ -303,5 +303,36 @@ TEST_F(TmxMapTest, TileNumbersTheTilesetDoesNotHaveAreLeftEmpty) {
     EXPECT_TRUE(spritetest::near(tilePixel(3, 0, 1), color(4)));
 }
 
+// A map as current editors save it: the tileset in its own file, which has
+// no firstgid (the map's element gives it), and zlib-compressed layer data
+// named "zlib". Tiles 5..8 are the tileset's tiles 0..3.
+TEST_F(TmxMapTest, AMapFromACurrentEditorUsesTheMapsFirstGidAndZlibData) {
+    write("ext.tsx",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" name=\"ext\" "
+          "tilewidth=\"32\" tileheight=\"32\" tilecount=\"4\" columns=\"2\">\n <image source=\"tiles.png\" "
+          "width=\"64\" height=\"64\"/>\n</tileset>\n");
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
+        "renderorder=\"right-down\" width=\"2\" height=\"2\" tilewidth=\"32\" tileheight=\"32\" "
+        "infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n <tileset firstgid=\"5\" "
+        "source=\"ext.tsx\"/>\n" +
+        layerXml("l", 2, 2, {8, 7, 6, 5}, "id=\"1\"", "", Encoding::ZlibNamed) + "</map>\n";
+    core::Ref<CCTMXTiledMap> map = load(xml);
+    ASSERT_TRUE(map);
+    CCTMXLayer* layer = map->layerNamed("l");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->tileset(), nullptr);
+    EXPECT_EQ(layer->tileset()->firstGid(), 5u);
+    EXPECT_EQ(layer->tileGIDAt(gfx::Point{0, 0}), 8u);
+    EXPECT_EQ(layer->tileGIDAt(gfx::Point{1, 0}), 7u);
+    EXPECT_EQ(layer->tileGIDAt(gfx::Point{0, 1}), 6u);
+    EXPECT_EQ(layer->tileGIDAt(gfx::Point{1, 1}), 5u);
+    render(map.get());
+    EXPECT_TRUE(spritetest::near(tilePixel(0, 0, 2), color(4)));
+    EXPECT_TRUE(spritetest::near(tilePixel(1, 0, 2), color(3)));
+    EXPECT_TRUE(spritetest::near(tilePixel(0, 1, 2), color(2)));
+    EXPECT_TRUE(spritetest::near(tilePixel(1, 1, 2), color(1)));
+}
+
 }  // namespace
 }  // namespace tilemaptest

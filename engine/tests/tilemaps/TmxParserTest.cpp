@@ -1,8 +1,13 @@
 // Reading TMX maps into records: layer data encodings, external tilesets,
 // objects, properties, attribute quirks, and malformed input.
+#include <cstdio>
+
+#include "engine/testing/HostileTileMaps.h"
 #include "engine/tests/tilemaps/TileMapTestSupport.h"
 #include "engine/tilemaps/CCTMXXMLParser.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/TempDir.h"
 
 namespace tilemaptest {
 namespace {
@@ -14,7 +19,7 @@ std::vector<uint32_t> tilesOf(const CCTMXLayerInfo* layer) {
 }
 
 TEST_F(TmxParserTest, EveryEncodingYieldsTheSameTilesTopRowFirst) {
-    for (Encoding encoding : {Encoding::Base64, Encoding::Gzip, Encoding::Zlib}) {
+    for (Encoding encoding : {Encoding::Base64, Encoding::Gzip, Encoding::Zlib, Encoding::ZlibNamed}) {
         SCOPED_TRACE(int(encoding));
         const std::string path =
             write("m.tmx", mapXml("orthogonal", 2, 2, 32, 32,
@@ -36,13 +41,14 @@ TEST_F(TmxParserTest, EveryEncodingYieldsTheSameTilesTopRowFirst) {
 }
 
 TEST_F(TmxParserTest, OrientationNamesAndUnknownOrientationStaysOrthogonal) {
+    // ("staggered" is refused: see HostileMapsAreRefusedWithinLimits.)
     const struct {
         const char* name;
         int32_t expected;
     } cases[] = {{"orthogonal", CCTMXOrientationOrtho},
                  {"isometric", CCTMXOrientationIso},
                  {"hexagonal", CCTMXOrientationHex},
-                 {"staggered", CCTMXOrientationOrtho}};
+                 {"oblique", CCTMXOrientationOrtho}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write("m.tmx", mapXml(c.name, 1, 1, 32, 32, tilesetXml()));
@@ -77,7 +83,7 @@ TEST_F(TmxParserTest, LayerVisibilityAndOpacityAttributes) {
     }
 }
 
-TEST_F(TmxParserTest, ExternalTilesetTakesItsValuesFromItsFileAndImagesStayRelativeToTheMap) {
+TEST_F(TmxParserTest, ExternalTilesetTakesItsFirstGidFromTheMapAndTheRestFromItsFile) {
     std::filesystem::create_directories(file("sets"));
     write("sets/ext.tsx",
           "<?xml version=\"1.0\"?>\n<tileset name=\"ext\" firstgid=\"5\" tilewidth=\"16\" tileheight=\"8\" "
@@ -90,13 +96,14 @@ TEST_F(TmxParserTest, ExternalTilesetTakesItsValuesFromItsFileAndImagesStayRelat
     ASSERT_EQ(info->tilesets().size(), 1u);
     const CCTMXTilesetInfo* tileset = info->tilesets()[0].get();
     EXPECT_EQ(tileset->name(), "ext");
-    EXPECT_EQ(tileset->firstGid(), 5u);  // the referring element's firstgid is not read
+    EXPECT_EQ(tileset->firstGid(), 99u);  // the referring element's, not the file's
     EXPECT_EQ(tileset->tileSize(), (gfx::Size{16, 8}));
     EXPECT_EQ(tileset->spacing(), 2u);
     EXPECT_EQ(tileset->margin(), 1u);
     EXPECT_EQ(tileset->sourceImage(), file("tiles.png"));
-    ASSERT_TRUE(info->tileProperties().count(8));
-    EXPECT_EQ(info->tileProperties().at(8).at("kind"), "water");
+    ASSERT_TRUE(info->tileProperties().count(102));
+    EXPECT_EQ(info->tileProperties().at(102).at("kind"), "water");
+    EXPECT_FALSE(info->tileProperties().count(8));
 }
 
 TEST_F(TmxParserTest, TilesetFilesReferringToTilesetFilesAreNotFollowed) {
@@ -220,27 +227,33 @@ TEST_F(TmxParserTest, ShortLayerDataIsCompletedWithEmptyTiles) {
 
 TEST_F(TmxParserTest, MalformedMapsFailWithAClearAssertion) {
     const std::string ts = tilesetXml();
+    const std::string kTiles = "tilewidth=\"32\" tileheight=\"32\"";  // a map needs a tile size
     const struct {
         const char* what;
         std::string text;
         std::string message;  // "" = the parse error message for the file
     } cases[] = {
         {"not XML", "this is not a map", ""},
-        {"unclosed element", "<map><layer>", ""},
-        {"mismatched tags", "<map></layer>", ""},
-        {"external entity", "<!DOCTYPE map [<!ENTITY e SYSTEM \"/etc/passwd\">]><map>&e;</map>", ""},
+        {"unclosed element", "<map " + kTiles + "><layer>", ""},
+        {"mismatched tags", "<map " + kTiles + "></layer>", ""},
+        {"external entity",
+         "<!DOCTYPE map [<!ENTITY e SYSTEM \"/etc/passwd\">]><map " + kTiles + ">&e;</map>", ""},
         {"plain XML tiles",
          mapXml("orthogonal", 1, 1, 32, 32,
                 ts + "<layer width=\"1\" height=\"1\"><data><tile gid=\"1\"/></data></layer>"),
-         "TMX tile map: Only base64 and/or gzip maps are supported"},
+         "TMX: plain XML layer data (<tile> elements) is not supported"},
         {"CSV tiles",
          mapXml("orthogonal", 1, 1, 32, 32,
                 ts + "<layer width=\"1\" height=\"1\"><data encoding=\"csv\">1</data></layer>"),
+         "TMX: csv layer data is not supported"},
+        {"other encoding",
+         mapXml("orthogonal", 1, 1, 32, 32,
+                ts + "<layer width=\"1\" height=\"1\"><data encoding=\"hex\">01</data></layer>"),
          "TMX tile map: Only base64 and/or gzip maps are supported"},
         {"other compression",
          mapXml("orthogonal", 1, 1, 32, 32,
                 ts + "<layer width=\"1\" height=\"1\"><data encoding=\"base64\" "
-                     "compression=\"zlib\">AQAAAA==</data></layer>"),
+                     "compression=\"zstd\">AQAAAA==</data></layer>"),
          "TMX: unsupported compression method"},
         {"negative size", mapXml("orthogonal", 1, 1, 32, 32, ts + "<layer width=\"-3\" height=\"2\"/>"),
          "TMX: invalid layer size"},
@@ -295,6 +308,45 @@ TEST_F(TmxParserTest, ElementsOutOfPlaceAreIgnoredSafely) {
     // The tile counts from 0; the end of the object closed it for properties.
     EXPECT_EQ(info->tileProperties().at(1), CCTMXProperties{});
     EXPECT_TRUE(info->properties().empty());
+}
+
+// Every case in a child process: a clear refusal (or a load, for valid
+// ones), within the time and memory of the isolated run.
+TEST(TmxHostileTest, HostileMapsAreRefusedWithinLimits) {
+    core::testing::TempDir dir;
+    for (const enginetesting::HostileTmx& c : enginetesting::hostileTmxMaps()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("hostile.tmx");
+        assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));
+        EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+            try {
+                core::Ref<CCTMXMapInfo> info = CCTMXMapInfo::formatWithTMXFile(path);
+                if (c.refusal.empty() && info) return;
+                std::fprintf(stderr, "%s: loaded, expected \"%s\"\n", c.name.c_str(), c.refusal.c_str());
+            } catch (const core::AssertionFailure& e) {
+                if (e.message() == c.refusal) return;
+                std::fprintf(stderr, "%s: refused with \"%s\"\n", c.name.c_str(), e.message().c_str());
+            }
+            throw std::runtime_error("unexpected outcome");
+        }));
+    }
+}
+
+TEST_F(TmxParserTest, ObjectPositionsOutsideTheIntRangeAreClamped) {
+    // The map is 2^62 pixels high and the group's offset -2^62: the flipped y
+    // adds up past the 64-bit range before it is clamped.
+    const std::string xml =
+        "<map orientation=\"orthogonal\" width=\"1\" height=\"2147483647\" tilewidth=\"32\" "
+        "tileheight=\"2147483647\"><objectgroup name=\"g\" x=\"-2147483648\" y=\"-2147483648\">"
+        "<object x=\"-2147483648\" y=\"-2147483648\" height=\"-2147483648\"/>"
+        "<object x=\"2147483647\" y=\"3\"/></objectgroup></map>";
+    core::Ref<CCTMXMapInfo> info = CCTMXMapInfo::formatWithTMXFile(write("m.tmx", xml));
+    ASSERT_EQ(info->objectGroups().size(), 1u);
+    const auto& objects = info->objectGroups()[0]->objects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].at("x").asInteger(), INT32_MIN);
+    EXPECT_EQ(objects[0].at("y").asInteger(), INT32_MAX);
+    EXPECT_EQ(objects[1].at("x").asInteger(), INT32_MIN);  // 2^31 - 1 plus an offset of -2^36
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/nodes/CCScene.h"
 #include "engine/testing/TouchTestSupport.h"
 #include "engine/touch/CCLayer.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "platform/gl/testing/OffscreenContext.h"
 
 using core::Ref;
@@ -135,7 +136,7 @@ TEST(Layer, TargetedLayerMustAnswerBegan) {
     layer->setIsTouchEnabled(true);
     layer->onEnter();
     EXPECT_EQ(dispatcher()->targetedHandlers().size(), 1u);
-    touchtest::expectAssertion([&] { screen.began(10, 10); }, "Layer#ccTouchBegan override me");
+    core::testing::expectAssertion([&] { screen.began(10, 10); }, "Layer#ccTouchBegan override me");
     EXPECT_FALSE(dispatcher()->isLocked());
     screen.cancelAll();
     layer->onExit();
@@ -297,13 +298,13 @@ TEST(MultiplexLayer, RefusesEmptiedAndMissingSlots) {
     Ref<CCMultiplexLayer> multiplex = CCMultiplexLayer::layerWithLayers({a.get(), b.get()});
     multiplex->switchToAndReleaseMe(1);  // slot 0 is empty now
     const char* message = "Invalid index in MultiplexLayer switchTo message";
-    touchtest::expectAssertion([&] { multiplex->switchTo(0); }, message);
-    touchtest::expectAssertion([&] { multiplex->switchToAndReleaseMe(0); }, message);
-    touchtest::expectAssertion([&] { multiplex->switchTo(2); }, message);
+    core::testing::expectAssertion([&] { multiplex->switchTo(0); }, message);
+    core::testing::expectAssertion([&] { multiplex->switchToAndReleaseMe(0); }, message);
+    core::testing::expectAssertion([&] { multiplex->switchTo(2); }, message);
     // Dropping the shown layer to show that same slot would leave nothing.
-    touchtest::expectAssertion([&] { multiplex->switchToAndReleaseMe(1); }, message);
+    core::testing::expectAssertion([&] { multiplex->switchToAndReleaseMe(1); }, message);
     EXPECT_EQ(multiplex->layerAt(1), b.get());
     EXPECT_EQ(multiplex->children()->count(), 1u);
-    touchtest::expectAssertion([&] { CCMultiplexLayer::layerWithLayers({}); },
-                               "MultiplexLayer needs at least one layer");
+    core::testing::expectAssertion([&] { CCMultiplexLayer::layerWithLayers({}); },
+                                   "MultiplexLayer needs at least one layer");
 }

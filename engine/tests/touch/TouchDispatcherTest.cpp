@@ -12,6 +12,7 @@
 
 #include "engine/testing/EngineServicesTest.h"
 #include "engine/testing/TouchTestSupport.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
 using touchtest::Probe;
@@ -318,7 +319,7 @@ TEST_F(TouchDispatch, DuplicateRegistrationIsRefused) {
     uint32_t count = a->retainCount();
     for (bool targetedKind : {true, false}) {
         SCOPED_TRACE(targetedKind);
-        touchtest::expectException(
+        core::testing::expectException(
             [&] {
                 if (targetedKind)
                     dispatcher()->addTargetedDelegate(a.get(), 7, true);
@@ -345,8 +346,8 @@ TEST_F(TouchDispatch, QueuedDuplicateDoesNotPoisonTheQueue) {
         dispatcher()->addTargetedDelegate(a.get(), 2, false);  // a duplicate
         dispatcher()->addStandardDelegate(c.get(), 0);
     };
-    touchtest::expectException([&] { screen.began(10, 10); }, core::kInvalidArgument,
-                               "Delegate already added to touch dispatcher.");
+    core::testing::expectException([&] { screen.began(10, 10); }, core::kInvalidArgument,
+                                   "Delegate already added to touch dispatcher.");
     EXPECT_FALSE(dispatcher()->isLocked());
     ASSERT_EQ(dispatcher()->targetedHandlers().size(), 2u);
     EXPECT_EQ(dispatcher()->targetedHandlers()[1]->delegate(), b.get());
@@ -415,14 +416,14 @@ TEST_F(TouchDispatch, RemovingUnknownOrNullDelegatesDoesNothing) {
 
 TEST_F(TouchDispatch, AssertionsKeepTheirMessages) {
     Ref<Probe> a = targeted("a", 0, false);
-    touchtest::expectAssertion([&] { dispatcher()->setPriority(3, a.get()); },
-                               "Set priority no implemented yet. Don't forget to report this bug!");
+    core::testing::expectAssertion([&] { dispatcher()->setPriority(3, a.get()); },
+                                   "Set priority no implemented yet. Don't forget to report this bug!");
     ui::TouchSet none;
-    touchtest::expectAssertion([&] { dispatcher()->touches(none, nullptr, 4); }, "Invalid idx value");
-    touchtest::expectAssertion([&] { dispatcher()->addStandardDelegate(nullptr, 0); },
-                               "Touch delegate may not be nil");
-    touchtest::expectAssertion([&] { dispatcher()->addTargetedDelegate(nullptr, 0, true); },
-                               "Touch delegate may not be nil");
+    core::testing::expectAssertion([&] { dispatcher()->touches(none, nullptr, 4); }, "Invalid idx value");
+    core::testing::expectAssertion([&] { dispatcher()->addStandardDelegate(nullptr, 0); },
+                                   "Touch delegate may not be nil");
+    core::testing::expectAssertion([&] { dispatcher()->addTargetedDelegate(nullptr, 0, true); },
+                                   "Touch delegate may not be nil");
     EXPECT_FALSE(dispatcher()->isLocked());
     EXPECT_EQ(dispatcher()->targetedHandlers().size(), 1u);
 }

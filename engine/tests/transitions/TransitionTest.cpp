@@ -17,9 +17,9 @@
 #include "engine/transitions/CCTransition.h"
 #include "engine/transitions/CCTransitionPageTurn.h"
 #include "engine/transitions/CCTransitionRadial.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
-using gridtest::exceptionName;
 
 namespace {
 
@@ -218,10 +218,10 @@ TEST_F(Transitions, PushedTransitionKeepsTheOutSceneUncleanedAndOrderFollowsTheC
 }
 
 TEST_F(Transitions, CreationChecksItsScenesAndSwitchesTouchesOff) {
-    EXPECT_EQ(exceptionName([&] { CCSplitColsTransition::transitionWithDuration(1, nullptr); }),
-              "assertion: Argument scene must be non-nil");
-    EXPECT_EQ(exceptionName([&] { CCSplitColsTransition::transitionWithDuration(1, a.get()); }),
-              "assertion: Incoming scene must be different from the outgoing scene");
+    core::testing::expectAssertion([&] { CCSplitColsTransition::transitionWithDuration(1, nullptr); },
+                                   "Argument scene must be non-nil");
+    core::testing::expectAssertion([&] { CCSplitColsTransition::transitionWithDuration(1, a.get()); },
+                                   "Incoming scene must be different from the outgoing scene");
     Ref<CCTransitionScene> never = CCShrinkGrowTransition::transitionWithDuration(1, b.get());
     EXPECT_TRUE(never->isTransition());
     EXPECT_EQ(never->outScene(), a.get());

@@ -3,6 +3,7 @@
 
 #include "engine/ttfont/ZAttributedString.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -24,20 +25,14 @@ using Runs = std::vector<std::pair<uint32_t, std::string>>;
 TEST(AttributedString, NewStringsHaveOneRunAndRangeErrors) {
     core::Ref<ZAttributedString> empty = ZAttributedString::attributedStringWithString("");
     EXPECT_EQ(empty->attributes().size(), 1u);
-    try {
-        empty->attributesAtIndex(0, nullptr);
-        FAIL();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), core::kRange);
-        EXPECT_EQ(e.reason(), "index beyond range of attributed string");
-    }
+    core::testing::expectException([&] { empty->attributesAtIndex(0, nullptr); }, core::kRange,
+                                   "index beyond range of attributed string");
     core::Ref<ZAttributedString> s = ZAttributedString::attributedStringWithString("hello", attrs("k", "a"));
-    try {
-        s->attributedSubstringFromRange(ZRange{3, 3});
-        FAIL();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.reason(), "range was outisde of the attributed string");
-    }
+    core::testing::expectException(
+        [&] {
+            s->attributedSubstringFromRange(ZRange{3, 3});
+        },
+        core::kRange, "range was outisde of the attributed string");
     EXPECT_TRUE(s->attributedSubstringFromRange(ZRange{0, 5})->isEqual(s.get()));
     EXPECT_THROW(s->attribute("", 0, nullptr), core::AssertionFailure);
     EXPECT_EQ(s->length(), 5u);

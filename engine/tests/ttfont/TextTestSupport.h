@@ -7,8 +7,9 @@
 
 #include "engine/ttfont/FontManager.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/SystemFont.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace texttest {
 
@@ -36,7 +37,7 @@ private:
     void copy(const std::string& from, const std::string& to) {
         if (!from.empty()) std::filesystem::copy_file(from, dir_.file(to));
     }
-    assets::TempDir dir_;
+    core::testing::TempDir dir_;
 };
 
 // The sum of the advances of `text`'s characters (ASCII) at `font`'s size.

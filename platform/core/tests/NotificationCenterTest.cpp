@@ -12,6 +12,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Notification;
 using core::NotificationCenter;
@@ -302,12 +303,7 @@ TEST(NotificationCenter, RefusesMissingArgumentsAndPassesOnCallBackExceptions) {
     NotificationCenter center;
     Ref<Listener> l = Listener::make(nullptr, "l");
     auto expectInvalid = [](const std::function<void()>& call) {
-        try {
-            call();
-            ADD_FAILURE() << "no exception";
-        } catch (const core::Exception& e) {
-            EXPECT_EQ(e.name(), core::kInvalidArgument);
-        }
+        core::testing::expectException([&] { call(); }, core::kInvalidArgument, "");
     };
     expectInvalid([&] { center.addObserver(nullptr, CORE_SELECTOR(Listener, received), "A"); });
     expectInvalid([&] { center.addObserver(l.get(), core::SenderSelector(), "A"); });

@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/core/tests/RunLoopTestSupport.h"
 
 using core::OperationQueue;
@@ -153,6 +154,7 @@ TEST_F(OperationQueueTest, MisuseIsRefusedClearly) {
 }
 
 TEST(OperationQueueNoMain, CompletionNeedsTheMainLoop) {
+    VT_RUN_ALONE();  // no main run loop set up yet
     Ref<OperationQueue> queue = OperationQueue::queueWithWorkers(1);
     EXPECT_THROW(queue->addOperation([] {}, [] {}), core::AssertionFailure);
     EXPECT_EQ(queue->operationCount(), 0u);

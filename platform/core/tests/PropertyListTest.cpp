@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "platform/core/PropertyList.h"
+#include "platform/core/testing/TempDir.h"
 
 using core::PropertyListFormat;
 using core::Value;
 
 namespace {
 
+// A file in the binary's own scratch folder, removed when the process ends.
 std::string tempPath(const std::string& name) {
-    const std::string dir = ::testing::TempDir() + "plist-" + std::to_string(::getpid());
-    std::filesystem::create_directories(dir);
-    return dir + "/" + name;
+    static core::testing::TempDir dir;
+    return dir.file(name);
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {

@@ -9,25 +9,20 @@
 #include <string>
 
 #include "platform/core/ReadFile.h"
+#include "platform/core/testing/TempDir.h"
 
 namespace {
 
 class ReadFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = ::testing::TempDir() + "readfile-" + std::to_string(::getpid()) + "-" + info->name();
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string write(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_ + "/" + name;
+        const std::string path = scratch_.file(name);
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    std::string dir_;
+    core::testing::TempDir scratch_;
+    const std::string dir_ = scratch_.path();
 };
 
 TEST_F(ReadFileTest, ReadsEveryByte) {

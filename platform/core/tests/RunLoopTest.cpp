@@ -24,6 +24,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Thread.h"
 #include "platform/core/Timer.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/core/tests/RunLoopTestSupport.h"
 
 using core::Ref;
@@ -424,6 +425,7 @@ TEST_F(RunLoopTest, PostingToAnEndedLoopFailsAndReleasesWaitingSenders) {
 }
 
 TEST(RunLoopMain, MainLoopBelongsToTheThreadThatSetItUp) {
+    VT_RUN_ALONE();  // no main run loop set up yet
     EXPECT_EQ(RunLoop::mainOrNull(), nullptr);
     EXPECT_THROW(RunLoop::main(), core::AssertionFailure);
     EXPECT_FALSE(RunLoop::isMainThread());

@@ -8,6 +8,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Value.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Value;
 using Type = Value::Type;
@@ -82,13 +83,7 @@ TEST(Value, EveryConstructorGivesItsTypeAndOnlyItsAccessorsAnswer) {
             if (own) {
                 EXPECT_NO_THROW(a.checked(c.value));
             } else {
-                try {
-                    a.checked(c.value);
-                    ADD_FAILURE() << "no exception for " << Value::typeName(a.type);
-                } catch (const core::Exception& e) {
-                    EXPECT_EQ(e.name(), core::kInvalidArgument);
-                    EXPECT_NE(e.reason().find(c.name), std::string::npos) << e.reason();
-                }
+                core::testing::expectException([&] { a.checked(c.value); }, core::kInvalidArgument, c.name);
             }
         }
     }
@@ -104,12 +99,7 @@ TEST(Value, NumbersAndBooleansStayApart) {
     EXPECT_FALSE(Value(true).isNumber());
 
     // An unsigned value that does not fit the signed 64-bit integer.
-    try {
-        Value v(UINT64_MAX);
-        ADD_FAILURE() << v.description();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), core::kRange);
-    }
+    core::testing::expectException([&] { Value v(UINT64_MAX); }, core::kRange, "");
     EXPECT_EQ(Value(uint64_t{INT64_MAX}).asInteger(), INT64_MAX);
 }
 
@@ -238,13 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Value, DictionarySizes, ::testing::Values(2, 5, 12, 13,
 
 TEST(Value, DictionaryMissingKeyAndFind) {
     Dictionary d{{"a", 1}};
-    try {
-        d.at("b");
-        ADD_FAILURE();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), core::kUndefinedKey);
-        EXPECT_NE(e.reason().find("'b'"), std::string::npos);
-    }
+    core::testing::expectException([&] { d.at("b"); }, core::kUndefinedKey, "'b'");
     Value v(d);
     ASSERT_NE(v.find("a"), nullptr);
     EXPECT_EQ(*v.find("a"), Value(1));

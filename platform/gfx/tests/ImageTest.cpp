@@ -4,7 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/gfx/Image.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
 

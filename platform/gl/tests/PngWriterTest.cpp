@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/PngWriter.h"
 
 namespace {
 
+// The binary's own scratch folder, removed when the process ends.
 std::filesystem::path tempDir() {
-    auto dir = std::filesystem::temp_directory_path() / ("vt-png-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    static core::testing::TempDir dir;
+    return dir.path();
 }
 
 // Decodes `data` into 8-bit RGBA.

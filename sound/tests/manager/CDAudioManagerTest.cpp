@@ -6,6 +6,8 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "sound/tests/support/SoundTestSupport.h"
 
 using core::Ref;
@@ -248,10 +250,11 @@ TEST_F(CDAudioManagerTest, MusicInterruptedWhilePlayingResumesWhenItEnds) {
 }
 
 TEST_F(CDAudioManagerTest, CreatesItselfInTheBackgroundOnce) {
+    VT_RUN_ALONE();  // the manager not yet made in this process
     int completions = 0;
     bool onMain = false;
     ASSERT_EQ(CDAudioManager::sharedManagerState(), kCDManagerStateNotCreated)
-        << "needs a process of its own, as ctest runs every test";
+        << "the manager was made earlier in this process";
     CDAudioManager::initAsynchronously(kCDAudioModeMediaPlayback, [&] {
         ++completions;
         onMain = core::RunLoop::isMainThread();
@@ -274,12 +277,8 @@ struct ManagerProbe : CDAudioManager {
 
 TEST_F(CDAudioManagerTest, ASecondInstanceIsRefusedWhileOneExists) {
     CDAudioManager* am = manager();
-    try {
-        ManagerProbe::allocateAnother();
-        ADD_FAILURE() << "a second instance was allocated";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), "Attempted to allocate a second instance of a singleton.");
-    }
+    core::testing::expectAssertion([&] { ManagerProbe::allocateAnother(); },
+                                   "Attempted to allocate a second instance of a singleton.");
     EXPECT_EQ(manager(), am);
     CDAudioManager::end();
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerStateCreated);

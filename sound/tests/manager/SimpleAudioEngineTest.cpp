@@ -8,6 +8,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "sound/CDBufferManager.h"
 #include "sound/CDSoundSource.h"
 #include "sound/tests/support/SoundTestSupport.h"
@@ -170,12 +171,8 @@ struct FacadeProbe : SimpleAudioEngine {
 
 TEST_F(SimpleAudioEngineTest, IsOneInstanceFromFirstUseUntilEnd) {
     EXPECT_EQ(SimpleAudioEngine::sharedEngine(), sae_);
-    try {
-        FacadeProbe::allocateAnother();
-        ADD_FAILURE() << "a second instance was allocated";
-    } catch (const core::AssertionFailure& e) {
-        EXPECT_EQ(e.message(), "Attempted to allocate a second instance of a singleton.");
-    }
+    core::testing::expectAssertion([&] { FacadeProbe::allocateAnother(); },
+                                   "Attempted to allocate a second instance of a singleton.");
     sae_->preloadEffect(sound("a.wav", kWav16, Tone{.seconds = 0.05}));
     SimpleAudioEngine::end();
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerStateCreated);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "platform/core/testing/TempDir.h"
 #include "sound/tests/support/SoundTestSupport.h"
 
 using namespace soundtest;
@@ -51,7 +52,7 @@ protected:
         return to - from - quiet;
     }
 
-    ScratchDir out_;
+    core::testing::TempDir out_;
 };
 
 TEST_F(WaveOutputTest, AnEffectAtGainOneHalfPlaysAtHalfTheAmplitude) {

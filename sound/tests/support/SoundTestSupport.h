@@ -9,9 +9,10 @@
 #include <string>
 
 #include "platform/audio/AudioSession.h"
-#include "platform/audio/tests/support/TestSounds.h"
+#include "platform/audio/testing/TestSounds.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/TempDir.h"
 #include "sound/CDAudioManager.h"
 #include "sound/SimpleAudioEngine.h"
 
@@ -46,7 +47,7 @@ protected:
     }
     std::string bundleFile(const std::string& name) const { return bundle_.file(name); }
 
-    ScratchDir bundle_;
+    core::testing::TempDir bundle_;
 };
 
 }  // namespace soundtest

@@ -22,7 +22,7 @@
 #include "platform/net/testing/LocalHttpServer.h"
 
 class LocalScoreServer {
-  public:
+public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     struct Received {
@@ -41,6 +41,7 @@ class LocalScoreServer {
         int status = 200;
         std::string body;
         std::string location;  // for redirects
+        bool gzipped = false;  // the body is gzip data, sent with Content-Encoding: gzip
     };
 
     explicit LocalScoreServer(std::string gameKey) : gameKey_(std::move(gameKey)) {
@@ -113,7 +114,7 @@ class LocalScoreServer {
         return fields;
     }
 
-  private:
+private:
     static const std::string* find(const Fields& f, const std::string& name) {
         for (const auto& [k, v] : f)
             if (k == name) return &v;
@@ -127,7 +128,8 @@ class LocalScoreServer {
         if (!script_) return false;
         res.status = script_->status;
         if (!script_->location.empty()) res.set_header("Location", script_->location);
-        res.set_content(script_->body, "text/plain");
+        if (script_->gzipped) res.set_header("Content-Encoding", "gzip");
+        res.set_content(script_->body, script_->gzipped ? "application/octet-stream" : "text/plain");
         return true;
     }
 

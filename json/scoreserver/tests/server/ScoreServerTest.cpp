@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "json/tests/TestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/ExpectThrow.h"
+#include "platform/net/testing/GzipBody.h"
 
 using core::Value;
 using Dictionary = Value::Dictionary;
@@ -128,21 +131,17 @@ TEST_F(ScoreServerTest, UpdateReportsRankingAndWhetherTheScoreChanged) {
 
     // Without cc_playername: refused before anything is sent.
     size_t sent = server.received().size();
-    try {
-        poster->updateScore(Dictionary{{"cc_score", 1}});
-        ADD_FAILURE();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), "ScoreServer:updateScore");
-        EXPECT_EQ(e.reason(), "cc_playername not found");
-    }
+    core::testing::expectException(
+        [&] {
+            poster->updateScore(Dictionary{{"cc_score", 1}});
+        },
+        "ScoreServer:updateScore", "cc_playername not found");
     // A value of no supported kind: the same.
-    try {
-        poster->sendScore(Dictionary{{"cc_score", Value::Array{1}}});
-        ADD_FAILURE();
-    } catch (const core::Exception& e) {
-        EXPECT_EQ(e.name(), "Invalid format for value");
-        EXPECT_EQ(e.reason(), "Invalid format for value. addValue");
-    }
+    core::testing::expectException(
+        [&] {
+            poster->sendScore(Dictionary{{"cc_score", Value::Array{1}}});
+        },
+        "Invalid format for value", "Invalid format for value. addValue");
     EXPECT_EQ(server.received().size(), sent);
 }
 
@@ -159,6 +158,8 @@ TEST_F(ScoreServerTest, PostReplies) {
         {{200, "OK:ranking=5,score_updated=1", ""}, "post ok", 0, 5, true},
         {{200, "OK:score_updated=0,ranking=12:extra,ranking=99", ""}, "post ok", 0, 12, false},
         {{200, "OK:ranking=-4,score_updated=yes", ""}, "post ok", 0, 0, true},
+        // A ranking past 64 bits saturates instead of wrapping to 5.
+        {{200, "OK:ranking=18446744073709551621", ""}, "post ok", 0, UINT32_MAX, false},
         {{200, "NO", ""}, "post fail", 2, 0, false},
         {{200, "", ""}, "post fail", 2, 0, false},
         {{200, "OK ", ""}, "post fail", 2, 0, false},
@@ -182,6 +183,59 @@ TEST_F(ScoreServerTest, PostReplies) {
         EXPECT_EQ(poster->connection(), nullptr);  // dropped once done
     }
     EXPECT_EQ(server.elsewhereHits(), 0);
+}
+
+// One poster used again: each post reports its own result only.
+TEST_F(ScoreServerTest, AReusedPosterNeverReportsThePreviousRanking) {
+    struct Step {
+        LocalScoreServer::Script script;
+        const char* event;
+        uint32_t ranking;
+        bool updated;
+    };
+    const Step steps[] = {
+        {{200, "OK:ranking=5,score_updated=1", ""}, "post ok", 5, true},
+        {{200, "OK", ""}, "post ok", 0, false},
+        {{200, "OK:ranking=7,score_updated=1", ""}, "post ok", 7, true},
+        {{500, "broken", ""}, "post fail", 0, false},
+        {{200, "OK:ranking=3,score_updated=1", ""}, "post ok", 3, true},
+        {{200, "NO", ""}, "post fail", 0, false},
+    };
+    auto poster = CLScoreServerPost::serverWithGameName("g", kKey, listener.get());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.script.body);
+        server.script(step.script);
+        listener->events.clear();
+        ASSERT_TRUE(poster->sendScore(Dictionary{{"cc_score", 1}}));
+        wait();
+        EXPECT_EQ(listener->events, (std::vector<std::string>{step.event}));
+        EXPECT_EQ(poster->ranking(), step.ranking);
+        EXPECT_EQ(poster->scoreDidUpdate(), step.updated);
+    }
+}
+
+// Replies past the cap, counted after decoding, fail and keep at most the cap.
+TEST_F(ScoreServerTest, RepliesPastTheCapFail) {
+    const LocalScoreServer::Script scripts[] = {
+        {200, gzippedZeros(16 << 20), "", true},  // 16 KiB on the wire, 16 MiB decoded
+        {200, std::string(CLScoreServerRequest::kMaxReplyBytes + 1, '7'), ""},
+    };
+    auto request = CLScoreServerRequest::serverWithGameName("g", listener.get());
+    for (const auto& script : scripts) {
+        server.script(script);
+        listener->events.clear();
+        ASSERT_TRUE(request->requestRankForScore(1, ""));
+        wait();
+        EXPECT_EQ(listener->events, (std::vector<std::string>{"request fail"}));
+        EXPECT_LE(request->receivedData().size(), CLScoreServerRequest::kMaxReplyBytes);
+    }
+    // A reply of exactly the cap is whole.
+    server.script(LocalScoreServer::Script{200, std::string(CLScoreServerRequest::kMaxReplyBytes, '7'), ""});
+    listener->events.clear();
+    ASSERT_TRUE(request->requestRankForScore(1, ""));
+    wait();
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"rank ok"}));
+    EXPECT_EQ(request->receivedData().size(), CLScoreServerRequest::kMaxReplyBytes);
 }
 
 TEST_F(ScoreServerTest, ConnectionFailuresAndMissingConfiguration) {
@@ -265,6 +319,7 @@ TEST_F(ScoreServerTest, RanksAndRequestFailures) {
         {{200, "Your rank: 7.", ""}, "rank ok", 7},
         {{200, "no digits", ""}, "rank ok", 0},
         {{200, "rank 12 of 300", ""}, "rank ok", 12},
+        {{200, "18446744073709551621", ""}, "rank ok", INT32_MAX},  // saturated, not wrapped to 5
         {{500, "500 Internal Server Error", ""}, "request fail", -1},
         {{302, "", "/elsewhere"}, "request fail", -1},
     };

@@ -219,6 +219,48 @@ TEST(XMLParser, MalformedInputGivesCodeAndMessage) {
     }
 }
 
+// Names outside ASCII follow the XML 1.0 character ranges, by code point.
+TEST(XMLParser, NamesFollowTheXmlNameCharacterRanges) {
+    const std::pair<const char*, const char*> valid[] = {
+        {"<\xC3\xA9/>", "\xC3\xA9"},  // U+00E9 letter
+        {"<a\xC2\xB7"
+         "b/>",
+         "a\xC2\xB7"
+         "b"},                                                        // U+00B7 inside a name
+        {"<a\xCC\x80/>", "a\xCC\x80"},                                // U+0300 combining mark inside
+        {"<_\xE2\x80\xBF/>", "_\xE2\x80\xBF"},                        // U+203F inside
+        {"<\xE6\x97\xA5\xE6\x9C\xAC/>", "\xE6\x97\xA5\xE6\x9C\xAC"},  // CJK letters
+        {"<\xEF\xBF\xBD/>", "\xEF\xBF\xBD"},                          // U+FFFD, last of its range
+        {"<\xF0\x90\x80\x80/>", "\xF0\x90\x80\x80"},                  // U+10000, four bytes
+        {"<\xCD\xBF/>", "\xCD\xBF"},                                  // U+037F
+    };
+    for (const auto& [text, name] : valid) {
+        Result r = parse(text);
+        EXPECT_EQ(r.ok, 1) << text << ": " << r.message;
+        ASSERT_GE(r.events.size(), 2u) << text;
+        EXPECT_EQ(r.events[1], std::string("start ") + name + " {}" + name);
+    }
+    const char* const invalid[] = {
+        "<a\xC3\x97/>",  // U+00D7 multiplication sign
+        "<a\xC3\xB7/>",  // U+00F7 division sign
+        "<\xCC\x80"
+        "a/>",          // U+0300 may not start a name
+        "<\xC2\xB7/>",  // nor U+00B7
+        "<a\xE2\x80\x80"
+        "b/>",                    // U+2000 en quad
+        "<a\xE2\x80\x8B/>",       // U+200B zero-width space
+        "<\xCD\xBE/>",            // U+037E Greek question mark
+        "<a \xE3\x80\x80='1'/>",  // U+3000 ideographic space as an attribute name
+        "<\xF3\xB0\x80\x80/>",    // U+F0000, past the last range
+        "<a></a\xC3\x97>",        // in an end tag
+    };
+    for (const char* text : invalid) {
+        Result r = parse(text);
+        EXPECT_EQ(r.ok, 0) << text;
+        EXPECT_EQ(r.code, ERR_XMLP_INVALID_NAME) << text << ": " << r.message;
+    }
+}
+
 TEST(XMLParser, ErrorPositionPointsAtTheOffendingText) {
     Result r = parse("<a>\n  <b>\xc3\xa9\xc3\xa9</c>\n</a>");
     EXPECT_EQ(r.code, ERR_XMLP_EXPECTED_FOUND);

@@ -9,12 +9,12 @@
 
 #include "platform/audio/AudioSession.h"
 #include "platform/audio/LongAudioPlayer.h"
-#include "platform/audio/tests/support/TestSounds.h"
+#include "platform/audio/testing/TestSounds.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/TempDir.h"
 
 using audio::LongAudioPlayer;
 using core::Ref;
-using soundtest::ScratchDir;
 using soundtest::Tone;
 
 namespace {
@@ -63,7 +63,7 @@ protected:
         return p;
     }
 
-    ScratchDir dir_;
+    core::testing::TempDir dir_;
     RecordingDelegate delegate_;
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "platform/audio/AudioFile.h"
-#include "platform/audio/tests/support/TestSounds.h"
+#include "platform/audio/testing/TestSounds.h"
+#include "platform/core/testing/TempDir.h"
 
 using audio::ConvertingAudioFile;
 using audio::RawAudioFile;
 using audio::StreamDescription;
-using soundtest::ScratchDir;
 using soundtest::Tone;
 
 namespace {
@@ -42,7 +42,7 @@ TEST(ConvertingAudioFile, DecodesEachFormatTo16BitPcmAtTheFilesRate) {
         {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, audio::fourCC("vorb"), 44100, 2, true},
         {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, audio::fourCC(".mp3"), 44100, 1, true},
     };
-    ScratchDir dir;
+    core::testing::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Tone tone{.frequency = 441, .seconds = 0.5, .rate = c.rate, .channels = c.channels, .amplitude = 0.5};
@@ -77,7 +77,7 @@ TEST(ConvertingAudioFile, DecodesEachFormatTo16BitPcmAtTheFilesRate) {
 }
 
 TEST(ConvertingAudioFile, SeeksAndReadsOnFromThere) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     soundtest::writeTone(dir.file("t.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, Tone{.seconds = 0.1});
     core::Ref<ConvertingAudioFile> f = ConvertingAudioFile::openPath(dir.file("t.wav"));
     ASSERT_TRUE(f && f->setClientDataFormat(audio::pcm16Description(44100, 1)));
@@ -92,7 +92,7 @@ TEST(ConvertingAudioFile, SeeksAndReadsOnFromThere) {
 }
 
 TEST(ConvertingAudioFile, RefusesClientFormatsItCannotProduce) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     soundtest::writeTone(dir.file("t.caf"), SF_FORMAT_CAF | SF_FORMAT_PCM_16,
                          Tone{.rate = 22050, .channels = 2});
     core::Ref<ConvertingAudioFile> f = ConvertingAudioFile::openPath(dir.file("t.caf"));
@@ -114,7 +114,7 @@ TEST(ConvertingAudioFile, RefusesClientFormatsItCannotProduce) {
 }
 
 TEST(RawAudioFile, GivesStoredBytesFormatAndDeclaredSize) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     struct Case {
         const char* name;
         int format;
@@ -155,7 +155,7 @@ TEST(RawAudioFile, GivesStoredBytesFormatAndDeclaredSize) {
 }
 
 TEST(RawAudioFile, TruncatedWaveDeclaresMoreThanItHolds) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     soundtest::writeTone(dir.file("full.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, Tone{.seconds = 0.1});
     std::string bytes = soundtest::readBytes(dir.file("full.wav"));
     soundtest::writeBytes(dir.file("cut.wav"), bytes.substr(0, bytes.size() - 2000));
@@ -167,7 +167,7 @@ TEST(RawAudioFile, TruncatedWaveDeclaresMoreThanItHolds) {
 }
 
 TEST(AudioFiles, BrokenFilesFailWithAnError) {
-    ScratchDir dir;
+    core::testing::TempDir dir;
     soundtest::writeTone(dir.file("good.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, Tone{.seconds = 0.1});
     std::string good = soundtest::readBytes(dir.file("good.wav"));
     struct Case {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/Display.h"
 #include "platform/gl/Drawable.h"
@@ -31,10 +32,10 @@ void clearTo(float r, float g, float b) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// A file in the binary's own scratch folder, removed when the process ends.
 std::filesystem::path tempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("vt-gl-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    static core::testing::TempDir dir;
+    return dir.file(name);
 }
 
 // A framebuffer of the current context drawing into `drawable`.

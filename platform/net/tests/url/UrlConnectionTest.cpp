@@ -1,12 +1,13 @@
 // URL loading against servers on 127.0.0.1: the delegate's calls and their
 // order, methods, headers and bodies, redirects followed and refused,
 // failures (refused connection, time-out, redirect loops, invalid URLs, the
-// cache-only policy), cancelling, ownership of the delegate, overlapping
-// requests, and HTTPS verification (untrusted certificate, added anchor,
-// wrong host name).
+// cache-only policy), body caps (decoded bytes counted), cancelling,
+// ownership of the delegate, overlapping requests, and HTTPS (verification:
+// untrusted certificate, added anchor, wrong host name; no redirect to http).
 //
 // Sections: the recorder and the fixture · delivery · methods, headers and bodies · redirects · failures ·
-//     cancelling · ownership of the delegate · overlapping requests · requests with a completion · HTTPS
+//     body caps · cancelling · ownership of the delegate · overlapping requests · requests with a completion
+//     · HTTPS
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -23,6 +24,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/net/testing/GzipBody.h"
 #include "platform/net/testing/LocalHttpServer.h"
 
 using net::UrlConnection;
@@ -117,6 +119,11 @@ protected:
         });
         server->Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(3 << 20, 'b'), "application/octet-stream");
+        });
+        server->Get("/gzip-bomb", [](const httplib::Request&, httplib::Response& res) {
+            static const std::string body = gzippedZeros(net::kUrlDefaultMaxBodyBytes * 2);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(body, "application/octet-stream");
         });
         server->Get("/error", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
@@ -295,6 +302,38 @@ TEST_F(UrlConnectionTest, CacheOnlyPolicyFailsAfterTheCall) {
     EXPECT_EQ(helloHits, 0);
 }
 
+// --- body caps -----------------------------------------------------------------
+
+// The cap counts decoded bytes: a small compressed body that decodes past it
+// is cancelled, and so is a plain one; a body of exactly the cap is whole.
+TEST_F(UrlConnectionTest, BodiesPastTheCapAreCancelled) {
+    struct Case {
+        const char* path;
+        size_t cap;
+        const char* last;
+    } cases[] = {
+        {"/gzip-bomb", net::kUrlDefaultMaxBodyBytes, "fail -1103"},
+        {"/gzip-bomb", 1 << 20, "fail -1103"},
+        {"/big", 1 << 20, "fail -1103"},
+        {"/hello", 5, "finish"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.cap));
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = server.url(c.path);
+        request.maxBodyBytes = c.cap;
+        UrlConnection::connectionWithRequest(request, r.get());
+        runUntilDone(r.get());
+        ASSERT_FALSE(r->events.empty());
+        EXPECT_EQ(r->events.front(), "response 200");
+        EXPECT_EQ(r->events.back(), c.last);
+        EXPECT_LE(r->body.size(), c.cap);
+        if (r->events.back() != "finish")
+            EXPECT_NE(r->error.message.find(std::to_string(c.cap)), std::string::npos) << r->error.message;
+    }
+}
+
 // --- cancelling --------------------------------------------------------------
 
 TEST_F(UrlConnectionTest, CancelStopsEveryLaterCall) {
@@ -460,6 +499,55 @@ TEST(UrlConnectionTls, VerificationStaysOnAndAnAddedAnchorIsTrustedForItsNameOnl
     auto wrongName = load(server.url("/hello", "127.0.0.1"));
     EXPECT_EQ(wrongName->events,
               (std::vector<std::string>{"fail " + std::to_string(net::kUrlErrorServerCertificateUntrusted)}));
+    UrlConnection::resetTestHooks();
+}
+
+// An https request is never redirected to http: it fails without asking the
+// delegate or loading the plain address; https to https is followed.
+TEST(UrlConnectionTls, NoRedirectFromHttpsToHttp) {
+    core::RunLoop::initMain();
+    SelfSignedCertificate certificate("score.test");
+    LocalHttpServer plain;
+    std::atomic<int> plainHits{0};
+    plain->Get("/hello", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainHits;
+        res.set_content("plain", "text/plain");
+    });
+    plain.start();
+    LocalHttpServer secure(certificate.cert, certificate.key);
+    secure->Get("/to-plain", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", plain.url("/hello"));
+    });
+    secure->Get("/to-secure", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", "/hello");
+    });
+    secure->Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secure", "text/plain");
+    });
+    secure.start();
+    UrlConnection::mapHost("score.test", secure.port(), "127.0.0.1");
+    UrlConnection::addTrustedCertificate(certificate.pem);
+
+    auto load = [&](const std::string& path) {
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = secure.url(path, "score.test");
+        UrlConnection::connectionWithRequest(request, r.get());
+        core::RunLoop::main()->runUntil([&] { return r->done; }, 20);
+        return r;
+    };
+    auto downgraded = load("/to-plain");
+    EXPECT_EQ(downgraded->events,
+              (std::vector<std::string>{"fail " + std::to_string(net::kUrlErrorInsecureRedirect)}));
+    EXPECT_EQ(plainHits, 0);
+
+    auto upgraded = load("/to-secure");
+    EXPECT_EQ(upgraded->events,
+              (std::vector<std::string>{"redirect 302 GET " + secure.url("/hello", "score.test"),
+                                        "response 200", "data", "finish"}));
+    EXPECT_EQ(upgraded->body, "secure");
     UrlConnection::resetTestHooks();
 }
 

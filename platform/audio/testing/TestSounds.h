@@ -21,33 +21,12 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/core/testing/TempDir.h"
 
 namespace soundtest {
 
 // Generous real-time guard for waiting on the mixer; never a speed check.
 inline constexpr double kGuardSeconds = 30.0;
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vt-audio-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        path_ = mkdtemp(buf.data());
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 struct Tone {
     double frequency = 440;
@@ -136,7 +115,7 @@ inline void useNullOutput() {
 // Selects OpenAL Soft's wave writer: 44.1 kHz 16-bit stereo into `wavePath`,
 // without limiter or dither so that levels can be compared. The file is
 // complete once the device is closed.
-inline void useWaveOutput(const ScratchDir& dir, const std::string& wavePath) {
+inline void useWaveOutput(const core::testing::TempDir& dir, const std::string& wavePath) {
     std::string conf = dir.file("alsoft.conf");
     std::ofstream(conf) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
                            "output-limiter = false\ndither = false\nhrtf = false\n"

@@ -15,7 +15,7 @@
 //                                   with coverage as alpha, and kerning pairs
 //
 // Header-only; tests include it and link the engine (platform_gfx brings
-// FreeType, libpng and zlib). tools/testassets/make_sprite_assets writes the
+// FreeType, libpng and zlib). The tool make_sprite_assets (tools/testassets) writes the
 // same files into a folder for looking at them.
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/gfx/Font.h"
-#include "tools/assets/AssetMaker.h"
+#include "platform/gfx/testing/AssetMaker.h"
 
 namespace testassets {
 

@@ -1,0 +1,168 @@
+// Creators under memory exhaustion. Each convenience constructor promises a
+// complete object, or null (or std::bad_alloc) when something it needs cannot
+// be made. For each creator in the table, the 1st, 2nd, ... allocation inside
+// it fails in turn, until it runs through without reaching the failing one.
+// Each time it must keep its promise: no half-made object, nothing leaked (the
+// suite runs under LeakSanitizer), and shared state (caches, managers) left so
+// that a normal call right after works.
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/actions/CCAction.h"
+#include "engine/actions/CCIntervalAction.h"
+#include "engine/actions/CCIntervalActionMotion.h"
+#include "engine/labels/CCLabelAtlas.h"
+#include "engine/menus/CCMenu.h"
+#include "engine/menus/CCMenuItem.h"
+#include "engine/nodes/CCParallaxNode.h"
+#include "engine/nodes/CCScene.h"
+#include "engine/particles/CCQuadParticleSystem.h"
+#include "engine/sprites/CCAnimation.h"
+#include "engine/sprites/CCSprite.h"
+#include "engine/sprites/CCSpriteFrame.h"
+#include "engine/sprites/CCSpriteSheet.h"
+#include "engine/support/CCArray.h"
+#include "engine/testing/SpriteTestSupport.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/touch/CCLayer.h"
+#include "platform/core/testing/AllocFailure.h"
+
+using core::Ref;
+using core::testing::AllocFailure;
+
+namespace {
+
+class CreationFailure : public spritetest::GLTest {
+protected:
+    // A 4 × 4 white texture made outside any failure.
+    Ref<CCTexture2D> whiteTexture() {
+        std::vector<uint8_t> white(4 * 4 * 4, 255);
+        return CCTexture2D::textureWithData(white.data(), CCTexture2DPixelFormat::RGBA8888, 4, 4,
+                                            gfx::Size{4, 4});
+    }
+};
+
+struct Creator {
+    const char* name;
+    // Makes the object; true when one was returned.
+    std::function<bool()> make;
+    // Run before each make, with nothing failing: makes its arguments.
+    std::function<void()> prepare = [] {};
+};
+
+TEST_F(CreationFailure, EveryCreatorKeepsItsPromiseWhicheverAllocationFails) {
+    Ref<CCTexture2D> texture = whiteTexture();
+    ASSERT_NE(texture, nullptr);
+    Ref<CCLabelAtlas> label;
+    Ref<CCMenuItemLabel> item;
+    const auto makeLabel = [&] {
+        label = CCLabelAtlas::labelAtlasWithString("1", "digits.png", 16, 24, '0');
+    };
+    const std::vector<Creator> creators = {
+        {"CCNode::node", [] { return bool(CCNode::node()); }},
+        {"CCScene::node", [] { return bool(CCScene::node()); }},
+        {"CCColorLayer::layerWithColor",
+         [] {
+             return bool(CCColorLayer::layerWithColor({1, 2, 3, 4}));
+         }},
+        {"CCParallaxNode::node", [] { return bool(CCParallaxNode::node()); }},
+        {"CCArray::arrayWithCapacity", [] { return bool(CCArray::arrayWithCapacity(16)); }},
+        {"CCMoveTo::actionWithDuration",
+         [] {
+             return bool(CCMoveTo::actionWithDuration(1, {3, 4}));
+         }},
+        {"CCSequence::actionOne",
+         [] {
+             return bool(CCSequence::actionOne(CCMoveTo::actionWithDuration(1, {3, 4}).get(),
+                                               CCMoveTo::actionWithDuration(1, {5, 6}).get()));
+         }},
+        {"CCRepeatForever::actionWithAction",
+         [] {
+             return bool(CCRepeatForever::actionWithAction(CCMoveTo::actionWithDuration(1, {3, 4}).get()));
+         }},
+        {"CCTexture2D::textureWithData",
+         [] {
+             std::vector<uint8_t> pixels(8 * 8 * 4, 128);
+             return bool(CCTexture2D::textureWithData(pixels.data(), CCTexture2DPixelFormat::RGBA8888, 8, 8,
+                                                      gfx::Size{8, 8}));
+         }},
+        {"CCTextureCache::addImage",
+         [] {
+             // Each attempt loads the file again, as the first call would.
+             CCTextureCache::sharedTextureCache()->removeAllTextures();
+             return CCTextureCache::sharedTextureCache()->addImage("sheet.png") != nullptr;
+         }},
+        {"CCSprite::spriteWithTexture", [&] { return bool(CCSprite::spriteWithTexture(texture.get())); }},
+        {"CCSprite::spriteWithFile",
+         [] {
+             CCTextureCache::sharedTextureCache()->removeAllTextures();
+             return bool(CCSprite::spriteWithFile("sheet.png"));
+         }},
+        {"CCSpriteFrame::frameWithTexture",
+         [&] {
+             return bool(CCSpriteFrame::frameWithTexture(texture.get(), gfx::makeRect(0, 0, 2, 2), {0, 0}));
+         }},
+        {"CCAnimation::animationWithName", [] { return bool(CCAnimation::animationWithName("walk", 0.1f)); }},
+        {"CCSpriteSheet::spriteSheetWithTexture",
+         [&] { return bool(CCSpriteSheet::spriteSheetWithTexture(texture.get(), 8)); }},
+        {"CCTextureAtlas::textureAtlasWithTexture",
+         [&] { return bool(CCTextureAtlas::textureAtlasWithTexture(texture.get(), 8)); }},
+        {"CCLabelAtlas::labelAtlasWithString",
+         [] {
+             CCTextureCache::sharedTextureCache()->removeAllTextures();
+             return bool(CCLabelAtlas::labelAtlasWithString("0123", "digits.png", 16, 24, '0'));
+         }},
+        {"CCMenuItemLabel::itemWithLabel", [&] { return bool(CCMenuItemLabel::itemWithLabel(label.get())); },
+         makeLabel},
+        {"CCMenu::menuWithItems", [&] { return bool(CCMenu::menuWithItems({item.get()})); },
+         [&] {
+             makeLabel();
+             item = CCMenuItemLabel::itemWithLabel(label.get());
+         }},
+        {"CCQuadParticleSystem::particleWithTotalParticles",
+         [] { return bool(CCQuadParticleSystem::particleWithTotalParticles(20)); }},
+    };
+    for (const Creator& c : creators) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        ASSERT_TRUE(c.make()) << "fails without any allocation failing";
+        bool finished = false;
+        for (int64_t nth = 1; nth <= 100000 && !finished; ++nth) {
+            bool made = false, threwBadAlloc = false, fired = false;
+            std::string otherError;
+            c.prepare();
+            {
+                AllocFailure failing(nth);
+                try {
+                    made = c.make();
+                } catch (const std::bad_alloc&) {
+                    threwBadAlloc = true;
+                } catch (const std::exception& e) {
+                    otherError = e.what();
+                }
+                fired = failing.fired();
+            }
+            if (!fired) {
+                EXPECT_TRUE(made && !threwBadAlloc && otherError.empty())
+                    << "ran through " << nth - 1 << " allocations but made nothing: " << otherError;
+                finished = true;
+                continue;
+            }
+            EXPECT_TRUE(otherError.empty()) << "allocation " << nth << " failed; threw " << otherError;
+            EXPECT_FALSE(made) << "allocation " << nth << " failed, yet an object was returned";
+            c.prepare();
+            EXPECT_TRUE(c.make()) << "a normal call after allocation " << nth << " failed";
+            if (HasFailure()) return;  // one report per fault is enough
+        }
+        EXPECT_TRUE(finished);
+    }
+}
+
+}  // namespace

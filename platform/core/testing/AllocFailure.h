@@ -1,0 +1,46 @@
+#pragma once
+// A switch that makes one heap allocation fail, for tests of what code does
+// when memory runs out.
+//
+//   {
+//       core::testing::AllocFailure failing(3);  // the 3rd allocation from now
+//       Ref<CCNode> node = CCNode::node();       // ... throws std::bad_alloc
+//       bool hit = failing.fired();
+//   }                                           // disarmed again
+//
+// How: linking this file replaces the program's global operator new and
+// delete (every form: plain, array, nothrow, aligned, sized) with ones that
+// take memory from malloc / aligned_alloc and hand it back with free. The
+// replacement is pulled into a test binary only when the binary uses this
+// header's functions. AddressSanitizer still sees every block (it watches
+// malloc and free), so leak and use-after-free checks keep working; what it
+// loses is telling new from malloc (mismatched delete), which these binaries
+// give up. A global replacement is used rather than a hook in core::Object
+// because the allocations that fail in real life are mostly not objects
+// (strings, vectors, arrays, buffers inside init).
+//
+// While armed, allocations of every thread count, from the moment of arming;
+// the armed one throws std::bad_alloc (the nothrow forms return null) and
+// disarms the switch, so clean-up code can allocate again. Disarmed (the
+// default) nothing fails and nothing counts. One switch per process: arm from
+// one thread at a time.
+#include <cstdint>
+
+namespace core::testing {
+
+class AllocFailure {
+public:
+    // Arms the switch: the nth allocation from now (1 = the next) fails.
+    explicit AllocFailure(int64_t nth);
+    // Disarms (if the failure has not happened yet).
+    ~AllocFailure();
+    AllocFailure(const AllocFailure&) = delete;
+    AllocFailure& operator=(const AllocFailure&) = delete;
+
+    // Whether the armed allocation was reached and failed.
+    bool fired() const;
+    // Allocations counted since arming (up to and including the failed one).
+    int64_t counted() const;
+};
+
+}  // namespace core::testing

@@ -1,0 +1,81 @@
+#pragma once
+// Checks that code fails the way it promises, for GoogleTest suites:
+//
+//   core::testing::expectAssertion([&] { array->objectAtIndex(9); }, "index out of range");
+//   core::testing::expectException([&] { v.asInt(); }, core::kInvalidArgument, "not a number");
+//   EXPECT_EQ(core::testing::thrownBy([&] { grid->reuse(); }), "GridBase: Cannot reuse grid");
+//
+// expectAssertion: `f` must fail a CORE_ASSERT (core::AssertionFailure) whose
+// message contains `text`. expectException: `f` must throw core::Exception
+// (or a subclass) named `name` whose reason contains `text`. Both report a
+// failure at the caller's line and let the test go on; anything else `f`
+// throws is reported too. thrownBy: what `f` throws as "name: reason", or ""
+// when it returns normally, for tables that compare it.
+//
+// Header-only; tests link GoogleTest.
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Exception.h"
+
+namespace core::testing {
+
+namespace detail {
+inline void failAt(const std::source_location& where, const std::string& what) {
+    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << what;
+}
+}  // namespace detail
+
+template <class F>
+void expectAssertion(F&& f, std::string_view text,
+                     std::source_location where = std::source_location::current()) {
+    const std::string expected = "an assertion containing \"" + std::string(text) + "\"";
+    try {
+        f();
+    } catch (const AssertionFailure& e) {
+        if (e.message().find(text) == std::string::npos)
+            detail::failAt(where, "expected " + expected + ", got \"" + e.message() + "\"");
+        return;
+    } catch (const Exception& e) {
+        detail::failAt(where, "expected " + expected + ", got exception " + e.name() + ": " + e.reason());
+        return;
+    } catch (const std::exception& e) {
+        detail::failAt(where, "expected " + expected + ", got " + e.what());
+        return;
+    }
+    detail::failAt(where, "expected " + expected + ", nothing thrown");
+}
+
+template <class F>
+void expectException(F&& f, std::string_view name, std::string_view text,
+                     std::source_location where = std::source_location::current()) {
+    const std::string expected =
+        "exception " + std::string(name) + " containing \"" + std::string(text) + "\"";
+    try {
+        f();
+    } catch (const Exception& e) {
+        if (e.name() != name || e.reason().find(text) == std::string::npos)
+            detail::failAt(where, "expected " + expected + ", got " + e.name() + ": " + e.reason());
+        return;
+    } catch (const std::exception& e) {
+        detail::failAt(where, "expected " + expected + ", got " + e.what());
+        return;
+    }
+    detail::failAt(where, "expected " + expected + ", nothing thrown");
+}
+
+template <class F>
+std::string thrownBy(F&& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.name() + ": " + e.reason();
+    }
+    return "";
+}
+
+}  // namespace core::testing
