@@ -329,8 +329,9 @@ TEST_F(UrlConnectionTest, BodiesPastTheCapAreCancelled) {
         EXPECT_EQ(r->events.front(), "response 200");
         EXPECT_EQ(r->events.back(), c.last);
         EXPECT_LE(r->body.size(), c.cap);
-        if (r->events.back() != "finish")
+        if (r->events.back() != "finish") {
             EXPECT_NE(r->error.message.find(std::to_string(c.cap)), std::string::npos) << r->error.message;
+        }
     }
 }
 
