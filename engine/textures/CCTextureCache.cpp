@@ -1,9 +1,12 @@
 #include "engine/textures/CCTextureCache.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -41,15 +44,27 @@ Loaders& loaders() {
     return *state;
 }
 
+thread_local bool tOnLoaderThread = false;
+
 // At process exit, before the statics that loaders use (the main bundle, the
 // main run loop) are destroyed: stop starting requests and wait for the ones
 // in progress. Installed by the first asynchronous request, so it runs before
-// the destruction of everything made earlier.
+// the destruction of everything made earlier. (A loader thread that ends the
+// process does not wait for itself.)
 void stopLoadersAtExit() {
     Loaders& l = loaders();
     std::unique_lock<std::mutex> g(l.mutex);
     l.exiting = true;
-    l.idle.wait(g, [&] { return l.running == 0; });
+    if (!tOnLoaderThread) l.idle.wait(g, [&] { return l.running == 0; });
+}
+
+// In a child made by fork() only the forking thread exists: no loader runs,
+// and the state's lock may have been held by a thread left behind.
+void resetLoadersInForkChild() {
+    Loaders& l = loaders();
+    new (&l.mutex) std::mutex;
+    new (&l.idle) std::condition_variable;
+    l.running = 0;
 }
 
 bool exiting() {
@@ -216,7 +231,10 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
         Loaders& l = loaders();
         std::lock_guard<std::mutex> g(l.mutex);
         if (l.exiting) return;
-        if (!l.exitHookInstalled) l.exitHookInstalled = std::atexit(stopLoadersAtExit) == 0;
+        if (!l.exitHookInstalled) {
+            l.exitHookInstalled = std::atexit(stopLoadersAtExit) == 0;
+            pthread_atfork(nullptr, nullptr, resetLoadersInForkChild);
+        }
         // The share group to join: the configured main context, else the
         // caller's current one.
         if (!l.mainContext.lock() && gl::Context::currentContext())
@@ -225,6 +243,7 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
     }
     auto self = core::keepAlive(this);  // the thread keeps the cache alive
     std::thread([self = std::move(self), async = std::move(async)]() mutable {
+        tOnLoaderThread = true;
         addImageWithAsyncObject(std::move(self), std::move(async));
         Loaders& l = loaders();
         std::lock_guard<std::mutex> g(l.mutex);
