@@ -149,8 +149,8 @@ core::Ref<CCTexture2D> CCTextureCache::lookup(const std::string& key) const {
 core::Ref<CCTexture2D> CCTextureCache::store(const std::string& key, core::Ref<CCTexture2D> made) {
     if (!made || key.empty()) return made;
     std::lock_guard<std::mutex> g(dictLock_);
-    auto [it, inserted] = textures_.try_emplace(key, made);
-    return it->second;  // the first one stored wins; `made` is released after the lock
+    // The first one stored wins; `made` is released after the lock.
+    return textures_.try_emplace(key, made).first->second;
 }
 
 core::Ref<CCTexture2D> CCTextureCache::textureForKey(const std::string& key) const {
