@@ -7,7 +7,7 @@
 namespace app {
 
 // The scene played when the command line names none.
-inline constexpr const char* kDefaultScene = "test-pattern";
+inline constexpr const char* kDefaultScene = "menu";
 
 void registerAppScenes(SceneRegistry& registry);
 

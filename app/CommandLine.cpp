@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Format.h"
@@ -10,11 +12,15 @@ namespace {
 
 std::string usage(std::string_view defaultScene) {
     return core::format(
-        "usage: varnotrek [--headless] [--frames N] [--screenshot FILE.png] [--scene NAME]\n"
+        "usage: varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]\n"
+        "                 [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...\n"
         "       varnotrek --list-scenes\n"
         "  --headless          play without a window (also when there is no display)\n"
         "  --frames N          stop after N frames (headless default %llu; windowed: until closed)\n"
-        "  --screenshot FILE   write the last frame as a PNG file\n"
+        "  --screenshot FILE[@FRAME]\n"
+        "                      write frame FRAME (from 1; default the last) as a PNG file; repeatable\n"
+        "  --tap X,Y@FRAME     tap at X,Y (points from the top left) after frame FRAME; repeatable\n"
+        "  --seed N            seed every random draw with N; the clock steps 1/60 s per frame\n"
         "  --scene NAME        start with that scene (default: %.*s)\n"
         "  --list-scenes       print the scenes, one per line: name, two spaces, description\n",
         static_cast<unsigned long long>(kHeadlessFrames), static_cast<int>(defaultScene.size()),
@@ -43,6 +49,47 @@ bool isWholeNumberAboveZero(const std::string& text, uint64_t* value) {
     return true;
 }
 
+bool isWholeNumber(const std::string& text, uint64_t* value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE) return false;
+    *value = n;
+    return true;
+}
+
+bool isPoint(const std::string& text, float* value) {
+    if (text.empty() || !(text[0] == '-' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9')))
+        return false;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+// "X,Y@FRAME".
+bool readTap(const std::string& text, Tap* tap) {
+    const size_t comma = text.find(','), at = text.find('@');
+    if (comma == std::string::npos || at == std::string::npos || at < comma) return false;
+    return isPoint(text.substr(0, comma), &tap->x) &&
+           isPoint(text.substr(comma + 1, at - comma - 1), &tap->y) &&
+           isWholeNumberAboveZero(text.substr(at + 1), &tap->frame);
+}
+
+// "FILE" or "FILE@FRAME" (the last '@' followed by digits only marks a frame).
+bool readScreenshot(const std::string& text, Screenshot* shot) {
+    const size_t at = text.rfind('@');
+    shot->file = text;
+    shot->frame = 0;
+    if (at == std::string::npos) return true;
+    const std::string frame = text.substr(at + 1);
+    if (frame.find_first_not_of("0123456789") != std::string::npos) return true;  // part of the name
+    shot->file = text.substr(0, at);
+    return !shot->file.empty() && isWholeNumberAboveZero(frame, &shot->frame);
+}
+
 }  // namespace
 
 CommandLine readCommandLine(const std::vector<std::string>& args, const SceneRegistry& scenes,
@@ -53,7 +100,8 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
     bool list = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--frames" || arg == "--screenshot" || arg == "--scene";
+        const bool takesValue = arg == "--frames" || arg == "--screenshot" || arg == "--scene" ||
+                                arg == "--seed" || arg == "--tap";
         if (takesValue && (i + 1 >= args.size() || args[i + 1].empty()))
             return badCommandLine("missing value for \"" + arg + "\"", defaultScene);
         if (arg == "--help" || arg == "-h") {
@@ -68,7 +116,27 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                 return badCommandLine("--frames needs a whole number above 0, not \"" + text + "\"",
                                       defaultScene);
         } else if (arg == "--screenshot") {
-            options.screenshot = args[++i];
+            const std::string& text = args[++i];
+            Screenshot shot;
+            if (!readScreenshot(text, &shot))
+                return badCommandLine(
+                    "--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"",
+                    defaultScene);
+            options.screenshots.push_back(shot);
+        } else if (arg == "--tap") {
+            const std::string& text = args[++i];
+            Tap tap;
+            if (!readTap(text, &tap))
+                return badCommandLine("--tap needs X,Y@FRAME (FRAME from 1), not \"" + text + "\"",
+                                      defaultScene);
+            options.taps.push_back(tap);
+        } else if (arg == "--seed") {
+            const std::string& text = args[++i];
+            uint64_t seed = 0;
+            if (!isWholeNumber(text, &seed) || seed > 0xFFFFFFFFu)
+                return badCommandLine(
+                    "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"", defaultScene);
+            options.seed = static_cast<unsigned>(seed);
         } else if (arg == "--scene") {
             sceneName = args[++i];
         } else {

@@ -1,14 +1,22 @@
 #pragma once
 // The game's command line:
 //
-//   varnotrek [--headless] [--frames N] [--screenshot FILE.png] [--scene NAME]
+//   varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]
+//             [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...
 //   varnotrek --list-scenes
+//
+// Frames are counted as presented, from 1. A tap is a press and a release at
+// X,Y (screen points, origin top left, as the window's pointer events) handed
+// to the view after frame FRAME was presented; a screenshot with @FRAME is
+// written after that frame, one without it after the last. --seed N seeds
+// every random draw of the game with N and steps the clock 1/60 s per frame.
 //
 // readCommandLine turns the arguments into what main does: play with the
 // options, or stop at once (help, the scene list, a bad command line) with an
 // exit status. It prints nothing itself: what goes to standard output and
 // standard error is in the result, so tests read it. Threads: any.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +28,26 @@ namespace app {
 // Headless, the game stops after this many frames unless --frames says otherwise.
 inline constexpr uint64_t kHeadlessFrames = 120;
 
+struct Tap {
+    float x = 0;
+    float y = 0;
+    uint64_t frame = 1;  // after this presented frame (from 1)
+    friend bool operator==(const Tap&, const Tap&) = default;
+};
+
+struct Screenshot {
+    std::string file;
+    uint64_t frame = 0;  // after this presented frame; 0: the last
+    friend bool operator==(const Screenshot&, const Screenshot&) = default;
+};
+
 struct PlayOptions {
     bool headless = false;
-    uint64_t frames = 0;  // 0: the default for the display
-    std::string screenshot;
-    const SceneEntry* scene = nullptr;  // in the registry given; never null when playing
+    uint64_t frames = 0;                  // 0: the default for the display
+    std::vector<Screenshot> screenshots;  // in the order given
+    std::vector<Tap> taps;                // in the order given
+    std::optional<unsigned> seed;         // a fixed seed and a stepped clock
+    const SceneEntry* scene = nullptr;    // in the registry given; never null when playing
 };
 
 struct CommandLine {

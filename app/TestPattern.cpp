@@ -71,6 +71,5 @@ core::Ref<CCScene> makeTestPatternScene() {
 }
 
 void app::registerTestPatternScenes(SceneRegistry& registry) {
-    registry.add("test-pattern", "colour bars and a turning square (until the game's screens exist)",
-                 makeTestPatternScene);
+    registry.add("test-pattern", "colour bars and a turning square", makeTestPatternScene);
 }

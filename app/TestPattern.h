@@ -1,5 +1,5 @@
 #pragma once
-// The scene the game shows until its own screens exist: colour bars with a
+// A check scene beside the game's own: colour bars with a
 // turning square, so a screenshot shows that frames are drawn and moving.
 #include "app/SceneRegistry.h"
 #include "engine/nodes/CCScene.h"

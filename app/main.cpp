@@ -1,28 +1,41 @@
 // The game's executable: starts the platform, opens a window (or plays
-// headless), makes the director and its GL view, runs the first scene and the
-// main run loop. The command line is read by CommandLine.h:
+// headless), hands start-up to the game's delegate (the score file, the
+// window, the director and its GL view, the first scene, the online client)
+// and runs the main run loop. The command line is read by CommandLine.h:
 //
-//   varnotrek [--headless] [--frames N] [--screenshot FILE.png] [--scene NAME]
+//   varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]
+//             [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...
 //   varnotrek --list-scenes
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY set), or when no
 // window can be opened, it plays headless. Headless it stops after 120 frames
 // unless --frames says otherwise; in a window it plays until the window is
-// closed or N frames were presented. --screenshot writes the last frame as a
-// PNG file when it stops. --scene starts with a registered scene (AppScenes.h)
-// instead of the default one. Exit status: 0, 1 on failure, 2 on a bad
-// command line (an unknown scene too).
+// closed or N frames were presented. Taps and screenshots are played against
+// the presented frames (FrameScript.h). --seed N fixes every random seed of
+// the game and installs a clock that steps 1/60 s per frame (to the next
+// due timer), headless or in a window, so a run replays exactly. --scene
+// starts with a registered scene (AppScenes.h) instead of the menu. The
+// window's focus and minimising reach the director as the application's
+// events (WindowLifecycle.h); ending posts termination. Exit status: 0, 1 on
+// failure, 2 on a bad command line (an unknown scene too).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
+#include "app/FrameScript.h"
+#include "app/WindowLifecycle.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/KeyboardTilt.h"
-#include "engine/touch/CCTouchDispatcher.h"
+#include "game/Random.h"
+#include "game/VarnotrekAppDelegate.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/Display.h"
@@ -56,50 +69,49 @@ int play(const app::PlayOptions& options) {
     }
     const uint64_t frames = options.frames ? options.frames : headless ? app::kHeadlessFrames : 0;
 
-    ui::Application::sharedApplication().setStatusBarHidden(true);
-    if (!CCDirector::setDirectorType(CCDirectorType::DisplayLink))
-        CCDirector::setDirectorType(CCDirectorType::Timer);
-    CCDirector* director = CCDirector::sharedDirector();
-    CCTouchDispatcher::sharedDispatcher();  // the view hands its touches to it
+    // A replayable run: one seed, and time that moves only with the frames.
+    std::unique_ptr<core::ManualClock> steppedClock;
+    if (options.seed) {
+        game::setFixedSeed(*options.seed);
+        steppedClock = std::make_unique<core::ManualClock>(core::Clock::current().now());
+    }
 
-    core::Ref<ui::Window> window = ui::Window::windowWithFrame(screen);
-    window->makeKeyAndVisible();
-    director->attachInWindow(window);  // RGB565, no depth buffer
-    core::Ref<EAGLView> view(director->openGLView());
-    EAGLView::setPointerReceiver(view);  // the window's mouse and fingers become its touches
-    KeyboardTilt::attach();              // I, J, K and L tilt the accelerometer
-    core::Ref<CCScene> scene = options.scene->make();
-    if (!scene) {
-        core::log("Varnotrek: the scene \"%s\" could not be made", options.scene->name.c_str());
-        director->end();
+    core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);
+    core::log("Varnotrek: scene %s", options.scene->name.c_str());
+    if (!delegate->applicationDidFinishLaunching(options.scene->make)) {
+        core::log("Varnotrek: the scene \"%s\" could not be started", options.scene->name.c_str());
+        ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
         return 1;
     }
-    core::log("Varnotrek: scene %s", options.scene->name.c_str());
-    director->runWithScene(scene);
+    CCDirector* director = CCDirector::sharedDirector();
+    core::Ref<EAGLView> view(director->openGLView());
+    KeyboardTilt::attach();  // I, J, K and L tilt the accelerometer
+    app::postWindowEventsAsLifecycle();
+    app::FrameScript script(options.taps, options.screenshots);
+    ui::Window* window = delegate->window();
 
-    // Before every pass: the window's events and layout, and the way out.
+    // Before every pass: the window's events and layout, the script, the way
+    // out, and the stepped clock moved on to what is due next.
     loop->addObserver([&] {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
+        script.frameDone(view.get());
         if (gl::Display::quitRequested() || (frames && view->layer()->presentedFrames() >= frames))
             loop->stop();
+        if (steppedClock) {
+            const double now = steppedClock->now();
+            const double due = loop->nextFireDate();
+            if (due > now) steppedClock->set(std::isfinite(due) ? due : now + 1.0 / 60);
+        }
     });
     loop->run();
 
-    int status = 0;
-    if (!options.screenshot.empty()) {
-        std::string error;
-        if (view->layer()->writeScreenshot(options.screenshot, &error)) {
-            core::log("Varnotrek: wrote %s", options.screenshot.c_str());
-        } else {
-            core::log("Varnotrek: screenshot failed: %s", error.c_str());
-            status = 1;
-        }
-    }
+    const bool shotsWritten = script.finish(view.get());
     core::log("Varnotrek: %llu frames %s", static_cast<unsigned long long>(view->layer()->presentedFrames()),
               headless ? "headless" : "in a window");
-    director->end();
-    return status;
+    gl::Display::setWindowEventHandler(nullptr);
+    ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
+    return shotsWritten ? 0 : 1;
 }
 
 }  // namespace

@@ -15,6 +15,20 @@ endif()
 
 add_library(vt_options INTERFACE)
 target_compile_options(vt_options INTERFACE -Wall -Wextra $<$<BOOL:${VT_WERROR}>:-Werror>)
+# Stricter checks: narrowing and sign changes must be written out, C casts are
+# replaced by the C++ cast that says what it does, and an inner name never
+# hides an outer local. Third-party headers come in as system includes, so
+# only the project's own code answers to these.
+target_compile_options(vt_options INTERFACE
+  -Wconversion -Wnull-dereference -Wimplicit-fallthrough -Wcast-qual -Wundef
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(vt_options INTERFACE -Wshadow=compatible-local)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang's -Wconversion also reports every signed/unsigned change, which g++'s
+  # does not for C++; both compilers check the same set.
+  target_compile_options(vt_options INTERFACE -Wshadow-uncaptured-local -Wno-sign-conversion)
+endif()
 # g++ 12 reports -Wrestrict falsely inside std::string's operator+ at -O2 and
 # above (fixed in g++ 13); it would turn correct code into errors.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

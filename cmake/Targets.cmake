@@ -102,18 +102,36 @@ function(vt_add_subfolders)
   endforeach()
 endfunction()
 
-# vt_fuzz_target(<name> SOURCES ... [DEPS ...]): a libFuzzer executable with
-# the address and undefined-behaviour sanitizers. Built only with clang (the
-# fuzzer runtime is clang's); CI builds with g++, so it never builds them.
-# Sources listed here are instrumented for coverage; libraries in DEPS are
-# instrumented only when the whole build is configured with clang.
+# vt_fuzz_target(<name> SOURCES ... [DEPS ...] [SEEDS pattern ...] [DICT file])
+#   A libFuzzer executable with the address and undefined-behaviour
+#   sanitizers. Built only with clang (the fuzzer runtime is clang's; CI's
+#   fuzz build, scripts/checks/fuzz.sh). Sources listed here are instrumented
+#   for coverage; libraries in DEPS are instrumented when the whole build is
+#   configured with -fsanitize=fuzzer-no-link, as that build is. SEEDS are file
+#   patterns (e.g. *.png) picked from the sample files the asset tools write at
+#   build time (fuzz/CMakeLists.txt) into <build>/fuzz/seeds/<name>/; DICT is
+#   a checked-in libFuzzer dictionary. fuzz/CMakeLists.txt lists every target
+#   in <build>/fuzz/targets.txt for the runner.
 function(vt_fuzz_target name)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DICT" "SOURCES;DEPS;SEEDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vt_options ${A_DEPS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set(seeds ${VT_FUZZ_SEED_DIR}/${name})
+  list(JOIN A_SEEDS "," patterns)
+  add_custom_target(${name}_seeds
+    COMMAND ${CMAKE_COMMAND} -DFROM=${VT_FUZZ_SAMPLE_DIR} -DTO=${seeds} -DPATTERNS=${patterns}
+            -P ${PROJECT_SOURCE_DIR}/fuzz/CopySeeds.cmake
+    COMMENT "Seeds of ${name}" VERBATIM)
+  add_dependencies(${name}_seeds fuzz_samples)
+  add_dependencies(${name} ${name}_seeds)
+  if(A_DICT)
+    set(A_DICT ${CMAKE_CURRENT_SOURCE_DIR}/${A_DICT})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VT_FUZZ_TARGETS "${name}\t$<TARGET_FILE:${name}>\t${seeds}\t${A_DICT}")
+  set_property(GLOBAL APPEND PROPERTY VT_FUZZ_TARGET_NAMES ${name})
 endfunction()

@@ -24,7 +24,7 @@
 #include "platform/core/Ref.h"
 
 class CDataScanner : public core::Object {
-  public:
+public:
     // What currentCharacter() and scanCharacter() answer at the end.
     static constexpr int kEndOfData = -1;
 
@@ -97,7 +97,7 @@ class CDataScanner : public core::Object {
 
     static bool isWhitespace(uint8_t b) noexcept { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
-  protected:
+protected:
     CDataScanner() = default;
 
     // Scans bytes this scanner owns (converted text): they live as long as
@@ -111,7 +111,7 @@ class CDataScanner : public core::Object {
     json::CharacterSet doubleCharacters_;
     bool standardNumberCharacters_ = false;  // doubleCharacters_ is the default set
 
-  private:
+private:
     void assignBytes(const char* p, size_t n);
     std::string owned_;
 };

@@ -22,7 +22,7 @@
 #include "platform/core/Value.h"
 
 class CJSONDeserializer : public core::Object {
-  public:
+public:
     static core::Ref<CJSONDeserializer> deserializer();
 
     // Any JSON value (leading white space skipped).
@@ -31,10 +31,10 @@ class CJSONDeserializer : public core::Object {
     // with json::kDictionaryNotStarted).
     std::optional<core::Value::Dictionary> deserializeAsDictionary(std::string_view data, core::Error* error);
 
-  protected:
+protected:
     CJSONDeserializer() = default;
 
-  private:
+private:
     CJSONScanner::Scratch scratch_;
 };
 

@@ -30,11 +30,14 @@
 #include "platform/core/Value.h"
 
 class CJSONScanner : public CDataScanner {
-  public:
+public:
     static constexpr size_t kDefaultMaximumDepth = 512;
-    // The largest limit setMaximumDepth() accepts: the parser recurses once
-    // per level on the calling thread's stack.
-    static constexpr size_t kMaximumDepthCeiling = 10000;
+    // The largest limit setMaximumDepth() accepts. The parser recurses once
+    // per level on the calling thread's stack (and a nested value is freed
+    // recursively): this many levels fit a 2 MB thread stack with room for
+    // the caller, even in an unoptimised build under the address sanitizer
+    // (about 1.3 KB a level there).
+    static constexpr size_t kMaximumDepthCeiling = 1000;
 
     static core::Ref<CJSONScanner> scannerWithData(std::string_view data);
 
@@ -74,10 +77,10 @@ class CJSONScanner : public CDataScanner {
     size_t maximumDepth() const noexcept { return maximumDepth_; }
     void setMaximumDepth(size_t depth);
 
-  protected:
+protected:
     CJSONScanner() = default;
 
-  private:
+private:
     class Parser;
     template <class T, class Read>
     bool scan(T* out, core::Error* error, Read read);

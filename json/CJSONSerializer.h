@@ -20,7 +20,7 @@
 #include "platform/core/Value.h"
 
 class CJSONSerializer : public core::Object {
-  public:
+public:
     static core::Ref<CJSONSerializer> serializer();
 
     std::string serializeObject(const core::Value& object);
@@ -31,6 +31,6 @@ class CJSONSerializer : public core::Object {
     std::string serializeArray(const core::Value::Array& array);
     std::string serializeDictionary(const core::Value::Dictionary& dictionary);
 
-  protected:
+protected:
     CJSONSerializer() = default;
 };

@@ -10,7 +10,7 @@
 namespace json {
 
 class CharacterSet {
-  public:
+public:
     CharacterSet() = default;
     // The characters of a UTF-8 text (invalid bytes count as themselves).
     static CharacterSet characterSetWithCharactersInString(std::string_view utf8);
@@ -25,7 +25,7 @@ class CharacterSet {
 
     friend bool operator==(const CharacterSet&, const CharacterSet&) = default;
 
-  private:
+private:
     std::array<bool, 256> bytes_{};
     std::vector<char32_t> wide_;
 };

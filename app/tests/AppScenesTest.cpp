@@ -9,6 +9,11 @@
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
 #include "engine/testing/SceneStage.h"
+#include "game/Menu.h"
+#include "game/testing/RecordingOnline.h"
+#include "game/testing/RecordingSound.h"
+#include "game/testing/ScreenPictures.h"
+#include "platform/core/testing/TempDir.h"
 
 namespace {
 
@@ -21,7 +26,9 @@ app::SceneRegistry appScenes() {
 TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
     const app::SceneRegistry scenes = appScenes();
     ASSERT_NE(scenes.find(app::kDefaultScene), nullptr);
-    EXPECT_NE(scenes.find("test-pattern"), nullptr);
+    EXPECT_EQ(std::string(app::kDefaultScene), "menu");
+    for (const char* name : {"menu", "high-scores", "instructions", "test-pattern"})
+        EXPECT_NE(scenes.find(name), nullptr) << name;
     const app::CommandLine list = app::readCommandLine({"--list-scenes"}, scenes, app::kDefaultScene);
     EXPECT_EQ(list.out, scenes.listing());
     size_t lines = 0;
@@ -29,7 +36,15 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
     EXPECT_EQ(lines, scenes.entries().size());
 }
 
+// The game's screens with stand-in pictures (the game's art is not in the
+// bundle yet), a documents folder of their own and no sound.
 TEST(AppScenes, EachDrawsMoreThanOneColour) {
+    core::testing::TempDir documents;
+    setenv("VARNOTREK_DOCUMENTS", documents.path().c_str(), 1);
+    game::testing::ScreenPictures pictures;
+    game::testing::RecordingSound sound;
+    game::testing::RecordingOnline online;
+    game::Menu::setSplashShown(false);
     const app::SceneRegistry scenes = appScenes();
     for (const app::SceneEntry& entry : scenes.entries()) {
         SCOPED_TRACE(entry.name);
@@ -43,6 +58,8 @@ TEST(AppScenes, EachDrawsMoreThanOneColour) {
             for (float x = 4; x < 320; x += 32) colours.insert(stage.pixel(x, y));
         EXPECT_GT(colours.size(), 1u);
     }
+    game::Menu::setSplashShown(false);
+    unsetenv("VARNOTREK_DOCUMENTS");
 }
 
 }  // namespace

@@ -99,6 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FramesNotANumber", {"--frames", "12x"}, false, 2, "", "", "not \"12x\""},
         Case{"FramesNegative", {"--frames", "-3"}, false, 2, "", "", "not \"-3\""},
         Case{"UnknownArgument", {"--fast"}, false, 2, "", "", "unknown argument \"--fast\""},
+        Case{"TapWithoutAFrame", {"--tap", "10,20"}, false, 2, "", "", "X,Y@FRAME"},
+        Case{"TapAtFrameZero", {"--tap", "10,20@0"}, false, 2, "", "", "not \"10,20@0\""},
+        Case{"TapWithoutY", {"--tap", "10@3"}, false, 2, "", "", "not \"10@3\""},
+        Case{"TapNotANumber", {"--tap", "1x,2@3"}, false, 2, "", "", "not \"1x,2@3\""},
+        Case{"ScreenshotAtFrameZero", {"--screenshot", "a.png@0"}, false, 2, "", "", "not \"a.png@0\""},
+        Case{"ScreenshotWithOnlyAFrame", {"--screenshot", "@4"}, false, 2, "", "", "not \"@4\""},
+        Case{"SeedNotANumber", {"--seed", "x"}, false, 2, "", "", "--seed needs"},
+        Case{"SeedPast32Bits", {"--seed", "4294967296"}, false, 2, "", "", "not \"4294967296\""},
+        Case{"SeedNegative", {"--seed", "-1"}, false, 2, "", "", "not \"-1\""},
         Case{"HelpGoesToStandardOutput", {"--help"}, false, 0, "", "--list-scenes", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,13 +118,29 @@ TEST(CommandLine, KeepsTheOptionsItPlaysWith) {
     ASSERT_EQ(command.action, CommandLine::Action::Play);
     EXPECT_TRUE(command.options.headless);
     EXPECT_EQ(command.options.frames, 10u);
-    EXPECT_EQ(command.options.screenshot, "shot.png");
+    EXPECT_EQ(command.options.screenshots, (std::vector<app::Screenshot>{{"shot.png", 0}}));
     EXPECT_EQ(command.options.scene->name, "other");
+    EXPECT_FALSE(command.options.seed);
 
     const CommandLine plain = app::readCommandLine({}, scenes, "first");
     EXPECT_FALSE(plain.options.headless);
     EXPECT_EQ(plain.options.frames, 0u);  // the display's default
-    EXPECT_EQ(plain.options.screenshot, "");
+    EXPECT_TRUE(plain.options.screenshots.empty());
+    EXPECT_TRUE(plain.options.taps.empty());
+}
+
+TEST(CommandLine, TapsScreenshotsAndTheSeedAreKeptInOrder) {
+    const SceneRegistry scenes = twoScenes();
+    const CommandLine command =
+        app::readCommandLine({"--seed", "4294967295", "--tap", "160,240@1", "--screenshot", "menu@2.png@12",
+                              "--tap", "-1.5,.5@30", "--screenshot", "last.png", "--screenshot", "a@b.png"},
+                             scenes, "first");
+    ASSERT_EQ(command.action, CommandLine::Action::Play) << command.err;
+    EXPECT_EQ(command.options.seed, 4294967295u);
+    EXPECT_EQ(command.options.taps, (std::vector<app::Tap>{{160, 240, 1}, {-1.5f, 0.5f, 30}}));
+    EXPECT_EQ(command.options.screenshots,
+              (std::vector<app::Screenshot>{{"menu@2.png", 12}, {"last.png", 0}, {"a@b.png", 0}}));
+    EXPECT_EQ(app::readCommandLine({"--seed", "0"}, scenes, "first").options.seed, 0u);
 }
 
 TEST(SceneRegistry, FindsByNameInTheOrderAdded) {

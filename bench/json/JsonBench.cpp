@@ -35,8 +35,8 @@ std::string makeScores() {
                       "\"device\":\"%08x%08x\",\"flags\":%u,\"location\":{\"lat\":%.6f,\"lng\":%.6f},"
                       "\"verified\":%s,\"comment\":null,\"category\":\"weekly\\/road\"}",
                       i + 1, names[rng() % 7], static_cast<unsigned>(rng() % 10000),
-                      static_cast<unsigned>(rng() % 1000000), (rng() % 100000) / 1000.0, countries[rng() % 6],
-                      static_cast<unsigned>(rng()), static_cast<unsigned>(rng()),
+                      static_cast<unsigned>(rng() % 1000000), static_cast<double>(rng() % 100000) / 1000.0,
+                      countries[rng() % 6], static_cast<unsigned>(rng()), static_cast<unsigned>(rng()),
                       static_cast<unsigned>(rng() % 8),
                       (static_cast<int>(rng() % 180000000) - 90000000) / 1e6,
                       (static_cast<int>(rng() % 360000000) - 180000000) / 1e6, rng() % 2 ? "true" : "false");
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
             double ours = get("Ours"), rapid = get("RapidJson"), nlohmann = get("Nlohmann");
             if (ours == 0) continue;
             std::printf("%-6s %-22s %10.1f %10.1f %10.1f %11.2fx %11.2fx\n", work, docs[d], ours, rapid,
-                        nlohmann, rapid ? ours / rapid : 0.0, nlohmann ? ours / nlohmann : 0.0);
+                        nlohmann, rapid != 0 ? ours / rapid : 0.0, nlohmann != 0 ? ours / nlohmann : 0.0);
         }
     benchmark::Shutdown();
     return 0;

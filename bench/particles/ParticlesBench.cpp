@@ -35,7 +35,7 @@ constexpr int kWidth = 320, kHeight = 480;
 constexpr float kStep = 1 / 60.0f;
 const char* const kNames[] = {"fire", "meteor", "fireworks"};
 
-class FixedWindow : public engine::DirectorInterface {
+class FixedWindow final : public engine::DirectorInterface {
 public:
     gfx::Size winSize() override { return gfx::Size{kWidth, kHeight}; }
     gfx::Point convertToGL(gfx::Point p) override { return p; }
@@ -49,7 +49,8 @@ public:
 // A 32 × 32 white disc whose alpha falls off from the centre.
 assets::Bytes discPng() {
     const assets::Bytes rgba = assets::pattern(32, 32, [](int x, int y) {
-        const float dx = (x - 15.5f) / 16, dy = (y - 15.5f) / 16, d = dx * dx + dy * dy;
+        const float dx = (static_cast<float>(x) - 15.5f) / 16, dy = (static_cast<float>(y) - 15.5f) / 16,
+                    d = dx * dx + dy * dy;
         return assets::Rgba{255, 255, 255, uint8_t(d < 1 ? 255 * (1 - d) : 0)};
     });
     return assets::encodePng(rgba, 32, 32);

@@ -20,9 +20,9 @@
 #include "bench/common/BenchSupport.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteSheet.h"
+#include "engine/testing/DrawingState.h"
 #include "engine/textures/CCTexture2D.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "engine/testing/DrawingState.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ core::Ref<CCTexture2D> spriteTexture() {
     std::vector<uint8_t> texels(32 * 64 * 4, 0);
     for (int y = 0; y < kSpriteH; ++y)
         for (int x = 0; x < kSpriteW; ++x) {
-            const float dx = (x - 12.5f) / 13, dy = (y - 18) / 18.5f;
+            const float dx = (static_cast<float>(x) - 12.5f) / 13, dy = static_cast<float>(y - 18) / 18.5f;
             const float d = dx * dx + dy * dy;
             uint8_t* p = &texels[(size_t(y) * 32 + x) * 4];
             p[0] = 255, p[1] = uint8_t(128 + x * 4), p[2] = uint8_t(y * 6),

@@ -24,7 +24,8 @@ bool CCProgressTo::initWithDuration(float duration, float percent) {
 
 void CCProgressTo::startWithTarget(core::Object* target) {
     CCIntervalAction::startWithTarget(target);
-    from_ = targetAs<CCProgressTimer>(this, "a progress timer")->percentage();
+    if (CCProgressTimer* timer = targetAs<CCProgressTimer>(this, "a progress timer"))
+        from_ = timer->percentage();
     if (from_ == 100) from_ = 0;
 }
 

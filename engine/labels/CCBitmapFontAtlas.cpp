@@ -64,12 +64,6 @@ bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -89,7 +83,7 @@ bool CCBitmapFontConfiguration::initWithFNTfile(const std::string& fntFile) {
         core::log("CCBitmapFontAtlas: cannot read the font description %s", fntFile.c_str());
         return false;
     }
-    return parseConfigFile(*text, fntFile);
+    return parseConfigFile(*text, path);
 }
 
 bool CCBitmapFontConfiguration::parseConfigFile(const std::string& text, const std::string& fntFile) {
@@ -113,7 +107,7 @@ bool CCBitmapFontConfiguration::parseConfigFile(const std::string& text, const s
             parseKerningEntry(line);
         }
     }
-    if (atlasName_.empty()) {
+    if (!namesPage_) {
         core::log("CCBitmapFontAtlas: %s names no page image", fntFile.c_str());
         return false;
     }
@@ -138,10 +132,10 @@ void CCBitmapFontConfiguration::parseImageFileName(const std::string& line, cons
     CORE_ASSERT(close != std::string_view::npos && close > open + 1,
                 "BitmapFontAtlas file could not be found");
     const std::string name(file.substr(open + 1, close - open - 1));
-    // The image lies next to the description: join first, then resolve.
-    const std::string dir = directoryOf(fntFile);
-    const std::string joined = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
-    atlasName_ = CCFileUtils::fullPathFromRelativePath(joined);
+    // The image lies next to the description; a missing or refused one
+    // leaves no name, and the label made from it is null.
+    namesPage_ = true;
+    atlasName_ = CCFileUtils::resolveReferenced(fntFile, name).value_or("");
 }
 
 void CCBitmapFontConfiguration::parseCharacterDefinition(const std::string& line, ccBitmapFontDef* def) {
@@ -219,7 +213,8 @@ bool CCBitmapFontAtlas::initWithString(const std::string& text, const std::strin
     configuration_.reset(FNTConfigLoadFile(fntFile));
     CORE_ASSERT(configuration_ != nullptr, "Error creating config for BitmapFontAtlas");
     const uint32_t length = uint32_t(ZUtf16FromUtf8(text).size());
-    if (!initWithFile(configuration_->atlasName(), std::max<uint32_t>(length, 1))) {
+    if (configuration_->atlasName().empty() ||
+        !initWithFile(configuration_->atlasName(), std::max<uint32_t>(length, 1))) {
         core::log("CCBitmapFontAtlas: cannot load the page image %s", configuration_->atlasName().c_str());
         return false;
     }

@@ -53,7 +53,8 @@ public:
     bool initWithFNTfile(const std::string& fntFile);
 
     // Parses the whole description (each step below is one kind of line);
-    // false when it names no page image.
+    // false when it names no page image. `fntFile` is the path the text was
+    // read from: the page image is looked for in its folder.
     bool parseConfigFile(const std::string& text, const std::string& fntFile);
     void parseCommonArguments(const std::string& line);
     void parseImageFileName(const std::string& line, const std::string& fntFile);
@@ -69,7 +70,9 @@ public:
     const ccBitmapFontDef* definition(uint32_t code) const;
     uint32_t commonHeight() const { return commonHeight_; }
     ccBitmapFontPadding padding() const { return padding_; }
-    // The page image's path, found next to the description.
+    // The page image's path, found next to the description (inside the
+    // bundle, CCFileUtils::resolveReferenced); empty when the page it names
+    // is missing or refused.
     const std::string& atlasName() const { return atlasName_; }
     // The amount for the pair (0 when not listed). When a file lists a pair
     // twice the first one applies.
@@ -87,6 +90,7 @@ private:
     uint32_t commonHeight_ = 0;
     ccBitmapFontPadding padding_;
     std::string atlasName_;
+    bool namesPage_ = false;                         // a "page" line was read
     std::unordered_map<uint32_t, int32_t> kerning_;  // key: first << 16 | second, unsigned
 };
 

@@ -32,7 +32,7 @@ bool CCAtlasNode::initWithTileFile(const std::string& tile, int32_t tileWidth, i
 }
 
 void CCAtlasNode::calculateMaxItems() {
-    const gfx::Size s = texture()->contentSize();
+    const gfx::Size s = textureAtlas_->texture()->contentSize();
     itemsPerColumn_ = int32_t(s.height / float(itemHeight_));
     itemsPerRow_ = int32_t(s.width / float(itemWidth_));
     // Cells are found by division by these counts.
@@ -40,7 +40,7 @@ void CCAtlasNode::calculateMaxItems() {
 }
 
 void CCAtlasNode::calculateTexCoordsSteps() {
-    CCTexture2D* t = texture();
+    CCTexture2D* t = textureAtlas_->texture();
     texStepX_ = float(itemWidth_) / float(t->pixelsWide());
     texStepY_ = float(itemHeight_) / float(t->pixelsHigh());
 }
@@ -66,7 +66,7 @@ void CCAtlasNode::setOpacityModifyRGB(bool modify) {
 }
 
 void CCAtlasNode::updateOpacityModifyRGB() {
-    rgba_.setOpacityModifyRGBOnly(texture()->hasPremultipliedAlpha());
+    rgba_.setOpacityModifyRGBOnly(textureAtlas_->texture()->hasPremultipliedAlpha());
 }
 
 CCTexture2D* CCAtlasNode::texture() const {
@@ -80,7 +80,7 @@ void CCAtlasNode::setTexture(CCTexture2D* texture) {
 }
 
 void CCAtlasNode::updateBlendFunc() {
-    if (!texture()->hasPremultipliedAlpha()) blendFunc_ = kCCBlendFuncStraightAlpha;
+    if (!textureAtlas_->texture()->hasPremultipliedAlpha()) blendFunc_ = kCCBlendFuncStraightAlpha;
 }
 
 void CCAtlasNode::draw() {

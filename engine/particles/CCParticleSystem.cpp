@@ -113,14 +113,21 @@ bool CCParticleSystem::initWithFile(const std::string& file) {
     std::optional<core::Value> plist = core::readPropertyListFile(path, &error);
     const core::Value::Dictionary* dictionary = plist ? plist->getDictionary() : nullptr;
     CORE_ASSERT(dictionary != nullptr, "Particles: file not found");
-    return initWithDictionary(*dictionary);
+    return initWithDictionary(*dictionary, path);
 }
 
 bool CCParticleSystem::initWithDictionary(const core::Value::Dictionary& d) {
+    // A file in the bundle's root names its texture the same way.
+    core::Ref<core::Bundle> bundle = ccLoadingBundle();
+    return initWithDictionary(d, (bundle ? bundle->bundlePath() : std::string(".")) + "/");
+}
+
+bool CCParticleSystem::initWithDictionary(const core::Value::Dictionary& d,
+                                          const std::string& referringFile) {
     if (!initWithTotalParticles(intValue(d, "maxParticles"))) return false;
     try {
         loadDictionary(d);
-        loadTexture(d);
+        loadTexture(d, referringFile);
     } catch (...) {
         // A rejected file leaves nothing scheduled behind.
         unscheduleUpdate();
@@ -176,10 +183,16 @@ void CCParticleSystem::loadDictionary(const core::Value::Dictionary& d) {
     emissionRate_ = float(totalParticles_) / life_;
 }
 
-void CCParticleSystem::loadTexture(const core::Value::Dictionary& d) {
+void CCParticleSystem::loadTexture(const core::Value::Dictionary& d, const std::string& referringFile) {
     const std::string name = stringValue(d, "textureFileName");
-    // A file without a texture name may still embed its image.
-    if (!name.empty()) setTexture(CCTextureCache::sharedTextureCache()->addImage(name).get());
+    // A file without a texture name (or with a refused one) may still embed its image.
+    if (!name.empty())
+        if (std::optional<std::string> path = CCFileUtils::resolveReferenced(referringFile, name)) {
+            // Cached under the name itself when that is the same file in the
+            // bundle (a particle file at the bundle's root), as it always was.
+            const bool sameAsName = CCFileUtils::fullPathFromRelativePath(name) == *path;
+            setTexture(CCTextureCache::sharedTextureCache()->addImage(sameAsName ? name : *path).get());
+        }
     const core::Value* data = d.find("textureImageData");
     const std::string* encoded = data ? data->getString() : nullptr;
     if (!texture_ && encoded) {

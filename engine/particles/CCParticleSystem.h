@@ -124,7 +124,8 @@ public:
     // Resolves the name in the loading bundle and reads the emitter file;
     // asserts "Particles: file not found" for a missing or unreadable file.
     bool initWithFile(const std::string& file);
-    // An emitter property list (docs/particles.md lists the keys).
+    // An emitter property list (docs/particles.md lists the keys); its
+    // texture file name is taken relative to the loading bundle's folder.
     bool initWithDictionary(const core::Value::Dictionary& dictionary);
 
     // --- emission
@@ -305,5 +306,8 @@ protected:
 
 private:
     void loadDictionary(const core::Value::Dictionary& dictionary);
-    void loadTexture(const core::Value::Dictionary& dictionary);
+    // `referringFile`: the path the dictionary was read from; its
+    // "textureFileName" is resolved against that file's folder.
+    bool initWithDictionary(const core::Value::Dictionary& dictionary, const std::string& referringFile);
+    void loadTexture(const core::Value::Dictionary& dictionary, const std::string& referringFile);
 };

@@ -420,6 +420,7 @@ CCNode* CCSprite::addChild(CCNode* child, int32_t z, int32_t tag) {
         CORE_ASSERT(sprite->sameTextureAs(textureAtlas_->texture()),
                     "CCSprite is not using the same texture id");
     }
+    if (sprite) spriteSheet_->reserveQuadsFor(sprite);  // a sheet that cannot grow adds nothing
     CCNode* result = CCNode::addChild(child, z, tag);
     if (sprite) spriteSheet_->insertChild(sprite, spriteSheet_->atlasIndexForChild(sprite, z));
     hasChildren_ = true;

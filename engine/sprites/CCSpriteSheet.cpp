@@ -1,5 +1,8 @@
 #include "engine/sprites/CCSpriteSheet.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -18,6 +21,13 @@ CCSprite* childSprite(const CCNode* node, uint32_t i) {
     auto* sprite = dynamic_cast<CCSprite*>(node->children()->objectAtIndex(i));
     CORE_ASSERT(sprite != nullptr, "CCSprite only supports CCSprites as children when using SpriteSheet");
     return sprite;
+}
+
+// The sprite and every sprite below it.
+uint64_t subtreeSize(const CCNode* node) {
+    uint64_t n = 1;
+    for (uint32_t i = 0; i < childCount(node); ++i) n += subtreeSize(childSprite(node, i));
+    return n;
 }
 
 }  // namespace
@@ -85,8 +95,12 @@ CCNode* CCSpriteSheet::addChild(CCNode* child, int32_t z, int32_t tag) {
     CORE_ASSERT(child != nullptr, "Argument must be non-nil");
     auto* sprite = dynamic_cast<CCSprite*>(child);
     CORE_ASSERT(sprite != nullptr, "CCSpriteSheet only supports CCSprites as children");
-    const GLuint name = sprite->texture() ? sprite->texture()->name() : 0;
-    CORE_ASSERT(name == (texture() ? texture()->name() : 0), "CCSprite is not using the same texture id");
+    const CCTexture2D* spriteTexture = sprite->texture();
+    const CCTexture2D* sheetTexture = texture();
+    const GLuint name = spriteTexture ? spriteTexture->name() : 0;
+    CORE_ASSERT(name == (sheetTexture ? sheetTexture->name() : 0),
+                "CCSprite is not using the same texture id");
+    reserveQuadsFor(sprite);  // before anything changes: a failure adds nothing
     CCNode* result = CCNode::addChild(child, z, tag);
     insertChild(sprite, atlasIndexForChild(sprite, z));
     return result;
@@ -195,9 +209,24 @@ void CCSpriteSheet::removeSpriteFromAtlas(CCSprite* sprite) {
 }
 
 void CCSpriteSheet::increaseAtlasCapacity() {
-    const uint32_t quantity = (textureAtlas_->capacity() + 1) * 4 / 3;
-    const bool grown = textureAtlas_->resizeCapacity(quantity);
-    CORE_ASSERT(grown, "XXX: SpriteSheet#increaseAtlasCapacity SHALL handle this assert");
+    growAtlasTo(uint64_t(textureAtlas_->capacity()) + 1);
+}
+
+void CCSpriteSheet::reserveQuadsFor(CCSprite* sprite) {
+    growAtlasTo(uint64_t(textureAtlas_->totalQuads()) + subtreeSize(sprite));
+}
+
+void CCSpriteSheet::growAtlasTo(uint64_t quads) {
+    const uint64_t capacity = textureAtlas_->capacity();
+    if (quads <= capacity) return;
+    // The steps of (capacity + 1) × 4 / 3 one growth at a time would take,
+    // made at once.
+    uint64_t target = capacity;
+    while (target < quads) target = (target + 1) * 4 / 3;
+    const bool grown = target <= UINT32_MAX && textureAtlas_->resizeCapacity(uint32_t(target));
+    CORE_ASSERT(grown, core::format("CCSpriteSheet: the atlas cannot grow from %llu to %llu quads",
+                                    static_cast<unsigned long long>(capacity),
+                                    static_cast<unsigned long long>(target)));
 }
 
 // ---------------------------------------------------------------------------
@@ -206,8 +235,7 @@ void CCSpriteSheet::increaseAtlasCapacity() {
 void CCSpriteSheet::addQuadFromSprite(CCSprite* sprite, uint32_t index) {
     // (The parameter's type already makes it a CCSprite.)
     CORE_ASSERT(sprite != nullptr, "Argument must be non-nil");
-    while (index >= textureAtlas_->capacity() || textureAtlas_->capacity() == textureAtlas_->totalQuads())
-        increaseAtlasCapacity();
+    growAtlasTo(std::max(uint64_t(index), uint64_t(textureAtlas_->totalQuads())) + 1);
     sprite->useSpriteSheetRender(this);
     sprite->setAtlasIndex(index);
     textureAtlas_->insertQuad(&sprite->quad(), index);

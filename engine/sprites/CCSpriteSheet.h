@@ -71,6 +71,12 @@ public:
     uint32_t rebuildIndexInOrder(CCNode* node, uint32_t index);
     // Grows the atlas to (capacity + 1) × 4 / 3 quads.
     void increaseAtlasCapacity();
+    // Grows the atlas (in the same steps) until it has room for the sprite
+    // and every sprite below it. Called before a sprite is added anywhere
+    // in the sheet, so that an atlas that cannot grow (over its capacity
+    // limit, or without memory) fails the call with an assertion while the
+    // children, the descendants and the atlas are still as they were.
+    void reserveQuadsFor(CCSprite* sprite);
 
     // --- tile-map use: quads without children, children without new quads
     // Inserts a copy of the sprite's quad at `index` (later quads move up)
@@ -107,6 +113,11 @@ protected:
     ~CCSpriteSheet() override;
 
 private:
+    // Grows the atlas in steps of (capacity + 1) × 4 / 3 until it holds at
+    // least `quads`, with one resize; asserts, the atlas unchanged, when it
+    // cannot.
+    void growAtlasTo(uint64_t quads);
+
     core::Ref<CCTextureAtlas> textureAtlas_;
     ccBlendFunc blendFunc_;
     core::Ref<CCArray> descendants_;

@@ -1,6 +1,8 @@
 #include "engine/support/CCFileUtils.h"
 
 #include "engine/director/CCConfiguration.h"
+#include "platform/core/Log.h"
+#include "platform/core/ReferencedPath.h"
 
 std::string CCFileUtils::fullPathFromRelativePath(const std::string& relPath) {
     if (relPath.empty() || relPath[0] == '/') return relPath;
@@ -23,6 +25,19 @@ std::string CCFileUtils::fullPathFromRelativePath(const std::string& relPath) {
     if (!bundle || file.empty()) return relPath;
     std::optional<std::string> found = bundle->pathForResource(file, {}, joined);
     return found ? *found : relPath;
+}
+
+std::optional<std::string> CCFileUtils::resolveReferenced(const std::string& referringFile,
+                                                          const std::string& name, core::Error* error) {
+    core::Ref<core::Bundle> bundle = ccLoadingBundle();
+    core::Error refused;
+    std::optional<std::string> path = core::resolveReferencedPath(
+        referringFile, name, bundle ? bundle->bundlePath() : std::string(), &refused);
+    if (!path) {
+        core::log("%s", refused.message.c_str());
+        if (error) *error = refused;
+    }
+    return path;
 }
 
 core::Ref<core::Bundle> ccLoadingBundle() {

@@ -95,7 +95,7 @@ public:
         const BlockColors& c01 = colors(bx0, by0 + 1);
         const BlockColors& c11 = colors(bx0 + 1, by0 + 1);
         bool punch = false;
-        const float w = weight(int(x), int(y), &punch) / 8.0f;
+        const float w = static_cast<float>(weight(int(x), int(y), &punch)) / 8.0f;
         for (int i = 0; i < 4; ++i) {
             const float a =
                 (c00.a[i] * (1 - fx) + c10.a[i] * fx) * (1 - fy) + (c01.a[i] * (1 - fx) + c11.a[i] * fx) * fy;
@@ -204,7 +204,7 @@ bool pvrUnpack(const uint8_t* data, size_t length, PVRContents* out, std::string
     if (dataLength == 0) return fail("no image data");
     if (kPVRHeaderSize + dataLength > length)
         return fail(core::format("data length %llu beyond the file's %zu bytes",
-                                 (unsigned long long)dataLength, length - kPVRHeaderSize));
+                                 static_cast<unsigned long long>(dataLength), length - kPVRHeaderSize));
     uint64_t offset = 0;
     uint32_t w = c.width, h = c.height;
     bool last = false;
@@ -213,7 +213,7 @@ bool pvrUnpack(const uint8_t* data, size_t length, PVRContents* out, std::string
         const uint64_t size = pvrtcLevelSize(w, h, c.bpp);
         if (offset + size > dataLength)
             return fail(core::format("level %zu of %llu bytes does not fit in the data", c.levels.size(),
-                                     (unsigned long long)size));
+                                     static_cast<unsigned long long>(size)));
         const uint8_t* level = data + kPVRHeaderSize + offset;
         c.levels.emplace_back(level, level + size);
         offset += size;

@@ -30,23 +30,8 @@ int32_t base64Decode(const unsigned char* in, uint32_t inLength, unsigned char**
     size_t written = 0;
     uint32_t bits = 0;
     int pending = 0;
-    bool error = false;
-    for (uint32_t i = 0; i < inLength; ++i) {
-        const unsigned char c = in[i];
-        if (c == '=') {
-            if (pending == 2) {
-                buffer[written++] = uint8_t(bits >> 4);
-            } else if (pending == 3) {
-                buffer[written++] = uint8_t(bits >> 10);
-                buffer[written++] = uint8_t(bits >> 2);
-            } else if (pending == 1) {
-                core::log("base64Decode: encoding incomplete: at least 2 bits missing");
-                error = true;
-            }
-            pending = 0;
-            break;
-        }
-        const int v = kReverse.value[c];
+    for (uint32_t i = 0; i < inLength && in[i] != '='; ++i) {  // the first '=' ends the input
+        const int v = kReverse.value[in[i]];
         if (v < 0) continue;
         bits = (bits << 6) | uint32_t(v);
         if (++pending == 4) {
@@ -56,6 +41,17 @@ int32_t base64Decode(const unsigned char* in, uint32_t inLength, unsigned char**
             bits = 0;
             pending = 0;
         }
+    }
+    // The last group, padded or not: two characters give one byte, three two.
+    bool error = false;
+    if (pending == 2) {
+        buffer[written++] = uint8_t(bits >> 4);
+    } else if (pending == 3) {
+        buffer[written++] = uint8_t(bits >> 10);
+        buffer[written++] = uint8_t(bits >> 2);
+    } else if (pending == 1) {
+        core::log("base64Decode: encoding incomplete: at least 2 bits missing");
+        error = true;
     }
     if (error || written == 0) {
         if (error) core::log("Base64Utils: error decoding");

@@ -20,7 +20,7 @@
 #include "engine/tilemaps/CCTileMapAtlas.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
-namespace enginetesting {
+namespace enginetest {
 
 struct HostileTga {
     std::string name;
@@ -177,4 +177,4 @@ inline bool limitDataGrowth(uint64_t bytes) {
     return setrlimit(RLIMIT_DATA, &limit) == 0;
 }
 
-}  // namespace enginetesting
+}  // namespace enginetest

@@ -18,7 +18,7 @@
 namespace particletest {
 
 // A 320 × 480 window for nodes that ask the director.
-class FixedWindow : public engine::DirectorInterface {
+class FixedWindow final : public engine::DirectorInterface {
 public:
     gfx::Size winSize() override { return gfx::Size{320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return p; }

@@ -184,7 +184,7 @@ inline BitmapFontAsset writeBitmapFont(const std::string& dir, const std::string
         ++count;
     }
     asset.kerningLines = {"kerning first=65  second=86  amount=-3", "kerning first=84  second=111 amount=-2",
-                         "kerning first=65  second=86  amount=-9"};
+                          "kerning first=65  second=86  amount=-9"};
     std::string fnt = core::format(
         "info face=\"DejaVu Sans\" size=%d bold=0 italic=0 charset=\"\" unicode=0 "
         "stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1\n",

@@ -20,7 +20,7 @@
 namespace touchtest {
 
 // Installed for its lifetime as the nodes' director.
-class FakeDirector : public engine::DirectorInterface {
+class FakeDirector final : public engine::DirectorInterface {
 public:
     explicit FakeDirector(gfx::Size size = {320, 480}) : size_(size) {
         current_ = this;

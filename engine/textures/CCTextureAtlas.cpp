@@ -1,5 +1,6 @@
 #include "engine/textures/CCTextureAtlas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 
 namespace {
 bool supports32BitIndices() {
@@ -55,30 +57,44 @@ void CCTextureAtlas::releaseBuffers() {
 }
 
 bool CCTextureAtlas::allocate(uint32_t capacity) {
+    if (capacity > capacityLimit()) {
+        core::log("CCTextureAtlas: %u quads are more than the limit of %u", capacity, capacityLimit());
+        return false;
+    }
     const bool wide = capacity > kCCTextureAtlasMax16BitQuads;
     CORE_ASSERT(!wide || supports32BitIndices(),
                 core::format("CCTextureAtlas: %u quads need 32-bit indices (GL_OES_element_index_uint), "
                              "which this GL lacks; at most %u quads",
                              capacity, kCCTextureAtlasMax16BitQuads));
+    // Built aside and swapped in: a failure leaves the atlas as it was.
+    std::vector<ccV3F_C4B_T2F_Quad> quads;
+    std::vector<GLushort> indices16;
+    std::vector<GLuint> indices32;
     try {
-        quads_.resize(capacity);  // new slots are value-initialised: zero
-        quads_.shrink_to_fit();
-        if (wide) {
-            indices32_.resize(size_t(capacity) * 6);
-            indices16_.clear();
-            indices16_.shrink_to_fit();
-        } else {
-            indices16_.resize(size_t(capacity) * 6);
-            indices32_.clear();
-            indices32_.shrink_to_fit();
-        }
+        quads.resize(capacity);  // value-initialised: zero
+        std::copy_n(quads_.begin(), std::min<size_t>(quads_.size(), capacity), quads.begin());
+        if (wide)
+            indices32.resize(size_t(capacity) * 6);
+        else
+            indices16.resize(size_t(capacity) * 6);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
+    quads_.swap(quads);
+    indices16_.swap(indices16);
+    indices32_.swap(indices32);
     indexType_ = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     return true;
+}
+
+uint32_t CCTextureAtlas::capacityLimit() {
+    return capacityLimit_ ? capacityLimit_ : kCCTextureAtlasMaxQuads;
+}
+
+void CCTextureAtlas::setCapacityLimit(uint32_t quads) {
+    capacityLimit_ = std::min(quads, kCCTextureAtlasMaxQuads);
 }
 
 void CCTextureAtlas::initIndices() {
@@ -163,14 +179,8 @@ void CCTextureAtlas::removeAllQuads() {
 
 bool CCTextureAtlas::resizeCapacity(uint32_t newCapacity) {
     if (newCapacity == capacity_) return true;
+    if (!allocate(newCapacity)) return false;
     if (totalQuads_ > newCapacity) totalQuads_ = newCapacity;
-    if (!allocate(newCapacity)) {
-        quads_ = {};
-        indices16_ = {};
-        indices32_ = {};
-        totalQuads_ = capacity_ = 0;
-        return false;
-    }
     capacity_ = newCapacity;
     if (!buffersVBO_[0]) glGenBuffers(2, buffersVBO_);
     initIndices();

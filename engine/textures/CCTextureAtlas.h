@@ -9,7 +9,8 @@
 //
 // Indices: 16-bit while the capacity is at most kCCTextureAtlasMax16BitQuads;
 // a larger atlas uses 32-bit indices, which needs GL_OES_element_index_uint
-// (growing past the limit without it is refused with an assertion). New slots
+// (growing past the limit without it is refused with an assertion). No atlas
+// holds more than kCCTextureAtlasMaxQuads quads. New slots
 // are zeroed, and so are slots skipped by updateQuad beyond the count, so no
 // stale or uninitialised quad is ever drawn. Every index is checked in every
 // build.
@@ -49,6 +50,9 @@ protected:
 
 // The largest capacity drawn with 16-bit indices (4 × 16384 = 65536 vertices).
 inline constexpr uint32_t kCCTextureAtlasMax16BitQuads = 16384;
+// The largest capacity an atlas takes (a whole 4096 × 4096 tile layer, about
+// 1.5 GiB of quads); larger ones are refused before memory is reserved.
+inline constexpr uint32_t kCCTextureAtlasMaxQuads = uint32_t(1) << 24;
 
 class CCTextureAtlas : public core::Object {
 public:
@@ -72,9 +76,16 @@ public:
     void removeQuadAtIndex(uint32_t index);
     // Sets the count to 0.
     void removeAllQuads();
-    // New slots are zeroed; the count is cut to a smaller capacity. False
-    // (and an empty atlas of capacity 0) when the memory cannot be had.
+    // New slots are zeroed; the count is cut to a smaller capacity. False,
+    // with the atlas as it was, when the capacity is above the limit
+    // (capacityLimit()) or the memory cannot be had.
     bool resizeCapacity(uint32_t newCapacity);
+
+    // The capacity limit of every atlas: kCCTextureAtlasMaxQuads unless a
+    // test set a smaller one (to mimic a device with less memory); 0
+    // restores the default. Main thread.
+    static uint32_t capacityLimit();
+    static void setCapacityLimit(uint32_t quads);
 
     // Fills the index array and (re)loads both buffer objects.
     void initIndices();
@@ -108,7 +119,9 @@ protected:
     ~CCTextureAtlas() override;
 
 private:
-    // Sizes the arrays for `capacity` (zeroing new slots); false without memory.
+    // Sizes the arrays for `capacity` (keeping the quads that fit, zeroing
+    // new slots); false, with the arrays unchanged, above the capacity limit
+    // or without memory.
     bool allocate(uint32_t capacity);
     void releaseBuffers();
 
@@ -123,4 +136,5 @@ private:
     core::Ref<gl::Context> context_;  // where the buffers were made
 
     static inline uint64_t drawCalls_ = 0;
+    static inline uint32_t capacityLimit_ = 0;  // 0: kCCTextureAtlasMaxQuads
 };

@@ -37,7 +37,9 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
     const float n = size.width * size.height;
     core::Ref<CCTexture2D> texture;
     if (tilesetInfo) {
-        texture = CCTextureCache::sharedTextureCache()->addImage(tilesetInfo->sourceImage());
+        // No image name: the map named none, or one that was refused.
+        if (!tilesetInfo->sourceImage().empty())
+            texture = CCTextureCache::sharedTextureCache()->addImage(tilesetInfo->sourceImage());
         if (!texture) {
             core::log("TMX: cannot load the tileset image '%s'", tilesetInfo->sourceImage().c_str());
             return false;

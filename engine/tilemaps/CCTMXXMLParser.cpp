@@ -44,13 +44,6 @@ std::string stringAttribute(const core::XmlAttributes& attributes, std::string_v
     return value ? *value : std::string();
 }
 
-// The directory of `path` joined with `name`.
-std::string siblingPath(const std::string& path, const std::string& name) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return name;
-    return path.substr(0, slash + 1) + name;
-}
-
 // (unsigned)(float) as the file format reads it, without undefined
 // behaviour for values outside the unsigned range (they give 0).
 uint32_t toUnsigned(double v) {
@@ -197,9 +190,12 @@ void CCTMXMapInfo::didStartElement(core::XmlEventParser*, const std::string& nam
         objectGroups_.push_back(group);
         parentElement = TMXPropertyObjectGroup;
     } else if (name == "image") {
-        // Image paths are relative to the map file, also for external tilesets.
+        // Image paths are relative to the map file, also for external tilesets;
+        // a refused name leaves the tileset without an image.
         if (!tilesets_.empty())
-            tilesets_.back()->setSourceImage(siblingPath(filename_, stringAttribute(attributes, "source")));
+            tilesets_.back()->setSourceImage(
+                CCFileUtils::resolveReferenced(filename_, stringAttribute(attributes, "source"))
+                    .value_or(""));
     } else if (name == "data") {
         startData(attributes);
     } else if (name == "object") {
@@ -252,7 +248,8 @@ void CCTMXMapInfo::startTileset(const core::XmlAttributes& attributes) {
             core::log("TMX: ignoring tileset source '%s' inside a tileset file", source->c_str());
             return;
         }
-        parseXMLFile(siblingPath(filename_, *source));
+        if (std::optional<std::string> path = CCFileUtils::resolveReferenced(filename_, *source))
+            parseXMLFile(*path);
         return;
     }
     core::Ref<CCTMXTilesetInfo> tileset = CCTMXTilesetInfo::tilesetInfo();

@@ -206,13 +206,13 @@ public:
     Text(const std::u16string& source, const ZAttributeRuns& runs, bool singleLine) {
         std::vector<uint32_t> starts;
         std::vector<const ZAttributes*> attrs;
+        if (runs.empty() || runs.front()->index() != 0) {  // text before the first run has no attributes
+            starts.push_back(0);
+            attrs.push_back(nullptr);
+        }
         for (const auto& r : runs) {
             starts.push_back(r->index());
             attrs.push_back(&r->attributes());
-        }
-        if (starts.empty() || starts[0] != 0) {
-            starts.insert(starts.begin(), 0);
-            attrs.insert(attrs.begin(), nullptr);
         }
         chars_ = source;
         if (singleLine) {  // line breaks become blanks; CR LF one blank

@@ -10,6 +10,7 @@
 #include "json/scoreserver/ScoreServerText.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/LeadingNumber.h"
 #include "platform/net/Md5.h"
 
 void CLScoreServerPostDelegate::scorePostOk(CLScoreServerPost*) {}
@@ -108,10 +109,10 @@ void CLScoreServerPost::requestFinished() {
             std::string_view name = piece.substr(0, eq);
             std::string_view value = eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1);
             if (name == "ranking") {
-                long long r = scoreserver::integerValue(value);
+                long long r = core::integerValue(value);
                 ranking_ = static_cast<uint32_t>(std::clamp<long long>(r, 0, UINT32_MAX));
             } else if (name == "score_updated") {
-                scoreDidUpdate_ = scoreserver::boolValue(value);
+                scoreDidUpdate_ = core::boolValue(value);
             }
         }
     } else {

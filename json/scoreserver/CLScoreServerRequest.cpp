@@ -7,6 +7,7 @@
 #include "json/scoreserver/ScoreServerConfig.h"
 #include "json/scoreserver/ScoreServerText.h"
 #include "platform/core/Format.h"
+#include "platform/core/LeadingNumber.h"
 
 void CLScoreServerRequestDelegate::scoreRequestOk(CLScoreServerRequest*) {}
 void CLScoreServerRequestDelegate::scoreRequestRankOk(CLScoreServerRequest*) {}
@@ -63,7 +64,7 @@ int32_t CLScoreServerRequest::parseRank() const {
     while (first < text.size() && !isDigit(text[first])) ++first;
     size_t last = text.size();
     while (last > first && !isDigit(text[last - 1])) --last;
-    long long rank = scoreserver::integerValue(text.substr(first, last - first));
+    long long rank = core::integerValue(text.substr(first, last - first));
     return static_cast<int32_t>(std::clamp<long long>(rank, INT32_MIN, INT32_MAX));
 }
 

@@ -12,7 +12,7 @@
 
 #include "json/CDataScanner.h"
 #include "json/JSONErrors.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/TestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
 

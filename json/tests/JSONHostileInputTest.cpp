@@ -3,14 +3,22 @@
 // inputs sit in buffers of their exact size).
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "json/CJSONDeserializer.h"
 #include "json/CJSONScanner.h"
 #include "json/JSONErrors.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/HostileInputs.h"
+#include "json/testing/TestSupport.h"
+#include "platform/core/testing/Isolated.h"
 
 using core::Value;
 
@@ -51,77 +59,105 @@ TEST(JSONHostileInput, EveryTruncationOfADocumentFailsClearly) {
     for (size_t n = 4; n < wide.size(); n += 3) expectClearError(read(wide.substr(0, n)));
 }
 
-TEST(JSONHostileInput, DeepNesting) {
-    const size_t kDepth = 100000;
-    const std::vector<std::string> cases = {
-        std::string(kDepth, '['),
-        std::string(kDepth, '[') + std::string(kDepth, ']'),
-        [&] {
-            std::string s;
-            for (size_t i = 0; i < kDepth; ++i) s += "{\"a\":";
-            return s;
-        }(),
-        [&] {
-            std::string s;
-            for (size_t i = 0; i < kDepth; ++i) s += "[{\"k\":";
-            return s;
-        }(),
-    };
-    for (const auto& text : cases) {
-        Outcome o = read(text);
-        expectClearError(o);
-        EXPECT_EQ(o.error.code, json::kNestingTooDeep);
+// A failure with a known code and its description, as a verdict for a child
+// process (which cannot report through gtest).
+bool isClearError(const Outcome& o, std::string* why) {
+    if (o.value) return *why = "read a value", false;
+    if (o.error.domain == json::kDeserializerErrorDomain) {
+        if (o.error.code == json::kDeserializerNoData) return true;
+        return *why = "deserializer code " + std::to_string(o.error.code), false;
     }
+    if (o.error.domain != json::kScannerErrorDomain || o.error.code > -1 || o.error.code < -18)
+        return *why = "domain " + o.error.domain + " code " + std::to_string(o.error.code), false;
+    if (o.error.message != json::scannerErrorDescription(o.error.code))
+        return *why = "message " + o.error.message, false;
+    return true;
 }
 
-TEST(JSONHostileInput, MalformedTextTable) {
-    const std::vector<std::string> cases = {
-        // invalid UTF-8, inside and outside strings
-        "\"\x80\"",
-        "\"\xc3\"",
-        "\"\xe2\x28\xa1\"",
-        "\"\xf0\x28\x8c\x28\"",
-        "\"\xf8\x88\x80\x80\x80\"",
-        "\"\xfe\xff\"",
-        "\xc3\xa9",
-        "[\xff]",
-        "{\"\xc0\x80\":1}",
-        // escapes cut at the end of the data
-        "\"\\u",
-        "\"\\u0",
-        "\"\\u00",
-        "\"\\u004",
-        "\"\\u0041",
-        "\"\\uD83D\\u",
-        "\"\\uD83D\\uDE0",
-        "\"\\",
-        // huge and malformed numbers
-        "1" + std::string(400, '0'),
-        "-" + std::string(400, '9'),
-        "1e99999999999999999999",
-        "-e",
-        "-.",
-        "--",
-        // literals cut short, stray bytes, NUL bytes
-        "t",
-        "fals",
-        "n",
-        "[tru]",
-        "\x01",
-        std::string(1, '\0'),
-        std::string("[\0]", 3),
-        "]",
-        "}",
-        ":",
-        ",",
-        // wide text that does not decode
-        std::string("\0\0\0[\0\0\xd8\x00", 8),
-        std::string("{\0\0\0", 4) + "x",
+const std::map<std::string, std::string>& hostileTexts() {
+    static const auto texts = [] {
+        std::map<std::string, std::string> byName;
+        for (auto& text : json::testing::hostileJsonTexts()) byName.insert(std::move(text));
+        return byName;
+    }();
+    return texts;
+}
+
+std::vector<std::string> hostileTextNames() {
+    std::vector<std::string> names;
+    for (const auto& text : hostileTexts()) names.push_back(text.first);
+    return names;
+}
+
+class HostileText : public ::testing::TestWithParam<std::string> {};
+
+// Each text in a child process: a clear error (the nesting error for deep
+// nesting), no crash, no hang, bounded memory.
+TEST_P(HostileText, FailsClearlyWithinLimits) {
+    const std::string& name = GetParam();
+    const std::string& text = hostileTexts().at(name);
+    const bool deep = name.find("Deep") != std::string::npos;
+    EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+        const Outcome o = read(text);
+        std::string why;
+        if (isClearError(o, &why) && (!deep || o.error.code == json::kNestingTooDeep)) return;
+        std::fprintf(stderr, "%s: %s (code %d)\n", name.c_str(), why.c_str(), o.error.code);
+        throw std::runtime_error("no clear error");
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HostileText, ::testing::ValuesIn(hostileTextNames()),
+                         [](const auto& info) { return info.param; });
+
+// Runs `work` on a thread of its own with a stack of `stackBytes`.
+void runOnThreadWithStack(size_t stackBytes, void (*work)()) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stackBytes);
+    pthread_t thread;
+    auto start = [](void* w) -> void* {
+        reinterpret_cast<void (*)()>(w)();
+        return nullptr;
     };
-    for (const auto& text : cases) {
-        SCOPED_TRACE(testing::PrintToString(text));
-        expectClearError(read(text));
-    }
+    const int started = pthread_create(&thread, &attr, start, reinterpret_cast<void*>(work));
+    pthread_attr_destroy(&attr);
+    if (started != 0) throw std::runtime_error("no thread");
+    pthread_join(thread, nullptr);
+}
+
+// The highest nesting limit a scanner accepts fits a 2 MB thread stack, with
+// or without the sanitizers, and one level more gives the nesting error.
+// In a child process, so that an overflow fails the test, not the binary.
+TEST(JSONHostileInput, DeepestAllowedNestingFitsATwoMegabyteStack) {
+    EXPECT_TRUE(core::testing::runsWithinLimits([] {
+        runOnThreadWithStack(size_t(2) << 20, [] {
+            const size_t limit = CJSONScanner::kMaximumDepthCeiling;
+            auto scan = [&](const std::string& text, core::Error* error) {
+                ExactBytes bytes(text);
+                core::Ref<CJSONScanner> scanner = CJSONScanner::scannerWithData(bytes.view());
+                scanner->setMaximumDepth(limit);
+                Value value;
+                return scanner->scanJSONObject(&value, error);
+            };
+            const std::string shapes[][2] = {
+                {json::testing::nestedArrays(limit), json::testing::nestedArrays(limit + 1)},
+                {json::testing::nestedObjects(limit), json::testing::nestedObjects(limit + 1)},
+                {json::testing::nestedArraysAndObjects(limit / 2),
+                 "[" + json::testing::nestedArraysAndObjects(limit / 2) + "]"},
+            };
+            for (const auto& [deepest, deeper] : shapes) {
+                core::Error error;
+                if (!scan(deepest, &error)) {
+                    std::fprintf(stderr, "the deepest allowed document failed: %s\n", error.message.c_str());
+                    std::exit(1);
+                }
+                if (scan(deeper, &error) || error.code != json::kNestingTooDeep) {
+                    std::fprintf(stderr, "one level deeper gave code %d\n", error.code);
+                    std::exit(1);
+                }
+            }
+        });
+    }));
 }
 
 TEST(JSONHostileInput, EdgesThatStillReadAValue) {

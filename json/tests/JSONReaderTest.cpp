@@ -12,7 +12,7 @@
 #include "json/CJSONDeserializer.h"
 #include "json/CJSONScanner.h"
 #include "json/JSONErrors.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/TestSupport.h"
 #include "platform/core/Exception.h"
 
 using core::Value;

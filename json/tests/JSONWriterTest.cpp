@@ -16,7 +16,7 @@
 #include "json/CJSONSerializer.h"
 #include "json/JSONErrors.h"
 #include "json/Utf8.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/TestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
 
@@ -147,13 +147,13 @@ std::string randomString(std::mt19937& rng) {
                 c = kSpecial[rng() % std::size(kSpecial)];
                 break;
             case 1:
-                c = 0x20 + rng() % 0x5f;
+                c = static_cast<char32_t>(0x20 + rng() % 0x5f);
                 break;
             case 2:
                 c = rng() % 0x20;
                 break;
             default:
-                do c = rng() % 0x110000;
+                do c = static_cast<char32_t>(rng() % 0x110000);
                 while (c >= 0xd800 && c <= 0xdfff);
         }
         json::appendUtf8(s, c);

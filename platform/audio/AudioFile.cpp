@@ -1,7 +1,11 @@
 #include "platform/audio/AudioFile.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,9 +20,38 @@ void fail(core::Error* error, int code, const std::string& message) {
     core::setError(error, kAudioErrorDomain, code, message);
 }
 
+// A descriptor on the regular file at `path` of at most kMaxAudioFileBytes;
+// -1 with `error` set otherwise. O_NONBLOCK keeps a pipe from blocking the open.
+int openRegularFile(const std::string& path, core::Error* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        fail(error, SF_ERR_SYSTEM,
+             core::format("cannot open \"%s\": %s", path.c_str(), std::strerror(errno)));
+        return -1;
+    }
+    struct stat info {};
+    std::string problem;
+    if (::fstat(fd, &info) != 0)
+        problem = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        problem = "not a regular file";
+    else if (uint64_t(info.st_size) > kMaxAudioFileBytes)
+        problem = core::format("larger than %llu bytes", static_cast<unsigned long long>(kMaxAudioFileBytes));
+    if (!problem.empty()) {
+        ::close(fd);
+        fail(error, SF_ERR_UNRECOGNISED_FORMAT,
+             core::format("cannot open \"%s\": %s", path.c_str(), problem.c_str()));
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 SNDFILE* openFile(const std::string& path, SF_INFO& info, core::Error* error) {
     std::memset(&info, 0, sizeof info);
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    const int fd = openRegularFile(path, error);
+    if (fd < 0) return nullptr;
+    SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd on every way out
     if (!f) {
         fail(error, sf_error(nullptr),
              core::format("cannot open \"%s\": %s", path.c_str(), sf_strerror(nullptr)));
@@ -102,8 +135,13 @@ uint32_t le32(const unsigned char* p) {
 // The data-chunk size a RIFF/WAVE header declares; 0 when the file is not
 // RIFF or leaves the size open (0 or all ones, as streaming writers do).
 uint64_t declaredWaveDataSize(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) return 0;
+    const int fd = openRegularFile(path, nullptr);
+    if (fd < 0) return 0;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), std::fclose);
+    if (!f) {
+        ::close(fd);
+        return 0;
+    }
     unsigned char head[12];
     if (std::fread(head, 1, 12, f.get()) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0)

@@ -37,6 +37,11 @@ inline constexpr uint32_t kFormatFlagsNativeEndian = 0;  // little-endian hosts 
 // refused instead of allocating without bound.
 inline constexpr uint64_t kMaxDecodedBytes = 64ull << 20;
 
+// The largest audio file either reader opens (hours of compressed music fit);
+// larger files, and anything but a regular file (a folder, a device, a pipe),
+// are refused before libsndfile sees them.
+inline constexpr uint64_t kMaxAudioFileBytes = 512ull << 20;
+
 struct StreamDescription {
     double sampleRate = 0;
     uint32_t formatID = 0;

@@ -2,9 +2,10 @@
 // The resource bundle: a folder of the game's resources (images, fonts, data).
 //
 // The main bundle is the folder named by the environment variable
-// VARNOTREK_BUNDLE, or else the project's assets/ folder (docs/pictures-and-
-// text.md). A bundle only finds files; it never reads them. Thread-safe: a
-// bundle is immutable after creation; the main bundle may be replaced (tests).
+// VARNOTREK_BUNDLE, or else the assets/ folder the build draws into its build
+// tree (docs/art.md, docs/pictures-and-text.md). A bundle only finds files;
+// it never reads them. Thread-safe: a bundle is immutable after creation; the
+// main bundle may be replaced (tests).
 #include <optional>
 #include <string>
 

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace core {
 namespace {
 
@@ -40,25 +44,47 @@ bool documentPath(const std::string& name, std::string* path, std::string* error
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error,
                          bool createParents) {
     if (path.empty()) return fail(error, "empty file name");
-    if (createParents) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (createParents && !parent.empty()) {
         std::error_code ec;
-        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        std::filesystem::create_directories(parent, ec);
         if (ec) return fail(error, "cannot create " + parent.string() + ": " + ec.message());
     }
-    const std::string temporary = path + ".partial";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
-    bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    // A name of its own per writer, so two writers never share a temporary.
+    std::string temporary = path + ".partial.XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
+    // The mode a plain new file would have had (or the old file's), not mkstemp's 0600.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0;
+    for (size_t done = 0; ok && done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    // The bytes reach the disk before the name points at them.
+    ok = ok && ::fsync(fd) == 0;
     int savedErrno = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
         savedErrno = errno;
     }
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        if (written) savedErrno = errno;
-        std::remove(temporary.c_str());
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
         return fail(error, "cannot write " + path + ": " + std::strerror(savedErrno));
+    }
+    // The rename itself is durable once the folder's entry is on disk.
+    const std::string folder = parent.empty() ? "." : parent.string();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

@@ -6,8 +6,14 @@
 //
 // documentPath() joins a file name to that folder and refuses any name that
 // could reach outside it (empty, ".", "..", a '/' or a NUL byte), so what a
-// caller is given can never name another file. writeFileAtomically() writes
-// beside the target and renames, so a failure keeps an older file whole.
+// caller is given can never name another file.
+//
+// writeFileAtomically() is the project's one durable writer: it writes a
+// temporary file of its own beside the target ("NAME.partial.XXXXXX"),
+// fsyncs it, renames it over the target and fsyncs the folder. A reader sees
+// either the old file or the new one whole, also after the writer is killed
+// or the machine loses power; a failure removes the temporary and keeps the
+// old file. A new file gets mode 0644, a replaced one keeps its mode.
 // Any thread.
 #include <cstdint>
 #include <string>

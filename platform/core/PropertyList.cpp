@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/Documents.h"
 #include "platform/core/Format.h"
 #include "platform/core/ReadFile.h"
 
@@ -55,16 +56,22 @@ public:
     bool check(Error* error) {
         if (size_ < 8 + 32)
             return fail(error, kPropertyListMalformed, "binary property list: file too short");
-        const uint8_t* trailer = data_ + size_ - 32;
+        const uint64_t trailerStart = size_ - 32;
+        const uint8_t* trailer = data_ + trailerStart;
         offsetSize_ = trailer[6];
         refSize_ = trailer[7];
         numObjects_ = readBE(trailer + 8, 8);
         const uint64_t top = readBE(trailer + 16, 8);
         offsetTable_ = readBE(trailer + 24, 8);
         if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || numObjects_ == 0 ||
-            top >= numObjects_ || offsetTable_ >= size_ ||
-            numObjects_ > (size_ - 32 - offsetTable_) / offsetSize_)
+            top >= numObjects_)
             return fail(error, kPropertyListMalformed, "binary property list: bad trailer");
+        // The objects, then the offset table, lie between the header and the trailer.
+        if (offsetTable_ < 8 || offsetTable_ > trailerStart ||
+            numObjects_ > (trailerStart - offsetTable_) / offsetSize_)
+            return fail(error, kPropertyListMalformed,
+                        "binary property list: bad trailer: the offset table does not lie between the "
+                        "header and the trailer");
         depth_.assign(numObjects_, 0);
         nodes_.assign(numObjects_, 0);
         return walk(top, error);
@@ -77,33 +84,82 @@ private:
         return v;
     }
 
-    // The references of container object `obj` (empty for other objects);
-    // false when the object does not fit in the file.
-    bool children(uint64_t obj, std::vector<uint64_t>* out) {
-        out->clear();
+    enum class Shape { Sound, BadObject, KeyNotAString, KeyWithZero };
+
+    // The start of object `obj` (its marker), or 0 when it lies outside the objects.
+    uint64_t objectOffset(uint64_t obj) const {
         const uint64_t offset = readBE(data_ + offsetTable_ + obj * offsetSize_, offsetSize_);
-        if (offset < 8 || offset >= offsetTable_) return false;
-        const uint8_t marker = data_[offset];
-        const int type = marker >> 4;
-        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) return true;
-        uint64_t count = marker & 0xF;
-        uint64_t pos = offset + 1;
-        if (count == 0xF) {  // the count follows as an integer object
-            if (pos >= offsetTable_ || (data_[pos] >> 4) != 0x1) return false;
-            const int n = 1 << (data_[pos] & 0xF);
-            if (n > 8 || pos + 1 + n > offsetTable_) return false;
-            count = readBE(data_ + pos + 1, n);
-            pos += 1 + n;
+        return offset < 8 || offset >= offsetTable_ ? 0 : offset;
+    }
+
+    // The length in the marker at `offset`, or the integer object after it
+    // when the marker holds 0xF; *pos becomes the start of the contents.
+    bool readLength(uint64_t offset, uint64_t* length, uint64_t* pos) const {
+        *length = data_[offset] & 0xF;
+        *pos = offset + 1;
+        if (*length != 0xF) return true;
+        if (*pos >= offsetTable_ || (data_[*pos] >> 4) != 0x1) return false;
+        const int n = 1 << (data_[*pos] & 0xF);
+        if (n > 8 || *pos + 1 + n > offsetTable_) return false;
+        *length = readBE(data_ + *pos + 1, n);
+        *pos += 1 + n;
+        return true;
+    }
+
+    // A dictionary key must be an ASCII or UTF-16 string without a zero
+    // character: the library asserts on any other key (found by fuzz_plist).
+    Shape checkKey(uint64_t obj) const {
+        const uint64_t offset = objectOffset(obj);
+        if (!offset) return Shape::BadObject;
+        const int type = data_[offset] >> 4;
+        if (type != 0x5 && type != 0x6) return Shape::KeyNotAString;
+        uint64_t length = 0, pos = 0;
+        if (!readLength(offset, &length, &pos)) return Shape::BadObject;
+        const uint64_t unit = type == 0x6 ? 2 : 1;
+        if (length > (offsetTable_ - pos) / unit) return Shape::BadObject;
+        for (uint64_t i = 0; i < length; ++i) {
+            const uint8_t* p = data_ + pos + i * unit;
+            if (p[0] == 0 && (unit == 1 || p[1] == 0)) return Shape::KeyWithZero;
         }
+        return Shape::Sound;
+    }
+
+    // The references of container object `obj` (empty for other objects);
+    // the dictionary keys among them checked.
+    Shape children(uint64_t obj, std::vector<uint64_t>* out) const {
+        out->clear();
+        const uint64_t offset = objectOffset(obj);
+        if (!offset) return Shape::BadObject;
+        const int type = data_[offset] >> 4;
+        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) return Shape::Sound;
+        uint64_t count = 0, pos = 0;
+        if (!readLength(offset, &count, &pos)) return Shape::BadObject;
         const uint64_t refs = type == 0xD ? count * 2 : count;
-        if (count > offsetTable_ || refs > (offsetTable_ - pos) / refSize_) return false;
+        if (count > offsetTable_ || refs > (offsetTable_ - pos) / refSize_) return Shape::BadObject;
         out->reserve(refs);
         for (uint64_t i = 0; i < refs; ++i) {
             const uint64_t ref = readBE(data_ + pos + i * refSize_, refSize_);
-            if (ref >= numObjects_) return false;
+            if (ref >= numObjects_) return Shape::BadObject;
+            if (type == 0xD && i < count) {
+                const Shape key = checkKey(ref);
+                if (key != Shape::Sound) return key;
+            }
             out->push_back(ref);
         }
-        return true;
+        return Shape::Sound;
+    }
+
+    static bool refuse(Shape shape, Error* error) {
+        switch (shape) {
+            case Shape::KeyNotAString:
+                return fail(error, kPropertyListMalformed,
+                            "binary property list: bad object: a dictionary key is not a string");
+            case Shape::KeyWithZero:
+                return fail(error, kPropertyListMalformed,
+                            "binary property list: bad object: a dictionary key holds a zero character");
+            default:
+                return fail(error, kPropertyListMalformed, "binary property list: bad object");
+        }
     }
 
     // Depth-first over the object graph with an explicit stack; each object's
@@ -118,12 +174,13 @@ private:
         const uint64_t maxNodes = std::max<uint64_t>(kMaxExpandedNodes, 16 * numObjects_);
         auto push = [&](uint64_t obj) {
             Frame f{obj, {}};
-            if (!children(obj, &f.kids)) return false;
+            const Shape shape = children(obj, &f.kids);
+            if (shape != Shape::Sound) return shape;
             depth_[obj] = -1;  // in progress
             stack.push_back(std::move(f));
-            return true;
+            return Shape::Sound;
         };
-        if (!push(top)) return fail(error, kPropertyListMalformed, "binary property list: bad object");
+        if (const Shape shape = push(top); shape != Shape::Sound) return refuse(shape, error);
         while (!stack.empty()) {
             Frame& f = stack.back();
             if (f.next < f.kids.size()) {
@@ -136,8 +193,7 @@ private:
                         return fail(
                             error, kPropertyListTooDeep,
                             format("property list nested deeper than %d levels", kPropertyListMaxDepth));
-                    if (!push(kid))
-                        return fail(error, kPropertyListMalformed, "binary property list: bad object");
+                    if (const Shape shape = push(kid); shape != Shape::Sound) return refuse(shape, error);
                 }
                 continue;
             }
@@ -169,6 +225,63 @@ private:
     std::vector<int32_t> depth_;  // 0 unvisited, -1 in progress
     std::vector<uint64_t> nodes_;
 };
+
+// --- XML pre-check -----------------------------------------------------------------
+//
+// The XML reader of the library recurses once per element: a document of a
+// few hundred thousand nested elements overflows the stack (in any build).
+// This scan counts element nesting and refuses deeper documents before the
+// library sees them.
+
+// Elements a document may nest: the <plist> element around
+// kPropertyListMaxDepth levels of values (a leaf such as <string> counts
+// as a level, as it does when the tree becomes a Value).
+constexpr size_t kMaxXmlElementDepth = size_t(kPropertyListMaxDepth) + 1;
+
+// Whether elements nest deeper than `limit` in `xml`. Comments, processing
+// instructions, CDATA sections and declarations do not count; a document cut
+// short is left to the library to refuse.
+bool xmlNestsDeeperThan(std::string_view xml, size_t limit) {
+    size_t depth = 0;
+    size_t i = 0;
+    auto skipPast = [&](size_t from, std::string_view end) {
+        const size_t at = xml.find(end, from);
+        i = at == std::string_view::npos ? xml.size() : at + end.size();
+    };
+    while ((i = xml.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(i);
+        if (rest.starts_with("<!--")) {
+            skipPast(i + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast(i + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            skipPast(i + 2, "?>");
+        } else if (rest.starts_with("<!")) {  // a declaration, maybe with an internal subset
+            int brackets = 0;
+            for (++i; i < xml.size(); ++i) {
+                if (xml[i] == '[') ++brackets;
+                if (xml[i] == ']') --brackets;
+                if (xml[i] == '>' && brackets <= 0) break;
+            }
+        } else if (rest.starts_with("</")) {
+            if (depth > 0) --depth;
+            skipPast(i + 2, ">");
+        } else {  // a start tag: attribute values may hold '>'
+            char quote = 0;
+            for (++i; i < xml.size(); ++i) {
+                if (quote) {
+                    if (xml[i] == quote) quote = 0;
+                } else if (xml[i] == '"' || xml[i] == '\'') {
+                    quote = xml[i];
+                } else if (xml[i] == '>') {
+                    break;
+                }
+            }
+            if (i < xml.size() && xml[i - 1] != '/' && ++depth > limit) return true;
+        }
+    }
+    return false;
+}
 
 // --- Library tree to Value --------------------------------------------------------
 
@@ -374,6 +487,11 @@ std::optional<Value> readPropertyList(std::string_view bytes, Error* error) {
         BinaryShape shape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         if (!shape.check(error)) return std::nullopt;
     }
+    if (!binary && xmlNestsDeeperThan(bytes, kMaxXmlElementDepth)) {
+        fail(error, kPropertyListTooDeep,
+             format("property list nested deeper than %d levels", kPropertyListMaxDepth));
+        return std::nullopt;
+    }
     plist_t root = nullptr;
     if (binary)
         plist_from_bin(bytes.data(), length, &root);
@@ -434,25 +552,9 @@ bool writePropertyListFile(const Value& value, const std::string& path, Property
                            Error* error) {
     std::string bytes;
     if (!writePropertyList(value, format, &bytes, error)) return false;
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream outFile(temp, std::ios::binary | std::ios::trunc);
-        if (!outFile)
-            return fail(error, kPropertyListFileError,
-                        core::format("cannot create %s: %s", temp.c_str(), std::strerror(errno)));
-        outFile.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        outFile.flush();
-        if (!outFile) {
-            std::remove(temp.c_str());
-            return fail(error, kPropertyListFileError, core::format("cannot write %s", temp.c_str()));
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        std::remove(temp.c_str());
-        return fail(error, kPropertyListFileError,
-                    core::format("cannot replace %s: %s", path.c_str(), std::strerror(err)));
-    }
+    std::string reason;
+    if (!writeFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), &reason))
+        return fail(error, kPropertyListFileError, reason);
     return true;
 }
 

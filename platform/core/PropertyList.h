@@ -16,9 +16,9 @@
 // core::Error in the domain kPropertyListErrorDomain whose message says what
 // is wrong (an unreadable file, malformed data, nesting deeper than
 // kPropertyListMaxDepth, an integer outside the signed 64-bit range, a
-// value a property list cannot hold). Writing a file goes through a
-// temporary file renamed over the target, so a failed write leaves the old
-// file whole.
+// value a property list cannot hold). Writing a file goes through the one
+// durable writer, core::writeFileAtomically (Documents.h): a failed or
+// interrupted write leaves the old file whole.
 //
 // Thread safety: the functions share no state; any thread may call them.
 #include <cstddef>

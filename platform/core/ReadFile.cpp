@@ -40,7 +40,9 @@ std::nullopt_t tooLarge(Error* error, const std::string& path, size_t maxBytes) 
 }  // namespace
 
 std::optional<std::string> readFile(const std::string& path, size_t maxBytes, Error* error) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer forever; the
+    // flag is dropped again once the file is known to be regular.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         const int e = errno;
         return fail(error, e == ENOENT || e == ENOTDIR ? kFileNotFound : kFileUnreadable,
@@ -52,6 +54,8 @@ std::optional<std::string> readFile(const std::string& path, size_t maxBytes, Er
     if (!S_ISREG(info.st_mode))
         return fail(error, kFileNotRegular, format("%s is not a regular file", path.c_str()));
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) return tooLarge(error, path, maxBytes);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
     std::string bytes;
     bytes.reserve(static_cast<size_t>(info.st_size));

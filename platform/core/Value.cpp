@@ -329,7 +329,7 @@ void describeInto(std::string& out, const Value& v) {
             break;
         case Value::Type::Data:
             out.push_back('<');
-            for (uint8_t b : *v.getData()) out += format("%02x", b);
+            for (uint8_t b : v.asData()) out += format("%02x", b);
             out.push_back('>');
             break;
         case Value::Type::Date:
@@ -338,7 +338,7 @@ void describeInto(std::string& out, const Value& v) {
         case Value::Type::Array: {
             out.push_back('(');
             bool first = true;
-            for (const Value& e : *v.getArray()) {
+            for (const Value& e : v.asArray()) {
                 if (!first) out += ", ";
                 first = false;
                 describeInto(out, e);
@@ -348,7 +348,7 @@ void describeInto(std::string& out, const Value& v) {
         }
         case Value::Type::Dictionary:
             out.push_back('{');
-            for (const auto& [key, value] : *v.getDictionary()) {
+            for (const auto& [key, value] : v.asDictionary()) {
                 out.push_back(' ');
                 appendQuoted(out, key);
                 out += " = ";

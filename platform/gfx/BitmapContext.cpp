@@ -1,5 +1,10 @@
 #include "platform/gfx/BitmapContext.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -73,7 +78,150 @@ const GlyphBitmap& cachedGlyph(Font* font, uint16_t glyph, const float m[4], int
     return tGlyphs.emplace(key, std::move(entry)).first->second.bitmap;
 }
 
+// The FreeType instance for path rasterising and stroking, one per thread
+// (an FT_Library is not to be shared between threads).
+struct RasterLibrary {
+    FT_Library lib = nullptr;
+    RasterLibrary() {
+        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    }
+    ~RasterLibrary() {
+        if (lib) FT_Done_FreeType(lib);
+    }
+};
+FT_Library rasterLibrary() {
+    thread_local RasterLibrary holder;
+    return holder.lib;
+}
+
+FT_Pos to26dot6(float v) {
+    return FT_Pos(std::lround(std::clamp(double(v), -1.0e6, 1.0e6) * 64.0));
+}
+FT_Vector toVector(Point p) {
+    return FT_Vector{to26dot6(p.x), to26dot6(p.y)};
+}
+
+// A path as a FreeType outline (each subpath one contour, closed implicitly).
+struct OutlineBuilder {
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> contours;
+    void endContour() {
+        if (!points.empty() && (contours.empty() || contours.back() != short(points.size() - 1)))
+            contours.push_back(short(points.size() - 1));
+    }
+    void add(Point p, char tag) {
+        points.push_back(toVector(p));
+        tags.push_back(tag);
+    }
+    explicit OutlineBuilder(const Path& path) {
+        for (const Path::Element& e : path.elements()) {
+            switch (e.op) {
+                case Path::Op::Move:
+                    endContour();
+                    add(e.p[0], FT_CURVE_TAG_ON);
+                    break;
+                case Path::Op::Line:
+                    add(e.p[0], FT_CURVE_TAG_ON);
+                    break;
+                case Path::Op::Quad:
+                    add(e.p[0], FT_CURVE_TAG_CONIC);
+                    add(e.p[1], FT_CURVE_TAG_ON);
+                    break;
+                case Path::Op::Cubic:
+                    add(e.p[0], FT_CURVE_TAG_CUBIC);
+                    add(e.p[1], FT_CURVE_TAG_CUBIC);
+                    add(e.p[2], FT_CURVE_TAG_ON);
+                    break;
+                case Path::Op::Close:
+                    break;
+            }
+        }
+        endContour();
+    }
+    bool fits() const { return points.size() < 32000 && contours.size() < 32000; }
+    FT_Outline outline(FillRule rule) {
+        FT_Outline o{};
+        o.n_points = short(points.size());
+        o.n_contours = short(contours.size());
+        o.points = points.data();
+        o.tags = tags.data();
+        o.contours = contours.data();
+        o.flags = rule == FillRule::EvenOdd ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE;
+        return o;
+    }
+};
+
+// Feeds every subpath of a device path to a stroker; open unless closed.
+void strokeSubpaths(FT_Stroker stroker, const Path& path) {
+    const auto& els = path.elements();
+    for (size_t i = 0; i < els.size();) {
+        if (els[i].op != Path::Op::Move) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        bool closed = false;
+        while (end < els.size() && els[end].op != Path::Op::Move) {
+            if (els[end].op == Path::Op::Close) closed = true;
+            ++end;
+        }
+        if (end - i > 1) {
+            FT_Vector start = toVector(els[i].p[0]);
+            if (FT_Stroker_BeginSubPath(stroker, &start, !closed) == 0) {
+                for (size_t k = i + 1; k < end; ++k) {
+                    const Path::Element& e = els[k];
+                    FT_Vector a = toVector(e.p[0]), b = toVector(e.p[1]), c = toVector(e.p[2]);
+                    switch (e.op) {
+                        case Path::Op::Line:
+                            FT_Stroker_LineTo(stroker, &a);
+                            break;
+                        case Path::Op::Quad:
+                            FT_Stroker_ConicTo(stroker, &a, &b);
+                            break;
+                        case Path::Op::Cubic:
+                            FT_Stroker_CubicTo(stroker, &a, &b, &c);
+                            break;
+                        default:
+                            break;
+                    }
+                }
+                FT_Stroker_EndSubPath(stroker);
+            }
+        }
+        i = end;
+    }
+}
+
+template <typename SpanFn>
+void spanTrampoline(int y, int count, const FT_Span* spans, void* user) {
+    auto& fn = *static_cast<SpanFn*>(user);
+    for (int i = 0; i < count; ++i) fn(y, int(spans[i].x), int(spans[i].len), int(spans[i].coverage));
+}
+
 }  // namespace
+
+void Gradient::premultipliedAt(float t, float out[4]) const {
+    if (stops.empty()) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    auto premul = [](const Color& c, float o[4]) {
+        o[0] = c.r * c.a, o[1] = c.g * c.a, o[2] = c.b * c.a, o[3] = c.a;
+    };
+    if (!(t > stops.front().location)) return premul(stops.front().color, out);
+    if (t >= stops.back().location) return premul(stops.back().color, out);
+    size_t i = 1;
+    while (i < stops.size() && stops[i].location < t) ++i;
+    const Stop& a = stops[i - 1];
+    const Stop& b = stops[i];
+    const float span = b.location - a.location;
+    const float f = span > 0 ? (t - a.location) / span : 1;
+    float pa[4], pb[4];
+    premul(a.color, pa);
+    premul(b.color, pb);
+    for (int k = 0; k < 4; ++k) out[k] = pa[k] + (pb[k] - pa[k]) * f;
+}
 
 core::Ref<BitmapContext> BitmapContext::create(void* data, int width, int height, int bitsPerComponent,
                                                int bytesPerRow, ColorSpace space, AlphaInfo alpha) {
@@ -136,10 +284,16 @@ AffineTransform BitmapContext::deviceTransform() const {
 }
 
 void BitmapContext::blendPixel(uint8_t* p, const float premul[4], int coverage) const {
-    const int sa = int(std::lround(premul[3] * coverage));
+    if (state_.clip || state_.alpha != 1) {  // the clip and the global alpha, for every painter
+        const size_t offset = size_t(p - data_);
+        const int x = int(offset % size_t(bytesPerRow_)) / bpp_, y = int(offset / size_t(bytesPerRow_));
+        coverage = int(std::lround(div255(coverage * clipAt(x, y)) * std::clamp(state_.alpha, 0.0f, 1.0f)));
+        if (coverage == 0) return;
+    }
+    const int sa = int(std::lround(premul[3] * static_cast<float>(coverage)));
     const bool copy = state_.blend == BlendMode::Copy;
     const int keep = copy ? 0 : 255 - sa;
-    auto src = [&](int i) { return int(std::lround(premul[i] * coverage)); };
+    auto src = [&](int i) { return int(std::lround(premul[i] * static_cast<float>(coverage))); };
     switch (bpp_) {
         case 4:
             for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::min(255, src(i) + div255(p[i] * keep)));
@@ -147,8 +301,9 @@ void BitmapContext::blendPixel(uint8_t* p, const float premul[4], int coverage) 
             break;
         default:
             if (space_ == ColorSpace::Gray) {
-                const int lum = int(
-                    std::lround((premul[0] * 0.299f + premul[1] * 0.587f + premul[2] * 0.114f) * coverage));
+                const int lum =
+                    int(std::lround((premul[0] * 0.299f + premul[1] * 0.587f + premul[2] * 0.114f) *
+                                    static_cast<float>(coverage)));
                 p[0] = uint8_t(std::min(255, lum + div255(p[0] * keep)));
             } else {
                 p[0] = uint8_t(std::min(255, sa + div255(p[0] * keep)));
@@ -191,7 +346,7 @@ void BitmapContext::paintRect(const Rect& rect, bool clear) {
     pixelSpan(d.minY(), d.maxY(), height_, &y0, &y1);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            Point u = inv.apply(Point{x + 0.5f, y + 0.5f});
+            Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
             if (u.x >= r.minX() && u.x < r.maxX() && u.y >= r.minY() && u.y < r.maxY())
                 paint(data_ + size_t(y) * bytesPerRow_ + size_t(x) * bpp_);
         }
@@ -219,6 +374,7 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
     pixelSpan(d.minX(), d.maxX(), width_, &x0, &x1);
     pixelSpan(d.minY(), d.maxY(), height_, &y0, &y1);
     if (x0 >= x1 || y0 >= y1) return;
+    const bool plain = !state_.clip && state_.alpha == 1;  // no clip or alpha: the integer paths apply
 
     auto put = [&](uint8_t* p, const uint8_t* s) {
         float premul[4];
@@ -231,11 +387,11 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
         } else {
             const float a = s[3] / 255.0f;
             if (s[3] == 0 && state_.blend == BlendMode::Normal) return;
-            if (s[3] == 255 && bpp_ == 4) {  // opaque: a plain copy
+            if (plain && s[3] == 255 && bpp_ == 4) {  // opaque: a plain copy
                 p[0] = s[0], p[1] = s[1], p[2] = s[2], p[3] = 255;
                 return;
             }
-            if (bpp_ == 4 && state_.blend == BlendMode::Normal) {  // source-over in integers
+            if (plain && bpp_ == 4 && state_.blend == BlendMode::Normal) {  // source-over in integers
                 const int sa = s[3], keep = 255 - sa;
                 for (int i = 0; i < 3; ++i) p[i] = uint8_t(div255(s[i] * sa) + div255(p[i] * keep));
                 p[3] = alpha_ == AlphaInfo::NoneSkipLast ? 255 : uint8_t(sa + div255(p[3] * keep));
@@ -260,7 +416,7 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
     if (isAxisAligned(m)) {
         std::vector<int> cols(size_t(x1 - x0));
         for (int x = x0; x < x1; ++x) cols[size_t(x - x0)] = column((x + 0.5 - m.tx) / m.a);
-        const bool fast = !mask && bpp_ == 4 && state_.blend == BlendMode::Normal;
+        const bool fast = plain && !mask && bpp_ == 4 && state_.blend == BlendMode::Normal;
         const bool skip = alpha_ == AlphaInfo::NoneSkipLast;
         for (int y = y0; y < y1; ++y) {
             const int iy = row((y + 0.5 - m.ty) / m.d);
@@ -292,7 +448,7 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
     }
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            Point u = inv.apply(Point{x + 0.5f, y + 0.5f});
+            Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
             const int ix = column(u.x), iy = row(u.y);
             if (ix >= 0 && iy >= 0)
                 put(data_ + size_t(y) * bytesPerRow_ + size_t(x) * bpp_, image->pixel(ix, iy));
@@ -310,7 +466,7 @@ void BitmapContext::showGlyphsAtPoint(float x, float y, const uint16_t* glyphs, 
     float pen = 0;
     for (size_t i = 0; i < count; ++i) {
         positions[i] = Point{x + t.a * pen, y + t.b * pen};
-        pen += advances[i] * unit;
+        pen += static_cast<float>(advances[i]) * unit;
     }
     showGlyphsAtPositions(glyphs, positions.data(), count);
 }
@@ -349,6 +505,193 @@ void BitmapContext::showGlyphsAtPositions(const uint16_t* glyphs, const Point* p
             }
         }
     }
+}
+
+Point BitmapContext::toDevice(float x, float y) const {
+    return deviceTransform().apply(Point{x, y});
+}
+
+void BitmapContext::moveToPoint(float x, float y) {
+    path_.moveTo(toDevice(x, y));
+}
+void BitmapContext::addLineToPoint(float x, float y) {
+    path_.lineTo(toDevice(x, y));
+}
+void BitmapContext::addQuadCurveToPoint(float cx, float cy, float x, float y) {
+    path_.quadTo(toDevice(cx, cy), toDevice(x, y));
+}
+void BitmapContext::addCurveToPoint(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+    path_.curveTo(toDevice(c1x, c1y), toDevice(c2x, c2y), toDevice(x, y));
+}
+void BitmapContext::addArcToPoint(float x1, float y1, float x2, float y2, float radius) {
+    Point device;
+    const AffineTransform m = deviceTransform();
+    if (!path_.currentPoint(&device) || isSingular(m)) {
+        moveToPoint(x1, y1);
+        return;
+    }
+    const Point p0 = m.inverted().apply(device);
+    const double ax = double(p0.x) - x1, ay = double(p0.y) - y1, bx = double(x2) - x1, by = double(y2) - y1;
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    const double cross = ax * by - ay * bx;
+    if (!(radius > 0) || la == 0 || lb == 0 || std::fabs(cross) < 1e-9 * la * lb) {
+        addLineToPoint(x1, y1);
+        return;
+    }
+    const double ux = ax / la, uy = ay / la, vx = bx / lb, vy = by / lb;
+    const double theta = std::acos(std::clamp(ux * vx + uy * vy, -1.0, 1.0));  // angle at the corner
+    const double d = radius / std::tan(theta / 2);                             // corner to tangent points
+    const double k = 4.0 / 3.0 * std::tan((M_PI - theta) / 4) * radius;        // cubic handle length
+    const double t1x = x1 + ux * d, t1y = y1 + uy * d, t2x = x1 + vx * d, t2y = y1 + vy * d;
+    addLineToPoint(float(t1x), float(t1y));
+    addCurveToPoint(float(t1x - ux * k), float(t1y - uy * k), float(t2x - vx * k), float(t2y - vy * k),
+                    float(t2x), float(t2y));
+}
+
+void BitmapContext::addRect(const Rect& r) {
+    Path p;
+    p.addRect(r);
+    addPath(p);
+}
+void BitmapContext::addEllipseInRect(const Rect& r) {
+    Path p;
+    p.addEllipseInRect(r);
+    addPath(p);
+}
+void BitmapContext::addRoundedRect(const Rect& r, float rx, float ry) {
+    Path p;
+    p.addRoundedRect(r, rx, ry);
+    addPath(p);
+}
+void BitmapContext::addPath(const Path& path) {
+    path_.addPath(path, deviceTransform());
+}
+
+template <typename SpanFn>
+void BitmapContext::rasterize(const Path& devicePath, FillRule rule, bool stroke, SpanFn&& fn) const {
+    FT_Library lib = rasterLibrary();
+    if (!lib || devicePath.isEmpty()) return;
+    FT_Raster_Params params{};
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = &spanTrampoline<std::remove_reference_t<SpanFn>>;
+    params.user = &fn;
+    params.clip_box = FT_BBox{0, 0, width_, height_};
+    if (!stroke) {
+        OutlineBuilder builder(devicePath);
+        if (!builder.fits()) {
+            core::log("BitmapContext: path too large to fill (%zu points)", builder.points.size());
+            return;
+        }
+        FT_Outline outline = builder.outline(rule);
+        params.source = &outline;
+        FT_Outline_Render(lib, &outline, &params);
+        return;
+    }
+    const AffineTransform& m = state_.ctm;
+    const double scale = std::sqrt(std::fabs(double(m.a) * m.d - double(m.b) * m.c));
+    const double radius = state_.lineWidth * scale / 2;
+    if (!(radius > 0)) return;
+    FT_Stroker stroker = nullptr;
+    if (FT_Stroker_New(lib, &stroker) != 0) return;
+    const FT_Stroker_LineCap caps[] = {FT_STROKER_LINECAP_BUTT, FT_STROKER_LINECAP_ROUND,
+                                       FT_STROKER_LINECAP_SQUARE};
+    const FT_Stroker_LineJoin joins[] = {FT_STROKER_LINEJOIN_MITER_VARIABLE, FT_STROKER_LINEJOIN_ROUND,
+                                         FT_STROKER_LINEJOIN_BEVEL};
+    FT_Stroker_Set(stroker, FT_Fixed(std::lround(radius * 64)), caps[int(state_.lineCap)],
+                   joins[int(state_.lineJoin)], FT_Fixed(4) << 16);
+    strokeSubpaths(stroker, devicePath);
+    FT_UInt nPoints = 0, nContours = 0;
+    FT_Outline outline{};
+    if (FT_Stroker_GetCounts(stroker, &nPoints, &nContours) == 0 && nPoints > 0 && nPoints < 32000 &&
+        FT_Outline_New(lib, nPoints, FT_Int(nContours), &outline) == 0) {
+        outline.n_points = 0;
+        outline.n_contours = 0;
+        FT_Stroker_Export(stroker, &outline);
+        params.source = &outline;
+        FT_Outline_Render(lib, &outline, &params);
+        FT_Outline_Done(lib, &outline);
+    }
+    FT_Stroker_Done(stroker);
+}
+
+int BitmapContext::clipAt(int x, int y) const {
+    return state_.clip ? (*state_.clip)[size_t(y) * width_ + x] : 255;
+}
+
+void BitmapContext::paintPath(const Path& devicePath, FillRule rule, bool stroke, const Color& color) {
+    const float premul[4] = {color.r * color.a, color.g * color.a, color.b * color.a, color.a};
+    rasterize(devicePath, rule, stroke, [&](int y, int x0, int len, int coverage) {
+        if (y < 0 || y >= height_) return;
+        uint8_t* line = data_ + size_t(y) * bytesPerRow_;
+        for (int x = std::max(0, x0); x < std::min(width_, x0 + len); ++x)
+            blendPixel(line + size_t(x) * bpp_, premul, coverage);
+    });
+}
+
+void BitmapContext::fillPath(FillRule rule) {
+    paintPath(path_, rule, false, state_.fill);
+    path_.clear();
+}
+
+void BitmapContext::strokePath() {
+    paintPath(path_, FillRule::NonZero, true, state_.stroke);
+    path_.clear();
+}
+
+void BitmapContext::clip(FillRule rule) {
+    auto mask = std::make_shared<std::vector<uint8_t>>(size_t(width_) * height_, 0);
+    rasterize(path_, rule, false, [&](int y, int x0, int len, int coverage) {
+        if (y < 0 || y >= height_) return;
+        for (int x = std::max(0, x0); x < std::min(width_, x0 + len); ++x)
+            (*mask)[size_t(y) * width_ + x] = uint8_t(coverage);
+    });
+    if (state_.clip)
+        for (size_t i = 0; i < mask->size(); ++i)
+            (*mask)[i] = uint8_t(div255((*mask)[i] * (*state_.clip)[i]));
+    state_.clip = std::move(mask);
+    path_.clear();
+}
+
+void BitmapContext::clipToRect(const Rect& r) {
+    Path saved = std::move(path_);
+    path_.clear();
+    addRect(r);
+    clip();
+    path_ = std::move(saved);
+}
+
+template <typename ColorFn>
+void BitmapContext::paintEverywhere(ColorFn&& colorAt) {
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* line = data_ + size_t(y) * bytesPerRow_;
+        for (int x = 0; x < width_; ++x) {
+            if (clipAt(x, y) == 0) continue;
+            float premul[4];
+            colorAt(x + 0.5f, y + 0.5f, premul);
+            blendPixel(line + size_t(x) * bpp_, premul, 255);
+        }
+    }
+}
+
+void BitmapContext::drawLinearGradient(const Gradient& g, Point start, Point end) {
+    const Point p0 = toDevice(start.x, start.y), p1 = toDevice(end.x, end.y);
+    const double dx = p1.x - p0.x, dy = p1.y - p0.y, len2 = dx * dx + dy * dy;
+    paintEverywhere([&](float x, float y, float out[4]) {
+        const double t = len2 > 0 ? ((x - p0.x) * dx + (y - p0.y) * dy) / len2 : 1.0;
+        g.premultipliedAt(float(t), out);
+    });
+}
+
+void BitmapContext::drawRadialGradient(const Gradient& g, Point center, float r0, float r1) {
+    const AffineTransform m = deviceTransform();
+    if (isSingular(m)) return;
+    const AffineTransform inv = m.inverted();
+    paintEverywhere([&](float x, float y, float out[4]) {
+        const Point u = inv.apply(Point{x, y});
+        const double d = std::hypot(double(u.x) - center.x, double(u.y) - center.y);
+        const double t = r1 != r0 ? (d - r0) / (double(r1) - r0) : (d >= r1 ? 1.0 : 0.0);
+        g.premultipliedAt(float(t), out);
+    });
 }
 
 core::Ref<Image> BitmapContext::createImage() const {

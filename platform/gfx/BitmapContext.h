@@ -11,24 +11,50 @@
 // unit per pixel. The current transform (CTM) maps user space onto that;
 // translate/scale/rotate act before what is already there. Drawing is
 // source-over ("normal") except clearRect, which writes zeros, and the Copy
-// blend mode, which replaces. Clipping is to the bitmap only.
+// blend mode, which replaces.
+//
+// Vector drawing: the current path (not part of the graphics state) is built
+// in user space and kept in device space, mapped by the CTM in force when each
+// point is added. fillPath, strokePath and clip consume it. Edges are
+// anti-aliased (FreeType's smooth rasteriser: a pixel gets the fraction of its
+// area inside the shape). Everything painted (paths, gradients, rectangles,
+// images, glyphs) after clipToRect/clip is limited to the clip (an 8-bit
+// coverage mask in the graphics state, so restoreGState undoes it; clearRect
+// ignores it) and scaled by the global alpha.
 //
 // A context belongs to one thread at a time. The current-context stack
 // (pushContext/popContext) is per thread.
 #include <cstdint>
 #include <vector>
 
+#include <memory>
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/Path.h"
 
 namespace gfx {
 
 enum class BlendMode { Normal, Copy };
 enum class TextDrawingMode { Fill, Invisible };
+enum class LineCap { Butt, Round, Square };
+enum class LineJoin { Miter, Round, Bevel };
+
+// Colour stops for the gradient painters: locations 0..1 in increasing order,
+// colours straight alpha. Between stops colours blend linearly (premultiplied);
+// before the first and after the last the end colours continue.
+struct Gradient {
+    struct Stop {
+        float location;
+        Color color;
+    };
+    std::vector<Stop> stops;
+    // The colour at t, premultiplied (r, g, b, a from 0 to 1).
+    void premultipliedAt(float t, float out[4]) const;
+};
 
 class BitmapContext : public core::Object {
 public:
@@ -59,6 +85,49 @@ public:
     void setGrayFillColor(float gray, float alpha) { state_.fill = Color::gray(gray, alpha); }
     const Color& fillColor() const { return state_.fill; }
     void setBlendMode(BlendMode mode) { state_.blend = mode; }
+    void setStrokeColor(const Color& c) { state_.stroke = c; }
+    const Color& strokeColor() const { return state_.stroke; }
+    // In user units (scaled by the CTM's mean scale); 1 at first.
+    void setLineWidth(float width) { state_.lineWidth = width; }
+    float lineWidth() const { return state_.lineWidth; }
+    void setLineCap(LineCap cap) { state_.lineCap = cap; }
+    void setLineJoin(LineJoin join) { state_.lineJoin = join; }
+    // Multiplies the alpha of everything painted (0..1); 1 at first.
+    void setAlpha(float alpha) { state_.alpha = alpha; }
+    float alpha() const { return state_.alpha; }
+
+    // The current path, in user space.
+    void beginPath() { path_.clear(); }
+    void moveToPoint(float x, float y);
+    void addLineToPoint(float x, float y);
+    void addQuadCurveToPoint(float cx, float cy, float x, float y);
+    void addCurveToPoint(float c1x, float c1y, float c2x, float c2y, float x, float y);
+    // A line towards (x1, y1), then an arc of `radius` tangent to the lines
+    // current point → (x1, y1) and (x1, y1) → (x2, y2), ending on the
+    // second; a plain line to (x1, y1) when the three points are in line or
+    // the radius is 0 (rounded corners of buttons and panels).
+    void addArcToPoint(float x1, float y1, float x2, float y2, float radius);
+    void closePath() { path_.close(); }
+    void addRect(const Rect& r);
+    void addEllipseInRect(const Rect& r);
+    void addRoundedRect(const Rect& r, float rx, float ry);
+    // A path made elsewhere, in user space.
+    void addPath(const Path& path);
+    // The current path in device pixels (y down from the top row).
+    const Path& currentDevicePath() const { return path_; }
+
+    // Fill, stroke (line width, cap and join; subpaths stay open unless
+    // closed) or clip to the current path, which is then cleared.
+    void fillPath(FillRule rule = FillRule::NonZero);
+    void strokePath();
+    void clip(FillRule rule = FillRule::NonZero);
+    void clipToRect(const Rect& r);
+
+    // Paint the whole clip area with a gradient: linear along start → end
+    // (user space), or radial around `center` from radius r0 (t = 0) to r1
+    // (t = 1), the radii measured in user space.
+    void drawLinearGradient(const Gradient& g, Point start, Point end);
+    void drawRadialGradient(const Gradient& g, Point center, float r0, float r1);
 
     // Painting. Rectangles are in user space; a pixel is painted when its
     // centre lies inside the transformed rectangle.
@@ -100,6 +169,13 @@ private:
         core::Ref<Font> font;
         float fontSize = 0;
         TextDrawingMode textMode = TextDrawingMode::Fill;
+        Color stroke = Color::black();
+        float lineWidth = 1;
+        LineCap lineCap = LineCap::Butt;
+        LineJoin lineJoin = LineJoin::Miter;
+        float alpha = 1;
+        // width × height coverage bytes; null = no clip. Shared, never changed in place.
+        std::shared_ptr<const std::vector<uint8_t>> clip;
     };
 
     // User space → memory pixels (y down).
@@ -107,6 +183,16 @@ private:
     // Blends a premultiplied colour with coverage (0..255) into one pixel.
     void blendPixel(uint8_t* p, const float premul[4], int coverage) const;
     void paintRect(const Rect& r, bool clear);
+    // Spans (device row, first column, length, coverage) of a device path.
+    template <typename SpanFn>
+    void rasterize(const Path& devicePath, FillRule rule, bool stroke, SpanFn&& fn) const;
+    // Paints spans of coverage in a solid colour through the clip and alpha.
+    void paintPath(const Path& devicePath, FillRule rule, bool stroke, const Color& color);
+    // Paints every clipped pixel with colour(x + 0.5, y + 0.5) (device, premultiplied).
+    template <typename ColorFn>
+    void paintEverywhere(ColorFn&& colorAt);
+    int clipAt(int x, int y) const;
+    Point toDevice(float x, float y) const;
 
     int width_ = 0, height_ = 0, bytesPerRow_ = 0, bpp_ = 0;
     ColorSpace space_ = ColorSpace::None;
@@ -115,6 +201,7 @@ private:
     std::vector<uint8_t> own_;
     State state_;
     std::vector<State> saved_;
+    Path path_;
 };
 
 // The current context of the calling thread (the top of its stack), or null.

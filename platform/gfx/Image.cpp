@@ -1,6 +1,8 @@
 #include "platform/gfx/Image.h"
 
 #include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -64,7 +66,22 @@ void jpegExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-void jpegSilence(j_common_ptr, int) {}
+// Warnings stay silent, except those that mean the picture's data ended
+// early (the library would fill the rest in grey): those are errors.
+void jpegWarning(j_common_ptr cinfo, int level) {
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) (*cinfo->err->error_exit)(cinfo);
+}
+
+// Empty when a decoder may reserve pixels for `width` × `height`; otherwise why not.
+std::string sizeRefusal(unsigned long width, unsigned long height) {
+    if (width == 0 || height == 0) return core::format("image of %lu x %lu pixels is empty", width, height);
+    if (width > unsigned(kMaxImageDimension) || height > unsigned(kMaxImageDimension) ||
+        width * height > kMaxImagePixels)
+        return core::format("image of %lu x %lu pixels is too large (at most %d a side and %zu pixels)",
+                            width, height, kMaxImageDimension, kMaxImagePixels);
+    return {};
+}
 
 }  // namespace
 
@@ -86,6 +103,11 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, s
     png_uint_32 w = 0, h = 0;
     int depth = 0, type = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
+    error = sizeRefusal(w, h);
+    if (!error.empty()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
 
     ColorSpace space =
@@ -124,7 +146,7 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = jpegExit;
-    jerr.mgr.emit_message = jpegSilence;
+    jerr.mgr.emit_message = jpegWarning;
     jerr.message = &error;
     std::vector<uint8_t>& out = pixels(image);
     std::vector<uint8_t> cmykRow;
@@ -133,11 +155,11 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxJpegDecoderBytes;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > unsigned(kMaxImageDimension) ||
-        cinfo.image_height > unsigned(kMaxImageDimension)) {
-        error = "image too large";
+    error = sizeRefusal(cinfo.image_width, cinfo.image_height);
+    if (!error.empty()) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

@@ -85,6 +85,13 @@ private:
 // Largest width or height a decoder accepts; larger files are refused before
 // any pixel memory is reserved.
 inline constexpr int kMaxImageDimension = 16384;
+// Most pixels a decoded picture may have (a 4096 × 4096 texture, 64 MiB of
+// RGBA); larger canvases are refused before any pixel memory is reserved.
+inline constexpr size_t kMaxImagePixels = size_t(4096) * 4096;
+// Most memory the JPEG decoder may take for its own work (a progressive
+// file keeps every coefficient of the picture: 96 MiB for 4096 × 4096 in
+// colour); a file needing more is refused.
+inline constexpr long kMaxJpegDecoderBytes = 192L << 20;
 // The largest image file read (a compressed image beyond this is not a texture).
 inline constexpr size_t kMaxImageFileBytes = size_t(64) << 20;
 

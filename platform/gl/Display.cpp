@@ -24,6 +24,7 @@ struct State {
     std::atomic<bool> quit{false};
     std::function<void(const PointerEvent&)> pointerHandler;
     std::function<void(const KeyEvent&)> keyHandler;
+    std::function<void(WindowEvent)> windowHandler;
     bool mouseDown = false;
 };
 
@@ -241,6 +242,22 @@ void Display::pumpEvents() {
                     pointer.phase = PointerEvent::Phase::Cancelled;
                     deliverPointerEvent(pointer);
                 }
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        deliverWindowEvent(WindowEvent::FocusLost);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        deliverWindowEvent(WindowEvent::FocusGained);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        deliverWindowEvent(WindowEvent::Minimized);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        deliverWindowEvent(WindowEvent::Restored);
+                        break;
+                    default:
+                        break;
+                }
                 break;
             default:
                 break;
@@ -271,6 +288,15 @@ void Display::setKeyHandler(std::function<void(const KeyEvent&)> handler) {
 
 void Display::deliverKeyEvent(const KeyEvent& event) {
     auto& handler = state().keyHandler;
+    if (handler) handler(event);
+}
+
+void Display::setWindowEventHandler(std::function<void(WindowEvent)> handler) {
+    state().windowHandler = std::move(handler);
+}
+
+void Display::deliverWindowEvent(WindowEvent event) {
+    auto& handler = state().windowHandler;
     if (handler) handler(event);
 }
 

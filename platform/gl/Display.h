@@ -43,6 +43,10 @@ struct KeyEvent {
     double timestamp = 0;    // seconds
 };
 
+// The window's own changes that the application hears of: it lost or got
+// the keyboard focus, it was minimised or restored.
+enum class WindowEvent { FocusLost, FocusGained, Minimized, Restored };
+
 class Display {
 public:
     // Opens the headless display. Returns true when it is open (also when it
@@ -63,7 +67,8 @@ public:
 
     // Handles the window's pending events: a close request sets the quit
     // flag; mouse and finger events go to the pointer handler, key events to
-    // the key handler. Headless, it does nothing. Main thread; the app calls
+    // the key handler, focus and minimising to the window-event handler.
+    // Headless, it does nothing. Main thread; the app calls
     // it once per run-loop pass.
     static void pumpEvents();
     static bool quitRequested();
@@ -78,6 +83,11 @@ public:
     static void setKeyHandler(std::function<void(const KeyEvent&)> handler);
     // Hands `event` to the key handler at once, as pumpEvents does. Main thread.
     static void deliverKeyEvent(const KeyEvent& event);
+    // Receives the window's focus and minimise events during pumpEvents
+    // (null drops them).
+    static void setWindowEventHandler(std::function<void(WindowEvent)> handler);
+    // Hands `event` to the window-event handler at once. Main thread.
+    static void deliverWindowEvent(WindowEvent event);
 };
 
 }  // namespace gl

@@ -168,7 +168,7 @@ inline void tick(float dt) {
 }
 
 // A director of a 320 × 480 window, for the actions that read the screen size.
-class ScreenDirector : public engine::DirectorInterface {
+class ScreenDirector final : public engine::DirectorInterface {
 public:
     gfx::Size winSize() override { return {320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return p; }

@@ -120,7 +120,7 @@ TEST_F(PropertyAction, EveryBuiltInKeyAndTheRGBAOpacity) {
         {"scaleX", [](CCNode* n) { return n->scaleX(); }},
         {"scaleY", [](CCNode* n) { return n->scaleY(); }},
         {"vertexZ", [](CCNode* n) { return n->vertexZ(); }},
-        {"opacity", [](CCNode* n) { return float(dynamic_cast<RGBANode*>(n)->opacity()); }},
+        {"opacity", [](CCNode* n) { return float(static_cast<RGBANode*>(n)->opacity()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -166,7 +166,7 @@ TEST_F(Ease, FractionalInOutRateIsContinuousAndMonotonic) {
         SCOPED_TRACE(rate);
         float previous = -1;
         for (int i = 0; i <= 100; ++i) {
-            float v = eased(with<CCEaseInOut>(rate), i / 100.0f);
+            float v = eased(with<CCEaseInOut>(rate), static_cast<float>(i) / 100.0f);
             ASSERT_FALSE(std::isnan(v)) << i;
             EXPECT_GE(v, previous) << i;
             previous = v;

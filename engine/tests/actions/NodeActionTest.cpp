@@ -55,13 +55,13 @@ TEST_F(Motion, MoveToAndMoveByFromEachStart) {
     auto by = CCMoveBy::actionWithDuration(1, {20, 40});
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        node->setPosition({10 + 100.0f * run, 10});
+        node->setPosition({10 + 100.0f * static_cast<float>(run), 10});
         auto p = positions(to, node, {0.5f, 1});
-        expectPoint(p[0], (10 + 100.0f * run + 30) / 2, 30);
+        expectPoint(p[0], (10 + 100.0f * static_cast<float>(run) + 30) / 2, 30);
         expectPoint(p[1], 30, 50);  // the same end point each time
-        node->setPosition({10 + 100.0f * run, 10});
+        node->setPosition({10 + 100.0f * static_cast<float>(run), 10});
         p = positions(by, node, {0.5f, 1});
-        expectPoint(p[1], 30 + 100.0f * run, 50);  // the same displacement each time
+        expectPoint(p[1], 30 + 100.0f * static_cast<float>(run), 50);  // the same displacement each time
     }
     auto back = by->reverse();
     node->setPosition({0, 0});
@@ -116,7 +116,7 @@ TEST_F(Motion, AbsoluteJumpAndBezierSurviveRestartsAndCopies) {
         SCOPED_TRACE(k.name);
         core::Ref<CCNode> node = CCNode::node();
         for (int run = 0; run < 3; ++run) {
-            node->setPosition({10.0f * run, 0});
+            node->setPosition({10.0f * static_cast<float>(run), 0});
             expectPoint(positions(k.action, node, {1})[0], 200, 100);
         }
         node->setPosition({-50, 7});
@@ -352,9 +352,13 @@ TEST_F(Instant, VisibilityPlacementAndFlipAtStartWithTheirReverses) {
         EXPECT_EQ(c.action->copy()->tag(), -1);
     }
     auto flipBack = CCFlipX::actionWithFlipX(true)->reverse();
-    EXPECT_FALSE(dynamic_cast<CCFlipX*>(flipBack.get())->flipX());
-    EXPECT_EQ(dynamic_cast<CCPlace*>(CCPlace::actionWithPosition({1, 2})->reverse().get())->position(),
-              (gfx::Point{1, 2}));
+    auto* flip = dynamic_cast<CCFlipX*>(flipBack.get());
+    ASSERT_NE(flip, nullptr);
+    EXPECT_FALSE(flip->flipX());
+    auto placeBack = CCPlace::actionWithPosition({1, 2})->reverse();
+    auto* place = dynamic_cast<CCPlace*>(placeBack.get());
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->position(), (gfx::Point{1, 2}));
 }
 
 // The object a call-back action calls.

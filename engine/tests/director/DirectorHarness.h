@@ -80,7 +80,7 @@ protected:
 };
 
 // The touch dispatcher as the director sees it: logs every call.
-class FakeTouchDispatcher : public engine::TouchDispatcherInterface, public EAGLTouchDelegate {
+class FakeTouchDispatcher final : public engine::TouchDispatcherInterface, public EAGLTouchDelegate {
 public:
     EAGLTouchDelegate* touchDelegate() override { return this; }
     void setDispatchEvents(bool dispatch) override;

@@ -36,9 +36,10 @@ protected:
 TEST_F(GridEffects, StartGivesTheNodeAnActiveGridOfTheActionsKindAndSize) {
     Ref<CCWaves3D> waves = CCWaves3D::actionWithWaves(1, 10, ccg(4, 6), 1);
     waves->startWithTarget(node.get());
-    ASSERT_NE(grid(), nullptr);
-    EXPECT_TRUE(grid()->active());
-    EXPECT_EQ(grid()->gridSize(), ccg(4, 6));
+    CCGrid3D* started = grid();
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->active());
+    EXPECT_EQ(started->gridSize(), ccg(4, 6));
 
     // A second action replaces the grid and switches the old one off.
     Ref<CCGridBase> old(grid());
@@ -53,14 +54,18 @@ TEST_F(GridEffects, ReuseGridLetsTheNextActionContinueFromTheCurrentShape) {
     const ccVertex3F shaped = grid()->vertex(ccg(2, 2));
     Ref<CCReuseGrid> reuse = CCReuseGrid::actionWithTimes(1);
     reuse->startWithTarget(node.get());
-    EXPECT_EQ(grid()->reuseGrid(), 1);
+    CCGrid3D* reused = grid();
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reused->reuseGrid(), 1);
 
     CCGridBase* before = grid();
     Ref<CCShaky3D> still = CCShaky3D::actionWithRange(0, false, ccg(4, 4), 1);
     run(still.get(), 0.5f);
     EXPECT_EQ(grid(), before);
-    EXPECT_EQ(grid()->reuseGrid(), 0);
-    EXPECT_TRUE(vertexNear(grid()->originalVertex(ccg(2, 2)), shaped));
+    CCGrid3D* after = grid();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->reuseGrid(), 0);
+    EXPECT_TRUE(vertexNear(after->originalVertex(ccg(2, 2)), shaped));
 }
 
 TEST_F(GridEffects, AGridWithReusesLeftRejectsAMismatchingAction) {
@@ -79,8 +84,9 @@ TEST_F(GridEffects, StopGridSwitchesOffAndKeepsTheGrid) {
     run(CCWaves3D::actionWithWaves(1, 10, ccg(2, 2), 1).get(), 0);
     Ref<CCStopGrid> stop = CCStopGrid::action();
     stop->startWithTarget(node.get());
-    ASSERT_NE(grid(), nullptr);
-    EXPECT_FALSE(grid()->active());
+    CCGrid3D* kept = grid();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->active());
 }
 
 TEST_F(GridEffects, WavesRippleAndTwirlAtKnownVertices) {

@@ -33,6 +33,7 @@
 #include "engine/textures/CCTextureCache.h"
 #include "engine/touch/CCLayer.h"
 #include "platform/core/testing/AllocFailure.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 using core::Ref;
 using core::testing::AllocFailure;
@@ -163,6 +164,47 @@ TEST_F(CreationFailure, EveryCreatorKeepsItsPromiseWhicheverAllocationFails) {
         }
         EXPECT_TRUE(finished);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first allocation a sprite sheet makes when a sprite joins a full sheet
+// is the atlas's larger quad array: when it fails the sprite is not added,
+// and the sheet and its atlas are as they were.
+TEST_F(CreationFailure, ASpriteAFullSheetCannotMakeRoomForIsNotAdded) {
+    Ref<CCTexture2D> texture = whiteTexture();
+    Ref<CCSpriteSheet> sheet = CCSpriteSheet::spriteSheetWithTexture(texture.get(), 2);
+    ASSERT_TRUE(sheet);
+    std::vector<Ref<CCSprite>> sprites;
+    for (int i = 0; i < 2; ++i) {
+        sprites.push_back(sheet->createSpriteWithRect(gfx::makeRect(0, 0, 4, 4)));
+        sheet->addChild(sprites.back());
+    }
+    Ref<CCSprite> extra = sheet->createSpriteWithRect(gfx::makeRect(0, 0, 4, 4));
+    bool fired = false;
+    core::testing::expectAssertion(
+        [&] {
+            AllocFailure failing(1);  // armed only around the call
+            try {
+                sheet->addChild(extra);
+            } catch (...) {
+                fired = failing.fired();
+                throw;
+            }
+        },
+        "the atlas cannot grow");
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(extra->parent(), nullptr);
+    EXPECT_EQ(sheet->children()->count(), 2u);
+    EXPECT_EQ(sheet->descendants()->count(), 2u);
+    EXPECT_EQ(sheet->textureAtlas()->capacity(), 2u);
+    EXPECT_EQ(sheet->textureAtlas()->totalQuads(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(sprites[i]->atlasIndex(), i);
+    sheet->addChild(extra);  // memory again: it joins
+    EXPECT_EQ(extra->atlasIndex(), 2u);
+    EXPECT_EQ(sheet->textureAtlas()->totalQuads(), 3u);
 }
 
 }  // namespace

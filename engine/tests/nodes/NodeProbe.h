@@ -79,7 +79,7 @@ private:
 inline const core::SchedulerSelector kTick = CORE_SELECTOR(Recorder, tick);
 
 // Portrait 320 × 480: GL y = 480 − view y, and back.
-class TestDirector : public engine::DirectorInterface {
+class TestDirector final : public engine::DirectorInterface {
 public:
     gfx::Size winSize() override { return {320, 480}; }
     gfx::Point convertToGL(gfx::Point p) override { return {p.x, 480 - p.y}; }
@@ -92,7 +92,7 @@ public:
 };
 
 // Records what the nodes ask for; answers from `running`.
-class TestActionManager : public engine::ActionManagerInterface {
+class TestActionManager final : public engine::ActionManagerInterface {
 public:
     void addAction(CCAction* action, core::Object* target, bool paused) override {
         logEvent(core::format("addAction(%s%s)", name(target).c_str(), paused ? ", paused" : ""));

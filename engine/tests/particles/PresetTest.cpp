@@ -132,7 +132,7 @@ TEST_F(PresetTest, GameEmittersRunThreeHundredFramesAndLightTheirSurroundings) {
         int maxCount = 0;
         for (int frame = 1; frame <= 300; ++frame) {
             s->update(dt);
-            const float t = frame * dt;
+            const float t = static_cast<float>(frame) * dt;
             maxCount = std::max(maxCount, s->particleCount());
             ASSERT_LE(s->particleCount(), c.cap);
             if (t < c.minLife) {  // nobody has died yet: the count is what the rate allows

@@ -43,6 +43,10 @@ protected:
     CountingSprite() = default;
 };
 
+uint32_t childCountOf(const CCNode* node) {
+    return node->children() ? node->children()->count() : 0;
+}
+
 class SpriteSheet : public spritetest::GLTest {
 protected:
     void SetUp() override {
@@ -141,6 +145,41 @@ TEST_F(SpriteSheet, AnEmptySheetGrowsFromNothing) {
     }
     EXPECT_EQ(capacities, (std::vector<uint32_t>{0, 1, 2, 4}));
     EXPECT_EQ(empty->textureAtlas()->totalQuads(), 3u);
+}
+
+// An atlas that cannot grow (here: held at its capacity limit) fails the
+// call that needed the room, and the sprite is not half-added: the children,
+// the descendants and the atlas are as they were, and the sheet grows once
+// it may.
+TEST_F(SpriteSheet, ASpriteTheAtlasHasNoRoomForIsNotAdded) {
+    struct RestoreLimit {
+        ~RestoreLimit() { CCTextureAtlas::setCapacityLimit(0); }
+    } restore;
+    CCTextureAtlas::setCapacityLimit(CCSpriteSheet::kDefaultCapacity);
+    std::vector<core::Ref<CCSprite>> sprites;
+    for (uint32_t i = 0; i < CCSpriteSheet::kDefaultCapacity; ++i) {
+        sprites.push_back(frame("red"));
+        sheet->addChild(sprites.back(), int32_t(i));
+    }
+    CCSprite* parent = sprites[3].get();
+    const std::vector<CCSprite*> before = order();
+    core::Ref<CCSprite> extra = frame("green"), nested = frame("blue");
+    const char* refused = "CCSpriteSheet: the atlas cannot grow from 29 to 40 quads";
+    core::testing::expectAssertion([&] { sheet->addChild(extra, 5); }, refused);
+    core::testing::expectAssertion([&] { parent->addChild(nested, 1); }, refused);
+    for (CCSprite* s : {extra.get(), nested.get()}) EXPECT_EQ(s->parent(), nullptr);
+    EXPECT_EQ(sheet->children()->count(), CCSpriteSheet::kDefaultCapacity);
+    EXPECT_EQ(childCountOf(parent), 0u);
+    EXPECT_EQ(sheet->textureAtlas()->capacity(), CCSpriteSheet::kDefaultCapacity);
+    EXPECT_EQ(order(), before);
+    expectConsistent();
+
+    CCTextureAtlas::setCapacityLimit(0);
+    sheet->addChild(extra, 5);
+    parent->addChild(nested, 1);
+    EXPECT_EQ(sheet->textureAtlas()->capacity(), 40u);
+    EXPECT_EQ(nested->atlasIndex(), parent->atlasIndex() + 1);
+    expectConsistent();
 }
 
 // Blending follows the texture: straight alpha unless the texture is

@@ -162,6 +162,28 @@ TEST_F(TextureAtlas, DrawsItsQuadsInOneCall) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(TextureAtlas, ACapacityAboveTheLimitIsRefusedAndTheAtlasKept) {
+    struct RestoreLimit {
+        ~RestoreLimit() { CCTextureAtlas::setCapacityLimit(0); }
+    } restore;
+    EXPECT_EQ(CCTextureAtlas::capacityLimit(), kCCTextureAtlasMaxQuads);
+    core::Ref<CCTextureAtlas> a = CCTextureAtlas::textureAtlasWithTexture(texture.get(), 4);
+    const ccV3F_C4B_T2F_Quad q = square(10, 10, {255, 0, 0, 255});
+    a->updateQuad(&q, 2);
+    CCTextureAtlas::setCapacityLimit(8);
+    EXPECT_FALSE(a->resizeCapacity(9));
+    EXPECT_FALSE(CCTextureAtlas::textureAtlasWithTexture(texture.get(), 9));
+    EXPECT_EQ(a->capacity(), 4u);
+    EXPECT_EQ(a->totalQuads(), 3u);
+    EXPECT_TRUE(a->quads()[2] == q);
+    EXPECT_TRUE(a->resizeCapacity(8));
+    EXPECT_TRUE(a->quads()[2] == q);
+    // The default limit is a whole 4096 × 4096 tile layer; beyond it nothing is reserved.
+    CCTextureAtlas::setCapacityLimit(0);
+    EXPECT_FALSE(a->resizeCapacity(kCCTextureAtlasMaxQuads + 1));
+    EXPECT_EQ(a->capacity(), 8u);
+}
+
 TEST_F(TextureAtlas, BeyondSixteenThousandQuadsTheRightVerticesAreDrawn) {
     // With 16-bit indices quad 16500 would use the vertices of quad 116
     // (4 × 16500 wraps at 65536), which are all zero: nothing would show.

@@ -33,7 +33,9 @@ TEST(Base64, DecodesGroupsPaddingAndSkipsOtherCharacters) {
         {"TQ==", "M"},             // two and two '=': one byte
         {"TWFu\nTWFu", "ManMan"},  // a line break between groups
         {" T W\tF u\r\n", "Man"},  // blanks anywhere
-        {"TWFuTQ", "Man"},         // no '=': the pending characters are dropped
+        {"TWFuTQ", "ManM"},        // no '=': two pending characters give one byte
+        {"TWFuTWE", "ManMa"},      // and three give two
+        {"TWFuTWE\n", "ManMa"},    // whatever follows outside the alphabet
         {"TQ==TWFu", "M"},         // the first '=' ends the input
         {"//8=", std::string("\xff\xff", 2)},
         {"+/+/", std::string("\xfb\xff\xbf", 3)},
@@ -45,6 +47,7 @@ TEST(Base64, MalformedInputYieldsZeroAndNull) {
     const char* cases[] = {
         "T=",      // one pending character: at least 2 bits missing
         "TWFuT=",  // the same after a complete group
+        "TWFuT",   // the same at an end without '='
         "",        // nothing at all
         "====",    // only padding
         "!!!???",  // nothing of the alphabet
@@ -68,6 +71,17 @@ TEST(Base64, RoundTripsBinaryDataOfEveryLengthModuloThree) {
         assets::Bytes data(n);
         for (size_t i = 0; i < n; ++i) data[i] = uint8_t(i * 37 + 11);
         EXPECT_EQ(decode(assets::base64Encode(data)), std::string(data.begin(), data.end())) << n;
+    }
+}
+
+// Tile-map layers may come without padding: every length decodes whole.
+TEST(Base64, DecodesDataWithoutPaddingWhole) {
+    for (size_t n : {1u, 2u, 3u, 4u, 5u, 1000u, 1001u, 1002u}) {
+        assets::Bytes data(n);
+        for (size_t i = 0; i < n; ++i) data[i] = uint8_t(i * 53 + 7);
+        std::string text = assets::base64Encode(data);
+        while (!text.empty() && text.back() == '=') text.pop_back();
+        EXPECT_EQ(decode(text), std::string(data.begin(), data.end())) << n;
     }
 }
 

@@ -28,7 +28,7 @@ Ref<EAGLView> makeView(const gfx::Rect& frame, gl::ColorFormat format = gl::Colo
 }
 
 // Records what a layout asks of the director, and the view's size then.
-class RecordingDirector : public EAGLViewDirector {
+class RecordingDirector final : public EAGLViewDirector {
 public:
     explicit RecordingDirector(EAGLView* view) : view_(view) { EAGLView::setDirector(this); }
     ~RecordingDirector() { EAGLView::setDirector(nullptr); }
@@ -43,7 +43,7 @@ private:
     EAGLView* view_;
 };
 
-class RecordingDelegate : public EAGLTouchDelegate {
+class RecordingDelegate final : public EAGLTouchDelegate {
 public:
     void touchesBegan(const ui::TouchSet& t, ui::Event* e) override { record("began", t, e); }
     void touchesMoved(const ui::TouchSet& t, ui::Event* e) override { record("moved", t, e); }

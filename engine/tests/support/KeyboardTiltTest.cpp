@@ -13,7 +13,7 @@
 
 namespace {
 
-class Recorder : public ui::AccelerometerDelegate {
+class Recorder final : public ui::AccelerometerDelegate {
 public:
     void accelerometer(ui::Accelerometer*, const ui::Acceleration& a) override {
         readings.push_back(std::to_string(a.x).substr(0, 4) + "," + std::to_string(a.y).substr(0, 4));

@@ -144,14 +144,14 @@ TEST(Tga, MalformedFilesGiveAStatusAndNoOverrun) {
 // reserved for it, even memory that would never be touched.
 TEST(Tga, HostileFilesAreRefusedWithinLimits) {
     core::testing::TempDir dir;
-    for (const enginetesting::HostileTga& c : enginetesting::hostileTgaFiles()) {
+    for (const enginetest::HostileTga& c : enginetest::hostileTgaFiles()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("hostile.tga");
         assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));
         const uint64_t allowance = 3 * uint64_t(c.bytes.size()) + (uint64_t(32) << 20) +
                                    (c.status == TGA_OK ? uint64_t(64) << 20 : 0);
         EXPECT_TRUE(core::testing::runsWithinLimits([&] {
-            if (!enginetesting::limitDataGrowth(allowance)) throw std::runtime_error("no data limit");
+            if (!enginetest::limitDataGrowth(allowance)) throw std::runtime_error("no data limit");
             Loaded l(path);
             if (l.tga && l.tga->status == c.status) return;
             std::fprintf(stderr, "%s: status %d, expected %d\n", c.name.c_str(), l.tga ? l.tga->status : -1,

@@ -145,7 +145,7 @@ TEST_F(TileMapAtlasTest, RunLengthEncodedMapsLoadLikePlainOnes) {
 // Each case in a child process: refused with its reason, within the time and
 // memory of the isolated run (the map is refused before any drawing set-up).
 TEST_F(TileMapAtlasTest, HostileMapsAreRefusedWithinLimits) {
-    for (const enginetesting::HostileTmx& c : enginetesting::hostileTileMapAtlases()) {
+    for (const enginetest::HostileTmx& c : enginetest::hostileTileMapAtlases()) {
         SCOPED_TRACE(c.name);
         const std::string path = file("hostile.tga");
         assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));

@@ -314,7 +314,7 @@ TEST_F(TmxParserTest, ElementsOutOfPlaceAreIgnoredSafely) {
 // ones), within the time and memory of the isolated run.
 TEST(TmxHostileTest, HostileMapsAreRefusedWithinLimits) {
     core::testing::TempDir dir;
-    for (const enginetesting::HostileTmx& c : enginetesting::hostileTmxMaps()) {
+    for (const enginetest::HostileTmx& c : enginetest::hostileTmxMaps()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("hostile.tmx");
         assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));

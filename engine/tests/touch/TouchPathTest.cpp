@@ -35,7 +35,7 @@ const char* phaseName(ui::TouchPhase p) {
 }
 
 // Keeps every touch it is handed and logs "callback:phase@x,y<-px,py#taps[all]".
-class Recorder : public EAGLTouchDelegate {
+class Recorder final : public EAGLTouchDelegate {
 public:
     void touchesBegan(const ui::TouchSet& t, ui::Event* e) override { record("touchesBegan", t, e); }
     void touchesMoved(const ui::TouchSet& t, ui::Event* e) override { record("touchesMoved", t, e); }

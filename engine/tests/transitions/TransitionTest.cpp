@@ -59,6 +59,16 @@ private:
 
 using Make = std::function<Ref<CCTransitionScene>(float, CCScene*)>;
 
+// Whether a made transition draws its incoming scene on top; a transition that
+// was not made fails the test.
+bool inSceneOnTop(const Ref<CCTransitionScene>& t) {
+    if (!t) {
+        ADD_FAILURE() << "the transition was not made";
+        return false;
+    }
+    return t->inSceneOnTop();
+}
+
 template <class T>
 Make maker() {
     return [](float d, CCScene* s) -> Ref<CCTransitionScene> { return T::transitionWithDuration(d, s); };
@@ -206,13 +216,13 @@ TEST_F(Transitions, PushedTransitionKeepsTheOutSceneUncleanedAndOrderFollowsTheC
     runUntilB();
     EXPECT_EQ(events, (std::vector<std::string>{"B.onEnter", "A.onExit", "B.didFinish"}));
 
-    EXPECT_FALSE(CCSlideInLTransition::transitionWithDuration(1, a.get())->inSceneOnTop());
-    EXPECT_TRUE(CCSlideInRTransition::transitionWithDuration(1, a.get())->inSceneOnTop());
-    EXPECT_TRUE(CCSplitRowsTransition::transitionWithDuration(1, a.get())->inSceneOnTop());
+    EXPECT_FALSE(inSceneOnTop(CCSlideInLTransition::transitionWithDuration(1, a.get())));
+    EXPECT_TRUE(inSceneOnTop(CCSlideInRTransition::transitionWithDuration(1, a.get())));
+    EXPECT_TRUE(inSceneOnTop(CCSplitRowsTransition::transitionWithDuration(1, a.get())));
     EXPECT_EQ(CCFadeTransition::transitionWithDuration(1, a.get())->color(), (ccColor4B{0, 0, 0, 0}));
-    EXPECT_TRUE(CCPageTurnTransition::transitionWithDuration(1, a.get(), true)->inSceneOnTop());
-    EXPECT_FALSE(CCPageTurnTransition::transitionWithDuration(1, a.get(), false)->inSceneOnTop());
-    EXPECT_FALSE(CCRadialCWTransition::transitionWithDuration(1, a.get())->inSceneOnTop());
+    EXPECT_TRUE(inSceneOnTop(CCPageTurnTransition::transitionWithDuration(1, a.get(), true)));
+    EXPECT_FALSE(inSceneOnTop(CCPageTurnTransition::transitionWithDuration(1, a.get(), false)));
+    EXPECT_FALSE(inSceneOnTop(CCRadialCWTransition::transitionWithDuration(1, a.get())));
     EXPECT_EQ(CCFadeTransition::transitionWithDuration(1, a.get(), ccc3(1, 2, 3))->color(),
               (ccColor4B{1, 2, 3, 0}));
 }
@@ -223,6 +233,7 @@ TEST_F(Transitions, CreationChecksItsScenesAndSwitchesTouchesOff) {
     core::testing::expectAssertion([&] { CCSplitColsTransition::transitionWithDuration(1, a.get()); },
                                    "Incoming scene must be different from the outgoing scene");
     Ref<CCTransitionScene> never = CCShrinkGrowTransition::transitionWithDuration(1, b.get());
+    ASSERT_TRUE(never);
     EXPECT_TRUE(never->isTransition());
     EXPECT_EQ(never->outScene(), a.get());
     EXPECT_FALSE(dispatching());  // a transition that never runs leaves touches off

@@ -87,7 +87,9 @@ TEST(AttributedString, EffectiveAndLongestRanges) {
     // With a name, neighbours sharing its value join, inside the limit only.
     const ZAttributeValue* v = s->attribute("k", 5, &r, ZRange{0, 12});
     ASSERT_TRUE(v);
-    EXPECT_EQ(*v->string(), "x");
+    const std::string* text = v->string();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, "x");
     EXPECT_EQ(r, (ZRange{0, 8}));
     s->attribute("k", 5, &r, ZRange{2, 4});
     EXPECT_EQ(r, (ZRange{2, 4}));

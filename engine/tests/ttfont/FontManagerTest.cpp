@@ -46,8 +46,8 @@ TEST(ZFont, MetricsInPoints) {
     EXPECT_EQ(cg->unitsPerEm(), 2048);
     EXPECT_FLOAT_EQ(f->ratio(), 0.0078125f);
     // Rounded outwards: ascent up, descent (negative) down; leading is their difference.
-    EXPECT_EQ(f->ascender(), std::ceil(cg->ascent() * 0.0078125f));
-    EXPECT_EQ(f->descender(), std::floor(cg->descent() * 0.0078125f));
+    EXPECT_EQ(f->ascender(), std::ceil(static_cast<float>(cg->ascent()) * 0.0078125f));
+    EXPECT_EQ(f->descender(), std::floor(static_cast<float>(cg->descent()) * 0.0078125f));
     EXPECT_EQ(f->ascender(), 15);
     EXPECT_EQ(f->descender(), -4);
     EXPECT_EQ(f->leading(), 19);
@@ -57,7 +57,8 @@ TEST(ZFont, MetricsInPoints) {
     EXPECT_EQ(f->fontWithSize(16).get(), f.get());
     core::Ref<ZFont> big = f->fontWithSize(32);
     EXPECT_EQ(big->cgFont(), cg);
-    EXPECT_EQ(big->leading(), std::ceil(cg->ascent() / 64.0f) - std::floor(cg->descent() / 64.0f));
+    EXPECT_EQ(big->leading(), std::ceil(static_cast<float>(cg->ascent()) / 64.0f) -
+                                  std::floor(static_cast<float>(cg->descent()) / 64.0f));
     EXPECT_THROW(f->fontWithSize(0), core::AssertionFailure);
     EXPECT_THROW(f->init(), core::AssertionFailure);
 }

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -25,14 +24,21 @@
 namespace core::testing {
 
 namespace detail {
-inline void failAt(const std::source_location& where, const std::string& what) {
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << what;
+// The caller's file and line, filled in by default arguments (clang 14 with
+// this standard library has no std::source_location).
+struct Where {
+    const char* file;
+    int line;
+};
+inline void failAt(const Where& where, const std::string& what) {
+    ADD_FAILURE_AT(where.file, where.line) << what;
 }
 }  // namespace detail
 
 template <class F>
-void expectAssertion(F&& f, std::string_view text,
-                     std::source_location where = std::source_location::current()) {
+void expectAssertion(F&& f, std::string_view text, const char* file = __builtin_FILE(),
+                     int line = __builtin_LINE()) {
+    const detail::Where where{file, line};
     const std::string expected = "an assertion containing \"" + std::string(text) + "\"";
     try {
         f();
@@ -51,8 +57,9 @@ void expectAssertion(F&& f, std::string_view text,
 }
 
 template <class F>
-void expectException(F&& f, std::string_view name, std::string_view text,
-                     std::source_location where = std::source_location::current()) {
+void expectException(F&& f, std::string_view name, std::string_view text, const char* file = __builtin_FILE(),
+                     int line = __builtin_LINE()) {
+    const detail::Where where{file, line};
     const std::string expected =
         "exception " + std::string(name) + " containing \"" + std::string(text) + "\"";
     try {

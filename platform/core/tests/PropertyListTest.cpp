@@ -7,10 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/PropertyList.h"
+#include "platform/core/testing/HostileInputs.h"
+#include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
 
 using core::PropertyListFormat;
@@ -30,41 +35,13 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
-// A binary property list made of raw objects (2-byte references and offsets).
-std::string binaryPlist(const std::vector<std::string>& objects, uint16_t top = 0) {
-    std::string out = "bplist00";
-    std::vector<uint16_t> offsets;
-    for (const std::string& o : objects) {
-        offsets.push_back(uint16_t(out.size()));
-        out += o;
-    }
-    const uint64_t table = out.size();
-    for (uint16_t off : offsets) out += char(off >> 8), out += char(off & 0xFF);
-    std::string trailer(32, '\0');
-    trailer[6] = 2;  // offset size
-    trailer[7] = 2;  // reference size
-    auto put64 = [&](int at, uint64_t v) {
-        for (int i = 7; i >= 0; --i, v >>= 8) trailer[at + i] = char(v & 0xFF);
-    };
-    put64(8, objects.size());
-    put64(16, top);
-    put64(24, table);
-    return out + trailer;
-}
-
-std::string ref(uint16_t r) {
-    return std::string{char(r >> 8), char(r & 0xFF)};
-}
-
-// An array object holding the given references (fewer than 15).
-std::string arrayObject(std::vector<uint16_t> refs) {
-    std::string o(1, char(0xA0 | refs.size()));
-    for (uint16_t r : refs) o += ref(r);
-    return o;
-}
+using core::testing::binaryArrayObject;
+using core::testing::binaryPropertyList;
 
 Value sample() {
     return Value(Value::Dictionary{
@@ -128,7 +105,11 @@ TEST_P(RoundTrip, FilesAreReplacedWholeAndBadValuesLeaveTheOldFile) {
     EXPECT_FALSE(core::writePropertyListFile(bad, path, GetParam(), &error));
     EXPECT_EQ(error.code, core::kPropertyListUnsupported);
     EXPECT_EQ(readBytes(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp" + std::to_string(::getpid())));
+    // No temporary of the writer is left beside the file.
+    const std::string base = std::filesystem::path(path).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(base + ".partial", 0), std::string::npos)
+            << entry.path();
 
     EXPECT_FALSE(core::writePropertyListFile(sample(), tempPath("no/such/dir/f.plist"), GetParam(), &error));
     EXPECT_EQ(error.code, core::kPropertyListFileError);
@@ -158,74 +139,124 @@ TEST(PropertyList, ReadsHandWrittenXmlWithNegativeAndUidValues) {
 
     // A keyed-archive reference: marker 0x80 with one byte.
     std::optional<Value> uid =
-        core::readPropertyList(binaryPlist({std::string{char(0x80), char(7)}}), &error);
+        core::readPropertyList(binaryPropertyList({std::string{char(0x80), char(7)}}), &error);
     ASSERT_TRUE(uid) << error.message;
     EXPECT_EQ(*uid, Value(Value::Dictionary{{"UID", Value(7)}}));
 }
 
-struct MalformedCase {
-    const char* name;
-    std::string bytes;
+// What each malformed input must give: the error code and part of the message.
+struct Refusal {
     int code;
-    const char* says;  // part of the message
+    const char* says;
 };
 
-std::vector<MalformedCase> malformedCases() {
-    std::string deepXml;
-    for (int i = 0; i < 600; ++i) deepXml += "<array>";
-    for (int i = 0; i < 600; ++i) deepXml += "</array>";
+std::map<std::string, std::string> makeMalformedInputs() {
     std::vector<std::string> deepBinary;
-    for (uint16_t i = 0; i < 3000; ++i) deepBinary.push_back(arrayObject({uint16_t(i + 1)}));
-    deepBinary.push_back(arrayObject({}));
+    for (uint16_t i = 0; i < 3000; ++i) deepBinary.push_back(binaryArrayObject({uint16_t(i + 1)}));
+    deepBinary.push_back(binaryArrayObject({}));
     std::vector<std::string> laughs;  // each array holds the next one twice
-    for (uint16_t i = 0; i < 40; ++i) laughs.push_back(arrayObject({uint16_t(i + 1), uint16_t(i + 1)}));
+    for (uint16_t i = 0; i < 40; ++i) laughs.push_back(binaryArrayObject({uint16_t(i + 1), uint16_t(i + 1)}));
     laughs.push_back(std::string(1, char(0x08)));
     std::string truncated;
     core::writePropertyList(sample(), PropertyListFormat::Binary, &truncated);
     truncated.resize(truncated.size() / 2);
-    std::string badRef = binaryPlist({arrayObject({9})});
-    const std::string bigInteger =
-        "<plist version=\"1.0\"><array><integer>18446744073709551615</integer></array></plist>";
-    return {
-        {"Empty", "", core::kPropertyListMalformed, "empty"},
-        {"NotAPlist", "hello, world", core::kPropertyListMalformed, "malformed XML"},
-        {"UnclosedXml", "<plist version=\"1.0\"><dict><key>a</key>", core::kPropertyListMalformed,
-         "malformed XML"},
-        {"ValueWithoutKey", "<plist><dict><string>x</string></dict></plist>", core::kPropertyListMalformed,
-         "malformed XML"},
-        {"XmlTooDeep", "<plist>" + deepXml + "</plist>", core::kPropertyListTooDeep, "deeper than 512"},
-        {"BinaryHeaderOnly", "bplist00", core::kPropertyListMalformed, "too short"},
-        {"BinaryTruncated", truncated, core::kPropertyListMalformed, "binary"},
-        {"BinaryBadReference", badRef, core::kPropertyListMalformed, "bad object"},
-        {"BinaryContainsItself", binaryPlist({arrayObject({0})}), core::kPropertyListMalformed,
-         "contains itself"},
-        {"BinaryTooDeep", binaryPlist(deepBinary), core::kPropertyListTooDeep, "deeper than 512"},
-        {"BinarySharedExpansion", binaryPlist(laughs), core::kPropertyListMalformed, "expand"},
-        {"IntegerBeyondInt64", bigInteger, core::kPropertyListUnsupported, "18446744073709551615"},
+    std::map<std::string, std::string> inputs = {
+        {"Empty", ""},
+        {"NotAPlist", "hello, world"},
+        {"UnclosedXml", "<plist version=\"1.0\"><dict><key>a</key>"},
+        {"ValueWithoutKey", "<plist><dict><string>x</string></dict></plist>"},
+        {"XmlTooDeep", core::testing::nestedXmlArrays(600)},
+        {"BinaryHeaderOnly", "bplist00"},
+        {"BinaryTruncated", truncated},
+        {"BinaryBadReference", binaryPropertyList({binaryArrayObject({9})})},
+        {"BinaryContainsItself", binaryPropertyList({binaryArrayObject({0})})},
+        {"BinaryTooDeep", binaryPropertyList(deepBinary)},
+        {"BinarySharedExpansion", binaryPropertyList(laughs)},
+        {"IntegerBeyondInt64",
+         "<plist version=\"1.0\"><array><integer>18446744073709551615</integer></array></plist>"},
     };
+    for (auto& input : core::testing::hostilePropertyLists()) inputs.insert(std::move(input));
+    return inputs;
 }
 
-void PrintTo(const MalformedCase& c, std::ostream* os) {
-    *os << c.name;
+// Every malformed input by name (the table's rows are the names: some inputs
+// are megabytes long).
+const std::map<std::string, std::string>& malformedInputs() {
+    static const std::map<std::string, std::string> inputs = makeMalformedInputs();
+    return inputs;
 }
 
-class Malformed : public ::testing::TestWithParam<MalformedCase> {};
+std::vector<std::string> malformedNames() {
+    std::vector<std::string> names;
+    for (const auto& input : malformedInputs()) names.push_back(input.first);
+    return names;
+}
 
+const std::map<std::string, Refusal>& refusals() {
+    static const std::map<std::string, Refusal> table = {
+        {"Empty", {core::kPropertyListMalformed, "empty"}},
+        {"NotAPlist", {core::kPropertyListMalformed, "malformed XML"}},
+        {"UnclosedXml", {core::kPropertyListMalformed, "malformed XML"}},
+        {"ValueWithoutKey", {core::kPropertyListMalformed, "malformed XML"}},
+        {"XmlTooDeep", {core::kPropertyListTooDeep, "deeper than 512"}},
+        {"BinaryHeaderOnly", {core::kPropertyListMalformed, "too short"}},
+        {"BinaryTruncated", {core::kPropertyListMalformed, "binary"}},
+        {"BinaryBadReference", {core::kPropertyListMalformed, "bad object"}},
+        {"BinaryContainsItself", {core::kPropertyListMalformed, "contains itself"}},
+        {"BinaryTooDeep", {core::kPropertyListTooDeep, "deeper than 512"}},
+        {"BinarySharedExpansion", {core::kPropertyListMalformed, "expand"}},
+        {"IntegerBeyondInt64", {core::kPropertyListUnsupported, "18446744073709551615"}},
+        {"BinaryOffsetTableInTrailer", {core::kPropertyListMalformed, "bad trailer: the offset table"}},
+        {"BinaryOffsetTableInTrailerOf40Bytes",
+         {core::kPropertyListMalformed, "bad trailer: the offset table"}},
+        {"BinaryOffsetTableInTrailerHugeCount",
+         {core::kPropertyListMalformed, "bad trailer: the offset table"}},
+        {"BinaryOffsetTableInHeader", {core::kPropertyListMalformed, "bad trailer: the offset table"}},
+        {"BinaryKeyWithNul",
+         {core::kPropertyListMalformed, "bad object: a dictionary key holds a zero character"}},
+        {"BinaryKeyWithZeroByte",
+         {core::kPropertyListMalformed, "bad object: a dictionary key holds a zero character"}},
+        {"BinaryKeyNotAString",
+         {core::kPropertyListMalformed, "bad object: a dictionary key is not a string"}},
+        {"BinaryKeyBeyondItsObject", {core::kPropertyListMalformed, "binary"}},
+        {"XmlNestedFarTooDeep", {core::kPropertyListTooDeep, "deeper than 512"}},
+        {"XmlOpenedFarTooDeep", {core::kPropertyListTooDeep, "deeper than 512"}},
+    };
+    return table;
+}
+
+class Malformed : public ::testing::TestWithParam<std::string> {};
+
+// In a child process: no crash, no hang, bounded memory, and the expected
+// error from the bytes and from a file holding them.
 TEST_P(Malformed, IsRefusedWithAClearError) {
-    core::Error error;
-    EXPECT_FALSE(core::readPropertyList(GetParam().bytes, &error));
-    EXPECT_EQ(error.domain, core::kPropertyListErrorDomain);
-    EXPECT_EQ(error.code, GetParam().code) << error.message;
-    EXPECT_NE(error.message.find(GetParam().says), std::string::npos) << error.message;
-
-    const std::string path = tempPath(std::string(GetParam().name) + ".plist");
-    writeBytes(path, GetParam().bytes);
-    EXPECT_TRUE(core::dictionaryWithContentsOfFile(path, &error).empty());
-    EXPECT_NE(error.message.find(path), std::string::npos) << error.message;
+    const std::string& name = GetParam();
+    const std::string& bytes = malformedInputs().at(name);
+    const auto refusal = refusals().find(name);
+    ASSERT_NE(refusal, refusals().end()) << "no expected refusal for " << name;
+    const std::string path = tempPath(name + ".plist");
+    writeBytes(path, bytes);
+    EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+        auto check = [&](bool refused, const core::Error& error, const std::string& mustSay) {
+            const bool clear = refused && error.domain == core::kPropertyListErrorDomain &&
+                               error.code == refusal->second.code &&
+                               error.message.find(refusal->second.says) != std::string::npos &&
+                               error.message.find(mustSay) != std::string::npos;
+            if (!clear) {
+                std::fprintf(stderr, "%s: refused %d, code %d, message \"%s\"\n", name.c_str(), refused,
+                             error.code, error.message.c_str());
+                throw std::runtime_error("not refused as expected");
+            }
+        };
+        core::Error error;
+        check(!core::readPropertyList(bytes, &error), error, "");
+        core::Error fileError;
+        check(core::dictionaryWithContentsOfFile(path, &fileError).empty(), fileError, path);
+    }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, Malformed, ::testing::ValuesIn(malformedCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, Malformed, ::testing::ValuesIn(malformedNames()),
+                         [](const auto& info) { return info.param; });
 
 TEST(PropertyList, FilesThatAreMissingOrNotDictionariesGiveAnEmptyDictionary) {
     core::Error error;
@@ -237,6 +268,20 @@ TEST(PropertyList, FilesThatAreMissingOrNotDictionariesGiveAnEmptyDictionary) {
     ASSERT_TRUE(core::writePropertyListFile(Value(Value::Array{Value(1)}), path, PropertyListFormat::XML));
     EXPECT_TRUE(core::dictionaryWithContentsOfFile(path, &error).empty());
     EXPECT_NE(error.message.find("not a dictionary"), std::string::npos) << error.message;
+}
+
+// The deepest value allowed (its leaf at level kPropertyListMaxDepth) reads
+// back from both formats: the XML nesting check counts <plist> and the leaf.
+TEST_P(RoundTrip, TheDeepestAllowedValueReadsBack) {
+    Value deep = Value(Value::Dictionary{{"leaf", Value("at the bottom")}});
+    for (int depth = 2; depth < core::kPropertyListMaxDepth; ++depth)
+        deep = Value(depth % 2 ? Value::Array{std::move(deep)} : Value::Array{Value(1), std::move(deep)});
+    std::string bytes;
+    core::Error error;
+    ASSERT_TRUE(core::writePropertyList(deep, GetParam(), &bytes, &error)) << error.message;
+    std::optional<Value> back = core::readPropertyList(bytes, &error);
+    ASSERT_TRUE(back) << error.message;
+    EXPECT_EQ(*back, deep);
 }
 
 TEST(PropertyList, ValuesAPropertyListCannotHoldAreRefused) {

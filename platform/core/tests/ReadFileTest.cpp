@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/core/ReadFile.h"
+#include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -77,6 +79,13 @@ TEST_F(ReadFileTest, EachFailureHasItsOwnCode) {
     EXPECT_FALSE(core::readFile(fifo, core::kDefaultMaxFileBytes, &error));
     EXPECT_EQ(error.code, core::kFileNotRegular);
     ::close(writer);
+    // Without a writer, opening it the ordinary way would wait for ever.
+    EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+        core::Error refused;
+        if (core::readFile(fifo, core::kDefaultMaxFileBytes, &refused) ||
+            refused.code != core::kFileNotRegular)
+            std::_Exit(1);
+    }));
 }
 
 TEST_F(ReadFileTest, ErrorOutPointerIsOptional) {

@@ -12,6 +12,7 @@
 namespace {
 
 struct Recorder : core::XmlEventParserDelegate {
+    virtual ~Recorder() = default;  // a test derives from it
     std::vector<std::string> events;
     std::string errors;
     void didStartElement(core::XmlEventParser*, const std::string& name,
@@ -66,7 +67,7 @@ TEST(XmlEventParserTest, ExternalEntitiesAreNeverLoaded) {
 }
 
 TEST(XmlEventParserTest, ADelegateExceptionStopsTheParseAndIsRethrown) {
-    struct Thrower : Recorder {
+    struct Thrower final : Recorder {
         void didStartElement(core::XmlEventParser* p, const std::string& name,
                              const core::XmlAttributes& a) override {
             Recorder::didStartElement(p, name, a);

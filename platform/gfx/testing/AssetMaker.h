@@ -7,12 +7,15 @@
 //
 // Images are described by 8-bit RGBA pixels, rows top first; the makers
 // convert to the file's layout.
+// jpeglib.h uses size_t and FILE without declaring them.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +212,7 @@ struct TgaOptions {
 
 inline Bytes tgaHeader(int width, int height, const TgaOptions& o) {
     Bytes h(18, 0);
+    h.reserve(18 + o.id.size());
     h[0] = uint8_t(o.id.size());
     h[2] = uint8_t(o.type);
     h[12] = uint8_t(width), h[13] = uint8_t(width >> 8);

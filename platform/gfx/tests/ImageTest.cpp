@@ -2,9 +2,15 @@
 // code reads, and refusing malformed files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
 #include "platform/core/Log.h"
+#include "platform/core/testing/Isolated.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/testing/AssetMaker.h"
+#include "platform/gfx/testing/HostileImages.h"
 
 namespace {
 
@@ -83,7 +89,7 @@ TEST(Image, MalformedFilesAreRefusedWithAMessage) {
     const assets::Bytes png = assets::encodePng(kPicture, 4, 2);
     const assets::Bytes jpeg = assets::encodeJpeg(assets::solid(16, 16, Rgba{1, 2, 3, 255}), 16, 16);
     assets::Bytes badCrc = png;
-    badCrc[30] ^= 0xFF;  // inside the IHDR chunk
+    badCrc.at(30) ^= 0xFF;  // inside the IHDR chunk
     assets::Bytes huge = png;
     huge[16] = 0x7F;  // width 2^31 - ...
     struct Case {
@@ -107,6 +113,85 @@ TEST(Image, MalformedFilesAreRefusedWithAMessage) {
     EXPECT_FALSE(gfx::Image::imageWithContentsOfFile("/nonexistent/file.png"));
     EXPECT_FALSE(gfx::Image::imageWithRGBA(nullptr, 1, 1));
     EXPECT_FALSE(gfx::Image::maskWithCoverage(kPicture.data(), 0, 1));
+}
+
+// Each hostile file, in a child process: refused with the reason in the log,
+// without a crash, a hang or a large reservation.
+const std::map<std::string, std::string>& hostileImages() {
+    static const auto inputs = [] {
+        std::map<std::string, std::string> byName;
+        for (auto& input : gfx::testing::hostileImages()) byName.insert(std::move(input));
+        return byName;
+    }();
+    return inputs;
+}
+
+std::vector<std::string> hostileImageNames() {
+    std::vector<std::string> names;
+    for (const auto& input : hostileImages()) names.push_back(input.first);
+    return names;
+}
+
+// Part of the log line each file must give.
+const std::map<std::string, std::string> kHostileImageReasons = {
+    {"PngHugeCanvas", "16384 x 16384 pixels is too large"},
+    {"PngRowsMissing", "Not enough image data"},
+    {"PngCutInImageData", "truncated PNG data"},
+    {"JpegProgressiveHugeCanvas", "16384 x 16384 pixels is too large"},
+    {"JpegProgressiveScansTooShort", "premature end of data segment"},
+    {"JpegProgressiveCut", "premature end of data segment"},
+    {"JpegCutInHalf", "Premature end of JPEG file"},
+    {"JpegCutInHalfThenEnded", "premature end of data segment"},
+};
+
+class HostileImage : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostileImage, IsRefusedWithinLimits) {
+    const std::string& name = GetParam();
+    const std::string& bytes = hostileImages().at(name);
+    ASSERT_TRUE(kHostileImageReasons.count(name)) << "no expected reason for " << name;
+    const std::string& reason = kHostileImageReasons.at(name);
+    EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+        core::LogCapture log;
+        const bool refused = !gfx::Image::imageWithData(bytes.data(), bytes.size());
+        if (!refused || !log.contains("Image: cannot decode image data") || !log.contains(reason)) {
+            std::fprintf(stderr, "%s: refused %d, log lacks \"%s\":\n", name.c_str(), refused,
+                         reason.c_str());
+            for (const std::string& line : log.lines()) std::fprintf(stderr, "  %s\n", line.c_str());
+            throw std::runtime_error("not refused as expected");
+        }
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileImage, ::testing::ValuesIn(hostileImageNames()),
+                         [](const auto& info) { return info.param; });
+
+// The largest pictures the limits allow still load: the whole canvas, a
+// strip of the longest side, a progressive JPEG of the largest texture.
+TEST(Image, PicturesAtTheLimitsStillLoad) {
+    ASSERT_EQ(gfx::kMaxImagePixels, size_t(4096) * 4096);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width, height;
+    } cases[] = {
+        {"PNG 4096 x 4096", gfx::testing::pngClaiming(4096, 4096, std::string(4096 * (1 + 4096 * 4), '\0')),
+         4096, 4096},
+        {"PNG 16384 x 1024",
+         gfx::testing::pngClaiming(16384, 1024, std::string(1024 * (1 + 16384 * 4), '\0')), 16384, 1024},
+        {"progressive JPEG 4096 x 4096", gfx::testing::encodeProgressiveJpeg(4096, 4096), 4096, 4096},
+    };
+    for (const Case& c : cases) {
+        core::Ref<gfx::Image> image = gfx::Image::imageWithData(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->width(), c.width) << c.name;
+        EXPECT_EQ(image->height(), c.height) << c.name;
+    }
+    // One row more than the canvas allows.
+    const std::string tooMany = gfx::testing::pngClaiming(4096, 4097, std::string(1, '\0'));
+    core::LogCapture log;
+    EXPECT_FALSE(gfx::Image::imageWithData(tooMany.data(), tooMany.size()));
+    EXPECT_TRUE(log.contains("4096 x 4097 pixels is too large"));
 }
 
 }  // namespace

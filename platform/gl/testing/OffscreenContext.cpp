@@ -79,7 +79,8 @@ void OffscreenContext::fillRect(float x, float y, float w, float h, uint32_t rgb
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glColor4ub(rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
+    glColor4ub(static_cast<GLubyte>(rgba >> 24), static_cast<GLubyte>((rgba >> 16) & 0xFF),
+               static_cast<GLubyte>((rgba >> 8) & 0xFF), static_cast<GLubyte>(rgba & 0xFF));
     glVertexPointer(2, GL_FLOAT, 0, corners);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }

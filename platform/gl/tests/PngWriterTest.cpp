@@ -13,6 +13,13 @@
 
 namespace {
 
+// True when a temporary of the atomic writer ("NAME.partial…") is left in `dir`.
+bool hasPartialFile(const std::filesystem::path& dir, const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().rfind(name + ".partial", 0) == 0) return true;
+    return false;
+}
+
 // The binary's own scratch folder, removed when the process ends.
 std::filesystem::path tempDir() {
     static core::testing::TempDir dir;
@@ -105,7 +112,7 @@ TEST(PngWriter, FailedWritesKeepWhatWasThere) {
     std::ofstream(file) << "old";
     ASSERT_TRUE(gfx::writePngFile(file.string(), pixels, 1, 1, 4, 4, &error)) << error;
     EXPECT_GT(std::filesystem::file_size(file), 3u);
-    EXPECT_FALSE(std::filesystem::exists(file.string() + ".partial"));
+    EXPECT_FALSE(hasPartialFile(dir, "image.png"));
 
     // A bad argument does not touch the file.
     auto before = std::filesystem::file_size(file);
@@ -118,7 +125,7 @@ TEST(PngWriter, FailedWritesKeepWhatWasThere) {
     EXPECT_FALSE(gfx::writePngFile(folder.string(), pixels, 1, 1, 4, 4, &error));
     EXPECT_NE(error.find(folder.string()), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
-    EXPECT_FALSE(std::filesystem::exists(folder.string() + ".partial"));
+    EXPECT_FALSE(hasPartialFile(dir, "folder.png"));
 
     EXPECT_FALSE(gfx::writePngFile("", pixels, 1, 1, 4, 4, &error));
     EXPECT_FALSE(error.empty());

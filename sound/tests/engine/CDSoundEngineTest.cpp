@@ -251,6 +251,7 @@ TEST_F(CDSoundEngineTest, BackgroundLoadingStepsItsProgressEvenly) {
 TEST_F(CDSoundEngineTest, AnEngineDroppedDuringABackgroundLoadEndsOnTheMainThread) {
     engine_ = nullptr;
     Ref<ProgressEngine> e = ProgressEngine::make();
+    ASSERT_TRUE(e);
     bool destroyed = false, onMain = false;
     e->onDestroy = [&] {
         destroyed = true;

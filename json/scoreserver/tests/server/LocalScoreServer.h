@@ -29,10 +29,11 @@ public:
         std::string path;
         std::string raw;  // the form body or the query string, as sent
         Fields fields;    // decoded, in order
-        const std::string* field(const std::string& name) const {
+        // The named field's value; nothing when it was not sent.
+        std::optional<std::string> field(const std::string& name) const {
             for (const auto& [k, v] : fields)
-                if (k == name) return &v;
-            return nullptr;
+                if (k == name) return v;
+            return std::nullopt;
         }
     };
 

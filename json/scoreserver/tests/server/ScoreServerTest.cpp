@@ -16,7 +16,7 @@
 #include "json/scoreserver/CLScoreServerRequest.h"
 #include "json/scoreserver/ScoreServerConfig.h"
 #include "json/scoreserver/tests/server/LocalScoreServer.h"
-#include "json/tests/TestSupport.h"
+#include "json/testing/TestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ExpectThrow.h"
@@ -91,14 +91,14 @@ TEST_F(ScoreServerTest, PostSendsSortedEscapedFieldsWithTheHash) {
     for (const auto& [k, v] : post.fields) names.push_back(k);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "cc_playername", "Cc_Zone", "score", "cc_device_id",
                                                "cc_gamename", "cc_hash", "cc_prot_ver"}));
-    EXPECT_EQ(*post.field("cc_playername"), name);  // arrives exactly, "+" included
-    EXPECT_EQ(*post.field("a"), "2.5");
-    EXPECT_EQ(*post.field("score"), "120");
-    EXPECT_EQ(*post.field("cc_gamename"), "Road Race & Co");
-    EXPECT_EQ(*post.field("cc_device_id"), "device-1");
-    EXPECT_EQ(*post.field("cc_prot_ver"), "1.1");
+    EXPECT_EQ(post.field("cc_playername"), name);  // arrives exactly, "+" included
+    EXPECT_EQ(post.field("a"), "2.5");
+    EXPECT_EQ(post.field("score"), "120");
+    EXPECT_EQ(post.field("cc_gamename"), "Road Race & Co");
+    EXPECT_EQ(post.field("cc_device_id"), "device-1");
+    EXPECT_EQ(post.field("cc_prot_ver"), "1.1");
     // The values, in that order, then the key; names and the client's own fields are not hashed.
-    EXPECT_EQ(*post.field("cc_hash"), net::Md5::hex(net::Md5::digest("2.5" + name + "B" + "120" + kKey)));
+    EXPECT_EQ(post.field("cc_hash"), net::Md5::hex(net::Md5::digest("2.5" + name + "B" + "120" + kKey)));
     // "&", "=" and "+" never travel raw inside a value.
     EXPECT_NE(post.raw.find("Ann%20%26%20Bob%3D1%20%2B%C3%A9%2F%3F%23%25"), std::string::npos) << post.raw;
 }
@@ -108,7 +108,7 @@ TEST_F(ScoreServerTest, TheHashOfTheWorkedExample) {
     poster->sendScore(Dictionary{{"score", 120}, {"cc_playername", "abc"}});
     wait();
     ASSERT_EQ(server.received().size(), 1u);
-    EXPECT_EQ(*server.received()[0].field("cc_hash"),
+    EXPECT_EQ(server.received()[0].field("cc_hash"),
               net::Md5::hex(net::Md5::digest(std::string("abc120") + kKey)));
     EXPECT_EQ(listener->events, (std::vector<std::string>{"post ok"}));  // the server's own check agreed
 }
@@ -284,17 +284,17 @@ TEST_F(ScoreServerTest, ScorePagesWithEscapedQueries) {
     for (const auto& [k, v] : query.fields) names.push_back(k);
     EXPECT_EQ(names, (std::vector<std::string>{"gamename", "querytype", "offset", "limit", "flags",
                                                "category", "device"}));
-    EXPECT_EQ(*query.field("gamename"), game);
-    EXPECT_EQ(*query.field("category"), category);
-    EXPECT_EQ(*query.field("querytype"), "3");
-    EXPECT_EQ(*query.field("device"), "");  // only with the device flag
+    EXPECT_EQ(query.field("gamename"), game);
+    EXPECT_EQ(query.field("category"), category);
+    EXPECT_EQ(query.field("querytype"), "3");
+    EXPECT_EQ(query.field("device"), "");  // only with the device flag
     EXPECT_EQ(query.raw.find('+'), std::string::npos);
 
     listener->events.clear();
     ASSERT_TRUE(request->requestScores(0, 10, 0, CLScoreServerRequest::kFlagDevice | 1));
     wait();
-    EXPECT_EQ(*server.received().back().field("device"), "device-1");
-    EXPECT_EQ(*server.received().back().field("category"), "");
+    EXPECT_EQ(server.received().back().field("device"), "device-1");
+    EXPECT_EQ(server.received().back().field("category"), "");
     EXPECT_EQ(request->parseScores()->asArray().size(), 6u);
 }
 
@@ -307,8 +307,8 @@ TEST_F(ScoreServerTest, RanksAndRequestFailures) {
     wait();
     EXPECT_EQ(listener->events, (std::vector<std::string>{"rank ok"}));
     EXPECT_EQ(request->parseRank(), 2);
-    EXPECT_EQ(*server.received().back().field("category"), "a&b");
-    EXPECT_EQ(*server.received().back().field("score"), "500");
+    EXPECT_EQ(server.received().back().field("category"), "a&b");
+    EXPECT_EQ(server.received().back().field("score"), "500");
 
     struct Case {
         LocalScoreServer::Script script;

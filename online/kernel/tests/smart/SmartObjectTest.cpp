@@ -66,6 +66,12 @@ TEST(OFSdbmHashedString, HashesBytesAsUnsigned) {
     EXPECT_TRUE(OFSdbmHashedString("a") < OFSdbmHashedString("b"));
 }
 
+// g++ 12 at -O2 cannot follow the count through the nested releases below and
+// reports the object as used after its deletion, which never happens.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 TEST(OFPointer, CountsReferencesAndDestroysOnLastRelease) {
     bool destroyed = false;
     Tracked* raw = Tracked::make(&destroyed);
@@ -80,12 +86,16 @@ TEST(OFPointer, CountsReferencesAndDestroysOnLastRelease) {
         }
         EXPECT_EQ(raw->GetReferenceCount(), 1);
         p = raw;  // the same object: no count changes
-        p = p;
+        OFPointer<Tracked>& same = p;
+        p = same;  // assigning a pointer to itself
         EXPECT_EQ(raw->GetReferenceCount(), 1);
         EXPECT_FALSE(destroyed);
     }
     EXPECT_TRUE(destroyed);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(OFPointer, ReassignmentReleasesTheOldObject) {
     bool firstGone = false, secondGone = false;

@@ -141,6 +141,7 @@ TEST(OFXmlDocument, AttributesAndElementLifetime) {
         ASSERT_NE(atts, nullptr);
         EXPECT_EQ(*atts, (OFXmlElement::Attributes{{"id", "7"}, {"name", "x"}}));
         kept = d->documentRoot()->getChildAt(0);
+        ASSERT_NE(kept.get(), nullptr);
         EXPECT_EQ(kept->getAttributes(), nullptr);  // namespace declarations are not attributes
         EXPECT_THROW(d->documentRoot()->getChildAt(1), core::AssertionFailure);
     }

@@ -19,7 +19,7 @@ using soundtest::Tone;
 
 namespace {
 
-struct RecordingDelegate : audio::LongAudioPlayerDelegate {
+struct RecordingDelegate final : audio::LongAudioPlayerDelegate {
     int finished = 0, began = 0, ended = 0;
     bool finishedOnMain = false;
     std::function<void(LongAudioPlayer*)> onEnd;

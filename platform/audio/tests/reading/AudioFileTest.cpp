@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/testing/TestSounds.h"
+#include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
 
 using audio::ConvertingAudioFile;
@@ -191,6 +196,30 @@ TEST(AudioFiles, BrokenFilesFailWithAnError) {
         EXPECT_EQ(e1.domain, "audio");
         EXPECT_NE(e1.message.find(c.name), std::string::npos) << e1.message;
         EXPECT_FALSE(e2.message.empty());
+    }
+}
+
+TEST(AudioFiles, OnlyRegularFilesUpToTheCapAreOpened) {
+    // Each would keep libsndfile reading for ever or read a huge file.
+    core::testing::TempDir dir;
+    std::filesystem::create_directories(dir.file("folder.wav"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.wav"));
+    {
+        // Sparse: larger than the cap without taking the disk space.
+        soundtest::writeTone(dir.file("huge.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, Tone{.seconds = 0.1});
+        std::filesystem::resize_file(dir.file("huge.wav"), audio::kMaxAudioFileBytes + 1);
+    }
+    for (const char* name : {"folder.wav", "pipe.wav", "zero.wav", "huge.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+            core::Error e1, e2;
+            const bool opened = ConvertingAudioFile::openPath(dir.file(name), &e1) ||
+                                RawAudioFile::openPath(dir.file(name), &e2);
+            const bool named =
+                e1.message.find(name) != std::string::npos && e2.message.find(name) != std::string::npos;
+            std::_Exit(opened ? 1 : named ? 0 : 2);
+        }));
     }
 }
 

@@ -430,7 +430,8 @@ TEST_F(UrlConnectionTest, AsynchronousRequestWithCompletion) {
 
 struct SelfSignedCertificate {
     explicit SelfSignedCertificate(const char* dnsName) {
-        key = EVP_EC_gen("P-256");
+        // The generator takes the curve name as a char* it only reads.
+        key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", const_cast<char*>("P-256"));
         cert = X509_new();
         X509_set_version(cert, 2);
         ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);

@@ -1,5 +1,5 @@
 #pragma once
-// Test helpers of the JSON suites.
+// Test helpers of the JSON suites and the score-server suites (json_testing).
 #include <algorithm>
 #include <memory>
 #include <optional>

@@ -1,0 +1,10 @@
+#pragma once
+// The game's screens in the app's scene registry: "menu" (the first scene
+// of the game), "high-scores" and "instructions".
+#include "app/SceneRegistry.h"
+
+namespace app {
+
+void registerGameScenes(SceneRegistry& registry);
+
+}  // namespace app

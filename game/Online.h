@@ -1,0 +1,40 @@
+#pragma once
+// The game's seam to the online client: initialisation with the product's
+// credentials, the dashboard, score posts and achievements. game::online()
+// does nothing until the online client is built (a later step); tests install
+// game/testing/RecordingOnline.h to see what the game asked for.
+//
+// The product key and secret identify the game to the online service. They
+// come from one place, productCredentials(): the settings values
+// VARNOTREK_PRODUCT_KEY and VARNOTREK_PRODUCT_SECRET (environment) when set,
+// else the game's built-in values. They are never logged.
+//
+// Ownership: setOnline() does not take the stand-in; the caller keeps it
+// alive until it restores the default (null). Main thread.
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+struct ProductCredentials {
+    std::string key;
+    std::string secret;
+    std::string displayName;
+};
+
+ProductCredentials productCredentials();
+
+class Online {
+public:
+    virtual ~Online() = default;
+    virtual void initialize(const ProductCredentials& credentials) = 0;
+    virtual void launchDashboard() = 0;
+    virtual void postScore(const std::string& leaderboard, int64_t score) = 0;
+    virtual void reportAchievement(const std::string& achievement, double percentComplete) = 0;
+};
+
+Online& online();
+// Installs `stand-in` (not owned); null restores the do-nothing client.
+void setOnline(Online* standIn);
+
+}  // namespace game

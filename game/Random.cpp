@@ -1,0 +1,24 @@
+#include "game/Random.h"
+
+#include <cstdlib>
+#include <random>
+
+namespace game {
+
+namespace {
+std::optional<unsigned> gFixedSeed;
+}
+
+void setFixedSeed(std::optional<unsigned> seed) {
+    gFixedSeed = seed;
+}
+
+std::optional<unsigned> fixedSeed() {
+    return gFixedSeed;
+}
+
+void seedRandom() {
+    std::srand(gFixedSeed ? *gFixedSeed : std::random_device{}());
+}
+
+}  // namespace game

@@ -1,0 +1,27 @@
+#include "game/ScreenParts.h"
+
+namespace game {
+
+core::Ref<CCSprite> addSprite(CCNode* parent, const std::string& file, gfx::Point position) {
+    core::Ref<CCSprite> sprite = CCSprite::spriteWithFile(file);
+    if (!sprite) return nullptr;
+    sprite->setPosition(position);
+    parent->addChild(sprite);
+    return sprite;
+}
+
+core::Ref<CCMenu> menuOfButtons(const std::vector<ImageButton>& buttons) {
+    std::vector<core::Ref<CCMenuItemImage>> items;
+    std::vector<CCMenuItem*> raw;
+    for (const ImageButton& b : buttons) {
+        core::Ref<CCMenuItemImage> item =
+            CCMenuItemImage::itemFromNormalImage(b.normal, b.selected, b.action);
+        if (!item) continue;
+        item->setPosition(b.position);
+        raw.push_back(item.get());
+        items.push_back(std::move(item));
+    }
+    return CCMenu::menuWithItems(raw);
+}
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#include "platform/core/LeadingNumber.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace core {
+
+namespace {
+size_t skipBlanksAndSign(std::string_view t, bool* negative) {
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r'))) ++i;
+    *negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) *negative = t[i++] == '-';
+    return i;
+}
+}  // namespace
+
+long long integerValue(std::string_view text) {
+    bool negative;
+    size_t i = skipBlanksAndSign(text, &negative);
+    unsigned long long n = 0;
+    const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<unsigned long long>(text[i] - '0');
+        // Checked before the product, which could otherwise wrap.
+        if (n > (limit - digit) / 10) {
+            n = limit;
+            break;
+        }
+        n = n * 10 + digit;
+    }
+    if (negative)
+        return n > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MIN : -static_cast<long long>(n);
+    return static_cast<long long>(n);
+}
+
+int32_t intValue(std::string_view text) {
+    return static_cast<int32_t>(std::clamp<long long>(integerValue(text), INT32_MIN, INT32_MAX));
+}
+
+bool boolValue(std::string_view text) {
+    bool negative;
+    size_t i = skipBlanksAndSign(text, &negative);
+    while (i < text.size() && text[i] == '0') ++i;
+    if (i >= text.size()) return false;
+    char c = text[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+}  // namespace core

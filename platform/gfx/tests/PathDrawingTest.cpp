@@ -1,0 +1,208 @@
+// Vector drawing on bitmap contexts: filled and stroked paths with
+// anti-aliased edges, fill rules, clipping, gradients and the global alpha.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/gfx/BitmapContext.h"
+
+namespace {
+
+using gfx::AlphaInfo;
+using gfx::ColorSpace;
+using gfx::Point;
+using gfx::Rect;
+
+core::Ref<gfx::BitmapContext> rgba(int w, int h) {
+    return gfx::BitmapContext::create(nullptr, w, h, 8, w * 4, ColorSpace::RGB, AlphaInfo::PremultipliedLast);
+}
+core::Ref<gfx::BitmapContext> mask(int w, int h) {
+    return gfx::BitmapContext::create(nullptr, w, h, 8, w, ColorSpace::None, AlphaInfo::Only);
+}
+// Alpha of the pixel in device column x, memory row `row` (top first).
+int alphaAt(gfx::BitmapContext* c, int x, int row) {
+    return c->data()[row * c->bytesPerRow() + x * c->bytesPerPixel() + c->bytesPerPixel() - 1];
+}
+long totalAlpha(gfx::BitmapContext* c) {
+    long sum = 0;
+    for (int y = 0; y < c->height(); ++y)
+        for (int x = 0; x < c->width(); ++x) sum += alphaAt(c, x, y);
+    return sum;
+}
+
+TEST(PathDrawing, FilledRectangleCoversWholePixelsAndSharesEdgePixels) {
+    auto c = mask(10, 10);
+    // User x 2..5.5, y 1..4: device rows 6..8 (y up → rows top first).
+    c->addRect(Rect{{2, 1}, {3.5f, 3}});
+    c->fillPath();
+    EXPECT_EQ(alphaAt(c.get(), 2, 7), 255);
+    EXPECT_EQ(alphaAt(c.get(), 4, 6), 255);
+    EXPECT_EQ(alphaAt(c.get(), 1, 7), 0);
+    EXPECT_EQ(alphaAt(c.get(), 3, 5), 0);
+    EXPECT_EQ(alphaAt(c.get(), 3, 9), 0);
+    EXPECT_NEAR(alphaAt(c.get(), 5, 7), 128, 2);    // half of the column inside: anti-aliased
+    EXPECT_TRUE(c->currentDevicePath().isEmpty());  // filling consumed the path
+}
+
+TEST(PathDrawing, DiscHasSoftEdgesAndItsArea) {
+    auto c = mask(40, 40);
+    c->addEllipseInRect(Rect{{5, 5}, {30, 30}});
+    c->fillPath();
+    EXPECT_EQ(alphaAt(c.get(), 20, 20), 255);
+    EXPECT_EQ(alphaAt(c.get(), 6, 6), 0);
+    int partial = 0;
+    for (int x = 0; x < 40; ++x) {
+        const int a = alphaAt(c.get(), x, 20);
+        if (a > 0 && a < 255) ++partial;
+    }
+    EXPECT_GE(partial, 1);
+    EXPECT_NEAR(totalAlpha(c.get()) / 255.0, M_PI * 15 * 15, 6.0);
+}
+
+TEST(PathDrawing, FillRulesTellHolesApart) {
+    for (auto [rule, holeAlpha] :
+         {std::pair{gfx::FillRule::EvenOdd, 0}, std::pair{gfx::FillRule::NonZero, 255}}) {
+        auto c = mask(20, 20);
+        c->addRect(Rect{{2, 2}, {16, 16}});
+        c->addRect(Rect{{6, 6}, {8, 8}});  // same direction as the outer one
+        c->fillPath(rule);
+        EXPECT_EQ(alphaAt(c.get(), 10, 10), holeAlpha);
+        EXPECT_EQ(alphaAt(c.get(), 3, 10), 255);
+    }
+}
+
+TEST(PathDrawing, StrokeFollowsWidthAndCap) {
+    struct Case {
+        gfx::LineCap cap;
+        int alphaBeyondEnd;
+    };
+    for (Case k : {Case{gfx::LineCap::Butt, 0}, Case{gfx::LineCap::Square, 255}}) {
+        auto c = mask(20, 10);
+        c->setLineWidth(2);
+        c->setLineCap(k.cap);
+        c->moveToPoint(4, 5);
+        c->addLineToPoint(16, 5);
+        c->strokePath();
+        // User y 4..6 → rows 4 and 5, both full; rows 3 and 6 empty.
+        EXPECT_EQ(alphaAt(c.get(), 10, 4), 255);
+        EXPECT_EQ(alphaAt(c.get(), 10, 5), 255);
+        EXPECT_EQ(alphaAt(c.get(), 10, 3), 0);
+        EXPECT_EQ(alphaAt(c.get(), 10, 6), 0);
+        EXPECT_EQ(alphaAt(c.get(), 3, 4), k.alphaBeyondEnd);
+        EXPECT_EQ(alphaAt(c.get(), 17, 5), 0);
+    }
+}
+
+TEST(PathDrawing, ClosedStrokeIsARingAndScalesWithTheTransform) {
+    auto c = mask(40, 40);
+    c->scaleCTM(2, 2);  // a 1-unit line becomes 2 pixels wide
+    c->addRect(Rect{{5, 5}, {10, 10}});
+    c->strokePath();
+    EXPECT_EQ(alphaAt(c.get(), 20, 20), 0);    // inside the ring
+    EXPECT_EQ(alphaAt(c.get(), 10, 20), 255);  // on the left side: device x 9..11
+    EXPECT_EQ(alphaAt(c.get(), 9, 20), 255);
+    EXPECT_EQ(alphaAt(c.get(), 8, 20), 0);
+    EXPECT_EQ(alphaAt(c.get(), 9, 9), 255);  // the corner is joined
+}
+
+TEST(PathDrawing, ColoursBlendOverWhatIsThere) {
+    auto c = rgba(10, 10);
+    c->setFillColor({0, 0, 1, 1});
+    c->fillRect(Rect{{0, 0}, {10, 10}});
+    c->setFillColor({1, 0, 0, 1});
+    c->setAlpha(0.5f);
+    c->addRect(Rect{{0, 0}, {10, 10}});
+    c->fillPath();
+    const uint8_t* p = c->data() + 5 * c->bytesPerRow() + 5 * 4;
+    EXPECT_NEAR(p[0], 128, 1);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_NEAR(p[2], 127, 1);
+    EXPECT_EQ(p[3], 255);
+}
+
+TEST(PathDrawing, ClipLimitsEveryPainterUntilRestored) {
+    auto c = mask(20, 20);
+    c->saveGState();
+    c->addEllipseInRect(Rect{{0, 0}, {20, 20}});
+    c->clip();
+    c->fillRect(Rect{{0, 0}, {20, 20}});
+    EXPECT_EQ(alphaAt(c.get(), 10, 10), 255);
+    EXPECT_EQ(alphaAt(c.get(), 0, 0), 0);
+    c->clipToRect(Rect{{0, 0}, {10, 20}});  // clips intersect: the left half-disc
+    c->addRect(Rect{{0, 0}, {20, 20}});
+    c->restoreGState();
+    c->fillPath();  // the path outlives the restore, the clip does not
+    EXPECT_EQ(alphaAt(c.get(), 0, 0), 255);
+
+    auto d = mask(20, 20);
+    d->clipToRect(Rect{{0, 0}, {10, 20}});
+    d->addEllipseInRect(Rect{{0, 0}, {20, 20}});
+    d->clip();
+    d->fillRect(Rect{{0, 0}, {20, 20}});
+    EXPECT_EQ(alphaAt(d.get(), 5, 10), 255);
+    EXPECT_EQ(alphaAt(d.get(), 15, 10), 0);
+}
+
+TEST(PathDrawing, LinearGradientRunsAlongItsAxisAndPadsBeyond) {
+    auto c = rgba(20, 4);
+    gfx::Gradient g{{{0, gfx::Color::black()}, {1, gfx::Color::white()}}};
+    c->drawLinearGradient(g, Point{5, 0}, Point{15, 0});
+    auto red = [&](int x) { return int(c->data()[x * 4]); };
+    EXPECT_EQ(red(0), 0);
+    EXPECT_EQ(red(19), 255);
+    EXPECT_NEAR(red(10), 140, 2);  // pixel centre 10.5 is 55 % along
+    for (int x = 1; x < 20; ++x) EXPECT_GE(red(x), red(x - 1));
+    EXPECT_EQ(c->data()[3], 255);
+}
+
+TEST(PathDrawing, RadialGradientFallsOffWithDistanceInsideTheClip) {
+    auto c = mask(21, 21);
+    gfx::Gradient g{{{0, gfx::Color::white()}, {1, gfx::Color::clear()}}};
+    c->addRect(Rect{{0, 0}, {21, 10}});  // lower half only
+    c->clip();
+    c->drawRadialGradient(g, Point{10.5f, 10.5f}, 2, 10);
+    EXPECT_EQ(alphaAt(c.get(), 10, 10), 0);    // the centre row lies outside the clip
+    EXPECT_EQ(alphaAt(c.get(), 10, 11), 255);  // within r0
+    EXPECT_NEAR(alphaAt(c.get(), 10, 17), 255 * (1 - (7.0 - 2) / 8), 2);  // 7 from the centre
+    EXPECT_EQ(alphaAt(c.get(), 0, 20), 0);                                // beyond r1
+}
+
+TEST(PathDrawing, CurvesStayInsideTheirControlHull) {
+    auto c = mask(30, 30);
+    c->moveToPoint(2, 2);
+    c->addCurveToPoint(2, 28, 28, 28, 28, 2);
+    c->addQuadCurveToPoint(15, -5, 2, 2);
+    c->closePath();
+    const Rect box = c->currentDevicePath().boundingBox();
+    EXPECT_FLOAT_EQ(box.minX(), 2);
+    c->fillPath();
+    EXPECT_EQ(alphaAt(c.get(), 15, 15), 255);  // under the arch
+    EXPECT_EQ(alphaAt(c.get(), 15, 3), 0);     // above its top (y 21.5)
+    EXPECT_EQ(alphaAt(c.get(), 1, 15), 0);
+}
+
+TEST(PathDrawing, ArcToPointRoundsACorner) {
+    auto c = mask(20, 20);
+    c->moveToPoint(2, 2);
+    c->addArcToPoint(18, 2, 18, 18, 8);  // the lower-right corner, radius 8: centre (10, 10)
+    c->addLineToPoint(18, 18);
+    c->addLineToPoint(2, 18);
+    c->closePath();
+    c->fillPath();
+    EXPECT_EQ(alphaAt(c.get(), 17, 17), 0);    // user (17.5, 2.5): cut off by the arc
+    EXPECT_EQ(alphaAt(c.get(), 10, 16), 255);  // user (10.5, 3.5): inside
+    EXPECT_EQ(alphaAt(c.get(), 17, 9), 255);   // above the arc's end at (18, 10)
+    int partial = 0;                           // the arc's edge is anti-aliased
+    for (int x = 12; x < 20; ++x) partial += alphaAt(c.get(), x, 15) > 0 && alphaAt(c.get(), x, 15) < 255;
+    EXPECT_GE(partial, 1);
+
+    auto straight = mask(20, 20);  // in line: a plain line to the corner point
+    straight->moveToPoint(2, 2);
+    straight->addArcToPoint(10, 2, 18, 2, 5);
+    gfx::Point end;
+    ASSERT_TRUE(straight->currentDevicePath().currentPoint(&end));
+    EXPECT_FLOAT_EQ(end.x, 10);
+    EXPECT_FLOAT_EQ(end.y, 18);  // device rows run down: user y 2 is device y 18
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Checks that every project header compiles on its own.
+
+usage: headers.py [--build DIR] [-j N] [--root DIR]
+
+For each tracked .h file, compiles a translation unit made of just
+'#include "that/header.h"' with -fsyntax-only, using the compile command
+CMake wrote for the nearest source file of the same folder (DIR/
+compile_commands.json; default build/asan), so the include directories,
+definitions and warning flags are the targets' own. Runs N compilers at a time
+(default: the number of cores). Prints one line when every header compiles;
+otherwise each failing header with the start of the compiler's message, and
+exits with status 1. Exit status 2: no compile_commands.json (configure the
+build directory first). Headers under scripts/ are fixtures, not project code.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import shlex
+import subprocess
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+TEST_PARTS = {"tests", "test", "testing"}
+MESSAGE_LINES = 25
+
+
+def project_headers(root):
+    """The tracked headers when `root` is a git checkout's top, else every header."""
+    top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=root, capture_output=True, text=True)
+    if top.returncode == 0 and os.path.samefile(top.stdout.strip(), root):
+        paths = subprocess.run(
+            ["git", "ls-files", "*.h", "*.hpp"], cwd=root, capture_output=True, text=True, check=True
+        ).stdout.split()
+    else:
+        paths = [
+            os.path.relpath(os.path.join(top, f), root).replace(os.sep, "/")
+            for top, _, files in os.walk(root)
+            for f in files
+            if f.endswith((".h", ".hpp"))
+        ]
+    return sorted(p for p in paths if not p.startswith(("scripts/", "build/")))
+
+
+def is_test_code(path):
+    return bool(TEST_PARTS & set(path.split("/")[:-1]))
+
+
+def load_commands(root, build):
+    """repository-relative source path -> its argument list."""
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+        entries = json.load(f)
+    commands = {}
+    for e in entries:
+        path = os.path.relpath(os.path.join(e["directory"], e["file"]), root)
+        if path.startswith(".."):
+            continue  # generated files of the build tree
+        args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
+        commands[path] = (e["directory"], args)
+    return commands
+
+
+def common_depth(a, b):
+    n = 0
+    for x, y in zip(a.split("/")[:-1], b.split("/")[:-1]):
+        if x != y:
+            break
+        n += 1
+    return n
+
+
+def nearest_source(header, sources):
+    """The source whose folder shares most of the header's path; among equals,
+    one on the same side (test code or library code), then the first by name."""
+    test = is_test_code(header)
+    return max(sources, key=lambda s: (common_depth(header, s), is_test_code(s) == test, [-ord(c) for c in s]))
+
+
+def syntax_only(root, directory, args, source):
+    """The compile arguments without output, dependency-file and source options,
+    reading the translation unit from standard input."""
+    kept = []
+    skip = False
+    for a in args:
+        if skip:
+            skip = False
+        elif a in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+        elif a in ("-c", "-MD", "-MMD") or os.path.normpath(os.path.join(directory, a)) == os.path.join(root, source):
+            pass
+        else:
+            kept.append(a)
+    return kept + ["-fsyntax-only", "-x", "c++", "-"]
+
+
+def compile_header(header, directory, args):
+    result = subprocess.run(
+        args, cwd=directory, input=f'#include "{header}"\n', capture_output=True, text=True
+    )
+    return header, result.returncode, (result.stdout + result.stderr).strip()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "asan"))
+    parser.add_argument("-j", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--root", default=ROOT, help="the source tree (default: this repository)")
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+    try:
+        commands = load_commands(root, args.build)
+    except OSError as e:
+        print(f"headers: {e}; configure {args.build} first (see docs/build.md)", file=sys.stderr)
+        return 2
+    sources = sorted(commands)
+    jobs = []
+    for header in project_headers(root):
+        source = nearest_source(header, sources)
+        directory, command = commands[source]
+        jobs.append((header, directory, syntax_only(root, directory, command, source)))
+    failed = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
+        for header, code, message in pool.map(lambda j: compile_header(*j), jobs):
+            if code != 0 or message:
+                failed.append(header)
+                lines = message.splitlines()
+                print(f"headers: {header} does not compile on its own:", file=sys.stderr)
+                print("\n".join("    " + l for l in lines[:MESSAGE_LINES]), file=sys.stderr)
+    if failed:
+        print(f"headers: {len(failed)} of {len(jobs)} headers do not compile on their own", file=sys.stderr)
+        return 1
+    print(f"headers: all {len(jobs)} headers compile on their own ({os.path.relpath(args.build, root)} flags)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

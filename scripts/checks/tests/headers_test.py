@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""The header check on a small tree written into a temporary folder, with the
+compile command CMake would write for its one source file: self-contained
+headers pass; a header that needs an include it lacks, or that warns, fails
+and is named; the others are not."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "headers.py")
+
+GOOD = {
+    "lib/Sizes.h": "#pragma once\n#include <cstddef>\ninline std::size_t none() { return 0; }\n",
+    "lib/Uses.h": '#pragma once\n#include "lib/Sizes.h"\ninline std::size_t one() { return none() + 1; }\n',
+    "lib/Source.cpp": '#include "lib/Uses.h"\n',
+}
+
+# (name, header added to GOOD, its text)
+BAD = [
+    ("missing include", "lib/Name.h", "#pragma once\ninline std::string name() { return {}; }\n"),
+    ("a warning", "lib/Warns.h", "#pragma once\ninline int f() { int unused; return 0; }\n"),
+]
+
+
+def run_checker(files):
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                f.write(text)
+        build = os.path.join(root, "build")
+        os.makedirs(build)
+        source = os.path.join(root, "lib", "Source.cpp")
+        command = f"c++ -I{root} -Wall -std=c++20 -MD -MT lib/Source.o -MF lib/Source.o.d -o lib/Source.o -c {source}"
+        with open(os.path.join(build, "compile_commands.json"), "w", encoding="utf-8") as f:
+            json.dump([{"directory": build, "command": command, "file": source}], f)
+        result = subprocess.run(
+            [sys.executable, CHECKER, "--root", root, "--build", build, "-j", "2"], capture_output=True, text=True
+        )
+        return result.returncode, result.stdout + result.stderr
+
+
+class HeaderCheckTest(unittest.TestCase):
+    def test_self_contained_headers_pass(self):
+        code, out = run_checker(GOOD)
+        self.assertEqual(code, 0, out)
+        self.assertIn("all 2 headers compile on their own", out)
+
+    def test_a_header_that_does_not_compile_alone_is_named(self):
+        for name, header, text in BAD:
+            with self.subTest(name):
+                code, out = run_checker({**GOOD, header: text})
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"headers: {header} does not compile on its own", out)
+                self.assertNotIn("lib/Sizes.h does not", out)
+                self.assertIn("1 of 3 headers", out)
+
+    def test_without_compile_commands_it_says_to_configure(self):
+        with tempfile.TemporaryDirectory() as root:
+            result = subprocess.run(
+                [sys.executable, CHECKER, "--root", root, "--build", os.path.join(root, "none")],
+                capture_output=True,
+                text=True,
+            )
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("configure", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,155 @@
+// make_fuzz_seeds FOLDER: writes small valid inputs for the fuzz targets that
+// read text into FOLDER (made if needed): JSON score documents (.json), kernel
+// XML documents (.xml), TMX maps with each data encoding (.tmx) and one
+// property list as XML (.plist) and binary (.bplist). Each seed exercises
+// what the parser is for, so the fuzzer starts from deep paths. It also writes
+// the hostile inputs the parsers' tests keep as regression cases (those up to
+// kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
+// input that once broke a parser.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/testing/HostileTileMaps.h"
+#include "json/testing/HostileInputs.h"
+#include "online/kernel/testing/HostileXml.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/Value.h"
+#include "platform/core/testing/HostileInputs.h"
+#include "platform/gfx/testing/HostileImages.h"
+
+namespace {
+
+using Seed = std::pair<const char*, std::string>;  // file name, contents
+
+const std::vector<Seed> kJson = {
+    {"scores.json", R"({"scores":[{"name":"Ann \"A\" \u00e9\ud83d\ude00","score":1250.5,"ok":true},)"
+                    R"({"name":"Bob","score":-3e2,"tags":[null,false,"x\\y\/z\n"],"empty":{}}],"n":[]})"},
+    {"numbers.json", "[0,-0,1.5e-3,-12345678901234567890,1E+2,0.1,3.4028235e38,4.9e-324]"},
+    {"comments.json", "/* scores */ {\"a\" : [1 , 2 ,], // trailing\n \"b\":\"\\t\\u0041\"}"},
+    {"nested.json", R"([[[[{"a":[{"b":[[]]}]}]]]])"},
+};
+
+const std::vector<Seed> kXml = {
+    {"document.xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+     "<response status=\"ok\">\n  <user id=\"42\" name=\"Ann &amp; Bob\">\n"
+     "    <score>1250</score><score>300</score>\n  </user>\n"
+     "  <!-- a comment -->\n  <note><![CDATA[ <raw> ]]></note>\n  <empty/>\n</response>\n"},
+    {"entities.xml", "<a x='&#65;&#x42;&lt;&gt;&quot;'>caf\xc3\xa9 &nbsp; <b>y</b>z</a>"},
+    {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9</a>"},
+};
+
+// Tile data of a 4 × 3 layer (gids 1..4, 0, one flipped gid): base64 of the
+// little-endian numbers, and of their zlib and gzip streams.
+constexpr const char* kTilesBase64 = "AQAAAAIAAAADAAAABAAAAAAAAAABAAAAAgAAAAMAAAABAACABAAAAAQAAAABAAAA";
+constexpr const char* kTilesZlib = "eJxjZGBgYAJiZiBmYYAARiQxILuBBSoHEgcACSwAmw==";
+constexpr const char* kTilesGzip = "H4sIAAAAAAACA2NkYGBgAmJmIGZhgABGJDEgu4EFKgcSBwAsXVDPMAAAAA==";
+
+std::string tmx(const std::string& orientation, const std::string& dataAttributes, const char* data) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"" + orientation +
+           "\" width=\"4\" height=\"3\" tilewidth=\"32\" tileheight=\"32\">\n"
+           " <properties><property name=\"level\" value=\"1\"/></properties>\n"
+           " <tileset name=\"tiles\" firstgid=\"1\" tilewidth=\"32\" tileheight=\"32\" spacing=\"1\" "
+           "margin=\"1\">\n"
+           "  <image source=\"tiles.png\"/>\n"
+           "  <tile id=\"0\"><properties><property name=\"solid\" value=\"1\"/></properties></tile>\n"
+           " </tileset>\n"
+           " <layer name=\"ground\" width=\"4\" height=\"3\" opacity=\"0.5\" visible=\"1\">\n"
+           "  <data encoding=\"base64\"" +
+           dataAttributes + ">" + data +
+           "</data>\n </layer>\n"
+           " <objectgroup name=\"things\" x=\"1\" y=\"2\">\n"
+           "  <object name=\"car\" type=\"player\" x=\"10\" y=\"20\" width=\"32\" height=\"16\">\n"
+           "   <properties><property name=\"speed\" value=\"3\"/></properties>\n  </object>\n"
+           " </objectgroup>\n</map>\n";
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Larger reproducers (built to exhaust time or memory) would only slow the
+// fuzzers down; their small relatives are in the tables too.
+constexpr size_t kMaxReproducerBytes = 256 * 1024;
+
+std::string fileName(const std::string& name, const char* extension) {
+    std::string safe = "hostile-";
+    for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
+    return safe + extension;
+}
+
+void writeReproducer(const std::filesystem::path& out, const std::string& name, const std::string& bytes,
+                     const char* extension) {
+    if (bytes.size() <= kMaxReproducerBytes) writeFile(out / fileName(name, extension), bytes);
+}
+
+const char* imageExtension(const std::string& bytes) {
+    if (bytes.rfind("\x89PNG", 0) == 0) return ".png";
+    if (bytes.rfind("\xFF\xD8", 0) == 0) return ".jpg";
+    return nullptr;
+}
+
+void writeReproducers(const std::filesystem::path& out) {
+    for (const auto& [name, bytes] : core::testing::hostilePropertyLists())
+        writeReproducer(out, name, bytes, bytes.rfind("bplist", 0) == 0 ? ".bplist" : ".plist");
+    for (const auto& [name, bytes] : gfx::testing::hostileImages())
+        if (const char* extension = imageExtension(bytes)) writeReproducer(out, name, bytes, extension);
+    for (const auto& row : enginetest::hostileTgaFiles()) writeReproducer(out, row.name, row.bytes, ".tga");
+    for (const auto& row : enginetest::hostileTmxMaps()) writeReproducer(out, row.name, row.bytes, ".tmx");
+    for (const auto& [name, bytes] : kernel::testing::hostileXmlDocuments())
+        writeReproducer(out, name, bytes, ".xml");
+    for (const auto& [name, bytes] : json::testing::hostileJsonTexts())
+        writeReproducer(out, name, bytes, ".json");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    try {
+        const std::filesystem::path out = argv[1];
+        std::filesystem::create_directories(out);
+        for (const auto& [name, text] : kJson) writeFile(out / name, text);
+        for (const auto& [name, text] : kXml) writeFile(out / name, text);
+        writeFile(out / "orthogonal.tmx", tmx("orthogonal", "", kTilesBase64));
+        writeFile(out / "isometric-zlib.tmx", tmx("isometric", " compression=\"gzip\"", kTilesZlib));
+        writeFile(out / "hexagonal-gzip.tmx", tmx("hexagonal", " compression=\"gzip\"", kTilesGzip));
+
+        using core::Value;
+        const Value list(Value::Dictionary{
+            {"name", "car"},
+            {"score", Value(int64_t{1250})},
+            {"ratio", 0.5},
+            {"on", true},
+            {"when", Value::Date{1.0e9}},
+            {"bytes", Value::Data{0, 1, 2, 255}},
+            {"frames", Value::Array{Value("a.png"), Value(Value::Dictionary{{"rotated", false}})}},
+        });
+        for (auto [format, name] : {std::pair{core::PropertyListFormat::XML, "values.plist"},
+                                    std::pair{core::PropertyListFormat::Binary, "values.bplist"}}) {
+            std::string bytes;
+            if (!core::writePropertyList(list, format, &bytes))
+                throw std::runtime_error("cannot write a plist");
+            writeFile(out / name, bytes);
+        }
+        writeReproducers(out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    std::printf("fuzz seeds written to %s\n", argv[1]);
+    return 0;
+}
