@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/WindowLifecycle.h"
@@ -16,14 +15,14 @@
 #include "game/testing/ScreenPictures.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
 
 std::string bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return core::readFile(path).value_or("");
 }
 
 TEST(FrameScript, TapsAndScreenshotsLandOnTheirFrames) {
@@ -44,7 +43,9 @@ TEST(FrameScript, TapsAndScreenshotsLandOnTheirFrames) {
     for (int i = 0; i < 5; ++i) {
         stage.frames(1);
         script.frameDone(stage.view());
-        if (i == 0) EXPECT_FALSE(sound.firstTime(game::testing::SoundRequest::Kind::Effect, "Flyby2.mp3"));
+        if (i == 0) {
+            EXPECT_FALSE(sound.firstTime(game::testing::SoundRequest::Kind::Effect, "Flyby2.mp3"));
+        }
     }
     EXPECT_TRUE(sound.firstTime(game::testing::SoundRequest::Kind::Effect, "Flyby2.mp3"));
     EXPECT_FALSE(script.finish(stage.view()));  // frame 9 never came

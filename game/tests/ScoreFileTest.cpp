@@ -9,20 +9,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
 
 std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return core::readFile(path).value_or("");
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
@@ -164,7 +161,9 @@ TEST_F(ScoreFile, BadFilesAreReplacedByTheDefaultRows) {
         ASSERT_TRUE(d.contains("bestName"));
         EXPECT_EQ(d.at("bestName").asArray().size(), 10u);
         EXPECT_EQ(std::filesystem::exists(corruptCopy()), !c.parses);
-        if (!c.parses) EXPECT_EQ(readBytes(corruptCopy()), c.bytes);
+        if (!c.parses) {
+            EXPECT_EQ(readBytes(corruptCopy()), c.bytes);
+        }
         if (c.parses && c.bytes.find("owner") != std::string::npos) {
             ASSERT_TRUE(d.contains("owner"));
             EXPECT_EQ(d.at("owner").asString(), "kept");

@@ -287,7 +287,8 @@ void BitmapContext::blendPixel(uint8_t* p, const float premul[4], int coverage) 
     if (state_.clip || state_.alpha != 1) {  // the clip and the global alpha, for every painter
         const size_t offset = size_t(p - data_);
         const int x = int(offset % size_t(bytesPerRow_)) / bpp_, y = int(offset / size_t(bytesPerRow_));
-        coverage = int(std::lround(div255(coverage * clipAt(x, y)) * std::clamp(state_.alpha, 0.0f, 1.0f)));
+        coverage = int(std::lround(static_cast<float>(div255(coverage * clipAt(x, y))) *
+                                   std::clamp(state_.alpha, 0.0f, 1.0f)));
         if (coverage == 0) return;
     }
     const int sa = int(std::lround(premul[3] * static_cast<float>(coverage)));
@@ -667,7 +668,7 @@ void BitmapContext::paintEverywhere(ColorFn&& colorAt) {
         for (int x = 0; x < width_; ++x) {
             if (clipAt(x, y) == 0) continue;
             float premul[4];
-            colorAt(x + 0.5f, y + 0.5f, premul);
+            colorAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, premul);
             blendPixel(line + size_t(x) * bpp_, premul, 255);
         }
     }

@@ -12,18 +12,22 @@ core::Value frameList(const std::vector<SheetFrame>& frames, int frameW, int fra
         const int x = 2 + (frameW + 4) * f.column, y = 2 + (frameH + 4) * f.row;
         if (x + frameW + 2 > textureW || y + frameH + 2 > textureH)
             throw GeneratorError(texture + ": frame " + f.name + " falls outside the texture");
-        entries.emplace_back(
-            f.name, core::Value(core::Value::Dictionary{
-                        {"frame", core::Value(core::format("{{%d,%d},{%d,%d}}", x, y, frameW, frameH))},
-                        {"offset", core::Value("{0,0}")},
-                        {"sourceSize", core::Value(core::format("{%d,%d}", frameW, frameH))}}));
+        // The string view: g++ 12 at -O2 falsely reports a value made from
+        // a C string literal here as freeing a non-heap object.
+        core::Value::Dictionary frame;
+        frame.set("frame", core::Value(core::format("{{%d,%d},{%d,%d}}", x, y, frameW, frameH)));
+        frame.set("offset", core::Value(std::string_view("{0,0}")));
+        frame.set("sourceSize", core::Value(core::format("{%d,%d}", frameW, frameH)));
+        entries.emplace_back(f.name, core::Value(std::move(frame)));
     }
-    return core::Value(core::Value::Dictionary{
-        {"frames", core::Value(core::Value::Dictionary(std::move(entries)))},
-        {"metadata", core::Value(core::Value::Dictionary{
-                         {"format", core::Value(1)},
-                         {"textureFileName", core::Value(texture)},
-                         {"size", core::Value(core::format("{%d,%d}", textureW, textureH))}})}});
+    core::Value::Dictionary metadata;
+    metadata.set("format", core::Value(1));
+    metadata.set("textureFileName", core::Value(texture));
+    metadata.set("size", core::Value(core::format("{%d,%d}", textureW, textureH)));
+    core::Value::Dictionary list;
+    list.set("frames", core::Value(core::Value::Dictionary(std::move(entries))));
+    list.set("metadata", core::Value(std::move(metadata)));
+    return core::Value(std::move(list));
 }
 
 }  // namespace gameassets

@@ -6,13 +6,12 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/effects/CCRenderTexture.h"
 #include "engine/testing/GridTestSupport.h"
 #include "engine/touch/CCLayer.h"
 #include "platform/core/Documents.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/testing/TempDir.h"
 
 using core::Ref;
@@ -26,8 +25,8 @@ protected:
         setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
     }
     static std::vector<uint8_t> fileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        const std::string bytes = core::readFile(path).value_or("");
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
     static void expectAllRed(const gfx::Image* image, int w, int h) {
         ASSERT_NE(image, nullptr);

@@ -38,8 +38,9 @@ TEST_F(TmxNamedFilesTest, ExternalTilesetNamesStayInTheBundle) {
     };
     for (const auto& [name, what] : core::testing::hostileReferencedNames(tree)) {
         SCOPED_TRACE(name + ": " + what);
+        const std::string& named = name;  // clang 14 cannot capture a structured binding
         EXPECT_TRUE(core::testing::runsWithinLimits([&] {
-            if (tilesetsFor(name) != 0) std::_Exit(1);  // a file outside was read
+            if (tilesetsFor(named) != 0) std::_Exit(1);  // a file outside was read
         }));
     }
     EXPECT_EQ(tilesetsFor(tree.validName()), 1u);
@@ -53,8 +54,9 @@ TEST_F(TmxNamedFilesTest, TilesetImageNamesStayInTheBundle) {
     };
     for (const auto& [name, what] : core::testing::hostileReferencedNames(tree)) {
         SCOPED_TRACE(name + ": " + what);
+        const std::string& named = name;  // see above
         EXPECT_TRUE(core::testing::runsWithinLimits([&] {
-            if (!imageFor(name).empty()) std::_Exit(1);  // named anyway: it would be loaded
+            if (!imageFor(named).empty()) std::_Exit(1);  // named anyway: it would be loaded
         }));
     }
     EXPECT_EQ(imageFor(tree.validName()), tree.bundle + "/sub/ok.png");

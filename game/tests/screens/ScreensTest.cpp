@@ -222,12 +222,16 @@ TEST_F(Screens, InstructionsAndBackUseTheirTransitions) {
         tap(kInstructions);
         step();
         CCScene* going = director()->runningScene();
-        if (there == 0) EXPECT_TRUE(dynamic_cast<CCSplitRowsTransition*>(going));
+        if (there == 0) {
+            EXPECT_TRUE(dynamic_cast<CCSplitRowsTransition*>(going));
+        }
         if (there == 1) {
             EXPECT_TRUE(dynamic_cast<CCSplitColsTransition*>(going));
             EXPECT_FALSE(dynamic_cast<CCSplitRowsTransition*>(going));
         }
-        if (there == 2) EXPECT_TRUE(dynamic_cast<CCShrinkGrowTransition*>(going));
+        if (there == 2) {
+            EXPECT_TRUE(dynamic_cast<CCShrinkGrowTransition*>(going));
+        }
         seenThere[there] = true;
         advance(1.2);
         ASSERT_NE(runningLayer<game::Instructions>(), nullptr);

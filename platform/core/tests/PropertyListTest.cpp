@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/PropertyList.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/testing/HostileInputs.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
@@ -34,10 +34,7 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return core::readFile(path).value_or("");
 }
 
 using core::testing::binaryArrayObject;

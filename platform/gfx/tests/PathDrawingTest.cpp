@@ -56,7 +56,7 @@ TEST(PathDrawing, DiscHasSoftEdgesAndItsArea) {
         if (a > 0 && a < 255) ++partial;
     }
     EXPECT_GE(partial, 1);
-    EXPECT_NEAR(totalAlpha(c.get()) / 255.0, M_PI * 15 * 15, 6.0);
+    EXPECT_NEAR(static_cast<double>(totalAlpha(c.get())) / 255.0, M_PI * 15 * 15, 6.0);
 }
 
 TEST(PathDrawing, FillRulesTellHolesApart) {

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/PropertyList.h"
+#include "platform/core/ReadFile.h"
 #include "platform/gfx/Image.h"
 #include "tools/gameassets/Paint.h"
 
@@ -110,8 +110,8 @@ const Entry kTable[] = {
 };
 
 std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = core::readFile(path).value_or("");
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 uint32_t be32(const uint8_t* p) {
