@@ -1,8 +1,12 @@
 #include "engine/textures/CCTextureCache.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -21,16 +25,52 @@ namespace {
 constexpr const char* kNilPath = "TextureCache: fileimage MUST not be nill";
 
 core::SharedInstance<CCTextureCache> gShared;
-// The loader threads' context and the context whose share group it joins.
-std::mutex gContextMutex;
-core::Ref<gl::Context> gAuxContext;
-core::Weak<gl::Context> gMainContext;
 std::atomic<bool> gFailContexts{false};
 
-// Running loader threads.
-std::mutex gLoadersMutex;
-std::condition_variable gLoadersDone;
-int gLoaders = 0;
+// What every cache's loader threads share: the count of running loaders,
+// the process's exit, and the context whose share group loader contexts
+// join. Made on first use and never destroyed: loader threads may still use
+// it while the process exits.
+struct Loaders {
+    std::mutex mutex;
+    std::condition_variable idle;  // notified when `running` drops to 0
+    int running = 0;
+    bool exiting = false;  // set at exit: requests not yet started are dropped
+    bool exitHookInstalled = false;
+    core::Weak<gl::Context> mainContext;
+};
+Loaders& loaders() {
+    static auto* state = new Loaders;
+    return *state;
+}
+
+thread_local bool tOnLoaderThread = false;
+
+// At process exit, before the statics that loaders use (the main bundle, the
+// main run loop) are destroyed: stop starting requests and wait for the ones
+// in progress. Installed by the first asynchronous request, so it runs before
+// the destruction of everything made earlier. (A loader thread that ends the
+// process does not wait for itself.)
+void stopLoadersAtExit() {
+    Loaders& l = loaders();
+    std::unique_lock<std::mutex> g(l.mutex);
+    l.exiting = true;
+    if (!tOnLoaderThread) l.idle.wait(g, [&] { return l.running == 0; });
+}
+
+// In a child made by fork() only the forking thread exists: no loader runs,
+// and the state's lock may have been held by a thread left behind.
+void resetLoadersInForkChild() {
+    Loaders& l = loaders();
+    new (&l.mutex) std::mutex;
+    new (&l.idle) std::condition_variable;
+    l.running = 0;
+}
+
+bool exiting() {
+    std::lock_guard<std::mutex> g(loaders().mutex);
+    return loaders().exiting;
+}
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -39,6 +79,10 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 std::string lowercase(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
+}
+
+bool isPVRPath(const std::string& path) {
+    return endsWith(lowercase(path), ".pvr");
 }
 
 }  // namespace
@@ -74,13 +118,14 @@ void CCTextureCache::purgeSharedTextureCache() {
 }
 
 void CCTextureCache::setMainContext(gl::Context* context) {
-    std::lock_guard<std::mutex> g(gContextMutex);
-    gMainContext = core::Weak<gl::Context>(context);
+    std::lock_guard<std::mutex> g(loaders().mutex);
+    loaders().mainContext = core::Weak<gl::Context>(context);
 }
 
 void CCTextureCache::waitForLoaderThreads() {
-    std::unique_lock<std::mutex> g(gLoadersMutex);
-    gLoadersDone.wait(g, [] { return gLoaders == 0; });
+    Loaders& l = loaders();
+    std::unique_lock<std::mutex> g(l.mutex);
+    l.idle.wait(g, [&] { return l.running == 0; });
 }
 
 void CCTextureCache::failLoaderContextsForTesting(bool fail) {
@@ -91,16 +136,21 @@ bool CCTextureCache::init() {
     return true;
 }
 
-CCTextureCache::~CCTextureCache() {
-    // The auxiliary context lives as long as the cache that made it.
-    std::lock_guard<std::mutex> g(gContextMutex);
-    gAuxContext.reset();
-}
+// The loader context, a member, goes with the cache: the last release of a
+// cache that loaded in the background happens on the main thread.
+CCTextureCache::~CCTextureCache() = default;
 
 core::Ref<CCTexture2D> CCTextureCache::lookup(const std::string& key) const {
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
+    std::lock_guard<std::mutex> g(dictLock_);
     auto it = textures_.find(key);
     return it == textures_.end() ? nullptr : it->second;
+}
+
+core::Ref<CCTexture2D> CCTextureCache::store(const std::string& key, core::Ref<CCTexture2D> made) {
+    if (!made || key.empty()) return made;
+    std::lock_guard<std::mutex> g(dictLock_);
+    // The first one stored wins; `made` is released after the lock.
+    return textures_.try_emplace(key, made).first->second;
 }
 
 core::Ref<CCTexture2D> CCTextureCache::textureForKey(const std::string& key) const {
@@ -108,41 +158,41 @@ core::Ref<CCTexture2D> CCTextureCache::textureForKey(const std::string& key) con
 }
 
 size_t CCTextureCache::count() const {
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
+    std::lock_guard<std::mutex> g(dictLock_);
     return textures_.size();
 }
 
 // --- Adding --------------------------------------------------------------------------
 
+// Decoding and upload happen outside the table's lock: a miss costs the
+// table nothing, and two threads missing one key both decode; the first
+// texture stored is the one both return.
 core::Ref<CCTexture2D> CCTextureCache::addImage(const std::string& path) {
     CORE_ASSERT(!path.empty(), kNilPath);
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
     if (core::Ref<CCTexture2D> hit = lookup(path)) return hit;
     const std::string fullPath = CCFileUtils::fullPathFromRelativePath(path);
-    const std::string lower = lowercase(path);
-    if (endsWith(lower, ".pvr")) return addPVRTCImage(fullPath);
+    if (isPVRPath(path)) return addPVRTCImage(fullPath);
     // PNG and JPEG alike: decoded straight to pixels (a JPEG needs no
     // re-encoding to come out opaque and 8 bits per component).
     core::Ref<gfx::Image> image = gfx::Image::imageWithContentsOfFile(fullPath);
-    core::Ref<CCTexture2D> texture = CCTexture2D::textureWithImage(image.get());
-    if (texture) textures_[path] = texture;
-    return texture;
+    return addDecodedImage(path, image.get());
+}
+
+core::Ref<CCTexture2D> CCTextureCache::addDecodedImage(const std::string& key, const gfx::Image* image) {
+    if (!image) return nullptr;
+    return store(key, CCTexture2D::textureWithImage(image));
 }
 
 core::Ref<CCTexture2D> CCTextureCache::addPVRTCImage(const std::string& path) {
     CORE_ASSERT(!path.empty(), kNilPath);
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
     if (core::Ref<CCTexture2D> hit = lookup(path)) return hit;
-    core::Ref<CCTexture2D> texture = CCTexture2D::textureWithPVRTCFile(path);
-    if (texture) textures_[path] = texture;
-    return texture;
+    return store(path, CCTexture2D::textureWithPVRTCFile(path));
 }
 
 core::Ref<CCTexture2D> CCTextureCache::addPVRTCImage(const std::string& path, int bpp, bool hasAlpha,
                                                      int width) {
     CORE_ASSERT(!path.empty(), kNilPath);
     CORE_ASSERT(bpp == 2 || bpp == 4, "TextureCache: bpp must be either 2 or 4");
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
     if (core::Ref<CCTexture2D> hit = lookup(path)) return hit;
     if (width <= 0) return nullptr;
     std::optional<std::string> data =
@@ -153,19 +203,14 @@ core::Ref<CCTexture2D> CCTextureCache::addPVRTCImage(const std::string& path, in
         core::log("TextureCache: %s is too short for a %ix%i PVRTC image", path.c_str(), width, width);
         return nullptr;
     }
-    core::Ref<CCTexture2D> texture = CCTexture2D::textureWithPVRTCData(data->data(), 0, bpp, hasAlpha, width);
-    if (texture) textures_[path] = texture;
-    return texture;
+    return store(path, CCTexture2D::textureWithPVRTCData(data->data(), 0, bpp, hasAlpha, width));
 }
 
 core::Ref<CCTexture2D> CCTextureCache::addCGImage(const gfx::Image* image, const std::string& key) {
     CORE_ASSERT(image != nullptr, "TextureCache: image MUST not be nill");
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
     if (!key.empty())
         if (core::Ref<CCTexture2D> hit = lookup(key)) return hit;
-    core::Ref<CCTexture2D> texture = CCTexture2D::textureWithImage(image);
-    if (texture && !key.empty()) textures_[key] = texture;
-    return texture;
+    return store(key, CCTexture2D::textureWithImage(image));
 }
 
 // --- Asynchronous loading --------------------------------------------------------------
@@ -178,59 +223,79 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
         if (target) selector(target, hit.get());
         return;
     }
-    {
-        // The share group to join: the configured main context, else the
-        // caller's current one.
-        std::lock_guard<std::mutex> g(gContextMutex);
-        if (!gMainContext.lock() && gl::Context::currentContext())
-            gMainContext = core::Weak<gl::Context>(gl::Context::currentContext());
-    }
     core::Ref<CCAsyncObject> async = CCAsyncObject::asyncObject();
     async->setSelector(selector);
     async->setTarget(target);
     async->setData(path);
     {
-        std::lock_guard<std::mutex> g(gLoadersMutex);
-        ++gLoaders;
+        Loaders& l = loaders();
+        std::lock_guard<std::mutex> g(l.mutex);
+        if (l.exiting) return;
+        if (!l.exitHookInstalled) {
+            l.exitHookInstalled = std::atexit(stopLoadersAtExit) == 0;
+            pthread_atfork(nullptr, nullptr, resetLoadersInForkChild);
+        }
+        // The share group to join: the configured main context, else the
+        // caller's current one.
+        if (!l.mainContext.lock() && gl::Context::currentContext())
+            l.mainContext = core::Weak<gl::Context>(gl::Context::currentContext());
+        ++l.running;
     }
     auto self = core::keepAlive(this);  // the thread keeps the cache alive
     std::thread([self = std::move(self), async = std::move(async)]() mutable {
+        tOnLoaderThread = true;
         addImageWithAsyncObject(std::move(self), std::move(async));
-        std::lock_guard<std::mutex> g(gLoadersMutex);
-        if (--gLoaders == 0) gLoadersDone.notify_all();
+        Loaders& l = loaders();
+        std::lock_guard<std::mutex> g(l.mutex);
+        if (--l.running == 0) l.idle.notify_all();
     }).detach();
+}
+
+bool CCTextureCache::makeLoaderContextCurrent() {
+    if (!loaderContext_) {
+        core::Ref<gl::Context> main;
+        {
+            std::lock_guard<std::mutex> g(loaders().mutex);
+            main = loaders().mainContext.lock();
+        }
+        loaderContext_ = main ? main->makeSharedContext() : gl::Context::contextWithAPI(gl::API::ES1);
+    }
+    return !gFailContexts && loaderContext_ && gl::Context::setCurrentContext(loaderContext_.get());
+}
+
+core::Ref<CCTexture2D> CCTextureCache::loadInBackground(const std::string& path) {
+    if (core::Ref<CCTexture2D> hit = lookup(path)) return hit;
+    // Decoded before taking the loader context, so loaders decode side by side.
+    const bool pvr = isPVRPath(path);
+    core::Ref<gfx::Image> image;
+    if (!pvr) {
+        image = gfx::Image::imageWithContentsOfFile(CCFileUtils::fullPathFromRelativePath(path));
+        if (!image) return nullptr;
+    }
+    std::lock_guard<std::mutex> contextGuard(loaderContextLock_);
+    if (!makeLoaderContextCurrent()) {
+        core::log("TextureCache: no GL context for loading %s", path.c_str());
+        return nullptr;
+    }
+    core::Ref<CCTexture2D> texture = pvr ? addImage(path) : addDecodedImage(path, image.get());
+    glFinish();  // the upload is complete before the main context uses it
+    gl::Context::setCurrentContext(nullptr);
+    return texture;
 }
 
 void CCTextureCache::addImageWithAsyncObject(core::Ref<CCTextureCache> self, core::Ref<CCAsyncObject> async) {
     core::AutoreleasePool pool;
-    core::Ref<CCTexture2D> texture;
-    {
-        std::lock_guard<std::mutex> contextGuard(self->contextLock_);
-        bool current = false;
-        {
-            std::lock_guard<std::mutex> g(gContextMutex);
-            if (!gAuxContext) {
-                if (core::Ref<gl::Context> main = gMainContext.lock())
-                    gAuxContext = main->makeSharedContext();
-                else
-                    gAuxContext = gl::Context::contextWithAPI(gl::API::ES1);
-            }
-            current = !gFailContexts && gAuxContext && gl::Context::setCurrentContext(gAuxContext.get());
-        }
-        if (current) {
-            texture = self->addImage(async->data());
-            glFinish();  // the upload is complete before the main context uses it
-            gl::Context::setCurrentContext(nullptr);
-        } else {
-            core::log("TextureCache: no GL context for loading %s", async->data().c_str());
-        }
-    }
+    const std::string path = async->data();
+    if (exiting()) return;  // nobody is left to call back
+    core::Ref<CCTexture2D> texture = self->loadInBackground(path);
     // The call-back, with the texture or null, on the main thread, which
     // also releases the request, the texture and the cache (GL objects and
-    // the target are thus freed there, never here).
+    // the target are thus freed there, never here). Once the main loop has
+    // ended (the process exits), the post is dropped and they are released
+    // here.
     core::RunLoop* main = core::RunLoop::mainOrNull();
     if (!main) {
-        core::log("TextureCache: no main run loop for the call-back of %s", async->data().c_str());
+        core::log("TextureCache: no main run loop for the call-back of %s", path.c_str());
         return;
     }
     main->post([self = std::move(self), async = std::move(async), texture = std::move(texture)] {
@@ -242,13 +307,13 @@ void CCTextureCache::addImageWithAsyncObject(core::Ref<CCTextureCache> self, cor
 
 void CCTextureCache::removeAllTextures() {
     std::map<std::string, core::Ref<CCTexture2D>> gone;
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
+    std::lock_guard<std::mutex> g(dictLock_);
     gone.swap(textures_);
 }
 
 void CCTextureCache::removeUnusedTextures() {
     std::vector<core::Ref<CCTexture2D>> gone;  // released after the lock
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
+    std::lock_guard<std::mutex> g(dictLock_);
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->retainCount() == 1) {
             gone.push_back(std::move(it->second));
@@ -262,7 +327,7 @@ void CCTextureCache::removeUnusedTextures() {
 void CCTextureCache::removeTexture(CCTexture2D* texture) {
     if (!texture) return;
     core::Ref<CCTexture2D> keep(texture);
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
+    std::lock_guard<std::mutex> g(dictLock_);
     for (auto it = textures_.begin(); it != textures_.end();)
         it = it->second.get() == texture ? textures_.erase(it) : std::next(it);
 }
@@ -270,7 +335,7 @@ void CCTextureCache::removeTexture(CCTexture2D* texture) {
 void CCTextureCache::removeTextureForKey(const std::string& key) {
     if (key.empty()) return;
     core::Ref<CCTexture2D> gone;
-    std::lock_guard<std::recursive_mutex> g(dictLock_);
+    std::lock_guard<std::mutex> g(dictLock_);
     auto it = textures_.find(key);
     if (it == textures_.end()) return;
     gone = std::move(it->second);

@@ -7,16 +7,25 @@
 // case), which are stored under their resolved full path.
 //
 // Asynchronous loading: each request that misses the cache gets a thread of
-// its own; the threads take turns (contextLock) on one auxiliary GL context
-// in the share group of the main context, and the call-back reaches the
-// target on the main thread through the main run loop, with the texture, or
-// with null when the file could not be loaded or no GL context could be made
-// current. A hit calls back at once, on the calling thread.
+// its own. It decodes the file, then takes its turn (loaderContextLock) on
+// the cache's own loader context (a GL context in the share group of the main
+// context, made on first use, released with the cache) to upload it. The
+// call-back reaches the target on the main thread through the main run loop,
+// with the texture, or with null when the file could not be loaded or no GL
+// context could be made current. A hit calls back at once, on the calling
+// thread. A purged cache finishes its loads (its threads keep it alive) while
+// the next cache loads on a context of its own.
 //
-// Threads: every access to the table of textures takes dictLock, so addImage
-// may run on the main thread while a loader thread adds. Lock order:
-// contextLock, then dictLock. The main thread must run its run loop
-// (core::RunLoop::initMain()) for the call-backs to arrive.
+// At process exit, requests not yet started are dropped and the exit waits
+// for the ones in progress (their call-backs are not delivered), so no loader
+// runs while the process's statics are destroyed.
+//
+// Threads: every access to the table of textures takes dictLock, only for
+// the look-up or the insertion (decoding and upload happen outside it), so
+// addImage may run on the main thread while a loader thread adds; when two
+// make a texture for one key, the first stored is the one both return. Lock
+// order: loaderContextLock, then dictLock. The main thread must run its run
+// loop (core::RunLoop::initMain()) for the call-backs to arrive.
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -102,9 +111,20 @@ private:
     // Runs on a loader thread; hands the cache, the request and the texture
     // to the main thread, so that all of them are released there.
     static void addImageWithAsyncObject(core::Ref<CCTextureCache> self, core::Ref<CCAsyncObject> async);
+    // On a loader thread: the texture for `path`, decoded without locks and
+    // uploaded on the loader context.
+    core::Ref<CCTexture2D> loadInBackground(const std::string& path);
+    // Makes (on first use) the loader context and makes it current on the
+    // calling thread; under loaderContextLock_.
+    bool makeLoaderContextCurrent();
+    core::Ref<CCTexture2D> addDecodedImage(const std::string& key, const gfx::Image* image);
     core::Ref<CCTexture2D> lookup(const std::string& key) const;
+    // Stores `made` under `key` unless the key already has a texture; returns
+    // the one stored. Empty key or null texture: returns `made`, stores nothing.
+    core::Ref<CCTexture2D> store(const std::string& key, core::Ref<CCTexture2D> made);
 
     std::map<std::string, core::Ref<CCTexture2D>> textures_;
-    mutable std::recursive_mutex dictLock_;
-    std::mutex contextLock_;
+    mutable std::mutex dictLock_;
+    std::mutex loaderContextLock_;
+    core::Ref<gl::Context> loaderContext_;  // under loaderContextLock_
 };

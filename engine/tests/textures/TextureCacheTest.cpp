@@ -1,6 +1,7 @@
 // The texture cache: keys, sharing, removal, and loading on loader threads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/testing/TextureTestSupport.h"
@@ -8,6 +9,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
@@ -30,17 +32,26 @@ protected:
     Receiver() = default;
 };
 
+constexpr int kImages = 20;
+
+// imgN.png: (8 + N)·scale × 8·scale pixels of one colour, so each file is
+// known by its size.
+void writeImages(const core::testing::TempDir& dir, int scale = 1) {
+    for (int i = 0; i < kImages; ++i) {
+        const uint8_t v = uint8_t(i * 12);
+        const int w = (8 + i) * scale, h = 8 * scale;
+        assets::writeFile(dir.file(core::format("img%d.png", i)),
+                          assets::encodePng(assets::solid(w, h, Rgba{v, 100, 200, 255}), w, h));
+    }
+}
+
 class TextureCache : public texturetest::GLTest {
 protected:
     void SetUp() override {
         texturetest::GLTest::SetUp();
         core::RunLoop::initMain();
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
-        for (int i = 0; i < 20; ++i) {
-            const uint8_t v = uint8_t(i * 12);
-            assets::writeFile(dir.file(core::format("img%d.png", i)),
-                              assets::encodePng(assets::solid(8 + i, 8, Rgba{v, 100, 200, 255}), 8 + i, 8));
-        }
+        writeImages(dir);
         cache = CCTextureCache::sharedTextureCache();
     }
     void TearDown() override {
@@ -50,6 +61,34 @@ protected:
     }
     void runUntilCalls(Receiver* r, size_t n) {
         core::RunLoop::main()->runUntil([&] { return r->textures.size() >= n; }, 30);
+    }
+    // Requests imgN.png for N in [first, last), each with a receiver of its own.
+    void requestEach(CCTextureCache* c, int first, int last, std::vector<core::Ref<Receiver>>& receivers) {
+        for (int i = first; i < last; ++i) {
+            receivers.push_back(Receiver::make());
+            c->addImageAsync(core::format("img%d.png", i), receivers.back().get(),
+                             CORE_SELECTOR(Receiver, loaded));
+        }
+    }
+    void runUntilEachCalled(const std::vector<core::Ref<Receiver>>& receivers) {
+        core::RunLoop::main()->runUntil(
+            [&] {
+                for (auto& r : receivers)
+                    if (r->textures.empty()) return false;
+                return true;
+            },
+            30);
+    }
+    // Each receiver was called back once, on the main thread, with the
+    // texture of its own file.
+    void expectEachGotItsFile(const std::vector<core::Ref<Receiver>>& receivers) {
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            const Receiver& r = *receivers[i];
+            ASSERT_EQ(r.textures.size(), 1u) << "img" << i;
+            EXPECT_TRUE(r.onMainThread[0]) << "img" << i;
+            ASSERT_TRUE(r.textures[0]) << "img" << i << ".png called back with null";
+            EXPECT_EQ(r.textures[0]->contentSize().width, float(8 + i)) << "img" << i;
+        }
     }
 
     core::testing::TempDir dir;
@@ -135,7 +174,7 @@ TEST_F(TextureCache, RemovalKeepsTexturesHeldElsewhere) {
 
 TEST_F(TextureCache, AsyncLoadsCallBackOnTheMainThread) {
     core::Ref<Receiver> r = Receiver::make();
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kImages; ++i)
         cache->addImageAsync(core::format("img%d.png", i), r.get(), CORE_SELECTOR(Receiver, loaded));
     EXPECT_TRUE(r->textures.empty());  // none before the main loop runs
     runUntilCalls(r.get(), 20);
@@ -174,4 +213,61 @@ TEST_F(TextureCache, FailedBackgroundLoadsCallBackWithNull) {
     EXPECT_FALSE(cache->textureForKey("img1.png"));
 }
 
+// Many requests at once, one receiver each: every one gets its own file's
+// texture, the one the cache now holds under its key.
+TEST_F(TextureCache, EachBackgroundRequestGetsItsOwnFile) {
+    std::vector<core::Ref<Receiver>> receivers;
+    requestEach(cache, 0, kImages, receivers);
+    runUntilEachCalled(receivers);
+    expectEachGotItsFile(receivers);
+    for (int i = 0; i < kImages; ++i)
+        EXPECT_EQ(receivers[size_t(i)]->textures[0].get(),
+                  cache->textureForKey(core::format("img%d.png", i)).get());
+}
+
+// A purge while loads are in flight: the purged cache finishes its loads and
+// a new cache starts its own alongside; every valid file still calls back
+// with its texture.
+TEST_F(TextureCache, BackgroundLoadsSurviveAPurge) {
+    std::vector<core::Ref<Receiver>> receivers;
+    requestEach(cache, 0, kImages / 2, receivers);
+    CCTextureCache::purgeSharedTextureCache();
+    CCTextureCache* fresh = CCTextureCache::sharedTextureCache();
+    ASSERT_NE(fresh, nullptr);
+    requestEach(fresh, kImages / 2, kImages, receivers);
+    runUntilEachCalled(receivers);
+    expectEachGotItsFile(receivers);
+    for (int i = kImages / 2; i < kImages; ++i)
+        EXPECT_EQ(receivers[size_t(i)]->textures[0].get(),
+                  fresh->textureForKey(core::format("img%d.png", i)).get());
+    // Textures of either cache draw in the main context.
+    drawContent(receivers[1]->textures[0].get());
+    EXPECT_EQ(texel(receivers[1]->textures[0].get(), 2, 2), texturetest::rgba(12, 100, 200, 255));
+}
+
 }  // namespace
+
+// The process exits while background loads are in flight (the child returns
+// from its test with loads running): no fault and no sanitizer report while
+// the process ends, exit status 0.
+class TextureCacheExit : public texturetest::GLTest {};
+
+TEST_F(TextureCacheExit, ExitingWithLoadsInFlightIsClean) {
+    constexpr const char* kDirVariable = "VT_TEXTURE_CACHE_EXIT_DIR";
+    if (const char* images = std::getenv(kDirVariable)) {
+        core::RunLoop::initMain();
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(images).get());
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < kImages; ++i) {
+                core::Ref<Receiver> r = Receiver::make();
+                CCTextureCache::sharedTextureCache()->addImageAsync(core::format("img%d.png", i), r.get(),
+                                                                    CORE_SELECTOR(Receiver, loaded));
+            }
+        return;  // exit with the loads running
+    }
+    core::testing::TempDir dir;
+    writeImages(dir, 32);  // large enough to be still loading at the exit
+    EXPECT_EQ(core::testing::runTestInChild("TextureCacheExit.ExitingWithLoadsInFlightIsClean",
+                                            {std::string(kDirVariable) + "=" + dir.path()}),
+              0);
+}

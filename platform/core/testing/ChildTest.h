@@ -2,9 +2,15 @@
 // Tests that need a process of their own.
 //
 // runTestInChild: re-runs one test of the current test binary in a child
-// process with a changed environment (no GL driver, another video driver)
-// and returns its exit status (-1 when it could not run or did not exit
-// normally).
+// process with a changed environment (no GL driver, another video driver).
+// A child that runs nothing exits 0 too (a filter matching no test, a
+// renamed test), so the child writes a JSON report and the run counts as
+// passed only when that report shows exactly one test, run and passed.
+// Returns 0 when it passed; otherwise the child's exit status when it failed,
+// -1 when it could not run or did not exit normally, kChildRanNoPassingTest
+// when it exited 0 without having run and passed exactly one test (what it
+// ran is then written to stderr). The child's output is written to stderr
+// only when it fails.
 //
 // VT_RUN_ALONE(): for a test that needs state only a fresh process has (a
 // once-per-process singleton not yet made, a main run loop not yet set up).
@@ -16,6 +22,7 @@
 // a fresh process (the director: its type is chosen once per process). Run
 // with more than one test selected, it re-runs each selected test alone in a
 // child and fails when any child fails; with one test, it runs it in place.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,10 +30,55 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace core::testing {
+
+inline constexpr int kChildRanNoPassingTest = 125;
+
+namespace child_detail {
+
+// The number after the first `"key": ` in a gtest JSON report (its top-level
+// value: the report's totals come before its test suites), or -1.
+inline long firstCount(const std::string& report, const std::string& key) {
+    const size_t at = report.find("\"" + key + "\": ");
+    if (at == std::string::npos) return -1;
+    return std::strtol(report.c_str() + at + key.size() + 4, nullptr, 10);
+}
+
+// Empty when the report shows exactly one test, run and passed; else what it shows.
+inline std::string reportProblem(const std::string& report) {
+    if (report.empty()) return "the child wrote no test report";
+    const long tests = firstCount(report, "tests");
+    if (tests != 1) return "the child ran " + std::to_string(tests) + " tests instead of one";
+    if (firstCount(report, "failures") != 0 || firstCount(report, "errors") > 0)
+        return "the child's test failed";
+    if (report.find("\"status\": \"RUN\"") == std::string::npos) return "the child's test did not run";
+    if (report.find("\"result\": \"COMPLETED\"") == std::string::npos) return "the child's test was skipped";
+    return {};
+}
+
+// A new empty file in /tmp (its path), or "" when none could be made.
+inline std::string makeTempFile() {
+    char path[] = "/tmp/vt-child-test-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    return path;
+}
+
+// The file's contents; the file is removed.
+inline std::string takeFile(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    unlink(path.c_str());
+    return text.str();
+}
+
+}  // namespace child_detail
 
 inline int runTestInChild(const std::string& testName, const std::vector<std::string>& extraEnvironment) {
     std::vector<std::string> env;
@@ -35,13 +87,36 @@ inline int runTestInChild(const std::string& testName, const std::vector<std::st
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=" + testName;
-    char* argv[] = {self.data(), filter.data(), nullptr};
+
+    // The child's report, and its output: shown only when it fails (a
+    // skipped child's "[  SKIPPED ]" would make ctest count the parent as
+    // skipped, not failed).
+    std::string report = child_detail::makeTempFile(), log = child_detail::makeTempFile();
+    if (report.empty() || log.empty()) return -1;
+    std::string self = "/proc/self/exe", filter = "--gtest_filter=" + testName,
+                output = "--gtest_output=json:" + report;
+    char* argv[] = {self.data(), filter.data(), output.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const bool ran = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()) == 0 &&
+                     waitpid(pid, &status, 0) == pid;
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string reportText = child_detail::takeFile(report), logText = child_detail::takeFile(log);
+
+    if (!ran) return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "runTestInChild(%s): the child failed; its output:\n%s\n", testName.c_str(),
+                     logText.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string problem = child_detail::reportProblem(reportText);
+    if (problem.empty()) return 0;
+    std::fprintf(stderr, "runTestInChild(%s): %s\n", testName.c_str(), problem.c_str());
+    return kChildRanNoPassingTest;
 }
 
 inline std::string fullName(const ::testing::TestInfo& info) {

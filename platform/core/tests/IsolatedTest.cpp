@@ -42,8 +42,11 @@ TEST(Isolated, MeasuresPeakMemory) {
         [] {
             constexpr size_t kBytes = size_t{200} << 20;
             std::unique_ptr<char[]> block(new char[kBytes]);
-            std::memset(block.get(), 1, kBytes);
-            if (block[kBytes / 2] != 1) std::abort();
+            // Through a volatile pointer: an optimising compiler may drop an
+            // allocation whose contents are never read.
+            volatile char* bytes = block.get();
+            for (size_t i = 0; i < kBytes; i += 4096) bytes[i] = 1;
+            if (bytes[kBytes / 2] != 1) std::abort();
         },
         limits);
     EXPECT_GE(run.maxResidentKiB, 200L * 1024) << run.describe();
