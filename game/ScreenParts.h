@@ -1,8 +1,8 @@
 #pragma once
 // What every screen builds its picture from: sprites and image-button menus,
 // placed as the screens give them. A picture missing from the bundle is
-// logged by the engine and left out (no node), so a screen without its art
-// still runs.
+// logged with its name (here for sprites; by the menu item for buttons) and
+// left out (no node), so a screen without its art still runs.
 //
 // Main thread.
 #include <string>
