@@ -2,10 +2,14 @@
 option(VT_BUILD_TESTS "Build the test suites" ON)
 option(VT_BUILD_BENCH "Build the benchmarks" ON)
 set(VT_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan+LSan) or 'thread'")
-option(VT_WERROR "Treat warnings as errors" OFF)
+# Warnings are errors under CI=true unless a build says otherwise on its
+# command line (the thread-sanitizer job does: scripts/tsan-tests.sh).
 if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
-  set(VT_WERROR ON CACHE BOOL "" FORCE)
+  set(vt_werror_default ON)
+else()
+  set(vt_werror_default OFF)
 endif()
+option(VT_WERROR "Treat warnings as errors" ${vt_werror_default})
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

@@ -23,8 +23,12 @@ director=engine/engine_director_tests
 targets=()
 for s in "${suites[@]}" "$director"; do targets+=("$(basename "$s")"); done
 
+# Warnings are the ASan, Release and clang builds' job: at -O1 with the
+# thread sanitizer's instrumentation g++ 12 reports null dereferences that
+# cannot happen (a pointer read right after its type was checked), so this
+# build does not turn warnings into errors.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-      -DVT_SANITIZE=thread -DVT_BUILD_BENCH=OFF >/dev/null
+      -DVT_SANITIZE=thread -DVT_BUILD_BENCH=OFF -DVT_WERROR=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
