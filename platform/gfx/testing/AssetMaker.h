@@ -170,7 +170,10 @@ inline Bytes encodePng(const Bytes& rgba, int width, int height, PngOptions o = 
 
 // --- JPEG ------------------------------------------------------------------------
 
-inline Bytes encodeJpeg(const Bytes& rgba, int width, int height, bool gray = false, int quality = 95) {
+// A baseline JPEG of the RGBA pixels (grey from the red channel when `gray`),
+// or a progressive one when asked.
+inline Bytes encodeJpeg(const Bytes& rgba, int width, int height, bool gray = false, int quality = 95,
+                        bool progressive = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -184,6 +187,7 @@ inline Bytes encodeJpeg(const Bytes& rgba, int width, int height, bool gray = fa
     cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row(size_t(width) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -2,13 +2,10 @@
 // Malformed and hostile PNG and JPEG files, by name, for the hostile-input
 // table of platform_gfx_tests and for fuzz seed corpora. Each is built by
 // code; none decodes to a picture.
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-// after <cstddef> and <cstdio>, which it needs
-#include <jpeglib.h>
-#include <zlib.h>
 
 #include <stdexcept>
 #include <string>
@@ -46,30 +43,9 @@ inline std::string pngClaiming(uint32_t width, uint32_t height, const std::strin
 
 // A progressive JPEG of `width` × `height` in one colour.
 inline std::string encodeProgressiveJpeg(int width, int height) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long memSize = 0;
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 3, 0x80);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string jpeg(reinterpret_cast<const char*>(mem), memSize);
-    std::free(mem);
-    return jpeg;
+    const assets::Bytes jpeg = assets::encodeJpeg(assets::Bytes(size_t(width) * size_t(height) * 4, 0x80),
+                                                  width, height, false, 75, true);
+    return std::string(jpeg.begin(), jpeg.end());
 }
 
 // A small progressive JPEG whose frame header claims `width` × `height`:
