@@ -492,6 +492,11 @@ private:
                                            core::format("The body is larger than %zu bytes; the transfer was "
                                                         "cancelled.",
                                                         cap)));
+            else if (result == CURLE_OK && !c->responseDelivered_)
+                // curl ends a transfer whose head was cut short without an
+                // error; without a response it is a lost connection.
+                complete(c.get(), urlError(kUrlErrorNetworkConnectionLost,
+                                           "The connection ended before a complete response head."));
             else if (result == CURLE_OK)
                 complete(c.get(), std::nullopt);
             else

@@ -1,5 +1,7 @@
 #include "tools/testserver/Rules.h"
 
+#include <strings.h>
+
 #include <atomic>
 
 namespace testserver {
@@ -34,6 +36,14 @@ Match& Match::over(Transport t) {
     return *this;
 }
 
+std::string effectiveMethod(const Request& r) {
+    if (r.method != "POST") return r.method;
+    const std::string* emulated = r.param("_method");
+    if (emulated && strcasecmp(emulated->c_str(), "put") == 0) return "PUT";
+    if (emulated && strcasecmp(emulated->c_str(), "delete") == 0) return "DELETE";
+    return r.method;
+}
+
 bool pathMatches(std::string_view pattern, std::string_view path) {
     for (;;) {
         if (pattern == "*") return true;
@@ -48,7 +58,7 @@ bool pathMatches(std::string_view pattern, std::string_view path) {
 }
 
 bool Match::matches(const Request& request, std::string_view requestFace) const {
-    if (!method.empty() && method != request.method) return false;
+    if (!method.empty() && method != effectiveMethod(request)) return false;
     if (!face.empty() && face != requestFace) return false;
     if (transport && *transport != request.transport) return false;
     std::string_view path = request.path;

@@ -25,7 +25,7 @@
 namespace testserver {
 
 struct Match {
-    std::string method;   // empty: any method
+    std::string method;   // empty: any method; compared with effectiveMethod()
     std::string pattern;  // path without the leading '/': literal segments, ":name" one segment, "*" the rest
     std::string face;     // "api", "blob", "media"…; empty: any
     Params params;        // each must be present with this value
@@ -42,6 +42,10 @@ Match post(std::string pattern);
 Match put(std::string pattern);
 Match del(std::string pattern);
 Match anyMethod(std::string pattern);
+
+// The method a request stands for: POST with "_method=put|delete" (as the
+// plain HTTP requests emulate them) stands for PUT or DELETE.
+std::string effectiveMethod(const Request& request);
 
 // Whether a decoded path (no leading '/') fits a pattern.
 bool pathMatches(std::string_view pattern, std::string_view path);

@@ -49,15 +49,6 @@ const Endpoint kEndpoints[] = {
      [](Model& m, const Request& r, const oauth::Verdict&) { return m.setLocation(r); }},
 };
 
-// POST with "?_method=put|delete" stands for PUT or DELETE.
-std::string routedMethod(const Request& r) {
-    if (r.method != "POST") return r.method;
-    const std::string* emulated = r.param("_method");
-    if (emulated && strcasecmp(emulated->c_str(), "put") == 0) return "PUT";
-    if (emulated && strcasecmp(emulated->c_str(), "delete") == 0) return "DELETE";
-    return r.method;
-}
-
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -244,7 +235,7 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
     }
     std::string path = request.path;
     if (!path.empty() && path.front() == '/') path.erase(0, 1);
-    const std::string method = routedMethod(request);
+    const std::string method = effectiveMethod(request);
     std::optional<Reply> reply;
     bool known = false;
     for (const Endpoint& e : kEndpoints) {

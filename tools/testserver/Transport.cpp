@@ -6,6 +6,8 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -178,6 +180,13 @@ void Listener::dropConnections() {
 }
 
 void Listener::acceptLoop() {
+    // Writes to a peer that left must fail with EPIPE, not kill the
+    // process: SIGPIPE stays blocked on this thread and the connection
+    // threads it starts (they inherit the mask).
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (;;) {
         int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (stopping_) {
