@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/core/Clock.h"
 #include "tools/testserver/TestServer.h"
 #include "tools/testserver/tests/server/ClientSide.h"
 
@@ -105,6 +106,35 @@ TEST(TestServerFaults, HangsEndByTheClientsTimeOutAndStopIsBounded) {
     // Neither hung reply went out: stopping abandons them.
     for (const LogEntry& e : srv->log().all(get("tickers.xml"))) EXPECT_EQ(e.outcome, "abandoned");
     pending->cancel();
+}
+
+// The client's time-out runs on the run loop's clock: with a manual clock a
+// hung reply fails exactly when the test steps ten seconds, not before.
+TEST(TestServerFaults, TheTimeOutFollowsTheSteppedClock) {
+    core::RunLoop::initMain();
+    core::ManualClock clock;
+    Options options;
+    options.onEvent = [] { core::RunLoop::main()->wake(); };
+    TestServer srv(options);
+    Wiring wiring(srv);
+    srv.on(get("slow.xml")).hang();
+    net::UrlRequest r;
+    r.url = srv.url("api", "slow.xml");
+    r.timeoutInterval = 10;
+    selftest::Outcome o;
+    auto c = net::UrlConnection::sendAsynchronousRequest(r, [&](const net::UrlResponse*, std::string,
+                                                                const core::Error* e) {
+        o.finished = true;
+        o.error = e ? e->code : 0;
+    });
+    ASSERT_TRUE(core::RunLoop::main()->runUntil([&] { return srv.log().count(get("slow.xml")) == 1; }, 10));
+    clock.advance(9.5);
+    core::RunLoop::main()->runUntil([&] { return o.finished; }, 0.2);
+    EXPECT_FALSE(o.finished);
+    clock.advance(0.5);
+    EXPECT_TRUE(core::RunLoop::main()->runUntil([&] { return o.finished; }, 5));
+    EXPECT_EQ(o.error, net::kUrlErrorTimedOut);
+    srv.stop();
 }
 
 TEST(TestServerFaults, ARuleOverridesOnceThenTheEndpointAnswersAgain) {
