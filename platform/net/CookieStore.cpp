@@ -33,7 +33,8 @@ void unlockShare(CURL*, curl_lock_data, void*) {
 
 // A Netscape cookie-file line, as libcurl reads and writes them.
 std::string toLine(const Cookie& c) {
-    std::string domain = (c.httpOnly ? std::string(kHttpOnlyPrefix) : "") + (c.includeSubdomains ? "." : "") + c.domain;
+    std::string domain =
+        (c.httpOnly ? std::string(kHttpOnlyPrefix) : "") + (c.includeSubdomains ? "." : "") + c.domain;
     return domain + "\t" + (c.includeSubdomains ? "TRUE" : "FALSE") + "\t" + c.path + "\t" +
            (c.secure ? "TRUE" : "FALSE") + "\t" + std::to_string(c.expires) + "\t" + c.name + "\t" + c.value;
 }

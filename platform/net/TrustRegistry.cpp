@@ -59,15 +59,16 @@ State& state() {
 
 }  // namespace
 
-std::vector<HostMapping> TrustRegistry::parseHostMap(const std::string& text, std::vector<std::string>* rejected) {
+std::vector<HostMapping> TrustRegistry::parseHostMap(const std::string& text,
+                                                     std::vector<std::string>* rejected) {
     std::vector<HostMapping> out;
     for (const std::string& entry : split(text, ',')) {
         const size_t first = entry.find(':');
         const size_t second = first == std::string::npos ? first : entry.find(':', first + 1);
         char* end = nullptr;
         long port = second == std::string::npos ? 0 : std::strtol(entry.c_str() + first + 1, &end, 10);
-        if (second == std::string::npos || first == 0 || end != entry.c_str() + second || port < 1 || port > 65535 ||
-            second + 1 >= entry.size()) {
+        if (second == std::string::npos || first == 0 || end != entry.c_str() + second || port < 1 ||
+            port > 65535 || second + 1 >= entry.size()) {
             if (rejected) rejected->push_back(entry);
             continue;
         }

@@ -89,7 +89,8 @@ CURLcode configureTls(CURL*, void* sslContext, void* transfer) {
     const auto& t = *static_cast<const UrlConnection::TlsSetup*>(transfer);
     X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
     X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
-    if (X509_VERIFY_PARAM_set1_ip_asc(param, t.host.c_str()) != 1) X509_VERIFY_PARAM_set1_host(param, t.host.c_str(), 0);
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, t.host.c_str()) != 1)
+        X509_VERIFY_PARAM_set1_host(param, t.host.c_str(), 0);
     if (t.anchors) TrustRegistry::addAnchorsTo(SSL_CTX_get_cert_store(ctx));
     ERR_clear_error();
     return CURLE_OK;
@@ -104,7 +105,8 @@ core::Error urlError(int code, std::string message) {
 int codeForCurl(CURLcode c, long verifyResult) {
     switch (c) {
         case CURLE_PEER_FAILED_VERIFICATION:
-            return verifyResult == X509_V_ERR_CERT_NOT_YET_VALID || verifyResult == X509_V_ERR_CERT_HAS_EXPIRED
+            return verifyResult == X509_V_ERR_CERT_NOT_YET_VALID ||
+                           verifyResult == X509_V_ERR_CERT_HAS_EXPIRED
                        ? kUrlErrorServerCertificateHasBadDate
                        : kUrlErrorServerCertificateUntrusted;
         case CURLE_URL_MALFORMAT:

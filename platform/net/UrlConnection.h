@@ -116,11 +116,11 @@ enum UrlErrorCode : int {
     kUrlErrorNetworkConnectionLost = -1005,
     kUrlErrorTooManyRedirects = -1007,
     kUrlErrorResourceUnavailable = -1008,
-    kUrlErrorBodyTooLarge = -1103,  // the body went past the request's maxBodyBytes
+    kUrlErrorBodyTooLarge = -1103,                 // the body went past the request's maxBodyBytes
     kUrlErrorSecureConnectionFailed = -1200,       // the TLS handshake failed
     kUrlErrorServerCertificateHasBadDate = -1201,  // expired or not yet valid
     kUrlErrorServerCertificateUntrusted = -1202,   // any other verification failure
-    kUrlErrorInsecureRedirect = -1210,  // an https request was redirected to http
+    kUrlErrorInsecureRedirect = -1210,             // an https request was redirected to http
 };
 
 class UrlConnection;

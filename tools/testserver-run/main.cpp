@@ -26,7 +26,8 @@ void onSignal(int) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n");
+    std::fprintf(stderr,
+                 "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n");
     return 2;
 }
 

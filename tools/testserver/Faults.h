@@ -31,14 +31,14 @@ struct Delivery {
     std::chrono::milliseconds delayBeforeHead{0};
     bool hang = false;  // hold the reply until its gate opens or the server stops
     Cut cut = Cut::None;
-    bool reset = false;        // cut with RST (else FIN)
-    bool closeNotify = true;   // over TLS, send close_notify before a FIN
-    size_t bodyBytes = 0;      // Cut::InBody
-    size_t trickleBytes = 0;   // when set, the reply goes out in pieces this size…
+    bool reset = false;                            // cut with RST (else FIN)
+    bool closeNotify = true;                       // over TLS, send close_notify before a FIN
+    size_t bodyBytes = 0;                          // Cut::InBody
+    size_t trickleBytes = 0;                       // when set, the reply goes out in pieces this size…
     std::chrono::milliseconds trickleInterval{0};  // …this far apart
-    bool chunked = false;      // chunked transfer coding (with Cut::InBody: cut inside a chunk)
-    long lengthDelta = 0;      // declared Content-Length minus the real length
-    bool closeAfter = false;   // close the connection after a full reply, no "Connection: close"
+    bool chunked = false;     // chunked transfer coding (with Cut::InBody: cut inside a chunk)
+    long lengthDelta = 0;     // declared Content-Length minus the real length
+    bool closeAfter = false;  // close the connection after a full reply, no "Connection: close"
 
     bool operator==(const Delivery&) const = default;
 };

@@ -128,7 +128,8 @@ std::string HttpConn::deliver(const Reply& reply, const Delivery& plan, bool hea
         return "cut before status";
     }
     const bool noBody = head || reply.statusCode == 204 || reply.statusCode == 304 || reply.statusCode < 200;
-    std::string headText = "HTTP/1.1 " + std::to_string(reply.statusCode) + " " + reasonPhrase(reply.statusCode) + "\r\n";
+    std::string headText =
+        "HTTP/1.1 " + std::to_string(reply.statusCode) + " " + reasonPhrase(reply.statusCode) + "\r\n";
     for (const auto& [name, value] : reply.headers) headText += name + ": " + value + "\r\n";
     if (plan.chunked && !noBody) {
         headText += "Transfer-Encoding: chunked\r\n";

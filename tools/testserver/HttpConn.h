@@ -37,7 +37,8 @@ public:
     // Writes `reply` by `plan`; `head` set for HEAD requests (no body bytes).
     // Answers what happened: "sent", "cut before status", "cut in head",
     // "cut in body", "peer gone", "abandoned". Sets bytesSent.
-    std::string deliver(const Reply& reply, const Delivery& plan, bool head, const Wait& wait, size_t* bytesSent);
+    std::string deliver(const Reply& reply, const Delivery& plan, bool head, const Wait& wait,
+                        size_t* bytesSent);
 
 private:
     struct Parser;

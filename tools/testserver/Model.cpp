@@ -24,7 +24,8 @@ bool isUpperUuid(const std::string& s) {
     if (s.size() != 36) return false;
     for (size_t i = 0; i < s.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? s[i] != '-' : !(std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] >= 'A' && s[i] <= 'F')))
+        if (dash ? s[i] != '-'
+                 : !(std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] >= 'A' && s[i] <= 'F')))
             return false;
     }
     return true;
@@ -78,7 +79,8 @@ std::string Model::issueToken(bool access, int userId) {
     t.access = access;
     t.userId = userId;
     t.authorised = access;
-    if (access && options_.accessTokenLifetime) t.expiresAt = nowLocked() + options_.accessTokenLifetime->count();
+    if (access && options_.accessTokenLifetime)
+        t.expiresAt = nowLocked() + options_.accessTokenLifetime->count();
     tokens_[token] = t;
     if (access) lastAccessToken_ = token;
     return token;
@@ -109,11 +111,13 @@ std::string Model::authorise(AuthClass cls, const Request& request, const oauth:
     const int64_t now = nowLocked();
     char* end = nullptr;
     const long long ts = std::strtoll(verdict.timestamp.c_str(), &end, 10);
-    if (verdict.timestamp.empty() || *end != '\0' || ts < now - kTimestampWindow || ts > now + kTimestampWindow)
+    if (verdict.timestamp.empty() || *end != '\0' || ts < now - kTimestampWindow ||
+        ts > now + kTimestampWindow)
         return "timestamp_refused";
     if (options_.strictNonces && !isUpperUuid(verdict.nonce)) return "nonce_used";
     auto nonceKey = std::make_tuple(verdict.consumerKey, verdict.token, verdict.nonce);
-    if (auto it = nonces_.find(nonceKey); it != nonces_.end() && now - it->second < kNonceWindow) return "nonce_used";
+    if (auto it = nonces_.find(nonceKey); it != nonces_.end() && now - it->second < kNonceWindow)
+        return "nonce_used";
 
     const Token* token = nullptr;
     if (!verdict.token.empty()) token = &tokens_.at(verdict.token);  // the verifier knew it
@@ -167,7 +171,8 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     body += element("minimum_zaruzudiv_version_supported", "0");
     body += element("polling_frequency_default", "30");
     body += element("polling_frequency_in_chat", "3");
-    body += "<user>" + element("id", std::to_string(userId)) + element("name", users_[userId - 1]) + "</user>";
+    body +=
+        "<user>" + element("id", std::to_string(userId)) + element("name", users_[userId - 1]) + "</user>";
     body += element("logged_in_user_has_set_name", "false");
     body += element("logged_in_user_has_friends", "false");
     body += element("logged_in_user_is_new_user", "false");
@@ -200,7 +205,8 @@ Reply Model::accessToken(const Request&, const oauth::Verdict& verdict) {
     const std::string token = issueToken(true, userId);
     Token& t = tokens_[token];
     t.sessionHandle = randomText(24);
-    Params pairs{{"oauth_token", token}, {"oauth_token_secret", t.secret}, {"oauth_session_handle", t.sessionHandle}};
+    Params pairs{
+        {"oauth_token", token}, {"oauth_token_secret", t.secret}, {"oauth_session_handle", t.sessionHandle}};
     if (options_.accessTokenLifetime)
         pairs.emplace_back("oauth_expires_in", std::to_string(options_.accessTokenLifetime->count()));
     return Reply::text(formReply(pairs));
@@ -209,7 +215,8 @@ Reply Model::accessToken(const Request&, const oauth::Verdict& verdict) {
 Reply Model::authorizePage(const Request& request) {
     const std::string* token = request.param("oauth_token");
     Reply r;
-    r.body = "<html><body><p>Authorise request token " + xmlEscape(token ? *token : "") + "</p></body></html>";
+    r.body =
+        "<html><body><p>Authorise request token " + xmlEscape(token ? *token : "") + "</p></body></html>";
     return r.header("Content-Type", "text/html; charset=utf-8");
 }
 

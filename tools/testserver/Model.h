@@ -108,8 +108,8 @@ private:
     ModelOptions options_;
     std::mt19937_64 random_;
     int64_t shift_ = 0;
-    std::vector<std::string> users_;        // id = index + 1
-    std::map<std::string, int> devices_;    // udid → user id
+    std::vector<std::string> users_;      // id = index + 1
+    std::map<std::string, int> devices_;  // udid → user id
     std::map<std::string, Token> tokens_;
     std::map<std::tuple<std::string, std::string, std::string>, int64_t> nonces_;
     std::map<std::string, Reply> files_;  // face + "/" + path

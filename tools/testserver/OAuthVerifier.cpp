@@ -13,8 +13,8 @@ std::string escape(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -28,8 +28,8 @@ std::string escape(std::string_view text) {
 std::string hmacSha1Base64(std::string_view key, std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
-         text.size(), digest, &length);
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &length);
     unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
     int n = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
     return std::string(reinterpret_cast<char*>(encoded), static_cast<size_t>(n));
@@ -120,7 +120,8 @@ Verdict verify(const Request& request, std::string_view baseUri, const Secrets& 
     if (signatures != 1 || !value("oauth_consumer_key") || !value("oauth_signature_method") ||
         !value("oauth_timestamp") || !value("oauth_nonce"))
         return fail("parameter_absent");
-    if (const auto* version = value("oauth_version"); version && *version != "1.0") return fail("version_rejected");
+    if (const auto* version = value("oauth_version"); version && *version != "1.0")
+        return fail("version_rejected");
     auto consumerSecret = secrets.consumerSecret ? secrets.consumerSecret(v.consumerKey) : std::nullopt;
     if (!consumerSecret) return fail("consumer_key_unknown");
     std::string tokenSecret;

@@ -47,8 +47,8 @@ struct Verdict {
     std::string problem;
     std::string consumerKey, token, nonce, timestamp, signatureMethod;
     std::string receivedSignature, expectedSignature;
-    std::string baseString;       // as the server computed it
-    Params signedParams;          // sorted
+    std::string baseString;                 // as the server computed it
+    Params signedParams;                    // sorted
     std::vector<std::string> blobProblems;  // file parts without a valid N_signature
 
     // Both sides in one text: the server's base string, the expected and the

@@ -47,18 +47,19 @@ X509* newCertificate(EVP_PKEY* key, const std::string& commonName, long notBefor
     X509_gmtime_adj(X509_getm_notAfter(cert), notAfter);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("testserver"), -1,
-                               -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("testserver"),
                                -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     return cert;
 }
 
-int selectHttp11(SSL*, const unsigned char** out, unsigned char* outlen, const unsigned char* in, unsigned int inlen,
-                 void*) {
+int selectHttp11(SSL*, const unsigned char** out, unsigned char* outlen, const unsigned char* in,
+                 unsigned int inlen, void*) {
     static const unsigned char kHttp11[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
     unsigned char* selected = nullptr;
-    if (SSL_select_next_proto(&selected, outlen, kHttp11, sizeof kHttp11, in, inlen) != OPENSSL_NPN_NEGOTIATED)
+    if (SSL_select_next_proto(&selected, outlen, kHttp11, sizeof kHttp11, in, inlen) !=
+        OPENSSL_NPN_NEGOTIATED)
         return SSL_TLSEXT_ERR_NOACK;
     *out = selected;
     return SSL_TLSEXT_ERR_OK;
@@ -68,13 +69,20 @@ int selectHttp11(SSL*, const unsigned char** out, unsigned char* outlen, const u
 
 const char* profileName(CertProfile profile) {
     switch (profile) {
-        case CertProfile::Good: return "good";
-        case CertProfile::Expired: return "expired";
-        case CertProfile::NotYetValid: return "notYetValid";
-        case CertProfile::SelfSigned: return "selfSigned";
-        case CertProfile::UnknownCa: return "unknownCa";
-        case CertProfile::WrongHost: return "wrongHost";
-        case CertProfile::CnOnly: return "cnOnly";
+        case CertProfile::Good:
+            return "good";
+        case CertProfile::Expired:
+            return "expired";
+        case CertProfile::NotYetValid:
+            return "notYetValid";
+        case CertProfile::SelfSigned:
+            return "selfSigned";
+        case CertProfile::UnknownCa:
+            return "unknownCa";
+        case CertProfile::WrongHost:
+            return "wrongHost";
+        case CertProfile::CnOnly:
+            return "cnOnly";
     }
     return "?";
 }
@@ -90,7 +98,7 @@ Pki::Pki(std::vector<std::string> names) : names_(std::move(names)) {
     caPem_.assign(data, static_cast<size_t>(n));
     BIO_free(bio);
     for (CertProfile p : kAllProfiles) {
-        const KeyPair* issuer = p == CertProfile::SelfSigned ? nullptr
+        const KeyPair* issuer = p == CertProfile::SelfSigned  ? nullptr
                                 : p == CertProfile::UnknownCa ? &otherCa_
                                                               : &ca_;
         leaves_[p] = makeLeaf(p, issuer);

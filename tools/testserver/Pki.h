@@ -27,10 +27,9 @@ enum class CertProfile {
     CnOnly,       // no subjectAltName; the common name is the right host
 };
 const char* profileName(CertProfile profile);
-inline constexpr CertProfile kAllProfiles[] = {CertProfile::Good,       CertProfile::Expired,
-                                               CertProfile::NotYetValid, CertProfile::SelfSigned,
-                                               CertProfile::UnknownCa,  CertProfile::WrongHost,
-                                               CertProfile::CnOnly};
+inline constexpr CertProfile kAllProfiles[] = {
+    CertProfile::Good,      CertProfile::Expired,   CertProfile::NotYetValid, CertProfile::SelfSigned,
+    CertProfile::UnknownCa, CertProfile::WrongHost, CertProfile::CnOnly};
 
 class Pki {
 public:

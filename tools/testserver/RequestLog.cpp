@@ -55,7 +55,8 @@ void RequestLog::addConnection(ConnectionEntry entry) {
     notify();
 }
 
-void RequestLog::updateConnection(const std::string& listener, int number, std::string outcome, std::string sni) {
+void RequestLog::updateConnection(const std::string& listener, int number, std::string outcome,
+                                  std::string sni) {
     {
         std::lock_guard<std::mutex> g(mutex_);
         for (ConnectionEntry& c : connections_) {
@@ -115,10 +116,11 @@ std::string RequestLog::transcript() const {
     std::lock_guard<std::mutex> g(mutex_);
     std::string out;
     for (const ConnectionEntry& c : connections_)
-        out += c.listener + " connection " + std::to_string(c.number) + (c.tls ? " tls" : "") +
-               (c.sni.empty() ? "" : " sni=" + c.sni) +
-               (c.fault != ConnectionFault::None ? std::string(" fault=") + connectionFaultName(c.fault) : "") +
-               ": " + c.outcome + "\n";
+        out +=
+            c.listener + " connection " + std::to_string(c.number) + (c.tls ? " tls" : "") +
+            (c.sni.empty() ? "" : " sni=" + c.sni) +
+            (c.fault != ConnectionFault::None ? std::string(" fault=") + connectionFaultName(c.fault) : "") +
+            ": " + c.outcome + "\n";
     for (const LogEntry& e : entries_) out += e.line() + "\n";
     return out;
 }

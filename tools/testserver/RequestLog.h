@@ -27,18 +27,18 @@ namespace testserver {
 struct LogEntry {
     int sequence = 0;
     Request request;
-    std::string face;           // "api", "blob", "media"; empty for an authority not handed out
-    oauth::Verdict oauth;       // checked whenever OAuth parameters came, whatever the endpoint
-    std::string authProblem;    // the oauth_problem answered; empty when the request passed
-    std::string rule;           // the rule that answered; empty when none
-    bool unexpected = false;    // no endpoint and no rule (answered 404)
-    int status = 0;             // 0 until the reply is decided
+    std::string face;         // "api", "blob", "media"; empty for an authority not handed out
+    oauth::Verdict oauth;     // checked whenever OAuth parameters came, whatever the endpoint
+    std::string authProblem;  // the oauth_problem answered; empty when the request passed
+    std::string rule;         // the rule that answered; empty when none
+    bool unexpected = false;  // no endpoint and no rule (answered 404)
+    int status = 0;           // 0 until the reply is decided
     size_t bytesSent = 0;
-    std::string outcome;        // "sent", "cut in body", "peer gone"…; empty while pending
+    std::string outcome;  // "sent", "cut in body", "peer gone"…; empty while pending
 
     const std::string* param(std::string_view name) const { return request.param(name); }
     const Part* part(std::string_view name) const { return request.part(name); }
-    std::string line() const;   // one line of the transcript
+    std::string line() const;  // one line of the transcript
 };
 
 struct ConnectionEntry {

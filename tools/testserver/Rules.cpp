@@ -15,11 +15,21 @@ Match withMethod(std::string method, std::string pattern) {
 }
 }  // namespace
 
-Match get(std::string pattern) { return withMethod("GET", std::move(pattern)); }
-Match post(std::string pattern) { return withMethod("POST", std::move(pattern)); }
-Match put(std::string pattern) { return withMethod("PUT", std::move(pattern)); }
-Match del(std::string pattern) { return withMethod("DELETE", std::move(pattern)); }
-Match anyMethod(std::string pattern) { return withMethod("", std::move(pattern)); }
+Match get(std::string pattern) {
+    return withMethod("GET", std::move(pattern));
+}
+Match post(std::string pattern) {
+    return withMethod("POST", std::move(pattern));
+}
+Match put(std::string pattern) {
+    return withMethod("PUT", std::move(pattern));
+}
+Match del(std::string pattern) {
+    return withMethod("DELETE", std::move(pattern));
+}
+Match anyMethod(std::string pattern) {
+    return withMethod("", std::move(pattern));
+}
 
 Match& Match::param(std::string name, std::string value) {
     params.emplace_back(std::move(name), std::move(value));

@@ -76,16 +76,14 @@ void Face::dropConnections() {
 TestServer::TestServer(Options options)
     : options_(std::move(options)),
       pki_(faceHostNames()),
-      model_(ModelOptions{options_.seed, options_.randomSeed, options_.accessTokenLifetime, options_.strictNonces,
-                          options_.allowPlaintext, options_.wallClock}),
+      model_(ModelOptions{options_.seed, options_.randomSeed, options_.accessTokenLifetime,
+                          options_.strictNonces, options_.allowPlaintext, options_.wallClock}),
       log_(options_.onEvent) {
-    https_.listener_ = std::make_unique<Listener>("https", [this](Stream& s, int n, ConnectionFault f) {
-        serve(s, n, f, Transport::Https, "https");
-    });
+    https_.listener_ = std::make_unique<Listener>(
+        "https", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Https, "https"); });
     if (options_.plainHttp)
-        http_.listener_ = std::make_unique<Listener>("http", [this](Stream& s, int n, ConnectionFault f) {
-            serve(s, n, f, Transport::Http, "http");
-        });
+        http_.listener_ = std::make_unique<Listener>(
+            "http", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Http, "http"); });
 }
 
 TestServer::~TestServer() {
@@ -170,7 +168,8 @@ void TestServer::serve(Stream& stream, int number, ConnectionFault fault, Transp
             break;
     }
     if (transport == Transport::Https) {
-        SSL_CTX* ctx = fault == ConnectionFault::LegacyTls ? pki_.legacyContext() : pki_.context(https_.certProfile());
+        SSL_CTX* ctx =
+            fault == ConnectionFault::LegacyTls ? pki_.legacyContext() : pki_.context(https_.certProfile());
         std::string error;
         if (!stream.acceptTls(ctx, &error)) return ended("handshake failed: " + error);
         log_.updateConnection(listener, number, "open", stream.sni());
@@ -191,7 +190,8 @@ bool TestServer::handle(HttpConn& conn, Stream& stream, Request request) {
     const size_t query = request.target.find('?');
     const std::string rawPath = request.target.substr(0, query);
     request.path = percentDecode(rawPath);
-    if (query != std::string::npos) request.params = parseQuery(std::string_view(request.target).substr(query + 1));
+    if (query != std::string::npos)
+        request.params = parseQuery(std::string_view(request.target).substr(query + 1));
     if (const std::string* host = request.header("Host")) request.host = *host;
     if (const std::string* type = request.header("Content-Type")) {
         if (strncasecmp(type->c_str(), "application/x-www-form-urlencoded", 33) == 0) {
@@ -220,8 +220,8 @@ bool TestServer::handle(HttpConn& conn, Stream& stream, Request request) {
         return false;
     }
     size_t sent = 0;
-    std::string outcome =
-        conn.deliver(a.reply, a.delivery, head, [this](std::chrono::milliseconds d) { return wait(d); }, &sent);
+    std::string outcome = conn.deliver(
+        a.reply, a.delivery, head, [this](std::chrono::milliseconds d) { return wait(d); }, &sent);
     log_.complete(sequence, a.reply.statusCode, sent, outcome);
     return outcome == "sent" && !a.delivery.closeAfter && conn.keepAlive();
 }
@@ -242,7 +242,8 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
         if (face != e.face || method != e.method || !pathMatches(e.pattern, path)) continue;
         known = true;
         a.authProblem = model_.authorise(e.auth, request, verdict);
-        reply = a.authProblem.empty() ? e.handler(model_, request, verdict) : Reply::oauthProblem(a.authProblem);
+        reply =
+            a.authProblem.empty() ? e.handler(model_, request, verdict) : Reply::oauthProblem(a.authProblem);
         break;
     }
     if (!known && (face == "blob" || face == "media") && (method == "GET" || method == "HEAD")) {
@@ -266,9 +267,10 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
 }
 
 void TestServer::writeSettingsFile(const std::string& dir) const {
-    writeFile(dir + "/zaruzudiv_internal_settings.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <environment-release>\n    <server-url>" +
-                  xmlEscape(baseUrl()) + "</server-url>\n  </environment-release>\n</config>\n");
+    writeFile(
+        dir + "/zaruzudiv_internal_settings.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <environment-release>\n    <server-url>" +
+            xmlEscape(baseUrl()) + "</server-url>\n  </environment-release>\n</config>\n");
 }
 
 void TestServer::writeCaPem(const std::string& dir) const {
@@ -279,8 +281,8 @@ void TestServer::writePorts(const std::string& dir) const {
     std::string names;
     for (const std::string& n : hostNames()) names += (names.empty() ? "\"" : ", \"") + n + "\"";
     writeFile(dir + "/ports.json", "{\"https\": " + std::to_string(port()) +
-                                       ", \"http\": " + std::to_string(plainPort()) + ", \"hosts\": [" + names +
-                                       "], \"address\": \"127.0.0.1\"}\n");
+                                       ", \"http\": " + std::to_string(plainPort()) + ", \"hosts\": [" +
+                                       names + "], \"address\": \"127.0.0.1\"}\n");
 }
 
 }  // namespace testserver

@@ -126,7 +126,8 @@ public:
     void writePorts(const std::string& dir) const;
 
 private:
-    void serve(Stream& stream, int number, ConnectionFault fault, Transport transport, const std::string& listener);
+    void serve(Stream& stream, int number, ConnectionFault fault, Transport transport,
+               const std::string& listener);
     // Answers one request; false when the connection must end.
     bool handle(HttpConn& conn, Stream& stream, Request request);
     bool wait(std::chrono::milliseconds d);

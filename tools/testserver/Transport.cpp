@@ -54,14 +54,22 @@ int boundSocket(int backlog, int* port) {
 
 const char* connectionFaultName(ConnectionFault fault) {
     switch (fault) {
-        case ConnectionFault::None: return "none";
-        case ConnectionFault::Close: return "close after accept";
-        case ConnectionFault::Reset: return "reset after accept";
-        case ConnectionFault::Silence: return "silence";
-        case ConnectionFault::Plaintext: return "plaintext before TLS";
-        case ConnectionFault::StallAfterClientHello: return "stall after ClientHello";
-        case ConnectionFault::AlertThenClose: return "alert then close";
-        case ConnectionFault::LegacyTls: return "TLS 1.0 only";
+        case ConnectionFault::None:
+            return "none";
+        case ConnectionFault::Close:
+            return "close after accept";
+        case ConnectionFault::Reset:
+            return "reset after accept";
+        case ConnectionFault::Silence:
+            return "silence";
+        case ConnectionFault::Plaintext:
+            return "plaintext before TLS";
+        case ConnectionFault::StallAfterClientHello:
+            return "stall after ClientHello";
+        case ConnectionFault::AlertThenClose:
+            return "alert then close";
+        case ConnectionFault::LegacyTls:
+            return "TLS 1.0 only";
     }
     return "?";
 }

@@ -93,7 +93,8 @@ TEST(CookieStore, CookiesMatchDomainPathSchemeAndExpiry) {
     store.setCookie(changed);
     auto hostCookies = store.cookiesForUrl("http://api.zz.test/");
     ASSERT_FALSE(hostCookies.empty());
-    EXPECT_EQ(std::count_if(hostCookies.begin(), hostCookies.end(), [](const Cookie& c) { return c.name == "host"; }),
+    EXPECT_EQ(std::count_if(hostCookies.begin(), hostCookies.end(),
+                            [](const Cookie& c) { return c.name == "host"; }),
               1);
     store.deleteCookies("host");
     store.deleteCookies("wide", "other.test");  // another domain: kept

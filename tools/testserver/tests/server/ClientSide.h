@@ -22,7 +22,8 @@ struct Wiring {
     explicit Wiring(const TestServer& srv) {
         core::RunLoop::initMain();
         net::UrlConnection::addTrustedCertificate(srv.caPem());
-        for (const std::string& name : srv.hostNames()) net::UrlConnection::mapHost(name, srv.port(), "127.0.0.1");
+        for (const std::string& name : srv.hostNames())
+            net::UrlConnection::mapHost(name, srv.port(), "127.0.0.1");
         if (srv.plainPort())
             for (const std::string& name : srv.hostNames())
                 net::UrlConnection::mapHost(name, srv.plainPort(), "127.0.0.1");
@@ -76,8 +77,9 @@ inline std::string freshNonce() {
     unsigned char b[16];
     RAND_bytes(b, sizeof b);
     char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
     return text;
 }
 
@@ -89,7 +91,8 @@ struct Credentials {
 
 // A signed request: GET parameters in the query, POST in an urlencoded body.
 inline net::UrlRequest signedRequest(const std::string& method, const std::string& url, Params params,
-                                     const Credentials& c, int64_t timestamp, std::string nonce = freshNonce()) {
+                                     const Credentials& c, int64_t timestamp,
+                                     std::string nonce = freshNonce()) {
     params.emplace_back("oauth_consumer_key", c.consumerKey);
     if (!c.token.empty()) params.emplace_back("oauth_token", c.token);
     params.emplace_back("oauth_signature_method", "HMAC-SHA1");
@@ -97,7 +100,8 @@ inline net::UrlRequest signedRequest(const std::string& method, const std::strin
     params.emplace_back("oauth_nonce", nonce);
     params.emplace_back("oauth_version", "1.0");
     const std::string key = oauth::signingKey(c.consumerSecret, c.tokenSecret);
-    params.emplace_back("oauth_signature", oauth::hmacSha1Base64(key, oauth::baseString(method, url, params)));
+    params.emplace_back("oauth_signature",
+                        oauth::hmacSha1Base64(key, oauth::baseString(method, url, params)));
     std::string encoded;
     for (const auto& [name, value] : params)
         encoded += (encoded.empty() ? "" : "&") + oauth::escape(name) + "=" + oauth::escape(value);

@@ -45,7 +45,8 @@ TEST(TestServerFaults, DeliveryFaultsFailClearlyOrArriveWhole) {
         {"RST before the status line", Fault::resetBeforeStatus(), net::kUrlErrorNetworkConnectionLost},
         {"partial head, then FIN", Fault::partialHead(), net::kUrlErrorNetworkConnectionLost},
         {"body cut with close_notify", Fault::truncateBodyAt(37), net::kUrlErrorNetworkConnectionLost},
-        {"body cut without close_notify", Fault::truncateBodyAt(37, false), net::kUrlErrorNetworkConnectionLost},
+        {"body cut without close_notify", Fault::truncateBodyAt(37, false),
+         net::kUrlErrorNetworkConnectionLost},
         {"chunked body cut short", Fault::chunkedCutShort(20), net::kUrlErrorNetworkConnectionLost},
         {"delay within the time-out", Fault::delayHead(100ms), 0},
         {"trickle within the time-out", Fault::trickle(40, 20ms), 0},
@@ -58,7 +59,8 @@ TEST(TestServerFaults, DeliveryFaultsFailClearlyOrArriveWhole) {
         selftest::Outcome o = loadUrl(srv.url("api", "faulty"), 0.5);
         ASSERT_TRUE(o.finished) << c.what;
         if (c.error) {
-            EXPECT_TRUE(o.failed) << c.what << " answered " << o.status << " with " << o.body.size() << " bytes";
+            EXPECT_TRUE(o.failed) << c.what << " answered " << o.status << " with " << o.body.size()
+                                  << " bytes";
             EXPECT_EQ(o.error, c.error) << c.what;
         } else {
             EXPECT_FALSE(o.failed) << c.what << " failed with " << o.error;
@@ -122,11 +124,11 @@ TEST(TestServerFaults, TheTimeOutFollowsTheSteppedClock) {
     r.url = srv.url("api", "slow.xml");
     r.timeoutInterval = 10;
     selftest::Outcome o;
-    auto c = net::UrlConnection::sendAsynchronousRequest(r, [&](const net::UrlResponse*, std::string,
-                                                                const core::Error* e) {
-        o.finished = true;
-        o.error = e ? e->code : 0;
-    });
+    auto c = net::UrlConnection::sendAsynchronousRequest(
+        r, [&](const net::UrlResponse*, std::string, const core::Error* e) {
+            o.finished = true;
+            o.error = e ? e->code : 0;
+        });
     ASSERT_TRUE(core::RunLoop::main()->runUntil([&] { return srv.log().count(get("slow.xml")) == 1; }, 10));
     clock.advance(9.5);
     core::RunLoop::main()->runUntil([&] { return o.finished; }, 0.2);

@@ -69,11 +69,12 @@ TEST_F(TestServerEndpoints, BootstrapIssuesAnAccessTokenThatSignsLaterRequests) 
     EXPECT_EQ(*boot.param("[user_stats]total_game_sessions"), "3");
     EXPECT_EQ(boot.request.sni, "api.zz.test");
 
-    selftest::Outcome o = load(signedRequest("GET", api("users/@me/activities.xml"), {{"last_seen_x_id", "0"}}, c, now()));
+    selftest::Outcome o =
+        load(signedRequest("GET", api("users/@me/activities.xml"), {{"last_seen_x_id", "0"}}, c, now()));
     EXPECT_EQ(o.status, 200);
     EXPECT_NE(o.body.find("<resources>"), std::string::npos);
-    o = load(signedRequest("POST", api("users/@me/set_location.xml"), {{"lat", "1.500000"}, {"lng", "-2.000000"}}, c,
-                           now()));
+    o = load(signedRequest("POST", api("users/@me/set_location.xml"),
+                           {{"lat", "1.500000"}, {"lng", "-2.000000"}}, c, now()));
     EXPECT_EQ(o.status, 200);
     EXPECT_EQ(*srv().log().only(post("users/@me/set_location.xml")).param("lng"), "-2.000000");
 
@@ -127,9 +128,12 @@ TEST_F(TestServerEndpoints, RefusalsNameTheirProblem) {
     const std::string nonce = selftest::freshNonce();
     Case cases[] = {
         {"unsigned", unsigned_, "parameter_absent"},
-        {"a wrong token secret", signedRequest("GET", api(path), {}, wrongSecret, now()), "signature_invalid"},
-        {"an unknown consumer", signedRequest("GET", api(path), {}, unknownKey, now()), "consumer_key_unknown"},
-        {"no token where one is needed", signedRequest("GET", api(path), {}, Credentials{}, now()), "token_rejected"},
+        {"a wrong token secret", signedRequest("GET", api(path), {}, wrongSecret, now()),
+         "signature_invalid"},
+        {"an unknown consumer", signedRequest("GET", api(path), {}, unknownKey, now()),
+         "consumer_key_unknown"},
+        {"no token where one is needed", signedRequest("GET", api(path), {}, Credentials{}, now()),
+         "token_rejected"},
         {"a timestamp 700 s early", signedRequest("GET", api(path), {}, c, now() - 700), "timestamp_refused"},
         {"first use of a nonce", signedRequest("GET", api(path), {}, c, now(), nonce), ""},
         {"the nonce again", signedRequest("GET", api(path), {}, c, now(), nonce), "nonce_used"},
@@ -147,7 +151,8 @@ TEST_F(TestServerEndpoints, RefusalsNameTheirProblem) {
     const auto entries = srv().log().all(get(path));
     ASSERT_EQ(entries.size(), std::size(cases));
     EXPECT_EQ(entries[1].authProblem, "signature_invalid");
-    EXPECT_NE(entries[1].oauth.explain().find("base string: GET&https%3A%2F%2Fapi.zz.test%3A"), std::string::npos);
+    EXPECT_NE(entries[1].oauth.explain().find("base string: GET&https%3A%2F%2Fapi.zz.test%3A"),
+              std::string::npos);
 }
 
 TEST_F(TestServerEndpoints, ThreeLeggedTokenFlowWithExpiryAndRefresh) {
@@ -166,9 +171,10 @@ TEST_F(TestServerEndpoints, ThreeLeggedTokenFlowWithExpiryAndRefresh) {
     EXPECT_EQ(o.body, "oauth_problem=token_rejected");
 
     // The browser step, then the access token with a session handle.
-    EXPECT_EQ(load(signedRequest("GET", api("oauth/authorize"), {{"oauth_token", request.token}}, request, now()))
-                  .status,
-              200);
+    EXPECT_EQ(
+        load(signedRequest("GET", api("oauth/authorize"), {{"oauth_token", request.token}}, request, now()))
+            .status,
+        200);
     ASSERT_TRUE(srv().model().authorize(request.token, 1));
     o = load(signedRequest("GET", api("oauth/access_token"), {}, request, now()));
     ASSERT_EQ(o.status, 200) << o.body;
@@ -183,7 +189,8 @@ TEST_F(TestServerEndpoints, ThreeLeggedTokenFlowWithExpiryAndRefresh) {
     EXPECT_EQ(load(signedRequest("GET", api("users/@me/activities.xml"), {}, access, now())).status, 200);
 
     // The refresh with the session handle replaces the access token.
-    o = load(signedRequest("GET", api("oauth/access_token"), {{"oauth_session_handle", handle}}, access, now()));
+    o = load(
+        signedRequest("GET", api("oauth/access_token"), {{"oauth_session_handle", handle}}, access, now()));
     ASSERT_EQ(o.status, 200) << o.body;
     EXPECT_NE(formValue(o.body, "oauth_token"), access.token);
     EXPECT_EQ(load(signedRequest("GET", api("users/@me/activities.xml"), {}, access, now())).body,
@@ -224,11 +231,12 @@ TEST_F(TestServerEndpoints, MultipartPostWithABlobVerifiesServerSide) {
     text.emplace_back("oauth_signature", oauth::hmacSha1Base64(key, oauth::baseString("POST", url, text)));
     std::string body;
     for (const auto& [name, value] : text)
-        body += "--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
-                "\r\n";
-    body += "--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"blob\"; filename=\"blob.blob\"\r\n"
-            "Content-Type: blob\r\nContent-Transfer-Encoding: binary\r\n\r\n" +
-            blob + "\r\n--sadf8as9fha3fpaef8ah--";
+        body += "--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+                value + "\r\n";
+    body +=
+        "--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"blob\"; filename=\"blob.blob\"\r\n"
+        "Content-Type: blob\r\nContent-Transfer-Encoding: binary\r\n\r\n" +
+        blob + "\r\n--sadf8as9fha3fpaef8ah--";
     net::UrlRequest r;
     r.method = "POST";
     r.url = url;

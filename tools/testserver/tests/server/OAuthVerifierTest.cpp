@@ -26,9 +26,8 @@ TEST(OAuthVerifier, EscapingKeepsOnlyUnreservedBytes) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"a b&c", "a%20b%26c"},      {"~-._", "~-._"},          {"=%", "%3D%25"},
-        {"[user_stats]", "%5Buser_stats%5D"}, {"\xC3\xA9", "%C3%A9"}, {"+", "%2B"},
-        {"@me/", "%40me%2F"},
+        {"a b&c", "a%20b%26c"}, {"~-._", "~-._"}, {"=%", "%3D%25"},     {"[user_stats]", "%5Buser_stats%5D"},
+        {"\xC3\xA9", "%C3%A9"}, {"+", "%2B"},     {"@me/", "%40me%2F"},
     };
     for (const Case& c : cases) EXPECT_EQ(escape(c.in), c.out) << c.in;
 }
@@ -48,7 +47,8 @@ TEST(OAuthVerifier, ParameterStringSortsUnescapedNamesThenValues) {
                {"c2", ""},
                {"a3", "2 q"}};
     EXPECT_EQ(oauth::parameterString(rfc),
-              "a2=r%20b&a3=2%20q&a3=a&b5=%3D%253D&c2=&c%40=&oauth_consumer_key=9djdj82h48djs9d2&oauth_nonce=7d8f3e4a&"
+              "a2=r%20b&a3=2%20q&a3=a&b5=%3D%253D&c2=&c%40=&oauth_consumer_key=9djdj82h48djs9d2&oauth_nonce="
+              "7d8f3e4a&"
               "oauth_signature_method=HMAC-SHA1&oauth_timestamp=137131201&oauth_token=kkk9d7dh3k39sjv7");
 
     struct Case {
@@ -133,7 +133,8 @@ TEST(OAuthVerifier, PublishedRequestVerifiesAndEachChangeIsRefusedForItsReason) 
         {"an unknown consumer", [](Request& r) { setParam(r, "oauth_consumer_key", "nobody"); },
          "consumer_key_unknown"},
         {"an unknown token", [](Request& r) { setParam(r, "oauth_token", "stale"); }, "token_rejected"},
-        {"two signatures", [](Request& r) { r.params.emplace_back("oauth_signature", "x"); }, "parameter_absent"},
+        {"two signatures", [](Request& r) { r.params.emplace_back("oauth_signature", "x"); },
+         "parameter_absent"},
         {"no nonce",
          [](Request& r) { std::erase_if(r.params, [](auto& p) { return p.first == "oauth_nonce"; }); },
          "parameter_absent"},
@@ -173,8 +174,9 @@ TEST(OAuthVerifier, ABareHostSignsWithASlash) {
                 {"oauth_timestamp", "1"},
                 {"oauth_nonce", "n"}};
     const std::string base = "GET&http%3A%2F%2Fh.zz.test%3A9%2F&" +
-                             escape("oauth_consumer_key=dpf43f3p2l4k3l03&oauth_nonce=n&oauth_signature_method="
-                                    "HMAC-SHA1&oauth_timestamp=1");
+                             escape(
+                                 "oauth_consumer_key=dpf43f3p2l4k3l03&oauth_nonce=n&oauth_signature_method="
+                                 "HMAC-SHA1&oauth_timestamp=1");
     r.params.emplace_back("oauth_signature", oauth::hmacSha1Base64("kd94hf93k423kf44&", base));
     oauth::Verdict v = oauth::verify(r, "http://h.zz.test:9", photoSecrets());
     EXPECT_TRUE(v.ok) << v.explain();
@@ -195,13 +197,14 @@ TEST(OAuthVerifier, BlobPartsNeedASignatureOfTheirLength) {
                     {"oauth_timestamp", "5"},
                     {"oauth_nonce", "N"},
                     {"blob_signature", oauth::hmacSha1Base64(key, std::to_string(signedLength))}};
-        const std::string sig = oauth::hmacSha1Base64(key, oauth::baseString("POST", "https://b.zz.test/x", text));
+        const std::string sig =
+            oauth::hmacSha1Base64(key, oauth::baseString("POST", "https://b.zz.test/x", text));
         text.emplace_back("oauth_signature", sig);
         const std::string boundary = "sadf8as9fha3fpaef8ah";
         std::string body;
         for (const auto& [name, value] : text)
-            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
-                    "\r\n";
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+                    value + "\r\n";
         body += "--" + boundary +
                 "\r\nContent-Disposition: form-data; name=\"blob\"; filename=\"blob.blob\"\r\nContent-Type: "
                 "blob\r\nContent-Transfer-Encoding: binary\r\n\r\n" +
@@ -229,11 +232,16 @@ TEST(FormDecoding, MultipartIsReadTolerantly) {
         std::string body;
         std::vector<std::string> values;
     } cases[] = {
-        {"closing marker without CRLF", "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--", {"1"}},
-        {"closing marker with CRLF", "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--\r\n", {"1"}},
+        {"closing marker without CRLF",
+         "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--",
+         {"1"}},
+        {"closing marker with CRLF",
+         "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--\r\n",
+         {"1"}},
         {"no closing marker", "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n", {"1"}},
         {"two parts, CRLF inside a value",
-         "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\ny\r\n--B\r\nContent-Disposition: form-data; "
+         "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\ny\r\n--B\r\nContent-Disposition: "
+         "form-data; "
          "name=\"b\"\r\n\r\n\r\n--B--",
          {"x\r\ny", ""}},
     };
@@ -245,7 +253,8 @@ TEST(FormDecoding, MultipartIsReadTolerantly) {
         EXPECT_EQ(values, c.values) << c.what;
     }
     EXPECT_FALSE(parseMultipart("junk", "B"));
-    EXPECT_EQ(multipartBoundary("multipart/form-data; boundary=sadf8as9fha3fpaef8ah"), "sadf8as9fha3fpaef8ah");
+    EXPECT_EQ(multipartBoundary("multipart/form-data; boundary=sadf8as9fha3fpaef8ah"),
+              "sadf8as9fha3fpaef8ah");
     EXPECT_EQ(multipartBoundary("multipart/form-data;boundary=\"q\""), "q");
     EXPECT_FALSE(multipartBoundary("application/x-www-form-urlencoded"));
 }

@@ -30,7 +30,8 @@ Checked check(const Pki& pki, CertProfile p) {
     Checked c{X509_STORE_CTX_get_error(ctx), false};
     X509_STORE_CTX_free(ctx);
     X509_STORE_free(store);
-    c.hostOk = X509_check_host(pki.certificate(p), "api.zz.test", 0, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT, nullptr) == 1;
+    c.hostOk = X509_check_host(pki.certificate(p), "api.zz.test", 0, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT,
+                               nullptr) == 1;
     return c;
 }
 
