@@ -84,6 +84,19 @@ Reply Reply::maintenance(std::string html) {
     return r.header("Content-Type", "text/html; charset=utf-8");
 }
 
+Reply Reply::formErrors(const std::vector<std::pair<std::string, std::string>>& fieldReasons) {
+    std::string body = "<errors>";
+    for (const auto& [field, reason] : fieldReasons)
+        body += "<error field=\"" + xmlEscape(field) + "\" reason=\"" + xmlEscape(reason) + "\"/>";
+    return xml(body + "</errors>", 422);
+}
+
+Reply Reply::extendedCredentials(const std::vector<std::string>& credentials) {
+    std::string body = "<errors>";
+    for (const std::string& c : credentials) body += "<" + c + ">extended_credentials</" + c + ">";
+    return xml(body + "</errors>", 430);
+}
+
 Reply& Reply::header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;

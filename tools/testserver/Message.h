@@ -68,6 +68,10 @@ struct Reply {
     static Reply upgradeRequired(std::string_view message);
     // 450 with an HTML maintenance notice.
     static Reply maintenance(std::string html);
+    // 422 <errors><error field="…" reason="…"/></errors>, one per pair.
+    static Reply formErrors(const std::vector<std::pair<std::string, std::string>>& fieldReasons);
+    // 430 naming the credentials (e.g. "FbauthCredential") that lack extended rights.
+    static Reply extendedCredentials(const std::vector<std::string>& credentials);
 
     Reply& header(std::string name, std::string value);
 };

@@ -4,7 +4,8 @@
 // before each test and, at teardown, fails the test on what no test means
 // to leave behind: an unexpected request (no endpoint and no rule: 404), an
 // OAuth refusal the test did not declare (srv().expectAuthFailures()), a
-// reused nonce among them. On any failure it prints the server's transcript, one line
+// reused nonce among them, two session_id values (one client session per
+// test). On any failure it prints the server's transcript, one line
 // per connection and request. Then it stops the server.
 //
 //   class MyTest : public testserver::Fixture {
@@ -32,7 +33,13 @@ protected:
     void TearDown() override {
         if (!server_) return;
         server_->stop();
+        std::string sessionId;
         for (const LogEntry& e : server_->log().entries()) {
+            if (const std::string* id = e.param("session_id")) {
+                EXPECT_TRUE(sessionId.empty() || sessionId == *id)
+                    << "two session_id values in one client session: " << sessionId << ", " << *id;
+                sessionId = *id;
+            }
             EXPECT_FALSE(e.unexpected) << "unexpected request: " << e.line();
             if (!server_->authFailuresExpected()) {
                 EXPECT_TRUE(e.authProblem.empty()) << "undeclared OAuth refusal: " << e.line() << "\n"

@@ -1,6 +1,6 @@
 // Connection faults and delivery plans seen through the client's URL
 // loading: each ends in a clear failure, or in the right reply where the
-// fault is only slow, and never hangs (time-outs of half a second). Also the
+// fault is only slow, and never hangs (hangs end by short time-outs). Also the
 // server's own bounds: stop() ends a hung handler, a refused port and a
 // black hole fail as they should.
 #include <gtest/gtest.h>
@@ -56,7 +56,9 @@ TEST(TestServerFaults, DeliveryFaultsFailClearlyOrArriveWhole) {
     for (const Case& c : cases) {
         srv.api().dropConnections();
         srv.on(get("faulty")).times(1).reply(Reply::text(kBody)).fault(c.plan);
-        selftest::Outcome o = loadUrl(srv.url("api", "faulty"), 0.5);
+        // None of these waits on the time-out: a failure comes from the
+        // connection itself, so a loaded machine cannot turn it into -1001.
+        selftest::Outcome o = loadUrl(srv.url("api", "faulty"), 5);
         ASSERT_TRUE(o.finished) << c.what;
         if (c.error) {
             EXPECT_TRUE(o.failed) << c.what << " answered " << o.status << " with " << o.body.size()

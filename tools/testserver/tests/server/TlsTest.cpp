@@ -124,19 +124,24 @@ TEST(TestServerTls, HandshakeFaultsFailClearlyAndNeverHang) {
     struct Case {
         ConnectionFault fault;
         std::vector<int> errors;  // any of these
+        double timeout;           // short only where the fault is a silence
     } cases[] = {
-        {ConnectionFault::LegacyTls, {net::kUrlErrorSecureConnectionFailed}},
-        {ConnectionFault::AlertThenClose, {net::kUrlErrorSecureConnectionFailed}},
-        {ConnectionFault::Plaintext, {net::kUrlErrorSecureConnectionFailed}},
-        {ConnectionFault::Close, {net::kUrlErrorSecureConnectionFailed, net::kUrlErrorNetworkConnectionLost}},
-        {ConnectionFault::Reset, {net::kUrlErrorSecureConnectionFailed, net::kUrlErrorNetworkConnectionLost}},
-        {ConnectionFault::StallAfterClientHello, {net::kUrlErrorTimedOut}},
-        {ConnectionFault::Silence, {net::kUrlErrorTimedOut}},
+        {ConnectionFault::LegacyTls, {net::kUrlErrorSecureConnectionFailed}, 5},
+        {ConnectionFault::AlertThenClose, {net::kUrlErrorSecureConnectionFailed}, 5},
+        {ConnectionFault::Plaintext, {net::kUrlErrorSecureConnectionFailed}, 5},
+        {ConnectionFault::Close,
+         {net::kUrlErrorSecureConnectionFailed, net::kUrlErrorNetworkConnectionLost},
+         5},
+        {ConnectionFault::Reset,
+         {net::kUrlErrorSecureConnectionFailed, net::kUrlErrorNetworkConnectionLost},
+         5},
+        {ConnectionFault::StallAfterClientHello, {net::kUrlErrorTimedOut}, 0.5},
+        {ConnectionFault::Silence, {net::kUrlErrorTimedOut}, 0.5},
     };
     for (const Case& c : cases) {
         srv.api().dropConnections();
         srv.api().nextConnections(1).fault(c.fault);
-        selftest::Outcome o = loadUrl(srv.url("api", "ping"), 0.5);
+        selftest::Outcome o = loadUrl(srv.url("api", "ping"), c.timeout);
         ASSERT_TRUE(o.finished) << connectionFaultName(c.fault);
         EXPECT_TRUE(o.failed) << connectionFaultName(c.fault) << " answered " << o.status;
         EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), o.error), c.errors.end())
