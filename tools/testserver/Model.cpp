@@ -171,8 +171,8 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     body += element("minimum_zaruzudiv_version_supported", "0");
     body += element("polling_frequency_default", "30");
     body += element("polling_frequency_in_chat", "3");
-    body +=
-        "<user>" + element("id", std::to_string(userId)) + element("name", users_[userId - 1]) + "</user>";
+    body += "<user>" + element("id", std::to_string(userId)) +
+            element("name", users_[static_cast<size_t>(userId - 1)]) + "</user>";
     body += element("logged_in_user_has_set_name", "false");
     body += element("logged_in_user_has_friends", "false");
     body += element("logged_in_user_is_new_user", "false");

@@ -33,7 +33,8 @@ void addExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
 }
 
 EVP_PKEY* newKey() {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
+    // EVP_EC_gen is a macro that casts away the curve name's const.
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", static_cast<const char*>("P-256"));
     if (!key) fail("key generation");
     return key;
 }
