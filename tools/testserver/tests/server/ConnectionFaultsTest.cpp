@@ -167,5 +167,35 @@ TEST(TestServerFaults, ARuleOverridesOnceThenTheEndpointAnswersAgain) {
     EXPECT_FALSE(srv.log().only(get("nothing")).unexpected);  // the blob host answers 404 itself
 }
 
+// Plain HTTP on request routes the same faces; its authorities are its own
+// port's, and HEAD answers the head alone.
+TEST(TestServerFaults, PlainHttpRoutesTheSameFaces) {
+    Options options;
+    options.plainHttp = true;
+    TestServer srv(options);
+    Wiring wiring(srv);
+    ASSERT_NE(srv.plainPort(), 0);
+    srv.putFile("blob", "raw/a.bin", Reply::raw(std::string(1000, 'z')));
+    const std::string plain = "http://blob.zz.test:" + std::to_string(srv.plainPort()) + "/raw/a.bin";
+    selftest::Outcome o = loadUrl(plain);
+    EXPECT_EQ(o.status, 200);
+    EXPECT_EQ(o.body.size(), 1000u);
+    net::UrlRequest head;
+    head.method = "HEAD";
+    head.url = plain;
+    o = selftest::load(head);
+    EXPECT_EQ(o.status, 200);
+    EXPECT_TRUE(o.body.empty());
+    EXPECT_EQ(o.response.expectedContentLength(), 1000);
+    const auto entries = srv.log().all(get("raw/a.bin").host("blob").over(Transport::Http));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].request.sni.empty());
+    // The HTTPS port's authority over plain HTTP was never handed out.
+    net::UrlRequest crossed;
+    crossed.url = plain;
+    crossed.setValue("blob.zz.test:" + std::to_string(srv.port()), "Host");
+    EXPECT_EQ(selftest::load(crossed).status, 421);
+}
+
 }  // namespace
 }  // namespace testserver
