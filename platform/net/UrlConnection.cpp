@@ -13,7 +13,6 @@
 #include <openssl/x509v3.h>
 #include <strings.h>
 
-#include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -314,7 +313,8 @@ public:
         curl_easy_setopt(e, CURLOPT_PRIVATE, c);
         t->timeout = r.timeoutInterval > 0 ? r.timeoutInterval : 60;
         t->maxBodyBytes = r.maxBodyBytes;
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t->timeout * 1000)));
+        // No time-out of curl's own (it would run on real time): the idle
+        // timer on the run loop's clock covers connecting too.
 
         if (r.method == "GET") {
             curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);

@@ -139,6 +139,21 @@ TEST(TestServerFaults, TheTimeOutFollowsTheSteppedClock) {
     EXPECT_TRUE(core::RunLoop::main()->runUntil([&] { return o.finished; }, 5));
     EXPECT_EQ(o.error, net::kUrlErrorTimedOut);
     srv.stop();
+
+    // Connecting into a black hole times out on the same clock.
+    BlackHole hole;
+    r.url = "http://127.0.0.1:" + std::to_string(hole.port()) + "/";
+    o = {};
+    c = net::UrlConnection::sendAsynchronousRequest(
+        r, [&](const net::UrlResponse*, std::string, const core::Error* e) {
+            o.finished = true;
+            o.error = e ? e->code : 0;
+        });
+    core::RunLoop::main()->runUntil([&] { return o.finished; }, 0.3);
+    EXPECT_FALSE(o.finished);
+    clock.advance(10);
+    EXPECT_TRUE(core::RunLoop::main()->runUntil([&] { return o.finished; }, 5));
+    EXPECT_EQ(o.error, net::kUrlErrorTimedOut);
 }
 
 TEST(TestServerFaults, ARuleOverridesOnceThenTheEndpointAnswersAgain) {
