@@ -88,6 +88,38 @@ std::string Match::describe() const {
     return out;
 }
 
+// --- decorations ---------------------------------------------------------------
+
+Decor Decor::serverNotification(Notification n) {
+    return {[n](Reply& r) {
+        const std::string* type = findHeader(r.headers, "Content-Type");
+        if (!type || type->find("xml") == std::string::npos) return;
+        // After the root's start tag: the first '<' that opens an element.
+        size_t at = 0;
+        while ((at = r.body.find('<', at)) != std::string::npos &&
+               (r.body.compare(at, 2, "<?") == 0 || r.body.compare(at, 2, "<!") == 0))
+            ++at;
+        if (at == std::string::npos) return;
+        const size_t close = r.body.find('>', at);
+        if (close == std::string::npos || r.body[close - 1] == '/') return;
+        r.body.insert(close + 1, "<server_notification><text>" + xmlEscape(n.text) + "</text><detail>" +
+                                     xmlEscape(n.detail) + "</detail></server_notification>");
+    }};
+}
+
+Decor Decor::setCookie(std::string name, std::string value, std::string attributes) {
+    return {[=](Reply& r) { r.header("Set-Cookie", name + "=" + value + "; path=/" + attributes); }};
+}
+
+Decor Decor::charset(std::string name) {
+    return {[=](Reply& r) {
+        for (auto& [key, value] : r.headers) {
+            if (strcasecmp(key.c_str(), "Content-Type") != 0) continue;
+            value = value.substr(0, value.find(';')) + "; charset=" + name;
+        }
+    }};
+}
+
 // --- gates ---------------------------------------------------------------------
 
 Gate::Gate() : state_(std::make_shared<State>()) {}
@@ -143,6 +175,12 @@ Rule& Rule::delay(std::chrono::milliseconds d) {
     return *this;
 }
 
+Rule& Rule::decorate(Decor d) {
+    std::lock_guard<std::mutex> g(book_->mutex_);
+    decorations_.push_back(std::move(d));
+    return *this;
+}
+
 Gate Rule::hang() {
     std::lock_guard<std::mutex> g(book_->mutex_);
     gate_ = Gate();
@@ -162,7 +200,7 @@ std::optional<Decision> RuleBook::decide(const Request& request, std::string_vie
         Rule& r = **it;
         if (r.remaining_ == 0 || !r.match_.matches(request, face)) continue;
         if (r.remaining_ > 0) --r.remaining_;
-        return Decision{r.match_.describe(), r.reply_, r.delivery_, r.gate_};
+        return Decision{r.match_.describe(), r.reply_, r.delivery_, r.gate_, r.decorations_};
     }
     return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,6 +51,23 @@ std::string effectiveMethod(const Request& request);
 // Whether a decoded path (no leading '/') fits a pattern.
 bool pathMatches(std::string_view pattern, std::string_view path);
 
+// A change made to a reply after it is decided (by a rule or the endpoint).
+struct Decor {
+    std::function<void(Reply&)> apply;
+
+    struct Notification {
+        std::string text;
+        std::string detail;
+    };
+    // A <server_notification> record as the first child of an XML reply's
+    // root element (a reply that is not XML is left alone).
+    static Decor serverNotification(Notification n);
+    // A Set-Cookie header: name=value; path=/ plus `attributes` ("; secure").
+    static Decor setCookie(std::string name, std::string value, std::string attributes = {});
+    // The Content-Type's charset replaced (or added), e.g. "iso-8859-1".
+    static Decor charset(std::string name);
+};
+
 // Holds replies until released; released by stop() as well. Copies share state.
 class Gate {
 public:
@@ -80,6 +98,7 @@ public:
     Rule& passThrough();  // the endpoint answers (with this rule's plan)
     Rule& fault(Delivery d);
     Rule& delay(std::chrono::milliseconds d);
+    Rule& decorate(Decor d);
     Gate hang();
 
 private:
@@ -91,6 +110,7 @@ private:
     std::optional<Reply> reply_;
     Delivery delivery_;
     std::optional<Gate> gate_;
+    std::vector<Decor> decorations_;
 };
 
 // What a rule decided for one request.
@@ -99,6 +119,7 @@ struct Decision {
     std::optional<Reply> reply;  // none: the endpoint answers
     Delivery delivery;
     std::optional<Gate> gate;
+    std::vector<Decor> decorations;
 };
 
 class RuleBook {

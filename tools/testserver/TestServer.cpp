@@ -237,6 +237,7 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
     if (!path.empty() && path.front() == '/') path.erase(0, 1);
     const std::string method = effectiveMethod(request);
     std::optional<Reply> reply;
+    std::vector<Decor> decorations;
     bool known = false;
     for (const Endpoint& e : kEndpoints) {
         if (face != e.face || method != e.method || !pathMatches(e.pattern, path)) continue;
@@ -255,6 +256,7 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
         a.rule = decision->rule;
         a.delivery = decision->delivery;
         a.gate = decision->gate;
+        decorations = decision->decorations;
         if (decision->reply) reply = decision->reply;
         known = true;
     }
@@ -263,6 +265,7 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
         reply = Reply::text("No endpoint and no rule for " + method + " /" + path + "\n", 404);
     }
     a.reply = std::move(*reply);
+    for (const Decor& d : decorations) d.apply(a.reply);
     return a;
 }
 

@@ -250,6 +250,31 @@ TEST_F(TestServerEndpoints, MultipartPostWithABlobVerifiesServerSide) {
     EXPECT_EQ(*e.param("key"), "slot 1");
 }
 
+TEST_F(TestServerEndpoints, DecorationsChangeTheEndpointsReply) {
+    Credentials c = bootstrap("DEVICE-D");
+    srv()
+        .on(get("users/@me/activities.xml"))
+        .times(1)
+        .decorate(Decor::serverNotification({.text = "Hi <you>", .detail = "d"}))
+        .decorate(Decor::setCookie("test_cookie", "1", "; secure"))
+        .decorate(Decor::charset("iso-8859-1"));
+    selftest::Outcome o = load(signedRequest("GET", api("users/@me/activities.xml"), {}, c, now()));
+    EXPECT_EQ(o.status, 200);
+    EXPECT_NE(o.body.find("<resources><server_notification><text>Hi &lt;you&gt;</text><detail>d</detail>"
+                          "</server_notification></resources>"),
+              std::string::npos)
+        << o.body;
+    EXPECT_NO_THROW(Reply::xml(o.body));
+    EXPECT_EQ(*o.response.valueForHTTPHeaderField("Content-Type"), "application/xml; charset=iso-8859-1");
+    bool stored = false;
+    for (const net::Cookie& k : net::CookieStore::shared().cookiesForUrl(api("x")))
+        stored |= k.name == "test_cookie" && k.value == "1";
+    EXPECT_TRUE(stored);
+    // Once only: the next reply is the endpoint's own.
+    o = load(signedRequest("GET", api("users/@me/activities.xml"), {}, c, now()));
+    EXPECT_EQ(o.body.find("server_notification"), std::string::npos);
+}
+
 TEST_F(TestServerEndpoints, PutIsEmulatedAsPostWithAMethodParameter) {
     srv().on(put("users/1.xml")).reply(Reply::status(204));
     net::UrlRequest r;
