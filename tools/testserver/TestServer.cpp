@@ -84,6 +84,10 @@ TestServer::TestServer(Options options)
     if (options_.plainHttp)
         http_.listener_ = std::make_unique<Listener>(
             "http", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Http, "http"); });
+    // Accepting starts once both faces are in place, so connection threads
+    // see them complete.
+    https_.listener_->start();
+    if (http_.listener_) http_.listener_->start();
 }
 
 TestServer::~TestServer() {

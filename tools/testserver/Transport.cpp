@@ -169,6 +169,9 @@ void Stream::shutdownBoth() {
 
 Listener::Listener(std::string name, Handler handler) : name_(std::move(name)), handler_(std::move(handler)) {
     fd_ = boundSocket(SOMAXCONN, &port_);
+}
+
+void Listener::start() {
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -243,7 +246,7 @@ void Listener::reapFinished() {
 void Listener::stop() {
     if (stopping_.exchange(true)) return;
     ::shutdown(fd_, SHUT_RDWR);  // wakes accept()
-    acceptThread_.join();
+    if (acceptThread_.joinable()) acceptThread_.join();
     ::close(fd_);
     std::list<Connection> all;
     {

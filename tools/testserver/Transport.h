@@ -64,9 +64,11 @@ class Listener {
 public:
     using Handler = std::function<void(Stream&, int connectionNumber, ConnectionFault fault)>;
 
-    // Binds 127.0.0.1:0 and starts accepting; throws std::runtime_error when
-    // it cannot bind.
+    // Binds 127.0.0.1:0 (connections wait in the backlog until start());
+    // throws std::runtime_error when it cannot bind.
     explicit Listener(std::string name, Handler handler);
+    // Starts accepting, on a thread of its own. Once.
+    void start();
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
