@@ -2,8 +2,8 @@
 // (values, objects, arrays, strings, numbers); the public scans.
 #include "json/CJSONScanner.h"
 
+#include <algorithm>
 #include <cstring>
-#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -135,25 +135,24 @@ int hexValue(uint8_t c) {
     return -1;
 }
 
-// The elements of a closing container, from `mark` to the top of a scratch
-// stack. Inner containers get a vector of exactly their size. The outermost
-// open container (mark 0) takes the stack's buffer itself, saving a move of
-// every element (its spare capacity stays with it), and the stack gets a new
-// buffer of that size, which fits the next container exactly when records of
-// one shape come in a row (or, with the stacks kept by a deserializer, the
-// same container of the next document).
+// Containers are built in place in their own vector, which starts with room
+// for as many elements as the last container closed at the same depth
+// (records of one shape come in a row) and is cut to its exact size when
+// the guess was wrong. A guess is at most kLargestSizeHint elements, so a
+// long array does not make every later container at its depth reserve as
+// much.
+constexpr size_t kLargestSizeHint = 4096;
+
 template <class T>
-std::vector<T> takeFrom(std::vector<T>& stack, size_t mark) {
-    std::vector<T> out;
-    if (mark == 0) {
-        out.swap(stack);
-        stack.reserve(out.size());
-        return out;
-    }
-    out.reserve(stack.size() - mark);
-    std::move(stack.begin() + static_cast<ptrdiff_t>(mark), stack.end(), std::back_inserter(out));
-    stack.resize(mark);
-    return out;
+void reserveFromHint(std::vector<T>& elements, std::vector<uint32_t>& hints, size_t depth) {
+    if (depth < hints.size() && hints[depth]) elements.reserve(hints[depth]);
+}
+
+template <class T>
+void closeWithHint(std::vector<T>& elements, std::vector<uint32_t>& hints, size_t depth) {
+    if (elements.capacity() != elements.size()) elements.shrink_to_fit();
+    if (depth >= hints.size()) hints.resize(depth + 1, 0);
+    hints[depth] = static_cast<uint32_t>(std::min(elements.size(), kLargestSizeHint));
 }
 
 }  // namespace
@@ -253,10 +252,9 @@ public:
         if (depth > maxDepth_) return fail(json::kNestingTooDeep);
         if (!at('{')) return fail(json::kDictionaryNotStarted);
         ++p_;
-        auto& stack = s_.scratch_.entries;
-        const size_t mark = stack.size();
+        std::vector<Value::Dictionary::Entry> entries;
+        reserveFromHint(entries, s_.scratch_.dictionarySizes, depth);
         auto bail = [&](int c) {
-            stack.resize(mark);
             p_ = entry;
             return fail(c);
         };
@@ -271,8 +269,8 @@ public:
             if (!at(':')) return bail(json::kDictionaryColon);
             ++p_;
             auto place = [&](auto&& v) {
-                stack.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                   std::forward_as_tuple(std::forward<decltype(v)>(v)));
+                entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                     std::forward_as_tuple(std::forward<decltype(v)>(v)));
             };
             if (!value(depth, place)) return bail(json::kDictionaryValue);
             skipWhitespace();
@@ -286,7 +284,8 @@ public:
         }
         if (!at('}')) return bail(json::kDictionaryNotTerminated);
         ++p_;
-        out = Value::Dictionary(takeFrom(stack, mark));
+        closeWithHint(entries, s_.scratch_.dictionarySizes, depth);
+        out = Value::Dictionary(std::move(entries));
         return true;
     }
 
@@ -295,14 +294,13 @@ public:
         if (depth > maxDepth_) return fail(json::kNestingTooDeep);
         if (!at('[')) return fail(json::kArrayNotStarted);
         ++p_;
-        auto& stack = s_.scratch_.values;
-        const size_t mark = stack.size();
+        Value::Array elements;
+        reserveFromHint(elements, s_.scratch_.arraySizes, depth);
         auto bail = [&](int c) {
-            stack.resize(mark);
             p_ = entry;
             return fail(c);
         };
-        auto place = [&](auto&& v) { stack.emplace_back(std::forward<decltype(v)>(v)); };
+        auto place = [&](auto&& v) { elements.emplace_back(std::forward<decltype(v)>(v)); };
         skipWhitespace();
         while (!atEndOr(']')) {
             if (!value(depth, place)) return bail(json::kArrayValue);
@@ -318,7 +316,8 @@ public:
         skipWhitespace();
         if (!at(']')) return bail(json::kArrayNotTerminated);
         ++p_;
-        out = takeFrom(stack, mark);
+        closeWithHint(elements, s_.scratch_.arraySizes, depth);
+        out = std::move(elements);
         return true;
     }
 
@@ -488,10 +487,6 @@ void CJSONScanner::setData(std::string_view data) {
 
 void CJSONScanner::swapScratch(Scratch& other) noexcept {
     std::swap(scratch_, other);
-    scratch_.values.clear();
-    scratch_.entries.clear();
-    other.values.clear();
-    other.entries.clear();
 }
 
 void CJSONScanner::setMaximumDepth(size_t depth) {

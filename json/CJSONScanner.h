@@ -60,16 +60,18 @@ public:
     // end); false when empty. The bytes are taken as they are.
     bool scanNotQuoteCharactersIntoString(std::string* out);
 
-    // The parser's scratch stacks: the elements and pairs of the containers
-    // being read, moved into exact-size containers when they close. A reader
-    // of many documents keeps them between scanners (see swapScratch()), so
-    // that their memory is reused instead of grown again for each document.
+    // What the parser remembers between containers: per nesting depth, the
+    // size of the last array and of the last object closed there. Each
+    // container is built in its own vector, reserved at that size (records of
+    // one shape come in a row), so its elements are placed once and not moved
+    // again. A reader of many documents keeps it between scanners (see
+    // swapScratch()), so the first containers of the next document are sized
+    // too.
     struct Scratch {
-        std::vector<core::Value> values;
-        std::vector<core::Value::Dictionary::Entry> entries;
+        std::vector<uint32_t> arraySizes;
+        std::vector<uint32_t> dictionarySizes;
     };
-    // Exchanges this scanner's scratch stacks with `other`; both come out
-    // empty, with their capacity kept.
+    // Exchanges this scanner's remembered sizes with `other`.
     void swapScratch(Scratch& other) noexcept;
 
     // Open arrays and objects allowed at once (default 512, 1 to
