@@ -135,24 +135,38 @@ int hexValue(uint8_t c) {
     return -1;
 }
 
-// Containers are built in place in their own vector, which starts with room
-// for as many elements as the last container closed at the same depth
-// (records of one shape come in a row) and is cut to its exact size when
-// the guess was wrong. A guess is at most kLargestSizeHint elements, so a
-// long array does not make every later container at its depth reserve as
-// much.
+// Where containers are built.
+//
+// A container is built in place in its own vector, which starts with room
+// for as many elements as the last container of its kind closed at the same
+// depth (records of one shape come in a row) and is cut to its exact size
+// when that guess was wrong; a guess is at most kLargestSizeHint elements,
+// so one long array does not make every later container at its depth
+// reserve as much.
+//
+// The outermost open array (often the one long list of a reply) is built in
+// the buffer that the reader keeps between reads instead, and takes that
+// buffer with it, spare room included; the reader then keeps a new buffer of
+// the same size for the next one. So a reader of many documents does not
+// grow its long list again for each.
 constexpr size_t kLargestSizeHint = 4096;
 
 template <class T>
-void reserveFromHint(std::vector<T>& elements, std::vector<uint32_t>& hints, size_t depth) {
-    if (depth < hints.size() && hints[depth]) elements.reserve(hints[depth]);
+void startAtRememberedSize(std::vector<T>& elements, const std::vector<uint32_t>& sizes, size_t depth) {
+    if (depth < sizes.size() && sizes[depth]) elements.reserve(sizes[depth]);
 }
 
 template <class T>
-void closeWithHint(std::vector<T>& elements, std::vector<uint32_t>& hints, size_t depth) {
+void rememberSize(const std::vector<T>& elements, std::vector<uint32_t>& sizes, size_t depth) {
+    if (depth >= sizes.size()) sizes.resize(depth + 1, 0);
+    sizes[depth] = static_cast<uint32_t>(std::min(elements.size(), kLargestSizeHint));
+}
+
+template <class T>
+std::vector<T> finishInPlace(std::vector<T>& elements, std::vector<uint32_t>& sizes, size_t depth) {
+    rememberSize(elements, sizes, depth);
     if (elements.capacity() != elements.size()) elements.shrink_to_fit();
-    if (depth >= hints.size()) hints.resize(depth + 1, 0);
-    hints[depth] = static_cast<uint32_t>(std::min(elements.size(), kLargestSizeHint));
+    return std::move(elements);
 }
 
 }  // namespace
@@ -253,7 +267,7 @@ public:
         if (!at('{')) return fail(json::kDictionaryNotStarted);
         ++p_;
         std::vector<Value::Dictionary::Entry> entries;
-        reserveFromHint(entries, s_.scratch_.dictionarySizes, depth);
+        startAtRememberedSize(entries, s_.scratch_.dictionarySizes, depth);
         auto bail = [&](int c) {
             p_ = entry;
             return fail(c);
@@ -284,18 +298,40 @@ public:
         }
         if (!at('}')) return bail(json::kDictionaryNotTerminated);
         ++p_;
-        closeWithHint(entries, s_.scratch_.dictionarySizes, depth);
-        out = Value::Dictionary(std::move(entries));
+        out = Value::Dictionary(finishInPlace(entries, s_.scratch_.dictionarySizes, depth));
         return true;
     }
 
     bool array(Value::Array& out, size_t depth) {
-        const uint8_t* entry = p_;
         if (depth > maxDepth_) return fail(json::kNestingTooDeep);
         if (!at('[')) return fail(json::kArrayNotStarted);
-        ++p_;
+        Scratch& scratch = s_.scratch_;
+        if (!scratch.outermostArrayOpen) {
+            scratch.outermostArrayOpen = true;
+            Value::Array& elements = scratch.outermostArray;
+            const bool read = arrayElements(elements, depth);
+            scratch.outermostArrayOpen = false;
+            if (!read) {
+                elements.clear();  // the room is kept
+                return false;
+            }
+            rememberSize(elements, scratch.arraySizes, depth);
+            out.clear();
+            out.swap(elements);
+            elements.reserve(out.size());
+            return true;
+        }
         Value::Array elements;
-        reserveFromHint(elements, s_.scratch_.arraySizes, depth);
+        startAtRememberedSize(elements, scratch.arraySizes, depth);
+        if (!arrayElements(elements, depth)) return false;
+        out = finishInPlace(elements, scratch.arraySizes, depth);
+        return true;
+    }
+
+    // From "[" to "]": appends the elements.
+    bool arrayElements(Value::Array& elements, size_t depth) {
+        const uint8_t* entry = p_;
+        ++p_;
         auto bail = [&](int c) {
             p_ = entry;
             return fail(c);
@@ -316,8 +352,6 @@ public:
         skipWhitespace();
         if (!at(']')) return bail(json::kArrayNotTerminated);
         ++p_;
-        closeWithHint(elements, s_.scratch_.arraySizes, depth);
-        out = std::move(elements);
         return true;
     }
 
@@ -487,6 +521,10 @@ void CJSONScanner::setData(std::string_view data) {
 
 void CJSONScanner::swapScratch(Scratch& other) noexcept {
     std::swap(scratch_, other);
+    for (Scratch* scratch : {&scratch_, &other}) {
+        scratch->outermostArray.clear();
+        scratch->outermostArrayOpen = false;
+    }
 }
 
 void CJSONScanner::setMaximumDepth(size_t depth) {

@@ -60,18 +60,21 @@ public:
     // end); false when empty. The bytes are taken as they are.
     bool scanNotQuoteCharactersIntoString(std::string* out);
 
-    // What the parser remembers between containers: per nesting depth, the
-    // size of the last array and of the last object closed there. Each
-    // container is built in its own vector, reserved at that size (records of
-    // one shape come in a row), so its elements are placed once and not moved
-    // again. A reader of many documents keeps it between scanners (see
-    // swapScratch()), so the first containers of the next document are sized
-    // too.
+    // What the parser keeps between containers: the buffer in which the
+    // outermost open array is built (handed over with the array when it
+    // closes, then replaced by a new one of the same size), and per nesting
+    // depth the size of the last array and of the last object closed there,
+    // at which the next one there starts. A reader of many documents keeps
+    // it between scanners (see swapScratch()), so that the next document's
+    // containers start at the right size.
     struct Scratch {
+        std::vector<core::Value> outermostArray;
+        bool outermostArrayOpen = false;
         std::vector<uint32_t> arraySizes;
         std::vector<uint32_t> dictionarySizes;
     };
-    // Exchanges this scanner's remembered sizes with `other`.
+    // Exchanges this scanner's kept memory with `other`; both come out with
+    // no array open, their buffers empty with their room kept.
     void swapScratch(Scratch& other) noexcept;
 
     // Open arrays and objects allowed at once (default 512, 1 to

@@ -486,9 +486,11 @@ TEST(JSONReader, ADeserializerReadsDocumentAfterDocument) {
         }
 }
 
-// Containers are built at the size of the last one of their depth and cut
-// to fit: whatever the sizes before them (in this document or the last one
-// the deserializer read), every array and object holds exactly its elements.
+// Containers are built at the size of the last one of their kind and depth
+// and cut to fit: whatever the sizes before them (in this document or the
+// last one the deserializer read), every object, and every array inside
+// another array, holds exactly its elements. (The outermost open array keeps
+// the reader's buffer, spare room included.)
 TEST(JSONReader, ContainersHoldExactlyTheirElements) {
     auto list = [](int count) {
         std::string s = "[";
@@ -504,13 +506,13 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
     // Sizes growing, shrinking and alternating at one depth, and one past
     // the largest size remembered.
     const std::vector<int> shapes[] = {{1, 2, 3, 4, 5}, {12, 12, 3, 12, 0}, {5000, 2, 5000, 4097}, {0, 0, 1}};
-    std::function<void(const core::Value&)> exact = [&](const core::Value& v) {
+    std::function<void(const core::Value&, bool)> exact = [&](const core::Value& v, bool insideArray) {
         if (const auto* a = v.getArray()) {
-            EXPECT_EQ(a->capacity(), a->size());
-            for (const auto& e : *a) exact(e);
+            if (insideArray) EXPECT_EQ(a->capacity(), a->size());
+            for (const auto& e : *a) exact(e, true);
         } else if (const auto* d = v.getDictionary()) {
             EXPECT_EQ(d->entries().capacity(), d->size());
-            for (const auto& [key, value] : *d) exact(value);
+            for (const auto& [key, value] : *d) exact(value, insideArray);
         }
     };
     auto deserializer = CJSONDeserializer::deserializer();
@@ -518,15 +520,16 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
         for (const auto& sizes : shapes) {
             std::string doc = "[";
             for (size_t i = 0; i < sizes.size(); ++i)
-                doc += (i ? "," : "") + list(sizes[i]) + "," + object(sizes[i] % 20);
+                doc += (i ? "," : "") + list(sizes[i]) + "," + object(sizes[i] % 20) +
+                       ",{\"in\":" + object(sizes[i] % 7) + "}";
             doc += "]";
             SCOPED_TRACE(doc.substr(0, 60));
             auto reused = deserializer->deserialize(doc, nullptr);
             ASSERT_TRUE(reused);
-            exact(*reused);
+            exact(*reused, false);
             auto fresh = CJSONDeserializer::deserializer()->deserialize(doc, nullptr);
             ASSERT_TRUE(fresh);
-            exact(*fresh);
+            exact(*fresh, false);
             EXPECT_EQ(*reused, *fresh);
         }
 }
