@@ -1,5 +1,6 @@
 #include "online/kernel/OFBinaryKeyedWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -43,7 +44,10 @@ OFBinaryKeyedWriter::OFBinaryKeyedWriter(OFBinarySink* sink, bool serializeResou
 }
 
 OFBinaryKeyedWriter::~OFBinaryKeyedWriter() {
-    if (m_sink) writeBytes(&ofbinary::kScopeEnd, 1);
+    if (!m_sink) return;
+    // Scopes left open are closed, so the stream is whole.
+    const size_t open = getActiveScopes().size() - std::min(getActiveScopes().size(), m_suppressedScopes);
+    for (size_t i = 0; i <= open; ++i) writeBytes(&ofbinary::kScopeEnd, 1);
 }
 
 void OFBinaryKeyedWriter::initialize(OFBinarySink* sink) {
@@ -89,8 +93,11 @@ void OFBinaryKeyedWriter::writeValue(const OFISerializerKey& key, const void* by
 }
 
 void OFBinaryKeyedWriter::onScopePushed(const OFISerializerKey& key) {
-    if (m_suppressedScopes > 0 || !canWriteKey(key)) {
-        if (m_suppressedScopes == 0) refuse("scope", key, kNameTooLong);
+    // The scope stack already holds this scope; the root is not on it.
+    const bool tooDeep = getActiveScopes().size() + 1 > ofbinary::kMaxNestingDepth;
+    if (m_suppressedScopes > 0 || !canWriteKey(key) || tooDeep) {
+        if (m_suppressedScopes == 0)
+            refuse("scope", key, tooDeep ? "nested deeper than the readers accept" : kNameTooLong);
         ++m_suppressedScopes;
         return;
     }

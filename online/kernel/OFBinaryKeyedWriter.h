@@ -3,12 +3,15 @@
 // OFBinarySink: OFBinaryKeyedWriter keys values by their names' bytes,
 // OFBinarySdbmKeyedWriter by their names' sdbm hashes. The stream's root
 // scope starts when the sink is given (initialize) and ends when the writer
-// is destroyed, so the sink's bytes are whole once the writer is gone.
+// is destroyed (which also closes any scope still open), so the sink's bytes
+// are whole once the writer is gone.
 //
 // Refused, each with one log line and counted by refusedCount(): a name
 // longer than 255 bytes in the byte-name writer (the value, or the whole
 // scope with everything written inside it, is left out, so the stream stays
-// well formed) and a byte string longer than 4 GiB - 1. A text that the
+// well formed), a scope nested deeper than the readers accept
+// (ofbinary::kMaxNestingDepth with the root; left out the same way) and a
+// byte string longer than 4 GiB - 1. A text that the
 // NeXTSTEP set cannot hold is stored with size 0 (as the format defines) and
 // logged. Binary data is not part of the format: writing it changes nothing.
 //
