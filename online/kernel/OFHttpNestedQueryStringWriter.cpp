@@ -1,5 +1,7 @@
 #include "online/kernel/OFHttpNestedQueryStringWriter.h"
 
+#include <cstring>
+
 #include "online/kernel/OFBinaryKeyedWriter.h"
 #include "online/kernel/OFUtf8.h"
 #include "platform/core/Format.h"
@@ -19,23 +21,37 @@ void OFHttpNestedQueryStringWriter::addBlobParameter(const std::string& name, co
     m_parameters.emplace_back(new OFHttpBinaryParameter(name, "blob", new OFBinaryMemorySink(data)));
 }
 
-std::string OFHttpNestedQueryStringWriter::getCurrentScope() const {
+void OFHttpNestedQueryStringWriter::onScopePushed(const OFISerializerKey& key) {
+    // The new scope is already the innermost of the active scopes.
     const auto& scopes = getActiveScopes();
-    if (scopes.empty()) return {};
-    std::string name = scopes.front().key->getAsString();
-    for (size_t i = 1; i < scopes.size(); ++i) {
-        if (scopes[i - 1].isSeries)
-            name += "[]";
-        else
-            name += std::string("[") + scopes[i].key->getAsString() + "]";
+    m_scopeNameLengths.push_back(m_scopeName.size());
+    if (scopes.size() == 1) {
+        m_scopeName = key.getAsString();
+    } else if (scopes[scopes.size() - 2].isSeries) {
+        m_scopeName += "[]";
+    } else {
+        m_scopeName += '[';
+        m_scopeName += key.getAsString();
+        m_scopeName += ']';
     }
-    return name;
+}
+
+void OFHttpNestedQueryStringWriter::onScopePopped(const OFISerializerKey&) {
+    if (m_scopeNameLengths.empty()) return;
+    m_scopeName.resize(m_scopeNameLengths.back());
+    m_scopeNameLengths.pop_back();
 }
 
 std::string OFHttpNestedQueryStringWriter::formatScoped(const OFISerializerKey& key) const {
     if (getActiveScopes().empty()) return key.getAsString();
-    if (isCurrentScopeASeries()) return getCurrentScope() + "[]";
-    return getCurrentScope() + "[" + key.getAsString() + "]";
+    std::string name;
+    const char* text = isCurrentScopeASeries() ? "" : key.getAsString();
+    name.reserve(m_scopeName.size() + std::strlen(text) + 2);
+    name += m_scopeName;
+    name += '[';
+    name += text;
+    name += ']';
+    return name;
 }
 
 void OFHttpNestedQueryStringWriter::addScoped(const OFISerializerKey& key, OFText value) {

@@ -39,7 +39,7 @@ public:
     void addBlobParameter(const std::string& name, const OFData& data);
 
     // The scope part of a parameter name; "" with no open scope.
-    std::string getCurrentScope() const;
+    const std::string& getCurrentScope() const { return m_scopeName; }
     // The full parameter name of a value named `key` in the current scope.
     std::string formatScoped(const OFISerializerKey& key) const;
 
@@ -62,9 +62,15 @@ protected:
     void nviIo(const OFISerializerKey& key, std::string& bytes) override;
     void nviIo(const OFISerializerKey& key, OFText& text) override;
     void nviIo(const OFISerializerKey& key, OFData& data) override;
+    void onScopePushed(const OFISerializerKey& key) override;
+    void onScopePopped(const OFISerializerKey& key) override;
 
 private:
     void addScoped(const OFISerializerKey& key, OFText value);
 
     ParameterList m_parameters;
+    // getCurrentScope(), kept as scopes open and close, with its length
+    // before each open scope.
+    std::string m_scopeName;
+    std::vector<size_t> m_scopeNameLengths;
 };
