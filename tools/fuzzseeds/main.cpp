@@ -115,6 +115,8 @@ void writeReproducers(const std::filesystem::path& out) {
         writeReproducer(out, name, bytes, ".json");
     for (const auto& [name, bytes] : kernel::testing::hostileKeyedBinaryStreams())
         writeReproducer(out, name, bytes, ".kbin");
+    for (const auto& [name, bytes] : kernel::testing::hostileKeyedBinaryCounts())
+        writeReproducer(out, name, bytes, ".kbin");
     for (const auto& [name, bytes] : kernel::testing::hostileSerializerScripts())
         writeReproducer(out, name, bytes, ".script");
 }

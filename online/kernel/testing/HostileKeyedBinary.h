@@ -1,9 +1,10 @@
 #pragma once
 // Keyed binary streams for the readers' tests and the fuzz seeds: a sample
 // record written by the real writers (both key variants), and hostile
-// streams that every reader must refuse with a clear error: truncated
-// values and keys, sizes and counts past the end, nesting past the limit,
-// wrong roots, unknown markers and trailing bytes. Header-only.
+// streams that every reader must refuse with a clear error (truncated values
+// and keys, sizes past the end, nesting past the limit, wrong roots, unknown
+// markers and trailing bytes), and well-formed streams whose series counts
+// run past what they hold. Header-only.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -101,6 +102,21 @@ inline std::vector<std::pair<std::string, std::string>> hostileKeyedBinaryStream
                                            for (int i = 0; i < 100000; ++i) s += "$" + nameKey("s");
                                            return s;
                                        }()},
+    };
+}
+
+// Well-formed byte-name streams whose series "tags" (at the root) claims far
+// more entries than it holds: a reader must refuse the count, not allocate
+// it. As (name, bytes).
+inline std::vector<std::pair<std::string, std::string>> hostileKeyedBinaryCounts() {
+    auto series = [](const std::string& count, const std::string& entries) {
+        return rootStart() + "$" + nameKey("tags") + "&" + nameKey("num_elements") + count + entries + "**";
+    };
+    const std::string oneTag = "&" + nameKey("tag") + u32(1) + "x";
+    return {
+        {"count-4294967295-one-entry", series(u32(4) + u32(0xFFFFFFFFu), oneTag)},
+        {"count-2000000000-no-entry", series(u32(4) + u32(2000000000u), "")},
+        {"count-2-one-entry", series(u32(4) + u32(2), oneTag)},
     };
 }
 

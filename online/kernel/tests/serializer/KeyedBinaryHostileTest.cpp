@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "online/kernel/OFBinaryKeyedReader.h"
 #include "online/kernel/testing/HostileKeyedBinary.h"
@@ -56,6 +57,32 @@ TEST(KeyedBinaryHostileInput, EveryTruncationOfAValidStreamIsRefused) {
                      : new OFBinaryKeyedReader(new OFBinaryMemorySource(stream));
             require(whole->isValid(), "the whole stream refused: " + whole->errorMessage());
         }));
+    }
+}
+
+TEST(KeyedBinaryHostileInput, SeriesCountsPastTheEntriesAreRefusedNotAllocated) {
+    struct Item : OFSmartObject {
+        explicit Item(OFISerializer*) {}
+        void serialize(OFISerializer*) {}
+    };
+    for (const auto& [name, bytes] : kernel::testing::hostileKeyedBinaryCounts()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(core::testing::runsWithinLimits(
+            [bytes = bytes] {
+                OFPointer<OFBinaryKeyedReader> reader(
+                    new OFBinaryKeyedReader(new OFBinaryMemorySource(bytes)));
+                require(reader->isValid(), "refused: " + reader->errorMessage());
+                std::vector<OFText> tags = {std::string("kept")};
+                reader->serialize("tags", "tag", tags);
+                require(tags.empty(), "a series read past its entries");
+                require(reader->errorMessage().find("claims") != std::string::npos, "no message");
+                OFPointer<OFBinaryKeyedReader> again(
+                    new OFBinaryKeyedReader(new OFBinaryMemorySource(bytes)));
+                std::vector<OFPointer<Item>> items;
+                again->serialize("tags", "tag", items);
+                require(items.empty(), "objects made past the entries");
+            },
+            {5, 200}));
     }
 }
 

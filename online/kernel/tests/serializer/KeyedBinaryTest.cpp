@@ -210,7 +210,9 @@ TEST(KeyedBinaryReader, RefusesReadsThatDoNotFitTheStoredValue) {
         reader->serialize("tags", "tag", tags);
         EXPECT_EQ(number, 5);
         EXPECT_EQ(text, "kept");
-        if (std::string(c.what).find("series") != std::string::npos) EXPECT_TRUE(tags.empty());
+        if (std::string(c.what).find("series") != std::string::npos) {
+            EXPECT_TRUE(tags.empty());
+        }
         EXPECT_NE(reader->errorMessage().find(c.message), std::string::npos) << reader->errorMessage();
     }
 }
