@@ -235,7 +235,8 @@ void OFBinaryKeyedReader::onScopePopped(const OFISerializerKey&) {
 }
 
 void OFBinaryKeyedReader::serializeNumElementsInScopeSeries(unsigned int& count) {
-    unsigned int stored = count;
+    // No stored count reads as an empty series.
+    unsigned int stored = 0;
     io("num_elements", stored);
     size_t left = 0;
     if (!m_scopes.empty() && m_scopes.back() != kNone) {

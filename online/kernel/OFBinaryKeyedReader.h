@@ -38,7 +38,8 @@ public:
     const std::string& errorMessage() const { return m_error; }
 
     bool supportsKeys() const override { return true; }
-    // The count stored in the current series, bounded by the entries left.
+    // The count stored in the current series (0 when none is stored),
+    // bounded by the entries left.
     void serializeNumElementsInScopeSeries(unsigned int& count) override;
     // The type named by the current scope's "___type" value, or null.
     const OFRTTI* beginDecodeType() override;

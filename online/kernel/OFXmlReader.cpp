@@ -82,7 +82,8 @@ void OFXmlReader::endDecodeType() {
 }
 
 void OFXmlReader::serializeNumElementsInScopeSeries(unsigned int& count) {
-    unsigned int stored = count;
+    // No stored count reads as an empty series.
+    unsigned int stored = 0;
     io("num_elements", stored);
     size_t left = 0;
     if (OFXmlElement* scope = m_document ? m_document->activeElement() : nullptr)

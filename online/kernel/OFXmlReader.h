@@ -45,7 +45,8 @@ public:
     const std::string& errorMessage() const { return m_error; }
 
     bool supportsKeys() const override { return true; }
-    // The stored count, bounded by the children the current element has left.
+    // The stored count (0 when none is stored), bounded by the children the
+    // current element has left.
     void serializeNumElementsInScopeSeries(unsigned int& count) override;
     // Enters the next unread child element and answers the type registered
     // under its name, or null.

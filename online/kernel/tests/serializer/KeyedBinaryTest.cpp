@@ -181,6 +181,9 @@ TEST(KeyedBinaryReader, TakesSameNamedValuesInOrderAndLeavesMissingOnesAlone) {
         reader->io("n", missing);
     }
     EXPECT_EQ(std::vector<int>({a, b, c, missing}), std::vector<int>({1, 2, 7, 9}));
+    std::vector<OFText> tags = {std::string("default")};
+    reader->serialize("tags", "tag", tags);  // no series stored: an empty one, not an error
+    EXPECT_TRUE(tags.empty());
     EXPECT_EQ(reader->errorMessage(), "");
 }
 

@@ -118,6 +118,10 @@ TEST(XmlReader, MissingElementsAndScopesKeepTheirDefaults) {
     Settings second;  // the one <config> was taken: a second scope finds nothing
     second.read(reader.get());
     EXPECT_EQ(second, Settings());
+    std::vector<OFText> tags = {std::string("default")};
+    reader->serialize("tags", "tag", tags);  // no series stored: an empty one, not an error
+    EXPECT_TRUE(tags.empty());
+    EXPECT_EQ(reader->errorMessage(), "");
 }
 
 TEST(XmlReader, TheDecoderSeesTextsAndByteStringsButNotNumbers) {
