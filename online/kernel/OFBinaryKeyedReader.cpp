@@ -38,19 +38,31 @@ void OFBinaryKeyedReader::note(const std::string& message) {
     if (m_error.empty()) m_error = message;
 }
 
-OFPointer<OFISerializerKey> OFBinaryKeyedReader::readKey(Cursor& cursor, std::string& error) const {
+bool OFBinaryKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength,
+                                  std::string& error) const {
     if (cursor.left() < 1) {
         error = "a key's length is missing";
-        return nullptr;
+        return false;
     }
     const size_t length = cursor.data[cursor.position];
     if (cursor.left() - 1 < length) {
         error = core::format("a key of %zu bytes has only %zu left", length, cursor.left() - 1);
-        return nullptr;
+        return false;
     }
-    std::string name(reinterpret_cast<const char*>(cursor.data + cursor.position + 1), length);
+    keyOffset = cursor.position + 1;
+    keyLength = length;
     cursor.position += 1 + length;
-    return OFPointer<OFISerializerKey>(new StringKey(name.c_str()));
+    return true;
+}
+
+bool OFBinaryKeyedReader::keyMatches(const uint8_t* stored, size_t length,
+                                     const OFISerializerKey& key) const {
+    const char* name = key.getAsString();
+    return std::strlen(name) == length && std::memcmp(stored, name, length) == 0;
+}
+
+std::string OFBinaryKeyedReader::keyText(const uint8_t* stored, size_t length) const {
+    return std::string(reinterpret_cast<const char*>(stored), length);
 }
 
 void OFBinaryKeyedReader::parse() {
@@ -96,35 +108,36 @@ void OFBinaryKeyedReader::parse() {
             fail(core::format("offset %zu: unknown marker 0x%02X", at, marker));
             return;
         }
-        OFPointer<OFISerializerKey> key = readKey(cursor, keyError);
-        if (!key) {
+        Node node;
+        if (!readKey(cursor, node.keyOffset, node.keyLength, keyError)) {
             fail(core::format("truncated at offset %zu: %s", at, keyError.c_str()));
             return;
         }
-        Node node;
-        node.key = key;
+        // For messages only.
+        auto keyName = [&] { return keyText(cursor.data + node.keyOffset, node.keyLength); };
         if (marker == ofbinary::kScopeStart) {
             if (open.size() >= ofbinary::kMaxNestingDepth) {
                 fail(core::format("offset %zu: scopes nested deeper than %zu", at,
                                   ofbinary::kMaxNestingDepth));
                 return;
             }
-            if (open.empty() && !key->equals(*createKey(ofbinary::kRootName))) {
-                fail(core::format("offset %zu: the first scope is '%s', not the root", at,
-                                  key->getAsString()));
+            if (open.empty() &&
+                !keyMatches(cursor.data + node.keyOffset, node.keyLength, *createKey(ofbinary::kRootName))) {
+                fail(
+                    core::format("offset %zu: the first scope is '%s', not the root", at, keyName().c_str()));
                 return;
             }
             node.isScope = true;
         } else {
             if (cursor.left() < 4) {
-                fail(core::format("truncated at offset %zu: value '%s' has no size", at, key->getAsString()));
+                fail(core::format("truncated at offset %zu: value '%s' has no size", at, keyName().c_str()));
                 return;
             }
             const uint64_t size = readLittleEndian(cursor.data + cursor.position, 4);
             cursor.position += 4;
             if (size > cursor.left()) {
                 fail(core::format("truncated at offset %zu: value '%s' claims %llu bytes, %zu are left", at,
-                                  key->getAsString(), static_cast<unsigned long long>(size), cursor.left()));
+                                  keyName().c_str(), static_cast<unsigned long long>(size), cursor.left()));
                 return;
             }
             node.offset = cursor.position;
@@ -132,8 +145,15 @@ void OFBinaryKeyedReader::parse() {
             cursor.position += node.size;
         }
         const auto index = static_cast<uint32_t>(m_nodes.size());
-        if (!open.empty()) m_nodes[open.back()].children.push_back(index);
-        m_nodes.push_back(std::move(node));
+        m_nodes.push_back(node);
+        if (!open.empty()) {
+            Node& parent = m_nodes[open.back()];
+            if (parent.lastChild == kNone)
+                parent.firstChild = parent.firstUnread = index;
+            else
+                m_nodes[parent.lastChild].nextSibling = index;
+            parent.lastChild = index;
+        }
         if (marker == ofbinary::kScopeStart) open.push_back(index);
     }
     if (cursor.left() > 0) {
@@ -148,13 +168,15 @@ void OFBinaryKeyedReader::parse() {
 uint32_t OFBinaryKeyedReader::takeChild(const OFISerializerKey& key, bool scope) {
     if (m_scopes.empty() || m_scopes.back() == kNone) return kNone;
     Node& parent = m_nodes[m_scopes.back()];
-    while (parent.firstUnread < parent.children.size() && m_nodes[parent.children[parent.firstUnread]].read)
-        ++parent.firstUnread;
-    for (size_t i = parent.firstUnread; i < parent.children.size(); ++i) {
-        Node& child = m_nodes[parent.children[i]];
-        if (!child.read && child.isScope == scope && child.key->equals(key)) {
+    while (parent.firstUnread != kNone && m_nodes[parent.firstUnread].read)
+        parent.firstUnread = m_nodes[parent.firstUnread].nextSibling;
+    const uint8_t* data = m_source->getDataBuffer();
+    for (uint32_t i = parent.firstUnread; i != kNone; i = m_nodes[i].nextSibling) {
+        Node& child = m_nodes[i];
+        if (!child.read && child.isScope == scope &&
+            keyMatches(data + child.keyOffset, child.keyLength, key)) {
             child.read = true;
-            return parent.children[i];
+            return i;
         }
     }
     return kNone;
@@ -239,10 +261,9 @@ void OFBinaryKeyedReader::serializeNumElementsInScopeSeries(unsigned int& count)
     unsigned int stored = 0;
     io("num_elements", stored);
     size_t left = 0;
-    if (!m_scopes.empty() && m_scopes.back() != kNone) {
-        const Node& scope = m_nodes[m_scopes.back()];
-        for (uint32_t child : scope.children) left += m_nodes[child].read ? 0 : 1;
-    }
+    if (!m_scopes.empty() && m_scopes.back() != kNone)
+        for (uint32_t i = m_nodes[m_scopes.back()].firstUnread; i != kNone; i = m_nodes[i].nextSibling)
+            left += m_nodes[i].read ? 0 : 1;
     if (stored > left) {
         note(core::format("a series claims %u entries, its scope holds %zu", stored, left));
         stored = 0;
@@ -269,12 +290,25 @@ OFPointer<OFISerializerKey> OFBinarySdbmKeyedReader::createKey(const char* name)
     return OFPointer<OFISerializerKey>(new OFSdbmSerializerKey(name));
 }
 
-OFPointer<OFISerializerKey> OFBinarySdbmKeyedReader::readKey(Cursor& cursor, std::string& error) const {
+bool OFBinarySdbmKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength,
+                                      std::string& error) const {
     if (cursor.left() < 4) {
         error = core::format("a hashed key needs 4 bytes, %zu are left", cursor.left());
-        return nullptr;
+        return false;
     }
-    const auto hash = static_cast<uint32_t>(readLittleEndian(cursor.data + cursor.position, 4));
+    keyOffset = cursor.position;
+    keyLength = 4;
     cursor.position += 4;
-    return OFPointer<OFISerializerKey>(new OFSdbmSerializerKey(OFSdbmHashedString::fromHash(hash)));
+    return true;
+}
+
+bool OFBinarySdbmKeyedReader::keyMatches(const uint8_t* stored, size_t length,
+                                         const OFISerializerKey& key) const {
+    const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&key);
+    const uint32_t hash = sdbm ? sdbm->getHash().getHash() : OFSdbmHashedString(key.getAsString()).getHash();
+    return length == 4 && static_cast<uint32_t>(readLittleEndian(stored, 4)) == hash;
+}
+
+std::string OFBinarySdbmKeyedReader::keyText(const uint8_t* stored, size_t) const {
+    return core::format("%x", static_cast<unsigned>(readLittleEndian(stored, 4)));
 }

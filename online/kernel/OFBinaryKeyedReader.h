@@ -59,9 +59,14 @@ protected:
     // reading is in force.
     OFBinaryKeyedReader(OFBinarySource* source, bool parseNow);
     void parse();
-    // Reads one key at the cursor; null (with `error` set) when the bytes
-    // left cannot hold it.
-    virtual OFPointer<OFISerializerKey> readKey(Cursor& cursor, std::string& error) const;
+    // Steps over one key at the cursor and answers where its bytes are (the
+    // name's bytes, or the four bytes of a hash); false (with `error` set)
+    // when the bytes left cannot hold it.
+    virtual bool readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength, std::string& error) const;
+    // Whether stored key bytes name the same key as `key`.
+    virtual bool keyMatches(const uint8_t* stored, size_t length, const OFISerializerKey& key) const;
+    // The stored key as text, for messages.
+    virtual std::string keyText(const uint8_t* stored, size_t length) const;
 
     void nviIo(const OFISerializerKey& key, bool& value) override;
     void nviIo(const OFISerializerKey& key, int& value) override;
@@ -77,14 +82,19 @@ protected:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // One record of the stream; a scope's children are a list in stream
+    // order, linked through nextSibling.
     struct Node {
-        OFPointer<OFISerializerKey> key;
-        bool isScope = false;
-        bool read = false;
+        size_t keyOffset = 0;  // the key's bytes in the source
+        size_t keyLength = 0;
         size_t offset = 0;  // a value's bytes
         size_t size = 0;
-        std::vector<uint32_t> children;  // a scope's nodes in stream order
-        size_t firstUnread = 0;          // children before it are all read
+        uint32_t firstChild = kNone;
+        uint32_t lastChild = kNone;
+        uint32_t nextSibling = kNone;
+        uint32_t firstUnread = kNone;  // children before it are all read
+        bool isScope = false;
+        bool read = false;
     };
 
     bool fail(const std::string& message);
@@ -114,5 +124,7 @@ public:
     OFPointer<OFISerializerKey> createKey(const char* name) const override;
 
 protected:
-    OFPointer<OFISerializerKey> readKey(Cursor& cursor, std::string& error) const override;
+    bool readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength, std::string& error) const override;
+    bool keyMatches(const uint8_t* stored, size_t length, const OFISerializerKey& key) const override;
+    std::string keyText(const uint8_t* stored, size_t length) const override;
 };
