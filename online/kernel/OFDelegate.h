@@ -24,6 +24,8 @@
 // Threads: delegates may be built, copied and invoked on any thread (the
 // counts are atomic); one delegate value is not written by two threads at
 // once. Requires the main run loop (core::RunLoop::initMain()).
+#include <type_traits>
+
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/RunLoop.h"
