@@ -59,16 +59,30 @@ void OFBinaryKeyedWriter::writeBytes(const void* bytes, size_t length) {
     if (m_sink && length > 0) m_sink->write(bytes, static_cast<unsigned int>(length));
 }
 
-bool OFBinaryKeyedWriter::canWriteKey(const OFISerializerKey& key) const {
-    return std::strlen(key.getAsString()) <= ofbinary::kMaxKeyNameBytes;
+size_t OFBinaryKeyedWriter::encodeKey(const OFISerializerKey& key, uint8_t* out) const {
+    const char* name = key.getAsString();
+    const size_t length = std::strlen(name);
+    if (length > ofbinary::kMaxKeyNameBytes) return 0;
+    out[0] = static_cast<uint8_t>(length);
+    std::memcpy(out + 1, name, length);
+    return 1 + length;
 }
 
-bool OFBinaryKeyedWriter::writeKey(const OFISerializerKey& key) {
-    if (!canWriteKey(key)) return false;
-    const char* name = key.getAsString();
-    const auto length = static_cast<uint8_t>(std::strlen(name));
-    writeBytes(&length, 1);
-    writeBytes(name, length);
+bool OFBinaryKeyedWriter::writeRecord(uint8_t marker, const OFISerializerKey& key, bool withSize,
+                                      const void* bytes, size_t length) {
+    uint8_t header[1 + kMaxEncodedKeyBytes + 4];
+    header[0] = marker;
+    const size_t keyLength = encodeKey(key, header + 1);
+    if (keyLength == 0) return false;
+    size_t headerLength = 1 + keyLength;
+    if (withSize) {
+        uint8_t size[4];
+        littleEndian(length, size);
+        std::memcpy(header + headerLength, size, sizeof size);
+        headerLength += sizeof size;
+    }
+    writeBytes(header, headerLength);
+    writeBytes(bytes, length);
     return true;
 }
 
@@ -81,28 +95,19 @@ void OFBinaryKeyedWriter::refuse(const char* what, const OFISerializerKey& key, 
 
 void OFBinaryKeyedWriter::writeValue(const OFISerializerKey& key, const void* bytes, size_t length) {
     if (m_suppressedScopes > 0) return;
-    if (!canWriteKey(key)) return refuse("value", key, kNameTooLong);
     if (length > std::numeric_limits<uint32_t>::max())
         return refuse("value", key, "more than 4 GiB - 1 bytes");
-    writeBytes(&ofbinary::kValue, 1);
-    writeKey(key);
-    uint8_t size[4];
-    littleEndian(length, size);
-    writeBytes(size, sizeof size);
-    writeBytes(bytes, length);
+    if (!writeRecord(ofbinary::kValue, key, true, bytes, length)) refuse("value", key, kNameTooLong);
 }
 
 void OFBinaryKeyedWriter::onScopePushed(const OFISerializerKey& key) {
     // The scope stack already holds this scope; the root is not on it.
     const bool tooDeep = getActiveScopes().size() + 1 > ofbinary::kMaxNestingDepth;
-    if (m_suppressedScopes > 0 || !canWriteKey(key) || tooDeep) {
-        if (m_suppressedScopes == 0)
-            refuse("scope", key, tooDeep ? "nested deeper than the readers accept" : kNameTooLong);
-        ++m_suppressedScopes;
+    if (m_suppressedScopes == 0 && !tooDeep && writeRecord(ofbinary::kScopeStart, key, false, nullptr, 0))
         return;
-    }
-    writeBytes(&ofbinary::kScopeStart, 1);
-    writeKey(key);
+    if (m_suppressedScopes == 0)
+        refuse("scope", key, tooDeep ? "nested deeper than the readers accept" : kNameTooLong);
+    ++m_suppressedScopes;
 }
 
 void OFBinaryKeyedWriter::onScopePopped(const OFISerializerKey&) {
@@ -176,18 +181,16 @@ void OFBinaryKeyedWriter::beginEncodeType(const OFRTTI* type) {
 
 OFBinarySdbmKeyedWriter::OFBinarySdbmKeyedWriter(OFBinarySink* sink, bool serializeResourcesExternally)
     : OFBinaryKeyedWriter(serializeResourcesExternally) {
-    initialize(sink);  // now that createKey and writeKey are this class's
+    initialize(sink);  // now that createKey and encodeKey are this class's
 }
 
 OFPointer<OFISerializerKey> OFBinarySdbmKeyedWriter::createKey(const char* name) const {
     return OFPointer<OFISerializerKey>(new OFSdbmSerializerKey(name));
 }
 
-bool OFBinarySdbmKeyedWriter::writeKey(const OFISerializerKey& key) {
+size_t OFBinarySdbmKeyedWriter::encodeKey(const OFISerializerKey& key, uint8_t* out) const {
     const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&key);
     const uint32_t hash = sdbm ? sdbm->getHash().getHash() : OFSdbmHashedString(key.getAsString()).getHash();
-    uint8_t bytes[4];
-    for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(hash >> (8 * i));
-    writeBytes(bytes, sizeof bytes);
-    return true;
+    for (size_t i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(hash >> (8 * i));
+    return 4;
 }

@@ -17,6 +17,7 @@
 //
 // OFSmartObjects; the writer holds its sink. One thread at a time.
 #include <cstddef>
+#include <cstdint>
 
 #include "online/kernel/OFBinarySink.h"
 #include "online/kernel/OFISerializer.h"
@@ -44,10 +45,11 @@ public:
 protected:
     ~OFBinaryKeyedWriter() override;
 
-    // Writes the key's bytes; false (nothing written) when the format
-    // cannot hold it.
-    virtual bool writeKey(const OFISerializerKey& key);
-    virtual bool canWriteKey(const OFISerializerKey& key) const;
+    // Room encodeKey needs: a length byte and 255 bytes of name.
+    static constexpr size_t kMaxEncodedKeyBytes = 256;
+    // The key's bytes in `out`, answering their count; 0 (nothing written)
+    // when the format cannot hold the key.
+    virtual size_t encodeKey(const OFISerializerKey& key, uint8_t* out) const;
 
     void nviIo(const OFISerializerKey& key, bool& value) override;
     void nviIo(const OFISerializerKey& key, int& value) override;
@@ -64,6 +66,10 @@ protected:
     void writeBytes(const void* bytes, size_t length);
 
 private:
+    // Writes `marker` and the key as one piece, then `length` of `bytes`
+    // (the size first when `withSize`); false when the key was refused.
+    bool writeRecord(uint8_t marker, const OFISerializerKey& key, bool withSize, const void* bytes,
+                     size_t length);
     void writeValue(const OFISerializerKey& key, const void* bytes, size_t length);
     void refuse(const char* what, const OFISerializerKey& key, const char* reason);
 
@@ -82,6 +88,5 @@ public:
     OFPointer<OFISerializerKey> createKey(const char* name) const override;
 
 protected:
-    bool writeKey(const OFISerializerKey& key) override;
-    bool canWriteKey(const OFISerializerKey&) const override { return true; }
+    size_t encodeKey(const OFISerializerKey& key, uint8_t* out) const override;
 };
