@@ -81,7 +81,9 @@ int play(const app::PlayOptions& options) {
     std::unique_ptr<core::ManualClock> steppedClock;
     if (options.seed) {
         game::setFixedSeed(*options.seed);
-        steppedClock = std::make_unique<core::ManualClock>(core::Clock::current().now());
+        // Always the same start: the director's delta times (whole microseconds)
+        // then come out alike in every replay.
+        steppedClock = std::make_unique<core::ManualClock>(app::kSeededClockStart);
     }
 
     core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);

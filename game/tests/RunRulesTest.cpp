@@ -2,6 +2,7 @@
 // the five achievement conditions.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct Cut {
     std::string typed;
     std::string kept;
 };
+
+void PrintTo(const Cut& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NameCuts : public ::testing::TestWithParam<Cut> {};
 
@@ -56,6 +61,10 @@ struct Condition {
     std::vector<std::string> reported;
     int32_t scoreAfter;
 };
+
+void PrintTo(const Condition& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Achievements : public ::testing::TestWithParam<Condition> {};
 

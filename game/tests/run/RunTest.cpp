@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,10 @@ struct Look {
     int32_t left, right, gap;
 };
 
+void PrintTo(const Look& c, std::ostream* out) {
+    *out << c.km << " km";
+}
+
 class RoadLooks : public Run, public ::testing::WithParamInterface<Look> {};
 
 // The change comes with the kilometre counted at the change's distance: the
@@ -225,6 +230,10 @@ struct PushBack {
     float from, to;
     double seconds;
 };
+
+void PrintTo(const PushBack& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PushBacks : public Run, public ::testing::WithParamInterface<PushBack> {};
 
@@ -262,6 +271,10 @@ struct Edge {
     gfx::Point half;
     bool left;
 };
+
+void PrintTo(const Edge& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Edges : public Run, public ::testing::WithParamInterface<Edge> {};
 
@@ -342,6 +355,10 @@ struct Immunity {
     bool rams;
 };
 
+void PrintTo(const Immunity& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Immunities : public Run, public ::testing::WithParamInterface<Immunity> {};
 
 TEST_P(Immunities, ACarOnTheCrashRectangleEndsTheRunUnlessAPowerUpProtects) {
@@ -409,6 +426,10 @@ struct Ending {
     std::vector<std::string> posts;
 };
 
+void PrintTo(const Ending& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Endings : public Run, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(Endings, TheDefaultListDecidesBetweenTheShortfallAndTheNameEntry) {
@@ -456,6 +477,10 @@ struct Typed {
     std::string stored;
 };
 
+void PrintTo(const Typed& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Names : public Run, public ::testing::WithParamInterface<Typed> {};
 
 TEST_P(Names, ATwoKilometreRunTakesRowNineWithTheTypedNameCutToTen) {
@@ -491,6 +516,10 @@ struct Choice {
     const char* name;
     int index;
 };
+
+void PrintTo(const Choice& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PauseChoices : public Run, public ::testing::WithParamInterface<Choice> {};
 
@@ -563,22 +592,41 @@ std::vector<gfx::Point> trace(HelloWorld& run) {
     return points;
 }
 
-TEST_F(Run, TheSameSeedReplaysTheSameRunFrameByFrame) {
-    const auto play = [&](unsigned seed) {
-        game::setFixedSeed(seed);
-        start();
-        std::vector<std::vector<gfx::Point>> frames;
-        for (int f = 0; f < 400; ++f) {
-            stage_.frames(1);
-            frames.push_back(trace(run()));
+// A whole run on a stage of its own, so every replay starts at the stage's
+// fixed clock time: the frame's every random draw (traffic and particles)
+// and every delta time come out alike.
+std::vector<std::vector<gfx::Point>> playSeeded(unsigned seed, int frames) {
+    core::testing::TempDir documents;
+    setenv("VARNOTREK_DOCUMENTS", documents.path().c_str(), 1);
+    game::testing::RecordingSound sound;
+    game::testing::RecordingOnline online;
+    game::testing::ScriptedAlerts alerts;
+    game::setFixedSeed(seed);
+    std::vector<std::vector<gfx::Point>> points;
+    {
+        enginetest::SceneStage stage;
+        // The shared director may remember an earlier stage's last frame.
+        stage.director()->setNextDeltaTimeZero(true);
+        stage.director()->runWithScene(HelloWorld::scene());
+        stage.frames(1);
+        HelloWorld* run = HelloWorld::layerOf(stage.director()->runningScene());
+        if (!run) throw std::runtime_error("no gameplay layer");
+        for (int f = 0; f < frames; ++f) {
+            stage.frames(1);
+            points.push_back(trace(*run));
         }
-        return frames;
-    };
-    const auto first = play(kSeed);
-    const auto again = play(kSeed);
+    }
+    game::setFixedSeed(std::nullopt);
+    unsetenv("VARNOTREK_DOCUMENTS");
+    return points;
+}
+
+TEST(Replay, TheSameSeedReplaysTheSameRunFrameByFrame) {
+    const auto first = playSeeded(kSeed, 600);
+    const auto again = playSeeded(kSeed, 600);
     ASSERT_EQ(first.size(), again.size());
     for (size_t f = 0; f < first.size(); ++f) ASSERT_EQ(first[f], again[f]) << "frame " << f;
-    EXPECT_NE(play(kSeed + 1), first);
+    EXPECT_NE(playSeeded(kSeed + 1, 600), first);
 }
 
 }  // namespace
