@@ -152,7 +152,8 @@ void collect(CCNode* node, std::vector<Batch>& batches) {
         batches.push_back(std::move(batch));
     }
     if (CCArray* children = node->children())
-        for (uint32_t i = 0; i < children->count(); ++i) collect(static_cast<CCNode*>(children->objectAtIndex(i)), batches);
+        for (uint32_t i = 0; i < children->count(); ++i)
+            collect(static_cast<CCNode*>(children->objectAtIndex(i)), batches);
 }
 
 void drawPlain(const std::vector<Batch>& batches, const std::vector<GLushort>& indices) {

@@ -6,6 +6,7 @@
 // alert seams record what the run asked for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -390,6 +391,72 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Immunities,
                                            Immunity{"Nitro", 5, false, true},
                                            Immunity{"Invisibility", 6, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A destruction blows up every car on screen and starts a stay-away, whose
+// warning schedules the next drop; one that finds no car on screen starts
+// nothing, so no power-up drops again in that run (kept as the game has it).
+struct Burst {
+    const char* name;
+    bool carOnScreen;
+};
+
+void PrintTo(const Burst& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Bursts : public Run, public ::testing::WithParamInterface<Burst> {};
+
+TEST_P(Bursts, ADestructionStartsAStayAwayOnlyWhenItBlewSomethingUp) {
+    const Burst b = GetParam();
+    start(1);  // past 0 km: a drop distance of 0 would match at once
+    makeImmune();
+    frames(50);
+    // Every car far above the screen (they keep their lanes), one on screen when asked.
+    for (int i = 0; i < game::kActiveCars; ++i) {
+        CCSprite* car = run().poolCar(i);
+        const bool up = run().state().trackNumber[i] < 14;
+        const float far = 2000.0f + 40.0f * static_cast<float>(i);
+        car->setPosition({car->position().x, up ? far : -far});
+    }
+    if (b.carOnScreen) run().poolCar(3)->setPosition({run().poolCar(3)->position().x, 300});
+    const int32_t score = run().state().score;
+    run().dropPowerUp(4, carAt());
+    frames();
+    EXPECT_EQ(count(Kind::Effect, "powerReceived.caf"), 0u);  // the destruction is silent
+    EXPECT_EQ(run().state().score - score, b.carOnScreen ? 100 : 0);
+    EXPECT_EQ(run().state().stayAwayFlag, b.carOnScreen ? 1 : 0);
+    if (b.carOnScreen) {
+        EXPECT_EQ(run().scoreLabel()->string(), "Score:" + std::to_string(run().state().score));
+    }
+    frames(120);
+    if (b.carOnScreen) {
+        EXPECT_GT(run().state().powerDroppingDistance, run().state().distance);  // the stay-away's warning
+    } else {
+        EXPECT_EQ(run().state().powerDroppingDistance, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Bursts,
+                         ::testing::Values(Burst{"OneCarOnScreen", true}, Burst{"NoCarOnScreen", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Run, AShortScoreFileAtTheGameOverReadsAsTheDefaultList) {
+    // Three rows instead of ten: the game over must not read past them.
+    const std::string shortFile =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>bestName</key><array><string>A</string><string>B</string><string>C</string></array>"
+        "<key>bestKms</key><array><string>9 Kms</string><string>8 Kms</string><string>7 Kms</string></array>"
+        "</dict></plist>\n";
+    FILE* f = std::fopen((documents_.path() + "/newScore.plist").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(shortFile.c_str(), f);
+    std::fclose(f);
+    start();
+    run().setCrashAtKm(0);
+    ASSERT_TRUE(framesUntil([&] { return !alerts_.shown().empty(); }, 200));
+    EXPECT_NE(alerts_.shown().back().message.find("Just 2 Kilometers"), std::string::npos);
+    EXPECT_EQ(game::readScores(), game::defaultScoreRows());
+}
 
 // --- the crash and the game over
 
