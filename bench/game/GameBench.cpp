@@ -12,6 +12,9 @@
 //                 textures and blend functions, one glDrawElements per node
 //   Frame/KM      update and drawing together
 //
+// Update and Frame run 600 frames (ten seconds of play), so the run stays
+// near its distance.
+//
 // Every benchmark also reports "budget%", its time as a share of the 16.7 ms
 // a 60 fps frame may take. The GL is Mesa's software rasteriser: run it with
 // LP_NUM_THREADS=2 as well (docs/benchmarks.md).
@@ -68,6 +71,20 @@ World& world() {
     return *w;
 }
 
+// An invisibility that never ends: a picked-up one would set its timer back.
+void keepImmune(game::HelloWorld* run) {
+    game::RunState& s = run->mutableState();
+    s.invisibilityFlag = 1, s.iLimit = 1e9f, s.iFlag = 0;
+}
+
+game::HelloWorld* gRun = nullptr;
+
+// One frame of the run, still immune.
+void tick() {
+    keepImmune(gRun);
+    CCScheduler::sharedScheduler()->tick(kStep);
+}
+
 // A run standing at `km`, a second of traffic later, that cannot crash.
 game::HelloWorld* runAt(int km) {
     CCDirector* director = world().stage.director();
@@ -79,10 +96,10 @@ game::HelloWorld* runAt(int km) {
     world().stage.frames(1);
     game::HelloWorld* run = game::HelloWorld::layerOf(director->runningScene());
     if (!run) return nullptr;
-    game::RunState& s = run->mutableState();
-    s.invisibilityFlag = 1, s.iLimit = 1e9f, s.iFlag = 0;
+    keepImmune(run);
     run->startAt(km);
     world().stage.frames(60);
+    gRun = run;
     return run;
 }
 
@@ -188,10 +205,12 @@ void measure(benchmark::State& state, Body body) {
         spent += std::chrono::steady_clock::now() - start;
     }
     reportBudget(state, spent);
+    state.counters["km"] = run->state().distance;  // where the run stood at the end
+    state.counters["crashed"] = run->state().gameOver;
 }
 
 void Update(benchmark::State& state) {
-    measure(state, [] { CCScheduler::sharedScheduler()->tick(kStep); });
+    measure(state, [] { tick(); });
 }
 
 void Draw(benchmark::State& state) {
@@ -226,17 +245,18 @@ void PlainDraw(benchmark::State& state) {
 
 void Frame(benchmark::State& state) {
     measure(state, [] {
-        CCScheduler::sharedScheduler()->tick(kStep);
+        tick();
         drawScene(world().stage.director());
     });
 }
 
 }  // namespace
 
-BENCHMARK(Update)->Arg(20)->Arg(60)->Arg(110)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Ten seconds of play each (600 frames), so the run stays near its distance.
+BENCHMARK(Update)->Arg(20)->Arg(60)->Arg(110)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Draw)->Arg(20)->Arg(60)->Arg(110)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainDraw)->Arg(20)->Arg(60)->Arg(110)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Frame)->Arg(20)->Arg(60)->Arg(110)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Frame)->Arg(20)->Arg(60)->Arg(110)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     std::vector<bench::Row> rows;
