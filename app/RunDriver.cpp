@@ -9,8 +9,10 @@ namespace app {
 
 namespace {
 
+// The running run, when it can be played.
 game::HelloWorld* runningRun(CCDirector* director) {
-    return game::HelloWorld::layerOf(director->runningScene());
+    game::HelloWorld* run = game::HelloWorld::layerOf(director->runningScene());
+    return run && run->playable() ? run : nullptr;
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 // Outcome, checked after each presented frame: with the autopilot, Passed
 // once the distance is above the until-km, Crashed when the car crashed
 // first; with --crash-at-km (and no autopilot), Passed once the game-over
-// overlay is up; Lost when the gameplay scene is gone. Main thread.
+// overlay is up; Lost when the gameplay scene is gone (or cannot be played:
+// its art is missing). Main thread.
 #include <cstdint>
 #include <optional>
 #include <string>

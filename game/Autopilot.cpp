@@ -28,6 +28,7 @@ int clearFrames(const gfx::Rect& car, float target, const std::vector<TrafficCar
 }  // namespace
 
 Steer Autopilot::decide(const HelloWorld& run) const {
+    if (!run.playable()) return Steer::None;
     const RunState& s = run.state();
     if (s.gameOver != 0 || s.pause != 0) return Steer::None;
     const gfx::Rect car = run.crashRect();

@@ -9,6 +9,7 @@
 #include "engine/actions/CCIntervalActionAnimate.h"
 #include "engine/actions/CCIntervalActionMotion.h"
 #include "engine/actions/CCIntervalActionTransform.h"
+#include "engine/labels/CCLabel.h"
 #include "engine/menus/CCMenu.h"
 #include "engine/sprites/CCAnimation.h"
 #include "engine/sprites/CCSpriteFrameCache.h"
@@ -108,8 +109,14 @@ bool HelloWorld::init() {
         layer_->addChild(circleCar_);
         desertBridge_ = sprite("bridge 3 track.png", {160, 1000});
     } catch (const MissingPicture& missing) {
+        // Like every screen without its art, it still shows: here, what is missing.
         core::log("Varnotrek: the run cannot start without \"%s\"", missing.file.c_str());
-        return false;
+        if (core::Ref<CCLabel> why =
+                CCLabel::labelWithString("missing \"" + missing.file + "\"", "Marker Felt", 20)) {
+            why->setPosition({160, 240});
+            addChild(why);
+        }
+        return true;
     }
     addChild(layer_);
     addChild(desertBridge_);
@@ -117,6 +124,7 @@ bool HelloWorld::init() {
     for (CCSprite* arrow : {lb_.get(), lb2_.get(), rb_.get(), rb2_.get()}) addChild(arrow);
     addChild(distanceLabel_, 0, 3);
     addChild(scoreLabel_, 0, 1);
+    playable_ = true;
     schedule(CORE_SELECTOR(HelloWorld, startNow));
     sound().playBackgroundMusic(kGameMusic);
     return true;

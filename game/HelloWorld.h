@@ -19,6 +19,11 @@
 // systems draw from the same state (Random.h), so a fixed seed and a fixed
 // 1/60 s step replay a run exactly.
 //
+// A picture the run cannot do without that is missing from the bundle is
+// logged and named on the screen; the layer then stays as it is, unplayable
+// (playable() false, nothing scheduled, no music), and the accessors below
+// the frame's own must not be used.
+//
 // Ownership: the layer owns its sprites (also held as children) and the
 // blast sprites until their animation ends. Main thread.
 #include <array>
@@ -144,6 +149,8 @@ public:
     void displayScore();
 
     // --- for tests, benchmarks and the autopilot
+    // False when the set-up missed a picture: nothing else below may be used.
+    bool playable() const { return playable_; }
     const RunState& state() const { return s_; }
     CCSprite* car() const { return car_.get(); }
     CCMenuItem* leftButton() const { return leftButton_.get(); }
@@ -236,7 +243,7 @@ private:
 
     RunState s_;
     std::optional<int32_t> crashAtKm_;
-    bool paused_ = false;
+    bool playable_ = false;
 
     core::Ref<CCMenuItemImage> rightButton_, leftButton_;
     core::Ref<CCSprite> car_, hidingSprite_;
