@@ -32,8 +32,6 @@ namespace app {
 
 // Headless, the game stops after this many frames unless --frames says otherwise.
 inline constexpr uint64_t kHeadlessFrames = 120;
-// With --seed, the stepped clock starts at this time in every run.
-inline constexpr double kSeededClockStart = 100000.0;
 // The autopilot stops once the distance passes this many kilometres.
 inline constexpr int32_t kDefaultUntilKm = 51;
 // The scene --autopilot and --crash-at-km start with.

@@ -39,6 +39,7 @@
 #include "engine/director/CCDirector.h"
 #include "engine/support/KeyboardTilt.h"
 #include "game/Random.h"
+#include "game/ReplayClock.h"
 #include "game/VarnotrekAppDelegate.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -81,9 +82,7 @@ int play(const app::PlayOptions& options) {
     std::unique_ptr<core::ManualClock> steppedClock;
     if (options.seed) {
         game::setFixedSeed(*options.seed);
-        // Always the same start: the director's delta times (whole microseconds)
-        // then come out alike in every replay.
-        steppedClock = std::make_unique<core::ManualClock>(app::kSeededClockStart);
+        steppedClock = std::make_unique<game::ReplayClock>();
     }
 
     core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);

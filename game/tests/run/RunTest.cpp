@@ -20,6 +20,7 @@
 #include "game/Highscore.h"
 #include "game/Menu.h"
 #include "game/Random.h"
+#include "game/ReplayClock.h"
 #include "game/RunAlerts.h"
 #include "game/ScoreFile.h"
 #include "game/testing/RecordingOnline.h"
@@ -659,9 +660,9 @@ std::vector<gfx::Point> trace(HelloWorld& run) {
     return points;
 }
 
-// A whole run on a stage of its own, so every replay starts at the stage's
-// fixed clock time: the frame's every random draw (traffic and particles)
-// and every delta time come out alike.
+// A whole run on a stage of its own, on a replay clock: every replay starts
+// at the same time, with the same delta times, so the frame's every random
+// draw (traffic and particles) comes out alike.
 std::vector<std::vector<gfx::Point>> playSeeded(unsigned seed, int frames) {
     core::testing::TempDir documents;
     setenv("VARNOTREK_DOCUMENTS", documents.path().c_str(), 1);
@@ -671,7 +672,10 @@ std::vector<std::vector<gfx::Point>> playSeeded(unsigned seed, int frames) {
     game::setFixedSeed(seed);
     std::vector<std::vector<gfx::Point>> points;
     {
-        enginetest::SceneStage stage;
+        game::ReplayClock clock;
+        enginetest::SceneStageOptions options;
+        options.clock = &clock;
+        enginetest::SceneStage stage(options);
         // The shared director may remember an earlier stage's last frame.
         stage.director()->setNextDeltaTimeZero(true);
         stage.director()->runWithScene(HelloWorld::scene());
