@@ -17,12 +17,12 @@
 //
 // Random numbers come from rand() (r % n of a fresh number); the particle
 // systems draw from the same state (Random.h), so a fixed seed and a fixed
-// 1/60 s step replay a run exactly.
+// 1/60 s step on a replay clock (ReplayClock.h) replay a run exactly.
 //
 // A picture the run cannot do without that is missing from the bundle is
 // logged and named on the screen; the layer then stays as it is, unplayable
-// (playable() false, nothing scheduled, no music), and the accessors below
-// the frame's own must not be used.
+// (playable() false, nothing scheduled, no music), and only playable() and
+// the frame's own methods may be used.
 //
 // Ownership: the layer owns its sprites (also held as children) and the
 // blast sprites until their animation ends. Main thread.

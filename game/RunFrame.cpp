@@ -221,6 +221,7 @@ void HelloWorld::moveBridges() {
 }
 
 void HelloWorld::startAt(int32_t km) {
+    if (!playable_) return;
     car_->setPosition({160, car_->position().y});
     while (s_.distance < km) {
         rollInAndScroll();
