@@ -38,6 +38,11 @@ void bindFramebuffer(GLuint name) {
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, name);
 }
 
+std::function<void(Drawable*)>& presentHook() {
+    static std::function<void(Drawable*)> hook;
+    return hook;
+}
+
 }  // namespace
 
 uint32_t Pixels::at(int x, int y) const {
@@ -129,9 +134,19 @@ bool Drawable::allocateStorage(Context* context) {
 bool Drawable::present() {
     if (!texture_) return false;
     glFlush();
+    if (!screenTarget_ && presentHook()) {
+        ++presentedFrames_;
+        const core::Ref<Drawable> keep(this);
+        if (Display::isMainThread()) presentHook()(this);  // off the main thread: counted only
+        return true;
+    }
     if (Display::isWindowed() && Display::isMainThread() && !presentToWindow()) return false;
     ++presentedFrames_;
     return true;
+}
+
+void Drawable::setPresentHook(std::function<void(Drawable*)> hook) {
+    presentHook() = std::move(hook);
 }
 
 bool Drawable::presentToWindow() {
