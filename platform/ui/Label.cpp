@@ -87,7 +87,7 @@ void Label::drawTextInRect(const gfx::Rect& rect) {
 }
 
 void Label::drawRect(const gfx::Rect&) {
-    needsDisplay_ = false;
+    clearNeedsDisplay();
     drawTextInRect(bounds());
 }
 
