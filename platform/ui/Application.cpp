@@ -1,10 +1,12 @@
 #include "platform/ui/Application.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -43,6 +45,30 @@ const char* Application::notificationName(LifecycleEvent event) {
 
 void Application::post(LifecycleEvent event) {
     core::NotificationCenter::defaultCenter().postNotificationName(notificationName(event));
+}
+
+std::vector<Window*> Application::windows() const {
+    std::vector<Window*> sorted = windows_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Window* a, const Window* b) { return a->windowLevel() < b->windowLevel(); });
+    return sorted;
+}
+
+Window* Application::keyWindow() const {
+    return keyWindow_.get();
+}
+
+void Application::setKeyWindow(Window* window) {
+    keyWindow_ = core::Ref<Window>(window);
+}
+
+uint64_t Application::windowCreated(Window* window) {
+    windows_.push_back(window);
+    return nextWindowOrder_++;
+}
+
+void Application::windowDestroyed(Window* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
 }
 
 }  // namespace ui

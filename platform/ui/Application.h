@@ -12,9 +12,15 @@
 // raise those events through post(); each is posted on the default
 // notification centre, without a sender, under its name
 // (platform/core/ApplicationNotifications.h).
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
 
 namespace ui {
+
+class Window;
 
 // The device orientations, numbered as the engine numbers them.
 enum class Orientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
@@ -47,8 +53,25 @@ public:
     // before it returns.
     void post(LifecycleEvent event);
 
+    // ---- windows ----
+    // The live windows, by level, then by creation order (topmost last).
+    std::vector<Window*> windows() const;
+    // The window made key last, or null (callers that need a window fall
+    // back to windows().front() themselves).
+    Window* keyWindow() const;
+    // Makes `window` key and retains it (null: none). The previous key
+    // window's first responder stays; it gets text again when it is key again.
+    void setKeyWindow(Window* window);
+    // Used by Window: registration at creation (answers its creation order)
+    // and removal at destruction.
+    uint64_t windowCreated(Window* window);
+    void windowDestroyed(Window* window);
+
 private:
     Application() = default;
+    std::vector<Window*> windows_;  // not owned: a window removes itself as it dies
+    core::Ref<Window> keyWindow_;
+    uint64_t nextWindowOrder_ = 1;
     bool statusBarHidden_ = false;
     Orientation statusBarOrientation_ = Orientation::Portrait;
 };

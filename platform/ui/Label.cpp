@@ -150,7 +150,7 @@ void Label::drawTextInRect(const gfx::Rect& rect) {
 }
 
 void Label::drawRect(const gfx::Rect&) {
-    needsDisplay_ = false;
+    clearNeedsDisplay();
     if (shadowColor_ && shadowColor_->a > 0) {
         drawingShadow_ = true;
         drawTextInRect(bounds().offsetBy(shadowOffset_.width, shadowOffset_.height));

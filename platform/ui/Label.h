@@ -62,16 +62,12 @@ public:
     BaselineAdjustment baselineAdjustment() const { return baselineAdjustment_; }
     void setBaselineAdjustment(BaselineAdjustment adjustment) { baselineAdjustment_ = adjustment; }
 
-    // Marks the view for redrawing.
-    void setNeedsDisplay() { needsDisplay_ = true; }
-    bool needsDisplay() const { return needsDisplay_; }
-
     // The rectangle the text takes within `bounds` for at most `lines` lines.
     virtual gfx::Rect textRectForBounds(const gfx::Rect& bounds, int32_t lines) const;
     // Draws the text in `rect` of the current context.
     virtual void drawTextInRect(const gfx::Rect& rect);
     // Draws the label's text in its bounds, the shadow first; clears needsDisplay.
-    void drawRect(const gfx::Rect& rect);
+    void drawRect(const gfx::Rect& rect) override;
 
     // The fill colour of the text in the current state (the shadow's while
     // the shadow is drawn).
@@ -104,7 +100,6 @@ private:
     bool adjustsFontSizeToFitWidth_ = false;
     float minimumFontSize_ = 0;
     BaselineAdjustment baselineAdjustment_ = BaselineAdjustment::AlignBaselines;
-    bool needsDisplay_ = false;
 };
 
 }  // namespace ui
