@@ -22,7 +22,8 @@ void DrawList::clear() {
 void DrawList::addShape(DrawRun::Kind kind, const gfx::AffineTransform& m, const gfx::Rect& rect,
                         const gfx::Rect& uv, const uint8_t c[4]) {
     const float x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
-    const float u0 = uv.minX(), v0 = uv.minY(), u1 = uv.maxX(), v1 = uv.maxY();
+    // Texture coordinates as given: a negative height flips the rows.
+    const float u0 = uv.origin.x, v0 = uv.origin.y, u1 = u0 + uv.size.width, v1 = v0 + uv.size.height;
     auto vertex = [&](float x, float y, float u, float v) {
         const gfx::Point p = m.apply(gfx::Point{x, y});
         return DrawVertex{p.x, p.y, u, v, c[0], c[1], c[2], c[3]};

@@ -57,7 +57,8 @@ public:
     const DrawClip& clip() const { return clip_; }
 
     // The rectangle `rect` (its own points) through `toTarget`, textured with
-    // `uv` (u0, v0 at the rectangle's top left; size in texture units) and
+    // `uv` (u0, v0 at the rectangle's top left; size in texture units, a
+    // negative one mirrors) and
     // tinted with the premultiplied colour.
     void addQuad(const gfx::AffineTransform& toTarget, const gfx::Rect& rect, const gfx::Rect& uv,
                  const uint8_t premultiplied[4]);

@@ -15,6 +15,8 @@ bool Label::initWithFrame(const gfx::Rect& frame) {
     if (!View::initWithFrame(frame)) return false;
     font_ = gfx::SystemFont::systemFontOfSize(17);
     setUserInteractionEnabled(false);
+    setOpaque(false);
+    setDrawsContent(true);  // the text lives in a backing store
     return true;
 }
 
