@@ -402,7 +402,8 @@ void Compositor::drawContent(View* view, const gfx::AffineTransform& m, float al
         list_.setTexture(texture);
         list_.setBlend(true);
         uint8_t c[4];
-        premultiply(1, 1, 1, alpha, c);
+        const float b = imageView->brightness();
+        premultiply(b, b, b, alpha, c);
         const gfx::Rect place = imageView->imageRect();
         const float iw = float(image->pixels()->width()), ih = float(image->pixels()->height());
         for (const Image::Slice& slice : image->slices(place.size)) {

@@ -71,6 +71,12 @@ void ImageView::setImage(Image* image) {
     markDirty();
 }
 
+void ImageView::setBrightness(float brightness) {
+    if (brightness == brightness_) return;
+    brightness_ = brightness;
+    markDirty();
+}
+
 gfx::Rect ImageView::imageRect() const {
     if (!image_) return bounds();
     return contentRectForMode(contentMode(), image_->size(), bounds());

@@ -24,6 +24,11 @@ public:
     Image* image() const { return image_.get(); }
     void setImage(Image* image);
 
+    // Multiplies the image's colours (1: as it is; a highlighted button
+    // darkens its images with less).
+    float brightness() const { return brightness_; }
+    void setBrightness(float brightness);
+
     // Where the image lands in the bounds (points) for the content mode.
     gfx::Rect imageRect() const;
     // The image's size (zero without one).
@@ -34,6 +39,7 @@ protected:
 
 private:
     core::Ref<Image> image_;
+    float brightness_ = 1;
 };
 
 // Where content of `content` size lands in `bounds` for `mode` (Redraw
