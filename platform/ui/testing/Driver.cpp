@@ -1,17 +1,22 @@
 #include "platform/ui/testing/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ModalSheet.h"
 #include "platform/ui/View.h"
 
 namespace ui::testing {
 namespace {
 
-constexpr double kClockStart = 1000.0;
 constexpr double kFrame = 1.0 / 60;
+// Each driver's clock starts after the last one's end, so timers left by an
+// earlier driver of the process (the UI's frame timer) are due, not stuck
+// in a future that a fresh clock would take long to reach.
+double gNextClockStart = 1000.0;
 
 }  // namespace
 
@@ -19,7 +24,7 @@ Driver::Driver(DriverOptions options) {
     if (options.clock) {
         clock_ = options.clock;
     } else {
-        ownClock_ = std::make_unique<core::ManualClock>(kClockStart);
+        ownClock_ = std::make_unique<core::ManualClock>(gNextClockStart);
         clock_ = ownClock_.get();
     }
     core::RunLoop::initMain();
@@ -31,6 +36,8 @@ Driver::Driver(DriverOptions options) {
 }
 
 Driver::~Driver() {
+    gNextClockStart = std::max(gNextClockStart, clock_->now() + 1);
+    ModalSheet::removeAll();
     Compositor::reset();
 }
 

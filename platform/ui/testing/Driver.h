@@ -23,8 +23,8 @@
 // composed frame); save() writes it as a PNG (for a failing test's
 // evidence). Compare with a tolerance of ±2 per channel.
 //
-// Ownership: the driver owns its clock (unless given one) and ends the
-// shared compositor in its destructor. One driver at a time; main thread.
+// Ownership: the driver owns its clock (unless given one); its destructor
+// takes every modal sheet down and ends the shared compositor. One driver at a time; main thread.
 // The constructor throws core::Exception("GLUnavailable", reason) when no
 // OpenGL ES 1.1 display can be opened, so tests fail and never skip.
 #include <cstdint>

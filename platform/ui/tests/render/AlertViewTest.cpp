@@ -1,0 +1,171 @@
+// Alerts on the headless driver: button indices and placement by the fixed
+// metrics, the click → will-dismiss → did-dismiss order around the 0.2-s
+// fade, stacking, the dim window, the key window coming back, and a
+// delegate held weakly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Format.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+using core::Ref;
+using gfx::makeRect;
+using ui::AlertView;
+
+class AlertLog : public core::Object, public ui::AlertViewDelegate {
+public:
+    static Ref<AlertLog> make() { return Ref<AlertLog>(new AlertLog); }
+    void alertViewClickedButtonAtIndex(AlertView* a, int32_t i) override { add("clicked", a, i); }
+    void alertViewWillDismissWithButtonIndex(AlertView* a, int32_t i) override { add("will", a, i); }
+    void alertViewDidDismissWithButtonIndex(AlertView* a, int32_t i) override { add("did", a, i); }
+    std::vector<std::string> lines;
+
+private:
+    void add(const char* what, AlertView* a, int32_t i) {
+        lines.push_back(core::format("%s %s %d", what, a->title().c_str(), i));
+    }
+};
+
+struct Screen {
+    Screen() {
+        window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+        window->setBackgroundColor(ui::Color::whiteColor());
+        window->makeKeyAndVisible();
+    }
+    ui::testing::Driver ui;
+    Ref<ui::Window> window;
+};
+
+int channel(uint32_t rgba, int i) {
+    return int(rgba >> (24 - 8 * i)) & 0xFF;
+}
+
+TEST(Alerts, PauseAlertIndicesAndStackedButtons) {
+    Screen s;
+    Ref<AlertLog> log = AlertLog::make();
+    Ref<AlertView> alert =
+        AlertView::alertWithTitle("GAME PAUSED", "", log.get(), "Resume", {"Restart", "Main Menu"});
+    EXPECT_EQ(alert->numberOfButtons(), 3);
+    EXPECT_EQ(alert->cancelButtonIndex(), 0);
+    const char* titles[] = {"Resume", "Restart", "Main Menu"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(alert->buttonTitleAtIndex(i), titles[i]);
+    alert->show();
+    s.ui.frame();
+    // 16 + 22 of title, 16, three rows of 43 with gaps of 6, 16: 211 high, centred.
+    EXPECT_EQ(alert->frame(), makeRect(18, 134, 284, 211));
+    EXPECT_EQ(alert->buttonAtIndex(1)->frame(), makeRect(12, 54, 260, 43));   // Restart first
+    EXPECT_EQ(alert->buttonAtIndex(2)->frame(), makeRect(12, 103, 260, 43));  // Main Menu
+    EXPECT_EQ(alert->buttonAtIndex(0)->frame(), makeRect(12, 152, 260, 43));  // Resume, the cancel, last
+    EXPECT_EQ(alert->subviews()[0]->frame(), makeRect(12, 16, 260, 22));      // the title
+}
+
+TEST(Alerts, ClickThenWillDismissThenDidDismissAfterTheFade) {
+    Screen s;
+    Ref<AlertLog> log = AlertLog::make();
+    Ref<AlertView> alert =
+        AlertView::alertWithTitle("GAME PAUSED", "", log.get(), "Resume", {"Restart", "Main Menu"});
+    alert->show();
+    s.ui.frame();
+    EXPECT_EQ(ui::Application::sharedApplication().keyWindow(), AlertView::sheetWindow());
+    // The dim: 40 % black over the white window, outside the panel.
+    EXPECT_NEAR(channel(s.ui.pixel(5, 5), 0), 153, 2);
+
+    alert->buttonAtIndex(1)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);  // Restart
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"clicked GAME PAUSED 1", "will GAME PAUSED 1"}));
+    s.ui.advance(0.1);
+    EXPECT_EQ(log->lines.size(), 2u);  // still fading
+    EXPECT_LT(alert->presentation().alpha, 0.9f);
+    EXPECT_GT(alert->presentation().alpha, 0.1f);
+    s.ui.advance(0.15);
+    EXPECT_EQ(log->lines,
+              (std::vector<std::string>{"clicked GAME PAUSED 1", "will GAME PAUSED 1", "did GAME PAUSED 1"}));
+    EXPECT_EQ(alert->superview(), nullptr);
+    EXPECT_TRUE(AlertView::sheetWindow()->isHidden());
+    EXPECT_EQ(ui::Application::sharedApplication().keyWindow(), s.window.get());
+    s.ui.frame();
+    EXPECT_EQ(s.ui.pixel(5, 5), 0xFFFFFFFFu);  // the dim is gone
+
+    // A second click after dismissal does nothing; dismissing in code skips the click call.
+    alert->buttonAtIndex(2)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(log->lines.size(), 3u);
+    alert->show();
+    alert->dismissWithClickedButtonIndex(2, false);
+    EXPECT_EQ(log->lines.back(), "did GAME PAUSED 2");
+    EXPECT_EQ(log->lines[log->lines.size() - 2], "will GAME PAUSED 2");
+}
+
+TEST(Alerts, NameAlertLeavesBlankLinesForItsFieldAboveOk) {
+    Screen s;
+    const std::string message = "Your Score is 5 Kms.\n\nPlease Enter Your Name\n\n";
+    EXPECT_EQ(AlertView::messageLineCount(message), 5);  // the final break starts one more line
+    EXPECT_EQ(AlertView::messageLineCount("One line"), 1);
+    EXPECT_EQ(AlertView::messageLineCount(""), 0);
+    Ref<AlertView> alert = AlertView::alertWithTitle<AlertLog>("NEW HIGHSCORE", message, nullptr, "OK", {});
+    Ref<ui::View> field = ui::View::viewWithFrame(makeRect(40, 115, 200, 20));
+    field->setBackgroundColor(ui::Color::whiteColor());
+    alert->addSubview(field.get());
+    alert->show();
+    s.ui.frame();
+    EXPECT_EQ(alert->subviews()[1]->frame(), makeRect(12, 44, 260, 95));  // the message: y 44–139
+    EXPECT_EQ(alert->buttonAtIndex(0)->frame(), makeRect(12, 155, 260, 43));
+    EXPECT_LE(field->frame().maxY(), alert->buttonAtIndex(0)->frame().minY());
+    EXPECT_EQ(alert->frame().size.height, 155 + 43 + 16);
+    // The field shows white, in alert coordinates.
+    const gfx::Point p = field->convertPointToWindow({100, 10});
+    EXPECT_EQ(s.ui.pixel(p.x, p.y), 0xFFFFFFFFu);
+}
+
+TEST(Alerts, TwoButtonsSitSideBySideWithCancelOnTheLeft) {
+    Screen s;
+    Ref<AlertView> alert =
+        AlertView::alertWithTitle<AlertLog>("Sure?", "Really quit?", nullptr, "No", {"Yes"});
+    alert->show();
+    s.ui.frame();
+    EXPECT_EQ(alert->buttonAtIndex(0)->frame(), makeRect(12, 79, 127, 43));  // 44 + 19 + 16
+    EXPECT_EQ(alert->buttonAtIndex(1)->frame(), makeRect(145, 79, 127, 43));
+}
+
+TEST(Alerts, StackedAlertsShowTheNewestAndComeBackInTurn) {
+    Screen s;
+    Ref<AlertLog> log = AlertLog::make();
+    Ref<AlertView> first = AlertView::alertWithTitle("First", "", log.get(), "OK", {});
+    Ref<AlertView> second = AlertView::alertWithTitle("Second", "", log.get(), "OK", {});
+    first->show();
+    second->show();
+    s.ui.frame();
+    EXPECT_EQ(AlertView::sheets(), (std::vector<ui::ModalSheet*>{first.get(), second.get()}));
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_FALSE(second->isHidden());
+    second->dismissWithClickedButtonIndex(0, true);
+    s.ui.advance(0.25);
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_EQ(ui::Application::sharedApplication().keyWindow(), AlertView::sheetWindow());
+    first->dismissWithClickedButtonIndex(0, true);
+    s.ui.advance(0.25);
+    EXPECT_TRUE(AlertView::sheets().empty());
+    EXPECT_EQ(ui::Application::sharedApplication().keyWindow(), s.window.get());
+    EXPECT_EQ(log->lines,
+              (std::vector<std::string>{"will Second 0", "did Second 0", "will First 0", "did First 0"}));
+}
+
+TEST(Alerts, DelegateIsHeldWeakly) {
+    Screen s;
+    Ref<AlertLog> log = AlertLog::make();
+    Ref<AlertView> alert = AlertView::alertWithTitle("Weak", "", log.get(), "OK", {});
+    const auto count = log->retainCount();
+    alert->show();
+    EXPECT_EQ(log->retainCount(), count);
+    log = nullptr;  // the delegate goes; the alert still works
+    alert->buttonAtIndex(0)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    s.ui.advance(0.25);
+    EXPECT_EQ(alert->superview(), nullptr);
+}
+
+}  // namespace
