@@ -63,6 +63,9 @@ public:
     // The fill colour of the text in the current state.
     gfx::Color currentTextColor() const;
 
+    // The text.
+    void describeForDump(DumpInfo& info) const override;
+
 protected:
     Label() = default;
 
