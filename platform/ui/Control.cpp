@@ -131,6 +131,13 @@ void Control::sendActions(ControlEvents events, Event* event) {
     }
 }
 
+void Control::describeForDump(DumpInfo& info) const {
+    View::describeForDump(info);
+    if (highlighted_) info.flags.emplace_back("highlighted");
+    if (selected_) info.flags.emplace_back("selected");
+    if (!enabled_) info.flags.emplace_back("disabled");
+}
+
 // ---- tracking ----
 
 bool Control::isInsideGrownBounds(const Touch* touch) const {

@@ -115,6 +115,7 @@ public:
     void touchesMoved(const TouchSet& touches, Event* event) override;
     void touchesEnded(const TouchSet& touches, Event* event) override;
     void touchesCancelled(const TouchSet& touches, Event* event) override;
+    void describeForDump(DumpInfo& info) const override;
 
 protected:
     Control() = default;

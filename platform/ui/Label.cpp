@@ -161,4 +161,9 @@ void Label::drawRect(const gfx::Rect&) {
     drawTextInRect(bounds());
 }
 
+void Label::describeForDump(DumpInfo& info) const {
+    View::describeForDump(info);
+    info.text = text_;
+}
+
 }  // namespace ui

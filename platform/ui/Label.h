@@ -82,6 +82,9 @@ public:
     // a smaller one when shrinking to fit (see above).
     core::Ref<gfx::SystemFont> fontFittingWidth(float width) const;
 
+    // The text.
+    void describeForDump(DumpInfo& info) const override;
+
 protected:
     Label() = default;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Responder.h"
 
 #include "platform/core/Ref.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -28,6 +29,7 @@ bool Responder::becomeFirstResponder() {
     const auto keep = core::keepAlive(this);
     window->setFirstResponder(this);
     didBecomeFirstResponder();
+    TextInput::update();
     return true;
 }
 
@@ -38,6 +40,7 @@ bool Responder::resignFirstResponder() {
     const auto keep = core::keepAlive(this);
     window->setFirstResponder(nullptr);
     didResignFirstResponder();
+    TextInput::update();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FrameTimer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ViewAnimation.h"
@@ -224,8 +225,9 @@ void View::notifyWindowChange(Window* newWindow, bool did) {
     if (did) {
         didMoveToWindow();
     } else {
-        // The window's first responder leaves with the view.
+        // The window's first responder and the view's touches leave with it.
         if (isFirstResponder()) resignFirstResponder();
+        if (window()) Application::sharedApplication().viewLeavesWindow(this);
         willMoveToWindow(newWindow);
     }
     std::vector<core::Ref<View>> children = subviews_;
@@ -443,6 +445,40 @@ void View::drawRect(const gfx::Rect&) {}
 void View::markDirty() {
     // Only what is in a window can show.
     if (window()) FrameTimer::shared().request();
+}
+
+void View::describeForDump(DumpInfo&) const {}
+
+std::string quotedForDump(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default: {
+                const auto u = static_cast<unsigned char>(c);
+                if (u < 0x20 || u == 0x7f)
+                    out += core::format("\\%03o", u);
+                else
+                    out.push_back(c);
+            }
+        }
+    }
+    out += "\"";
+    return out;
 }
 
 std::string View::description() const {

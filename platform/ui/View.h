@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -97,6 +98,20 @@ struct Presentation {
 
     friend bool operator==(const Presentation&, const Presentation&) = default;
 };
+
+// What the view tree's text dump (platform/ui/testing) shows of a view
+// beyond the base's geometry and flags: class flags ("highlighted"), class
+// properties ("placeholder=\"…\""), and the text a person would read. A
+// secure text never goes in here.
+struct DumpInfo {
+    std::vector<std::string> flags;
+    std::vector<std::string> props;
+    std::optional<std::string> text;
+};
+
+// `text` C-escaped in double quotes, as the dump writes texts: \" \\ \n
+// \r \t, other control bytes as three-digit octal; UTF-8 kept as it is.
+std::string quotedForDump(std::string_view text);
 
 class View : public Responder {
 public:
@@ -245,6 +260,8 @@ public:
     void touchesCancelled(const TouchSet& touches, Event* event) override;
 
     std::string description() const override;
+    // Adds this class's part of the dump; overrides call their base first.
+    virtual void describeForDump(DumpInfo& info) const;
 
 protected:
     View();
