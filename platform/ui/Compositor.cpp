@@ -98,6 +98,10 @@ Compositor& Compositor::shared() {
     return *slot;
 }
 
+Compositor* Compositor::current() {
+    return sharedSlot().get();
+}
+
 void Compositor::reset() {
     sharedSlot().reset();
 }
@@ -131,6 +135,7 @@ gl::Drawable* Compositor::screenTarget() const {
 }
 
 gfx::Point Compositor::screenPointForWindowPoint(gfx::Point p) const {
+    if (composed_ == 0) return p;
     // Window points → target pixels (a window's points are its pixels;
     // headless, the target is the screen at its scale) → screen points.
     const float pixelsPerPoint = gl::Display::isWindowed() ? 1.0f : Screen::mainScreen().scale();

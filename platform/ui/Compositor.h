@@ -67,6 +67,8 @@ class Compositor {
 public:
     // The process's compositor (made on first use).
     static Compositor& shared();
+    // The compositor if one was made, else null (never makes one).
+    static Compositor* current();
     // Ends the shared compositor (its GL objects, the present hook, the
     // timer); shared() makes a new one.
     static void reset();
@@ -82,7 +84,8 @@ public:
     // target, as of the last compose.
     float letterboxScale() const { return scale_; }
     gfx::Point letterboxOrigin() const { return origin_; }
-    // A point in the window (points, top left) as a screen point.
+    // A point in the window (points, top left) as a screen point; the same
+    // point before the first compose.
     gfx::Point screenPointForWindowPoint(gfx::Point windowPoint) const;
 
     // One full pass (above). False when no GL context or target can be had.

@@ -5,6 +5,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ModalSheet.h"
 #include "platform/ui/View.h"
@@ -68,7 +69,40 @@ void Driver::pointer(gl::PointerEvent::Phase phase, gfx::Point p, int64_t id) {
     event.x = (c.letterboxOrigin().x + p.x * s) / scale;
     event.y = (c.letterboxOrigin().y + p.y * s) / scale;
     event.timestamp = clock_->now();
-    gl::Display::deliverPointerEvent(event);
+    Application::sharedApplication().handleInput(event);
+}
+
+void Driver::type(const std::string& utf8) {
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t end = std::min(utf8.size(), start + gl::TextEvent::kMaxBytes);
+        while (end < utf8.size() && end > start && (uint8_t(utf8[end]) & 0xC0) == 0x80)
+            --end;  // whole characters
+        gl::TextEvent event;
+        event.text = utf8.substr(start, end - start);
+        event.timestamp = clock_->now();
+        Application::sharedApplication().handleInput(event);
+        start = end;
+    }
+}
+
+void Driver::key(gl::Key k, uint16_t mods) {
+    gl::KeyEvent event;
+    event.key = k;
+    event.mods = mods;
+    event.timestamp = clock_->now();
+    Application::sharedApplication().handleInput(event);
+    event.pressed = false;
+    Application::sharedApplication().handleInput(event);
+}
+
+void Driver::compose(const std::string& utf8, int start, int length) {
+    gl::EditingEvent event;
+    event.text = utf8;
+    event.start = start;
+    event.length = length;
+    event.timestamp = clock_->now();
+    Application::sharedApplication().handleInput(event);
 }
 
 void Driver::press(gfx::Point p, int64_t id) {

@@ -15,9 +15,10 @@
 // when nothing asked for a frame. A driver with the engine's director
 // (engine/testing/UiStage.h) draws a director frame in each step instead.
 //
-// Coordinates: screen points, origin at the top left. Input goes in as
-// window events (gl::Display's entry, window points), mapped through the
-// letterbox, so a letterboxed target is driven in screen points as well.
+// Coordinates: screen points, origin at the top left. Input goes in as the
+// window's events through Application::handleInput (window points, mapped
+// back through the letterbox), so a letterboxed target is driven in screen
+// points as well.
 //
 // Pixels: pixel() and image() read the compositor's screen target (the last
 // composed frame); save() writes it as a PNG (for a failing test's
@@ -35,6 +36,7 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gl/Display.h"
 #include "platform/gl/Drawable.h"
+#include "platform/gl/InputEvent.h"
 #include "platform/ui/Compositor.h"
 
 namespace ui {
@@ -79,6 +81,13 @@ public:
     // The centre of the view's bounds, in screen points (model geometry).
     void tap(const View* view);
     void drag(gfx::Point from, gfx::Point to, int steps = 8);
+    // Committed text, in events of at most gl::TextEvent::kMaxBytes bytes
+    // (never splitting a character), as SDL sends a long commit.
+    void type(const std::string& utf8);
+    // A key pressed and released.
+    void key(gl::Key key, uint16_t mods = gl::KeyMod::None);
+    // The IME's composition in progress.
+    void compose(const std::string& utf8, int start = 0, int length = 0);
 
     // ---- the composed screen
     // 0xRRGGBBAA under the screen point; 0 outside the target.
