@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/menus/CCMenu.h"
 #include "engine/menus/CCMenuItem.h"
@@ -12,6 +13,7 @@
 #include "engine/touch/CCLayer.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -141,4 +143,49 @@ TEST(UiOverEngine, TapReachesTheEnginesMenuWithTheUiPresent) {
     EXPECT_EQ(presses->count, 1);
     stage.advance(0.1);
     EXPECT_GT(stage.ui().composedFrames(), composed);  // frames keep coming
+}
+
+namespace {
+
+class AlertClicks : public core::Object, public ui::AlertViewDelegate {
+public:
+    static Ref<AlertClicks> make() { return Ref<AlertClicks>(new AlertClicks); }
+    void alertViewClickedButtonAtIndex(ui::AlertView*, int32_t index) override { clicked.push_back(index); }
+    std::vector<int32_t> clicked;
+};
+
+}  // namespace
+
+// The pause alert over a running scene: the menu item under it gets nothing,
+// the alert's button is clicked, and the director's frames keep coming.
+TEST(UiOverEngine, UnderAnAlertClicksReachOnlyTheAlertWhileFramesContinue) {
+    UiStage stage;
+    Ref<Presses> presses = Presses::make();
+    Ref<CCMenuItem> item = CCMenuItem::itemWithTarget(presses.get(), CORE_SELECTOR(Presses, press));
+    item->setContentSize({320, 480});
+    item->setPosition({160, 240});
+    Ref<CCMenu> menu = CCMenu::menuWithItems({item.get()});
+    menu->setPosition({0, 0});
+    Ref<CCScene> scene = CCScene::node();
+    scene->addChild(menu);
+    stage.director()->runWithScene(scene);
+    stage.frame();
+
+    Ref<AlertClicks> clicks = AlertClicks::make();
+    Ref<ui::AlertView> alert =
+        ui::AlertView::alertWithTitle("GAME PAUSED", "", clicks.get(), "Resume", {"Restart", "Main Menu"});
+    alert->show();
+    const uint64_t frames = stage.stage().presentedFrames();
+    stage.advance(0.5);
+    EXPECT_GE(stage.stage().presentedFrames(), frames + 29);  // the director draws on
+
+    stage.ui().tap({160, 40});                             // on the dim, above the panel
+    stage.ui().tap(alert->buttonAtIndex(2)->superview());  // the panel itself
+    EXPECT_EQ(presses->count, 0);
+    stage.ui().tap(alert->buttonAtIndex(2));  // Main Menu
+    EXPECT_EQ(clicks->clicked, (std::vector<int32_t>{2}));
+    EXPECT_EQ(presses->count, 0);
+    stage.advance(0.3);  // the alert fades out; then the game takes taps again
+    stage.ui().tap({160, 40});
+    EXPECT_EQ(presses->count, 1);
 }

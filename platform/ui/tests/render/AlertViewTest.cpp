@@ -10,6 +10,7 @@
 #include "platform/core/Format.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -25,6 +26,7 @@ public:
     void alertViewClickedButtonAtIndex(AlertView* a, int32_t i) override { add("clicked", a, i); }
     void alertViewWillDismissWithButtonIndex(AlertView* a, int32_t i) override { add("will", a, i); }
     void alertViewDidDismissWithButtonIndex(AlertView* a, int32_t i) override { add("did", a, i); }
+    void pressedBelow(core::Object*) { lines.push_back("below"); }
     std::vector<std::string> lines;
 
 private:
@@ -166,6 +168,66 @@ TEST(Alerts, DelegateIsHeldWeakly) {
     alert->buttonAtIndex(0)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     s.ui.advance(0.25);
     EXPECT_EQ(alert->superview(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the name field when OK is clicked, as the game's name alert does.
+class NameReader : public core::Object, public ui::AlertViewDelegate {
+public:
+    static Ref<NameReader> make() { return Ref<NameReader>(new NameReader); }
+    void alertViewClickedButtonAtIndex(AlertView*, int32_t index) override {
+        clicked = index;
+        name = field ? field->text() : "";
+    }
+    Ref<ui::TextField> field;
+    int32_t clicked = -1;
+    std::string name;
+};
+
+TEST(Alerts, NameAlertFieldTakesTypedTextAndOkPassesIndexZeroWithIt) {
+    Screen s;
+    Ref<NameReader> reader = NameReader::make();
+    Ref<AlertView> alert = AlertView::alertWithTitle(
+        "NEW HIGHSCORE", "Your Score is 12 Kms.\n\nPlease Enter Your Name\n\n", reader.get(), "OK", {});
+    reader->field = ui::TextField::textFieldWithFrame(makeRect(40, 115, 200, 20));
+    reader->field->setBackgroundColor(ui::Color::whiteColor());
+    alert->addSubview(reader->field.get());
+    alert->show();
+    s.ui.frame();
+
+    s.ui.tap(reader->field.get());  // a tap in the field makes it the first responder
+    ASSERT_TRUE(reader->field->isFirstResponder());
+    s.ui.type("Zoë");
+    EXPECT_EQ(reader->field->text(), "Zoë");
+    s.ui.key(gl::Key::Backspace);  // one code point: the two bytes of ë
+    EXPECT_EQ(reader->field->text(), "Zo");
+    s.ui.frame();
+
+    s.ui.tap(alert->buttonAtIndex(0));  // OK, through hit testing in the sheet window
+    EXPECT_EQ(reader->clicked, 0);
+    EXPECT_EQ(reader->name, "Zo");
+}
+
+// A tap outside the panel lands on the dim sheet window: nothing below hears of it.
+TEST(Alerts, TapsOutsideThePanelReachNothingBelow) {
+    Screen s;
+    Ref<ui::Button> below = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    below->setFrame(makeRect(0, 0, 320, 100));
+    s.window->addSubview(below.get());
+    Ref<AlertLog> log = AlertLog::make();
+    below->addTarget(log.get(), CORE_SELECTOR(AlertLog, pressedBelow), ui::ControlEvent::TouchUpInside);
+    s.ui.tap({160, 50});
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"below"}));
+    Ref<AlertView> alert = AlertView::alertWithTitle("GAME PAUSED", "", log.get(), "Resume", {});
+    alert->show();
+    s.ui.frame();
+    s.ui.tap({160, 50});
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"below"}));
+    s.ui.tap(alert->buttonAtIndex(0));
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"below", "clicked GAME PAUSED 0", "will GAME PAUSED 0"}));
 }
 
 }  // namespace
