@@ -19,6 +19,7 @@
 // buttons 43 high with gaps of 6, 16 below the text and at the bottom.
 //
 // Threads: main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,13 @@ public:
                                           std::move(otherButtonTitles));
         if (alert && delegate) alert->delegate_.set(delegate);
         return alert;
+    }
+    // Without a delegate.
+    static core::Ref<AlertView> alertWithTitle(std::string title, std::string message, std::nullptr_t,
+                                               std::optional<std::string> cancelButtonTitle,
+                                               std::vector<std::string> otherButtonTitles) {
+        return make(std::move(title), std::move(message), std::move(cancelButtonTitle),
+                    std::move(otherButtonTitles));
     }
     bool initWithFrame(const gfx::Rect& frame) override;
 
