@@ -176,8 +176,12 @@ bool Compositor::compose() {
     } reset{composing_};
 
     AnimationEngine::shared().advance(core::clockNow());
-    for (Window* window : Application::sharedApplication().windows())
-        if (!window->isHidden()) window->layoutIfNeeded();
+    // The visible windows, by level then creation order (the scratch keeps its memory).
+    const std::vector<Window*> all = Application::sharedApplication().windows();
+    windows_.clear();
+    for (Window* window : all)
+        if (!window->isHidden()) windows_.push_back(window);
+    for (Window* window : windows_) window->layoutIfNeeded();
 
     if (!ensureContext()) return false;
     gl::ContextScope scope(context_.get());
@@ -249,14 +253,13 @@ void Compositor::tick() {
 
 void Compositor::rasterStores() {
     // Walk the visible trees once for views that draw their content.
-    for (Window* window : Application::sharedApplication().windows()) {
-        if (window->isHidden()) continue;
-        std::vector<View*> stack{window};
-        while (!stack.empty()) {
-            View* v = stack.back();
-            stack.pop_back();
+    for (Window* window : windows_) {
+        stack_.assign(1, window);
+        while (!stack_.empty()) {
+            View* v = stack_.back();
+            stack_.pop_back();
             if (v->isHidden()) continue;
-            for (const auto& child : v->subviews()) stack.push_back(child.get());
+            for (const auto& child : v->subviews()) stack_.push_back(child.get());
             if (!v->drawsContent()) continue;
             auto& slot = stores_[v];
             if (!slot) {
@@ -309,14 +312,8 @@ void Compositor::sweepStores() {
 
 void Compositor::buildList() {
     list_.clear();
-    order_.clear();
-    for (Window* window : Application::sharedApplication().windows())
-        if (!window->isHidden()) order_.push_back(window);
-    std::stable_sort(order_.begin(), order_.end(), [](View* a, View* b) {
-        return static_cast<Window*>(a)->windowLevel() < static_cast<Window*>(b)->windowLevel();
-    });
     const gfx::AffineTransform root{scale_, 0, 0, scale_, origin_.x, origin_.y};
-    for (View* window : order_) {
+    for (Window* window : windows_) {
         Walk walk;
         walk.clip =
             scissorFor(gfx::AffineTransform{},

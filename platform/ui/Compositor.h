@@ -137,8 +137,9 @@ private:
     bool loggedDepth_ = false;
     uint64_t composed_ = 0;
     uint64_t composedAtTick_ = 0;
-    double lastTick_ = -1e9;    // clock time of the frame timer's last tick
-    std::vector<View*> order_;  // scratch: the windows of a frame
+    double lastTick_ = -1e9;        // clock time of the frame timer's last tick
+    std::vector<Window*> windows_;  // scratch: the visible windows of a frame, in order
+    std::vector<View*> stack_;      // scratch: the tree walk of the store pass
 };
 
 }  // namespace ui
