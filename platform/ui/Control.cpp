@@ -161,9 +161,9 @@ View* Control::hitTest(gfx::Point point, Event* event) {
 
 void Control::touchesBegan(const TouchSet& touches, Event* event) {
     Touch* touch = touches.anyObject();
-    if (!touch || trackedTouch_) return;
+    if (!touch || !trackedTouch_.expired()) return;
     const auto self = core::keepAlive(this);
-    trackedTouch_ = core::Ref<Touch>(touch);
+    trackedTouch_ = core::Weak<Touch>(touch);
     touchInside_ = true;
     tracking_ = beginTrackingWithTouch(touch, event);
     setHighlighted(true);
@@ -173,7 +173,8 @@ void Control::touchesBegan(const TouchSet& touches, Event* event) {
 }
 
 void Control::touchesMoved(const TouchSet& touches, Event* event) {
-    Touch* touch = trackedTouch_.get();
+    const core::Ref<Touch> tracked = trackedTouch_.lock();
+    Touch* touch = tracked.get();
     if (!touch || !touches.contains(touch)) return;
     const auto self = core::keepAlive(this);
     const bool wasInside = touchInside_;
@@ -189,10 +190,11 @@ void Control::touchesMoved(const TouchSet& touches, Event* event) {
 }
 
 void Control::touchesEnded(const TouchSet& touches, Event* event) {
-    Touch* touch = trackedTouch_.get();
+    const core::Ref<Touch> tracked = trackedTouch_.lock();
+    Touch* touch = tracked.get();
     if (!touch || !touches.contains(touch)) return;
     const auto self = core::keepAlive(this);
-    const core::Ref<Touch> ended = std::move(trackedTouch_);
+    trackedTouch_ = core::Weak<Touch>();
     touchInside_ = isInsideGrownBounds(touch);
     if (tracking_) endTrackingWithTouch(touch, event);
     tracking_ = false;
@@ -202,10 +204,11 @@ void Control::touchesEnded(const TouchSet& touches, Event* event) {
 }
 
 void Control::touchesCancelled(const TouchSet& touches, Event* event) {
-    Touch* touch = trackedTouch_.get();
+    const core::Ref<Touch> tracked = trackedTouch_.lock();
+    Touch* touch = tracked.get();
     if (!touch || !touches.contains(touch)) return;
     const auto self = core::keepAlive(this);
-    const core::Ref<Touch> cancelled = std::move(trackedTouch_);
+    trackedTouch_ = core::Weak<Touch>();
     if (tracking_) cancelTrackingWithEvent(event);
     tracking_ = false;
     touchInside_ = false;

@@ -136,7 +136,8 @@ private:
     static const char* nameOf(const Action& action);
 
     std::vector<TargetAction> actions_;
-    core::Ref<Touch> trackedTouch_;
+    // Weak: the touch retains this control (its view) while it lives.
+    core::Weak<Touch> trackedTouch_;
     ContentHorizontalAlignment horizontalAlignment_ = ContentHorizontalAlignment::Center;
     ContentVerticalAlignment verticalAlignment_ = ContentVerticalAlignment::Center;
     bool enabled_ = true;
