@@ -205,6 +205,7 @@ void Button::updateLooks() {
     titleLabel_->setTextColor(currentTitleColor());
     titleLabel_->setShadowColor(currentTitleShadowColor());
     imageView_->setImage(currentImage());
+    imageView_->setHidden(!currentImage());
     backgroundView_->setImage(currentBackgroundImage());
     // Darkened while highlighted unless the highlighted state has its own picture.
     const bool highlighted = (s & ControlStateBit::Highlighted) != 0;
@@ -218,6 +219,11 @@ void Button::updateLooks() {
     glow_->setHidden(!(highlighted && showsTouch_));
     setNeedsLayout();
     markDirty();
+}
+
+void Button::describeForDump(DumpInfo& info) const {
+    Control::describeForDump(info);
+    if (auto title = currentTitle()) info.text = *title;
 }
 
 gfx::Size Button::sizeThatFits(gfx::Size) const {

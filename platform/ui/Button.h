@@ -91,6 +91,8 @@ public:
     void layoutSubviews() override;
     // The content's size plus the content insets.
     gfx::Size sizeThatFits(gfx::Size size) const override;
+    // The current title as the dump's text.
+    void describeForDump(DumpInfo& info) const override;
 
     // How dark a highlighted image gets (its colours are multiplied by this).
     static constexpr float kHighlightBrightness = 0.65f;

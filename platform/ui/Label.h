@@ -77,6 +77,8 @@ public:
     // limits; a non-positive width means no limit), for at most
     // numberOfLines lines.
     gfx::Size sizeThatFitsText(gfx::Size size) const;
+    // sizeThatFitsText, for sizeToFit.
+    gfx::Size sizeThatFits(gfx::Size size) const override { return sizeThatFitsText(size); }
 
     // The font a single line is drawn with in `width`: the label's font, or
     // a smaller one when shrinking to fit (see above).

@@ -14,6 +14,7 @@
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -188,4 +189,37 @@ TEST(UiOverEngine, UnderAnAlertClicksReachOnlyTheAlertWhileFramesContinue) {
     stage.advance(0.3);  // the alert fades out; then the game takes taps again
     stage.ui().tap({160, 40});
     EXPECT_EQ(presses->count, 1);
+}
+
+// A banner over the game takes the touches on its area only.
+TEST(UiOverEngine, BannerTakesTouchesOnlyOverItsArea) {
+    UiStage stage;
+    Ref<Presses> presses = Presses::make();
+    Ref<CCMenuItem> item = CCMenuItem::itemWithTarget(presses.get(), CORE_SELECTOR(Presses, press));
+    item->setContentSize({320, 480});
+    item->setPosition({160, 240});
+    Ref<CCMenu> menu = CCMenu::menuWithItems({item.get()});
+    menu->setPosition({0, 0});
+    Ref<CCScene> scene = CCScene::node();
+    scene->addChild(menu);
+    stage.director()->runWithScene(scene);
+    Ref<ui::Button> banner = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    banner->setFrame(gfx::makeRect(10, 10, 300, 50));
+    banner->setBackgroundColor(ui::Color::blueColor());
+    Ref<Presses> bannerTaps = Presses::make();
+    banner->addTarget(bannerTaps.get(), CORE_SELECTOR(Presses, press), ui::ControlEvent::TouchUpInside);
+    stage.window()->addSubview(banner.get());
+    stage.frame();
+
+    struct Tap {
+        gfx::Point at;
+        int game, banner;
+    };
+    const Tap taps[] = {
+        {{160, 35}, 0, 1}, {{160, 240}, 1, 1}, {{5, 35}, 2, 1}, {{300, 55}, 2, 2}, {{300, 61}, 3, 2}};
+    for (const Tap& t : taps) {
+        stage.ui().tap(t.at);
+        EXPECT_EQ(presses->count, t.game) << t.at.x << "," << t.at.y;
+        EXPECT_EQ(bannerTaps->count, t.banner) << t.at.x << "," << t.at.y;
+    }
 }

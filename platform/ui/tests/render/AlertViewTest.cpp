@@ -13,6 +13,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/Dump.h"
 
 namespace {
 
@@ -228,6 +229,33 @@ TEST(Alerts, TapsOutsideThePanelReachNothingBelow) {
     EXPECT_EQ(log->lines, (std::vector<std::string>{"below"}));
     s.ui.tap(alert->buttonAtIndex(0));
     EXPECT_EQ(log->lines, (std::vector<std::string>{"below", "clicked GAME PAUSED 0", "will GAME PAUSED 0"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Alerts, PauseAlertDumpShowsTheButtonsByIndex) {
+    Screen s;
+    Ref<AlertView> alert =
+        AlertView::alertWithTitle("GAME PAUSED", "", nullptr, "Resume", {"Restart", "Main Menu"});
+    alert->show();
+    s.ui.frame();
+    ui::testing::DumpOptions visible;
+    visible.visibleOnly = true;
+    // Stacked with the cancel button (index 0) last; the tags are the indices.
+    EXPECT_EQ(ui::testing::dump(alert.get(), visible),
+              "AlertView (18,134,284,211)\n"
+              "  Label (12,16,260,22) noinput \"GAME PAUSED\"\n"
+              "  Button (12,152,260,43) \"Resume\"\n"
+              "    ImageView (0,0,260,43) noinput\n"
+              "    Label (92,11,77,21) noinput \"Resume\"\n"
+              "  Button #1 (12,54,260,43) \"Restart\"\n"
+              "    ImageView (0,0,260,43) noinput\n"
+              "    Label (95,11,71,21) noinput \"Restart\"\n"
+              "  Button #2 (12,103,260,43) \"Main Menu\"\n"
+              "    ImageView (0,0,260,43) noinput\n"
+              "    Label (78,11,105,21) noinput \"Main Menu\"\n");
 }
 
 }  // namespace
