@@ -201,6 +201,7 @@ public:
     // at core::clockNow(); equal to the model when nothing animates.
     Presentation presentation() const;
     // The layer facade (position = centre, opacity = alpha, animations).
+    // The GL view (EAGLView) hides this with its own layer(), its drawable.
     Layer* layer() const;
 
     // ---- input ----
