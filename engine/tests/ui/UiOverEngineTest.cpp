@@ -11,6 +11,7 @@
 #include "engine/nodes/CCScene.h"
 #include "engine/testing/UiStage.h"
 #include "engine/touch/CCLayer.h"
+#include "engine/ttfont/TTFontLabel.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/AlertView.h"
@@ -222,4 +223,22 @@ TEST(UiOverEngine, BannerTakesTouchesOnlyOverItsArea) {
         EXPECT_EQ(presses->count, t.game) << t.at.x << "," << t.at.y;
         EXPECT_EQ(bannerTaps->count, t.banner) << t.at.x << "," << t.at.y;
     }
+}
+
+// The engine's TrueType label shows through the label's backing store.
+TEST(UiOverEngine, TrueTypeLabelShowsThroughItsBackingStore) {
+    UiStage stage;
+    stage.director()->runWithScene(CCScene::node());
+    Ref<TTFontLabel> label = TTFontLabel::labelWithFrame(
+        gfx::makeRect(20, 100, 280, 40), gfx::SystemFont::fontForName("DejaVu Sans").get(), 24);
+    ASSERT_TRUE(label);
+    label->setText("Varnotrek");
+    label->setTextColor(gfx::Color::white());
+    stage.window()->addSubview(label.get());
+    stage.frame();
+    int inked = 0;
+    for (float y = 100; y < 140; y += 1)
+        for (float x = 20; x < 300; x += 1) inked += channel(stage.ui().pixel(x + 0.5f, y + 0.5f), 0) > 128;
+    EXPECT_GT(inked, 50);
+    EXPECT_EQ(channel(stage.ui().pixel(10, 120), 0), 0);  // nothing beside it
 }
