@@ -5,6 +5,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/gl/Backend.h"
 #include "platform/gl/Context.h"
@@ -137,7 +138,15 @@ bool Drawable::present() {
     if (!screenTarget_ && presentHook()) {
         ++presentedFrames_;
         const core::Ref<Drawable> keep(this);
-        if (Display::isMainThread()) presentHook()(this);  // off the main thread: counted only
+        if (Display::isMainThread()) {
+            presentHook()(this);
+        } else {  // a threaded director's frame: shown from the main loop
+            core::RunLoop::performOnMainThread(
+                [keep] {
+                    if (presentHook()) presentHook()(keep.get());
+                },
+                false);
+        }
         return true;
     }
     if (Display::isWindowed() && Display::isMainThread() && !presentToWindow()) return false;

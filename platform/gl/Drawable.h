@@ -74,7 +74,7 @@ public:
     // While a present hook is set, a drawable that is not a screen target
     // flushes, counts the frame and calls the hook instead of drawing into
     // the window: the UI's compositor then shows it with the views above it
-    // (off the main thread the frame is only counted).
+    // (a present on another thread calls the hook from the main run loop).
     bool present();
     // The hook for every non-screen drawable's present (null: none). Main thread.
     static void setPresentHook(std::function<void(Drawable*)> hook);

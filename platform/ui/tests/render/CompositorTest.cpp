@@ -10,9 +10,11 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/FrameTimer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -271,6 +273,13 @@ TEST_F(Composing, IdleMeansNoTimerAndAnUnchangedFrameKeepsTheListsMemory) {
     EXPECT_EQ(ui_.composedFrames(), composed + 2);
 }
 
+class Taps : public core::Object {
+public:
+    static Ref<Taps> make() { return Ref<Taps>(new Taps); }
+    void tapped(core::Object*) { ++count; }
+    int count = 0;
+};
+
 class Letterboxed : public ::testing::TestWithParam<int> {};
 
 TEST_P(Letterboxed, ScreenIsScaledCentredAndBlackOutsideAndInputMapsBack) {
@@ -308,6 +317,17 @@ TEST_P(Letterboxed, ScreenIsScaledCentredAndBlackOutsideAndInputMapsBack) {
     if (ox >= 2) EXPECT_TRUE(near(target(ox - 2, oy + 100), 0, 0, 0));            // a bar at the left
     EXPECT_TRUE(near(target(float(k.width - 1), float(k.height - 1)), 0, 0, 0));  // the far corner
     EXPECT_TRUE(near(ui.pixel(5, 5), 255, 0, 0));  // screen points read through the letterbox
+    // A tap on a letterboxed screen lands on the view under it.
+    Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame(makeRect(100, 300, 40, 40));
+    window->addSubview(button.get());
+    Ref<Taps> taps = Taps::make();
+    button->addTarget(taps.get(), CORE_SELECTOR(Taps, tapped), ui::ControlEvent::TouchUpInside);
+    ui.frame();
+    ui.tap({110, 310});
+    ui.tap({95, 310});
+    ui.tap({139, 339});
+    EXPECT_EQ(taps->count, 2);
     // A window point maps back to the screen point it shows.
     const gfx::Point p = c.screenPointForWindowPoint({ox + 110 * s, oy + 200 * s});
     EXPECT_NEAR(p.x, 110, 1e-3);
@@ -315,5 +335,46 @@ TEST_P(Letterboxed, ScreenIsScaledCentredAndBlackOutsideAndInputMapsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Letterboxed, ::testing::Values(0, 1));
+
+}  // namespace
+
+namespace {
+
+// Reads the screen when an animation block stops.
+class StopProbe : public core::Object {
+public:
+    static Ref<StopProbe> make(ui::testing::Driver* ui) {
+        Ref<StopProbe> p(new StopProbe);
+        p->ui = ui;
+        return p;
+    }
+    void stopped(const std::string&, bool finished, void*) {
+        this->finished = finished;
+        seen = ui->pixel(205, 105);  // inside the view's final place only
+    }
+    ui::testing::Driver* ui = nullptr;
+    bool finished = false;
+    uint32_t seen = 0;
+};
+
+// Completions come after the present: the animation's last frame is on
+// screen when its delegate hears it stopped.
+TEST_F(Composing, AnimationStopsAreToldAfterTheirLastFrameIsShown) {
+    Ref<View> v = coloured(window_.get(), makeRect(0, 0, 20, 20), Color::redColor());
+    ui_.frame();
+    Ref<StopProbe> probe = StopProbe::make(&ui_);
+    ui::ViewAnimation::beginAnimations("move", nullptr);
+    ui::ViewAnimation::setAnimationDuration(0.1);
+    ui::ViewAnimation::setAnimationDelegate(probe.get());
+    ui::ViewAnimation::setAnimationDidStopSelector(CORE_SELECTOR(StopProbe, stopped));
+    v->setCenter({210, 110});
+    ui::ViewAnimation::commitAnimations();
+    EXPECT_TRUE(near(ui_.pixel(205, 105), 0, 0, 0));  // the model moved; the screen has not yet
+    ui_.advance(0.05);
+    EXPECT_EQ(probe->seen, 0u);
+    ui_.advance(0.1);
+    EXPECT_TRUE(probe->finished);
+    EXPECT_TRUE(near(probe->seen, 255, 0, 0));
+}
 
 }  // namespace
