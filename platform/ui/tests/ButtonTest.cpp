@@ -101,7 +101,9 @@ TEST(ButtonTracking, TouchesSendTheControlEventsInOrder) {
         for (size_t i = 0; i < k.steps.size(); ++i) {
             input.handle(0, k.steps[i].phase, k.steps[i].at, t += 0.1);
             if (i == 1) highlighted = f.button->isHighlighted();
-            if (i == 0) EXPECT_TRUE(f.button->isHighlighted()) << k.what;
+            if (i == 0) {
+                EXPECT_TRUE(f.button->isHighlighted()) << k.what;
+            }
         }
         EXPECT_EQ(f.log->lines, k.expected) << k.what;
         EXPECT_EQ(highlighted, k.highlightedAfterSecondStep) << k.what;

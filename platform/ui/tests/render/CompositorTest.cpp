@@ -302,7 +302,7 @@ TEST_P(Letterboxed, ScreenIsScaledCentredAndBlackOutsideAndInputMapsBack) {
     ui.frame();
 
     const ui::Compositor& c = ui.compositor();
-    EXPECT_FLOAT_EQ(c.letterboxScale(), std::min(k.width / 320.0f, k.height / 480.0f));
+    EXPECT_FLOAT_EQ(c.letterboxScale(), std::min(float(k.width) / 320, float(k.height) / 480));
     EXPECT_NEAR(c.letterboxScale(), k.scale, 0.01);
     EXPECT_EQ(c.letterboxOrigin(), k.origin);
     const gl::Pixels frame = ui.image();
@@ -313,8 +313,12 @@ TEST_P(Letterboxed, ScreenIsScaledCentredAndBlackOutsideAndInputMapsBack) {
     EXPECT_TRUE(near(target(ox + 5 * s, oy + 5 * s), 255, 0, 0));  // the red square, scaled
     EXPECT_TRUE(near(target(ox + 15 * s, oy + 5 * s), 255, 255, 255));
     EXPECT_TRUE(near(target(ox + 315 * s, oy + 475 * s), 255, 255, 255));
-    if (oy >= 2) EXPECT_TRUE(near(target(ox + 100, oy - 2), 0, 0, 0));            // a bar above
-    if (ox >= 2) EXPECT_TRUE(near(target(ox - 2, oy + 100), 0, 0, 0));            // a bar at the left
+    if (oy >= 2) {
+        EXPECT_TRUE(near(target(ox + 100, oy - 2), 0, 0, 0));  // a bar above
+    }
+    if (ox >= 2) {
+        EXPECT_TRUE(near(target(ox - 2, oy + 100), 0, 0, 0));  // a bar at the left
+    }
     EXPECT_TRUE(near(target(float(k.width - 1), float(k.height - 1)), 0, 0, 0));  // the far corner
     EXPECT_TRUE(near(ui.pixel(5, 5), 255, 0, 0));  // screen points read through the letterbox
     // A tap on a letterboxed screen lands on the view under it.
