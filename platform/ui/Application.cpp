@@ -14,6 +14,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 
@@ -70,6 +71,7 @@ Window* Application::keyWindow() const {
 }
 
 void Application::setKeyWindow(Window* window) {
+    assertMainThread("Making a window key");
     if (window == keyWindow_.get()) return;
     if (keyWindow_) previousKeyWindows_.emplace_back(keyWindow_.get());
     keyWindow_ = core::Ref<Window>(window);
@@ -147,6 +149,7 @@ LifecycleEvent lifecycleEventOf(gl::WindowEvent event) {
 }
 
 bool Application::handleInput(const gl::InputEvent& event) {
+    assertMainThread("Input");
     if (const auto* pointer = std::get_if<gl::PointerEvent>(&event)) {
         touchInput_.handle(pointer->id, touchPhaseOf(pointer->phase), {pointer->x, pointer->y},
                            pointer->timestamp);
@@ -165,8 +168,13 @@ bool Application::handleInput(const gl::InputEvent& event) {
         gl::Display::requestQuit();
         return true;
     }
-    // The wheel goes to scroll views, and a resize to the screen target;
-    // neither exists yet.
+    if (const auto* wheel = std::get_if<gl::WheelEvent>(&event)) {
+        const core::Ref<View> view(hitTest({wheel->x, wheel->y}));
+        if (!view) return false;
+        view->scrollWheel(*wheel);
+        return true;
+    }
+    // A resize goes to the screen target, which the compositor owns.
     return false;
 }
 

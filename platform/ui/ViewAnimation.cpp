@@ -6,6 +6,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -93,6 +94,7 @@ Presentation modelOf(const View& v) {
 }  // namespace
 
 void ViewAnimation::beginAnimations(const std::string& name, void* context) {
+    assertMainThread("An animation block");
     Block block;
     block.name = name;
     block.context = context;
