@@ -169,7 +169,9 @@ bool ViewAnimation::isRecording() {
 }
 
 void ViewAnimation::willChange(View& view, KeyPath path) {
-    if (!isRecording()) return;
+    // A view outside a window shows nothing to animate (and one being made
+    // inside a block must not grow from nothing).
+    if (!isRecording() || !view.window()) return;
     Block& block = state().open.back();
     const bool seen = std::any_of(block.changes.begin(), block.changes.end(), [&](const Change& c) {
         return c.view.address() == &view && c.path == path;

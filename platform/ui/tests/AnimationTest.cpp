@@ -140,7 +140,10 @@ TEST_F(UiAnimation, BlocksCoverEveryAnimatablePropertyAndCanBeSwitchedOff) {
     view->setBackgroundColor(ui::Color::whiteColor());
     view->setTransform(gfx::AffineTransform::makeRotation(std::numbers::pi_v<float> / 2));
     view->setBounds(makeRect(0, 0, 40, 40));
+    // Made inside a block, a view takes its first frame at once.
+    Ref<ui::View> made = ui::View::viewWithFrame(makeRect(5, 5, 50, 50));
     ViewAnimation::commitAnimations();
+    EXPECT_FALSE(made->layer()->hasAnimations());
     step(0.5);
     const ui::Presentation p = view->presentation();
     EXPECT_NEAR(p.alpha, 0.5f, 1e-4);
