@@ -15,6 +15,7 @@
 #include "platform/gl/Display.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 
@@ -71,6 +72,7 @@ Window* Application::keyWindow() const {
 }
 
 void Application::setKeyWindow(Window* window) {
+    assertMainThread("Making a window key");
     if (window == keyWindow_.get()) return;
     if (keyWindow_) previousKeyWindows_.emplace_back(keyWindow_.get());
     keyWindow_ = core::Ref<Window>(window);
@@ -148,6 +150,7 @@ LifecycleEvent lifecycleEventOf(gl::WindowEvent event) {
 }
 
 bool Application::handleInput(const gl::InputEvent& event) {
+    assertMainThread("Input");
     if (const auto* pointer = std::get_if<gl::PointerEvent>(&event)) {
         // Through the letterbox: window points to screen points.
         gfx::Point at{pointer->x, pointer->y};
@@ -169,8 +172,13 @@ bool Application::handleInput(const gl::InputEvent& event) {
         gl::Display::requestQuit();
         return true;
     }
-    // The wheel goes to scroll views, and a resize to the screen target;
-    // neither exists yet.
+    if (const auto* wheel = std::get_if<gl::WheelEvent>(&event)) {
+        const core::Ref<View> view(hitTest({wheel->x, wheel->y}));
+        if (!view) return false;
+        view->scrollWheel(*wheel);
+        return true;
+    }
+    // A resize goes to the screen target, which the compositor owns.
     return false;
 }
 

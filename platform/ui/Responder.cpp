@@ -19,6 +19,10 @@ void Responder::touchesCancelled(const TouchSet& touches, Event* event) {
     if (Responder* next = nextResponder()) next->touchesCancelled(touches, event);
 }
 
+void Responder::scrollWheel(const gl::WheelEvent& event) {
+    if (Responder* next = nextResponder()) next->scrollWheel(event);
+}
+
 bool Responder::becomeFirstResponder() {
     Window* window = responderWindow();
     if (!window) return false;

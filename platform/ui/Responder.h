@@ -10,6 +10,7 @@
 //
 // Threads: main thread only.
 #include "platform/core/Object.h"
+#include "platform/gl/InputEvent.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -26,6 +27,9 @@ public:
     virtual void touchesMoved(const TouchSet& touches, Event* event);
     virtual void touchesEnded(const TouchSet& touches, Event* event);
     virtual void touchesCancelled(const TouchSet& touches, Event* event);
+    // A turn of the wheel over the receiver (scroll views take it); the
+    // base forwards it to nextResponder().
+    virtual void scrollWheel(const gl::WheelEvent& event);
 
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool canResignFirstResponder() const { return true; }

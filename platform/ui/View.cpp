@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FrameTimer.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
@@ -137,6 +138,7 @@ size_t View::indexOfSubview(const View* view) const {
 }
 
 void View::attach(View* view, size_t index) {
+    assertMainThread("Changing the view tree");
     CORE_ASSERT(view != nullptr, "Argument must be non-nil");
     CORE_ASSERT(view != this && !isDescendantOfView(view),
                 "A view cannot be added to itself or to its own subview");
@@ -201,6 +203,7 @@ void View::sendSubviewToBack(View* view) {
 
 void View::removeFromSuperview() {
     if (!superview_) return;
+    assertMainThread("Changing the view tree");
     const auto keep = core::keepAlive(this);  // the superview may hold the last reference
     View* parent = superview_;
     Window* oldWindow = window();
@@ -444,7 +447,9 @@ void View::drawRect(const gfx::Rect&) {}
 
 void View::markDirty() {
     // Only what is in a window can show.
-    if (window()) FrameTimer::shared().request();
+    if (!window()) return;
+    assertMainThread("Changing a view in a window");
+    FrameTimer::shared().request();
 }
 
 void View::describeForDump(DumpInfo&) const {}

@@ -6,6 +6,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -93,6 +94,7 @@ Presentation modelOf(const View& v) {
 }  // namespace
 
 void ViewAnimation::beginAnimations(const std::string& name, void* context) {
+    assertMainThread("An animation block");
     Block block;
     block.name = name;
     block.context = context;
@@ -167,7 +169,9 @@ bool ViewAnimation::isRecording() {
 }
 
 void ViewAnimation::willChange(View& view, KeyPath path) {
-    if (!isRecording()) return;
+    // A view outside a window shows nothing to animate (and one being made
+    // inside a block must not grow from nothing).
+    if (!isRecording() || !view.window()) return;
     Block& block = state().open.back();
     const bool seen = std::any_of(block.changes.begin(), block.changes.end(), [&](const Change& c) {
         return c.view.address() == &view && c.path == path;

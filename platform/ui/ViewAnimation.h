@@ -7,7 +7,8 @@
 //   ViewAnimation::commitAnimations();     // the presentation follows
 //
 // Between begin and commit, each change of a view's centre, bounds, frame,
-// transform, alpha or background colour becomes a layer animation under
+// transform, alpha or background colour, while the view is in a window
+// (views made or changed off screen just change), becomes a layer animation under
 // the property's key path, from the old model value (or, with
 // beginsFromCurrentState, from what shows now) to the new model value. It
 // begins at commit time + delay, lasts the duration (0.2 s by default) with

@@ -10,6 +10,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/FrameTimer.h"
 #include "platform/ui/Layer.h"
@@ -139,7 +140,10 @@ TEST_F(UiAnimation, BlocksCoverEveryAnimatablePropertyAndCanBeSwitchedOff) {
     view->setBackgroundColor(ui::Color::whiteColor());
     view->setTransform(gfx::AffineTransform::makeRotation(std::numbers::pi_v<float> / 2));
     view->setBounds(makeRect(0, 0, 40, 40));
+    // Made inside a block, a view takes its first frame at once.
+    Ref<ui::View> made = ui::View::viewWithFrame(makeRect(5, 5, 50, 50));
     ViewAnimation::commitAnimations();
+    EXPECT_FALSE(made->layer()->hasAnimations());
     step(0.5);
     const ui::Presentation p = view->presentation();
     EXPECT_NEAR(p.alpha, 0.5f, 1e-4);
@@ -218,4 +222,89 @@ TEST_F(UiAnimation, TheFrameTimerRunsOnlyWhileSomethingMoves) {
     EXPECT_GE(frames, 6);                              // 0.1 s at 60 frames a second
     EXPECT_LE(frames, 8);
     EXPECT_EQ(stops->log.back(), "slide finished");  // completions ran in the timer's frames
+}
+
+namespace {
+
+// A banner as the online client shows one: it slides in over 0.25 s (fill
+// removed), stays 2 s, slides out over 0.5 s (kept, fill forwards) and then
+// takes its animation off and leaves the window.
+class Banner : public core::Object, public ui::AnimationDelegate {
+public:
+    static Ref<Banner> make(ui::View* parent) {
+        Ref<Banner> b(new Banner);
+        b->view = ui::View::viewWithFrame(makeRect(0, 0, 320, 40));  // centre y 20
+        parent->addSubview(b->view);
+        return b;
+    }
+    void present() {
+        presenting = true;
+        slide(kOffScreen, view->layer()->position().y, 0.25, true, ui::FillMode::Removed);
+    }
+    void dismiss(core::Object*) {
+        slide(view->layer()->position().y, kOffScreen, 0.5, false, ui::FillMode::Forwards);
+    }
+    void animationDidStop(ui::BasicAnimation* animation, bool) override {
+        if (presenting) {
+            presenting = false;
+            timer = core::Timer::scheduledTimer(2.0, this, CORE_SELECTOR(Banner, dismiss), false);
+            return;
+        }
+        view->layer()->removeAnimationForKey(animation->keyPathString());
+        view->removeFromSuperview();
+    }
+
+    static constexpr float kOffScreen = -25;
+    Ref<ui::View> view;
+    Ref<core::Timer> timer;
+    bool presenting = false;
+
+private:
+    void slide(float from, float to, double duration, bool removed, ui::FillMode fill) {
+        Ref<ui::BasicAnimation> a = ui::BasicAnimation::animationWithKeyPath("position.y");
+        a->setFromValue(from);
+        a->setToValue(to);
+        a->setDuration(duration);
+        a->setTimingFunction(ui::Timing::easeOut());
+        a->setRemovedOnCompletion(removed);
+        a->setFillMode(fill);
+        a->setDelegate(this);
+        view->layer()->addAnimation(a, "position.y");
+    }
+};
+
+}  // namespace
+
+TEST_F(UiAnimation, ABannerSlidesInStaysAndSlidesOutWithoutFlashingBack) {
+    Ref<Banner> banner = Banner::make(window);
+    core::RunLoop* loop = core::RunLoop::current();
+    // The frames are made here, as the compositor makes them: advance, look, completions.
+    ui::FrameTimer::shared().setFrameHandler([] {});
+    auto frameAt = [&](double t) {  // the clock to 10 + t, then one frame
+        clock.set(10.0 + t);
+        loop->runOnce(false);  // timers: the dismissal's
+        ui::AnimationEngine::shared().advance(core::clockNow());
+        const float shown = banner->view->presentation().center.y;
+        ui::AnimationEngine::shared().runCompletions();
+        return shown;
+    };
+    banner->present();
+    EXPECT_FLOAT_EQ(banner->view->presentation().center.y, Banner::kOffScreen);
+    const float early = frameAt(0.1);
+    EXPECT_GT(early, Banner::kOffScreen);
+    EXPECT_LT(early, 20);
+    EXPECT_FLOAT_EQ(frameAt(0.25), 20);  // in place; the slide-in is taken off
+    EXPECT_FALSE(banner->view->layer()->hasAnimations());
+    EXPECT_FLOAT_EQ(frameAt(2.2), 20);   // still shown
+    EXPECT_FLOAT_EQ(frameAt(2.25), 20);  // the dismissal starts now
+    const float leaving = frameAt(2.5);
+    EXPECT_LT(leaving, 20);
+    EXPECT_GT(leaving, Banner::kOffScreen);
+    // The frame at the end still shows it off screen (fill forwards), then
+    // the delegate takes it away: it never flashes back to its place.
+    EXPECT_FLOAT_EQ(frameAt(2.75), Banner::kOffScreen);
+    EXPECT_EQ(banner->view->superview(), nullptr);
+    EXPECT_FALSE(banner->view->layer()->hasAnimations());
+    EXPECT_EQ(banner->view->center().y, 20);  // the model never moved
+    ui::FrameTimer::shared().setFrameHandler(nullptr);
 }

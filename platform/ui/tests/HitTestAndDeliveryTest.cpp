@@ -6,8 +6,11 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/Exception.h"
+#include "platform/core/RunLoop.h"
 #include "platform/gl/InputEvent.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
@@ -54,6 +57,10 @@ public:
     void touchesMoved(const ui::TouchSet& t, ui::Event* e) override { record("moved", t, e); }
     void touchesEnded(const ui::TouchSet& t, ui::Event* e) override { record("ended", t, e); }
     void touchesCancelled(const ui::TouchSet& t, ui::Event* e) override { record("cancelled", t, e); }
+
+    void scrollWheel(const gl::WheelEvent& e) override {
+        calls.push_back("wheel " + std::to_string(int(e.dy)));
+    }
 
     std::vector<std::string> calls;
     std::vector<size_t> eventTouchCounts;
@@ -300,4 +307,35 @@ TEST_F(UiRouting, TouchesNobodyHandlesGoUpTheResponderChain) {
     send(pointer(Phase::Began, 0, 50, 50));
     send(pointer(Phase::Ended, 0, 50, 50));
     EXPECT_EQ(parent->calls, (std::vector<std::string>{"began", "ended"}));
+}
+
+TEST_F(UiRouting, TheWheelGoesToTheViewUnderThePointerAndUpItsChain) {
+    Ref<ui::Window> window = shownWindow();
+    Ref<Recorder> scroller = Recorder::make("scroller", makeRect(0, 0, 200, 200));
+    scroller->addSubview(named("row", makeRect(0, 0, 200, 40)));
+    window->addSubview(scroller);
+    EXPECT_TRUE(app().handleInput(gl::WheelEvent{0, -3, 20, 20, 1}));  // over a plain row: up to the scroller
+    EXPECT_TRUE(app().handleInput(gl::WheelEvent{0, 2, 20, 100, 2}));
+    EXPECT_EQ(scroller->calls, (std::vector<std::string>{"wheel -3", "wheel 2"}));
+    window->setHidden(true);
+    EXPECT_FALSE(app().handleInput(gl::WheelEvent{0, 1, 20, 20, 3}));  // nothing under the pointer
+}
+
+TEST_F(UiRouting, ChangingTheTreeOffTheMainThreadIsRefused) {
+    core::RunLoop::initMain();  // this thread is the main one from now on
+    Ref<ui::Window> window = shownWindow();
+    Ref<View> child = named("child", makeRect(0, 0, 10, 10));
+    std::string refused;
+    std::thread worker([&] {
+        try {
+            window->addSubview(child);
+        } catch (const core::AssertionFailure& e) {
+            refused = e.what();
+        }
+    });
+    worker.join();
+    EXPECT_NE(refused.find("main-thread call"), std::string::npos) << refused;
+    EXPECT_TRUE(window->subviews().empty());
+    window->addSubview(child);  // on the main thread it goes in
+    EXPECT_EQ(child->superview(), window.get());
 }
