@@ -24,8 +24,9 @@ extern char** environ;
 namespace ui {
 
 Application& Application::sharedApplication() {
-    static Application application;
-    return application;
+    // Never destroyed: windows held elsewhere may die during exit and unregister.
+    static Application* application = new Application;
+    return *application;
 }
 
 void Application::setStatusBarOrientation(Orientation orientation, bool) {

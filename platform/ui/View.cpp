@@ -154,15 +154,15 @@ void View::attach(View* view, size_t index) {
         return;
     }
     const bool windowChanges = oldWindow != newWindow;
-    if (windowChanges) view->notifyWindowChange(newWindow, false);
     view->willMoveToSuperview(this);
+    if (windowChanges) view->notifyWindowChange(newWindow, false);
     view->detachFromSuperview();
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
                      keep);
     view->superview_ = this;
     view->needsLayout_ = true;
-    view->didMoveToSuperview();
     if (windowChanges) view->notifyWindowChange(newWindow, true);
+    view->didMoveToSuperview();
     didAddSubview(view);
     markDirty();
 }
@@ -208,11 +208,11 @@ void View::removeFromSuperview() {
     View* parent = superview_;
     Window* oldWindow = window();
     parent->willRemoveSubview(this);
-    if (oldWindow) notifyWindowChange(nullptr, false);
     willMoveToSuperview(nullptr);
+    if (oldWindow) notifyWindowChange(nullptr, false);
     detachFromSuperview();
-    didMoveToSuperview();
     if (oldWindow) notifyWindowChange(nullptr, true);
+    didMoveToSuperview();
     parent->markDirty();
 }
 

@@ -229,7 +229,11 @@ public:
     virtual void layoutSubviews() {}
 
     // ---- hooks: the tree changed ----
-    // `newSuperview` / `newWindow` may be null (leaving).
+    // `newSuperview` / `newWindow` may be null (leaving). Order of a move:
+    // the old superview's willRemoveSubview (removals only), then
+    // willMoveToSuperview, willMoveToWindow (the whole subtree, parents
+    // first, only when the window changes), didMoveToWindow (likewise),
+    // didMoveToSuperview, and the new superview's didAddSubview.
     virtual void willMoveToSuperview(View* /*newSuperview*/) {}
     virtual void didMoveToSuperview() {}
     virtual void willMoveToWindow(Window* /*newWindow*/) {}

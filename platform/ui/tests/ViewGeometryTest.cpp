@@ -317,14 +317,13 @@ TEST(UiViewTree, MovesCallTheHooksInOrder) {
 
     log.clear();
     window->addSubview(parent);  // the subtree joins a window
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"parent willMoveToWindow window", "child willMoveToWindow window",
-                                        "parent willMoveTo view", "parent didMove", "parent didMoveToWindow",
-                                        "child didMoveToWindow"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent willMoveTo view", "parent willMoveToWindow window",
+                                             "child willMoveToWindow window", "parent didMoveToWindow",
+                                             "child didMoveToWindow", "parent didMove"}));
 
     log.clear();
     child->removeFromSuperview();
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"parent willRemoveSubview", "child willMoveToWindow none",
-                                        "child willMoveTo none", "child didMove", "child didMoveToWindow"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent willRemoveSubview", "child willMoveTo none",
+                                             "child willMoveToWindow none", "child didMoveToWindow",
+                                             "child didMove"}));
 }
