@@ -79,6 +79,14 @@ bool XmlEventParser::initWithData(std::string data) {
     return true;
 }
 
+unsigned long XmlEventParser::currentLine() const {
+    return running_ ? XML_GetCurrentLineNumber(static_cast<XML_Parser>(running_)) : lastLine_;
+}
+
+unsigned long XmlEventParser::currentColumn() const {
+    return running_ ? XML_GetCurrentColumnNumber(static_cast<XML_Parser>(running_)) : lastColumn_;
+}
+
 bool XmlEventParser::parse() {
     error_.clear();
     if (data_.size() > size_t(std::numeric_limits<int>::max())) {
@@ -92,6 +100,7 @@ bool XmlEventParser::parse() {
         return false;
     }
     Callbacks callbacks{this, parser, nullptr};
+    running_ = parser;
     XML_SetUserData(parser, &callbacks);
     if (delegate_) {
         XML_SetElementHandler(parser, &Callbacks::start, &Callbacks::end);
@@ -106,6 +115,9 @@ bool XmlEventParser::parse() {
                    static_cast<unsigned long>(XML_GetCurrentColumnNumber(parser)),
                    XML_ErrorString(XML_GetErrorCode(parser)));
     }
+    lastLine_ = XML_GetCurrentLineNumber(parser);
+    lastColumn_ = XML_GetCurrentColumnNumber(parser);
+    running_ = nullptr;
     XML_ParserFree(parser);
     if (callbacks.pending) std::rethrow_exception(callbacks.pending);
     if (!error_.empty()) {

@@ -57,6 +57,10 @@ public:
     bool parse();
     // "" after a successful parse; else "line L, column C: reason".
     const std::string& error() const { return error_; }
+    // The 1-based line and 0-based column of the event being delivered;
+    // after a failed parse, where the error was found. 0 before any parse.
+    unsigned long currentLine() const;
+    unsigned long currentColumn() const;
 
 protected:
     XmlEventParser() = default;
@@ -66,6 +70,9 @@ private:
     std::string data_;
     XmlEventParserDelegate* delegate_ = nullptr;
     std::string error_;
+    void* running_ = nullptr;  // the reader during parse(), else null
+    unsigned long lastLine_ = 0;
+    unsigned long lastColumn_ = 0;
 };
 
 }  // namespace core

@@ -46,6 +46,7 @@
 
 namespace ui {
 
+class Coder;
 class Layer;
 class Window;
 
@@ -117,6 +118,14 @@ class View : public Responder {
 public:
     static core::Ref<View> viewWithFrame(const gfx::Rect& frame);
     virtual bool initWithFrame(const gfx::Rect& frame);
+    // Interface files (Layout.h, ViewCoding.cpp): initWithCoder takes the
+    // frame and places the child objects through decodeChild (a View child
+    // becomes a subview) before a subclass's own set-up; awakeFromNib comes
+    // once the whole file is connected.
+    virtual bool initWithCoder(Coder& coder);
+    virtual void decodeChild(core::Object* child);
+    virtual void awakeFromNib() {}
+    bool decodedFromLayout() const { return decodedFromLayout_; }
 
     // ---- geometry (model) ----
     gfx::Rect frame() const;
@@ -296,6 +305,7 @@ private:
     float contentScaleFactor_ = 1.0f;
     int32_t tag_ = 0;
     uint32_t autoresizingMask_ = Autoresizing::None;
+    bool decodedFromLayout_ = false;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     bool autoresizesSubviews_ = true;
     bool clipsToBounds_ = false;

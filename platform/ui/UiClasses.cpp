@@ -1,0 +1,74 @@
+// The toolkit's classes as interface files see them.
+#include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+namespace {
+
+const layout::EnumNames kAutoresizing = {
+    {"left", Autoresizing::FlexibleLeftMargin},   {"width", Autoresizing::FlexibleWidth},
+    {"right", Autoresizing::FlexibleRightMargin}, {"top", Autoresizing::FlexibleTopMargin},
+    {"height", Autoresizing::FlexibleHeight},     {"bottom", Autoresizing::FlexibleBottomMargin},
+};
+
+const layout::EnumNames kContentModes = {
+    {"scaleToFill", 0},  {"scaleAspectFit", 1}, {"scaleAspectFill", 2},
+    {"redraw", 3},       {"center", 4},         {"top", 5},
+    {"bottom", 6},       {"left", 7},           {"right", 8},
+    {"topLeft", 9},      {"topRight", 10},      {"bottomLeft", 11},
+    {"bottomRight", 12},
+};
+
+const layout::EnumNames kControlStates = {
+    {"normal", ControlStateBit::Normal},
+    {"highlighted", ControlStateBit::Highlighted},
+    {"disabled", ControlStateBit::Disabled},
+    {"selected", ControlStateBit::Selected},
+};
+
+// <state for="normal" title="…" background="x.png" caps="12 0" titleColor="#…"/>
+void decodeButtonState(Button& button, const LayoutNode& node, Coder& coder) {
+    auto get = [&](const char* key) -> const std::string* {
+        auto it = node.attributes.find(key);
+        return it == node.attributes.end() ? nullptr : &it->second;
+    };
+    const std::string* forState = get("for");
+    auto state = layout::parseFlags(forState ? *forState : "normal", kControlStates);
+    if (!state) coder.fail(node, "unknown control state \"" + *forState + "\"");
+    if (const auto* title = get("title")) button.setTitle(*title, ControlState(*state));
+    if (const auto* color = get("titleColor"))
+        button.setTitleColor(coder.color(node, *color).rgba(), ControlState(*state));
+    if (const auto* background = get("background"))
+        button.setBackgroundImage(coder.image(node, *background, get("caps")).get(), ControlState(*state));
+}
+
+}  // namespace
+
+void registerUiClasses(ClassRegistry& r) {
+    r.add<View>("View", [] { return View::viewWithFrame({}); })
+        .property("tag", &View::setTag)
+        .property("alpha", &View::setAlpha)
+        .property("hidden", &View::setHidden)
+        .property("opaque", &View::setOpaque)
+        .property("clipsToBounds", &View::setClipsToBounds)
+        .property("userInteractionEnabled", &View::setUserInteractionEnabled)
+        .property("backgroundColor", &View::setBackgroundColor)
+        .property("autoresizing", &View::setAutoresizingMask, kAutoresizing, true)
+        .property("contentMode", &View::setContentMode, kContentModes);
+    r.add<Control, View>("Control").property("enabled", &Control::setEnabled);
+    r.add<Button, Control>("Button", [] {
+         return Button::buttonWithType(ButtonType::Custom);
+     }).element("state", decodeButtonState);
+    r.add<Label, View>("Label", [] { return Label::labelWithFrame({}); })
+        .property("text", &Label::setText)
+        .property("textColor", &Label::setTextColor);
+    r.add<ViewController>("ViewController")
+        .outlet("view", &ViewController::setView)
+        .property("title", &ViewController::setTitle);
+}
+
+}  // namespace ui

@@ -1,0 +1,85 @@
+#pragma once
+// A screen's controller: owns its root view, made lazily (loadView, then
+// viewDidLoad once per load), and hears the appearance calls from the
+// containers and modal presentation that show it (a plain addSubview sends
+// none). Made in code (init) or from an interface file (initWithCoder, then
+// awakeFromNib). A memory warning drops a view that is in no window, then
+// sends viewDidUnload. Main thread.
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/ui/Responder.h"
+
+namespace ui {
+
+class Coder;
+class View;
+
+enum class InterfaceOrientation : int {
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 4,
+    LandscapeRight = 3
+};
+
+class ViewController : public Responder {
+public:
+    static core::Ref<ViewController> viewController();
+    ViewController();
+
+    virtual bool init() { return true; }
+    virtual bool initWithCoder(Coder& coder);
+    virtual void awakeFromNib() {}
+    bool decodedFromLayout() const { return decodedFromLayout_; }
+
+    // The root view, loaded on first use.
+    View* view();
+    void setView(View* view);
+    bool isViewLoaded() const { return view_ != nullptr; }
+
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+
+    ViewController* parentViewController() const { return parent_; }
+    void setParentViewController(ViewController* parent) { parent_ = parent; }
+    ViewController* modalViewController() const { return modal_.get(); }
+
+    // Shows `controller` over this one: its view covers this one's in the
+    // same window; appearance calls go to both. Subclasses may override.
+    virtual void presentModalViewController(ViewController* controller, bool animated);
+    // Removes the modal shown by this controller (or, sent to the modal
+    // itself, by its presenter).
+    virtual void dismissModalViewControllerAnimated(bool animated);
+
+    virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
+        return orientation == InterfaceOrientation::Portrait;
+    }
+
+    // Drops a view no window shows, then viewDidUnload.
+    virtual void didReceiveMemoryWarning();
+
+    // Appearance calls; containers and modal presentation send them.
+    virtual void viewWillAppear(bool /*animated*/) {}
+    virtual void viewDidAppear(bool /*animated*/) {}
+    virtual void viewWillDisappear(bool /*animated*/) {}
+    virtual void viewDidDisappear(bool /*animated*/) {}
+
+    Responder* nextResponder() const override;
+
+protected:
+    ~ViewController() override;
+    // Makes the root view; the base makes a plain 320 × 460 view.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewDidUnload() {}
+
+private:
+    core::Ref<View> view_;
+    core::Ref<ViewController> modal_;
+    ViewController* parent_ = nullptr;     // not owned: the parent owns this controller
+    ViewController* presenter_ = nullptr;  // not owned: the presenter owns its modal
+    std::string title_;
+    bool decodedFromLayout_ = false;
+};
+
+}  // namespace ui
