@@ -20,7 +20,7 @@ namespace ui {
 class Image;
 
 // A refused interface file: where and why. Logged once by the loader as
-// "file:line:column: message".
+// "file:line:column: message" (line and column from 1).
 struct LayoutError : std::runtime_error {
     LayoutError(std::string file, unsigned long line, unsigned long column, std::string message);
     std::string file;

@@ -39,7 +39,7 @@ public:
         auto parser = core::XmlEventParser::parserWithData(std::move(data));
         parser->setDelegate(this);
         if (!parser->parse()) {
-            throw LayoutError(file_, parser->currentLine(), parser->currentColumn(),
+            throw LayoutError(file_, parser->currentLine(), parser->currentColumn() + 1,
                               "malformed XML: " + parser->error());
         }
         if (!root_) throw LayoutError(file_, 1, 0, "no root element");
@@ -48,7 +48,7 @@ public:
 
     void didStartElement(core::XmlEventParser* parser, const std::string& name,
                          const core::XmlAttributes& attributes) override {
-        LayoutNode node{name, attributes, parser->currentLine(), parser->currentColumn(), {}};
+        LayoutNode node{name, attributes, parser->currentLine(), parser->currentColumn() + 1, {}};
         if (int(open_.size()) >= Layout::kMaxDepth)
             throw LayoutError(file_, node.line, node.column, "nested deeper than 64 elements");
         if (name == "object" && ++objects_ > Layout::kMaxObjects)
@@ -64,7 +64,7 @@ public:
     void didEndElement(core::XmlEventParser*, const std::string&) override { open_.pop_back(); }
     void foundCharacters(core::XmlEventParser* parser, std::string_view text) override {
         if (text.find_first_not_of(" \t\r\n") != std::string_view::npos)
-            throw LayoutError(file_, parser->currentLine(), parser->currentColumn(), "unexpected text");
+            throw LayoutError(file_, parser->currentLine(), parser->currentColumn() + 1, "unexpected text");
     }
 
 private:

@@ -1,0 +1,219 @@
+// Interface files and view controllers: the loader's checks, decode and
+// connection order, the name look-up order, and the controller life cycle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/testing/Isolated.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/LayoutNames.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+std::vector<std::string>* gCalls = nullptr;
+
+class PageController : public ui::ViewController {
+public:
+    void setOfflineButton(ui::Button* button) { offline_ = button; }
+    ui::Button* offlineButton() const { return offline_; }
+    void offlinePressed() { ++presses; }
+    void awakeFromNib() override { awakeSawOutlet = offline_ != nullptr; }
+    void viewDidLoad() override { record("didLoad"); }
+    void viewDidUnload() override { record("didUnload"); }
+    void viewWillAppear(bool) override { record("willAppear"); }
+    void viewDidAppear(bool) override { record("didAppear"); }
+    void viewWillDisappear(bool) override { record("willDisappear"); }
+    void viewDidDisappear(bool) override { record("didDisappear"); }
+    void record(const char* what) {
+        if (gCalls) gCalls->push_back(name + "." + what);
+    }
+    std::string name;
+    int presses = 0;
+    bool awakeSawOutlet = false;
+
+private:
+    ui::Button* offline_ = nullptr;
+};
+
+ui::ClassRegistry& registry() {
+    static ui::ClassRegistry* r = [] {
+        auto* reg = new ui::ClassRegistry;
+        ui::registerUiClasses(*reg);
+        reg->add<PageController, ui::ViewController>("PageController")
+            .outlet("offlineButton", &PageController::setOfflineButton)
+            .action("offlinePressed", &PageController::offlinePressed);
+        return reg;
+    }();
+    return *r;
+}
+
+const char* kPage = R"(<layout version="1">
+  <object id="page" class="PageController">
+    <object role="view" id="root" class="View" frame="0 0 320 416" autoresizing="width height">
+      <object id="offline" class="Button" frame="60 260 200 44" tag="3">
+        <state for="normal" title="Offline Mode"/>
+      </object>
+    </object>
+  </object>
+  <connect outlet="offlineButton" of="page" to="offline"/>
+  <connect action="offlinePressed" of="offline" event="touchUpInside" to="page"/>
+</layout>)";
+
+TEST(Layout, LoadsObjectsConnectsOutletsThenActionsThenAwakes) {
+    auto objects = ui::Layout::loadOrThrow("Page.layout", kPage, nullptr, registry());
+    auto* page =
+        dynamic_cast<PageController*>(ui::Layout::firstOfKind(objects, "ViewController", registry()));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->decodedFromLayout());
+    EXPECT_TRUE(page->awakeSawOutlet);
+    ASSERT_TRUE(page->isViewLoaded());
+    ui::View* root = page->view();
+    EXPECT_TRUE(root->decodedFromLayout());
+    EXPECT_EQ(root->frame(), (gfx::Rect{{0, 0}, {320, 416}}));
+    EXPECT_EQ(root->autoresizingMask(), ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    ASSERT_EQ(root->viewWithTag(3), page->offlineButton());
+    EXPECT_EQ(page->offlineButton()->titleForState(ui::ControlStateBit::Normal).value_or(""), "Offline Mode");
+    page->offlineButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(page->presses, 1);
+    // The code path is not marked as decoded.
+    EXPECT_FALSE(ui::View::viewWithFrame({})->decodedFromLayout());
+}
+
+TEST(Layout, UnknownClassBecomesItsFallbackOrViewWithALogLine) {
+    core::LogCapture log;
+    auto objects = ui::Layout::loadOrThrow(
+        "F.layout",
+        R"(<layout version="1"><object id="a" class="Nope"/><object class="Nope2" fallback="Button"/></layout>)",
+        nullptr, registry());
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(dynamic_cast<ui::Button*>(objects[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<ui::View*>(objects[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<ui::Button*>(objects[1].get()), nullptr);
+    EXPECT_TRUE(log.contains("Unknown class Nope in layout F.layout"));
+}
+
+TEST(Layout, MalformedFilesAreRefusedWithFileLineAndReason) {
+    struct Case {
+        std::string text;
+        unsigned long line;
+        const char* reason;
+    };
+    std::string deep = "<layout version=\"1\">";
+    for (int i = 0; i < 70; ++i) deep += "<object class=\"View\">";
+    std::string many = "<layout version=\"1\">";
+    for (int i = 0; i < 10001; ++i) many += "<object class=\"View\"/>";
+    const std::vector<Case> cases = {
+        {"<layout version=\"1\"><object class=\"View\">", 1, "malformed XML"},
+        {"<root/>", 1, "<layout>"},
+        {"<layout version=\"2\"/>", 1, "version"},
+        {"<layout version=\"1\">\n<object id=\"a\"/></layout>", 2, "needs a class"},
+        {"<layout version=\"1\"><object id=\"a\" class=\"View\"/>\n<object id=\"a\" "
+         "class=\"View\"/></layout>",
+         2, "duplicate id"},
+        {"<layout version=\"1\">\n\n<connect outlet=\"x\" of=\"a\" to=\"b\"/></layout>", 3, "unknown id"},
+        {"<layout version=\"1\"><object class=\"View\" frame=\"0 0 -1 5\"/></layout>", 1, "bad rectangle"},
+        {"<layout version=\"1\"><object class=\"View\" backgroundColor=\"#12\"/></layout>", 1, "bad colour"},
+        {"<layout version=\"1\"><object class=\"View\" alpha=\"0,5\"/></layout>", 1, "bad number"},
+        {"<layout version=\"1\"><object class=\"View\" contentMode=\"sideways\"/></layout>", 1,
+         "named value"},
+        {"<layout version=\"1\"><object class=\"View\"><wobble/></object></layout>", 1, "no <wobble>"},
+        {"<layout version=\"1\">text</layout>", 1, "unexpected text"},
+        {"<layout version=\"1\"><object class=\"Nope\" fallback=\"Nope\"/></layout>", 1, "fallback"},
+        {deep + std::string(70, ' '), 1, "deeper than 64"},
+        {many + "</layout>", 1, "more than 10000"},
+        {std::string(ui::Layout::kMaxFileBytes + 1, ' '), 0, "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(core::testing::runsWithinLimits(
+            [&] { EXPECT_FALSE(ui::Layout::loadFromData("Bad.layout", c.text, nullptr, registry())); }));
+        try {
+            ui::Layout::loadOrThrow("Bad.layout", c.text, nullptr, registry());
+            ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
+        } catch (const ui::LayoutError& e) {
+            EXPECT_EQ(e.file, "Bad.layout");
+            EXPECT_EQ(e.line, c.line) << e.what();
+            EXPECT_NE(e.message.find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    core::LogCapture log;
+    EXPECT_FALSE(ui::Layout::loadFromData("Bad.layout", "<layout", nullptr, registry()));
+    EXPECT_TRUE(log.contains("LayoutError Bad.layout:"));
+}
+
+TEST(LayoutNames, LookUpOrder) {
+    using K = ui::LayoutKind;
+    auto names = [](K kind, ui::LayoutNaming naming) {
+        std::vector<std::string> out;
+        for (const auto& c : ui::layoutCandidates(kind, "HighScore", naming))
+            out.push_back((c.isFile ? "file " : "class ") + c.name);
+        return out;
+    };
+    ui::LayoutNaming base{"OF", "Of", std::nullopt, std::nullopt, false, false};
+    ui::LayoutNaming ipad = base;
+    ipad.large = true;
+    ui::LayoutNaming both = base;
+    both.overridePrefix = "My";
+    both.overrideSuffix = "Mine";
+    ui::LayoutNaming suffixOnly = base;
+    suffixOnly.overrideSuffix = "Mine";
+    suffixOnly.large = true;
+    suffixOnly.landscape = true;
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(K::Controller, base), (V{"file HighScoreControllerOf", "class OFHighScoreController"}));
+    EXPECT_EQ(names(K::Controller, ipad), (V{"file HighScoreControllerIPadOf", "file HighScoreControllerOf",
+                                             "class OFHighScoreController"}));
+    EXPECT_EQ(names(K::Cell, both), (V{"file HighScoreCellMine", "file HighScoreCellOf",
+                                       "class MyHighScoreCell", "class OFHighScoreCell"}));
+    EXPECT_EQ(names(K::Cell, suffixOnly),
+              (V{"file HighScoreIPadCellOf", "file HighScoreCellOf", "class OFHighScoreCell"}));
+    EXPECT_EQ(names(K::View, suffixOnly),
+              (V{"file HighScoreIPadMine", "file HighScoreLandscapeMine", "file HighScoreMine",
+                 "file HighScoreIPadOf", "file HighScoreLandscapeOf", "file HighScoreOf"}));
+}
+
+TEST(ViewController, ViewLoadsOnceAndMemoryWarningDropsOnlyAWindowlessView) {
+    std::vector<std::string> calls;
+    gCalls = &calls;
+    core::Ref<PageController> page(new PageController);
+    page->name = "p";
+    EXPECT_FALSE(page->isViewLoaded());
+    ui::View* first = page->view();
+    EXPECT_EQ(page->view(), first);
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.didLoad"}));
+    page->didReceiveMemoryWarning();
+    EXPECT_FALSE(page->isViewLoaded());
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.didLoad", "p.didUnload"}));
+    page->view();
+    EXPECT_EQ(calls.back(), "p.didLoad");
+    gCalls = nullptr;
+}
+
+TEST(ViewController, ModalPresentAndDismissSendAppearanceInOrder) {
+    std::vector<std::string> calls;
+    gCalls = &calls;
+    auto host = ui::View::viewWithFrame({{0, 0}, {320, 480}});
+    core::Ref<PageController> below(new PageController);
+    core::Ref<PageController> modal(new PageController);
+    below->name = "below";
+    modal->name = "modal";
+    host->addSubview(below->view());
+    calls.clear();
+    below->presentModalViewController(modal.get(), false);
+    EXPECT_EQ(below->modalViewController(), modal.get());
+    EXPECT_EQ(modal->view()->superview(), host.get());
+    EXPECT_EQ(below->view()->superview(), nullptr);
+    modal->dismissModalViewControllerAnimated(false);
+    EXPECT_EQ(below->view()->superview(), host.get());
+    EXPECT_EQ(below->modalViewController(), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"modal.didLoad", "modal.willAppear", "below.willDisappear",
+                                               "modal.didAppear", "below.didDisappear", "modal.willDisappear",
+                                               "below.willAppear", "modal.didDisappear", "below.didAppear"}));
+    gCalls = nullptr;
+}
+
+}  // namespace
