@@ -1,7 +1,7 @@
 // make_fuzz_seeds FOLDER: writes small valid inputs for the fuzz targets that
 // read text into FOLDER (made if needed): JSON score documents (.json), kernel
-// XML documents (.xml), TMX maps with each data encoding (.tmx) and one
-// property list as XML (.plist) and binary (.bplist). Each seed exercises
+// XML documents (.xml), interface files (.layout), TMX maps with each data
+// encoding (.tmx) and one property list as XML (.plist) and binary (.bplist). Each seed exercises
 // what the parser is for, so the fuzzer starts from deep paths. It also writes
 // the hostile inputs the parsers' tests keep as regression cases (those up to
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
@@ -48,6 +48,24 @@ const std::vector<Seed> kXml = {
      "  <!-- a comment -->\n  <note><![CDATA[ <raw> ]]></note>\n  <empty/>\n</response>\n"},
     {"entities.xml", "<a x='&#65;&#x42;&lt;&gt;&quot;'>caf\xc3\xa9 &nbsp; <b>y</b>z</a>"},
     {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9</a>"},
+};
+
+const std::vector<Seed> kLayouts = {
+    {"page.layout",
+     "<layout version=\"1\">\n"
+     "  <object id=\"page\" class=\"ViewController\" title=\"Page\">\n"
+     "    <object role=\"view\" id=\"root\" class=\"View\" frame=\"0 0 320 416\" autoresizing=\"width height\"\n"
+     "            backgroundColor=\"white:0.8/1\" contentMode=\"center\">\n"
+     "      <object id=\"go\" class=\"Button\" frame=\"60 260 200 44\" tag=\"3\" enabled=\"false\">\n"
+     "        <state for=\"highlighted selected\" title=\"Go\" titleColor=\"#ff8800cc\"/>\n"
+     "      </object>\n"
+     "      <object class=\"Label\" text=\"Hi\" frame=\"1.5 2 30 20\" alpha=\"0.5\"/>\n"
+     "      <object class=\"Unknown\" fallback=\"Label\"/>\n"
+     "    </object>\n"
+     "  </object>\n"
+     "  <connect outlet=\"view\" of=\"page\" to=\"root\"/>\n"
+     "  <connect action=\"missing\" of=\"go\" event=\"touchUpInside\" to=\"page\"/>\n"
+     "</layout>\n"},
 };
 
 // Tile data of a 4 × 3 layer (gids 1..4, 0, one flipped gid): base64 of the
@@ -133,6 +151,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(out);
         for (const auto& [name, text] : kJson) writeFile(out / name, text);
         for (const auto& [name, text] : kXml) writeFile(out / name, text);
+        for (const auto& [name, text] : kLayouts) writeFile(out / name, text);
         writeFile(out / "orthogonal.tmx", tmx("orthogonal", "", kTilesBase64));
         writeFile(out / "isometric-zlib.tmx", tmx("isometric", " compression=\"gzip\"", kTilesZlib));
         writeFile(out / "hexagonal-gzip.tmx", tmx("hexagonal", " compression=\"gzip\"", kTilesGzip));
