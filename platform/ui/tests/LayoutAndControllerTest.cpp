@@ -2,14 +2,19 @@
 // connection order, the name look-up order, and the controller life cycle.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LayoutNames.h"
+#include "platform/ui/LayoutValues.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -143,6 +148,70 @@ TEST(Layout, MalformedFilesAreRefusedWithFileLineAndReason) {
     core::LogCapture log;
     EXPECT_FALSE(ui::Layout::loadFromData("Bad.layout", "<layout", nullptr, registry()));
     EXPECT_TRUE(log.contains("LayoutError Bad.layout:"));
+}
+
+TEST(Layout, LoadsByNameFromTheBundleWithTheOwnerAndSkipsUnknownNames) {
+    core::testing::TempDir dir;
+    std::filesystem::create_directories(dir.file("ui"));
+    std::ofstream(dir.file("ui/Owned.layout")) << R"(<layout version="1">
+  <object id="b" class="Button" colour="#000000"/>
+  <connect outlet="offlineButton" of="owner" to="b"/>
+  <connect outlet="noSuchOutlet" of="owner" to="b"/>
+  <connect action="offlinePressed" of="b" event="touchUpInside" to="owner"/>
+</layout>)";
+    auto bundle = core::Bundle::bundleWithPath(dir.path());
+    core::Ref<PageController> owner(new PageController);
+    core::LogCapture log;
+    EXPECT_FALSE(ui::Layout::load(*bundle, "Missing", owner.get(), registry()));
+    EXPECT_TRUE(log.lines().empty());
+    auto objects = ui::Layout::load(*bundle, "Owned", owner.get(), registry());
+    ASSERT_TRUE(objects);
+    ASSERT_EQ(objects->size(), 1u);
+    EXPECT_EQ(owner->offlineButton(), objects->front().get());
+    owner->offlineButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(owner->presses, 1);
+    EXPECT_TRUE(log.contains("no outlet \"noSuchOutlet\""));
+    EXPECT_TRUE(log.contains("no property \"colour\""));
+}
+
+TEST(LayoutValues, AcceptAndRefuse) {
+    // Numbers ignore the process locale (a comma locale must not change them).
+    const bool changed = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    EXPECT_EQ(ui::layout::parseNumber("0.5"), 0.5);
+    if (changed) std::setlocale(LC_NUMERIC, "C");
+    struct Case {
+        const char* text;
+        bool rect, color, font, number;
+    };
+    const std::vector<Case> cases = {
+        {"0 0 320 416", true, false, false, false}, {"1.5 -2 3 4", true, false, false, false},
+        {"0 0 -1 4", false, false, false, false},   {"0 0 1", false, false, false, false},
+        {"#ff8800", false, true, false, false},     {"#ff8800cc", false, true, false, false},
+        {"#ff88zz", false, false, false, false},    {"white:0.8/1", false, true, false, false},
+        {"white:2/1", false, false, false, false},  {"system-bold 18", false, false, true, false},
+        {"system 0", false, false, false, false},   {"12", false, false, false, true},
+        {"-0.25", false, false, false, true},       {"1e3", false, false, false, true},
+        {"+1", false, false, false, false},         {"0,5", false, false, false, false},
+        {"nan", false, false, false, false},        {"", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::layout::parseRect(c.text).has_value(), c.rect) << c.text;
+        EXPECT_EQ(ui::layout::parseColor(c.text).has_value(), c.color) << c.text;
+        EXPECT_EQ(ui::layout::parseFont(c.text).has_value(), c.font) << c.text;
+        EXPECT_EQ(ui::layout::parseNumber(c.text).has_value(), c.number) << c.text;
+    }
+    const ui::layout::EnumNames names = {{"width", 2}, {"height", 16}};
+    EXPECT_EQ(ui::layout::parseFlags("width height", names), 18);
+    EXPECT_EQ(ui::layout::parseFlags("18", names), 18);
+    EXPECT_EQ(ui::layout::parseFlags("width depth", names), std::nullopt);
+    EXPECT_EQ(ui::layout::parseEnum("16", names), 16);
+    EXPECT_EQ(ui::layout::parseEnum("3", names), std::nullopt);
+    EXPECT_EQ(ui::layout::parseCaps("12 0"), (std::pair{12, 0}));
+    EXPECT_EQ(ui::layout::parseCaps("-1 0"), std::nullopt);
+    auto c = ui::layout::parseColor("#ff000080");
+    ASSERT_TRUE(c);
+    EXPECT_FLOAT_EQ(c->rgba().r, 1.0f);
+    EXPECT_NEAR(c->rgba().a, 128.0 / 255.0, 1e-6);
 }
 
 TEST(LayoutNames, LookUpOrder) {
