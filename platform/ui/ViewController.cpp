@@ -2,6 +2,7 @@
 
 #include "platform/ui/Coder.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -41,23 +42,63 @@ Responder* ViewController::nextResponder() const {
     return parent_;
 }
 
+void ViewController::slide(View* moving, bool animated, const gfx::Rect& to, ViewAnimationDone done) {
+    slideAnimated_ = animated;
+    if (!animated || !moving->window() || !ViewAnimation::areAnimationsEnabled()) {
+        moving->setFrame(to);
+        (this->*done)("modal", true, nullptr);
+        return;
+    }
+    sliding_ = true;
+    ViewAnimation::beginAnimations("modal", nullptr);
+    ViewAnimation::setAnimationDuration(kModalSlideDuration);
+    ViewAnimation::setAnimationCurve(AnimationCurve::EaseInOut);
+    ViewAnimation::setAnimationDelegate(this);
+    ViewAnimation::setAnimationDidStopSelector(ViewAnimation::DidStopSelector(done, "modalSlideDidStop"));
+    moving->setFrame(to);
+    ViewAnimation::commitAnimations();
+}
+
+namespace {
+
+// `place` moved down by its superview's height: just off the bottom.
+gfx::Rect below(const gfx::Rect& place, const View* host) {
+    gfx::Rect r = place;
+    r.origin.y += host->bounds().size.height;
+    return r;
+}
+
+}  // namespace
+
 void ViewController::presentModalViewController(ViewController* controller, bool animated) {
-    if (!controller || modal_) return;
+    if (!controller || modal_ || sliding_ || controller == this) return;
     const auto self = core::keepAlive(this);
-    View* below = view();
-    View* host = below->superview();
+    View* mine = view();
     modal_ = core::keepAlive(controller);
     controller->presenter_ = this;
     View* cover = controller->view();
     controller->viewWillAppear(animated);
     viewWillDisappear(animated);
-    if (host) {
-        cover->setFrame(below->frame());
-        host->addSubview(cover);
-        below->removeFromSuperview();
+    View* host = mine->superview();
+    if (!host) {
+        slideAnimated_ = animated;
+        finishPresent("modal", true, nullptr);
+        return;
     }
-    controller->viewDidAppear(animated);
-    viewDidDisappear(animated);
+    const gfx::Rect place = mine->frame();
+    cover->setFrame(below(place, host));
+    host->insertSubviewAboveSubview(cover, mine);
+    slide(cover, animated, place, &ViewController::finishPresent);
+}
+
+void ViewController::finishPresent(const std::string&, bool, void*) {
+    sliding_ = false;
+    if (!modal_) return;
+    const auto self = core::keepAlive(this);
+    const auto modal = modal_;
+    if (view_ && modal->view()->superview()) view_->removeFromSuperview();
+    modal->viewDidAppear(slideAnimated_);
+    viewDidDisappear(slideAnimated_);
 }
 
 void ViewController::dismissModalViewControllerAnimated(bool animated) {
@@ -65,20 +106,32 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
         if (presenter_) presenter_->dismissModalViewControllerAnimated(animated);
         return;
     }
+    if (sliding_) return;
     const auto self = core::keepAlive(this);
     const auto modal = modal_;
     View* cover = modal->view();
-    View* host = cover->superview();
     modal->viewWillDisappear(animated);
     viewWillAppear(animated);
-    if (host) {
-        View* below = view();
-        below->setFrame(cover->frame());
-        host->insertSubviewBelowSubview(below, cover);
-        cover->removeFromSuperview();
+    View* host = cover->superview();
+    if (!host) {
+        slideAnimated_ = animated;
+        finishDismiss("modal", true, nullptr);
+        return;
     }
-    modal->viewDidDisappear(animated);
-    viewDidAppear(animated);
+    View* mine = view();
+    mine->setFrame(cover->frame());
+    host->insertSubviewBelowSubview(mine, cover);
+    slide(cover, animated, below(cover->frame(), host), &ViewController::finishDismiss);
+}
+
+void ViewController::finishDismiss(const std::string&, bool, void*) {
+    sliding_ = false;
+    if (!modal_) return;
+    const auto self = core::keepAlive(this);
+    const auto modal = modal_;
+    modal->view()->removeFromSuperview();
+    modal->viewDidDisappear(slideAnimated_);
+    viewDidAppear(slideAnimated_);
     modal->presenter_ = nullptr;
     modal_ = nullptr;
 }

@@ -7,13 +7,18 @@
 // sends viewDidUnload. Main thread.
 #include <string>
 
+#include "platform/gfx/Geometry.h"
+
 #include "platform/core/Ref.h"
 #include "platform/ui/Responder.h"
 
 namespace ui {
 
 class Coder;
+class ViewController;
 class View;
+
+using ViewAnimationDone = void (ViewController::*)(const std::string&, bool, void*);
 
 enum class InterfaceOrientation : int {
     Portrait = 1,
@@ -24,6 +29,8 @@ enum class InterfaceOrientation : int {
 
 class ViewController : public Responder {
 public:
+    static constexpr double kModalSlideDuration = 0.3;
+
     static core::Ref<ViewController> viewController();
     ViewController();
 
@@ -44,8 +51,11 @@ public:
     void setParentViewController(ViewController* parent) { parent_ = parent; }
     ViewController* modalViewController() const { return modal_.get(); }
 
-    // Shows `controller` over this one: its view covers this one's in the
-    // same window; appearance calls go to both. Subclasses may override.
+    // Shows `controller` over this one: its view takes this one's place (same
+    // superview and frame); appearance calls go to both. Animated, in a
+    // window, it slides up from below over kModalSlideDuration on the
+    // animation clock and the did-calls come when it stops. A present or
+    // dismiss during a slide is ignored. Subclasses may override.
     virtual void presentModalViewController(ViewController* controller, bool animated);
     // Removes the modal shown by this controller (or, sent to the modal
     // itself, by its presenter).
@@ -74,12 +84,20 @@ protected:
     virtual void viewDidUnload() {}
 
 private:
+    void finishPresent(const std::string& name, bool finished, void* context);
+    void finishDismiss(const std::string& name, bool finished, void* context);
+    // Runs `change` in a slide block whose stop calls `done`, or at once
+    // (then `done`) when not animated or not in a window.
+    void slide(View* moving, bool animated, const gfx::Rect& to, ViewAnimationDone done);
+
     core::Ref<View> view_;
     core::Ref<ViewController> modal_;
     ViewController* parent_ = nullptr;     // not owned: the parent owns this controller
     ViewController* presenter_ = nullptr;  // not owned: the presenter owns its modal
     std::string title_;
     bool decodedFromLayout_ = false;
+    bool sliding_ = false;        // a modal slide is running
+    bool slideAnimated_ = false;  // the animated flag of the running slide
 };
 
 }  // namespace ui

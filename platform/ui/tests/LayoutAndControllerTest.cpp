@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FrameTimer.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LayoutNames.h"
 #include "platform/ui/LayoutValues.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -278,6 +282,48 @@ TEST(ViewController, ModalPresentAndDismissSendAppearanceInOrder) {
     EXPECT_EQ(below->view()->superview(), nullptr);
     modal->dismissModalViewControllerAnimated(false);
     EXPECT_EQ(below->view()->superview(), host.get());
+    EXPECT_EQ(below->modalViewController(), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"modal.didLoad", "modal.willAppear", "below.willDisappear",
+                                               "modal.didAppear", "below.didDisappear", "modal.willDisappear",
+                                               "below.willAppear", "modal.didDisappear", "below.didAppear"}));
+    gCalls = nullptr;
+}
+
+TEST(ViewController, AnimatedModalSlidesUpOnTheClockAndSendsDidCallsWhenItStops) {
+    while (ui::FrameTimer::shared().isArmed()) ui::FrameTimer::shared().tick();
+    core::ManualClock clock{10.0};
+    auto step = [&](double seconds) {
+        clock.advance(seconds);
+        ui::AnimationEngine::shared().advance(core::clockNow());
+        ui::AnimationEngine::shared().runCompletions();
+    };
+    std::vector<std::string> calls;
+    gCalls = &calls;
+    auto window = ui::Window::windowWithFrame({{0, 0}, {320, 480}});
+    window->setHidden(false);
+    core::Ref<PageController> below(new PageController);
+    core::Ref<PageController> modal(new PageController);
+    below->name = "below";
+    modal->name = "modal";
+    window->addSubview(below->view());
+    below->view()->setFrame({{0, 20}, {320, 460}});
+    calls.clear();
+    below->presentModalViewController(modal.get(), true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"modal.didLoad", "modal.willAppear", "below.willDisappear"}));
+    EXPECT_EQ(modal->view()->frame(), (gfx::Rect{{0, 20}, {320, 460}}));  // the model is at its place at once
+    step(0.15);
+    const float midway = modal->view()->presentation().center.y;
+    EXPECT_GT(midway, 250.0f);  // centre 250 in place, 730 below the window
+    EXPECT_LT(midway, 730.0f);
+    EXPECT_EQ(below->view()->superview(), window.get());
+    below->dismissModalViewControllerAnimated(true);  // ignored mid-slide
+    step(0.2);
+    EXPECT_EQ(below->view()->superview(), nullptr);
+    EXPECT_EQ(calls.size(), 5u);
+    modal->dismissModalViewControllerAnimated(true);
+    EXPECT_EQ(below->view()->superview(), window.get());
+    step(0.31);
+    EXPECT_EQ(modal->view()->superview(), nullptr);
     EXPECT_EQ(below->modalViewController(), nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"modal.didLoad", "modal.willAppear", "below.willDisappear",
                                                "modal.didAppear", "below.didDisappear", "modal.willDisappear",
