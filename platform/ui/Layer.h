@@ -13,6 +13,10 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Animation.h"
 
+namespace gfx {
+class BitmapContext;
+}
+
 namespace ui {
 
 class View;
@@ -25,6 +29,8 @@ public:
     ~Layer();
 
     View& view() const { return view_; }
+    // Draws the view's tree as it shows now into `context` (ImageContext.h).
+    void renderInContext(gfx::BitmapContext* context) const;
 
     gfx::Point position() const;
     void setPosition(gfx::Point position);

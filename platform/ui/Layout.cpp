@@ -225,9 +225,8 @@ private:
 
     void connectAction(const LayoutNode& node) {
         const std::string& name = *attribute(node, "action");
-        auto [of, ofClass] = resolve(*attribute(node, "of"));
+        auto* control = dynamic_cast<Control*>(resolve(*attribute(node, "of")).first);
         auto [to, toClass] = resolve(*attribute(node, "to"));
-        auto* control = dynamic_cast<Control*>(of);
         if (!toClass) toClass = registry_.mostDerivedClassOf(*to);
         const auto* action = toClass ? registry_.action(*toClass, name) : nullptr;
         if (!control || !action) {
@@ -235,7 +234,8 @@ private:
             return;
         }
         auto events = ControlEvents(*layout::parseEnum(*attribute(node, "event"), kControlEvents));
-        std::visit([&](const auto& selector) { control->addTarget(to, selector, events); }, *action);
+        core::Object* target = to;  // lambdas may not capture structured bindings on every compiler
+        std::visit([&](const auto& selector) { control->addTarget(target, selector, events); }, *action);
     }
 
     std::string file_;
