@@ -1,21 +1,30 @@
 #include "engine/textures/TexturePixels.h"
 
-#include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/core/Exception.h"
 
 namespace {
 
-// v / 255 rounded to nearest, for v in [0, 255 × 255].
-inline unsigned div255(unsigned v) {
-    return (v + 128 + ((v + 128) >> 8)) >> 8;
+static_assert(std::endian::native == std::endian::little,
+              "pixels are read as R | G << 8 | B << 16 | A << 24");
+
+// One pixel, its bytes R, G, B, A as drawn over a cleared context: each
+// colour byte c becomes div255(c × a) with div255(v) = (t + (t >> 8)) >> 8,
+// t = v + 128 (exact rounding), computed for R and B side by side in the
+// 16-bit halves of one word (no half overflows: t + (t >> 8) < 65536).
+inline uint32_t drawnPixel(uint32_t p, bool skipAlpha) {
+    const uint32_t a = p >> 24;
+    uint32_t rb = (p & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t g = ((p >> 8) & 0xFFu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    const uint32_t alpha = skipAlpha && a != 0 ? 255u : a;
+    return rb | g << 8 | alpha << 24;
 }
 
-struct Rgba8 {
-    uint8_t r, g, b, a;
-};
-
-// Writes each image pixel through `pack` (the drawn R, G, B, A bytes to one
+// Writes each image pixel, drawn, through `pack` (a drawn pixel to one
 // output pixel) into rows of `wide` pixels, then zeroes the padding.
 template <class Pixel, class Pack>
 void fill(const gfx::Image& image, Pixel* out, uint32_t wide, uint32_t high, bool skipAlpha, Pack pack) {
@@ -23,14 +32,14 @@ void fill(const gfx::Image& image, Pixel* out, uint32_t wide, uint32_t high, boo
     for (size_t y = 0; y < ih; ++y) {
         const uint8_t* s = image.rgba() + y * iw * 4;
         Pixel* row = out + y * wide;
-        for (size_t x = 0; x < iw; ++x, s += 4) {
-            const unsigned a = s[3];
-            row[x] = pack(uint8_t(div255(s[0] * a)), uint8_t(div255(s[1] * a)), uint8_t(div255(s[2] * a)),
-                          uint8_t(skipAlpha && a != 0 ? 255 : a));
+        for (size_t x = 0; x < iw; ++x) {
+            uint32_t p;
+            std::memcpy(&p, s + x * 4, 4);
+            row[x] = pack(drawnPixel(p, skipAlpha));
         }
-        std::fill(row + iw, row + wide, Pixel{});
+        std::memset(row + iw, 0, (wide - iw) * sizeof(Pixel));
     }
-    std::fill(out + ih * wide, out + size_t(high) * wide, Pixel{});
+    std::memset(out + ih * wide, 0, (size_t(high) - ih) * wide * sizeof(Pixel));
 }
 
 }  // namespace
@@ -40,37 +49,34 @@ TexturePixels TexturePixels::fromImage(const gfx::Image& image, CCTexture2DPixel
     CORE_ASSERT(uint32_t(image.width()) <= pixelsWide && uint32_t(image.height()) <= pixelsHigh,
                 "TexturePixels: the texture is smaller than the image");
     const size_t pixels = size_t(pixelsWide) * pixelsHigh;
-    const bool skip = !keepAlpha;
-    auto as16 = [&](auto pack) {
-        TexturePixels result(pixels * 2);
-        fill(image, reinterpret_cast<uint16_t*>(result.bytes_.get()), pixelsWide, pixelsHigh, skip, pack);
+    const bool skip = !keepAlpha && format != CCTexture2DPixelFormat::A8;  // a mask keeps its coverage
+    auto make = [&](auto pixel, auto pack) {
+        TexturePixels result(pixels * sizeof(pixel));
+        fill(image, reinterpret_cast<decltype(pixel)*>(result.bytes_.get()), pixelsWide, pixelsHigh, skip,
+             pack);
         return result;
     };
+    // A drawn pixel's bytes, each shifted down to `bits`, at bit `at`.
+    auto bits = [](uint32_t p, int byte, int bits, int at) {
+        return uint32_t((p >> (byte * 8 + 8 - bits)) & ((1u << bits) - 1)) << at;
+    };
     switch (format) {
-        case CCTexture2DPixelFormat::RGBA8888: {
-            TexturePixels result(pixels * 4);
-            fill(image, reinterpret_cast<Rgba8*>(result.bytes_.get()), pixelsWide, pixelsHigh, skip,
-                 [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return Rgba8{r, g, b, a}; });
-            return result;
-        }
+        case CCTexture2DPixelFormat::RGBA8888:
+            return make(uint32_t{}, [](uint32_t p) { return p; });
         case CCTexture2DPixelFormat::RGB565:
-            return as16([](unsigned r, unsigned g, unsigned b, unsigned) {
-                return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+            return make(uint16_t{}, [&](uint32_t p) {
+                return uint16_t(bits(p, 0, 5, 11) | bits(p, 1, 6, 5) | bits(p, 2, 5, 0));
             });
         case CCTexture2DPixelFormat::RGBA4444:
-            return as16([](unsigned r, unsigned g, unsigned b, unsigned a) {
-                return uint16_t((r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4));
+            return make(uint16_t{}, [&](uint32_t p) {
+                return uint16_t(bits(p, 0, 4, 12) | bits(p, 1, 4, 8) | bits(p, 2, 4, 4) | bits(p, 3, 4, 0));
             });
         case CCTexture2DPixelFormat::RGB5A1:
-            return as16([](unsigned r, unsigned g, unsigned b, unsigned a) {
-                return uint16_t((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >> 7));
+            return make(uint16_t{}, [&](uint32_t p) {
+                return uint16_t(bits(p, 0, 5, 11) | bits(p, 1, 5, 6) | bits(p, 2, 5, 1) | bits(p, 3, 1, 0));
             });
-        case CCTexture2DPixelFormat::A8: {
-            TexturePixels result(pixels);
-            fill(image, result.bytes_.get(), pixelsWide, pixelsHigh, false,
-                 [](uint8_t, uint8_t, uint8_t, uint8_t a) { return a; });
-            return result;
-        }
+        case CCTexture2DPixelFormat::A8:
+            return make(uint8_t{}, [](uint32_t p) { return uint8_t(p >> 24); });
     }
     CORE_ASSERT(false, "Invalid pixel format");
     return TexturePixels(0);

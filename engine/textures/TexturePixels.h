@@ -27,16 +27,17 @@ class TexturePixels {
 public:
     // `pixelsWide` and `pixelsHigh` at least the image's size (asserted);
     // `keepAlpha` false gives the 32-bit layouts skipped alpha. A8 is for
-    // mask images. A format outside the enumeration asserts "Invalid pixel
+    // mask images (and ignores `keepAlpha`). A format outside the enumeration asserts "Invalid pixel
     // format".
-    static TexturePixels fromImage(const gfx::Image& image, CCTexture2DPixelFormat format, uint32_t pixelsWide,
-                                   uint32_t pixelsHigh, bool keepAlpha);
+    static TexturePixels fromImage(const gfx::Image& image, CCTexture2DPixelFormat format,
+                                   uint32_t pixelsWide, uint32_t pixelsHigh, bool keepAlpha);
 
     const void* data() const { return bytes_.get(); }
     size_t size() const { return size_; }
 
 private:
-    TexturePixels(size_t size) : bytes_(new uint8_t[size]), size_(size) {}  // not zeroed: every byte is written
+    TexturePixels(size_t size)
+        : bytes_(new uint8_t[size]), size_(size) {}  // not zeroed: every byte is written
     std::unique_ptr<uint8_t[]> bytes_;
     size_t size_;
 };

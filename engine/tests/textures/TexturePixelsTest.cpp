@@ -22,8 +22,9 @@ using Format = CCTexture2DPixelFormat;
 std::vector<uint8_t> drawn(const gfx::Image& image, Format format, uint32_t W, uint32_t H, bool keepAlpha) {
     const bool mask = format == Format::A8;
     std::vector<uint8_t> pixels(size_t(W) * H * (mask ? 1 : 4), 0xCD);  // not zero: the clear must show
-    const gfx::AlphaInfo alpha =
-        mask ? gfx::AlphaInfo::Only : keepAlpha ? gfx::AlphaInfo::PremultipliedLast : gfx::AlphaInfo::NoneSkipLast;
+    const gfx::AlphaInfo alpha = mask        ? gfx::AlphaInfo::Only
+                                 : keepAlpha ? gfx::AlphaInfo::PremultipliedLast
+                                             : gfx::AlphaInfo::NoneSkipLast;
     core::Ref<gfx::BitmapContext> ctx =
         gfx::BitmapContext::create(pixels.data(), int(W), int(H), 8, int(mask ? W : W * 4),
                                    mask ? gfx::ColorSpace::None : gfx::ColorSpace::RGB, alpha);
@@ -98,9 +99,9 @@ TEST(TexturePixels, EqualsTheImageDrawnIntoAClearedContext) {
             ASSERT_TRUE(image);
             for (Format format : formats)
                 for (bool keepAlpha : {true, false}) {
-                    const std::string what = core::format("%s %dx%d in %ux%u, format %d, %s alpha", kind.name,
-                                                          s.w, s.h, s.W, s.H, int(format),
-                                                          keepAlpha ? "kept" : "skipped");
+                    const std::string what =
+                        core::format("%s %dx%d in %ux%u, format %d, %s alpha", kind.name, s.w, s.h, s.W, s.H,
+                                     int(format), keepAlpha ? "kept" : "skipped");
                     const std::vector<uint8_t> expected = drawn(*image, format, s.W, s.H, keepAlpha);
                     const TexturePixels got = TexturePixels::fromImage(*image, format, s.W, s.H, keepAlpha);
                     ASSERT_EQ(got.size(), expected.size()) << what;
