@@ -15,7 +15,9 @@
 // first use or taken over from a destroyed cache of the same share group) to
 // upload it. The call-back reaches the target on the main thread through the
 // main run loop, with the texture, or with null when the file could not be
-// loaded or no GL context could be made current. A hit calls back at once, on
+// loaded or no GL context could be made current; a loader posts the
+// call-backs of its finished loads together, in their order, when the queue
+// is empty or once the oldest has waited 2 ms (checked after each load). A hit calls back at once, on
 // the calling thread. A purged cache finishes its loads (its requests keep it
 // alive) while the next cache loads on a context of its own.
 //
@@ -37,6 +39,7 @@
 #include "engine/textures/CCTexture2D.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Selector.h"
 #include "platform/gfx/Image.h"
 #include "platform/gl/Context.h"
@@ -117,9 +120,11 @@ private:
     static void startLoaderThread();
     // A loader thread: takes requests from the queue until it is empty.
     static void runLoaderThread();
-    // Runs on a loader thread; hands the cache, the request and the texture
-    // to the main thread, so that all of them are released there.
-    static void addImageWithAsyncObject(core::Ref<CCTextureCache> self, core::Ref<CCAsyncObject> async);
+    // Runs on a loader thread; returns the call-back for the main thread,
+    // which holds the cache, the request and the texture so that all of them
+    // are released there (empty when the process exits or has no main loop).
+    static core::RunLoop::Task addImageWithAsyncObject(core::Ref<CCTextureCache> self,
+                                                       core::Ref<CCAsyncObject> async);
     // On a loader thread: the texture for `path`, decoded without locks and
     // uploaded on the loader context.
     core::Ref<CCTexture2D> loadInBackground(const std::string& path);

@@ -226,6 +226,16 @@ TEST_F(TextureCache, EachBackgroundRequestGetsItsOwnFile) {
                   cache->textureForKey(core::format("img%d.png", i)).get());
 }
 
+// Once the loaders are idle every call-back is on the main loop: one
+// iteration that does not wait delivers them all.
+TEST_F(TextureCache, IdleLoadersHaveHandedOverEveryCallBack) {
+    std::vector<core::Ref<Receiver>> receivers;
+    requestEach(cache, 0, kImages, receivers);
+    CCTextureCache::waitForLoaderThreads();
+    core::RunLoop::main()->runOnce(false);
+    expectEachGotItsFile(receivers);
+}
+
 // A purge while loads are in flight: the purged cache finishes its loads and
 // a new cache starts its own alongside; every valid file still calls back
 // with its texture.
