@@ -40,6 +40,13 @@ std::string charsetOf(const net::UrlResponse& response) {
     return charset;
 }
 
+// The refresh asks with the session handle in the credentials, so a reply
+// that brings one puts it there at once (not only in the token store).
+void setSessionHandleFrom(OAuthCredentialConcreteStore& c, const std::map<std::string, std::string>& pairs) {
+    if (auto handle = pairs.find("oauth_session_handle"); handle != pairs.end())
+        c.setSessionHandle(handle->second);
+}
+
 }  // namespace
 
 namespace OAuthConnection {
@@ -203,6 +210,7 @@ void OAuthAPIRequestLoader::interrogateResponseForOAuthData() {
         c.setRequestTokenSecret(std::nullopt);
         c.setAccessToken(token->second);
         c.setAccessTokenSecret(secret);
+        setSessionHandleFrom(c, pairs);
         notification = OAuthNotificationAccessTokenReceived;
     } else if (!request && access) {
         c.setAccessToken(token->second);

@@ -19,8 +19,8 @@ namespace {
 class TempFile {
 public:
     explicit TempFile(const std::string& text) {
-        path_ = std::filesystem::temp_directory_path() / ("ofsettings-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(counter()++) + ".xml");
+        path_ = std::filesystem::temp_directory_path() /
+                ("ofsettings-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++) + ".xml");
         std::ofstream(path_) << text;
     }
     ~TempFile() { std::filesystem::remove(path_); }
@@ -63,7 +63,8 @@ TEST(OFSettings, WithoutAFileTheServiceHostsAreEmptyAndTheProductIsTheGames) {
 
 TEST(OFSettings, TheFileSwitchesServerUrlAndLeavesTheRest) {
     TempFile file(
-        "<config><environment-release><server-url>https://api.zz.test:4433/</server-url></environment-release>"
+        "<config><environment-release><server-url>https://api.zz.test:4433/</server-url></"
+        "environment-release>"
         "<environment-debug><presence-host>wrong</presence-host></environment-debug></config>");
     SettingsFile use(file.path());
     OFSettings::Initialize();
@@ -75,8 +76,9 @@ TEST(OFSettings, TheFileSwitchesServerUrlAndLeavesTheRest) {
 }
 
 TEST(OFSettings, TheProductKeyComesFromTheEnvironmentThenTheFile) {
-    TempFile file("<config><environment-release><product-secret>file-secret</product-secret>"
-                  "<debug-override-key>dk</debug-override-key></environment-release></config>");
+    TempFile file(
+        "<config><environment-release><product-secret>file-secret</product-secret>"
+        "<debug-override-key>dk</debug-override-key></environment-release></config>");
     SettingsFile use(file.path());
     setenv("VARNOTREK_PRODUCT_KEY", "env-key", 1);
     setenv("VARNOTREK_PRODUCT_SECRET", "env-secret", 1);
@@ -151,13 +153,15 @@ TEST_F(AddOnRegistry, AnAddOnRegisteredTwiceIsToldTwiceInOrder) {
     OFAddOns::registerAddOn(&a);
     OFAddOns::notifyAddOnsUserLoggedOut();
     OFAddOns::shutdownAddOns();
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:out", "b:out", "a:out", "a:shutdown", "b:shutdown", "a:shutdown"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:out", "b:out", "a:out", "a:shutdown", "b:shutdown",
+                                                 "a:shutdown"}));
 }
 
 TEST_F(AddOnRegistry, AddOnsSetDefaultsAndReadTheSettingsFile) {
     RecordingAddOn a("a", &journal);
     OFAddOns::registerAddOn(&a);
-    TempFile file("<config><environment-release><addon-key>from-file</addon-key></environment-release></config>");
+    TempFile file(
+        "<config><environment-release><addon-key>from-file</addon-key></environment-release></config>");
     SettingsFile use(file.path());
     OFSettings::Initialize();
     EXPECT_EQ(journal, (std::vector<std::string>{"a:defaults", "a:load"}));
@@ -222,8 +226,9 @@ struct RecordingObserver : OFIReachabilityObserver {
 };
 
 TEST(OFReachabilityObservers, EveryReportReachesEveryRegistration) {
-    TempFile file("<config><environment-release><server-url>https://api.zz.test:4433/x/</server-url>"
-                  "</environment-release></config>");
+    TempFile file(
+        "<config><environment-release><server-url>https://api.zz.test:4433/x/</server-url>"
+        "</environment-release></config>");
     SettingsFile use(file.path());
     OFSettings::Initialize();
     FakePlatform platform;
@@ -276,7 +281,8 @@ struct Request : core::Object, OFCancellable {
 
 struct HandleRegistry : ::testing::Test {
     ~HandleRegistry() override {
-        for (auto& g : OFRequestHandlesForModule::groups()) OFRequestHandlesForModule::cancelAllRequestsForModule(g->module());
+        for (auto& g : OFRequestHandlesForModule::groups())
+            OFRequestHandlesForModule::cancelAllRequestsForModule(g->module());
     }
 };
 
