@@ -141,6 +141,8 @@ std::string Model::authorise(AuthClass cls, const Request& request, const oauth:
             break;
     }
     nonces_[nonceKey] = now;
+    if (nonces_.size() % 1024 == 0)  // now and then, forget nonces past their window
+        std::erase_if(nonces_, [&](const auto& entry) { return now - entry.second >= kNonceWindow; });
     return "";
 }
 
