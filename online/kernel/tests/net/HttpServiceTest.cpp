@@ -191,7 +191,16 @@ TEST_F(PlainHttp, TheBlobObserverAnswersDataOrAResponseObject) {
     service->startRequest("saves/missing.bin", "GET", std::nullopt, std::nullopt, std::nullopt,
                           userParam.get(), std::nullopt,
                           new OFBlobDownloadObserver(missing->onSuccess(), missing->onFailure(), true));
+    // A request without an observer completes too, and every outcome is
+    // reported to the request-handle registry.
+    auto unobserved = service->startRequest("saves/a.bin", "GET", std::nullopt, nullptr);
+    core::Ref<Recorder> module = Recorder::make();
+    OFRequestHandlesForModule::addHandle(OFRequestHandle::requestHandle(unobserved.get()).get(),
+                                         module.get());
     ASSERT_TRUE(waitUntil([&] { return plain->done() && s3->done() && missing->done(); }));
+    ASSERT_TRUE(waitUntil([&] { return service->containerCount() == 0; }));
+    EXPECT_TRUE(OFRequestHandlesForModule::groups().at(0)->handles().empty());
+    OFRequestHandlesForModule::cancelAllRequestsForModule(module.get());
     ASSERT_EQ(plain->successes, 1);
     EXPECT_EQ(static_cast<OFDataObject*>(plain->last.get())->bytes, std::string("\x01\x02\x03", 3));
     ASSERT_EQ(s3->successes, 1);

@@ -13,6 +13,7 @@
 #include "online/kernel/OFRequestHandle.h"
 #include "online/kernel/OFSettings.h"
 #include "online/kernel/OFXmlReader.h"
+#include "platform/core/RunLoop.h"
 
 namespace {
 
@@ -268,6 +269,12 @@ TEST(OFReachabilityPlatform, LoopbackIsReachableAndNoServerIsNot) {
         ASSERT_TRUE(handle->getFlags(flags));
         EXPECT_EQ(OFReachability::statusFromFlags(flags) != NotReachable, c.reachable) << c.host;
     }
+    // Changes are watched on the run loop through a netlink socket.
+    core::RunLoop::initMain();
+    auto handle = net::NetworkReachability::forHost("127.0.0.1");
+    EXPECT_TRUE(handle->schedule([](uint32_t) {}));
+    handle->unschedule();
+    handle->unschedule();  // twice is harmless
 }
 
 // --- request handles ------------------------------------------------------------
