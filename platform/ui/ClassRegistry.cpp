@@ -1,5 +1,8 @@
 #include "platform/ui/ClassRegistry.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/ui/Image.h"
 
 namespace ui {
@@ -106,13 +109,16 @@ double ClassRegistry::convert<double>(const std::string& text, Coder& coder) {
 
 template <>
 float ClassRegistry::convert<float>(const std::string& text, Coder& coder) {
-    return float(coder.number(coder.node(), text));
+    const double v = coder.number(coder.node(), text);
+    if (std::fabs(v) > double(std::numeric_limits<float>::max()))
+        coder.fail(coder.node(), "number out of range \"" + text + "\"");
+    return float(v);
 }
 
 template <>
 int ClassRegistry::convert<int>(const std::string& text, Coder& coder) {
     double v = coder.number(coder.node(), text);
-    if (v != double(int64_t(v)) || v < -2147483648.0 || v > 2147483647.0)
+    if (v < -2147483648.0 || v > 2147483647.0 || v != std::trunc(v))
         coder.fail(coder.node(), "bad whole number \"" + text + "\"");
     return int(v);
 }
@@ -120,7 +126,7 @@ int ClassRegistry::convert<int>(const std::string& text, Coder& coder) {
 template <>
 unsigned ClassRegistry::convert<unsigned>(const std::string& text, Coder& coder) {
     double v = coder.number(coder.node(), text);
-    if (v != double(int64_t(v)) || v < 0 || v > 4294967295.0)
+    if (v < 0 || v > 4294967295.0 || v != std::trunc(v))
         coder.fail(coder.node(), "bad whole number \"" + text + "\"");
     return unsigned(v);
 }

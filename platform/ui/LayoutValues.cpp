@@ -1,5 +1,6 @@
 #include "platform/ui/LayoutValues.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -20,6 +21,7 @@ std::vector<std::string_view> words(std::string_view text) {
 }
 
 std::optional<int> hexByte(std::string_view two) {
+    if (two.empty() || !std::isxdigit(static_cast<unsigned char>(two[0]))) return std::nullopt;
     int value = 0;
     auto [end, ec] = std::from_chars(two.data(), two.data() + two.size(), value, 16);
     if (ec != std::errc() || end != two.data() + two.size()) return std::nullopt;
