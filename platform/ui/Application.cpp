@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gl/Display.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/TextInput.h"
@@ -152,8 +153,11 @@ LifecycleEvent lifecycleEventOf(gl::WindowEvent event) {
 bool Application::handleInput(const gl::InputEvent& event) {
     assertMainThread("Input");
     if (const auto* pointer = std::get_if<gl::PointerEvent>(&event)) {
-        touchInput_.handle(pointer->id, touchPhaseOf(pointer->phase), {pointer->x, pointer->y},
-                           pointer->timestamp);
+        // Through the letterbox: window points to screen points.
+        gfx::Point at{pointer->x, pointer->y};
+        if (const Compositor* compositor = Compositor::current())
+            at = compositor->screenPointForWindowPoint(at);
+        touchInput_.handle(pointer->id, touchPhaseOf(pointer->phase), at, pointer->timestamp);
         return true;
     }
     if (const auto* key = std::get_if<gl::KeyEvent>(&event)) return TextInput::handleKey(*key);
