@@ -114,6 +114,13 @@ private:
         throw LayoutError(file_, at.line, at.column, message);
     }
 
+    // An attribute the checks have made sure of.
+    const std::string& need(const LayoutNode& node, const char* key) const {
+        auto it = node.attributes.find(key);
+        if (it == node.attributes.end()) fail(node, std::string("missing \"") + key + "\"");
+        return it->second;
+    }
+
     void check(const LayoutNode& node, int depth) {
         const std::string* id = attribute(node, "id");
         if (id) {
@@ -150,7 +157,7 @@ private:
     }
 
     const ClassRegistry::ClassInfo& classOf(const LayoutNode& node) {
-        const std::string& name = *attribute(node, "class");
+        const std::string& name = need(node, "class");
         if (const auto* info = registry_.find(name)) return *info;
         const std::string* fallback = attribute(node, "fallback");
         core::log("Unknown class %s in layout %s", name.c_str(), file_.c_str());
@@ -181,7 +188,7 @@ private:
             (*decode)(*object, child, coder);
         }
         for (const auto& [child, made] : roles) {
-            const std::string& role = *attribute(*child, "role");
+            const std::string& role = need(*child, "role");
             const auto* setter = registry_.outlet(info, role);
             if (!setter) fail(*child, "class \"" + info.name + "\" has no role \"" + role + "\"");
             if (!(*setter)(*object, made.get())) fail(*child, "wrong class for the role \"" + role + "\"");
@@ -206,9 +213,9 @@ private:
     }
 
     void connectOutlet(const LayoutNode& node) {
-        const std::string& name = *attribute(node, "outlet");
-        auto [of, ofClass] = resolve(*attribute(node, "of"));
-        auto [to, toClass] = resolve(*attribute(node, "to"));
+        const std::string& name = need(node, "outlet");
+        auto [of, ofClass] = resolve(need(node, "of"));
+        auto [to, toClass] = resolve(need(node, "to"));
         const auto* setter = ofClass ? registry_.outlet(*ofClass, name) : ownerOutlet(name);
         if (!setter) {
             core::log("%s:%lu: no outlet \"%s\"", file_.c_str(), node.line, name.c_str());
@@ -224,16 +231,16 @@ private:
     }
 
     void connectAction(const LayoutNode& node) {
-        const std::string& name = *attribute(node, "action");
-        auto* control = dynamic_cast<Control*>(resolve(*attribute(node, "of")).first);
-        auto [to, toClass] = resolve(*attribute(node, "to"));
+        const std::string& name = need(node, "action");
+        auto* control = dynamic_cast<Control*>(resolve(need(node, "of")).first);
+        auto [to, toClass] = resolve(need(node, "to"));
         if (!toClass) toClass = registry_.mostDerivedClassOf(*to);
         const auto* action = toClass ? registry_.action(*toClass, name) : nullptr;
         if (!control || !action) {
             core::log("%s:%lu: cannot connect the action \"%s\"", file_.c_str(), node.line, name.c_str());
             return;
         }
-        auto events = ControlEvents(*layout::parseEnum(*attribute(node, "event"), kControlEvents));
+        auto events = ControlEvents(*layout::parseEnum(need(node, "event"), kControlEvents));
         core::Object* target = to;  // lambdas may not capture structured bindings on every compiler
         std::visit([&](const auto& selector) { control->addTarget(target, selector, events); }, *action);
     }
