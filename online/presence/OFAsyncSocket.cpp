@@ -250,8 +250,8 @@ void OFAsyncSocket::scheduleDequeueRead() {
     if (flags_ & kDequeueReadScheduled) return;
     if (!loop_) loop_ = core::RunLoop::current();
     flags_ |= kDequeueReadScheduled;
-    loop_->post([self = core::keepAlive(this), generation = generation_] {
-        if (generation == self->generation_) self->maybeDequeueRead();
+    loop_->post([weak = core::Weak<OFAsyncSocket>(this), generation = generation_] {
+        if (auto self = weak.lock(); self && generation == self->generation_) self->maybeDequeueRead();
     });
 }
 
@@ -259,8 +259,8 @@ void OFAsyncSocket::scheduleDequeueWrite() {
     if (flags_ & kDequeueWriteScheduled) return;
     if (!loop_) loop_ = core::RunLoop::current();
     flags_ |= kDequeueWriteScheduled;
-    loop_->post([self = core::keepAlive(this), generation = generation_] {
-        if (generation == self->generation_) self->maybeDequeueWrite();
+    loop_->post([weak = core::Weak<OFAsyncSocket>(this), generation = generation_] {
+        if (auto self = weak.lock(); self && generation == self->generation_) self->maybeDequeueWrite();
     });
 }
 
@@ -633,8 +633,8 @@ void OFAsyncSocket::maybeScheduleDisconnect() {
     if ((flags_ & kDisconnectAfterReads) && !readsIdle) return;
     if ((flags_ & kDisconnectAfterWrites) && !writesIdle) return;
     if (!loop_) return disconnect();
-    loop_->post([self = core::keepAlive(this), generation = generation_] {
-        if (generation == self->generation_) self->disconnect();
+    loop_->post([weak = core::Weak<OFAsyncSocket>(this), generation = generation_] {
+        if (auto self = weak.lock(); self && generation == self->generation_) self->disconnect();
     });
 }
 

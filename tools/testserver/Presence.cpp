@@ -70,7 +70,8 @@ void PresenceFace::endLocked(Live& live, std::string cause) {
 std::string PresenceFace::messageLocked(Live& live, const std::string& body, HeaderList extra) {
     PresenceSession& session = sessions_[live.index];
     const std::string id = session.sessionId + "-" + std::to_string(++live.nextMessage);
-    HeaderList headers = {{"destination", session.subscription}, {"message-id", id}, {"content-type", "text/xml"}};
+    HeaderList headers = {
+        {"destination", session.subscription}, {"message-id", id}, {"content-type", "text/xml"}};
     headers.insert(headers.end(), extra.begin(), extra.end());
     unacked_.insert(id);
     queue(live, stompFrameBytes("MESSAGE", headers, body));
@@ -162,7 +163,8 @@ void PresenceFace::handle(Live& live, const StompFrameIn& frame) {
             return refuse("Access refused", "access refused"), changed_.notify_all();
         session.userId = *user;
         HeaderList headers;
-        if (live.fault != PresenceFault::ConnectedWithoutSession) headers.emplace_back("session", session.sessionId);
+        if (live.fault != PresenceFault::ConnectedWithoutSession)
+            headers.emplace_back("session", session.sessionId);
         queue(live, stompFrameBytes("CONNECTED", headers, ""));
         if (live.fault == PresenceFault::ErrorAfterConnect) refuse("Session revoked", "ERROR after CONNECT");
     } else if (frame.command == "SUBSCRIBE") {
@@ -177,7 +179,8 @@ void PresenceFace::handle(Live& live, const StompFrameIn& frame) {
             for (PresenceSession& other : sessions_)
                 if (&other != &session && other.userId == session.userId) other.subscription.clear();
             session.subscription = *destination;
-            if (live.fault == PresenceFault::ErrorAfterSubscribe) refuse("Queue deleted", "ERROR after SUBSCRIBE");
+            if (live.fault == PresenceFault::ErrorAfterSubscribe)
+                refuse("Queue deleted", "ERROR after SUBSCRIBE");
         }
     } else if (frame.command == "ACK") {
         const std::string* id = frame.header("message-id");
@@ -208,9 +211,8 @@ void PresenceFace::pipe(Live& live, const StompFrameIn& frame) {
     const size_t scheme = url.find("://");
     const size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
     const size_t pathStart = url.find('/', authorityStart);
-    const std::string authority = url.substr(authorityStart, pathStart == std::string::npos
-                                                                  ? std::string::npos
-                                                                  : pathStart - authorityStart);
+    const std::string authority = url.substr(
+        authorityStart, pathStart == std::string::npos ? std::string::npos : pathStart - authorityStart);
     request.target = pathStart == std::string::npos ? "/" : url.substr(pathStart);
     request.headers.emplace_back("Host", authority);
     if (const std::string* type = frame.header("X-HTTP-CONTENT-TYPE"))
@@ -247,15 +249,16 @@ std::string PresenceFace::push(int userId, const std::string& body, std::chrono:
 }
 
 std::string PresenceFace::pushUserOnline(int toUser, int friendId, const std::string& name, bool online) {
-    return push(toUser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><user><id>" + std::to_string(friendId) +
-                            "</id><name>" + xmlEscape(name) + "</name><online>" + (online ? "true" : "false") +
-                            "</online></user></resources>");
+    return push(toUser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><user><id>" +
+                            std::to_string(friendId) + "</id><name>" + xmlEscape(name) + "</name><online>" +
+                            (online ? "true" : "false") + "</online></user></resources>");
 }
 
-std::string PresenceFace::pushPost(int toUser, int postId, const std::string& author, const std::string& body) {
-    return push(toUser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><post><id>" + std::to_string(postId) +
-                            "</id><author_name>" + xmlEscape(author) + "</author_name><body>" + xmlEscape(body) +
-                            "</body></post></resources>");
+std::string PresenceFace::pushPost(int toUser, int postId, const std::string& author,
+                                   const std::string& body) {
+    return push(toUser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><post><id>" +
+                            std::to_string(postId) + "</id><author_name>" + xmlEscape(author) +
+                            "</author_name><body>" + xmlEscape(body) + "</body></post></resources>");
 }
 
 bool PresenceFace::sendError(int userId, const std::string& message, const std::string& body) {

@@ -65,7 +65,7 @@ struct PresenceSession {
     int connection = 0;
     std::string sessionId;
     int userId = 0;
-    std::string subscription;  // the destination subscribed, empty when none
+    std::string subscription;          // the destination subscribed, empty when none
     std::vector<StompFrameIn> frames;  // received, in order
     std::string ended;                 // empty while open: the cause otherwise
 };
@@ -116,7 +116,8 @@ private:
     void pipe(Live& live, const StompFrameIn& frame);
     void queue(Live& live, std::string bytes);
     void endLocked(Live& live, std::string cause);
-    std::string messageLocked(Live& live, const std::string& body, std::vector<std::pair<std::string, std::string>> extra);
+    std::string messageLocked(Live& live, const std::string& body,
+                              std::vector<std::pair<std::string, std::string>> extra);
 
     Model& model_;
     PipeHandler pipe_;

@@ -90,7 +90,8 @@ TestServer::TestServer(Options options)
       log_(options_.onEvent) {
     https_.listener_ = std::make_unique<Listener>(
         "https", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Https, "https"); });
-    presence_ = std::make_unique<PresenceFace>(model_, [this](Request r) { return answerPiped(std::move(r)); });
+    presence_ =
+        std::make_unique<PresenceFace>(model_, [this](Request r) { return answerPiped(std::move(r)); });
     presenceListener_.listener_ = std::make_unique<Listener>(
         "presence", [this](Stream& s, int n, ConnectionFault f) { servePresence(s, n, f); });
     if (options_.plainHttp)
@@ -221,8 +222,8 @@ void TestServer::servePresence(Stream& stream, int number, ConnectionFault fault
         stream.close(false);
         return ended("plaintext before TLS");
     }
-    SSL_CTX* ctx =
-        fault == ConnectionFault::LegacyTls ? pki_.legacyContext() : pki_.context(presenceListener_.certProfile());
+    SSL_CTX* ctx = fault == ConnectionFault::LegacyTls ? pki_.legacyContext()
+                                                       : pki_.context(presenceListener_.certProfile());
     std::string error;
     if (!stream.acceptTls(ctx, &error)) return ended("handshake failed: " + error);
     log_.updateConnection("presence", number, "open", stream.sni());
