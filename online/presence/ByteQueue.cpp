@@ -1,34 +1,61 @@
 #include "online/presence/ByteQueue.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace presence {
 
+void ByteQueue::makeRoom(size_t n) {
+    if (capacity_ - tail_ >= n) return;
+    const size_t live = size();
+    if (capacity_ - live >= n && head_ >= live) {
+        // Enough room once the live bytes move to the front (cheap: they are
+        // no more than the dead bytes before them).
+        std::memmove(data_.get(), data_.get() + head_, live);
+    } else {
+        const size_t capacity = std::max(capacity_ * 2, live + n);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (live) std::memcpy(grown.get(), data_.get() + head_, live);
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    head_ = 0;
+    tail_ = live;
+}
+
+void ByteQueue::append(std::string_view bytes) {
+    makeRoom(bytes.size());
+    if (!bytes.empty()) std::memcpy(data_.get() + tail_, bytes.data(), bytes.size());
+    tail_ += bytes.size();
+}
+
 char* ByteQueue::reserve(size_t n) {
-    compact();
-    const size_t live = data_.size();
-    data_.resize(live + n);
-    reserved_ = n;
-    return data_.data() + live;
+    makeRoom(n);
+    return data_.get() + tail_;
 }
 
 void ByteQueue::commit(size_t written) {
-    if (written > reserved_) written = reserved_;
-    data_.resize(data_.size() - reserved_ + written);
-    reserved_ = 0;
+    tail_ = std::min(capacity_, tail_ + written);
 }
 
 void ByteQueue::take(size_t n, std::string& out) {
-    if (n > size()) n = size();
-    out.append(data_, head_, n);
+    n = std::min(n, size());
+    out.append(data_.get() + head_, n);
     head_ += n;
-    if (head_ == data_.size()) clear();
+    if (head_ == tail_) head_ = tail_ = 0;
 }
 
 void ByteQueue::prepend(std::string_view bytes) {
-    data_.erase(0, head_);
-    head_ = 0;
-    data_.insert(0, bytes);
+    if (head_ >= bytes.size()) {
+        head_ -= bytes.size();
+    } else {
+        const std::string live(view());
+        clear();
+        append(bytes);
+        append(live);
+        return;
+    }
+    if (!bytes.empty()) std::memcpy(data_.get() + head_, bytes.data(), bytes.size());
 }
 
 size_t ByteQueue::findEndOf(std::string_view term, size_t from) const {
@@ -44,15 +71,7 @@ size_t ByteQueue::findEndOf(std::string_view term, size_t from) const {
 }
 
 void ByteQueue::clear() {
-    data_.clear();
-    head_ = 0;
-}
-
-void ByteQueue::compact() {
-    if (head_ > 0 && head_ >= data_.size() - head_) {
-        data_.erase(0, head_);
-        head_ = 0;
-    }
+    head_ = tail_ = 0;
 }
 
 }  // namespace presence

@@ -1,12 +1,14 @@
 #pragma once
 // Bytes received but not yet handed to a read: appended at the back, taken
 // from the front, scanned with memchr/memmem. Taking from the front moves an
-// offset (the storage is compacted only when the dead front outgrows the
-// live bytes), so serving a burst of frames costs linear time, where removing
-// each consumed byte from the front of a plain buffer would be quadratic.
+// offset; the live bytes move to the front of the storage only when the
+// back lacks room, so serving a burst of frames costs linear time, where
+// removing each consumed byte from the front of a plain buffer would be
+// quadratic. Reserved room is not cleared.
 //
 // Not thread-safe: owned by one socket on one run loop.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,10 +16,10 @@ namespace presence {
 
 class ByteQueue {
 public:
-    size_t size() const { return data_.size() - head_; }
-    bool empty() const { return size() == 0; }
-    std::string_view view() const { return std::string_view(data_).substr(head_); }
-    void append(std::string_view bytes) { data_.append(bytes); }
+    size_t size() const { return tail_ - head_; }
+    bool empty() const { return tail_ == head_; }
+    std::string_view view() const { return std::string_view(data_.get() + head_, tail_ - head_); }
+    void append(std::string_view bytes);
     // Room for `n` bytes at the back: write into the answer, then commit(k).
     char* reserve(size_t n);
     void commit(size_t written);
@@ -31,10 +33,12 @@ public:
     void clear();
 
 private:
-    void compact();
-    std::string data_;
-    size_t head_ = 0;
-    size_t reserved_ = 0;  // bytes of data_ past the live ones made by reserve()
+    // Makes room for `n` more bytes after tail_.
+    void makeRoom(size_t n);
+    std::unique_ptr<char[]> data_;
+    size_t capacity_ = 0;
+    size_t head_ = 0;  // first live byte
+    size_t tail_ = 0;  // one past the last live byte
 };
 
 }  // namespace presence

@@ -70,6 +70,10 @@ core::Ref<OFAsyncSocket> OFAsyncSocket::socketWithDelegate(OFAsyncSocketDelegate
 OFAsyncSocket::~OFAsyncSocket() {
     delegate_ = nullptr;  // the owner is gone: nobody to tell
     close();
+    if (anchor_) {
+        anchor_->socket = nullptr;
+        if (anchor_->pending == 0) delete anchor_;  // else the last pending perform deletes it
+    }
 }
 
 // --- connecting ------------------------------------------------------------------
@@ -250,22 +254,47 @@ void OFAsyncSocket::scheduleDequeueRead() {
     if (flags_ & kDequeueReadScheduled) return;
     if (!loop_) loop_ = core::RunLoop::current();
     flags_ |= kDequeueReadScheduled;
-    loop_->post([weak = core::Weak<OFAsyncSocket>(this), generation = generation_] {
-        if (auto self = weak.lock(); self && generation == self->generation_) self->maybeDequeueRead();
-    });
+    performLater(Perform::DequeueRead);
 }
 
 void OFAsyncSocket::scheduleDequeueWrite() {
     if (flags_ & kDequeueWriteScheduled) return;
     if (!loop_) loop_ = core::RunLoop::current();
     flags_ |= kDequeueWriteScheduled;
-    loop_->post([weak = core::Weak<OFAsyncSocket>(this), generation = generation_] {
-        if (auto self = weak.lock(); self && generation == self->generation_) self->maybeDequeueWrite();
-    });
+    performLater(Perform::DequeueWrite);
+}
+
+void OFAsyncSocket::performLater(Perform what) {
+    if (!anchor_) anchor_ = new PerformAnchor{this, 0};
+    ++anchor_->pending;
+    const uint64_t packed = (generation_ << 2) | static_cast<uint64_t>(what);
+    if (!loop_->post([anchor = anchor_, packed] { runPerform(anchor, packed); })) --anchor_->pending;
+}
+
+void OFAsyncSocket::runPerform(PerformAnchor* anchor, uint64_t packed) {
+    --anchor->pending;
+    OFAsyncSocket* socket = anchor->socket;
+    if (!socket) {
+        if (anchor->pending == 0) delete anchor;
+        return;
+    }
+    if ((packed >> 2) != (socket->generation_ & (UINT64_MAX >> 2))) return;  // closed since
+    const auto self = core::keepAlive(socket);
+    switch (static_cast<Perform>(packed & 3)) {
+        case Perform::DequeueRead:
+            return socket->maybeDequeueRead();
+        case Perform::DequeueWrite:
+            return socket->maybeDequeueWrite();
+        case Perform::Disconnect:
+            return socket->disconnect();
+    }
 }
 
 void OFAsyncSocket::serveNowForBenchmark() {
-    maybeDequeueRead();
+    if (currentRead_)
+        doBytesAvailable();
+    else
+        maybeDequeueRead();
     maybeDequeueWrite();
 }
 
@@ -283,8 +312,8 @@ void OFAsyncSocket::maybeDequeueRead() {
             updateInterest();
         return;
     }
-    currentRead_ = std::make_unique<ReadPacket>(std::move(readQueue_.front()));
-    readQueue_.pop_front();
+    currentRead_.emplace(readQueue_.take());
+    ++readSerial_;
     if (currentRead_->kind == ReadPacket::Kind::Tls) return maybeStartTLS();
     if (currentRead_->timeout >= 0)
         readTimer_ = startTimer(currentRead_->timeout, &OFAsyncSocket::doReadTimeout);
@@ -345,7 +374,7 @@ void OFAsyncSocket::doBytesAvailable() {
             }
             size_t want;
             if (flags_ & kEnablePreBuffering) {
-                want = std::max(kPreBufferSize, std::min(kReadChunk, partial_.size()));
+                want = kReadChunk;
                 if (read.maxLength >= 1) want = std::min(want, limit - partial_.size());
             } else {
                 want = readLengthForTerm(partial_.view(), read.term);
@@ -414,9 +443,12 @@ void OFAsyncSocket::completeCurrentRead() {
     if (!currentRead_)
         throw core::Exception(core::kInternalInconsistency,
                               "Trying to complete current read when there is no current read.");
-    ReadPacket* read = currentRead_.get();
-    if (delegate_) delegate_->onSocketDidReadData(this, read->buffer, read->tag);
-    if (currentRead_.get() == read) endCurrentRead();
+    const uint64_t serial = readSerial_;
+    // The bytes leave the packet first: the delegate may close the socket.
+    const std::string data = std::move(currentRead_->buffer);
+    const long tag = currentRead_->tag;
+    if (delegate_) delegate_->onSocketDidReadData(this, data, tag);
+    if (currentRead_ && readSerial_ == serial) endCurrentRead();
 }
 
 void OFAsyncSocket::endCurrentRead() {
@@ -465,8 +497,8 @@ void OFAsyncSocket::maybeDequeueWrite() {
             disconnect();
         return;
     }
-    currentWrite_ = std::make_unique<WritePacket>(std::move(writeQueue_.front()));
-    writeQueue_.pop_front();
+    currentWrite_.emplace(writeQueue_.take());
+    ++writeSerial_;
     if (currentWrite_->tlsMarker) return maybeStartTLS();
     if (currentWrite_->timeout >= 0)
         writeTimer_ = startTimer(currentWrite_->timeout, &OFAsyncSocket::doWriteTimeout);
@@ -506,9 +538,9 @@ void OFAsyncSocket::completeCurrentWrite() {
     if (!currentWrite_)
         throw core::Exception(core::kInternalInconsistency,
                               "Trying to complete current write when there is no current write.");
-    WritePacket* write = currentWrite_.get();
-    if (delegate_) delegate_->onSocketDidWriteData(this, write->tag);
-    if (currentWrite_.get() == write) endCurrentWrite();
+    const uint64_t serial = writeSerial_;
+    if (delegate_) delegate_->onSocketDidWriteData(this, currentWrite_->tag);
+    if (currentWrite_ && writeSerial_ == serial) endCurrentWrite();
 }
 
 void OFAsyncSocket::endCurrentWrite() {
@@ -633,9 +665,7 @@ void OFAsyncSocket::maybeScheduleDisconnect() {
     if ((flags_ & kDisconnectAfterReads) && !readsIdle) return;
     if ((flags_ & kDisconnectAfterWrites) && !writesIdle) return;
     if (!loop_) return disconnect();
-    loop_->post([weak = core::Weak<OFAsyncSocket>(this), generation = generation_] {
-        if (auto self = weak.lock(); self && generation == self->generation_) self->disconnect();
-    });
+    performLater(Perform::Disconnect);
 }
 
 void OFAsyncSocket::closeWithError(const core::Error* error) {

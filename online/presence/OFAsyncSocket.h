@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,8 @@ public:
         kDequeueReadScheduled = 0x0200,
         kDequeueWriteScheduled = 0x0400,
     };
-    static constexpr size_t kPreBufferSize = 256;  // the least a pre-buffered read asks the stream for
-    static constexpr size_t kReadChunk = 16384;    // what it asks for when the stream may hold more
+    static constexpr size_t kPreBufferSize = 256;  // free space a read-all read asks the stream to fill
+    static constexpr size_t kReadChunk = 16384;    // what a pre-buffered terminator read asks for
     static constexpr size_t kWriteChunk = 4096;
 
     static core::Ref<OFAsyncSocket> socketWithDelegate(OFAsyncSocketDelegate* delegate, int32_t userData = 0);
@@ -156,8 +157,9 @@ public:
     // While closing with an error: the bytes received but not handed over.
     std::string unreadData();
 
-    // Serves queued reads and writes at once instead of on a later pass
-    // (benchmarks of the read path without the run loop's own cost).
+    // Serves the current read as if the stream had become readable (or
+    // dequeues the next one) at once instead of on a later pass: benchmarks
+    // of the read path without the run loop's own cost.
     void serveNowForBenchmark();
     // Stream reads and write slices so far (tests check the slicing).
     size_t streamReadCount() const { return streamReads_; }
@@ -188,6 +190,40 @@ private:
         double timeout = -1;
         long tag = 0;
     };
+
+    // A FIFO over a vector that keeps its storage: queueing a read per
+    // frame allocates nothing once warm.
+    template <class T>
+    class PacketQueue {
+    public:
+        bool empty() const { return head_ == items_.size(); }
+        size_t size() const { return items_.size() - head_; }
+        void push_back(T item) { items_.push_back(std::move(item)); }
+        T take() {
+            T item = std::move(items_[head_++]);
+            if (empty()) clear();
+            return item;
+        }
+        void clear() {
+            items_.clear();
+            head_ = 0;
+        }
+
+    private:
+        std::vector<T> items_;
+        size_t head_ = 0;
+    };
+
+    // Zero-delay performs aimed at the socket go through an anchor that
+    // outlives it while performs are pending, so a perform never keeps the
+    // socket alive (nor reaches a dead one) and its closure needs no heap.
+    struct PerformAnchor {
+        OFAsyncSocket* socket = nullptr;
+        uint32_t pending = 0;
+    };
+    enum class Perform : uint64_t { DequeueRead, DequeueWrite, Disconnect };
+    void performLater(Perform what);
+    static void runPerform(PerformAnchor* anchor, uint64_t packed);
 
     void onSocketEvent(unsigned events);
     void finishConnecting();
@@ -231,16 +267,19 @@ private:
     std::unique_ptr<SocketStream> plain_;  // the connection (owns the fd)
     std::unique_ptr<TlsStream> tls_;       // over plain_'s fd once an upgrade began
     core::Ref<core::Timer> connectTimer_;
-    std::deque<ReadPacket> readQueue_;
-    std::unique_ptr<ReadPacket> currentRead_;
+    PacketQueue<ReadPacket> readQueue_;
+    std::optional<ReadPacket> currentRead_;
+    uint64_t readSerial_ = 0;  // bumped per read taken: tells a read still current after a call-back
     core::Ref<core::Timer> readTimer_;
     ByteQueue partial_;
-    std::deque<WritePacket> writeQueue_;
-    std::unique_ptr<WritePacket> currentWrite_;
+    PacketQueue<WritePacket> writeQueue_;
+    std::optional<WritePacket> currentWrite_;
+    uint64_t writeSerial_ = 0;
     core::Ref<core::Timer> writeTimer_;
     core::Ref<core::Timer> disconnectTimer_;
     bool peerClosed_ = false;
-    uint64_t generation_ = 0;  // bumped by close: stale posted dequeues do nothing
+    uint64_t generation_ = 0;  // bumped by close: stale performs do nothing
+    PerformAnchor* anchor_ = nullptr;
     size_t streamReads_ = 0;
     std::vector<size_t> writeSlices_;
 };

@@ -46,10 +46,10 @@ const std::vector<Seed> kJson = {
 using namespace std::string_literals;
 const std::vector<Seed> kStomp = {
     {"connected.stomp", ("CONNECTED\nsession:S1\n\n\0\nMESSAGE\ndestination:/queue/presence.1.ab:c\n"
-                                    "message-id:S1-1\ncontent-type:text/xml\n\n<resources><user><id>2</id>"
-                                    "<online>true</online></user></resources>\n\0"s)},
+                         "message-id:S1-1\ncontent-type:text/xml\n\n<resources><user><id>2</id>"
+                         "<online>true</online></user></resources>\n\0"s)},
     {"pipe.stomp", ("MESSAGE\nX-HTTP-REQUEST:R-1\nX-HTTP-STATUS:200\nmessage-id:S1-2\n\nline 1\n\nline 3\n\0"
-                               "ERROR\nmessage:Access refused\n\nbye\n\0"s)},
+                    "ERROR\nmessage:Access refused\n\nbye\n\0"s)},
     {"crlf.stomp", ("RECEIPT\r\nreceipt-id:9\r\nflag\nk:1\nk:2\n\n\0"s)},
 };
 
