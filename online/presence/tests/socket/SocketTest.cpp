@@ -56,6 +56,7 @@ struct Recorder : OFAsyncSocketDelegate {
         if (e) error = *e;
         order.push_back("willDisconnect");
     }
+    void onSocketDidSecure(OFAsyncSocket*, bool ok) override { order.push_back(ok ? "secured" : "not secured"); }
     void onSocketDidDisconnect(OFAsyncSocket*) override {
         ++disconnects;
         order.push_back("didDisconnect");
@@ -300,6 +301,24 @@ TEST_F(SocketTest, DisconnectAfterWritingWaitsForTheWriteInProgress) {
     ASSERT_TRUE(runUntil([&] { return rec_.disconnects == 1; }));
     EXPECT_EQ(rec_.writes, std::vector<long>{1});
     EXPECT_EQ(receive(200), std::string(100, 'z'));
+}
+
+TEST_F(SocketTest, TlsWaitsForTheWriteBeforeItAndAFailedUpgradeClosesInsteadOfGoingOnInClear) {
+    connect();
+    socket_->writeData("clear", -1, 1);
+    socket_->startTLS({"presence.zz.test"});
+    socket_->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 2);
+    socket_->writeData("secret", -1, 3);
+    // The write queued before the upgrade goes out in clear, then the ClientHello.
+    ASSERT_TRUE(runUntil([&] { return !rec_.writes.empty(); }));
+    EXPECT_EQ(receive(5), "clear");
+    spin();
+    EXPECT_EQ(receive(1), "\x16") << "a TLS handshake record follows";
+    send(std::string("ready\0", 6));  // not TLS: the upgrade fails
+    ASSERT_TRUE(runUntil([&] { return rec_.disconnects == 1; }));
+    EXPECT_EQ(rec_.order, (std::vector<std::string>{"write", "not secured", "willDisconnect", "didDisconnect"}));
+    EXPECT_TRUE(rec_.reads.empty()) << "reads queued after the upgrade wait for it";
+    EXPECT_EQ(rec_.writes, std::vector<long>{1}) << "nothing queued after the upgrade leaves in clear";
 }
 
 TEST_F(SocketTest, StartRefusedByTheDelegateNeverReportsADisconnect) {
