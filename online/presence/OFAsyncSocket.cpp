@@ -70,10 +70,7 @@ core::Ref<OFAsyncSocket> OFAsyncSocket::socketWithDelegate(OFAsyncSocketDelegate
 OFAsyncSocket::~OFAsyncSocket() {
     delegate_ = nullptr;  // the owner is gone: nobody to tell
     close();
-    if (anchor_) {
-        anchor_->socket = nullptr;
-        if (anchor_->pending == 0) delete anchor_;  // else the last pending perform deletes it
-    }
+    if (observer_ && loop_) loop_->removeObserver(observer_);
 }
 
 // --- connecting ------------------------------------------------------------------
@@ -253,41 +250,42 @@ void OFAsyncSocket::startTLS(TlsSettings settings) {
 void OFAsyncSocket::scheduleDequeueRead() {
     if (flags_ & kDequeueReadScheduled) return;
     if (!loop_) loop_ = core::RunLoop::current();
-    flags_ |= kDequeueReadScheduled;
     performLater(Perform::DequeueRead);
 }
 
 void OFAsyncSocket::scheduleDequeueWrite() {
     if (flags_ & kDequeueWriteScheduled) return;
     if (!loop_) loop_ = core::RunLoop::current();
-    flags_ |= kDequeueWriteScheduled;
     performLater(Perform::DequeueWrite);
 }
 
 void OFAsyncSocket::performLater(Perform what) {
-    if (!anchor_) anchor_ = new PerformAnchor{this, 0};
-    ++anchor_->pending;
-    const uint64_t packed = (generation_ << 2) | static_cast<uint64_t>(what);
-    if (!loop_->post([anchor = anchor_, packed] { runPerform(anchor, packed); })) --anchor_->pending;
+    switch (what) {
+        case Perform::DequeueRead:
+            flags_ |= kDequeueReadScheduled;
+            break;
+        case Perform::DequeueWrite:
+            flags_ |= kDequeueWriteScheduled;
+            break;
+        case Perform::Disconnect:
+            disconnectScheduled_ = true;
+            break;
+    }
+    if (!observer_) observer_ = loop_->addObserver([this] { runPerforms(); });
+    loop_->wake();
 }
 
-void OFAsyncSocket::runPerform(PerformAnchor* anchor, uint64_t packed) {
-    --anchor->pending;
-    OFAsyncSocket* socket = anchor->socket;
-    if (!socket) {
-        if (anchor->pending == 0) delete anchor;
-        return;
-    }
-    if ((packed >> 2) != (socket->generation_ & (UINT64_MAX >> 2))) return;  // closed since
-    const auto self = core::keepAlive(socket);
-    switch (static_cast<Perform>(packed & 3)) {
-        case Perform::DequeueRead:
-            return socket->maybeDequeueRead();
-        case Perform::DequeueWrite:
-            return socket->maybeDequeueWrite();
-        case Perform::Disconnect:
-            return socket->disconnect();
-    }
+void OFAsyncSocket::runPerforms() {
+    const bool read = flags_ & kDequeueReadScheduled;
+    const bool write = flags_ & kDequeueWriteScheduled;
+    const bool disconnectNow = disconnectScheduled_;
+    if (!read && !write && !disconnectNow) return;
+    disconnectScheduled_ = false;
+    const auto self = core::keepAlive(this);
+    const uint64_t generation = generation_;
+    if (read) maybeDequeueRead();
+    if (write && generation == generation_) maybeDequeueWrite();
+    if (disconnectNow && generation == generation_) disconnect();
 }
 
 void OFAsyncSocket::serveNowForBenchmark() {
@@ -709,6 +707,7 @@ void OFAsyncSocket::close() {
     fd_ = -1;
     secure_ = false;
     peerClosed_ = false;
+    disconnectScheduled_ = false;
     ++generation_;
     const bool announced = flags_ & kDidPassConnectMethod;
     flags_ &= kEnablePreBuffering;

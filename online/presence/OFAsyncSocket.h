@@ -214,16 +214,14 @@ private:
         size_t head_ = 0;
     };
 
-    // Zero-delay performs aimed at the socket go through an anchor that
-    // outlives it while performs are pending, so a perform never keeps the
-    // socket alive (nor reaches a dead one) and its closure needs no heap.
-    struct PerformAnchor {
-        OFAsyncSocket* socket = nullptr;
-        uint32_t pending = 0;
-    };
-    enum class Perform : uint64_t { DequeueRead, DequeueWrite, Disconnect };
+    // Zero-delay performs aimed at the socket (dequeues, a deferred
+    // disconnect) are flags run by a run-loop observer of the socket at the
+    // start of the next pass (the loop is woken for it): a perform never
+    // keeps a dropped socket alive, never reaches a dead one, and costs no
+    // allocation. The observer goes with the socket.
+    enum class Perform { DequeueRead, DequeueWrite, Disconnect };
     void performLater(Perform what);
-    static void runPerform(PerformAnchor* anchor, uint64_t packed);
+    void runPerforms();
 
     void onSocketEvent(unsigned events);
     void finishConnecting();
@@ -278,8 +276,9 @@ private:
     core::Ref<core::Timer> writeTimer_;
     core::Ref<core::Timer> disconnectTimer_;
     bool peerClosed_ = false;
-    uint64_t generation_ = 0;  // bumped by close: stale performs do nothing
-    PerformAnchor* anchor_ = nullptr;
+    uint64_t generation_ = 0;  // bumped by close
+    core::RunLoop::ObserverId observer_ = 0;
+    bool disconnectScheduled_ = false;
     size_t streamReads_ = 0;
     std::vector<size_t> writeSlices_;
 };
