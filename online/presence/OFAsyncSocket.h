@@ -28,7 +28,6 @@
 // reference from inside one. Programming errors (connecting without a
 // delegate or while connected) throw core::Exception "AsyncSocketException".
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>

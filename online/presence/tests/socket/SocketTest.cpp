@@ -56,7 +56,9 @@ struct Recorder : OFAsyncSocketDelegate {
         if (e) error = *e;
         order.push_back("willDisconnect");
     }
-    void onSocketDidSecure(OFAsyncSocket*, bool ok) override { order.push_back(ok ? "secured" : "not secured"); }
+    void onSocketDidSecure(OFAsyncSocket*, bool ok) override {
+        order.push_back(ok ? "secured" : "not secured");
+    }
     void onSocketDidDisconnect(OFAsyncSocket*) override {
         ++disconnects;
         order.push_back("didDisconnect");
@@ -316,7 +318,8 @@ TEST_F(SocketTest, TlsWaitsForTheWriteBeforeItAndAFailedUpgradeClosesInsteadOfGo
     EXPECT_EQ(receive(1), "\x16") << "a TLS handshake record follows";
     send(std::string("ready\0", 6));  // not TLS: the upgrade fails
     ASSERT_TRUE(runUntil([&] { return rec_.disconnects == 1; }));
-    EXPECT_EQ(rec_.order, (std::vector<std::string>{"write", "not secured", "willDisconnect", "didDisconnect"}));
+    EXPECT_EQ(rec_.order,
+              (std::vector<std::string>{"write", "not secured", "willDisconnect", "didDisconnect"}));
     EXPECT_TRUE(rec_.reads.empty()) << "reads queued after the upgrade wait for it";
     EXPECT_EQ(rec_.writes, std::vector<long>{1}) << "nothing queued after the upgrade leaves in clear";
 }

@@ -11,6 +11,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/net/TrustRegistry.h"
+#include "platform/net/UrlConnection.h"
 #include "tools/testserver/testing/Fixture.h"
 
 namespace presence {
@@ -128,6 +129,56 @@ TEST_F(StompClientTest, EveryWrongCertificateFailsBeforeAnythingIsSent) {
     srv().presenceListener().setCertProfile(CertProfile::Good);
     start(std::to_string(user_), token_);
     EXPECT_TRUE(runUntil([&] { return events_.connects == 1; }));
+}
+
+// The socket under the client: each bad certificate ends the connection with
+// the URL loading's certificate codes, a bad date apart from the rest.
+struct TlsOutcome : OFAsyncSocketDelegate {
+    std::optional<bool> secured;
+    std::optional<core::Error> error;
+    bool disconnected = false;
+    void onSocketDidConnectToHost(OFAsyncSocket* s, const std::string&, uint16_t) override {
+        s->startTLS({});
+    }
+    void onSocketDidSecure(OFAsyncSocket*, bool ok) override { secured = ok; }
+    void onSocketWillDisconnectWithError(OFAsyncSocket*, const core::Error* e) override {
+        if (e) error = *e;
+    }
+    void onSocketDidDisconnect(OFAsyncSocket*) override { disconnected = true; }
+};
+
+TEST_F(StompClientTest, BadCertificatesEndTheSocketWithTheirErrorCodes) {
+    using testserver::CertProfile;
+    const std::pair<CertProfile, int> cases[] = {
+        {CertProfile::Expired, net::kUrlErrorServerCertificateHasBadDate},
+        {CertProfile::NotYetValid, net::kUrlErrorServerCertificateHasBadDate},
+        {CertProfile::SelfSigned, net::kUrlErrorServerCertificateUntrusted},
+        {CertProfile::UnknownCa, net::kUrlErrorServerCertificateUntrusted},
+        {CertProfile::WrongHost, net::kUrlErrorServerCertificateUntrusted},
+        {CertProfile::CnOnly, net::kUrlErrorServerCertificateUntrusted},
+    };
+    for (const auto& [profile, code] : cases) {
+        SCOPED_TRACE(testserver::profileName(profile));
+        srv().presenceListener().setCertProfile(profile);
+        TlsOutcome outcome;
+        auto socket = OFAsyncSocket::socketWithDelegate(&outcome);
+        core::Error error;
+        ASSERT_TRUE(socket->connectToHost(testserver::TestServer::presenceHost(),
+                                          static_cast<uint16_t>(srv().presencePort()), 5, &error));
+        ASSERT_TRUE(runUntil([&] { return outcome.disconnected; }));
+        EXPECT_EQ(outcome.secured, false);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain, net::kUrlErrorDomain);
+        EXPECT_EQ(outcome.error->code, code) << outcome.error->message;
+    }
+}
+
+TEST_F(StompClientTest, ConnectedWithoutSessionLeavesNoSessionId) {
+    srv().presence().setFault(testserver::PresenceFault::ConnectedWithoutSession);
+    start(std::to_string(user_), token_);
+    ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
+    EXPECT_FALSE(client_->hasSessionId());
+    EXPECT_EQ(client_->sessionId(), "");
 }
 
 TEST_F(StompClientTest, WrongCredentialsGetAnErrorFrameAndTheConnectionEnds) {
