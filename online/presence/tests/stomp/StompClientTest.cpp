@@ -173,6 +173,20 @@ TEST_F(StompClientTest, BadCertificatesEndTheSocketWithTheirErrorCodes) {
     }
 }
 
+TEST_F(StompClientTest, ConnectionFaultsEndTheConnectionBeforeAnyFrame) {
+    using testserver::ConnectionFault;
+    for (ConnectionFault fault : {ConnectionFault::Close, ConnectionFault::Reset, ConnectionFault::Plaintext,
+                                  ConnectionFault::AlertThenClose, ConnectionFault::LegacyTls}) {
+        SCOPED_TRACE(testserver::connectionFaultName(fault));
+        events_ = Events{};
+        srv().presenceListener().nextConnections(1).fault(fault);
+        start(std::to_string(user_), token_);
+        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
+        EXPECT_EQ(events_.connects, 0);
+    }
+    EXPECT_TRUE(srv().presence().sessions().empty());
+}
+
 TEST_F(StompClientTest, ConnectedWithoutSessionLeavesNoSessionId) {
     srv().presence().setFault(testserver::PresenceFault::ConnectedWithoutSession);
     start(std::to_string(user_), token_);
