@@ -40,6 +40,19 @@ const std::vector<Seed> kJson = {
     {"nested.json", R"([[[[{"a":[{"b":[[]]}]}]]]])"},
 };
 
+// STOMP frames as the presence server sends them: a burst of frames (the
+// fuzz target splits at NUL), a leading LF, colons in values, CRLF lines,
+// a pipe reply and an ERROR.
+using namespace std::string_literals;
+const std::vector<Seed> kStomp = {
+    {"connected.stomp", ("CONNECTED\nsession:S1\n\n\0\nMESSAGE\ndestination:/queue/presence.1.ab:c\n"
+                         "message-id:S1-1\ncontent-type:text/xml\n\n<resources><user><id>2</id>"
+                         "<online>true</online></user></resources>\n\0"s)},
+    {"pipe.stomp", ("MESSAGE\nX-HTTP-REQUEST:R-1\nX-HTTP-STATUS:200\nmessage-id:S1-2\n\nline 1\n\nline 3\n\0"
+                    "ERROR\nmessage:Access refused\n\nbye\n\0"s)},
+    {"crlf.stomp", ("RECEIPT\r\nreceipt-id:9\r\nflag\nk:1\nk:2\n\n\0"s)},
+};
+
 const std::vector<Seed> kXml = {
     {"document.xml",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -133,6 +146,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(out);
         for (const auto& [name, text] : kJson) writeFile(out / name, text);
         for (const auto& [name, text] : kXml) writeFile(out / name, text);
+        for (const auto& [name, text] : kStomp) writeFile(out / name, text);
         writeFile(out / "orthogonal.tmx", tmx("orthogonal", "", kTilesBase64));
         writeFile(out / "isometric-zlib.tmx", tmx("isometric", " compression=\"gzip\"", kTilesZlib));
         writeFile(out / "hexagonal-gzip.tmx", tmx("hexagonal", " compression=\"gzip\"", kTilesGzip));
