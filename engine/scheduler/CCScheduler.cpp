@@ -36,21 +36,12 @@ bool CCTimer::initWithTarget(Object* target, SchedulerSelector selector, float i
     CORE_ASSERT(static_cast<bool>(selector), "Argument selector must be non-nil");
     target_ = target;
     selector_ = selector;
-    elapsed_ = -1;
-    interval_ = interval;
+    clock_ = CCTimerClock{-1, interval};
     return true;
 }
 
 void CCTimer::update(float dt) {
-    if (elapsed_ == -1) {
-        elapsed_ = 0;
-    } else {
-        elapsed_ += dt;
-    }
-    if (elapsed_ >= interval_) {
-        selector_(target_, elapsed_);
-        elapsed_ = 0;
-    }
+    if (clock_.gather(dt)) selector_(target_, clock_.take());
 }
 
 std::string CCTimer::description() const {
@@ -138,12 +129,12 @@ void CCScheduler::tick(float dt) {
         if (!record->paused) {
             for (record->timerIndex = 0; record->timerIndex < static_cast<int64_t>(record->timers.size());
                  ++record->timerIndex) {
-                CCTimer* timer = record->timers[static_cast<size_t>(record->timerIndex)];
-                record->currentTimer = timer;
-                record->currentTimerSalvaged = false;
-                timer->update(dt);
-                if (record->currentTimerSalvaged) timer->release();
-                record->currentTimer = nullptr;
+                Timer& timer = record->timers[static_cast<size_t>(record->timerIndex)];
+                // The count restarts before the call, which may add or remove
+                // timers and so move the array: the selector is read before
+                // its member runs (Selector.h), and nothing of `timer` is
+                // touched after it.
+                if (timer.clock.gather(dt)) timer.selector(record->target, timer.clock.take());
             }
         }
         TimerRecord* next = record->next;
@@ -157,8 +148,6 @@ void CCScheduler::finishTick() {
     // After a throwing call-back the current record may still be mid-turn.
     if (TimerRecord* record = currentTarget_) {
         currentTarget_ = nullptr;
-        if (record->currentTimer && record->currentTimerSalvaged) record->currentTimer->release();
-        record->currentTimer = nullptr;
         if (currentTargetSalvaged_ && record->timers.empty()) removeRecord(record);
     }
     inUpdateWalk_ = false;
@@ -182,7 +171,6 @@ void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, f
         record = new TimerRecord;
         record->target = target;
         record->paused = paused;
-        record->timers.reserve(10);
         target->retain();
         record->prev = recordsTail_;
         (recordsTail_ ? recordsTail_->next : recordsHead_) = record;
@@ -195,13 +183,13 @@ void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, f
             "CCScheduler. Trying to schedule a selector with a pause value different than the target");
     }
 
-    for (CCTimer* timer : record->timers) {
-        if (timer->selector() == selector) {
-            timer->setInterval(interval);
+    for (Timer& timer : record->timers) {
+        if (timer.selector == selector) {
+            timer.clock.interval = interval;
             return;
         }
     }
-    record->timers.push_back(CCTimer::timerWithTarget(target, selector, interval).detach());
+    record->timers.push_back(Timer{selector, CCTimerClock{-1, interval}});
 }
 
 void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target) {
@@ -213,15 +201,9 @@ void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target)
     if (found == hashForSelectors_.end()) return;
     TimerRecord* record = found->second;
     for (size_t i = 0; i < record->timers.size(); ++i) {
-        CCTimer* timer = record->timers[i];
-        if (!(timer->selector() == selector)) continue;
+        if (!(record->timers[i].selector == selector)) continue;
 
-        if (timer == record->currentTimer && !record->currentTimerSalvaged) {
-            timer->retain();  // alive until its own call returns
-            record->currentTimerSalvaged = true;
-        }
         record->timers.erase(record->timers.begin() + static_cast<std::ptrdiff_t>(i));
-        timer->release();
         // The tick's next increment must land on the timer that moved into slot i.
         if (record->timerIndex >= static_cast<int64_t>(i)) --record->timerIndex;
 
@@ -242,15 +224,7 @@ void CCScheduler::unscheduleAllSelectorsForTarget(Object* target) {
     auto found = hashForSelectors_.find(target);
     if (found != hashForSelectors_.end()) {
         TimerRecord* record = found->second;
-        if (record->currentTimer && !record->currentTimerSalvaged) {
-            record->currentTimer->retain();
-            record->currentTimerSalvaged = true;
-        }
-        while (!record->timers.empty()) {
-            CCTimer* timer = record->timers.back();
-            record->timers.pop_back();
-            timer->release();
-        }
+        record->timers.clear();
         if (record == currentTarget_) {
             currentTargetSalvaged_ = true;
         } else {
@@ -277,11 +251,6 @@ void CCScheduler::unscheduleAllSelectors() {
 }
 
 void CCScheduler::removeRecord(TimerRecord* record) {
-    while (!record->timers.empty()) {
-        CCTimer* timer = record->timers.back();
-        record->timers.pop_back();
-        timer->release();
-    }
     (record->prev ? record->prev->next : recordsHead_) = record->next;
     (record->next ? record->next->prev : recordsTail_) = record->prev;
     hashForSelectors_.erase(record->target);
