@@ -127,14 +127,26 @@ void CCScheduler::tick(float dt) {
         currentTarget_ = record;
         currentTargetSalvaged_ = false;
         if (!record->paused) {
-            for (record->timerIndex = 0; record->timerIndex < static_cast<int64_t>(record->timers.size());
-                 ++record->timerIndex) {
-                Timer& timer = record->timers[static_cast<size_t>(record->timerIndex)];
-                // The count restarts before the call, which may add or remove
-                // timers and so move the array: the selector is read before
-                // its member runs (Selector.h), and nothing of `timer` is
-                // touched after it.
-                if (timer.clock.gather(dt)) timer.selector(record->target, timer.clock.take());
+            // The array, its size and the index are read again only after a
+            // call that added or removed timers (timersChanged_ moved): the
+            // removals correct record->timerIndex, and additions may move
+            // the array.
+            Timer* timers = record->timers.data();
+            int64_t count = static_cast<int64_t>(record->timers.size());
+            for (int64_t i = 0; i < count; ++i) {
+                record->timerIndex = i;
+                Timer& timer = timers[i];
+                if (!timer.clock.gather(dt)) continue;
+                // The count restarts before the call; the selector is read
+                // before its member runs (Selector.h), and nothing of `timer`
+                // is touched after it.
+                const uint64_t changes = timersChanged_;
+                timer.selector(record->target, timer.clock.take());
+                if (timersChanged_ != changes) {
+                    timers = record->timers.data();
+                    count = static_cast<int64_t>(record->timers.size());
+                    i = record->timerIndex;
+                }
             }
         }
         TimerRecord* next = record->next;
@@ -168,7 +180,7 @@ void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, f
     TimerRecord* record;
     auto found = hashForSelectors_.find(target);
     if (found == hashForSelectors_.end()) {
-        record = new TimerRecord;
+        record = records_.make();
         record->target = target;
         record->paused = paused;
         target->retain();
@@ -190,6 +202,7 @@ void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, f
         }
     }
     record->timers.push_back(Timer{selector, CCTimerClock{-1, interval}});
+    ++timersChanged_;
 }
 
 void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target) {
@@ -203,7 +216,8 @@ void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target)
     for (size_t i = 0; i < record->timers.size(); ++i) {
         if (!(record->timers[i].selector == selector)) continue;
 
-        record->timers.erase(record->timers.begin() + static_cast<std::ptrdiff_t>(i));
+        record->timers.erase(i);
+        ++timersChanged_;
         // The tick's next increment must land on the timer that moved into slot i.
         if (record->timerIndex >= static_cast<int64_t>(i)) --record->timerIndex;
 
@@ -225,6 +239,7 @@ void CCScheduler::unscheduleAllSelectorsForTarget(Object* target) {
     if (found != hashForSelectors_.end()) {
         TimerRecord* record = found->second;
         record->timers.clear();
+        ++timersChanged_;
         if (record == currentTarget_) {
             currentTargetSalvaged_ = true;
         } else {
@@ -255,7 +270,7 @@ void CCScheduler::removeRecord(TimerRecord* record) {
     (record->next ? record->next->prev : recordsTail_) = record->prev;
     hashForSelectors_.erase(record->target);
     Object* target = record->target;
-    delete record;
+    records_.free(record);
     releaseTarget(target);
 }
 
@@ -269,7 +284,7 @@ void CCScheduler::scheduleUpdate(Object* target, SchedulerSelector update, int32
     CORE_ASSERT(hashForUpdates_.find(target) == hashForUpdates_.end(),
                 "CCScheduler. The target already has an update scheduled. Unschedule it first");
 
-    auto* entry = new UpdateEntry;
+    UpdateEntry* entry = entries_.make();
     entry->update = update;
     entry->target = target;
     entry->priority = priority;
@@ -324,7 +339,7 @@ void CCScheduler::unscheduleUpdateForTarget(Object* target) {
         return;
     }
     unlink(entry);
-    delete entry;
+    entries_.free(entry);
     releaseTarget(target);
 }
 
@@ -337,7 +352,7 @@ void CCScheduler::sweepUpdates() {
             if (entry->markedForDeletion) {
                 unlink(entry);
                 releaseTarget(entry->target);
-                delete entry;
+                entries_.free(entry);
             }
             entry = next;
         }

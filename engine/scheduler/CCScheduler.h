@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/support/RecordStore.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Selector.h"
@@ -166,7 +167,7 @@ private:
     struct TimerRecord {
         TimerRecord* prev = nullptr;
         TimerRecord* next = nullptr;
-        std::vector<Timer> timers;
+        engine::InlineArray<Timer, 2> timers;
         core::Object* target = nullptr;  // retained once for all timers
         int64_t timerIndex = 0;          // may step to -1 while a removal corrects it
         bool paused = false;
@@ -194,6 +195,11 @@ private:
     std::unordered_map<const core::Object*, TimerRecord*> hashForSelectors_;
     TimerRecord* recordsHead_ = nullptr;
     TimerRecord* recordsTail_ = nullptr;
+    // Records made one after another lie side by side, so the walks read
+    // memory in order.
+    engine::RecordPool<UpdateEntry> entries_;
+    engine::RecordPool<TimerRecord> records_;
+    uint64_t timersChanged_ = 0;  // moves whenever a timer is added or removed
     TimerRecord* currentTarget_ = nullptr;
     bool currentTargetSalvaged_ = false;
 
