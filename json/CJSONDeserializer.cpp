@@ -16,7 +16,7 @@ core::Ref<CJSONScanner> scannerFor(std::string_view data, core::Error* error) {
     return CJSONScanner::scannerWithData(data);
 }
 
-// Lends the deserializer's scratch stacks to a scanner for one read.
+// Lends the deserializer's remembered container sizes to a scanner for one read.
 class ScratchLoan {
 public:
     ScratchLoan(CJSONScanner& scanner, CJSONScanner::Scratch& scratch)

@@ -2,8 +2,8 @@
 // (values, objects, arrays, strings, numbers); the public scans.
 #include "json/CJSONScanner.h"
 
+#include <algorithm>
 #include <cstring>
-#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -135,25 +135,38 @@ int hexValue(uint8_t c) {
     return -1;
 }
 
-// The elements of a closing container, from `mark` to the top of a scratch
-// stack. Inner containers get a vector of exactly their size. The outermost
-// open container (mark 0) takes the stack's buffer itself, saving a move of
-// every element (its spare capacity stays with it), and the stack gets a new
-// buffer of that size, which fits the next container exactly when records of
-// one shape come in a row (or, with the stacks kept by a deserializer, the
-// same container of the next document).
+// Where containers are built.
+//
+// A container is built in place in its own vector, which starts with room
+// for as many elements as the last container of its kind closed at the same
+// depth (records of one shape come in a row) and is cut to its exact size
+// when that guess was wrong; a guess is at most kLargestSizeHint elements,
+// so one long array does not make every later container at its depth
+// reserve as much.
+//
+// The outermost open array (often the one long list of a reply) is built in
+// the buffer that the reader keeps between reads instead, and takes that
+// buffer with it, spare room included; the reader then keeps a new buffer of
+// the same size for the next one. So a reader of many documents does not
+// grow its long list again for each.
+constexpr size_t kLargestSizeHint = 4096;
+
 template <class T>
-std::vector<T> takeFrom(std::vector<T>& stack, size_t mark) {
-    std::vector<T> out;
-    if (mark == 0) {
-        out.swap(stack);
-        stack.reserve(out.size());
-        return out;
-    }
-    out.reserve(stack.size() - mark);
-    std::move(stack.begin() + static_cast<ptrdiff_t>(mark), stack.end(), std::back_inserter(out));
-    stack.resize(mark);
-    return out;
+void startAtRememberedSize(std::vector<T>& elements, const std::vector<uint32_t>& sizes, size_t depth) {
+    if (depth < sizes.size() && sizes[depth]) elements.reserve(sizes[depth]);
+}
+
+template <class T>
+void rememberSize(const std::vector<T>& elements, std::vector<uint32_t>& sizes, size_t depth) {
+    if (depth >= sizes.size()) sizes.resize(depth + 1, 0);
+    sizes[depth] = static_cast<uint32_t>(std::min(elements.size(), kLargestSizeHint));
+}
+
+template <class T>
+std::vector<T> finishInPlace(std::vector<T>& elements, std::vector<uint32_t>& sizes, size_t depth) {
+    rememberSize(elements, sizes, depth);
+    if (elements.capacity() != elements.size()) elements.shrink_to_fit();
+    return std::move(elements);
 }
 
 }  // namespace
@@ -253,10 +266,9 @@ public:
         if (depth > maxDepth_) return fail(json::kNestingTooDeep);
         if (!at('{')) return fail(json::kDictionaryNotStarted);
         ++p_;
-        auto& stack = s_.scratch_.entries;
-        const size_t mark = stack.size();
+        std::vector<Value::Dictionary::Entry> entries;
+        startAtRememberedSize(entries, s_.scratch_.dictionarySizes, depth);
         auto bail = [&](int c) {
-            stack.resize(mark);
             p_ = entry;
             return fail(c);
         };
@@ -271,8 +283,8 @@ public:
             if (!at(':')) return bail(json::kDictionaryColon);
             ++p_;
             auto place = [&](auto&& v) {
-                stack.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                   std::forward_as_tuple(std::forward<decltype(v)>(v)));
+                entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                     std::forward_as_tuple(std::forward<decltype(v)>(v)));
             };
             if (!value(depth, place)) return bail(json::kDictionaryValue);
             skipWhitespace();
@@ -286,23 +298,45 @@ public:
         }
         if (!at('}')) return bail(json::kDictionaryNotTerminated);
         ++p_;
-        out = Value::Dictionary(takeFrom(stack, mark));
+        out = Value::Dictionary(finishInPlace(entries, s_.scratch_.dictionarySizes, depth));
         return true;
     }
 
     bool array(Value::Array& out, size_t depth) {
-        const uint8_t* entry = p_;
         if (depth > maxDepth_) return fail(json::kNestingTooDeep);
         if (!at('[')) return fail(json::kArrayNotStarted);
+        Scratch& scratch = s_.scratch_;
+        if (!scratch.outermostArrayOpen) {
+            scratch.outermostArrayOpen = true;
+            Value::Array& elements = scratch.outermostArray;
+            const bool read = arrayElements(elements, depth);
+            scratch.outermostArrayOpen = false;
+            if (!read) {
+                elements.clear();  // the room is kept
+                return false;
+            }
+            rememberSize(elements, scratch.arraySizes, depth);
+            out.clear();
+            out.swap(elements);
+            elements.reserve(out.size());
+            return true;
+        }
+        Value::Array elements;
+        startAtRememberedSize(elements, scratch.arraySizes, depth);
+        if (!arrayElements(elements, depth)) return false;
+        out = finishInPlace(elements, scratch.arraySizes, depth);
+        return true;
+    }
+
+    // From "[" to "]": appends the elements.
+    bool arrayElements(Value::Array& elements, size_t depth) {
+        const uint8_t* entry = p_;
         ++p_;
-        auto& stack = s_.scratch_.values;
-        const size_t mark = stack.size();
         auto bail = [&](int c) {
-            stack.resize(mark);
             p_ = entry;
             return fail(c);
         };
-        auto place = [&](auto&& v) { stack.emplace_back(std::forward<decltype(v)>(v)); };
+        auto place = [&](auto&& v) { elements.emplace_back(std::forward<decltype(v)>(v)); };
         skipWhitespace();
         while (!atEndOr(']')) {
             if (!value(depth, place)) return bail(json::kArrayValue);
@@ -318,7 +352,6 @@ public:
         skipWhitespace();
         if (!at(']')) return bail(json::kArrayNotTerminated);
         ++p_;
-        out = takeFrom(stack, mark);
         return true;
     }
 
@@ -488,10 +521,10 @@ void CJSONScanner::setData(std::string_view data) {
 
 void CJSONScanner::swapScratch(Scratch& other) noexcept {
     std::swap(scratch_, other);
-    scratch_.values.clear();
-    scratch_.entries.clear();
-    other.values.clear();
-    other.entries.clear();
+    for (Scratch* scratch : {&scratch_, &other}) {
+        scratch->outermostArray.clear();
+        scratch->outermostArrayOpen = false;
+    }
 }
 
 void CJSONScanner::setMaximumDepth(size_t depth) {

@@ -60,16 +60,21 @@ public:
     // end); false when empty. The bytes are taken as they are.
     bool scanNotQuoteCharactersIntoString(std::string* out);
 
-    // The parser's scratch stacks: the elements and pairs of the containers
-    // being read, moved into exact-size containers when they close. A reader
-    // of many documents keeps them between scanners (see swapScratch()), so
-    // that their memory is reused instead of grown again for each document.
+    // What the parser keeps between containers: the buffer in which the
+    // outermost open array is built (handed over with the array when it
+    // closes, then replaced by a new one of the same size), and per nesting
+    // depth the size of the last array and of the last object closed there,
+    // at which the next one there starts. A reader of many documents keeps
+    // it between scanners (see swapScratch()), so that the next document's
+    // containers start at the right size.
     struct Scratch {
-        std::vector<core::Value> values;
-        std::vector<core::Value::Dictionary::Entry> entries;
+        std::vector<core::Value> outermostArray;
+        bool outermostArrayOpen = false;
+        std::vector<uint32_t> arraySizes;
+        std::vector<uint32_t> dictionarySizes;
     };
-    // Exchanges this scanner's scratch stacks with `other`; both come out
-    // empty, with their capacity kept.
+    // Exchanges this scanner's kept memory with `other`; both come out with
+    // no array open, their buffers empty with their room kept.
     void swapScratch(Scratch& other) noexcept;
 
     // Open arrays and objects allowed at once (default 512, 1 to

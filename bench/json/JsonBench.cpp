@@ -89,6 +89,18 @@ void ParseOurs(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// A new deserializer for every document, as a caller reading one reply does.
+void ParseOursOneShot(benchmark::State& state) {
+    const std::string& text = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto v = CJSONDeserializer::deserializer()->deserialize(text, nullptr);
+        if (!v) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// A new document (and its allocator) for every parse.
 void ParseRapidJson(benchmark::State& state) {
     const std::string& text = document(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -154,6 +166,7 @@ void documents(benchmark::internal::Benchmark* b) {
     b->ArgName("doc")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(ParseOurs)->Apply(documents);
+BENCHMARK(ParseOursOneShot)->Apply(documents);
 BENCHMARK(ParseRapidJson)->Apply(documents);
 BENCHMARK(ParseNlohmann)->Apply(documents);
 BENCHMARK(WriteOurs)->Apply(documents);
@@ -167,20 +180,31 @@ int main(int argc, char** argv) {
     bench::FiguresReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     static const char* const docs[] = {"score records (10 MB)", "doubles (5 MB)"};
-    std::printf("\n%-6s %-22s %10s %10s %10s %12s %12s\n", "work", "document", "ours MB/s", "RapidJSON",
+    std::printf("\n%-14s %-22s %10s %10s %10s %12s %12s\n", "work", "document", "ours MB/s", "RapidJSON",
                 "nlohmann", "ours/Rapid", "ours/nlohm");
-    for (const char* work : {"Parse", "Write"})
+    // "Parse, one-shot" compares a new deserializer per document with the
+    // same baselines. With --benchmark_repetitions the medians are used.
+    static const struct {
+        const char* label;
+        const char* work;
+        const char* ours;
+    } works[] = {
+        {"Parse", "Parse", "Ours"}, {"Parse, one-shot", "Parse", "OursOneShot"}, {"Write", "Write", "Ours"}};
+    for (const auto& work : works)
         for (int d = 0; d < 2; ++d) {
             auto get = [&](const char* who) {
-                const auto* f = reporter.find(std::string(work) + who + "/doc:" + std::to_string(d));
+                const std::string name = std::string(work.work) + who + "/doc:" + std::to_string(d);
+                const auto* f = reporter.find(name + "_median");
+                if (!f) f = reporter.find(name);
                 if (!f) return 0.0;
                 auto it = f->counters.find("bytes_per_second");
                 return it == f->counters.end() ? 0.0 : it->second / 1e6;
             };
-            double ours = get("Ours"), rapid = get("RapidJson"), nlohmann = get("Nlohmann");
+            double ours = get(work.ours), rapid = get("RapidJson"), nlohmann = get("Nlohmann");
             if (ours == 0) continue;
-            std::printf("%-6s %-22s %10.1f %10.1f %10.1f %11.2fx %11.2fx\n", work, docs[d], ours, rapid,
-                        nlohmann, rapid != 0 ? ours / rapid : 0.0, nlohmann != 0 ? ours / nlohmann : 0.0);
+            std::printf("%-14s %-22s %10.1f %10.1f %10.1f %11.2fx %11.2fx\n", work.label, docs[d], ours,
+                        rapid, nlohmann, rapid != 0 ? ours / rapid : 0.0,
+                        nlohmann != 0 ? ours / nlohmann : 0.0);
         }
     benchmark::Shutdown();
     return 0;

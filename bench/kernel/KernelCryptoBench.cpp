@@ -1,6 +1,7 @@
 // Throughput of the kernel's SHA-1, HMAC-SHA1 and Base64 on 1 MB, each beside
-// OpenSSL doing the same work. The benchmark's main() is here: it also lists
-// the XML rows of KernelXmlBench.cpp.
+// OpenSSL doing the same work. SHA-1 runs as the processor allows (the SHA
+// extensions where present) and once more with the portable code. The benchmark's main() is here: it also
+// lists the XML rows of KernelXmlBench.cpp.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -12,6 +13,7 @@
 #include "bench/common/BenchSupport.h"
 #include "online/kernel/Base64.h"
 #include "online/kernel/SHA1.h"
+#include "online/kernel/SHA1Blocks.h"
 
 namespace {
 
@@ -47,6 +49,14 @@ void BM_SHA1_Ours(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SHA1_Ours)->Unit(benchmark::kMicrosecond);
+
+// The portable compression, which processors without the SHA extensions run.
+void BM_SHA1_Portable(benchmark::State& state) {
+    sha1::setCompression(sha1::compressPortable);
+    BM_SHA1_Ours(state);
+    sha1::setCompression(nullptr);
+}
+BENCHMARK(BM_SHA1_Portable)->Unit(benchmark::kMicrosecond);
 
 void BM_SHA1_OpenSsl(benchmark::State& state) {
     uint8_t digest[EVP_MAX_MD_SIZE];
@@ -103,6 +113,7 @@ int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
         {{"SHA-1 of 1 MB", "BM_SHA1_Ours", "BM_SHA1_OpenSsl"},
+         {"SHA-1 of 1 MB, portable", "BM_SHA1_Portable", "BM_SHA1_OpenSsl"},
          {"HMAC-SHA1 of 1 MB", "BM_HMAC_Ours", "BM_HMAC_OpenSsl"},
          {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl"},
          {"1,000 attributes", "BM_XmlAttributes_Ours/1000", "BM_XmlAttributes_Set/1000"},

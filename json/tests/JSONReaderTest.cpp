@@ -6,6 +6,8 @@
 //     strings · document after document · quote runs and nesting
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -481,6 +483,54 @@ TEST(JSONReader, ADeserializerReadsDocumentAfterDocument) {
             }
             auto asDictionary = deserializer->deserializeAsDictionary(bytes.view(), nullptr);
             EXPECT_EQ(asDictionary.has_value(), fresh && fresh->isDictionary());
+        }
+}
+
+// Containers are built at the size of the last one of their kind and depth
+// and cut to fit: whatever the sizes before them (in this document or the
+// last one the deserializer read), every object, and every array inside
+// another array, holds exactly its elements. (The outermost open array keeps
+// the reader's buffer, spare room included.)
+TEST(JSONReader, ContainersHoldExactlyTheirElements) {
+    auto list = [](int count) {
+        std::string s = "[";
+        for (int i = 0; i < count; ++i) s += (i ? "," : "") + std::to_string(i);
+        return s + "]";
+    };
+    auto object = [&list](int count) {
+        std::string s = "{";
+        for (int i = 0; i < count; ++i)
+            s += std::string(i ? "," : "") + "\"k" + std::to_string(i) + "\":" + list(i % 3);
+        return s + "}";
+    };
+    // Sizes growing, shrinking and alternating at one depth, and one past
+    // the largest size remembered.
+    const std::vector<int> shapes[] = {{1, 2, 3, 4, 5}, {12, 12, 3, 12, 0}, {5000, 2, 5000, 4097}, {0, 0, 1}};
+    std::function<void(const core::Value&, bool)> exact = [&](const core::Value& v, bool insideArray) {
+        if (const auto* a = v.getArray()) {
+            if (insideArray) EXPECT_EQ(a->capacity(), a->size());
+            for (const auto& e : *a) exact(e, true);
+        } else if (const auto* d = v.getDictionary()) {
+            EXPECT_EQ(d->entries().capacity(), d->size());
+            for (const auto& [key, value] : *d) exact(value, insideArray);
+        }
+    };
+    auto deserializer = CJSONDeserializer::deserializer();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& sizes : shapes) {
+            std::string doc = "[";
+            for (size_t i = 0; i < sizes.size(); ++i)
+                doc += (i ? "," : "") + list(sizes[i]) + "," + object(sizes[i] % 20) +
+                       ",{\"in\":" + object(sizes[i] % 7) + "}";
+            doc += "]";
+            SCOPED_TRACE(doc.substr(0, 60));
+            auto reused = deserializer->deserialize(doc, nullptr);
+            ASSERT_TRUE(reused);
+            exact(*reused, false);
+            auto fresh = CJSONDeserializer::deserializer()->deserialize(doc, nullptr);
+            ASSERT_TRUE(fresh);
+            exact(*fresh, false);
+            EXPECT_EQ(*reused, *fresh);
         }
 }
 

@@ -1,5 +1,7 @@
 #include "online/kernel/OFXmlElement.h"
 
+#include <algorithm>
+
 #include "platform/core/Exception.h"
 
 OFXmlElement::~OFXmlElement() {
@@ -25,6 +27,10 @@ OFXmlElement* OFXmlElement::getChildAt(size_t index) const {
 }
 
 void OFXmlElement::addChild(OFXmlElement* child) {
+    // Room for four children at first, then twice as much each time: records
+    // of a few fields grow their array once or twice instead of four times.
+    if (m_children.size() == m_children.capacity())
+        m_children.reserve(std::max<size_t>(kFirstChildren, 2 * m_children.size()));
     m_children.emplace_back(child);
     if (m_byName) (*m_byName)[child->m_name].positions.push_back(m_children.size() - 1);
 }

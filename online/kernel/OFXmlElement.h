@@ -69,12 +69,16 @@ private:
     // exhaust the stack.
     ~OFXmlElement() override;
 
-    std::string m_value;
+    static constexpr size_t kFirstChildren = 4;
+
+    // The two flags first: they fill the room the base leaves after its
+    // count, which keeps an element at 128 bytes.
     bool m_hasValue = false;
+    bool m_read = false;
+    std::string m_value;
     std::string m_name;
     std::vector<OFPointer<OFXmlElement>> m_children;
     std::unique_ptr<Attributes> m_attributes;
-    bool m_read = false;
     // Every child before this index has been read (flags are only ever set).
     size_t m_firstUnread = 0;
 

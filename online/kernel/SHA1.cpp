@@ -1,6 +1,9 @@
 #include "online/kernel/SHA1.h"
 
+#include <atomic>
 #include <cstring>
+
+#include "online/kernel/SHA1Blocks.h"
 
 namespace {
 
@@ -27,39 +30,94 @@ void secureZero(void* p, size_t n) {
 
 }  // namespace
 
-// One round: the schedule is kept as a rolling window of 16 words, each
+namespace sha1 {
+
+// The rounds unrolled: each step names the five working words in their
+// current roles instead of moving the values, so a round is a handful of
+// register operations. The schedule is a rolling window of 16 words, each
 // later word computed in place when its round comes.
-#define SHA1_SCHEDULE(i) \
+#define SHA1_CHOOSE(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
+#define SHA1_PARITY(b, c, d) ((b) ^ (c) ^ (d))
+#define SHA1_MAJORITY(b, c, d) (((b) & (c)) | ((d) & ((b) | (c))))
+#define SHA1_LOADED(i) w[i]
+#define SHA1_SCHEDULED(i) \
     (w[(i)&15] = rotl(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i)&15], 1))
-#define SHA1_ROUND(f, k, word)                            \
-    do {                                                  \
-        uint32_t t = rotl(a, 5) + (f) + e + (k) + (word); \
-        e = d;                                            \
-        d = c;                                            \
-        c = rotl(b, 30);                                  \
-        b = a;                                            \
-        a = t;                                            \
+#define SHA1_STEP(a, b, c, d, e, f, k, word)         \
+    do {                                             \
+        e += rotl(a, 5) + f(b, c, d) + (k) + (word); \
+        b = rotl(b, 30);                             \
+    } while (0)
+// Rounds i to i + 4, after which the names are back in their first roles.
+#define SHA1_FIVE(f, k, word, i)                       \
+    do {                                               \
+        SHA1_STEP(a, b, c, d, e, f, k, word(i));       \
+        SHA1_STEP(e, a, b, c, d, f, k, word((i) + 1)); \
+        SHA1_STEP(d, e, a, b, c, f, k, word((i) + 2)); \
+        SHA1_STEP(c, d, e, a, b, f, k, word((i) + 3)); \
+        SHA1_STEP(b, c, d, e, a, f, k, word((i) + 4)); \
     } while (0)
 
-void SHA1Transform(uint32_t state[5], const uint8_t block[kSHA1BlockLength]) {
-    uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = loadBigEndian(block + 4 * i);
-
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-    for (int i = 0; i < 16; ++i) SHA1_ROUND(d ^ (b & (c ^ d)), 0x5A827999u, w[i]);
-    for (int i = 16; i < 20; ++i) SHA1_ROUND(d ^ (b & (c ^ d)), 0x5A827999u, SHA1_SCHEDULE(i));
-    for (int i = 20; i < 40; ++i) SHA1_ROUND(b ^ c ^ d, 0x6ED9EBA1u, SHA1_SCHEDULE(i));
-    for (int i = 40; i < 60; ++i) SHA1_ROUND((b & c) | (d & (b | c)), 0x8F1BBCDCu, SHA1_SCHEDULE(i));
-    for (int i = 60; i < 80; ++i) SHA1_ROUND(b ^ c ^ d, 0xCA62C1D6u, SHA1_SCHEDULE(i));
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
+void compressPortable(uint32_t state[5], const uint8_t* blocks, size_t count) {
+    for (; count; --count, blocks += kSHA1BlockLength) {
+        uint32_t w[16];
+        for (int i = 0; i < 16; ++i) w[i] = loadBigEndian(blocks + 4 * i);
+        uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+        SHA1_FIVE(SHA1_CHOOSE, 0x5A827999u, SHA1_LOADED, 0);
+        SHA1_FIVE(SHA1_CHOOSE, 0x5A827999u, SHA1_LOADED, 5);
+        SHA1_FIVE(SHA1_CHOOSE, 0x5A827999u, SHA1_LOADED, 10);
+        SHA1_STEP(a, b, c, d, e, SHA1_CHOOSE, 0x5A827999u, w[15]);
+        SHA1_STEP(e, a, b, c, d, SHA1_CHOOSE, 0x5A827999u, SHA1_SCHEDULED(16));
+        SHA1_STEP(d, e, a, b, c, SHA1_CHOOSE, 0x5A827999u, SHA1_SCHEDULED(17));
+        SHA1_STEP(c, d, e, a, b, SHA1_CHOOSE, 0x5A827999u, SHA1_SCHEDULED(18));
+        SHA1_STEP(b, c, d, e, a, SHA1_CHOOSE, 0x5A827999u, SHA1_SCHEDULED(19));
+        SHA1_FIVE(SHA1_PARITY, 0x6ED9EBA1u, SHA1_SCHEDULED, 20);
+        SHA1_FIVE(SHA1_PARITY, 0x6ED9EBA1u, SHA1_SCHEDULED, 25);
+        SHA1_FIVE(SHA1_PARITY, 0x6ED9EBA1u, SHA1_SCHEDULED, 30);
+        SHA1_FIVE(SHA1_PARITY, 0x6ED9EBA1u, SHA1_SCHEDULED, 35);
+        SHA1_FIVE(SHA1_MAJORITY, 0x8F1BBCDCu, SHA1_SCHEDULED, 40);
+        SHA1_FIVE(SHA1_MAJORITY, 0x8F1BBCDCu, SHA1_SCHEDULED, 45);
+        SHA1_FIVE(SHA1_MAJORITY, 0x8F1BBCDCu, SHA1_SCHEDULED, 50);
+        SHA1_FIVE(SHA1_MAJORITY, 0x8F1BBCDCu, SHA1_SCHEDULED, 55);
+        SHA1_FIVE(SHA1_PARITY, 0xCA62C1D6u, SHA1_SCHEDULED, 60);
+        SHA1_FIVE(SHA1_PARITY, 0xCA62C1D6u, SHA1_SCHEDULED, 65);
+        SHA1_FIVE(SHA1_PARITY, 0xCA62C1D6u, SHA1_SCHEDULED, 70);
+        SHA1_FIVE(SHA1_PARITY, 0xCA62C1D6u, SHA1_SCHEDULED, 75);
+        state[0] += a;
+        state[1] += b;
+        state[2] += c;
+        state[3] += d;
+        state[4] += e;
+    }
 }
 
-#undef SHA1_ROUND
-#undef SHA1_SCHEDULE
+#undef SHA1_FIVE
+#undef SHA1_STEP
+#undef SHA1_SCHEDULED
+#undef SHA1_LOADED
+#undef SHA1_MAJORITY
+#undef SHA1_PARITY
+#undef SHA1_CHOOSE
+
+namespace {
+std::atomic<CompressBlocks> gChosenForTests{nullptr};
+}  // namespace
+
+CompressBlocks compression() noexcept {
+    if (CompressBlocks chosen = gChosenForTests.load(std::memory_order_relaxed)) return chosen;
+    static const CompressBlocks fastest =
+        cpuHasShaExtensions() ? compressWithShaExtensions : compressPortable;
+    return fastest;
+}
+
+void setCompression(CompressBlocks implementation) noexcept {
+    gChosenForTests.store(implementation, std::memory_order_relaxed);
+}
+
+}  // namespace sha1
+
+void SHA1Transform(uint32_t state[5], const uint8_t block[kSHA1BlockLength]) {
+    sha1::compression()(state, block, 1);
+}
 
 void SHA1Init(SHA1_CTX* context) {
     context->state[0] = 0x67452301u;
@@ -73,6 +131,7 @@ void SHA1Init(SHA1_CTX* context) {
 void SHA1Update(SHA1_CTX* context, const void* data, size_t length) {
     if (length == 0) return;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const sha1::CompressBlocks compress = sha1::compression();
     size_t used = (context->count[0] >> 3) & 63;
 
     // The bit length is 64 bits wide across two words; carry into the high
@@ -89,12 +148,16 @@ void SHA1Update(SHA1_CTX* context, const void* data, size_t length) {
             return;
         }
         std::memcpy(context->buffer + used, bytes, take);
-        SHA1Transform(context->state, context->buffer);
+        compress(context->state, context->buffer, 1);
         bytes += take;
         length -= take;
     }
-    for (; length >= kSHA1BlockLength; bytes += kSHA1BlockLength, length -= kSHA1BlockLength)
-        SHA1Transform(context->state, bytes);
+    // Every whole block of the input in one call, straight from the caller's
+    // bytes.
+    const size_t blocks = length / kSHA1BlockLength;
+    if (blocks) compress(context->state, bytes, blocks);
+    bytes += blocks * kSHA1BlockLength;
+    length -= blocks * kSHA1BlockLength;
     if (length) std::memcpy(context->buffer, bytes, length);
 }
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "online/kernel/XMLParser.h"
 
 int Latin1ToUtf8(const uint8_t* in, size_t length, std::string& out, size_t* converted) {
@@ -19,12 +21,16 @@ int Latin1ToUtf8(const uint8_t* in, size_t length, std::string& out, size_t* con
     return 0;
 }
 
-int Utf8ToUtf8(const uint8_t* in, size_t length, std::string& out, size_t* converted) {
+size_t Utf8ValidPrefix(const uint8_t* in, size_t length) {
     // Smallest value each sequence length may carry (overlong forms are invalid).
     static const uint32_t kMinimum[7] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
     size_t i = 0;
-    out.reserve(out.size() + length);
     while (i < length) {
+        // ASCII, the bulk of markup and text, eight bytes at a time.
+        uint64_t word;
+        while (length - i >= 8 && (std::memcpy(&word, in + i, 8), (word & kHighBits) == 0)) i += 8;
+        if (i == length) break;
         uint8_t lead = in[i];
         int count;
         if (lead < 0x80)
@@ -52,11 +58,16 @@ int Utf8ToUtf8(const uint8_t* in, size_t length, std::string& out, size_t* conve
             }
             if (!ok || value < kMinimum[count]) break;
         }
-        out.append(reinterpret_cast<const char*>(in + i), count);
         i += count;
     }
-    *converted = i;
-    return i == length ? 0 : BIS_ERR_ENCODING;
+    return i;
+}
+
+int Utf8ToUtf8(const uint8_t* in, size_t length, std::string& out, size_t* converted) {
+    size_t valid = Utf8ValidPrefix(in, length);
+    out.append(reinterpret_cast<const char*>(in), valid);
+    *converted = valid;
+    return valid == length ? 0 : BIS_ERR_ENCODING;
 }
 
 XMLConverter XMLConverterForName(const char* name) {

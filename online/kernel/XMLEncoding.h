@@ -13,6 +13,9 @@ using XMLConverter = int (*)(const uint8_t* in, size_t length, std::string& out,
 int Latin1ToUtf8(const uint8_t* in, size_t length, std::string& out, size_t* converted);
 // Copies well-formed UTF-8 (sequences of 2 to 6 bytes, no overlong forms).
 int Utf8ToUtf8(const uint8_t* in, size_t length, std::string& out, size_t* converted);
+// The number of leading bytes that Utf8ToUtf8 would take: the input up to
+// its first invalid or incomplete sequence.
+size_t Utf8ValidPrefix(const uint8_t* in, size_t length);
 
 // Selects the converter for an encoding name (compared without letter
 // case): "UTF-8", "ISO-8859-1" and "US-ASCII"; null for any other.

@@ -135,18 +135,22 @@ bool XMLParserState::more() {
 }
 
 bool XMLParserState::startsWith(const char* s) const {
-    return text.compare(pos, strlen(s), s) == 0;
+    size_t n = strlen(s);
+    return text.size() - pos >= n && memcmp(text.data() + pos, s, n) == 0;
 }
 
 bool XMLParserState::skipWhitespace() {
     size_t start = pos;
-    while (more() && xmlparser::isWhitespace(cur())) ++pos;
+    while (pos < text.size() && xmlparser::isWhitespace(cur())) ++pos;
+    if (pos == text.size()) more();  // raises a reader failure met at the end
     return pos != start;
 }
 
 void XMLParserState::expect(const char* token) {
-    if (!more() || !startsWith(token)) fail(pos, ERR_XMLP_EXPECTED_TOKEN, token);
-    pos += strlen(token);
+    const bool single = token[0] && !token[1];
+    if (!more() || !(single ? cur() == static_cast<unsigned char>(token[0]) : startsWith(token)))
+        fail(pos, ERR_XMLP_EXPECTED_TOKEN, token);
+    pos += single ? 1 : strlen(token);
 }
 
 // --- input ---
@@ -208,7 +212,11 @@ void XMLParserState::parseDocument() {
 void XMLParserState::parseMarkup() {
     size_t at = pos;
     ++pos;  // "<"
-    if (startsWith("![CDATA[")) {
+    // Tags are by far the most common: one byte tells them from the rest.
+    const char next = pos < text.size() ? text[pos] : '\0';
+    if (next != '!' && next != '?' && next != '/') {
+        parseStartTag();
+    } else if (startsWith("![CDATA[")) {
         pos += 8;
         parseCData(at);
     } else if (startsWith("?")) {

@@ -36,7 +36,10 @@ void XMLParserState::setEncoding(const char* declared) {
 // converter.
 void XMLParserState::settleEncoding() {
     size_t start = skipByteOrderMarkOrDetectEncoding();
-    text.assign(raw, start, std::string::npos);
+    // The input is taken over, not copied; a byte-order mark is dropped.
+    raw.erase(0, start);
+    text = std::move(raw);
+    raw.clear();
     pos = 0;
     size_t declarationEnd = 0;
     if (startsWith("<?xml") && text.size() > 5 &&
@@ -104,13 +107,24 @@ std::string XMLParserState::narrowedDeclaration(int unit, bool littleEndian) {
 // raised when the reader reaches it.
 void XMLParserState::convertAfter(size_t declarationEnd) {
     if (!converter) converter = Utf8ToUtf8;
+    pos = declarationEnd;
+    if (converter == Utf8ToUtf8) {
+        // UTF-8 stays where it is: checked in place and cut at the first
+        // invalid sequence, as a conversion would have cut it.
+        size_t rest = text.size() - declarationEnd;
+        size_t valid = Utf8ValidPrefix(reinterpret_cast<const uint8_t*>(text.data()) + declarationEnd, rest);
+        if (valid != rest) {
+            readerFailure = BIS_ERR_ENCODING;
+            text.resize(declarationEnd + valid);
+        }
+        return;
+    }
     std::string converted = text.substr(0, declarationEnd);
     size_t taken = 0;
     int result = converter(reinterpret_cast<const uint8_t*>(text.data()) + declarationEnd,
                            text.size() - declarationEnd, converted, &taken);
     if (result != 0) readerFailure = BIS_ERR_ENCODING;
     text = std::move(converted);
-    pos = declarationEnd;
 }
 
 // --- the XML declaration ---

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -36,10 +37,10 @@ struct ParseStopped {};
 inline bool isWhitespace(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
-inline bool isNameStartAscii(unsigned char c) {
+constexpr bool isNameStartAscii(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
-inline bool isNameAscii(unsigned char c) {
+constexpr bool isNameAscii(unsigned char c) {
     return isNameStartAscii(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
@@ -48,8 +49,35 @@ struct OpenElement {
     std::map<std::string, std::string> namespaces;  // declared by this element
 };
 
+// The open elements, innermost last. A closed element's entry keeps its
+// strings' storage for the next element opened at that depth, so a document
+// of repeated records opens its elements without allocating.
+class OpenElementStack {
+public:
+    bool empty() const { return depth_ == 0; }
+    OpenElement& back() { return entries_[depth_ - 1]; }
+    const OpenElement& back() const { return entries_[depth_ - 1]; }
+    // A new innermost entry, every field empty.
+    OpenElement& push() {
+        if (depth_ == entries_.size()) entries_.emplace_back();
+        OpenElement& e = entries_[depth_++];
+        e.qname.clear();
+        e.uri.clear();
+        e.localName.clear();
+        e.namespaces.clear();
+        return e;
+    }
+    void pop() { --depth_; }
+    void clear() { depth_ = 0; }
+
+private:
+    std::vector<OpenElement> entries_;
+    size_t depth_ = 0;
+};
+
 struct Attribute {
     std::string qname, value, uri, localName;
+    size_t nameAt = 0;  // where the name stands in the text
 };
 
 // The pseudo-attributes of <?xml ...?>.
@@ -80,9 +108,16 @@ struct XMLParserState {
     XMLConverter converter = nullptr;
     std::string encodingName;  // recorded non-UTF-8 name
 
-    std::vector<xmlparser::OpenElement> open;
+    xmlparser::OpenElementStack open;
+    // One tag's attributes and what is reported of them, reused from tag to
+    // tag (their strings keep their storage); the names seen in the tag once
+    // it has many attributes.
+    std::vector<xmlparser::Attribute> tagAttributes;
+    size_t tagAttributeCount = 0;
+    std::vector<XMLRuntimeAtt> reportedAttributes;
+    std::unordered_set<std::string_view> tagAttributeNames;
     // Prefix -> its declarations, innermost last ("" is the default namespace).
-    std::map<std::string, std::vector<std::string>> bindings;
+    std::map<std::string, std::vector<std::string>, std::less<>> bindings;
     bool rootSeen = false;
     bool doctypeSeen = false;
     std::string rootName;
@@ -136,31 +171,33 @@ struct XMLParserState {
     bool takePredefinedEntity(std::string& out);
     void keepUnknownEntity(size_t start, std::string& out);
     void parseCharacterData();
+    void takePlainBytes(bool& hasText);
     void takeCharacterDataPiece(std::string& run, bool& hasText);
-    void reportRun(const std::string& run, bool hasText);
+    void reportRun(std::string_view run, bool hasText);
 
     // --- XMLParserTags.cpp: names, namespaces, attributes, tags ---
     size_t nameCharAt(size_t at, bool first) const;
+    // Reads a name that must be followed by whitespace or one of
+    // `delimiters`; answers where it starts (it ends at pos).
+    size_t scanName(const char* delimiters);
     std::string parseName(const char* delimiters);
-    std::string resolvePrefix(const std::string& prefix, size_t at);
-    static void splitName(const std::string& qname, std::string& prefix, std::string& local);
-    std::string parseAttributeValue();
+    // The URI bound to `prefix`; the reference lasts until the bindings change.
+    const std::string& resolvePrefix(std::string_view prefix, size_t at);
+    static void splitName(std::string_view qname, std::string_view& prefix, std::string_view& local);
+    void parseAttributeValue(std::string& value);
     void takeAttributeValueChar(std::string& value);
     void parseStartTag();
-    void noteTopElement(const std::string& qname, size_t tagStart);
-    std::vector<xmlparser::Attribute> parseAttributes(bool& empty);
+    void noteTopElement(std::string_view qname, size_t tagStart);
+    // Reads attributes into tagAttributes (tagAttributeCount of them).
+    void parseAttributes(bool& empty);
     bool consumeTagEnd(bool& empty);
-    xmlparser::Attribute parseAttribute(std::unordered_set<std::string>& names);
-    void rememberAttributeName(std::unordered_set<std::string>& names, const std::string& qname,
-                               size_t nameAt);
-    std::vector<XMLRuntimeAtt> openWithNamespaces(xmlparser::OpenElement element, const std::string& prefix,
-                                                  std::vector<xmlparser::Attribute>& attributes,
-                                                  size_t tagStart);
-    std::vector<XMLRuntimeAtt> namespacedAttributes(std::vector<xmlparser::Attribute>& attributes,
-                                                    size_t tagStart);
-    std::vector<XMLRuntimeAtt> openWithoutNamespaces(xmlparser::OpenElement element,
-                                                     std::vector<xmlparser::Attribute>& attributes);
-    void reportStartElement(const std::vector<XMLRuntimeAtt>& attributes);
+    void parseAttribute(xmlparser::Attribute& att);
+    void rememberAttributeName(size_t index, size_t nameAt);
+    void openWithNamespaces(std::string_view qname, std::string_view prefix, std::string_view local,
+                            size_t tagStart);
+    void namespacedAttributes(size_t tagStart);
+    void openWithoutNamespaces(std::string_view qname, std::string_view local);
+    void reportStartElement();
     void endElement();
     void parseEndTag();
 

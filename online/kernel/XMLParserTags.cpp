@@ -2,6 +2,7 @@
 // start and end tags (the open-element stack and the namespace bindings).
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -35,6 +36,22 @@ size_t decodeUtf8(const std::string& text, size_t at, char32_t& codePoint) {
     return length;
 }
 
+// The ASCII name characters (isNameAscii) as a table, for the name loop.
+constexpr struct NameAsciiTable {
+    bool is[256] = {};
+    constexpr NameAsciiTable() {
+        for (int c = 0; c < 0x80; ++c) is[c] = xmlparser::isNameAscii(static_cast<unsigned char>(c));
+    }
+} kNameAscii;
+
+// Whether `c` may follow a name: whitespace or one of `delimiters`.
+bool endsName(unsigned char c, const char* delimiters) {
+    if (isWhitespace(c)) return true;
+    for (; *delimiters; ++delimiters)
+        if (static_cast<unsigned char>(*delimiters) == c) return true;
+    return false;
+}
+
 // NameStartChar of XML 1.0 (fifth edition), outside ASCII.
 bool isNameStartCodePoint(char32_t c) {
     return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
@@ -49,8 +66,8 @@ bool isNameCodePoint(char32_t c) {
     return isNameStartCodePoint(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-bool isNamespaceDeclaration(const std::string& qname) {
-    return qname == "xmlns" || qname.compare(0, 6, "xmlns:") == 0;
+bool isNamespaceDeclaration(std::string_view qname) {
+    return qname == "xmlns" || qname.substr(0, 6) == "xmlns:";
 }
 
 // The view a handler gets; valid while `att` is unchanged.
@@ -74,17 +91,31 @@ size_t XMLParserState::nameCharAt(size_t at, bool first) const {
     return (first ? isNameStartCodePoint(codePoint) : isNameCodePoint(codePoint)) ? length : 0;
 }
 
-// Reads a name that must be followed by whitespace or one of `delimiters`.
-std::string XMLParserState::parseName(const char* delimiters) {
-    size_t start = pos;
-    size_t len = nameCharAt(pos, true);
+size_t XMLParserState::scanName(const char* delimiters) {
+    const size_t start = pos;
+    const size_t size = text.size();
+    // ASCII name characters from a table, others by their code point.
+    size_t len = pos < size && static_cast<unsigned char>(text[pos]) < 0x80
+                     ? xmlparser::isNameStartAscii(static_cast<unsigned char>(text[pos]))
+                     : nameCharAt(pos, true);
     if (!len) {
-        if (more() && !isWhitespace(cur()) && !strchr(delimiters, cur())) fail(pos, ERR_XMLP_INVALID_NAME);
+        if (more() && !endsName(cur(), delimiters)) fail(pos, ERR_XMLP_INVALID_NAME);
         fail(pos, ERR_XMLP_EXPECTED_TOKEN, "Name");
     }
     pos += len;
-    while ((len = nameCharAt(pos, false)) != 0) pos += len;
-    if (more() && !isWhitespace(cur()) && !strchr(delimiters, cur())) fail(pos, ERR_XMLP_INVALID_NAME);
+    for (;;) {
+        while (pos < size && kNameAscii.is[static_cast<unsigned char>(text[pos])]) ++pos;
+        if (pos == size || static_cast<unsigned char>(text[pos]) < 0x80) break;
+        len = nameCharAt(pos, false);
+        if (!len) break;
+        pos += len;
+    }
+    if (more() && !endsName(cur(), delimiters)) fail(pos, ERR_XMLP_INVALID_NAME);
+    return start;
+}
+
+std::string XMLParserState::parseName(const char* delimiters) {
+    size_t start = scanName(delimiters);
     return text.substr(start, pos - start);
 }
 
@@ -92,21 +123,22 @@ std::string XMLParserState::parseName(const char* delimiters) {
 
 // The URI bound to `prefix` ("" for no prefix without a default namespace);
 // an undeclared prefix fails at `at`.
-std::string XMLParserState::resolvePrefix(const std::string& prefix, size_t at) {
-    if (prefix == "xml") return kUriXml;
-    if (prefix == "xmlns") return kUriXmlns;
+const std::string& XMLParserState::resolvePrefix(std::string_view prefix, size_t at) {
+    static const std::string kNone, kXml = kUriXml, kXmlns = kUriXmlns;
+    if (prefix == "xml") return kXml;
+    if (prefix == "xmlns") return kXmlns;
     auto found = bindings.find(prefix);
     if (found != bindings.end() && !found->second.empty()) {
         if (prefix.empty() || !found->second.back().empty()) return found->second.back();
     }
-    if (prefix.empty()) return "";
-    fail(at, ERR_XMLP_UNDEF_NSPREFIX, prefix.c_str());
+    if (prefix.empty()) return kNone;
+    fail(at, ERR_XMLP_UNDEF_NSPREFIX, std::string(prefix).c_str());
 }
 
-void XMLParserState::splitName(const std::string& qname, std::string& prefix, std::string& local) {
+void XMLParserState::splitName(std::string_view qname, std::string_view& prefix, std::string_view& local) {
     size_t colon = qname.find(':');
-    if (colon == std::string::npos) {
-        prefix.clear();
+    if (colon == std::string_view::npos) {
+        prefix = {};
         local = qname;
     } else {
         prefix = qname.substr(0, colon);
@@ -118,11 +150,11 @@ void XMLParserState::splitName(const std::string& qname, std::string& prefix, st
 
 // A quoted value with references replaced; whitespace characters become
 // spaces unless XMLFLAG_PRESERVE_WS_ATTRIBUTES is set.
-std::string XMLParserState::parseAttributeValue() {
+void XMLParserState::parseAttributeValue(std::string& value) {
     if (!more() || (cur() != '"' && cur() != '\'')) fail(pos, ERR_XMLP_EXPECTED_TOKEN, "\"");
     unsigned char quote = cur();
     ++pos;
-    std::string value;
+    value.clear();
     for (;;) {
         if (!more()) fail(pos, ERR_XMLP_EXPECTED_TOKEN, quote == '"' ? "\"" : "'");
         unsigned char c = cur();
@@ -134,7 +166,6 @@ std::string XMLParserState::parseAttributeValue() {
             takeAttributeValueChar(value);
     }
     ++pos;
-    return value;
 }
 
 void XMLParserState::takeAttributeValueChar(std::string& value) {
@@ -146,11 +177,14 @@ void XMLParserState::takeAttributeValueChar(std::string& value) {
 }
 
 // Reads attributes up to ">" or "/>" (setting `empty` for the latter).
-std::vector<Attribute> XMLParserState::parseAttributes(bool& empty) {
-    std::vector<Attribute> attributes;
-    std::unordered_set<std::string> names;  // grows with the tag's attributes: each check is constant time
-    while (!consumeTagEnd(empty)) attributes.push_back(parseAttribute(names));
-    return attributes;
+void XMLParserState::parseAttributes(bool& empty) {
+    tagAttributeCount = 0;
+    tagAttributeNames.clear();
+    while (!consumeTagEnd(empty)) {
+        if (tagAttributeCount == tagAttributes.size()) tagAttributes.emplace_back();
+        parseAttribute(tagAttributes[tagAttributeCount]);
+        ++tagAttributeCount;
+    }
 }
 
 // Skips whitespace and takes the tag's end when it is there; an attribute
@@ -162,7 +196,7 @@ bool XMLParserState::consumeTagEnd(bool& empty) {
         ++pos;
         return true;
     }
-    if (startsWith("/>")) {
+    if (cur() == '/' && pos + 1 < text.size() && text[pos + 1] == '>') {
         pos += 2;
         empty = true;
         return true;
@@ -171,24 +205,42 @@ bool XMLParserState::consumeTagEnd(bool& empty) {
     return false;
 }
 
-Attribute XMLParserState::parseAttribute(std::unordered_set<std::string>& names) {
+// Reads the attribute at tagAttributes[tagAttributeCount] into `att`.
+void XMLParserState::parseAttribute(Attribute& att) {
     size_t nameAt = pos;
-    Attribute att;
-    att.qname = parseName("=");
+    size_t nameStart = scanName("=");
+    att.qname.assign(text, nameStart, pos - nameStart);
+    att.nameAt = nameStart;
+    att.uri.clear();
+    att.localName.clear();
     skipWhitespace();
     expect("=");
     skipWhitespace();
-    att.value = parseAttributeValue();
-    rememberAttributeName(names, att.qname, nameAt);
+    parseAttributeValue(att.value);
+    rememberAttributeName(tagAttributeCount, nameAt);
     if (att.qname == "xml:space" && att.value != "default" && att.value != "preserve")
         fail(nameAt, ERR_XMLP_INVALID_ATT_VALUE, att.qname.c_str());
-    return att;
 }
 
-// Refuses a name already in `names`, else adds it.
-void XMLParserState::rememberAttributeName(std::unordered_set<std::string>& names, const std::string& qname,
-                                           size_t nameAt) {
-    if (!names.insert(qname).second) fail(nameAt, ERR_XMLP_DUPL_ATTRIBUTE, qname.c_str());
+// Refuses the name of attribute `index` when an earlier attribute of the tag
+// has it. A few names are compared directly; from kLinearNames on, the names
+// (as they stand in the text) go into a hash set, so a tag of very many
+// attributes is still checked in linear time.
+void XMLParserState::rememberAttributeName(size_t index, size_t nameAt) {
+    constexpr size_t kLinearNames = 16;
+    const std::string& qname = tagAttributes[index].qname;
+    if (index < kLinearNames) {
+        for (size_t i = 0; i < index; ++i)
+            if (tagAttributes[i].qname == qname) fail(nameAt, ERR_XMLP_DUPL_ATTRIBUTE, qname.c_str());
+        return;
+    }
+    auto nameInText = [&](const Attribute& att) {
+        return std::string_view(text).substr(att.nameAt, att.qname.size());
+    };
+    if (index == kLinearNames)
+        for (size_t i = 0; i < index; ++i) tagAttributeNames.insert(nameInText(tagAttributes[i]));
+    if (!tagAttributeNames.insert(nameInText(tagAttributes[index])).second)
+        fail(nameAt, ERR_XMLP_DUPL_ATTRIBUTE, qname.c_str());
 }
 
 // --- start and end tags ---
@@ -197,23 +249,24 @@ void XMLParserState::rememberAttributeName(std::unordered_set<std::string>& name
 // when the tag is empty).
 void XMLParserState::parseStartTag() {
     size_t tagStart = pos - 1;
-    OpenElement element;
-    element.qname = parseName("/>");
-    noteTopElement(element.qname, tagStart);
+    size_t nameStart = scanName("/>");
+    // The name as it stands in the text, which stays put during the parse.
+    std::string_view qname = std::string_view(text).substr(nameStart, pos - nameStart);
+    noteTopElement(qname, tagStart);
     bool empty = false;
-    std::vector<Attribute> attributes = parseAttributes(empty);
-    std::string prefix;
-    splitName(element.qname, prefix, element.localName);
-    std::vector<XMLRuntimeAtt> reported =
-        (parser->XMLFlags & XMLFLAG_NAMESPACES)
-            ? openWithNamespaces(std::move(element), prefix, attributes, tagStart)
-            : openWithoutNamespaces(std::move(element), attributes);
-    reportStartElement(reported);
+    parseAttributes(empty);
+    std::string_view prefix, local;
+    splitName(qname, prefix, local);
+    if (parser->XMLFlags & XMLFLAG_NAMESPACES)
+        openWithNamespaces(qname, prefix, local, tagStart);
+    else
+        openWithoutNamespaces(qname, local);
+    reportStartElement();
     if (empty) endElement();
 }
 
 // The document element may come only once.
-void XMLParserState::noteTopElement(const std::string& qname, size_t tagStart) {
+void XMLParserState::noteTopElement(std::string_view qname, size_t tagStart) {
     if (!open.empty()) return;
     if (rootSeen) fail(tagStart, ERR_XMLP_MULTIPLE_TOP);
     rootSeen = true;
@@ -222,55 +275,60 @@ void XMLParserState::noteTopElement(const std::string& qname, size_t tagStart) {
 
 // Binds the element's namespace declarations, opens it and resolves its
 // prefix and its attributes' prefixes.
-std::vector<XMLRuntimeAtt> XMLParserState::openWithNamespaces(OpenElement element, const std::string& prefix,
-                                                              std::vector<Attribute>& attributes,
-                                                              size_t tagStart) {
-    for (const Attribute& att : attributes) {
+void XMLParserState::openWithNamespaces(std::string_view qname, std::string_view prefix,
+                                        std::string_view local, size_t tagStart) {
+    OpenElement& element = open.push();
+    element.qname = qname;
+    element.localName = local;
+    for (size_t i = 0; i < tagAttributeCount; ++i) {
+        const Attribute& att = tagAttributes[i];
         if (att.qname == "xmlns")
             element.namespaces[""] = att.value;
         else if (att.qname.compare(0, 6, "xmlns:") == 0)
             element.namespaces[att.qname.substr(6)] = att.value;
     }
     for (const auto& [declared, uri] : element.namespaces) bindings[declared].push_back(uri);
-    open.push_back(std::move(element));
     if (prefix == "xml") fail(tagStart, ERR_XMLP_INVALID_NAME);
-    open.back().uri = resolvePrefix(prefix, tagStart);
-    return namespacedAttributes(attributes, tagStart);
+    element.uri = resolvePrefix(prefix, tagStart);
+    namespacedAttributes(tagStart);
 }
 
 // Declarations are reported (with the xmlns URI) only under
 // XMLFLAG_NAMESPACE_PREFIXES.
-std::vector<XMLRuntimeAtt> XMLParserState::namespacedAttributes(std::vector<Attribute>& attributes,
-                                                                size_t tagStart) {
-    std::vector<XMLRuntimeAtt> reported;
-    for (Attribute& att : attributes) {
+void XMLParserState::namespacedAttributes(size_t tagStart) {
+    reportedAttributes.clear();
+    for (size_t i = 0; i < tagAttributeCount; ++i) {
+        Attribute& att = tagAttributes[i];
         bool declaration = isNamespaceDeclaration(att.qname);
-        std::string attPrefix;
-        splitName(att.qname, attPrefix, att.localName);
+        std::string_view attPrefix, attLocal;
+        splitName(att.qname, attPrefix, attLocal);
+        att.localName = attLocal;
         att.uri = declaration ? kUriXmlns : attPrefix.empty() ? "" : resolvePrefix(attPrefix, tagStart);
         if (declaration && !(parser->XMLFlags & XMLFLAG_NAMESPACE_PREFIXES)) continue;
-        reported.push_back(runtimeAttribute(att));
+        reportedAttributes.push_back(runtimeAttribute(att));
     }
-    return reported;
 }
 
-std::vector<XMLRuntimeAtt> XMLParserState::openWithoutNamespaces(OpenElement element,
-                                                                 std::vector<Attribute>& attributes) {
-    open.push_back(std::move(element));
-    std::vector<XMLRuntimeAtt> reported;
-    for (Attribute& att : attributes) {
-        std::string attPrefix;
-        splitName(att.qname, attPrefix, att.localName);
-        reported.push_back(runtimeAttribute(att));
+void XMLParserState::openWithoutNamespaces(std::string_view qname, std::string_view local) {
+    OpenElement& element = open.push();
+    element.qname = qname;
+    element.localName = local;
+    reportedAttributes.clear();
+    for (size_t i = 0; i < tagAttributeCount; ++i) {
+        Attribute& att = tagAttributes[i];
+        std::string_view attPrefix, attLocal;
+        splitName(att.qname, attPrefix, attLocal);
+        att.localName = attLocal;
+        reportedAttributes.push_back(runtimeAttribute(att));
     }
-    return reported;
 }
 
-void XMLParserState::reportStartElement(const std::vector<XMLRuntimeAtt>& attributes) {
+void XMLParserState::reportStartElement() {
     const OpenElement& e = open.back();
     if (!parser->startElementHandler) return;
     check(parser->startElementHandler(parser->UserData, e.uri.c_str(), e.localName.c_str(), e.qname.c_str(),
-                                      attributes.data(), static_cast<int>(attributes.size())));
+                                      reportedAttributes.data(),
+                                      static_cast<int>(reportedAttributes.size())));
 }
 
 // Reports the innermost element's end and drops its namespace bindings.
@@ -280,17 +338,18 @@ void XMLParserState::endElement() {
         check(
             parser->endElementHandler(parser->UserData, e.uri.c_str(), e.localName.c_str(), e.qname.c_str()));
     for (const auto& declared : e.namespaces) bindings[declared.first].pop_back();
-    open.pop_back();
+    open.pop();
 }
 
 // After "</": the name must close the innermost element.
 void XMLParserState::parseEndTag() {
     size_t tagStart = pos - 2;
-    std::string name = parseName(">");
+    size_t nameStart = scanName(">");
+    std::string_view name = std::string_view(text).substr(nameStart, pos - nameStart);
     skipWhitespace();
     expect(">");
-    if (open.empty()) fail(tagStart, ERR_XMLP_INVALID_END_TAG, name.c_str());
+    if (open.empty()) fail(tagStart, ERR_XMLP_INVALID_END_TAG, std::string(name).c_str());
     if (open.back().qname != name)
-        fail(tagStart, ERR_XMLP_EXPECTED_FOUND, open.back().qname.c_str(), name.c_str());
+        fail(tagStart, ERR_XMLP_EXPECTED_FOUND, open.back().qname.c_str(), std::string(name).c_str());
     endElement();
 }

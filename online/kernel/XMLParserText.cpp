@@ -2,6 +2,7 @@
 // and entity references, and runs of character data between markup.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "online/kernel/XMLParserState.h"
 
@@ -158,11 +159,31 @@ void XMLParserState::keepUnknownEntity(size_t start, std::string& out) {
 // element go to the ignorable-whitespace handler; anything but whitespace
 // outside the document element is an error.
 void XMLParserState::parseCharacterData() {
-    std::string run;
+    const bool split = parser->XMLFlags & XMLFLAG_SPLIT_CHARACTERS;
+    // Inside an element, plain bytes (no reference, line end to normalise,
+    // "]" or character outside ASCII) are taken in bulk; a run made only of
+    // them is reported straight from the text, without a copy.
+    const bool bulk = !split && !open.empty();
+    const size_t start = pos;
     bool hasText = false;
+    if (bulk) takePlainBytes(hasText);
+    if (!more() || cur() == '<') {
+        if (!open.empty() && pos < text.size())
+            reportRun(std::string_view(text).substr(start, pos - start), hasText);
+        return;
+    }
+    std::string run(text, start, pos - start);
     while (more() && cur() != '<') {
+        if (bulk) {
+            const size_t from = pos;
+            takePlainBytes(hasText);
+            if (pos != from) {
+                run.append(text, from, pos - from);
+                continue;
+            }
+        }
         takeCharacterDataPiece(run, hasText);
-        if ((parser->XMLFlags & XMLFLAG_SPLIT_CHARACTERS) && run.size() >= xmlparser::kSplitRun && hasText) {
+        if (split && run.size() >= xmlparser::kSplitRun && hasText) {
             reportRun(run, true);
             run.clear();
             hasText = false;
@@ -171,6 +192,29 @@ void XMLParserState::parseCharacterData() {
     // A run cut off by the end of input belongs to an unclosed element:
     // the parse fails there, and the partial text is not delivered.
     if (!open.empty() && pos < text.size()) reportRun(run, hasText);
+}
+
+// Moves past plain bytes: whitespace other than carriage return, and ASCII
+// characters other than "<", "&" and "]"; sets `hasText` when one of them
+// is not whitespace.
+void XMLParserState::takePlainBytes(bool& hasText) {
+    // 0: not plain, 1: whitespace, 2: text.
+    static constexpr auto kKinds = [] {
+        struct Table {
+            uint8_t kind[256] = {};
+        } t;
+        for (int c = 0x21; c < 0x80; ++c) t.kind[c] = 2;
+        t.kind[static_cast<int>('<')] = t.kind[static_cast<int>('&')] = t.kind[static_cast<int>(']')] = 0;
+        t.kind[static_cast<int>(' ')] = t.kind[static_cast<int>('\t')] = t.kind[static_cast<int>('\n')] = 1;
+        return t;
+    }();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    uint8_t seen = 0;
+    size_t p = pos;
+    for (uint8_t kind; p < size && (kind = kKinds.kind[bytes[p]]) != 0; ++p) seen |= kind;
+    pos = p;
+    if (seen & 2) hasText = true;
 }
 
 // Takes one reference or character into `run`; sets `hasText` for anything
@@ -192,7 +236,7 @@ void XMLParserState::takeCharacterDataPiece(std::string& run, bool& hasText) {
     }
 }
 
-void XMLParserState::reportRun(const std::string& run, bool hasText) {
+void XMLParserState::reportRun(std::string_view run, bool hasText) {
     if (run.empty()) return;
     if (hasText) {
         if (!parser->charactersHandler) return;

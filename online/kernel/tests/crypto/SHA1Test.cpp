@@ -1,5 +1,7 @@
 // SHA-1 and HMAC-SHA1: the published test vectors, the same digests through
 // every way of splitting the input, and agreement with OpenSSL on many sizes.
+// The digest tests run once per compression the processor can run: the
+// portable code always, the SHA extensions where cpuid reports them.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -10,8 +12,32 @@
 #include <vector>
 
 #include "online/kernel/SHA1.h"
+#include "online/kernel/SHA1Blocks.h"
 
 namespace {
+
+struct Compression {
+    const char* name;
+    sha1::CompressBlocks blocks;
+};
+
+std::vector<Compression> runnableCompressions() {
+    std::vector<Compression> out{{"Portable", sha1::compressPortable}};
+    if (sha1::cpuHasShaExtensions()) out.push_back({"ShaExtensions", sha1::compressWithShaExtensions});
+    return out;
+}
+
+// Every digest made while a test runs uses the compression of its parameter.
+class SHA1Test : public ::testing::TestWithParam<Compression> {
+protected:
+    void SetUp() override { sha1::setCompression(GetParam().blocks); }
+    void TearDown() override { sha1::setCompression(nullptr); }
+};
+using HmacSha1Test = SHA1Test;
+
+std::string compressionName(const ::testing::TestParamInfo<Compression>& info) {
+    return info.param.name;
+}
 
 std::string hex(const uint8_t* bytes, size_t length) {
     static const char kDigits[] = "0123456789abcdef";
@@ -59,7 +85,7 @@ std::string pattern(size_t length, unsigned seed = 0) {
     return s;
 }
 
-TEST(SHA1Test, MatchesFips180Vectors) {
+TEST_P(SHA1Test, MatchesFips180Vectors) {
     struct Case {
         std::string message;
         const char* digest;
@@ -75,7 +101,7 @@ TEST(SHA1Test, MatchesFips180Vectors) {
 
 // Every length around the padding boundaries (55, 56, 63, 64 ...) and several
 // blocks, fed in one call and in uneven pieces, against OpenSSL.
-TEST(SHA1Test, AgreesWithOpenSslForEveryLengthAndSplit) {
+TEST_P(SHA1Test, AgreesWithOpenSslForEveryLengthAndSplit) {
     for (size_t length = 0; length <= 300; ++length) {
         std::string message = pattern(length, unsigned(length));
         std::string expected = opensslSha1Hex(message);
@@ -94,7 +120,7 @@ TEST(SHA1Test, AgreesWithOpenSslForEveryLengthAndSplit) {
     }
 }
 
-TEST(SHA1Test, FinalClearsTheContext) {
+TEST_P(SHA1Test, FinalClearsTheContext) {
     SHA1_CTX context;
     SHA1Init(&context);
     SHA1Update(&context, "secret material", 15);
@@ -108,7 +134,7 @@ TEST(SHA1Test, FinalClearsTheContext) {
 // The bit length is 64 bits in two words: the low word must carry into the
 // high one rather than wrap (a message past 512 MB would otherwise be padded
 // with a wrong length).
-TEST(SHA1Test, BitLengthCarriesIntoTheHighWord) {
+TEST_P(SHA1Test, BitLengthCarriesIntoTheHighWord) {
     SHA1_CTX context;
     SHA1Init(&context);
     context.count[0] = 0xFFFFFFF8u;  // 2^29 - 1 bytes absorbed, block-aligned length modulo 64 is 63
@@ -121,7 +147,7 @@ TEST(SHA1Test, BitLengthCarriesIntoTheHighWord) {
     EXPECT_EQ(context.count[1], 1u);
 }
 
-TEST(HmacSha1Test, MatchesRfc2202Vectors) {
+TEST_P(HmacSha1Test, MatchesRfc2202Vectors) {
     std::string key25;
     for (int i = 1; i <= 25; ++i) key25 += static_cast<char>(i);
     struct Case {
@@ -145,7 +171,7 @@ TEST(HmacSha1Test, MatchesRfc2202Vectors) {
 
 // Key lengths across the block size (64 exactly is used as it is, 65 is
 // hashed first) and texts of several blocks, against OpenSSL.
-TEST(HmacSha1Test, AgreesWithOpenSslAcrossKeyAndTextLengths) {
+TEST_P(HmacSha1Test, AgreesWithOpenSslAcrossKeyAndTextLengths) {
     for (size_t keyLength = 0; keyLength <= 130; ++keyLength) {
         std::string key = pattern(keyLength, 3);
         for (size_t textLength : {0u, 1u, 55u, 64u, 200u}) {
@@ -154,6 +180,19 @@ TEST(HmacSha1Test, AgreesWithOpenSslAcrossKeyAndTextLengths) {
                 << "key length " << keyLength << ", text length " << textLength;
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressions, SHA1Test, ::testing::ValuesIn(runnableCompressions()),
+                         compressionName);
+INSTANTIATE_TEST_SUITE_P(Compressions, HmacSha1Test, ::testing::ValuesIn(runnableCompressions()),
+                         compressionName);
+
+// With nothing chosen by a test, digests use the processor's fastest
+// compression: the SHA extensions exactly when cpuid reports them.
+TEST(SHA1CompressionChoiceTest, FollowsTheProcessor) {
+    sha1::setCompression(nullptr);
+    EXPECT_EQ(sha1::compression(),
+              sha1::cpuHasShaExtensions() ? sha1::compressWithShaExtensions : sha1::compressPortable);
 }
 
 }  // namespace

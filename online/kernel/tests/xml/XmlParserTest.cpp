@@ -334,6 +334,75 @@ TEST(XMLParser, EncodingErrorComesAfterTheTextBeforeIt) {
               "startDoc\nstart a {}a\nstart b {}b\nchars [ok]\nend b\nstart c {}c\nendDoc\n");
 }
 
+// An invalid byte after an ASCII run of any length (ASCII is checked eight
+// bytes at a time) fails where it stands: the text before it is kept and the
+// error is raised at its column.
+TEST(XMLParser, EncodingErrorAfterAsciiRunsOfEveryLength) {
+    for (size_t run = 0; run <= 20; ++run) {
+        for (const char* bad : {"\x80", "\xC3", "\xC0\x80"}) {
+            Result r = parse("<a>" + std::string(run, 'x') + bad + "yyyyyyyyyy</a>");
+            EXPECT_EQ(r.code, ERR_XMLP_ENCODING) << run;
+            EXPECT_EQ(r.column, static_cast<int>(4 + run)) << run;
+            EXPECT_EQ(joined(r.events), "startDoc\nstart a {}a\nendDoc\n") << run;
+        }
+    }
+}
+
+// Text is taken in runs of plain bytes and character by character around
+// what needs work (references, line ends, "]", characters outside ASCII);
+// the reported run is the same either way.
+TEST(XMLParser, TextRunsJoinPlainAndSpecialCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text longer than a word", "chars [plain text longer than a word]"},
+        {"line\r\nend\rhere", "chars [line\nend\nhere]"},
+        {"a &amp; b ] c \xC3\xA9 d&#33;", "chars [a & b ] c \xC3\xA9 d!]"},
+        {"\xC3\xA9 then ascii", "chars [\xC3\xA9 then ascii]"},
+        {" \t\n ", "ws [ \t\n ]"},
+        {" \t\r\n", "ws [ \t\n]"},
+        {"  x  ", "chars [  x  ]"},
+        {"&#32; ", "ws [  ]"},
+    };
+    for (const auto& [body, event] : cases) {
+        Result r = parse("<a>" + body + "<b/></a>");
+        EXPECT_EQ(r.ok, 1) << body << ": " << r.message;
+        ASSERT_GE(r.events.size(), 3u) << body;
+        EXPECT_EQ(r.events[2], event) << body;
+    }
+}
+
+// Attribute names are compared directly for the first few attributes of a
+// tag and through a set beyond; a repeat is found at any position, and one
+// tag's names never count against the next tag.
+TEST(XMLParser, DuplicateAttributesAreFoundAtAnyCount) {
+    auto tag = [](size_t count, int repeat) {
+        std::string text = "<a";
+        for (size_t i = 0; i < count; ++i) text += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        if (repeat >= 0) text += " n" + std::to_string(repeat) + "='again'";
+        return text + "/>";
+    };
+    const struct {
+        size_t count;
+        int repeat;  // -1: none
+    } cases[] = {{1, 0},  {15, 14}, {16, 0},  {16, 15}, {17, 8},
+                 {40, 0}, {40, 39}, {40, 20}, {40, -1}, {16, -1}};
+    for (const auto& c : cases) {
+        Result r = parse(tag(c.count, c.repeat));
+        if (c.repeat < 0) {
+            EXPECT_EQ(r.ok, 1) << c.count << ": " << r.message;
+            ASSERT_GE(r.events.size(), 2u);
+            EXPECT_NE(r.events[1].find(" n" + std::to_string(c.count - 1) + "="), std::string::npos);
+        } else {
+            EXPECT_EQ(r.code, ERR_XMLP_DUPL_ATTRIBUTE) << c.count << " " << c.repeat;
+            EXPECT_EQ(r.message, "Duplicate attribute 'n" + std::to_string(c.repeat) + "'");
+        }
+    }
+    Result nested = parse("<a x='1' y='2'><b y='3'/><c/></a>");
+    EXPECT_EQ(nested.ok, 1) << nested.message;
+    EXPECT_EQ(
+        joined(nested.events),
+        "startDoc\nstart a {}a x=1{} y=2{}\nstart b {}b y=3{}\nend b\nstart c {}c\nend c\nend a\nendDoc\n");
+}
+
 TEST(XMLParser, ReaderFailuresMapToErrors) {
     struct Case {
         int readerCode;
