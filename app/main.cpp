@@ -5,6 +5,7 @@
 //
 //   varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]
 //             [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...
+//             [--autopilot [--until-km K]] [--crash-at-km K]
 //   varnotrek --list-scenes
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY set), or when no
@@ -14,7 +15,10 @@
 // the presented frames (FrameScript.h). --seed N fixes every random seed of
 // the game and installs a clock that steps 1/60 s per frame (to the next
 // due timer), headless or in a window, so a run replays exactly. --scene
-// starts with a registered scene (AppScenes.h) instead of the menu. The
+// starts with a registered scene (AppScenes.h) instead of the menu. A run is
+// steered by the arrow keys and, with --autopilot, by the autopilot; with
+// --autopilot or --crash-at-km the run decides the end (RunDriver.h): no
+// frame limit headless, exit 0 once it passed, 1 after a crash first. The
 // window's focus and minimising reach the director as the application's
 // events (WindowLifecycle.h); ending posts termination. Exit status: 0, 1 on
 // failure, 2 on a bad command line (an unknown scene too).
@@ -30,10 +34,12 @@
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
 #include "app/FrameScript.h"
+#include "app/RunDriver.h"
 #include "app/WindowLifecycle.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/KeyboardTilt.h"
 #include "game/Random.h"
+#include "game/ReplayClock.h"
 #include "game/VarnotrekAppDelegate.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -67,13 +73,16 @@ int play(const app::PlayOptions& options) {
         core::log("Varnotrek: no OpenGL ES 1.1 display");
         return 1;
     }
-    const uint64_t frames = options.frames ? options.frames : headless ? app::kHeadlessFrames : 0;
+    app::RunDriver driver(options);
+    const uint64_t frames = options.frames                        ? options.frames
+                            : headless && !driver.decidesTheEnd() ? app::kHeadlessFrames
+                                                                  : 0;
 
     // A replayable run: one seed, and time that moves only with the frames.
     std::unique_ptr<core::ManualClock> steppedClock;
     if (options.seed) {
         game::setFixedSeed(*options.seed);
-        steppedClock = std::make_unique<core::ManualClock>(core::Clock::current().now());
+        steppedClock = std::make_unique<game::ReplayClock>();
     }
 
     core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);
@@ -90,13 +99,18 @@ int play(const app::PlayOptions& options) {
     app::FrameScript script(options.taps, options.screenshots);
     ui::Window* window = delegate->window();
 
-    // Before every pass: the window's events and layout, the script, the way
-    // out, and the stepped clock moved on to what is due next.
+    // Before every pass: the window's events and layout, the script, the
+    // run's end and steering, the way out, and the stepped clock moved on to
+    // what is due next.
+    app::RunDriver::Outcome outcome = app::RunDriver::Outcome::Running;
     loop->addObserver([&] {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
         script.frameDone(view.get());
-        if (gl::Display::quitRequested() || (frames && view->layer()->presentedFrames() >= frames))
+        outcome = driver.outcome(director);
+        driver.steer(director, core::Clock::current().now());
+        if (outcome != app::RunDriver::Outcome::Running || gl::Display::quitRequested() ||
+            (frames && view->layer()->presentedFrames() >= frames))
             loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();
@@ -109,9 +123,13 @@ int play(const app::PlayOptions& options) {
     const bool shotsWritten = script.finish(view.get());
     core::log("Varnotrek: %llu frames %s", static_cast<unsigned long long>(view->layer()->presentedFrames()),
               headless ? "headless" : "in a window");
+    const bool runFailed =
+        outcome == app::RunDriver::Outcome::Crashed || outcome == app::RunDriver::Outcome::Lost;
+    if (driver.decidesTheEnd())
+        core::log("Varnotrek: the run %s", app::RunDriver::describe(outcome, director).c_str());
     gl::Display::setWindowEventHandler(nullptr);
     ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
-    return shotsWritten ? 0 : 1;
+    return shotsWritten && !runFailed ? 0 : 1;
 }
 
 }  // namespace
