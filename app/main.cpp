@@ -29,6 +29,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/AppScenes.h"
@@ -46,6 +47,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 
@@ -57,6 +59,22 @@ bool hasDisplay() {
         if (value && *value) return true;
     }
     return false;
+}
+
+// The window's pointers, keys, text and composition go to the application
+// (its touch router and text input); the script's taps take the pointer
+// entry too. Window events are posted by WindowLifecycle, and a close
+// request is the display's quit flag, so the application skips those.
+void routeInputToTheApplication() {
+    EAGLView::setPointerReceiver(nullptr);
+    gl::Display::setPointerHandler(
+        [](const gl::PointerEvent& event) { ui::Application::sharedApplication().handleInput(event); });
+    gl::Display::setInputHandler([](const gl::InputEvent& event) {
+        if (std::holds_alternative<gl::PointerEvent>(event) ||
+            std::holds_alternative<gl::WindowEvent>(event) || std::holds_alternative<gl::QuitEvent>(event))
+            return;
+        ui::Application::sharedApplication().handleInput(event);
+    });
 }
 
 int play(const app::PlayOptions& options) {
@@ -85,6 +103,8 @@ int play(const app::PlayOptions& options) {
         steppedClock = std::make_unique<game::ReplayClock>();
     }
 
+    // The compositor first: the director's first present already composes.
+    ui::Compositor& compositor = ui::Compositor::shared();
     core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);
     core::log("Varnotrek: scene %s", options.scene->name.c_str());
     if (!delegate->applicationDidFinishLaunching(options.scene->make)) {
@@ -93,9 +113,9 @@ int play(const app::PlayOptions& options) {
         return 1;
     }
     CCDirector* director = CCDirector::sharedDirector();
-    core::Ref<EAGLView> view(director->openGLView());
     KeyboardTilt::attach();  // I, J, K and L tilt the accelerometer
     app::postWindowEventsAsLifecycle();
+    routeInputToTheApplication();
     app::FrameScript script(options.taps, options.screenshots);
     ui::Window* window = delegate->window();
 
@@ -106,11 +126,12 @@ int play(const app::PlayOptions& options) {
     loop->addObserver([&] {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
-        script.frameDone(view.get());
+        gl::Drawable* screenFrames = compositor.screenTarget();
+        script.frameDone(screenFrames);
         outcome = driver.outcome(director);
         driver.steer(director, core::Clock::current().now());
         if (outcome != app::RunDriver::Outcome::Running || gl::Display::quitRequested() ||
-            (frames && view->layer()->presentedFrames() >= frames))
+            (frames && screenFrames && screenFrames->presentedFrames() >= frames))
             loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();
@@ -120,15 +141,20 @@ int play(const app::PlayOptions& options) {
     });
     loop->run();
 
-    const bool shotsWritten = script.finish(view.get());
-    core::log("Varnotrek: %llu frames %s", static_cast<unsigned long long>(view->layer()->presentedFrames()),
+    gl::Drawable* screenFrames = compositor.screenTarget();
+    const bool shotsWritten = script.finish(screenFrames);
+    core::log("Varnotrek: %llu frames %s",
+              static_cast<unsigned long long>(screenFrames ? screenFrames->presentedFrames() : 0),
               headless ? "headless" : "in a window");
     const bool runFailed =
         outcome == app::RunDriver::Outcome::Crashed || outcome == app::RunDriver::Outcome::Lost;
     if (driver.decidesTheEnd())
         core::log("Varnotrek: the run %s", app::RunDriver::describe(outcome, director).c_str());
     gl::Display::setWindowEventHandler(nullptr);
+    gl::Display::setPointerHandler(nullptr);
+    gl::Display::setInputHandler(nullptr);
     ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
+    ui::Compositor::reset();
     return shotsWritten && !runFailed ? 0 : 1;
 }
 
