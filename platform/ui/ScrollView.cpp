@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "platform/core/Clock.h"
-#include "platform/core/Selector.h"
 
 namespace ui {
 
@@ -122,8 +121,17 @@ void ScrollView::showIndicators(double seconds) {
 void ScrollView::startMotion(Motion motion) {
     motion_ = motion;
     stepTime_ = core::clockNow();
-    if (!timer_ || !timer_->isValid())
-        timer_ = core::Timer::scheduledTimer(kStepInterval, this, CORE_SELECTOR(ScrollView, step), true);
+    if (timer_ && timer_->isValid()) return;
+    // The timer holds the view weakly: a view that goes away mid-motion is freed.
+    timer_ = core::Timer::scheduledTimer(
+        kStepInterval,
+        [weak = core::Weak<ScrollView>(this)](core::Timer* timer) {
+            if (const core::Ref<ScrollView> view = weak.lock())
+                view->step();
+            else
+                timer->invalidate();
+        },
+        true);
 }
 
 void ScrollView::stopMotion() {
@@ -139,7 +147,7 @@ void ScrollView::animateTo(gfx::Point target) {
     startMotion(Motion::Animating);
 }
 
-void ScrollView::step(core::Object*) {
+void ScrollView::step() {
     const core::Ref<ScrollView> keep(this);
     const double now = core::clockNow();
     const double dt = now - stepTime_;
@@ -147,7 +155,8 @@ void ScrollView::step(core::Object*) {
     if (motion_ == Motion::Animating) {
         const float t = float(std::min(1.0, (now - animStart_) / kAnimationDuration));
         const float e = easeOut(t);
-        setContentOffset({animFrom_.x + (animTo_.x - animFrom_.x) * e, animFrom_.y + (animTo_.y - animFrom_.y) * e});
+        setContentOffset(
+            {animFrom_.x + (animTo_.x - animFrom_.x) * e, animFrom_.y + (animTo_.y - animFrom_.y) * e});
         if (t >= 1) {
             stopMotion();
             showIndicators(kIndicatorLinger);
@@ -196,7 +205,8 @@ void ScrollView::endDrag(gfx::Point velocity) {
             if (v < -300 && p * size > offset) p -= 1;
             return p * size;
         };
-        const gfx::Point target = clampedOffset({page(o.x, s.width, velocity.x), page(o.y, s.height, velocity.y)});
+        const gfx::Point target =
+            clampedOffset({page(o.x, s.width, velocity.x), page(o.y, s.height, velocity.y)});
         delegate_.call([&](ScrollViewDelegate& d) { d.scrollViewDidEndDragging(this, true); });
         animateTo(target);
         return;
@@ -217,13 +227,23 @@ void ScrollView::endDrag(gfx::Point velocity) {
 
 // ---- touches
 
+bool ScrollView::scrollsHorizontally() const {
+    return contentSize_.width > bounds().size.width;
+}
+
+bool ScrollView::scrollsVertically() const {
+    // A content that fits both ways still drags vertically (and bounces).
+    return contentSize_.height > bounds().size.height || !scrollsHorizontally();
+}
+
 View* ScrollView::hitTest(gfx::Point point, Event* event) {
     View* hit = View::hitTest(point, event);
     if (!hit || !scrollEnabled_) return hit;
     return this;
 }
 
-void ScrollView::forward(const TouchSet& touches, Event* event, void (Responder::*call)(const TouchSet&, Event*)) {
+void ScrollView::forward(const TouchSet& touches, Event* event,
+                         void (Responder::*call)(const TouchSet&, Event*)) {
     if (!contentTarget_) return;
     const core::Ref<View> target = contentTarget_;
     forwarding_ = true;
@@ -279,8 +299,7 @@ void ScrollView::touchesMoved(const TouchSet& touches, Event* event) {
     if (!touch || !tracking_) return;
     const gfx::Point p = touch->locationInView(nullptr);
     const double dt = touch->timestamp() - lastTime_;
-    if (dt > 0)
-        velocity_ = {float((lastPoint_.x - p.x) / dt), float((lastPoint_.y - p.y) / dt)};
+    if (dt > 0) velocity_ = {float((lastPoint_.x - p.x) / dt), float((lastPoint_.y - p.y) / dt)};
     lastPoint_ = p;
     lastTime_ = touch->timestamp();
     if (claimed_ && !dragging_) return;
@@ -295,8 +314,9 @@ void ScrollView::touchesMoved(const TouchSet& touches, Event* event) {
         touchDidStartDragging();
         delegate_.call([&](ScrollViewDelegate& d) { d.scrollViewWillBeginDragging(this); });
     }
-    const bool horizontal = contentSize_.width > bounds().size.width;
-    const bool vertical = contentSize_.height > bounds().size.height || !horizontal;
+    const bool horizontal = scrollsHorizontally(), vertical = scrollsVertically();
+    if (!horizontal) velocity_.x = 0;
+    if (!vertical) velocity_.y = 0;
     const gfx::Point want{offsetAtStart_.x + (horizontal ? touchStart_.x - p.x : 0),
                           offsetAtStart_.y + (vertical ? touchStart_.y - p.y : 0)};
     setContentOffset(rubberBanded(want));
@@ -307,6 +327,7 @@ void ScrollView::touchesEnded(const TouchSet& touches, Event* event) {
     Touch* touch = touches.anyObject();
     if (!touch || !tracking_) return;
     tracking_ = false;
+    cancelSet_ = TouchSet();  // a touch holds its view: no cycle past the touch's end
     if (dragging_) {
         // A finger that rested before lifting has no speed left.
         const bool rested = touch->timestamp() - lastTime_ > 0.1;
@@ -324,6 +345,7 @@ void ScrollView::touchesCancelled(const TouchSet& touches, Event* event) {
     if (forwarding_) return;
     if (!tracking_) return;
     tracking_ = false;
+    cancelSet_ = TouchSet();
     forward(touches, event, &Responder::touchesCancelled);
     contentTarget_ = nullptr;
     if (dragging_) endDrag({});

@@ -140,12 +140,14 @@ private:
 
     void startMotion(Motion motion);
     void stopMotion();
-    void step(core::Object*);
+    void step();
     void endDrag(gfx::Point velocity);
     void animateTo(gfx::Point target);
     gfx::Point rubberBanded(gfx::Point offset) const;
     void forward(const TouchSet& touches, Event* event, void (Responder::*call)(const TouchSet&, Event*));
     void showIndicators(double seconds);
+    bool scrollsHorizontally() const;
+    bool scrollsVertically() const;
 
     gfx::Size contentSize_;
     EdgeInsets contentInset_;
@@ -162,13 +164,13 @@ private:
     bool dragging_ = false;
     bool claimed_ = false;
     bool forwarding_ = false;
-    gfx::Point touchStart_;       // in the superview's space, so scrolling does not move it
+    gfx::Point touchStart_;  // in the superview's space, so scrolling does not move it
     gfx::Point offsetAtStart_;
     gfx::Point lastPoint_;
     double lastTime_ = 0;
     gfx::Point velocity_;  // points per second, content direction
     core::Ref<View> contentTarget_;
-    TouchSet cancelSet_;
+    TouchSet cancelSet_;  // the tracked touch, for cancelling the content; cleared when it ends
 
     // motion
     Motion motion_ = Motion::None;

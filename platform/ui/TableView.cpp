@@ -17,8 +17,9 @@ namespace ui {
 class TableView::IndexStrip : public View {
 public:
     static core::Ref<IndexStrip> make(TableView* table) {
-        core::Ref<IndexStrip> strip = core::makeInitialised(
-            new IndexStrip, [](IndexStrip& s) { return s.initWithFrame(gfx::makeRect(0, 0, kIndexStripWidth, 0)); });
+        core::Ref<IndexStrip> strip = core::makeInitialised(new IndexStrip, [](IndexStrip& s) {
+            return s.initWithFrame(gfx::makeRect(0, 0, kIndexStripWidth, 0));
+        });
         strip->table_ = table;
         return strip;
     }
@@ -72,7 +73,7 @@ bool TableView::initWithFrame(const gfx::Rect& frame, TableViewStyle style) {
     if (!ScrollView::initWithFrame(frame)) return false;
     style_ = style;
     setBackgroundColor(style == TableViewStyle::Grouped ? Color::colorWithRed(0.77f, 0.8f, 0.85f, 1)
-                                                         : Color::colorWithWhite(1, 1));
+                                                        : Color::colorWithWhite(1, 1));
     measure();
     return true;
 }
@@ -124,23 +125,24 @@ void TableView::measure() {
         sec.footerTitle = source->tableViewTitleForFooterInSection(this, s);
         const float header = sec.headerTitle ? titleHeight : (grouped ? kGroupedSectionGap : 0);
         const float footer = sec.footerTitle ? titleHeight : (grouped ? kGroupedSectionGap : 0);
-        sec.headerHeight = tableDelegate_.ask(std::optional<float>(),
-                                              [&](TableViewDelegate& d) {
-                                                  return d.tableViewHeightForHeaderInSection(this, s);
-                                              })
-                               .value_or(header);
-        sec.footerHeight = tableDelegate_.ask(std::optional<float>(),
-                                              [&](TableViewDelegate& d) {
-                                                  return d.tableViewHeightForFooterInSection(this, s);
-                                              })
-                               .value_or(footer);
+        sec.headerHeight =
+            tableDelegate_
+                .ask(std::optional<float>(),
+                     [&](TableViewDelegate& d) { return d.tableViewHeightForHeaderInSection(this, s); })
+                .value_or(header);
+        sec.footerHeight =
+            tableDelegate_
+                .ask(std::optional<float>(),
+                     [&](TableViewDelegate& d) { return d.tableViewHeightForFooterInSection(this, s); })
+                .value_or(footer);
         const int rows = std::max(0, source->tableViewNumberOfRowsInSection(this, s));
         sec.rowTops.resize(size_t(rows) + 1);
         sec.rowTops[0] = 0;
         TableViewDelegate* delegate = tableDelegate_.get();
         for (int r = 0; r < rows; ++r) {
-            const float h = delegate ? delegate->tableViewHeightForRowAtIndexPath(this, {s, r}).value_or(rowHeight_)
-                                     : rowHeight_;
+            const float h =
+                delegate ? delegate->tableViewHeightForRowAtIndexPath(this, {s, r}).value_or(rowHeight_)
+                         : rowHeight_;
             sec.rowTops[size_t(r) + 1] = sec.rowTops[size_t(r)] + std::max(0.0f, h);
         }
         y = sec.bottom();
@@ -176,7 +178,8 @@ gfx::Rect TableView::rectForRowAtIndexPath(const IndexPath& path) const {
     if (!validPath(path)) return gfx::makeRect(0, 0, 0, 0);
     const Section& s = sections_[size_t(path.section)];
     const float top = s.rowsTop() + s.rowTops[size_t(path.row)];
-    return gfx::makeRect(rowX(), top, rowWidth(), s.rowTops[size_t(path.row) + 1] - s.rowTops[size_t(path.row)]);
+    return gfx::makeRect(rowX(), top, rowWidth(),
+                         s.rowTops[size_t(path.row) + 1] - s.rowTops[size_t(path.row)]);
 }
 
 gfx::Rect TableView::rectForSection(int section) const {
@@ -282,15 +285,16 @@ void TableView::tile() {
                                                      std::to_string(path.section) + " row " +
                                                      std::to_string(path.row));
         placeCell(*cell, path);
-        tableDelegate_.call([&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
+        tableDelegate_.call(
+            [&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
         if (cell->superview() != this) addSubview(cell.get());
         visible_.emplace(path, std::move(cell));
     }
 
     placeSupplementaries(top, bottom);
     if (indexStrip_ && !indexStrip_->isHidden()) {
-        indexStrip_->setFrame(gfx::makeRect(b.origin.x + b.size.width - kIndexStripWidth, top, kIndexStripWidth,
-                                            b.size.height));
+        indexStrip_->setFrame(gfx::makeRect(b.origin.x + b.size.width - kIndexStripWidth, top,
+                                            kIndexStripWidth, b.size.height));
         bringSubviewToFront(indexStrip_.get());
     }
 }
@@ -334,7 +338,8 @@ void TableView::placeSupplementaries(float top, float bottom) {
         if (supplementaries_.find(s) != supplementaries_.end()) continue;
         Supplementary& sup = supplementaries_[s];
         if (sec->headerHeight > 0 && (sup.header = makeSupplementary(s, true))) {
-            sup.header->setFrame(gfx::makeRect(inset, sec->top, bounds().size.width - inset, sec->headerHeight));
+            sup.header->setFrame(
+                gfx::makeRect(inset, sec->top, bounds().size.width - inset, sec->headerHeight));
             addSubview(sup.header.get());
         }
         if (sec->footerHeight > 0 && (sup.footer = makeSupplementary(s, false))) {
@@ -380,12 +385,14 @@ void TableView::setContentOffset(gfx::Point offset) {
 
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
-    if (contentSize().width != bounds().size.width) setContentSize({bounds().size.width, contentSize().height});
+    if (contentSize().width != bounds().size.width)
+        setContentSize({bounds().size.width, contentSize().height});
     for (auto& [path, cell] : visible_) cell->setFrame(rectForRowAtIndexPath(path));
     tile();
 }
 
-void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position, bool animated) {
+void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position,
+                                       bool animated) {
     if (!validPath(path))
         throw core::Exception("InvalidIndexPath", "no row " + std::to_string(path.row) + " in section " +
                                                       std::to_string(path.section));
@@ -393,19 +400,26 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPos
     const float h = bounds().size.height;
     float y = contentOffset().y;
     switch (position) {
-    case TableViewScrollPosition::None:
-        scrollRectToVisible(r, animated);
-        return;
-    case TableViewScrollPosition::Top: y = r.origin.y; break;
-    case TableViewScrollPosition::Middle: y = r.origin.y + r.size.height / 2 - h / 2; break;
-    case TableViewScrollPosition::Bottom: y = r.origin.y + r.size.height - h; break;
+        case TableViewScrollPosition::None:
+            scrollRectToVisible(r, animated);
+            return;
+        case TableViewScrollPosition::Top:
+            y = r.origin.y;
+            break;
+        case TableViewScrollPosition::Middle:
+            y = r.origin.y + r.size.height / 2 - h / 2;
+            break;
+        case TableViewScrollPosition::Bottom:
+            y = r.origin.y + r.size.height - h;
+            break;
     }
     setContentOffset(clampedOffset({contentOffset().x, y}), animated);
 }
 
 // ---- updates
 
-void TableView::checkCounts(const std::vector<int>& before, const std::vector<IndexPath>& paths, int sign) const {
+void TableView::checkCounts(const std::vector<int>& before, const std::vector<IndexPath>& paths,
+                            int sign) const {
     std::vector<int> expected = before;
     bool ok = expected.size() == sections_.size();
     for (const IndexPath& p : paths) {
@@ -423,9 +437,9 @@ void TableView::checkCounts(const std::vector<int>& before, const std::vector<In
         }
     }
     if (!ok || expected != rowCounts())
-        throw core::Exception("InconsistentUpdate",
-                              std::string("the rows after ") + (sign < 0 ? "deleting" : "inserting") +
-                                  " do not match the data source's counts");
+        throw core::Exception("InconsistentUpdate", std::string("the rows after ") +
+                                                        (sign < 0 ? "deleting" : "inserting") +
+                                                        " do not match the data source's counts");
 }
 
 void TableView::deleteRowsAtIndexPaths(std::vector<IndexPath> paths, bool animated) {
@@ -503,10 +517,15 @@ void TableView::fadeOut(core::Ref<TableViewCell> cell) {
     cell->setUserInteractionEnabled(false);
     fading_.push_back(std::move(cell));
     if (fadeTimer_) fadeTimer_->invalidate();
-    fadeTimer_ = core::Timer::scheduledTimer(kRowAnimationDuration, this, CORE_SELECTOR(TableView, finishFades), false);
+    fadeTimer_ = core::Timer::scheduledTimer(
+        kRowAnimationDuration,
+        [weak = core::Weak<TableView>(this)](core::Timer*) {
+            if (const core::Ref<TableView> table = weak.lock()) table->finishFades();
+        },
+        false);
 }
 
-void TableView::finishFades(core::Object*) {
+void TableView::finishFades() {
     fadeTimer_ = nullptr;
     std::vector<core::Ref<TableViewCell>> done = std::move(fading_);
     fading_.clear();
@@ -575,7 +594,9 @@ void TableView::touchDidBegin(gfx::Point location) {
         // The editing control at the row's left asks for the Delete button.
         const gfx::Point inCell = convertPointToView(location, cell);
         if (inCell.x < TableViewCell::kEditingControlWidth &&
-            dataSource_.ask(false, [&](TableViewDataSource& s) { return s.tableViewCanEditRowAtIndexPath(this, *row); })) {
+            dataSource_.ask(false, [&](TableViewDataSource& s) {
+                return s.tableViewCanEditRowAtIndexPath(this, *row);
+            })) {
             cancelContentTouches();
             claimTouch();
             cell->showDeleteConfirmation(this);
@@ -645,7 +666,8 @@ void TableView::commitDelete(TableViewCell* cell) {
     cell->hideDeleteConfirmation();
     if (!path) return;
     dataSource_.call([&](TableViewDataSource& s) {
-        if (s.supportsRowDeletion()) s.tableViewCommitEditingStyle(this, TableViewCellEditingStyle::Delete, *path);
+        if (s.supportsRowDeletion())
+            s.tableViewCommitEditingStyle(this, TableViewCellEditingStyle::Delete, *path);
     });
 }
 

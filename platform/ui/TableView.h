@@ -51,13 +51,21 @@ public:
     virtual int numberOfSectionsInTableView(TableView*) { return 1; }
     virtual int tableViewNumberOfRowsInSection(TableView*, int section) = 0;
     virtual core::Ref<TableViewCell> tableViewCellForRowAtIndexPath(TableView*, const IndexPath&) = 0;
-    virtual std::optional<std::string> tableViewTitleForHeaderInSection(TableView*, int) { return std::nullopt; }
-    virtual std::optional<std::string> tableViewTitleForFooterInSection(TableView*, int) { return std::nullopt; }
+    virtual std::optional<std::string> tableViewTitleForHeaderInSection(TableView*, int) {
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> tableViewTitleForFooterInSection(TableView*, int) {
+        return std::nullopt;
+    }
     // The index strip's titles; empty: no strip.
     virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView*) { return {}; }
     // The section a strip title jumps to; the title's index by default.
-    virtual int tableViewSectionForSectionIndexTitle(TableView*, const std::string&, int index) { return index; }
-    virtual bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath&) { return supportsRowDeletion(); }
+    virtual int tableViewSectionForSectionIndexTitle(TableView*, const std::string&, int index) {
+        return index;
+    }
+    virtual bool tableViewCanEditRowAtIndexPath(TableView*, const IndexPath&) {
+        return supportsRowDeletion();
+    }
     // A source that can delete rows says so; only then are rows editable
     // by default and commitEditingStyle called.
     virtual bool supportsRowDeletion() const { return false; }
@@ -67,7 +75,9 @@ public:
 class TableViewDelegate : public ScrollViewDelegate {
 public:
     // Row height; nullopt: the table's rowHeight().
-    virtual std::optional<float> tableViewHeightForRowAtIndexPath(TableView*, const IndexPath&) { return std::nullopt; }
+    virtual std::optional<float> tableViewHeightForRowAtIndexPath(TableView*, const IndexPath&) {
+        return std::nullopt;
+    }
     virtual std::optional<float> tableViewHeightForHeaderInSection(TableView*, int) { return std::nullopt; }
     virtual std::optional<float> tableViewHeightForFooterInSection(TableView*, int) { return std::nullopt; }
     // The row to select instead, or nullopt to refuse; the row itself by default.
@@ -178,7 +188,7 @@ private:
     friend class TableViewCell;
     class IndexStrip;
     struct Section {
-        float top = 0;           // content y of the section's start
+        float top = 0;  // content y of the section's start
         float headerHeight = 0;
         float footerHeight = 0;
         std::vector<float> rowTops;  // prefix sums, rows + 1 entries, from the first row's top
@@ -204,7 +214,7 @@ private:
     void accessoryTapped(TableViewCell* cell);
     void hideDeleteConfirmation();
     void fadeOut(core::Ref<TableViewCell> cell);
-    void finishFades(core::Object*);
+    void finishFades();
     void checkCounts(const std::vector<int>& before, const std::vector<IndexPath>& paths, int sign) const;
     std::vector<int> rowCounts() const;
 

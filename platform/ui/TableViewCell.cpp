@@ -11,13 +11,15 @@ namespace {
 constexpr float kMargin = 10;
 
 Color selectionColor(TableViewCellSelectionStyle style) {
-    return style == TableViewCellSelectionStyle::Gray ? Color::colorWithWhite(0.6f, 1) : Color::colorWithRed(0.02f, 0.55f, 0.96f, 1);
+    return style == TableViewCellSelectionStyle::Gray ? Color::colorWithWhite(0.6f, 1)
+                                                      : Color::colorWithRed(0.02f, 0.55f, 0.96f, 1);
 }
 }  // namespace
 
 core::Ref<TableViewCell> TableViewCell::cellWithStyle(TableViewCellStyle style, std::string reuseIdentifier) {
-    return core::makeInitialised(new TableViewCell,
-                                 [&](TableViewCell& c) { return c.initWithStyle(style, std::move(reuseIdentifier)); });
+    return core::makeInitialised(new TableViewCell, [&](TableViewCell& c) {
+        return c.initWithStyle(style, std::move(reuseIdentifier));
+    });
 }
 
 bool TableViewCell::initWithStyle(TableViewCellStyle, std::string reuseIdentifier) {
@@ -73,7 +75,8 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
     accessoryType_ = type;
     if (type == TableViewCellAccessoryType::DetailDisclosureButton && !accessoryButton_) {
         accessoryButton_ = Button::buttonWithType(ButtonType::DetailDisclosure);
-        accessoryButton_->addTarget(this, CORE_SELECTOR(TableViewCell, accessoryTapped), ControlEvent::TouchUpInside);
+        accessoryButton_->addTarget(this, CORE_SELECTOR(TableViewCell, accessoryTapped),
+                                    ControlEvent::TouchUpInside);
         addSubview(accessoryButton_.get());
     } else if (type != TableViewCellAccessoryType::DetailDisclosureButton && accessoryButton_) {
         accessoryButton_->removeFromSuperview();
@@ -137,7 +140,9 @@ void TableViewCell::showDeleteConfirmation(TableView* table) {
     deleteButton_->setBackgroundColor(Color::colorWithRed(0.85f, 0.1f, 0.1f, 1));
     deleteButton_->addTarget(this, CORE_SELECTOR(TableViewCell, deleteTapped), ControlEvent::TouchUpInside);
     addSubview(deleteButton_.get());
+    // Placed now: a tap may come before the next frame lays the cell out.
     setNeedsLayout();
+    layoutIfNeeded();
 }
 
 void TableViewCell::hideDeleteConfirmation() {

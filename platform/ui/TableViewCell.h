@@ -27,7 +27,12 @@ class TableView;
 
 enum class TableViewCellStyle : int { Default = 0 };
 enum class TableViewCellSelectionStyle : int { None = 0, Blue = 1, Gray = 2 };
-enum class TableViewCellAccessoryType : int { None = 0, DisclosureIndicator = 1, DetailDisclosureButton = 2, Checkmark = 3 };
+enum class TableViewCellAccessoryType : int {
+    None = 0,
+    DisclosureIndicator = 1,
+    DetailDisclosureButton = 2,
+    Checkmark = 3
+};
 enum class TableViewCellEditingStyle : int { None = 0, Delete = 1, Insert = 2 };
 
 class TableViewCell : public View {

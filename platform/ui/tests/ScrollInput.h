@@ -49,7 +49,8 @@ protected:
     // As drag, but the finger rests before lifting: no speed left.
     void slowDrag(gfx::Point from, gfx::Point to) {
         press(from);
-        for (int i = 1; i <= 6; ++i) move({from.x + (to.x - from.x) * float(i) / 6, from.y + (to.y - from.y) * float(i) / 6});
+        for (int i = 1; i <= 6; ++i)
+            move({from.x + (to.x - from.x) * float(i) / 6, from.y + (to.y - from.y) * float(i) / 6});
         clock.advance(0.5);
         release(to);
     }
