@@ -17,11 +17,10 @@ namespace ui {
 class TableView::IndexStrip : public View {
 public:
     static core::Ref<IndexStrip> make(TableView* table) {
-        core::Ref<IndexStrip> strip = core::makeInitialised(new IndexStrip, [](IndexStrip& s) {
+        return core::makeInitialised(new IndexStrip, [&](IndexStrip& s) {
+            s.table_ = table;
             return s.initWithFrame(gfx::makeRect(0, 0, kIndexStripWidth, 0));
         });
-        strip->table_ = table;
-        return strip;
     }
     void setTitles(std::vector<std::string> titles) {
         titles_ = std::move(titles);
