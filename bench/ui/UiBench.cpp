@@ -190,7 +190,7 @@ void Raster_Baseline(benchmark::State& state) {
 // ---- a 10,000-row table scrolling
 
 constexpr int kTableRows = 10000;
-constexpr float kScrollStep = 7;   // points per frame: rows are cut at both edges
+constexpr float kScrollStep = 7;  // points per frame: rows are cut at both edges
 constexpr float kTableHeight = 480;
 constexpr float kRowHeight = 44;
 
@@ -213,7 +213,8 @@ class BenchSource : public core::Object, public ui::TableViewDataSource {
 public:
     int numberOfSectionsInTableView(ui::TableView*) override { return 3; }
     int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return kTableRows; }
-    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table, const ui::IndexPath& p) override {
+    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& p) override {
         const auto start = std::chrono::steady_clock::now();
         core::Ref<ui::TableViewCell> cell = table->dequeueReusableCellWithIdentifier("row");
         if (!cell) cell = ui::TableViewCell::cellWithStyle(ui::TableViewCellStyle::Default, "row");

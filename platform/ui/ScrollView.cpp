@@ -290,7 +290,10 @@ void ScrollView::touchesBegan(const TouchSet& touches, Event* event) {
     View* deepest = View::hitTest(local, event);
     contentTarget_ = core::Ref<View>(deepest == this ? nullptr : deepest);
     touchDidBegin(local);
-    forward(touches, event, &Responder::touchesBegan);
+    if (claimed_)
+        contentTarget_ = nullptr;  // claimed before the content saw the touch: nothing to cancel
+    else
+        forward(touches, event, &Responder::touchesBegan);
 }
 
 void ScrollView::touchesMoved(const TouchSet& touches, Event* event) {

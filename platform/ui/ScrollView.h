@@ -131,7 +131,8 @@ protected:
     virtual void touchDidEndWithoutDragging(gfx::Point /*location*/) {}
     // Sends touchesCancelled to the content target and forgets it.
     void cancelContentTouches();
-    // The touch is the subclass's now: no dragging, no forwarding.
+    // The touch is the subclass's now: no dragging, no forwarding (claimed
+    // in touchDidBegin, the content never sees it).
     void claimTouch();
     View* contentTarget() const { return contentTarget_.get(); }
 

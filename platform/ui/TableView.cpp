@@ -579,7 +579,6 @@ void TableView::touchDidBegin(gfx::Point location) {
     if (const std::optional<IndexPath> confirming = indexPathShowingDeleteConfirmation()) {
         TableViewCell* cell = cellForRowAtIndexPath(*confirming);
         if (!contentTarget() || !contentTarget()->isDescendantOfView(cell->deleteConfirmationButton())) {
-            cancelContentTouches();
             claimTouch();
             hideDeleteConfirmation();
             return;
@@ -596,7 +595,6 @@ void TableView::touchDidBegin(gfx::Point location) {
             dataSource_.ask(false, [&](TableViewDataSource& s) {
                 return s.tableViewCanEditRowAtIndexPath(this, *row);
             })) {
-            cancelContentTouches();
             claimTouch();
             cell->showDeleteConfirmation(this);
         }
