@@ -1,5 +1,7 @@
 #include "online/kernel/XMLBlockPool.h"
 
+#include <thread>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define XMLPOOL_ASAN 1
 #elif defined(__has_feature)
@@ -18,6 +20,11 @@
 #endif
 
 namespace xmlpool {
+
+void BlockPool::SpinLock::lock() noexcept {
+    while (held_.test_and_set(std::memory_order_acquire))
+        while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
+}
 
 BlockPool::BlockPool() {
     spare_.reserve(kSpareSlabs);
@@ -43,7 +50,7 @@ int BlockPool::classOf(std::size_t bytes) noexcept {
 void* BlockPool::allocate(std::size_t bytes) {
     const int c = classOf(bytes);
     const std::size_t size = kSmallestBlock << c;
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     SizeClass& sc = classes_[c];
     void* block;
     if (sc.free) {
@@ -67,7 +74,7 @@ void* BlockPool::allocate(std::size_t bytes) {
 void BlockPool::deallocate(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     const int c = classOf(bytes);
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = classes_[c].free;
     classes_[c].free = freed;
@@ -110,22 +117,22 @@ void BlockPool::releaseSlabs() noexcept {
 }
 
 std::size_t BlockPool::blocksTaken() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     return taken_;
 }
 
 std::size_t BlockPool::blocksLive() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     return live_;
 }
 
 std::size_t BlockPool::slabsInUse() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     return inUse_.size();
 }
 
 std::size_t BlockPool::spareSlabs() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     return spare_.size();
 }
 

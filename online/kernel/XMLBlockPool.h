@@ -14,8 +14,10 @@
 // operator new, so the sanitizer still reports an element used after it is
 // freed or leaked; BlockPool itself poisons its free blocks there.
 //
-// Thread safety: any thread; one lock guards a pool. Blocks may be freed on
+// Thread safety: any thread; one spin lock guards a pool (held for a few
+// instructions; one atomic exchange when nobody else holds it). Blocks may be freed on
 // another thread than the one that took them.
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -63,10 +65,21 @@ private:
         char* end = nullptr;
     };
 
+    // Held for a list push or pop: cheaper than a mutex when uncontended,
+    // which is the document's normal case (one thread at a time).
+    class SpinLock {
+    public:
+        void lock() noexcept;
+        void unlock() noexcept { held_.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag held_;
+    };
+
     void* newSlab();
     void releaseSlabs() noexcept;
 
-    mutable std::mutex lock_;
+    mutable SpinLock lock_;
     SizeClass classes_[kClasses];
     std::vector<void*> inUse_;
     std::vector<void*> spare_;
