@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 
@@ -29,7 +30,7 @@ Value::Dictionary::Dictionary(std::vector<Entry>&& entries) : entries_(std::move
     if (entries_.size() < kIndexThreshold) {
         // Few pairs: a key is compared with the earlier ones only when a
         // cheap signature (length and end bytes) has been seen before.
-        auto signatureBit = [](const std::string& k) {
+        auto signatureBit = [](std::string_view k) {
             size_t h = k.size() * 31 + (k.empty() ? 0
                                                   : static_cast<unsigned char>(k.front()) * 7 +
                                                         static_cast<unsigned char>(k.back()));
@@ -164,7 +165,7 @@ Value& Value::Dictionary::at(std::string_view key) {
     return const_cast<Value&>(std::as_const(*this).at(key));
 }
 
-Value& Value::Dictionary::set(std::string key, Value value) {
+Value& Value::Dictionary::set(CompactString key, Value value) {
     size_t i = indexOf(key);
     if (i < entries_.size()) {
         entries_[i].second = std::move(value);
@@ -177,7 +178,7 @@ Value& Value::Dictionary::set(std::string key, Value value) {
 
 Value& Value::Dictionary::operator[](std::string_view key) {
     if (Value* v = find(key)) return *v;
-    entries_.emplace_back(std::string(key), Value());
+    entries_.emplace_back(CompactString(key), Value());
     indexAppended();
     return entries_.back().second;
 }
@@ -206,6 +207,57 @@ bool operator==(const Value::Dictionary& a, const Value::Dictionary& b) {
 
 // ---------------------------------------------------------------------------
 // Value
+
+static_assert(sizeof(Value) == 16);
+static_assert(sizeof(Value::Dictionary::Entry) == 32);
+
+Value::Value(const Value& o) : Value() {
+    switch (o.kind()) {
+        case kData:
+            setBoxed(kData, new Data(*o.o_.p.data));
+            break;
+        case kArray:
+            setBoxed(kArray, new Array(*o.o_.p.array));
+            break;
+        case kDictionary:
+            setBoxed(kDictionary, new Dictionary(*o.o_.p.dictionary));
+            break;
+        default:
+            if (o.isString())
+                new (&s_) CompactString(o.s_);
+            else
+                std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(Value));
+    }
+}
+
+Value& Value::operator=(const Value& o) {
+    if (this != &o) {
+        Value copy(o);
+        clearContent();
+        takeFrom(copy);
+    }
+    return *this;
+}
+
+void Value::clearContent() noexcept {
+    switch (kind()) {
+        case kData:
+            delete o_.p.data;
+            break;
+        case kArray:
+            delete o_.p.array;
+            break;
+        case kDictionary:
+            delete o_.p.dictionary;
+            break;
+        case CompactString::kLongMarker:
+            s_.~CompactString();
+            break;
+        default:
+            break;
+    }
+    setKind(kNull);
+}
 
 const char* Value::typeName(Type t) noexcept {
     switch (t) {
@@ -265,7 +317,7 @@ bool sameNumber(int64_t i, double d) {
     return static_cast<int64_t>(d) == i;
 }
 
-void appendQuoted(std::string& out, const std::string& s) {
+void appendQuoted(std::string& out, std::string_view s) {
     out.push_back('"');
     for (char c : s) {
         switch (c) {
@@ -374,7 +426,27 @@ bool operator==(const Value& a, const Value& b) {
         if (a.isReal() && b.isInteger()) return sameNumber(*b.getInteger(), *a.getReal());
         return false;
     }
-    return a.v_ == b.v_;
+    switch (a.type()) {
+        case Value::Type::Null:
+            return true;
+        case Value::Type::Boolean:
+            return *a.getBool() == *b.getBool();
+        case Value::Type::Integer:
+            return *a.getInteger() == *b.getInteger();
+        case Value::Type::Real:
+            return *a.getReal() == *b.getReal();
+        case Value::Type::String:
+            return *a.getString() == *b.getString();
+        case Value::Type::Data:
+            return *a.getData() == *b.getData();
+        case Value::Type::Date:
+            return *a.getDate() == *b.getDate();
+        case Value::Type::Array:
+            return *a.getArray() == *b.getArray();
+        case Value::Type::Dictionary:
+            return *a.getDictionary() == *b.getDictionary();
+    }
+    return false;
 }
 
 }  // namespace core
