@@ -511,7 +511,7 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
             if (insideArray) EXPECT_EQ(a->capacity(), a->size());
             for (const auto& e : *a) exact(e, true);
         } else if (const auto* d = v.getDictionary()) {
-            EXPECT_EQ(d->entries().capacity(), d->size());
+            EXPECT_EQ(d->capacity(), d->size());
             for (const auto& [key, value] : *d) exact(value, insideArray);
         }
     };

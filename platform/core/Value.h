@@ -36,6 +36,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,28 +60,40 @@ public:
 
     using Array = std::vector<Value>;
 
+    // Pairs in one block: a header (size, room, the index) followed by the
+    // pairs, so a dictionary is one pointer and one allocation.
     class Dictionary {
     public:
         using Entry = std::pair<CompactString, Value>;
-        using const_iterator = std::vector<Entry>::const_iterator;
+        using const_iterator = const Entry*;
 
         Dictionary() noexcept = default;
         // Later pairs with an earlier pair's key replace its value.
         Dictionary(std::initializer_list<Entry> entries);
+        // Moves the pairs out; the vector is left empty with its room kept,
+        // so a reader can fill it again for the next dictionary.
         explicit Dictionary(std::vector<Entry>&& entries);
         Dictionary(const Dictionary& o);
-        Dictionary(Dictionary&&) noexcept = default;
+        Dictionary(Dictionary&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
         Dictionary& operator=(const Dictionary& o);
-        Dictionary& operator=(Dictionary&&) noexcept = default;
-        ~Dictionary();
+        Dictionary& operator=(Dictionary&& o) noexcept {
+            if (this != &o) {
+                clear();
+                block_ = std::exchange(o.block_, nullptr);
+            }
+            return *this;
+        }
+        ~Dictionary() { clear(); }
 
-        size_t size() const noexcept { return entries_.size(); }
-        bool empty() const noexcept { return entries_.empty(); }
+        size_t size() const noexcept { return block_ ? block_->size : 0; }
+        bool empty() const noexcept { return size() == 0; }
+        // Pairs there is room for before the block moves.
+        size_t capacity() const noexcept { return block_ ? block_->room : 0; }
         // Pairs in insertion order. Values are changed through find(),
         // set() or operator[] (keys cannot be changed in place).
-        const_iterator begin() const noexcept { return entries_.begin(); }
-        const_iterator end() const noexcept { return entries_.end(); }
-        const std::vector<Entry>& entries() const noexcept { return entries_; }
+        const_iterator begin() const noexcept { return block_ ? block_->entries() : nullptr; }
+        const_iterator end() const noexcept { return begin() + size(); }
+        std::span<const Entry> entries() const noexcept { return {begin(), size()}; }
 
         // The value for `key`, or null.
         const Value* find(std::string_view key) const noexcept;
@@ -97,7 +110,7 @@ public:
         // Removes the pair; false when absent. Later pairs keep their order.
         bool erase(std::string_view key);
         void clear() noexcept;
-        void reserve(size_t n) { entries_.reserve(n); }
+        void reserve(size_t n);
 
         friend bool operator==(const Dictionary& a, const Dictionary& b);
 
@@ -108,12 +121,25 @@ public:
             std::vector<uint32_t> slots;
             size_t mask = 0;
         };
+        struct Block {
+            uint32_t size;
+            uint32_t room;
+            Index* index;  // from kIndexThreshold entries on
+            Entry* entries() noexcept { return reinterpret_cast<Entry*>(this + 1); }
+            const Entry* entries() const noexcept { return reinterpret_cast<const Entry*>(this + 1); }
+        };
+        Entry* data() noexcept { return block_ ? block_->entries() : nullptr; }
+        const Entry* data() const noexcept { return block_ ? block_->entries() : nullptr; }
+        Index* index() const noexcept { return block_ ? block_->index : nullptr; }
+        // Makes room for `n` pairs in all; moves the pairs to a new block.
+        void grow(size_t n);
+        Entry& append(CompactString&& key, Value&& value);
+        void removeAt(size_t i) noexcept;
         size_t indexOf(std::string_view key) const noexcept;  // size() when absent
         void rebuildIndex();
-        void indexAppended();  // called after push_back of a new key
+        void indexAppended();  // called after a new key was appended
 
-        std::vector<Entry> entries_;
-        std::unique_ptr<Index> index_;  // from kIndexThreshold entries on
+        Block* block_ = nullptr;
     };
 
     // Constructors: null by default; bool; any integer type; float/double;
@@ -144,8 +170,8 @@ public:
     }
     Value(const Array& a) : Value() { setBoxed(kArray, new Array(a)); }
     Value(Array&& a) : Value() { setBoxed(kArray, new Array(std::move(a))); }
-    Value(const Dictionary& d) : Value() { setBoxed(kDictionary, new Dictionary(d)); }
-    Value(Dictionary&& d) : Value() { setBoxed(kDictionary, new Dictionary(std::move(d))); }
+    Value(const Dictionary& d) : Value() { setDictionary(Dictionary(d)); }
+    Value(Dictionary&& d) noexcept : Value() { setDictionary(std::move(d)); }
 
     Value(const Value& o);
     Value(Value&& o) noexcept : Value() { takeFrom(o); }
@@ -192,9 +218,9 @@ public:
     const Array* getArray() const noexcept { return kind() == kArray ? o_.p.array : nullptr; }
     Array* getArray() noexcept { return kind() == kArray ? o_.p.array : nullptr; }
     const Dictionary* getDictionary() const noexcept {
-        return kind() == kDictionary ? o_.p.dictionary : nullptr;
+        return kind() == kDictionary ? &o_.p.dictionary : nullptr;
     }
-    Dictionary* getDictionary() noexcept { return kind() == kDictionary ? o_.p.dictionary : nullptr; }
+    Dictionary* getDictionary() noexcept { return kind() == kDictionary ? &o_.p.dictionary : nullptr; }
     // An integer or a real as a double; nothing for other types (booleans too).
     std::optional<double> number() const noexcept;
 
@@ -265,11 +291,13 @@ private:
     void setBoxed(unsigned char k, T* box) noexcept {
         if constexpr (std::is_same_v<T, Data>)
             o_.p.data = box;
-        else if constexpr (std::is_same_v<T, Array>)
-            o_.p.array = box;
         else
-            o_.p.dictionary = box;
+            o_.p.array = box;
         setKind(k);
+    }
+    void setDictionary(Dictionary&& d) noexcept {
+        new (&o_.p.dictionary) Dictionary(std::move(d));
+        setKind(kDictionary);
     }
     // Frees what the value owns and leaves it null.
     void clearContent() noexcept;
@@ -282,13 +310,15 @@ private:
     // One of a CompactString (the string kinds) or a payload of eight bytes
     // with the kind in the same last byte.
     union Payload {
+        Payload() noexcept : i(0) {}
+        ~Payload() {}
         bool b;
         int64_t i;
         double d;
         Date date;
         Data* data;
         Array* array;
-        Dictionary* dictionary;
+        Dictionary dictionary;  // one pointer, moved by copying its bytes
     };
     struct Other {
         Payload p;
