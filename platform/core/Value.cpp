@@ -82,10 +82,14 @@ Value::Dictionary::Dictionary(std::vector<Entry>&& entries) {
     }
     if (!entries.empty()) {
         grow(entries.size());
-        Entry* out = block_->entries();
+        // Keys and values are their bytes and what those own: they move by
+        // copying the bytes, the originals then made empty without freeing.
+        std::memcpy(static_cast<void*>(block_->entries()), static_cast<const void*>(entries.data()),
+                    entries.size() * sizeof(Entry));
+        block_->size = static_cast<uint32_t>(entries.size());
         for (Entry& e : entries) {
-            new (out + block_->size) Entry(std::move(e));
-            ++block_->size;
+            new (&e.first) CompactString();
+            new (&e.second) Value();
         }
         entries.clear();
         if (block_->size >= kIndexThreshold) rebuildIndex();
@@ -117,11 +121,9 @@ void Value::Dictionary::grow(size_t n) {
     fresh->room = static_cast<uint32_t>(n);
     fresh->index = nullptr;
     if (block_) {
-        Entry* from = block_->entries();
-        for (uint32_t i = 0; i < block_->size; ++i) {
-            new (fresh->entries() + i) Entry(std::move(from[i]));
-            from[i].~Entry();
-        }
+        // Moved by their bytes, as above; the old block is freed unread.
+        std::memcpy(static_cast<void*>(fresh->entries()), static_cast<const void*>(block_->entries()),
+                    block_->size * sizeof(Entry));
         fresh->size = block_->size;
         fresh->index = block_->index;
         ::operator delete(block_);
