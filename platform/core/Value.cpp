@@ -489,21 +489,21 @@ bool operator==(const Value& a, const Value& b) {
         case Value::Type::Null:
             return true;
         case Value::Type::Boolean:
-            return *a.getBool() == *b.getBool();
+            return a.o_.p.b == b.o_.p.b;
         case Value::Type::Integer:
-            return *a.getInteger() == *b.getInteger();
+            return a.o_.p.i == b.o_.p.i;
         case Value::Type::Real:
-            return *a.getReal() == *b.getReal();
+            return a.o_.p.d == b.o_.p.d;
         case Value::Type::String:
-            return *a.getString() == *b.getString();
+            return a.s_ == b.s_;
         case Value::Type::Data:
-            return *a.getData() == *b.getData();
+            return *a.o_.p.data == *b.o_.p.data;
         case Value::Type::Date:
-            return *a.getDate() == *b.getDate();
+            return a.o_.p.date == b.o_.p.date;
         case Value::Type::Array:
-            return *a.getArray() == *b.getArray();
+            return *a.o_.p.array == *b.o_.p.array;
         case Value::Type::Dictionary:
-            return *a.getDictionary() == *b.getDictionary();
+            return a.o_.p.dictionary == b.o_.p.dictionary;
     }
     return false;
 }
