@@ -14,6 +14,7 @@ std::string usage(std::string_view defaultScene) {
     return core::format(
         "usage: varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]\n"
         "                 [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...\n"
+        "                 [--autopilot [--until-km K]] [--crash-at-km K]\n"
         "       varnotrek --list-scenes\n"
         "  --headless          play without a window (also when there is no display)\n"
         "  --frames N          stop after N frames (headless default %llu; windowed: until closed)\n"
@@ -21,10 +22,14 @@ std::string usage(std::string_view defaultScene) {
         "                      write frame FRAME (from 1; default the last) as a PNG file; repeatable\n"
         "  --tap X,Y@FRAME     tap at X,Y (points from the top left) after frame FRAME; repeatable\n"
         "  --seed N            seed every random draw with N; the clock steps 1/60 s per frame\n"
-        "  --scene NAME        start with that scene (default: %.*s)\n"
+        "  --autopilot         steer the run; headless, play until the distance passes --until-km\n"
+        "  --until-km K        where the autopilot stops (default %d); it exits 1 on a crash before\n"
+        "  --crash-at-km K     crash the car once the distance reaches K (for checks of the game over)\n"
+        "  --scene NAME        start with that scene (default: %.*s; with --autopilot or\n"
+        "                      --crash-at-km: %s)\n"
         "  --list-scenes       print the scenes, one per line: name, two spaces, description\n",
-        static_cast<unsigned long long>(kHeadlessFrames), static_cast<int>(defaultScene.size()),
-        defaultScene.data());
+        static_cast<unsigned long long>(kHeadlessFrames), kDefaultUntilKm,
+        static_cast<int>(defaultScene.size()), defaultScene.data(), kRunScene);
 }
 
 CommandLine exitWith(int status, std::string out, std::string err) {
@@ -95,13 +100,14 @@ bool readScreenshot(const std::string& text, Screenshot* shot) {
 CommandLine readCommandLine(const std::vector<std::string>& args, const SceneRegistry& scenes,
                             std::string_view defaultScene) {
     PlayOptions options;
-    std::string sceneName(defaultScene);
+    std::optional<std::string> sceneName;
     bool help = false;
     bool list = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--frames" || arg == "--screenshot" || arg == "--scene" ||
-                                arg == "--seed" || arg == "--tap";
+                                arg == "--seed" || arg == "--tap" || arg == "--until-km" ||
+                                arg == "--crash-at-km";
         if (takesValue && (i + 1 >= args.size() || args[i + 1].empty()))
             return badCommandLine("missing value for \"" + arg + "\"", defaultScene);
         if (arg == "--help" || arg == "-h") {
@@ -139,16 +145,28 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
             options.seed = static_cast<unsigned>(seed);
         } else if (arg == "--scene") {
             sceneName = args[++i];
+        } else if (arg == "--autopilot") {
+            options.autopilot = true;
+        } else if (arg == "--until-km" || arg == "--crash-at-km") {
+            const std::string& text = args[++i];
+            uint64_t km = 0;
+            if (!isWholeNumber(text, &km) || km > 1000000)
+                return badCommandLine(arg + " needs a whole number from 0 to 1000000, not \"" + text + "\"",
+                                      defaultScene);
+            (arg == "--until-km" ? options.untilKm : options.crashAtKm.emplace()) = static_cast<int32_t>(km);
         } else {
             return badCommandLine("unknown argument \"" + arg + "\"", defaultScene);
         }
     }
     if (help) return exitWith(0, usage(defaultScene), "");
     if (list) return exitWith(0, scenes.listing(), "");
-    options.scene = scenes.find(sceneName);
+    if (!sceneName)
+        sceneName =
+            std::string(options.autopilot || options.crashAtKm ? std::string_view(kRunScene) : defaultScene);
+    options.scene = scenes.find(*sceneName);
     if (!options.scene)
         return exitWith(2, "",
-                        "varnotrek: unknown scene \"" + sceneName + "\"; the scenes are: " + scenes.names() +
+                        "varnotrek: unknown scene \"" + *sceneName + "\"; the scenes are: " + scenes.names() +
                             " (see --list-scenes)\n");
     CommandLine result;
     result.action = CommandLine::Action::Play;

@@ -3,6 +3,7 @@
 //
 //   varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]
 //             [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...
+//             [--autopilot [--until-km K]] [--crash-at-km K]
 //   varnotrek --list-scenes
 //
 // Frames are counted as presented, from 1. A tap is a press and a release at
@@ -10,6 +11,10 @@
 // to the view after frame FRAME was presented; a screenshot with @FRAME is
 // written after that frame, one without it after the last. --seed N seeds
 // every random draw of the game with N and steps the clock 1/60 s per frame.
+// --autopilot steers the run (RunDriver.h) and, headless, plays with no frame
+// limit until the distance passes --until-km (default 51); --crash-at-km K
+// (for checks) crashes the car once the distance reaches K. Either starts
+// with the gameplay scene unless --scene names another.
 //
 // readCommandLine turns the arguments into what main does: play with the
 // options, or stop at once (help, the scene list, a bad command line) with an
@@ -27,6 +32,10 @@ namespace app {
 
 // Headless, the game stops after this many frames unless --frames says otherwise.
 inline constexpr uint64_t kHeadlessFrames = 120;
+// The autopilot stops once the distance passes this many kilometres.
+inline constexpr int32_t kDefaultUntilKm = 51;
+// The scene --autopilot and --crash-at-km start with.
+inline constexpr const char* kRunScene = "run";
 
 struct Tap {
     float x = 0;
@@ -48,6 +57,9 @@ struct PlayOptions {
     std::vector<Tap> taps;                // in the order given
     std::optional<unsigned> seed;         // a fixed seed and a stepped clock
     const SceneEntry* scene = nullptr;    // in the registry given; never null when playing
+    bool autopilot = false;
+    int32_t untilKm = kDefaultUntilKm;  // with the autopilot
+    std::optional<int32_t> crashAtKm;   // for checks of the game over
 };
 
 struct CommandLine {

@@ -9,8 +9,9 @@ namespace app {
 FrameScript::FrameScript(std::vector<Tap> taps, std::vector<Screenshot> screenshots)
     : taps_(std::move(taps)), screenshots_(std::move(screenshots)) {}
 
-void FrameScript::frameDone(EAGLView* view) {
-    const uint64_t presented = view->layer()->presentedFrames();
+void FrameScript::frameDone(gl::Drawable* screen) {
+    if (!screen) return;
+    const uint64_t presented = screen->presentedFrames();
     while (played_ < presented) {
         const uint64_t frame = ++played_;
         for (const Tap& tap : taps_) {
@@ -25,15 +26,15 @@ void FrameScript::frameDone(EAGLView* view) {
             gl::Display::deliverPointerEvent(event);
         }
         for (const Screenshot& shot : screenshots_)
-            if (shot.frame == frame) ok_ = write(view, shot) && ok_;
+            if (shot.frame == frame) ok_ = write(screen, shot) && ok_;
     }
 }
 
-bool FrameScript::finish(EAGLView* view) {
-    frameDone(view);
+bool FrameScript::finish(gl::Drawable* screen) {
+    frameDone(screen);
     for (const Screenshot& shot : screenshots_) {
         if (shot.frame == 0) {
-            ok_ = write(view, shot) && ok_;
+            ok_ = write(screen, shot) && ok_;
         } else if (shot.frame > played_) {
             core::log("Varnotrek: no screenshot %s: frame %llu was never presented (%llu were)",
                       shot.file.c_str(), static_cast<unsigned long long>(shot.frame),
@@ -44,9 +45,10 @@ bool FrameScript::finish(EAGLView* view) {
     return ok_;
 }
 
-bool FrameScript::write(EAGLView* view, const Screenshot& shot) {
+bool FrameScript::write(gl::Drawable* screen, const Screenshot& shot) {
     std::string error;
-    if (!view->layer()->writeScreenshot(shot.file, &error)) {
+    if (!screen) error = "no frame was presented";
+    if (!screen || !screen->writeScreenshot(shot.file, &error)) {
         core::log("Varnotrek: screenshot failed: %s", error.c_str());
         return false;
     }

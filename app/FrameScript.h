@@ -1,6 +1,7 @@
 #pragma once
 // The command line's taps and screenshots, played against the frames the
-// view presents: after frame n is presented (counted from 1), the taps of
+// screen presents (the UI compositor's target, which shows the engine's
+// frame with the views above it): after frame n is presented (counted from 1), the taps of
 // frame n go to the window's pointer entry (gl::Display::deliverPointerEvent:
 // a press and a release at the point, screen points from the top left), then
 // the screenshots of frame n are written. Screenshots without a frame are
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "engine/support/EAGLView.h"
+#include "platform/gl/Drawable.h"
 
 namespace app {
 
@@ -20,13 +21,14 @@ class FrameScript {
 public:
     FrameScript(std::vector<Tap> taps, std::vector<Screenshot> screenshots);
 
-    // Plays what is due for the frames presented since the last call.
-    void frameDone(EAGLView* view);
+    // Plays what is due for the frames `screen` presented since the last
+    // call (nothing while it is null: no frame yet).
+    void frameDone(gl::Drawable* screen);
     // Writes the last frame's screenshots; false when any screenshot failed.
-    bool finish(EAGLView* view);
+    bool finish(gl::Drawable* screen);
 
 private:
-    bool write(EAGLView* view, const Screenshot& shot);
+    bool write(gl::Drawable* screen, const Screenshot& shot);
 
     std::vector<Tap> taps_;
     std::vector<Screenshot> screenshots_;

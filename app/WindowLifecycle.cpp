@@ -3,17 +3,7 @@
 namespace app {
 
 ui::LifecycleEvent lifecycleEventOf(gl::WindowEvent event) {
-    switch (event) {
-        case gl::WindowEvent::FocusLost:
-            return ui::LifecycleEvent::WillResignActive;
-        case gl::WindowEvent::FocusGained:
-            return ui::LifecycleEvent::DidBecomeActive;
-        case gl::WindowEvent::Minimized:
-            return ui::LifecycleEvent::DidEnterBackground;
-        case gl::WindowEvent::Restored:
-            break;
-    }
-    return ui::LifecycleEvent::WillEnterForeground;
+    return ui::lifecycleEventOf(event);
 }
 
 void postWindowEventsAsLifecycle() {

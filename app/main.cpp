@@ -5,6 +5,7 @@
 //
 //   varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]
 //             [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...
+//             [--autopilot [--until-km K]] [--crash-at-km K]
 //   varnotrek --list-scenes
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY set), or when no
@@ -14,7 +15,10 @@
 // the presented frames (FrameScript.h). --seed N fixes every random seed of
 // the game and installs a clock that steps 1/60 s per frame (to the next
 // due timer), headless or in a window, so a run replays exactly. --scene
-// starts with a registered scene (AppScenes.h) instead of the menu. The
+// starts with a registered scene (AppScenes.h) instead of the menu. A run is
+// steered by the arrow keys and, with --autopilot, by the autopilot; with
+// --autopilot or --crash-at-km the run decides the end (RunDriver.h): no
+// frame limit headless, exit 0 once it passed, 1 after a crash first. The
 // window's focus and minimising reach the director as the application's
 // events (WindowLifecycle.h); ending posts termination. Exit status: 0, 1 on
 // failure, 2 on a bad command line (an unknown scene too).
@@ -25,21 +29,25 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
 #include "app/FrameScript.h"
+#include "app/RunDriver.h"
 #include "app/WindowLifecycle.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/KeyboardTilt.h"
 #include "game/Random.h"
+#include "game/ReplayClock.h"
 #include "game/VarnotrekAppDelegate.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 
@@ -51,6 +59,22 @@ bool hasDisplay() {
         if (value && *value) return true;
     }
     return false;
+}
+
+// The window's pointers, keys, text and composition go to the application
+// (its touch router and text input); the script's taps take the pointer
+// entry too. Window events are posted by WindowLifecycle, and a close
+// request is the display's quit flag, so the application skips those.
+void routeInputToTheApplication() {
+    EAGLView::setPointerReceiver(nullptr);
+    gl::Display::setPointerHandler(
+        [](const gl::PointerEvent& event) { ui::Application::sharedApplication().handleInput(event); });
+    gl::Display::setInputHandler([](const gl::InputEvent& event) {
+        if (std::holds_alternative<gl::PointerEvent>(event) ||
+            std::holds_alternative<gl::WindowEvent>(event) || std::holds_alternative<gl::QuitEvent>(event))
+            return;
+        ui::Application::sharedApplication().handleInput(event);
+    });
 }
 
 int play(const app::PlayOptions& options) {
@@ -67,15 +91,20 @@ int play(const app::PlayOptions& options) {
         core::log("Varnotrek: no OpenGL ES 1.1 display");
         return 1;
     }
-    const uint64_t frames = options.frames ? options.frames : headless ? app::kHeadlessFrames : 0;
+    app::RunDriver driver(options);
+    const uint64_t frames = options.frames                        ? options.frames
+                            : headless && !driver.decidesTheEnd() ? app::kHeadlessFrames
+                                                                  : 0;
 
     // A replayable run: one seed, and time that moves only with the frames.
     std::unique_ptr<core::ManualClock> steppedClock;
     if (options.seed) {
         game::setFixedSeed(*options.seed);
-        steppedClock = std::make_unique<core::ManualClock>(core::Clock::current().now());
+        steppedClock = std::make_unique<game::ReplayClock>();
     }
 
+    // The compositor first: the director's first present already composes.
+    ui::Compositor& compositor = ui::Compositor::shared();
     core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);
     core::log("Varnotrek: scene %s", options.scene->name.c_str());
     if (!delegate->applicationDidFinishLaunching(options.scene->make)) {
@@ -84,19 +113,25 @@ int play(const app::PlayOptions& options) {
         return 1;
     }
     CCDirector* director = CCDirector::sharedDirector();
-    core::Ref<EAGLView> view(director->openGLView());
     KeyboardTilt::attach();  // I, J, K and L tilt the accelerometer
     app::postWindowEventsAsLifecycle();
+    routeInputToTheApplication();
     app::FrameScript script(options.taps, options.screenshots);
     ui::Window* window = delegate->window();
 
-    // Before every pass: the window's events and layout, the script, the way
-    // out, and the stepped clock moved on to what is due next.
+    // Before every pass: the window's events and layout, the script, the
+    // run's end and steering, the way out, and the stepped clock moved on to
+    // what is due next.
+    app::RunDriver::Outcome outcome = app::RunDriver::Outcome::Running;
     loop->addObserver([&] {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
-        script.frameDone(view.get());
-        if (gl::Display::quitRequested() || (frames && view->layer()->presentedFrames() >= frames))
+        gl::Drawable* screenFrames = compositor.screenTarget();
+        script.frameDone(screenFrames);
+        outcome = driver.outcome(director);
+        driver.steer(director, core::Clock::current().now());
+        if (outcome != app::RunDriver::Outcome::Running || gl::Display::quitRequested() ||
+            (frames && screenFrames && screenFrames->presentedFrames() >= frames))
             loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();
@@ -106,12 +141,21 @@ int play(const app::PlayOptions& options) {
     });
     loop->run();
 
-    const bool shotsWritten = script.finish(view.get());
-    core::log("Varnotrek: %llu frames %s", static_cast<unsigned long long>(view->layer()->presentedFrames()),
+    gl::Drawable* screenFrames = compositor.screenTarget();
+    const bool shotsWritten = script.finish(screenFrames);
+    core::log("Varnotrek: %llu frames %s",
+              static_cast<unsigned long long>(screenFrames ? screenFrames->presentedFrames() : 0),
               headless ? "headless" : "in a window");
+    const bool runFailed =
+        outcome == app::RunDriver::Outcome::Crashed || outcome == app::RunDriver::Outcome::Lost;
+    if (driver.decidesTheEnd())
+        core::log("Varnotrek: the run %s", app::RunDriver::describe(outcome, director).c_str());
     gl::Display::setWindowEventHandler(nullptr);
+    gl::Display::setPointerHandler(nullptr);
+    gl::Display::setInputHandler(nullptr);
     ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
-    return shotsWritten ? 0 : 1;
+    ui::Compositor::reset();
+    return shotsWritten && !runFailed ? 0 : 1;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/gl/Display.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 
@@ -46,7 +47,10 @@ bool VarnotrekAppDelegate::applicationDidFinishLaunching(const SceneMaker& first
     director->setOpenGLView(view);
     window_->addSubview(view);
     window_->makeKeyAndVisible();
-    EAGLView::setPointerReceiver(view);  // the window's mouse and fingers become its touches
+    // The window's mouse and fingers become touches of the view they hit:
+    // the GL view, or the UI above it.
+    gl::Display::setPointerHandler(
+        [](const gl::PointerEvent& event) { ui::Application::sharedApplication().handleInput(event); });
 
     director->setDeviceOrientation(ui::Orientation::Portrait);
     director->setDisplayFPS(true);

@@ -3,7 +3,10 @@
 # the run loop, operation queues and threads (platform_core_tests), the
 # texture cache's loader threads (engine_textures_tests), the threaded
 # director loop (engine_director_tests, its ThreadedFast cases), the sound
-# engine (sound_*_tests) and URL loading (platform_net_url_tests). Only those
+# engine (sound_*_tests), URL loading (platform_net_url_tests), the local
+# test server with its connection threads (testserver_server_tests) and the
+# online kernel's delegates invoked from worker threads
+# (online_kernel_delegate_tests). Only those
 # targets are built, at -O1 (instrumented code runs several times slower at
 # -O0). Each binary runs whole; a race report ends it (halt_on_error) and
 # fails the run. scripts/tsan.supp silences the GL driver's and the audio
@@ -18,6 +21,8 @@ suites=(
   sound/sound_loading_tests
   sound/sound_manager_tests
   platform/net/platform_net_url_tests
+  tools/testserver/testserver_server_tests
+  online/kernel/online_kernel_delegate_tests
 )
 director=engine/engine_director_tests
 targets=()

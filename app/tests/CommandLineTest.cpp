@@ -2,6 +2,7 @@
 // what plays, what is printed where, and which exit status a mistake gets.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -182,3 +183,41 @@ TEST(SceneRegistry, RefusesWhatTheListCouldNotShowOrPlay) {
 }
 
 }  // namespace
+
+// --autopilot and --crash-at-km start the run unless --scene names another
+// scene; --until-km sets where the autopilot stops.
+TEST(CommandLine, TheAutopilotAndTheCrashStartTheRun) {
+    SceneRegistry scenes = twoScenes();
+    scenes.add("run", "the run", noScene);
+    struct Row {
+        std::vector<std::string> args;
+        std::string scene;
+        bool autopilot;
+        int32_t untilKm;
+        std::optional<int32_t> crashAtKm;
+    };
+    const Row rows[] = {
+        {{"--autopilot"}, "run", true, 51, std::nullopt},
+        {{"--autopilot", "--until-km", "3"}, "run", true, 3, std::nullopt},
+        {{"--crash-at-km", "2"}, "run", false, 51, 2},
+        {{"--autopilot", "--scene", "other"}, "other", true, 51, std::nullopt},
+        {{"--until-km", "0"}, "first", false, 0, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        const CommandLine command = app::readCommandLine(r.args, scenes, "first");
+        ASSERT_EQ(command.action, CommandLine::Action::Play) << command.err;
+        EXPECT_EQ(command.options.scene->name, r.scene) << r.args[0];
+        EXPECT_EQ(command.options.autopilot, r.autopilot) << r.args[0];
+        EXPECT_EQ(command.options.untilKm, r.untilKm) << r.args[0];
+        EXPECT_EQ(command.options.crashAtKm, r.crashAtKm) << r.args[0];
+    }
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--until-km", "x"}, {"--until-km", "-1"}, {"--crash-at-km", "1000001"}, {"--crash-at-km"}}) {
+        const CommandLine command = app::readCommandLine(bad, scenes, "first");
+        EXPECT_EQ(command.action, CommandLine::Action::Exit) << bad[0];
+        EXPECT_EQ(command.exitStatus, 2) << bad[0];
+        EXPECT_NE(command.err.find(bad[0]), std::string::npos) << command.err;
+    }
+    // Without a run registered, the autopilot has nothing to start.
+    EXPECT_EQ(app::readCommandLine({"--autopilot"}, twoScenes(), "first").exitStatus, 2);
+}

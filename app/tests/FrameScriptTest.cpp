@@ -42,13 +42,13 @@ TEST(FrameScript, TapsAndScreenshotsLandOnTheirFrames) {
                                               {dir.file("never.png"), 9}});
     for (int i = 0; i < 5; ++i) {
         stage.frames(1);
-        script.frameDone(stage.view());
+        script.frameDone(stage.view()->layer());
         if (i == 0) {
             EXPECT_FALSE(sound.firstTime(game::testing::SoundRequest::Kind::Effect, "Flyby2.mp3"));
         }
     }
     EXPECT_TRUE(sound.firstTime(game::testing::SoundRequest::Kind::Effect, "Flyby2.mp3"));
-    EXPECT_FALSE(script.finish(stage.view()));  // frame 9 never came
+    EXPECT_FALSE(script.finish(stage.view()->layer()));  // frame 9 never came
     EXPECT_EQ(bytesOf(dir.file("one.png")), bytesOf(dir.file("two.png")));
     EXPECT_NE(bytesOf(dir.file("two.png")), bytesOf(dir.file("four.png")));
     EXPECT_EQ(bytesOf(dir.file("four.png")), bytesOf(dir.file("last.png")));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/testing/SceneStage.h"
+#include "game/HelloWorld.h"
 #include "game/Highscore.h"
 #include "game/Instructions.h"
 #include "game/Menu.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-// Walks the menu (splash, tap, stamp), the high scores and the instructions;
+// Walks the menu (splash, tap, stamp), the high scores, the instructions and
+// the first second of a run;
 // returns the lines logged and the sound files asked for.
 struct Walk {
     std::vector<std::string> log;
@@ -45,6 +47,9 @@ Walk walkTheScreens(const std::string& bundle) {
         stage.frames(10);
         stage.director()->replaceScene(game::Instructions::scene());
         stage.frames(10);
+        // A second of the run: no car can have crashed yet, so no alert is logged.
+        stage.director()->replaceScene(game::HelloWorld::scene());
+        stage.frames(60);
         for (const std::string& line : capture.lines())
             if (line.find("score file") == std::string::npos) walk.log.push_back(line);  // first launch
     }
@@ -71,7 +76,7 @@ TEST(GameBundle, AnEmptyBundleIsReportedPictureByPicture) {
     VT_RUN_ALONE();
     core::testing::TempDir empty;
     const Walk walk = walkTheScreens(empty.path());
-    for (const char* picture : {"mainscreen2.png", "high score.jpg", "instruction.png"}) {
+    for (const char* picture : {"mainscreen2.png", "high score.jpg", "instruction.png", "Road1.png"}) {
         bool named = false;
         for (const std::string& line : walk.log) named = named || line.find(picture) != std::string::npos;
         EXPECT_TRUE(named) << picture;

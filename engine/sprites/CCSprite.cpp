@@ -44,6 +44,9 @@ void forEachChild(CCNode* node, F f) {
 // ---------------------------------------------------------------------------
 // Creation
 
+core::Ref<CCSprite> CCSprite::node() {
+    return core::makeInitialised(new CCSprite, [](CCSprite& s) { return s.init(); });
+}
 core::Ref<CCSprite> CCSprite::spriteWithTexture(CCTexture2D* texture) {
     return core::makeInitialised(new CCSprite, [&](CCSprite& s) { return s.initWithTexture(texture); });
 }

@@ -61,6 +61,9 @@ class CCSprite : public CCNode,
                  public CCFlipProtocol {
 public:
     // --- creation (null on failure)
+    // An empty sprite: no texture, no size, self rendering (init()). It shows
+    // nothing until a frame is given to it, e.g. by an animation.
+    static core::Ref<CCSprite> node();
     static core::Ref<CCSprite> spriteWithTexture(CCTexture2D* texture);
     static core::Ref<CCSprite> spriteWithTexture(CCTexture2D* texture, gfx::Rect rect);
     static core::Ref<CCSprite> spriteWithSpriteFrame(CCSpriteFrame* frame);

@@ -90,6 +90,12 @@ void EAGLView::layoutSubviews() {
     }
 }
 
+std::optional<ui::ExternalContent> EAGLView::externalContent() const {
+    if (!layer_ || !layer_->texture()) return std::nullopt;
+    return ui::ExternalContent{layer_->texture(), layer_->storageWidth(), layer_->storageHeight(),
+                               layer_->isOpaque()};
+}
+
 gfx::Point EAGLView::convertPointFromViewToSurface(gfx::Point point) const {
     const gfx::Rect& b = bounds();
     return {scaleAlong(point.x - b.origin.x, b.size.width, size_.width),

@@ -102,8 +102,14 @@ public:
     // to `view`, held weakly; null stops the routing.
     static void setPointerReceiver(EAGLView* view);
 
-    // The drawable behind the view (its layer) and the renderer.
+    // The drawable behind the view (its layer) and the renderer. This
+    // layer() hides ui::View::layer() (the animation facade): the engine's
+    // code asks its GL view for the drawable.
     gl::Drawable* layer() const { return layer_.get(); }
+    // The engine's last frame as the view's content: the drawable's texture,
+    // its pixel size, opaque. The UI's compositor draws it (blending off) and
+    // the views above it; none before the first storage.
+    std::optional<ui::ExternalContent> externalContent() const override;
     ES1Renderer* renderer() const { return renderer_.get(); }
 
     // The director that layouts report to (null: none).

@@ -508,7 +508,9 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
     const std::vector<int> shapes[] = {{1, 2, 3, 4, 5}, {12, 12, 3, 12, 0}, {5000, 2, 5000, 4097}, {0, 0, 1}};
     std::function<void(const core::Value&, bool)> exact = [&](const core::Value& v, bool insideArray) {
         if (const auto* a = v.getArray()) {
-            if (insideArray) EXPECT_EQ(a->capacity(), a->size());
+            if (insideArray) {
+                EXPECT_EQ(a->capacity(), a->size());
+            }
             for (const auto& e : *a) exact(e, true);
         } else if (const auto* d = v.getDictionary()) {
             EXPECT_EQ(d->capacity(), d->size());

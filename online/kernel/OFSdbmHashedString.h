@@ -21,6 +21,13 @@ public:
         : m_hash(text ? hash(std::string_view(text)) : sNullHash) {}
     constexpr explicit OFSdbmHashedString(std::string_view text) : m_hash(hash(text)) {}
 
+    // A hash read back from a stream.
+    static constexpr OFSdbmHashedString fromHash(uint32_t hash) {
+        OFSdbmHashedString result;
+        result.m_hash = hash;
+        return result;
+    }
+
     constexpr uint32_t getHash() const { return m_hash; }
 
     constexpr bool operator==(const OFSdbmHashedString& other) const { return m_hash == other.m_hash; }

@@ -1,7 +1,9 @@
 #include "platform/core/LeadingNumber.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
 
 namespace core {
 
@@ -36,6 +38,25 @@ long long integerValue(std::string_view text) {
 
 int32_t intValue(std::string_view text) {
     return static_cast<int32_t>(std::clamp<long long>(integerValue(text), INT32_MIN, INT32_MAX));
+}
+
+double doubleValue(std::string_view text) {
+    bool negative;
+    const size_t i = skipBlanksAndSign(text, &negative);
+    // Signs after the first are not part of a number.
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Tell overflow from underflow by the exponent's sign.
+        const std::string_view digits(text.data() + i, static_cast<size_t>(end - (text.data() + i)));
+        const size_t e = digits.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+        value = tiny ? 0.0 : HUGE_VAL;
+    } else if (error != std::errc()) {
+        value = 0;
+    }
+    return negative ? -value : value;
 }
 
 bool boolValue(std::string_view text) {

@@ -14,6 +14,10 @@ namespace core {
 long long integerValue(std::string_view text);
 // integerValue clamped to the 32-bit range.
 int32_t intValue(std::string_view text);
+// The leading decimal number after white space and an optional sign, as a
+// double ("2.5e3x" is 2500, "x" is 0; too large is infinite, too small 0).
+// The decimal point is always '.', whatever the locale.
+double doubleValue(std::string_view text);
 // True when, after white space, an optional sign and leading zeros, the text
 // begins with Y, y, T, t or a digit 1 to 9.
 bool boolValue(std::string_view text);

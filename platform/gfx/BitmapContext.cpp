@@ -199,6 +199,46 @@ void spanTrampoline(int y, int count, const FT_Span* spans, void* user) {
     for (int i = 0; i < count; ++i) fn(y, int(spans[i].x), int(spans[i].len), int(spans[i].coverage));
 }
 
+// One image texel, premultiplied (0..1); a mask gives the fill colour
+// through its coverage.
+void texelPremultiplied(const Image* image, int x, int y, const Color& fill, float out[4]) {
+    const uint8_t* s = image->pixel(x, y);
+    const float a = s[3] / 255.0f;
+    if (image->colorSpace() == ColorSpace::None) {
+        out[0] = fill.r * fill.a * a, out[1] = fill.g * fill.a * a, out[2] = fill.b * fill.a * a;
+        out[3] = fill.a * a;
+        return;
+    }
+    out[0] = s[0] / 255.0f * a, out[1] = s[1] / 255.0f * a, out[2] = s[2] / 255.0f * a, out[3] = a;
+}
+
+// The image's colour at (u, v) in texel units (0..width, 0..height, rows
+// top first), premultiplied: the nearest texel, or the four nearest texel
+// centres blended. Outside the image coordinates clamp to the edge, or wrap
+// around for patterns.
+void sampleImage(const Image* image, double u, double v, bool bilinear, bool wrap, const Color& fill,
+                 float out[4]) {
+    const int w = image->width(), h = image->height();
+    auto fit = [wrap](int i, int n) { return wrap ? ((i % n) + n) % n : std::clamp(i, 0, n - 1); };
+    if (!bilinear) {
+        texelPremultiplied(image, fit(int(std::floor(u)), w), fit(int(std::floor(v)), h), fill, out);
+        return;
+    }
+    const double fu = u - 0.5, fv = v - 0.5;
+    const double x0 = std::floor(fu), y0 = std::floor(fv);
+    const float tx = float(fu - x0), ty = float(fv - y0);
+    const int ix = int(x0), iy = int(y0);
+    float c00[4], c10[4], c01[4], c11[4];
+    texelPremultiplied(image, fit(ix, w), fit(iy, h), fill, c00);
+    texelPremultiplied(image, fit(ix + 1, w), fit(iy, h), fill, c10);
+    texelPremultiplied(image, fit(ix, w), fit(iy + 1, h), fill, c01);
+    texelPremultiplied(image, fit(ix + 1, w), fit(iy + 1, h), fill, c11);
+    for (int k = 0; k < 4; ++k) {
+        const float top = c00[k] + (c10[k] - c00[k]) * tx, bottom = c01[k] + (c11[k] - c01[k]) * tx;
+        out[k] = top + (bottom - top) * ty;
+    }
+}
+
 }  // namespace
 
 void Gradient::premultipliedAt(float t, float out[4]) const {
@@ -375,6 +415,19 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
     pixelSpan(d.minX(), d.maxX(), width_, &x0, &x1);
     pixelSpan(d.minY(), d.maxY(), height_, &y0, &y1);
     if (x0 >= x1 || y0 >= y1) return;
+    if (state_.interpolation == InterpolationQuality::Bilinear) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+                if (!(u.x >= r.minX() && u.x < r.maxX() && u.y >= r.minY() && u.y < r.maxY())) continue;
+                float premul[4];
+                sampleImage(image, (double(u.x) - r.minX()) / r.width() * iw,
+                            (double(r.maxY()) - u.y) / r.height() * ih, true, false, fill, premul);
+                if (premul[3] > 0 || state_.blend == BlendMode::Copy)
+                    blendPixel(data_ + size_t(y) * bytesPerRow_ + size_t(x) * bpp_, premul, 255);
+            }
+        return;
+    }
     const bool plain = !state_.clip && state_.alpha == 1;  // no clip or alpha: the integer paths apply
 
     auto put = [&](uint8_t* p, const uint8_t* s) {
@@ -680,6 +733,21 @@ void BitmapContext::drawLinearGradient(const Gradient& g, Point start, Point end
     paintEverywhere([&](float x, float y, float out[4]) {
         const double t = len2 > 0 ? ((x - p0.x) * dx + (y - p0.y) * dy) / len2 : 1.0;
         g.premultipliedAt(float(t), out);
+    });
+}
+
+void BitmapContext::drawTiledImage(const Rect& rect, const Image* image) {
+    const Rect tile = rect.standardized();
+    if (!image || tile.isNull() || tile.isEmpty() || image->width() <= 0 || image->height() <= 0) return;
+    const AffineTransform m = deviceTransform();
+    if (isSingular(m)) return;
+    const AffineTransform inv = m.inverted();
+    const bool bilinear = state_.interpolation == InterpolationQuality::Bilinear;
+    const double iw = image->width(), ih = image->height();
+    paintEverywhere([&](float x, float y, float out[4]) {
+        const Point u = inv.apply(Point{x, y});
+        sampleImage(image, (double(u.x) - tile.minX()) / tile.width() * iw,
+                    (double(tile.maxY()) - u.y) / tile.height() * ih, bilinear, true, state_.fill, out);
     });
 }
 

@@ -42,6 +42,9 @@ enum class BlendMode { Normal, Copy };
 enum class TextDrawingMode { Fill, Invisible };
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
+// How drawImage and drawTiledImage sample a scaled image: the nearest pixel,
+// or the four nearest blended by distance (premultiplied, edges clamped).
+enum class InterpolationQuality { None, Bilinear };
 
 // Colour stops for the gradient painters: locations 0..1 in increasing order,
 // colours straight alpha. Between stops colours blend linearly (premultiplied);
@@ -95,6 +98,9 @@ public:
     // Multiplies the alpha of everything painted (0..1); 1 at first.
     void setAlpha(float alpha) { state_.alpha = alpha; }
     float alpha() const { return state_.alpha; }
+    // Image sampling; None (nearest) at first.
+    void setInterpolationQuality(InterpolationQuality q) { state_.interpolation = q; }
+    InterpolationQuality interpolationQuality() const { return state_.interpolation; }
 
     // The current path, in user space.
     void beginPath() { path_.clear(); }
@@ -134,9 +140,13 @@ public:
     void clearRect(const Rect& r);
     void fillRect(const Rect& r);
     // Draws the image scaled into the rectangle, its top row at the
-    // rectangle's max y (nearest-pixel sampling). A mask image paints the
-    // fill colour through its coverage.
+    // rectangle's max y (sampled as interpolationQuality says). A mask image
+    // paints the fill colour through its coverage.
     void drawImage(const Rect& r, const Image* image);
+    // Fills the whole clip area with copies of the image, each scaled into a
+    // tile of `tile`'s size, one tile at `tile` and the others edge to edge
+    // around it (pattern colours). Sampling wraps across tile edges.
+    void drawTiledImage(const Rect& tile, const Image* image);
 
     // Text: glyphs are drawn with the text matrix, then the CTM.
     void setTextMatrix(const AffineTransform& t) { state_.textMatrix = t; }
@@ -174,6 +184,7 @@ private:
         LineCap lineCap = LineCap::Butt;
         LineJoin lineJoin = LineJoin::Miter;
         float alpha = 1;
+        InterpolationQuality interpolation = InterpolationQuality::None;
         // width × height coverage bytes; null = no clip. Shared, never changed in place.
         std::shared_ptr<const std::vector<uint8_t>> clip;
     };

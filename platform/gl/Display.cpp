@@ -25,7 +25,12 @@ struct State {
     std::function<void(const PointerEvent&)> pointerHandler;
     std::function<void(const KeyEvent&)> keyHandler;
     std::function<void(WindowEvent)> windowHandler;
+    std::function<void(const InputEvent&)> inputHandler;
     bool mouseDown = false;
+    // Text input as asked for (the only record of it headless).
+    bool textInputActive = false;
+    gfx::Rect textInputRect;
+    std::string headlessClipboard;
 };
 
 // Never destroyed: contexts and drawables may be released during exit.
@@ -107,6 +112,8 @@ bool Display::openWindow(const std::string& title, int width, int height) {
     // One EGL path for every context: SDL's window surface through EGL on X11
     // as on Wayland. The environment can still override this hint.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Long IME compositions arrive whole (SDL_TEXTEDITING_EXT).
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         core::log("gl: cannot open a window: %s", SDL_GetError());
         return false;
@@ -161,6 +168,9 @@ bool Display::openWindow(const std::string& title, int width, int height) {
     s.backend.windowSurface = surface;
     s.mainThread = std::this_thread::get_id();
     s.kind = DisplayKind::Window;
+    // SDL turns text input on when video starts: off until a text field asks.
+    SDL_StopTextInput();
+    s.textInputActive = false;
     return true;
 }
 
@@ -183,6 +193,70 @@ bool Display::isMainThread() {
     return s.kind != DisplayKind::Unopened && s.mainThread == std::this_thread::get_id();
 }
 
+namespace {
+
+Key keyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        default:
+            break;
+    }
+    // Letters are their lower-case ASCII.
+    if ((code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9)) return Key::Character;
+    return Key::Unknown;
+}
+
+uint16_t modsOf(Uint16 mod) {
+    uint16_t mods = KeyMod::None;
+    if (mod & KMOD_SHIFT) mods |= KeyMod::Shift;
+    if (mod & KMOD_CTRL) mods |= KeyMod::Ctrl;
+    if (mod & KMOD_ALT) mods |= KeyMod::Alt;
+    if (mod & KMOD_GUI) mods |= KeyMod::Gui;
+    return mods;
+}
+
+// Hands `event` to its own handler (pointer, key, window) and to the input handler.
+void dispatch(const InputEvent& event) {
+    if (const auto* pointer = std::get_if<PointerEvent>(&event)) {
+        auto& handler = state().pointerHandler;
+        if (handler) handler(*pointer);
+    } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+        auto& handler = state().keyHandler;
+        if (handler) handler(*key);
+    } else if (const auto* window = std::get_if<WindowEvent>(&event)) {
+        auto& handler = state().windowHandler;
+        if (handler) handler(*window);
+    }
+    auto& input = state().inputHandler;
+    if (input) input(event);
+}
+
+}  // namespace
+
 void Display::pumpEvents() {
     State& s = state();
     if (!s.backend.window) return;
@@ -191,10 +265,12 @@ void Display::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         PointerEvent pointer;
-        pointer.timestamp = event.common.timestamp / 1000.0;
+        const double timestamp = event.common.timestamp / 1000.0;
+        pointer.timestamp = timestamp;
         switch (event.type) {
             case SDL_QUIT:
                 s.quit = true;
+                dispatch(QuitEvent{});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -204,14 +280,14 @@ void Display::pumpEvents() {
                 pointer.phase = s.mouseDown ? PointerEvent::Phase::Began : PointerEvent::Phase::Ended;
                 pointer.x = static_cast<float>(event.button.x);
                 pointer.y = static_cast<float>(event.button.y);
-                deliverPointerEvent(pointer);
+                dispatch(pointer);
                 break;
             case SDL_MOUSEMOTION:
                 if (event.motion.which == SDL_TOUCH_MOUSEID || !s.mouseDown) break;
                 pointer.phase = PointerEvent::Phase::Moved;
                 pointer.x = static_cast<float>(event.motion.x);
                 pointer.y = static_cast<float>(event.motion.y);
-                deliverPointerEvent(pointer);
+                dispatch(pointer);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -222,38 +298,79 @@ void Display::pumpEvents() {
                 pointer.id = static_cast<int64_t>(event.tfinger.fingerId) + 1;
                 pointer.x = event.tfinger.x * static_cast<float>(windowW);
                 pointer.y = event.tfinger.y * static_cast<float>(windowH);
-                deliverPointerEvent(pointer);
+                dispatch(pointer);
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+                const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                WheelEvent wheel;
+                wheel.dx = event.wheel.preciseX * flip;
+                wheel.dy = event.wheel.preciseY * flip;
+                wheel.x = static_cast<float>(event.wheel.mouseX);
+                wheel.y = static_cast<float>(event.wheel.mouseY);
+                wheel.timestamp = timestamp;
+                dispatch(wheel);
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 KeyEvent key;
                 key.pressed = event.type == SDL_KEYDOWN;
                 key.repeat = event.key.repeat != 0;
-                key.timestamp = pointer.timestamp;
-                const SDL_Keycode code = event.key.keysym.sym;  // letters are their lower-case ASCII
-                if ((code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9))
-                    key.character = static_cast<char32_t>(code);
-                deliverKeyEvent(key);
+                key.timestamp = timestamp;
+                key.key = keyOf(event.key.keysym.sym);
+                key.mods = modsOf(event.key.keysym.mod);
+                if (key.key == Key::Character) key.character = static_cast<char32_t>(event.key.keysym.sym);
+                dispatch(key);
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                TextEvent text;
+                text.text.assign(event.text.text, strnlen(event.text.text, sizeof event.text.text));
+                text.timestamp = timestamp;
+                dispatch(text);
+                break;
+            }
+            case SDL_TEXTEDITING: {
+                EditingEvent editing;
+                editing.text.assign(event.edit.text, strnlen(event.edit.text, sizeof event.edit.text));
+                editing.start = event.edit.start;
+                editing.length = event.edit.length;
+                editing.timestamp = timestamp;
+                dispatch(editing);
+                break;
+            }
+            case SDL_TEXTEDITING_EXT: {
+                EditingEvent editing;
+                if (event.editExt.text) editing.text = event.editExt.text;
+                SDL_free(event.editExt.text);
+                editing.start = event.editExt.start;
+                editing.length = event.editExt.length;
+                editing.timestamp = timestamp;
+                dispatch(editing);
                 break;
             }
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && s.mouseDown) {
                     s.mouseDown = false;
                     pointer.phase = PointerEvent::Phase::Cancelled;
-                    deliverPointerEvent(pointer);
+                    dispatch(pointer);
                 }
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        deliverWindowEvent(WindowEvent::FocusLost);
+                        dispatch(WindowEvent::FocusLost);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        deliverWindowEvent(WindowEvent::FocusGained);
+                        dispatch(WindowEvent::FocusGained);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        deliverWindowEvent(WindowEvent::Minimized);
+                        dispatch(WindowEvent::Minimized);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
-                        deliverWindowEvent(WindowEvent::Restored);
+                        dispatch(WindowEvent::Restored);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        dispatch(ResizeEvent{event.window.data1, event.window.data2});
                         break;
                     default:
                         break;
@@ -298,6 +415,58 @@ void Display::setWindowEventHandler(std::function<void(WindowEvent)> handler) {
 void Display::deliverWindowEvent(WindowEvent event) {
     auto& handler = state().windowHandler;
     if (handler) handler(event);
+}
+
+void Display::setInputHandler(std::function<void(const InputEvent&)> handler) {
+    state().inputHandler = std::move(handler);
+}
+
+void Display::deliverInputEvent(const InputEvent& event) {
+    auto& handler = state().inputHandler;
+    if (handler) handler(event);
+}
+
+void Display::startTextInput(const gfx::Rect& rect) {
+    State& s = state();
+    s.textInputActive = true;
+    s.textInputRect = rect;
+    if (!s.backend.window) return;
+    SDL_Rect r{static_cast<int>(rect.minX()), static_cast<int>(rect.minY()), static_cast<int>(rect.width()),
+               static_cast<int>(rect.height())};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
+}
+
+void Display::stopTextInput() {
+    State& s = state();
+    s.textInputActive = false;
+    if (s.backend.window) SDL_StopTextInput();
+}
+
+bool Display::isTextInputActive() {
+    return state().textInputActive;
+}
+
+gfx::Rect Display::textInputRect() {
+    return state().textInputRect;
+}
+
+std::string Display::clipboardText() {
+    State& s = state();
+    if (!s.backend.window) return s.headlessClipboard;
+    char* text = SDL_GetClipboardText();
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
+void Display::setClipboardText(const std::string& text) {
+    State& s = state();
+    if (!s.backend.window) {
+        s.headlessClipboard = text;
+        return;
+    }
+    SDL_SetClipboardText(text.c_str());
 }
 
 namespace detail {

@@ -19,33 +19,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/gfx/Geometry.h"
+#include "platform/gl/InputEvent.h"
+
 namespace gl {
 
 enum class DisplayKind { Unopened, Headless, Window };
-
-// A mouse or finger event from the window, in window points with the origin
-// at the top left. The UI layer turns these into touches.
-struct PointerEvent {
-    enum class Phase { Began, Moved, Ended, Cancelled };
-    Phase phase = Phase::Began;
-    int64_t id = 0;  // 0 for the mouse; the finger id otherwise
-    float x = 0;
-    float y = 0;
-    double timestamp = 0;  // seconds
-};
-
-// A key of the window's keyboard pressed or released. Only letter and digit
-// keys carry a character; the UI layer binds the keys it uses.
-struct KeyEvent {
-    bool pressed = true;     // false when released
-    bool repeat = false;     // an automatic repeat while the key is held
-    char32_t character = 0;  // 'a'–'z' or '0'–'9' (lower case whatever the modifiers); 0 for other keys
-    double timestamp = 0;    // seconds
-};
-
-// The window's own changes that the application hears of: it lost or got
-// the keyboard focus, it was minimised or restored.
-enum class WindowEvent { FocusLost, FocusGained, Minimized, Restored };
 
 class Display {
 public:
@@ -67,9 +46,10 @@ public:
 
     // Handles the window's pending events: a close request sets the quit
     // flag; mouse and finger events go to the pointer handler, key events to
-    // the key handler, focus and minimising to the window-event handler.
-    // Headless, it does nothing. Main thread; the app calls
-    // it once per run-loop pass.
+    // the key handler, focus and minimising to the window-event handler, and
+    // every event (wheel, text and composition too) to the input handler.
+    // A program uses either the input handler or the others. Headless, it
+    // does nothing. Main thread; the app calls it once per run-loop pass.
     static void pumpEvents();
     static bool quitRequested();
     static void requestQuit();
@@ -88,6 +68,23 @@ public:
     static void setWindowEventHandler(std::function<void(WindowEvent)> handler);
     // Hands `event` to the window-event handler at once. Main thread.
     static void deliverWindowEvent(WindowEvent event);
+    // Receives every input event during pumpEvents (null drops them).
+    static void setInputHandler(std::function<void(const InputEvent&)> handler);
+    // Hands `event` to the input handler at once. Main thread.
+    static void deliverInputEvent(const InputEvent& event);
+
+    // Text input: while on, typed text arrives as TextEvent and the IME's
+    // composition as EditingEvent, and `rect` (window points) tells the IME
+    // where the text is. Opening a window turns it off. Headless, the calls
+    // are only recorded (isTextInputActive, textInputRect). Main thread.
+    static void startTextInput(const gfx::Rect& rect);
+    static void stopTextInput();
+    static bool isTextInputActive();
+    static gfx::Rect textInputRect();
+    // The clipboard's text ("" when empty). Headless, a text of the
+    // process's own that setClipboardText sets. Main thread.
+    static std::string clipboardText();
+    static void setClipboardText(const std::string& text);
 };
 
 }  // namespace gl

@@ -5,6 +5,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/gl/Backend.h"
 #include "platform/gl/Context.h"
@@ -36,6 +37,11 @@ void bindTexture2D(GLuint name) {
 
 void bindFramebuffer(GLuint name) {
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, name);
+}
+
+std::function<void(Drawable*)>& presentHook() {
+    static std::function<void(Drawable*)> hook;
+    return hook;
 }
 
 }  // namespace
@@ -129,9 +135,27 @@ bool Drawable::allocateStorage(Context* context) {
 bool Drawable::present() {
     if (!texture_) return false;
     glFlush();
+    if (!screenTarget_ && presentHook()) {
+        ++presentedFrames_;
+        const core::Ref<Drawable> keep(this);
+        if (Display::isMainThread()) {
+            presentHook()(this);
+        } else {  // a threaded director's frame: shown from the main loop
+            core::RunLoop::performOnMainThread(
+                [keep] {
+                    if (presentHook()) presentHook()(keep.get());
+                },
+                false);
+        }
+        return true;
+    }
     if (Display::isWindowed() && Display::isMainThread() && !presentToWindow()) return false;
     ++presentedFrames_;
     return true;
+}
+
+void Drawable::setPresentHook(std::function<void(Drawable*)> hook) {
+    presentHook() = std::move(hook);
 }
 
 bool Drawable::presentToWindow() {

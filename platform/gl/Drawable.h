@@ -13,6 +13,7 @@
 // Threads: the thread where the storage's context (or one sharing with it)
 // is current; presenting to a window is main-thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,17 @@ public:
     Context* storageContext() const { return storageContext_.get(); }
 
     // Shows the last frame (see above). Returns false before any storage.
+    // While a present hook is set, a drawable that is not a screen target
+    // flushes, counts the frame and calls the hook instead of drawing into
+    // the window: the UI's compositor then shows it with the views above it
+    // (a present on another thread calls the hook from the main run loop).
     bool present();
+    // The hook for every non-screen drawable's present (null: none). Main thread.
+    static void setPresentHook(std::function<void(Drawable*)> hook);
+    // A screen target presents to the window itself, hook or not (the UI's
+    // composed frame).
+    bool isScreenTarget() const { return screenTarget_; }
+    void setScreenTarget(bool screenTarget) { screenTarget_ = screenTarget; }
     // Frames presented so far.
     uint64_t presentedFrames() const { return presentedFrames_; }
 
@@ -99,6 +110,7 @@ private:
     ColorFormat format_ = ColorFormat::RGBA8;
     bool retainedBacking_ = false;
     bool opaque_ = true;
+    bool screenTarget_ = false;
 
     GLuint texture_ = 0;
     int storageWidth_ = 0;

@@ -9,9 +9,10 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <strings.h>
 
-#include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -22,6 +23,8 @@
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/TrustRegistry.h"
 
 namespace net {
 
@@ -68,17 +71,6 @@ void UrlConnectionDelegate::connectionDidFailWithError(UrlConnection*, const cor
 
 namespace {
 
-struct Hooks {
-    std::mutex mutex;
-    std::vector<std::string> anchors;  // PEM
-    std::vector<std::string> resolve;  // "host:port:address"
-};
-
-Hooks& hooks() {
-    static Hooks h;
-    return h;
-}
-
 void initCurl() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -87,19 +79,18 @@ void initCurl() {
     });
 }
 
-// Adds the configured anchors to the trust store of a TLS context that
-// already holds the system's.
-CURLcode addAnchors(CURL*, void* sslContext, void* anchors) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    for (const std::string& pem : *static_cast<std::vector<std::string>*>(anchors)) {
-        BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-        if (!bio) continue;
-        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-            X509_STORE_add_cert(store, cert);  // an anchor already present is fine
-            X509_free(cert);
-        }
-        BIO_free(bio);
-    }
+// Sets up each new TLS connection's context before its handshake: the host
+// name is checked by OpenSSL itself against the subjectAltNames only (a
+// certificate without one is refused, whatever its common name), and the
+// registry's anchors join the system's.
+CURLcode configureTls(CURL*, void* sslContext, void* transfer) {
+    auto* ctx = static_cast<SSL_CTX*>(sslContext);
+    const auto& t = *static_cast<const UrlConnection::TlsSetup*>(transfer);
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, t.host.c_str()) != 1)
+        X509_VERIFY_PARAM_set1_host(param, t.host.c_str(), 0);
+    if (t.anchors) TrustRegistry::addAnchorsTo(SSL_CTX_get_cert_store(ctx));
     ERR_clear_error();
     return CURLE_OK;
 }
@@ -108,8 +99,15 @@ core::Error urlError(int code, std::string message) {
     return core::Error{kUrlErrorDomain, code, std::move(message)};
 }
 
-int codeForCurl(CURLcode c) {
+// The error code of a failed transfer; `verifyResult` is OpenSSL's
+// verification result of the peer's certificate.
+int codeForCurl(CURLcode c, long verifyResult) {
     switch (c) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return verifyResult == X509_V_ERR_CERT_NOT_YET_VALID ||
+                           verifyResult == X509_V_ERR_CERT_HAS_EXPIRED
+                       ? kUrlErrorServerCertificateHasBadDate
+                       : kUrlErrorServerCertificateUntrusted;
         case CURLE_URL_MALFORMAT:
             return kUrlErrorBadURL;
         case CURLE_UNSUPPORTED_PROTOCOL:
@@ -123,8 +121,6 @@ int codeForCurl(CURLcode c) {
             return kUrlErrorTimedOut;
         case CURLE_TOO_MANY_REDIRECTS:
             return kUrlErrorTooManyRedirects;
-        case CURLE_PEER_FAILED_VERIFICATION:
-            return kUrlErrorServerCertificateUntrusted;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
@@ -161,6 +157,20 @@ std::string normaliseUrl(const std::string& url, const std::string* base) {
     return result;
 }
 
+// The host of a normalised address (IPv6 literals without brackets).
+std::string urlHost(const std::string& url) {
+    CURLU* u = curl_url();
+    std::string host;
+    char* part = nullptr;
+    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK)
+        host = part;
+    curl_free(part);
+    curl_url_cleanup(u);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return host;
+}
+
 // True for an https address (normalised: the scheme is in lower case).
 bool isHttps(const std::string& url) {
     return url.compare(0, 6, "https:") == 0;
@@ -176,19 +186,15 @@ std::string trim(std::string_view s) {
 }  // namespace
 
 void UrlConnection::addTrustedCertificate(std::string pem) {
-    std::lock_guard<std::mutex> g(hooks().mutex);
-    hooks().anchors.push_back(std::move(pem));
+    TrustRegistry::addAnchor(std::move(pem));
 }
 
 void UrlConnection::mapHost(std::string host, int port, std::string address) {
-    std::lock_guard<std::mutex> g(hooks().mutex);
-    hooks().resolve.push_back(core::format("%s:%d:%s", host.c_str(), port, address.c_str()));
+    TrustRegistry::mapHost(std::move(host), port, std::move(address));
 }
 
 void UrlConnection::resetTestHooks() {
-    std::lock_guard<std::mutex> g(hooks().mutex);
-    hooks().anchors.clear();
-    hooks().resolve.clear();
+    TrustRegistry::reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -204,7 +210,7 @@ struct UrlConnection::Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     curl_slist* resolveList = nullptr;
-    std::vector<std::string> anchors;  // copy for the TLS call-back
+    TlsSetup tls;  // read by the TLS call-back
     char errorBuffer[CURL_ERROR_SIZE] = {};
     UrlResponse partial;  // headers of the response being received
     std::deque<Event> events;
@@ -307,7 +313,8 @@ public:
         curl_easy_setopt(e, CURLOPT_PRIVATE, c);
         t->timeout = r.timeoutInterval > 0 ? r.timeoutInterval : 60;
         t->maxBodyBytes = r.maxBodyBytes;
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t->timeout * 1000)));
+        // No time-out of curl's own (it would run on real time): the idle
+        // timer on the run loop's clock covers connecting too.
 
         if (r.method == "GET") {
             curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -331,17 +338,20 @@ public:
             t->headerList = curl_slist_append(t->headerList, line.c_str());
         }
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-        {
-            std::lock_guard<std::mutex> g(hooks().mutex);
-            for (const std::string& entry : hooks().resolve)
-                t->resolveList = curl_slist_append(t->resolveList, entry.c_str());
-            t->anchors = hooks().anchors;
-        }
+        for (const HostMapping& m : TrustRegistry::hostMap())
+            t->resolveList = curl_slist_append(
+                t->resolveList, core::format("%s:%d:%s", m.host.c_str(), m.port, m.address.c_str()).c_str());
         if (t->resolveList) curl_easy_setopt(e, CURLOPT_RESOLVE, t->resolveList);
-        if (!t->anchors.empty()) {
-            curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &addAnchors);
-            curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t->anchors);
-            curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store must not outlive the anchors
+        t->tls.host = urlHost(r.url);
+        t->tls.anchors = !TrustRegistry::anchors().empty();
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &configureTls);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t->tls);
+        // With added anchors the trust store must not be cached beyond this
+        // transfer (the anchors may be removed).
+        if (t->tls.anchors) curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        if (r.handleCookies) {
+            curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(CookieStore::shared().shareHandle()));
+            curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
         }
 
         core::Ref<UrlConnection> keep(c);
@@ -474,6 +484,8 @@ private:
                 continue;
             }
             std::string message = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result);
+            long verifyResult = X509_V_OK;
+            curl_easy_getinfo(t->easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
             const bool tooLarge = t->bodyTooLarge;
             const size_t cap = t->maxBodyBytes;
             drop(c.get());
@@ -482,10 +494,15 @@ private:
                                            core::format("The body is larger than %zu bytes; the transfer was "
                                                         "cancelled.",
                                                         cap)));
+            else if (result == CURLE_OK && !c->responseDelivered_)
+                // curl ends a transfer whose head was cut short without an
+                // error; without a response it is a lost connection.
+                complete(c.get(), urlError(kUrlErrorNetworkConnectionLost,
+                                           "The connection ended before a complete response head."));
             else if (result == CURLE_OK)
                 complete(c.get(), std::nullopt);
             else
-                complete(c.get(), urlError(codeForCurl(result), message));
+                complete(c.get(), urlError(codeForCurl(result, verifyResult), message));
         }
     }
 

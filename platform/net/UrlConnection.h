@@ -29,9 +29,16 @@
 // encoding is decoded; past the request's maxBodyBytes the transfer is
 // cancelled and the request fails with kUrlErrorBodyTooLarge (the bytes
 // delivered before stay delivered).
-// HTTPS: certificate and host-name verification are always on. Tests may add
-// trust anchors beside the system's and map host names to local addresses;
-// nothing turns verification off.
+// HTTPS: certificate and host-name verification are always on; the host
+// name must be among the certificate's subjectAltNames (a common name alone
+// is refused). Trust anchors beside the system's and a host map come from
+// the shared TrustRegistry (tests and the environment, TrustRegistry.h);
+// nothing turns verification off. Failures: kUrlErrorServerCertificateHasBadDate
+// for an expired or not yet valid certificate, kUrlErrorServerCertificateUntrusted
+// for any other verification failure, kUrlErrorSecureConnectionFailed when
+// the handshake itself fails.
+// Cookies: one store for the process (CookieStore.h), used by every request
+// that handles cookies.
 // Caching: there is no response cache. The protocol policy and the reloading
 // policies load from the network; ReturnCacheDataDontLoad fails at once with
 // kUrlErrorResourceUnavailable.
@@ -73,6 +80,9 @@ struct UrlRequest {
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
     // Decoded body bytes accepted; one more cancels with kUrlErrorBodyTooLarge.
     size_t maxBodyBytes = kUrlDefaultMaxBodyBytes;
+    // Cookies of the shared store (CookieStore.h) are sent, and cookies the
+    // response sets are kept there.
+    bool handleCookies = true;
 
     // Sets a header, replacing any of the same name (ignoring case).
     void setValue(std::string value, std::string_view field);
@@ -106,10 +116,11 @@ enum UrlErrorCode : int {
     kUrlErrorNetworkConnectionLost = -1005,
     kUrlErrorTooManyRedirects = -1007,
     kUrlErrorResourceUnavailable = -1008,
-    kUrlErrorBodyTooLarge = -1103,  // the body went past the request's maxBodyBytes
-    kUrlErrorSecureConnectionFailed = -1200,
-    kUrlErrorServerCertificateUntrusted = -1202,
-    kUrlErrorInsecureRedirect = -1210,  // an https request was redirected to http
+    kUrlErrorBodyTooLarge = -1103,                 // the body went past the request's maxBodyBytes
+    kUrlErrorSecureConnectionFailed = -1200,       // the TLS handshake failed
+    kUrlErrorServerCertificateHasBadDate = -1201,  // expired or not yet valid
+    kUrlErrorServerCertificateUntrusted = -1202,   // any other verification failure
+    kUrlErrorInsecureRedirect = -1210,             // an https request was redirected to http
 };
 
 class UrlConnection;
@@ -156,15 +167,21 @@ public:
     static core::Ref<UrlConnection> sendAsynchronousRequest(const UrlRequest& request, Completion completion);
 
     // Test and configuration hooks for every connection started afterwards
-    // (any thread, before starting connections).
+    // (any thread, before starting connections); they edit TrustRegistry.
     // A certificate (PEM) trusted beside the system's anchors.
     static void addTrustedCertificate(std::string pem);
     // Resolves `host`:`port` to `address` (e.g. "127.0.0.1") instead of DNS.
     static void mapHost(std::string host, int port, std::string address);
-    // Removes the added anchors and host mappings.
+    // Removes the added anchors and host mappings (the environment's stay).
     static void resetTestHooks();
 
     std::string description() const override;
+
+    // What the TLS set-up of one transfer needs (UrlConnection.cpp).
+    struct TlsSetup {
+        std::string host;
+        bool anchors = false;
+    };
 
 protected:
     UrlConnection() = default;

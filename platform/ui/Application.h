@@ -12,9 +12,20 @@
 // raise those events through post(); each is posted on the default
 // notification centre, without a sender, under its name
 // (platform/core/ApplicationNotifications.h).
+#include <cstdint>
+#include <vector>
+
+#include <string>
+
+#include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gl/InputEvent.h"
+#include "platform/ui/Touch.h"
 
 namespace ui {
+
+class View;
+class Window;
 
 // The device orientations, numbered as the engine numbers them.
 enum class Orientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
@@ -28,6 +39,9 @@ enum class LifecycleEvent {
     DidReceiveMemoryWarning,
     SignificantTimeChange,
 };
+
+// The lifecycle event a window change stands for.
+LifecycleEvent lifecycleEventOf(gl::WindowEvent event);
 
 class Application {
 public:
@@ -47,8 +61,76 @@ public:
     // before it returns.
     void post(LifecycleEvent event);
 
+    // ---- windows ----
+    // The live windows, by level, then by creation order (topmost last).
+    std::vector<Window*> windows() const;
+    // The window made key last, or null (callers that need a window fall
+    // back to windows().front() themselves).
+    Window* keyWindow() const;
+    // Makes `window` key and retains it (null: none). The previous key
+    // window's first responder stays; it gets text again when it is key again.
+    void setKeyWindow(Window* window);
+    // When `window` is key, the key goes back to the window that was key
+    // before it (the latest still alive and visible), or to none.
+    void resignKeyWindow(Window* window);
+    // The deepest view under `point` (screen points) in the visible windows,
+    // topmost level first; null when none is hit.
+    View* hitTest(gfx::Point point) const;
+
+    // ---- input ----
+    // One input event of the window: pointers become touches (TouchInput,
+    // hit-tested), the wheel to the view under the pointer (scrollWheel, up
+    // the responder chain), keys, text and composition go to the key window's first
+    // responder when it takes text (TextInput.h), focus and minimising post
+    // the lifecycle events (focus lost: will resign active; gained: did
+    // become active; minimised: did enter background; restored: will enter
+    // foreground), quit posts will-terminate and asks the display to quit.
+    // Answers whether something took the event (a key no text input used
+    // is left to the caller).
+    bool handleInput(const gl::InputEvent& event);
+    // The touch router.
+    TouchInput& touchInput() { return touchInput_; }
+
+    // ---- services ----
+    // Opens an http or https URL in the desktop's browser (xdg-open, started
+    // with an argument vector, never a shell). Any other scheme, or a URL
+    // with blanks or control characters, is refused (false, logged). Every
+    // accepted URL is recorded; headless nothing is started.
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // The icon badge (recorded; there is no icon to show it on).
+    int applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(int number) { badge_ = number; }
+    // The network-activity indicator counts: each true adds one showing,
+    // each false takes one away (never below none); it shows while any do.
+    bool isNetworkActivityIndicatorVisible() const { return networkActivity_ > 0; }
+    void setNetworkActivityIndicatorVisible(bool visible);
+    // Remote notifications do not exist here: the types are recorded and
+    // "not available" is logged once.
+    void registerForRemoteNotificationTypes(uint32_t types);
+    uint32_t enabledRemoteNotificationTypes() const { return remoteNotificationTypes_; }
+    // The status bar's rotation time, seconds.
+    double statusBarOrientationAnimationDuration() const { return 0.3; }
+
+    // Used by Window: registration at creation (answers its creation order)
+    // and removal at destruction.
+    uint64_t windowCreated(Window* window);
+    void windowDestroyed(Window* window);
+    // Used by View: `view` is leaving its window; its touches are cancelled.
+    void viewLeavesWindow(const View* view);
+
 private:
     Application() = default;
+    std::vector<Window*> windows_;  // not owned: a window removes itself as it dies
+    core::Ref<Window> keyWindow_;
+    std::vector<core::Weak<Window>> previousKeyWindows_;
+    uint64_t nextWindowOrder_ = 1;
+    TouchInput touchInput_;
+    std::vector<std::string> openedURLs_;
+    int badge_ = 0;
+    int networkActivity_ = 0;
+    uint32_t remoteNotificationTypes_ = 0;
+    bool remoteNotificationsLogged_ = false;
     bool statusBarHidden_ = false;
     Orientation statusBarOrientation_ = Orientation::Portrait;
 };

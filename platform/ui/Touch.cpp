@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -51,6 +52,16 @@ core::Ref<Event> Event::eventWithTouches(const TouchSet& touches, double timesta
     return event;
 }
 
+View* TouchInput::targetFor(gfx::Point location) const {
+    if (view_) return view_->isUserInteractionEnabled() && !view_->isHidden() ? view_ : nullptr;
+    return Application::sharedApplication().hitTest(location);
+}
+
+size_t TouchInput::liveTouchesOf(const View* view) const {
+    return static_cast<size_t>(std::count_if(
+        live_.begin(), live_.end(), [view](const auto& entry) { return entry.second->view() == view; }));
+}
+
 void TouchInput::handle(int64_t pointer, TouchPhase phase, gfx::Point windowLocation, double timestamp) {
     if (phase == TouchPhase::Stationary) return;
     auto it = live_.find(pointer);
@@ -59,12 +70,13 @@ void TouchInput::handle(int64_t pointer, TouchPhase phase, gfx::Point windowLoca
             // The release of this pointer was lost: finish its old touch.
             core::Ref<Touch> stale = it->second;
             stale->update(TouchPhase::Cancelled, stale->locationInView(nullptr), timestamp);
-            deliver(stale.get(), timestamp);
             live_.erase(pointer);
+            deliver(stale.get(), timestamp);
         }
-        if (!view_->isUserInteractionEnabled() || view_->isHidden()) return;
-        if (!view_->isMultipleTouchEnabled() && !live_.empty()) return;
-        core::Ref<Touch> touch = Touch::touchInView(view_, windowLocation, timestamp);
+        View* target = targetFor(windowLocation);
+        if (!target) return;
+        if (!target->isMultipleTouchEnabled() && liveTouchesOf(target) > 0) return;
+        core::Ref<Touch> touch = Touch::touchInView(target, windowLocation, timestamp);
         bool again = timestamp - lastTapTime_ <= kMultiTapInterval &&
                      std::hypot(windowLocation.x - lastTapLocation_.x,
                                 windowLocation.y - lastTapLocation_.y) <= kMultiTapDistance;
@@ -94,25 +106,38 @@ void TouchInput::cancelAll(double timestamp) {
     }
 }
 
+void TouchInput::cancelTouchesOfView(const View* view, double timestamp) {
+    for (auto it = live_.begin(); it != live_.end();) {
+        if (it->second->view() != view) {
+            ++it;
+            continue;
+        }
+        const int64_t pointer = it->first;
+        const gfx::Point where = it->second->locationInView(nullptr);
+        handle(pointer, TouchPhase::Cancelled, where, timestamp);
+        it = live_.upper_bound(pointer);  // the call may have changed the map
+    }
+}
+
 void TouchInput::deliver(Touch* touch, double timestamp) {
     TouchSet all;
     for (const auto& [id, live] : live_) all.add(live.get());
     all.add(touch);
     core::Ref<Event> event = Event::eventWithTouches(all, timestamp);
     TouchSet touches(touch);
-    core::Ref<View> keep(view_);  // a touch method may drop the last reference to the view
+    const core::Ref<View> view(touch->view());  // a touch method may drop the last other reference
     switch (touch->phase()) {
         case TouchPhase::Began:
-            view_->touchesBegan(touches, event.get());
+            view->touchesBegan(touches, event.get());
             break;
         case TouchPhase::Moved:
-            view_->touchesMoved(touches, event.get());
+            view->touchesMoved(touches, event.get());
             break;
         case TouchPhase::Ended:
-            view_->touchesEnded(touches, event.get());
+            view->touchesEnded(touches, event.get());
             break;
         case TouchPhase::Cancelled:
-            view_->touchesCancelled(touches, event.get());
+            view->touchesCancelled(touches, event.get());
             break;
         case TouchPhase::Stationary:
             break;

@@ -85,29 +85,41 @@ private:
     double timestamp_ = 0;
 };
 
-// The touches of one view, made from pointer input: each pointer (the mouse
-// is pointer 0, every finger has its own id) becomes one Touch from its press
-// to its release, and every change is handed to the view's touch methods as
-// a set holding that touch, with an event whose allTouches are the view's
-// live touches (those ending in this event included).
+// Touches made from pointer input: each pointer (the mouse is pointer 0,
+// every finger has its own id) becomes one Touch from its press to its
+// release, bound to one view for its whole life, and every change is handed
+// to that view's touch methods as a set holding that touch, with one event
+// whose allTouches are the live touches (those ending in this event
+// included). The view is held during each call, so it may remove itself.
 //
-// - A press is refused while the view does not take user interaction or is
-//   hidden; while the view is not multi-touch, presses of further pointers
-//   are refused while one touch is live. A refused pointer's later moves and
-//   release are dropped.
+// Which view: the router (the application's; default-constructed) hit-tests
+// the application's windows at the press, topmost level first (window
+// points are screen points: windows cover the screen); the fixed form
+// serves one view (an engine-only program's GL view).
+//
+// - A press is refused when no view is hit (for the fixed form: while the
+//   view does not take user interaction or is hidden); while the view is
+//   not multi-touch, presses of further pointers on it are refused while
+//   one of its touches is live. A refused pointer's later moves and release
+//   are dropped.
 // - A press of a pointer that is still live cancels the old touch first (its
 //   release was lost).
+// - A view leaving its window has its live touches cancelled, once
+//   (cancelTouchesOfView, called by View as it leaves).
 // - Tap count: a press within kMultiTapInterval seconds of the previous
 //   touch's release, and within kMultiTapDistance points of where it ended,
 //   counts one more tap than that touch; any other press counts 1.
 //
-// Ownership: the view owns its TouchInput (a plain member) and is not
-// retained by it; live touches are retained until they end.
+// Ownership: live touches, and through them their views, are retained until
+// they end; the fixed view is not retained (it owns its TouchInput).
 class TouchInput {
 public:
     static constexpr double kMultiTapInterval = 0.35;
     static constexpr float kMultiTapDistance = 25.0f;
 
+    // The router over the application's windows.
+    TouchInput() = default;
+    // One fixed view.
     explicit TouchInput(View* view) : view_(view) {}
     TouchInput(const TouchInput&) = delete;
     TouchInput& operator=(const TouchInput&) = delete;
@@ -117,12 +129,17 @@ public:
     void handle(int64_t pointer, TouchPhase phase, gfx::Point windowLocation, double timestamp);
     // Cancels every live touch (one event per touch).
     void cancelAll(double timestamp);
+    // Cancels the live touches bound to `view` (one event per touch).
+    void cancelTouchesOfView(const View* view, double timestamp);
     size_t liveTouchCount() const { return live_.size(); }
 
 private:
+    // The view a press at `location` goes to, or null.
+    View* targetFor(gfx::Point location) const;
+    size_t liveTouchesOf(const View* view) const;
     void deliver(Touch* touch, double timestamp);
 
-    View* view_;
+    View* view_ = nullptr;                      // the fixed view, or null for the router
     std::map<int64_t, core::Ref<Touch>> live_;  // by pointer id
     // The last touch that ended: where, when and its tap count.
     gfx::Point lastTapLocation_;

@@ -1,28 +1,69 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/Application.h"
+
 namespace ui {
-namespace {
-
-core::Ref<Window>& keyWindowSlot() {
-    static core::Ref<Window> key;
-    return key;
-}
-
-}  // namespace
 
 core::Ref<Window> Window::windowWithFrame(const gfx::Rect& frame) {
     return core::makeInitialised(new Window, [&](Window& window) { return window.initWithFrame(frame); });
 }
 
-Window::~Window() = default;
+bool Window::initWithFrame(const gfx::Rect& frame) {
+    if (!View::initWithFrame(frame)) return false;
+    setHidden(true);
+    creationOrder_ = Application::sharedApplication().windowCreated(this);
+    return true;
+}
+
+Window::~Window() {
+    Application::sharedApplication().windowDestroyed(this);
+}
 
 void Window::makeKeyAndVisible() {
-    keyWindowSlot() = core::Ref<Window>(this);
     setHidden(false);
+    makeKeyWindow();
+}
+
+void Window::makeKeyWindow() {
+    Application::sharedApplication().setKeyWindow(this);
+}
+
+bool Window::isKeyWindow() const {
+    return Application::sharedApplication().keyWindow() == this;
 }
 
 Window* Window::keyWindow() {
-    return keyWindowSlot().get();
+    return Application::sharedApplication().keyWindow();
+}
+
+void Window::setWindowLevel(WindowLevel level) {
+    level_ = level;
+    markDirty();
+}
+
+void Window::sendEvent(const TouchSet& touches, Event* event) {
+    for (Touch* touch : touches) {
+        View* view = touch->view();
+        if (!view || view->window() != this) continue;
+        const core::Ref<View> keep(view);
+        TouchSet one(touch);
+        switch (touch->phase()) {
+            case TouchPhase::Began:
+                view->touchesBegan(one, event);
+                break;
+            case TouchPhase::Moved:
+                view->touchesMoved(one, event);
+                break;
+            case TouchPhase::Ended:
+                view->touchesEnded(one, event);
+                break;
+            case TouchPhase::Cancelled:
+                view->touchesCancelled(one, event);
+                break;
+            case TouchPhase::Stationary:
+                break;
+        }
+    }
 }
 
 }  // namespace ui

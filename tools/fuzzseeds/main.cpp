@@ -5,7 +5,8 @@
 // what the parser is for, so the fuzzer starts from deep paths. It also writes
 // the hostile inputs the parsers' tests keep as regression cases (those up to
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
-// input that once broke a parser.
+// input that once broke a parser, and the keyed binary streams (.kbin) and
+// serialiser scripts (.script) of the online kernel's serialisers.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,9 @@
 
 #include "engine/testing/HostileTileMaps.h"
 #include "json/testing/HostileInputs.h"
+#include "online/kernel/testing/HostileKeyedBinary.h"
 #include "online/kernel/testing/HostileXml.h"
+#include "online/kernel/testing/SerializerScripts.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Value.h"
 #include "platform/core/testing/HostileInputs.h"
@@ -110,6 +113,12 @@ void writeReproducers(const std::filesystem::path& out) {
         writeReproducer(out, name, bytes, ".xml");
     for (const auto& [name, bytes] : json::testing::hostileJsonTexts())
         writeReproducer(out, name, bytes, ".json");
+    for (const auto& [name, bytes] : kernel::testing::hostileKeyedBinaryStreams())
+        writeReproducer(out, name, bytes, ".kbin");
+    for (const auto& [name, bytes] : kernel::testing::hostileKeyedBinaryCounts())
+        writeReproducer(out, name, bytes, ".kbin");
+    for (const auto& [name, bytes] : kernel::testing::hostileSerializerScripts())
+        writeReproducer(out, name, bytes, ".script");
 }
 
 }  // namespace
@@ -145,6 +154,20 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("cannot write a plist");
             writeFile(out / name, bytes);
         }
+        // Keyed binary streams of both key variants, and a script of a
+        // high-score batch for the query-string writer.
+        writeFile(out / "sample-byte-names.kbin", kernel::testing::sampleKeyedBinaryStream(false));
+        writeFile(out / "sample-hashed-names.kbin", kernel::testing::sampleKeyedBinaryStream(true));
+        using kernel::testing::ScriptOp;
+        writeFile(out / "high-scores.script",
+                  kernel::testing::encodeScript({{ScriptOp::PushSeries, "high_scores", {}, 0},
+                                                 {ScriptOp::Push, "entry", {}, 0},
+                                                 {ScriptOp::Bytes, "leaderboard_id", "623114", 0},
+                                                 {ScriptOp::Int, "score", {}, 2},
+                                                 {ScriptOp::Text, "name", "Zo\xC3\xAB", 0},
+                                                 {ScriptOp::Unsigned, "kms", {}, 3000000000u},
+                                                 {ScriptOp::Pop, {}, {}, 0},
+                                                 {ScriptOp::Pop, {}, {}, 0}}));
         writeReproducers(out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());

@@ -131,6 +131,24 @@ TEST_F(Sprite, NamedAnimationsGiveTheirFrames) {
                                    "CCSprite#setDisplayFrame. Invalid frame");
 }
 
+TEST_F(Sprite, AnEmptySpriteShowsNothingUntilAFrameIsGiven) {
+    core::Ref<CCSprite> s = CCSprite::node();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->texture(), nullptr);
+    EXPECT_EQ(s->contentSize(), (gfx::Size{0, 0}));
+    EXPECT_FALSE(s->usesSpriteSheet());
+    s->setPosition({100, 100});
+    render(s.get());
+    EXPECT_EQ(pixel(100, 100), 0u);
+    // A frame (as the blast's animation gives one) makes it a sprite of that picture.
+    core::Ref<CCSpriteFrame> frame =
+        CCSpriteFrame::frameWithTexture(sheet().get(), gfx::makeRect(0, 0, 32, 32), gfx::kPointZero);
+    s->setDisplayFrame(frame.get());
+    EXPECT_EQ(s->contentSize(), (gfx::Size{32, 32}));
+    render(s.get());
+    EXPECT_TRUE(near(pixel(100, 100), rgba(255, 0, 0)));
+}
+
 TEST_F(Sprite, ImagesAreNeverCachedByAddress) {
     CCTextureCache* cache = CCTextureCache::sharedTextureCache();
     const size_t before = cache->count();

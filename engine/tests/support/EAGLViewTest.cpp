@@ -13,6 +13,7 @@
 #include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/ExpectThrow.h"
 #include "platform/gl/testing/OffscreenContext.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 using core::Ref;
@@ -238,4 +239,30 @@ TEST(EAGLView, ConvertsFromViewToSurface) {
     // A view without area converts to 0 rather than dividing by zero.
     view->setBounds(makeRect(0, 0, 0, 0));
     EXPECT_EQ(view->convertPointFromViewToSurface({5, 5}), (gfx::Point{0, 0}));
+}
+
+// In a window with the UI above it, the GL view gets the touches that hit
+// it, unchanged, and none of those a view on top of it takes.
+TEST(EAGLView, TheApplicationRoutesOnlyTheTouchesThatHitIt) {
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->setHidden(false);
+    Ref<EAGLView> view = makeView(makeRect(0, 0, 320, 480));
+    window->addSubview(view);
+    Ref<ui::View> banner = ui::View::viewWithFrame(makeRect(0, 0, 320, 50));
+    window->addSubview(banner);
+    RecordingDelegate delegate;
+    view->setTouchDelegate(&delegate);
+
+    ui::Application& app = ui::Application::sharedApplication();
+    using Phase = gl::PointerEvent::Phase;
+    app.handleInput(gl::PointerEvent{Phase::Began, 0, 160, 25, 1.0});  // on the banner
+    app.handleInput(gl::PointerEvent{Phase::Ended, 0, 160, 25, 1.1});
+    EXPECT_TRUE(delegate.calls.empty());
+    app.handleInput(gl::PointerEvent{Phase::Began, 0, 160, 240, 2.0});  // on the game
+    app.handleInput(
+        gl::PointerEvent{Phase::Moved, 0, 160, 30, 2.1});  // dragged under the banner: still the game's
+    app.handleInput(gl::PointerEvent{Phase::Ended, 0, 160, 30, 2.2});
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"began", "moved", "ended"}));
+    EXPECT_EQ(app.touchInput().liveTouchCount(), 0u);
+    view->setTouchDelegate(nullptr);
 }

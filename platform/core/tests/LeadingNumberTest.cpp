@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -37,6 +39,23 @@ TEST(LeadingNumber, IntValueClampsTo32Bits) {
         {"-2147483649", INT32_MIN},
         {"Kms", 0}};
     for (const auto& [text, value] : ints) EXPECT_EQ(core::intValue(text), value) << text;
+}
+
+TEST(LeadingNumber, DoublesReadTheLeadingDecimalNumber) {
+    const std::pair<const char*, double> doubles[] = {
+        {"2.5", 2.5},        {"  -1.5e3x", -1500},
+        {"+.25", 0.25},      {"7 Kms", 7},
+        {"x1", 0},           {"", 0},
+        {"1e", 1},           {"--1", 0},
+        {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL},
+        {"1e-999", 0},       {"0x10", 0},
+        {"3,5", 3},
+    };
+    for (const auto& [text, value] : doubles) EXPECT_EQ(core::doubleValue(text), value) << text;
+    // The decimal point does not follow the locale.
+    const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(core::doubleValue("1.5"), 1.5);
+    if (previous) std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(LeadingNumber, Flags) {

@@ -2,7 +2,9 @@
 // anti-aliased edges, fill rules, clipping, gradients and the global alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/gfx/BitmapContext.h"
 
@@ -206,3 +208,70 @@ TEST(PathDrawing, ArcToPointRoundsACorner) {
 }
 
 }  // namespace
+
+// A 2×1 image, black then white, stretched over 8 device pixels: nearest
+// sampling gives two flat halves; bilinear a ramp between the texel centres
+// (device x 2 and 6), flat outside them.
+TEST(ImageSampling, BilinearRampsBetweenTexelCentresAndClampsAtTheEdges) {
+    const uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255};
+    core::Ref<gfx::Image> image = gfx::Image::imageWithRGBA(texels, 2, 1);
+    struct Case {
+        gfx::InterpolationQuality quality;
+        double (*level)(double u);  // 0..1 at texel coordinate u (0..2)
+    };
+    const Case cases[] = {
+        {gfx::InterpolationQuality::None, [](double u) { return u < 1 ? 0.0 : 1.0; }},
+        {gfx::InterpolationQuality::Bilinear, [](double u) { return std::clamp(u - 0.5, 0.0, 1.0); }},
+    };
+    for (const Case& k : cases) {
+        auto c = rgba(8, 1);
+        c->setInterpolationQuality(k.quality);
+        c->drawImage(Rect{{0, 0}, {8, 1}}, image.get());
+        for (int x = 0; x < 8; ++x) {
+            const double analytic = k.level((x + 0.5) / 4.0) * 255;
+            EXPECT_NEAR(c->data()[x * 4], analytic, 1) << "x " << x << " quality " << int(k.quality);
+            EXPECT_EQ(c->data()[x * 4 + 3], 255);
+        }
+    }
+}
+
+TEST(ImageSampling, BilinearBlendsPremultipliedSoTransparentTexelsAddNoColour) {
+    // Opaque red beside fully transparent green: halfway the colour stays
+    // pure red at half alpha, with no green fringe.
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 0};
+    core::Ref<gfx::Image> image = gfx::Image::imageWithRGBA(texels, 2, 1);
+    auto c = rgba(8, 1);
+    c->setInterpolationQuality(gfx::InterpolationQuality::Bilinear);
+    c->drawImage(Rect{{0, 0}, {8, 1}}, image.get());
+    const uint8_t* mid = c->data() + 4 * 4;  // t = 0.625
+    EXPECT_NEAR(mid[3], std::lround(0.375 * 255), 1);
+    EXPECT_NEAR(mid[0], mid[3], 1);  // premultiplied red = alpha
+    EXPECT_EQ(mid[1], 0);
+}
+
+TEST(ImageSampling, TiledImageRepeatsFromItsTileInBothDirectionsInsideTheClip) {
+    // A 2×2 checker (red, blue / blue, red, rows top first) tiled with 4×4
+    // tiles anchored at user (1, 1) over a 12×12 context clipped to x < 10.
+    const uint8_t red[] = {255, 0, 0, 255}, blue[] = {0, 0, 255, 255};
+    std::vector<uint8_t> texels;
+    for (const uint8_t* t : {red, blue, blue, red}) texels.insert(texels.end(), t, t + 4);
+    core::Ref<gfx::Image> image = gfx::Image::imageWithRGBA(texels.data(), 2, 2);
+    auto c = rgba(12, 12);
+    c->clipToRect(Rect{{0, 0}, {10, 12}});
+    c->drawTiledImage(Rect{{1, 1}, {4, 4}}, image.get());
+    for (int row = 0; row < 12; ++row)
+        for (int x = 0; x < 12; ++x) {
+            const uint8_t* p = c->data() + row * c->bytesPerRow() + x * 4;
+            if (x >= 10) {
+                EXPECT_EQ(p[3], 0) << x << "," << row;
+                continue;
+            }
+            // User y = 11.5 − row; texel row counts down from the tile's top.
+            const double uy = 11.5 - row, ux = x + 0.5;
+            const int tx = int(std::floor((ux - 1) / 2)) & 1;
+            const int ty = int(std::floor((5 - uy) / 2)) & 1;
+            const bool isRed = tx == ty;
+            EXPECT_EQ(p[0], isRed ? 255 : 0) << x << "," << row;
+            EXPECT_EQ(p[2], isRed ? 0 : 255) << x << "," << row;
+        }
+}

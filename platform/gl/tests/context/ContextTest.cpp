@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/Display.h"
@@ -351,4 +353,51 @@ TEST(GLDisplay, WindowCannotOpenOverTheHeadlessDisplay) {
     gl::Display::requestQuit();
     EXPECT_TRUE(gl::Display::quitRequested());
     gl::Display::setPointerHandler(nullptr);
+}
+
+// The compositor's present hook: every drawable but a screen target calls it
+// after counting its frame; a present on another thread calls it later from
+// the main run loop, on the main thread.
+TEST(PresentHook, NonScreenDrawablesCallItOnTheMainThread) {
+    core::RunLoop::initMain();
+    OffscreenContext gl;
+    struct Call {
+        Drawable* drawable;
+        bool mainThread;
+        uint64_t framesThen;
+    };
+    std::vector<Call> calls;
+    Drawable::setPresentHook([&](Drawable* d) {
+        calls.push_back({d, gl::Display::isMainThread(), d->presentedFrames()});
+    });
+
+    gl.present();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].drawable, gl.drawable());
+    EXPECT_TRUE(calls[0].mainThread);
+    EXPECT_EQ(calls[0].framesThen, 1u);  // counted before the hook runs
+
+    gl.drawable()->setScreenTarget(true);  // the compositor's own target presents itself
+    gl.present();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(gl.drawable()->presentedFrames(), 2u);
+    gl.drawable()->setScreenTarget(false);
+
+    Ref<Context> worker = gl.context()->makeSharedContext();
+    Ref<Drawable> threaded = Drawable::drawableWithSize(8, 8);
+    std::thread([&] {
+        ASSERT_TRUE(Context::setCurrentContext(worker.get()));
+        GLuint framebuffer = framebufferFor(threaded.get());
+        clearTo(0, 0, 1);
+        EXPECT_TRUE(threaded->present());
+        glDeleteFramebuffersOES(1, &framebuffer);
+        Context::setCurrentContext(nullptr);
+    }).join();
+    EXPECT_EQ(calls.size(), 1u);  // not on the worker
+    EXPECT_EQ(threaded->presentedFrames(), 1u);
+    core::RunLoop::main()->runOnce(false);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].drawable, threaded.get());
+    EXPECT_TRUE(calls[1].mainThread);
+    Drawable::setPresentHook(nullptr);
 }

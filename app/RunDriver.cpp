@@ -1,0 +1,97 @@
+#include "app/RunDriver.h"
+
+#include <SDL.h>
+
+#include "game/HelloWorld.h"
+#include "platform/gl/Display.h"
+
+namespace app {
+
+namespace {
+
+// The running run, when it can be played.
+game::HelloWorld* runningRun(CCDirector* director) {
+    game::HelloWorld* run = game::HelloWorld::layerOf(director->runningScene());
+    return run && run->playable() ? run : nullptr;
+}
+
+}  // namespace
+
+gfx::Point SteeringFinger::pointOf(game::Steer side) {
+    // The middle of each half, below the pause button's corner.
+    return side == game::Steer::Left ? gfx::Point{80, 240} : gfx::Point{240, 240};
+}
+
+void SteeringFinger::hold(game::Steer side, double timestamp) {
+    using Phase = gl::PointerEvent::Phase;
+    if (side == held_) return;
+    const auto send = [&](Phase phase, game::Steer at) {
+        const gfx::Point p = pointOf(at);
+        gl::Display::deliverPointerEvent(gl::PointerEvent{phase, kSteeringFinger, p.x, p.y, timestamp});
+    };
+    if (held_ == game::Steer::None)
+        send(Phase::Began, side);
+    else if (side == game::Steer::None)
+        send(Phase::Ended, held_);
+    else
+        send(Phase::Moved, side);
+    held_ = side;
+}
+
+RunDriver::RunDriver(const PlayOptions& options)
+    : autopilot_(options.autopilot), untilKm_(options.untilKm), crashAtKm_(options.crashAtKm) {}
+
+void RunDriver::steer(CCDirector* director, double timestamp) {
+    game::HelloWorld* run = runningRun(director);
+    if (!run) {
+        finger_.hold(game::Steer::None, timestamp);
+        return;
+    }
+    if (crashAtKm_ && !crashArmed_) {
+        run->setCrashAtKm(crashAtKm_);
+        crashArmed_ = true;
+    }
+    game::Steer side = arrowKeysHeld();
+    if (side == game::Steer::None && autopilot_) side = pilot_.decide(*run);
+    finger_.hold(side, timestamp);
+}
+
+RunDriver::Outcome RunDriver::outcome(CCDirector* director) {
+    game::HelloWorld* run = runningRun(director);
+    if (!run) return sawRun_ ? Outcome::Lost : Outcome::Running;
+    sawRun_ = true;
+    const game::RunState& s = run->state();
+    if (autopilot_) {
+        if (s.gameOver == 0 && s.distance > untilKm_) return Outcome::Passed;
+        if (s.gameOver != 0 && !(crashAtKm_ && s.distance >= *crashAtKm_)) return Outcome::Crashed;
+    }
+    if (crashAtKm_ && run->hidingSprite()) return Outcome::Passed;
+    return Outcome::Running;
+}
+
+std::string RunDriver::describe(Outcome outcome, CCDirector* director) {
+    const game::HelloWorld* run = runningRun(director);
+    const std::string km = run ? std::to_string(run->state().distance) + " km" : "?";
+    switch (outcome) {
+        case Outcome::Passed:
+            return "passed " + km;
+        case Outcome::Crashed:
+            return "crashed at " + km;
+        case Outcome::Lost:
+            return "ended: the gameplay scene is gone";
+        case Outcome::Running:
+            break;
+    }
+    return "stopped at " + km;
+}
+
+game::Steer arrowKeysHeld() {
+    if (!gl::Display::isWindowed()) return game::Steer::None;
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    if (!keys) return game::Steer::None;
+    const bool left = keys[SDL_SCANCODE_LEFT] != 0, right = keys[SDL_SCANCODE_RIGHT] != 0;
+    if (left == right) return game::Steer::None;
+    return left ? game::Steer::Left : game::Steer::Right;
+}
+
+}  // namespace app

@@ -1,0 +1,112 @@
+// The app's driver of a run on a headless stage: the steering finger through
+// the gameplay menu's halves, the autopilot steering a seeded run past a
+// distance, and the outcomes that end the app.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/RunDriver.h"
+#include "engine/testing/SceneStage.h"
+#include "game/HelloWorld.h"
+#include "game/Random.h"
+#include "game/testing/RecordingOnline.h"
+#include "game/testing/RecordingSound.h"
+#include "game/testing/ScriptedAlerts.h"
+#include "platform/core/testing/TempDir.h"
+
+namespace {
+
+using app::RunDriver;
+using game::Steer;
+
+class Driver : public ::testing::Test {
+protected:
+    Driver() {
+        setenv("VARNOTREK_DOCUMENTS", documents_.path().c_str(), 1);
+        game::setFixedSeed(7);
+        stage_.director()->runWithScene(game::HelloWorld::scene());
+        stage_.frames(1);
+        run_ = game::HelloWorld::layerOf(stage_.director()->runningScene());
+    }
+    ~Driver() override {
+        game::setFixedSeed(std::nullopt);
+        unsetenv("VARNOTREK_DOCUMENTS");
+    }
+    // Frames with the driver as the app's loop runs it, until it decides.
+    RunDriver::Outcome drive(RunDriver& driver, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            stage_.frames(1);
+            const RunDriver::Outcome outcome = driver.outcome(stage_.director());
+            if (outcome != RunDriver::Outcome::Running) return outcome;
+            driver.steer(stage_.director(), stage_.clock().now());
+        }
+        return RunDriver::Outcome::Running;
+    }
+
+    core::testing::TempDir documents_;
+    game::testing::RecordingSound sound_;
+    game::testing::RecordingOnline online_;
+    game::testing::ScriptedAlerts alerts_;
+    enginetest::SceneStage stage_;
+    game::HelloWorld* run_ = nullptr;
+};
+
+TEST_F(Driver, TheFingerHoldsSwitchesAndLiftsThroughTheMenuItems) {
+    ASSERT_NE(run_, nullptr);
+    app::SteeringFinger finger;
+    struct Step {
+        Steer hold;
+        bool left, right;
+    };
+    const Step steps[] = {{Steer::Left, true, false},  {Steer::Left, true, false},
+                          {Steer::Right, false, true}, {Steer::None, false, false},
+                          {Steer::Right, false, true}, {Steer::None, false, false}};
+    for (const Step& s : steps) {
+        finger.hold(s.hold, stage_.clock().now());
+        stage_.frames(1);
+        EXPECT_EQ(run_->leftButton()->isSelected(), s.left);
+        EXPECT_EQ(run_->rightButton()->isSelected(), s.right);
+        EXPECT_EQ(finger.held(), s.hold);
+    }
+    EXPECT_EQ(app::arrowKeysHeld(), Steer::None);  // headless: no keyboard
+}
+
+TEST_F(Driver, TheAutopilotSteersASeededRunPastTheDistance) {
+    app::PlayOptions options;
+    options.autopilot = true;
+    options.untilKm = 3;
+    RunDriver driver(options);
+    float leftmost = 160, rightmost = 160;
+    bool pressed = false;
+    RunDriver::Outcome outcome = RunDriver::Outcome::Running;
+    for (int i = 0; i < 3000 && outcome == RunDriver::Outcome::Running; ++i) {
+        outcome = drive(driver, 1);
+        pressed = pressed || run_->leftButton()->isSelected() || run_->rightButton()->isSelected();
+        leftmost = std::min(leftmost, run_->car()->position().x);
+        rightmost = std::max(rightmost, run_->car()->position().x);
+    }
+    EXPECT_EQ(outcome, RunDriver::Outcome::Passed) << RunDriver::describe(outcome, stage_.director());
+    EXPECT_EQ(run_->state().distance, 4);
+    EXPECT_TRUE(pressed);
+    EXPECT_GT(rightmost - leftmost, 10);  // it did steer
+}
+
+TEST_F(Driver, ACrashBeforeTheDistanceFailsAndAnAskedCrashPassesAtTheGameOver) {
+    app::PlayOptions autopilot;
+    autopilot.autopilot = true;
+    RunDriver pilot(autopilot);
+    stage_.frames(50);
+    run_->mutableState().invisibilityFlag = 0;
+    run_->poolCar(0)->setPosition(run_->car()->position());
+    EXPECT_EQ(drive(pilot, 5), RunDriver::Outcome::Crashed);
+
+    app::PlayOptions asked;
+    asked.crashAtKm = 0;
+    stage_.director()->replaceScene(game::HelloWorld::scene());
+    stage_.frames(1);
+    RunDriver crash(asked);
+    EXPECT_EQ(drive(crash, 200), RunDriver::Outcome::Passed);
+    EXPECT_EQ(alerts_.shown().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// One gameplay frame of a seeded run standing at 20, 60 and 110 km (the
+// start, the second road look, the fourth), on a headless 320 × 480 stage,
+// with the car kept from crashing so the traffic keeps flowing:
+//
+//   Update/KM     the scheduler's tick of one 1/60 s frame: the run's frame
+//                 (road, 20 traffic passes, power-ups, achievements), its
+//                 actions and the three particle systems
+//   Draw/KM       the running scene drawn (visit) and glFinish, the same
+//                 frame each time
+//   PlainDraw/KM  the baseline: a plain loop drawing the same quads (taken
+//                 from the same frame, already in screen space) with the same
+//                 textures and blend functions, one glDrawElements per node
+//   Frame/KM      update and drawing together
+//
+// Update and Frame run 600 frames (ten seconds of play), so the run stays
+// near its distance.
+//
+// Every benchmark also reports "budget%", its time as a share of the 16.7 ms
+// a 60 fps frame may take. The GL is Mesa's software rasteriser: run it with
+// LP_NUM_THREADS=2 as well (docs/benchmarks.md).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+#include "engine/nodes/CCAtlasNode.h"
+#include "engine/particles/CCQuadParticleSystem.h"
+#include "engine/scheduler/CCScheduler.h"
+#include "engine/testing/SceneStage.h"
+#include "game/HelloWorld.h"
+#include "game/Random.h"
+#include "game/Sound.h"
+#include "platform/core/testing/TempDir.h"
+
+namespace {
+
+constexpr double kBudgetSeconds = 1.0 / 60;
+constexpr float kStep = 1.0f / 60;
+
+// Effects and music cost nothing here: the sound engine has its own benchmarks.
+class SilentSound : public game::Sound {
+public:
+    void preloadEffect(const std::string&) override {}
+    void preloadBackgroundMusic(const std::string&) override {}
+    void playEffect(const std::string&) override {}
+    void playBackgroundMusic(const std::string&) override {}
+    void stopBackgroundMusic() override {}
+    void pauseBackgroundMusic() override {}
+    void resumeBackgroundMusic() override {}
+    bool isBackgroundMusicPlaying() const override { return false; }
+};
+
+// The process's stage, seam stand-ins and scratch documents folder.
+struct World {
+    World() {
+        setenv("VARNOTREK_DOCUMENTS", documents.path().c_str(), 1);
+        game::setSound(&sound);
+        game::setFixedSeed(7);
+    }
+    core::testing::TempDir documents;
+    SilentSound sound;
+    enginetest::SceneStage stage;
+};
+
+World& world() {
+    static World* w = new World;
+    return *w;
+}
+
+// An invisibility that never ends: a picked-up one would set its timer back.
+void keepImmune(game::HelloWorld* run) {
+    game::RunState& s = run->mutableState();
+    s.invisibilityFlag = 1, s.iLimit = 1e9f, s.iFlag = 0;
+}
+
+game::HelloWorld* gRun = nullptr;
+
+// One frame of the run, still immune.
+void tick() {
+    keepImmune(gRun);
+    CCScheduler::sharedScheduler()->tick(kStep);
+}
+
+// A run standing at `km`, a second of traffic later, that cannot crash.
+game::HelloWorld* runAt(int km) {
+    CCDirector* director = world().stage.director();
+    core::Ref<CCScene> scene = game::HelloWorld::scene();
+    if (director->runningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    world().stage.frames(1);
+    game::HelloWorld* run = game::HelloWorld::layerOf(director->runningScene());
+    if (!run) return nullptr;
+    keepImmune(run);
+    run->startAt(km);
+    world().stage.frames(60);
+    gRun = run;
+    return run;
+}
+
+void reportBudget(benchmark::State& state, std::chrono::steady_clock::duration spent) {
+    const double perFrame =
+        std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations());
+    state.counters["budget%"] = 100 * perFrame / kBudgetSeconds;
+}
+
+void drawScene(CCDirector* director) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPushMatrix();
+    director->runningScene()->visit();
+    glPopMatrix();
+    glFinish();
+}
+
+// The baseline's quads: every textured quad the scene draws, in screen
+// space, grouped by node (texture and blend function).
+struct Vertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+struct Batch {
+    GLuint texture;
+    ccBlendFunc blend;
+    std::vector<Vertex> vertices;  // four per quad: bl, br, tl, tr
+};
+
+Vertex vertex(const gfx::AffineTransform& t, float x, float y, ccColor4B c, ccTex2F uv) {
+    const gfx::Point p = t.apply(gfx::Point{x, y});
+    return {p.x, p.y, c.r, c.g, c.b, c.a, uv.u, uv.v};
+}
+
+void addQuad(Batch& batch, const gfx::AffineTransform& t, const ccV3F_C4B_T2F_Quad& q) {
+    for (const ccV3F_C4B_T2F* corner : {&q.bl, &q.br, &q.tl, &q.tr})
+        batch.vertices.push_back(
+            vertex(t, corner->vertices.x, corner->vertices.y, corner->colors, corner->texCoords));
+}
+
+ccColor4B bytes(ccColor4F c) {
+    const auto b = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+void collect(CCNode* node, std::vector<Batch>& batches) {
+    if (!node->visible()) return;
+    const gfx::AffineTransform t = node->nodeToWorldTransform();
+    if (auto* sprite = dynamic_cast<CCSprite*>(node); sprite && sprite->texture()) {
+        batches.push_back({sprite->texture()->name(), sprite->blendFunc(), {}});
+        addQuad(batches.back(), t, sprite->quad());
+    } else if (auto* particles = dynamic_cast<CCQuadParticleSystem*>(node);
+               particles && particles->texture()) {
+        Batch batch{particles->texture()->name(), particles->blendFunc(), {}};
+        for (int i = 0; i < particles->particleCount(); ++i) {
+            const ccV2F_C4F_T2F_Quad& q = particles->quads()[i];
+            for (const ccV2F_C4F_T2F* c : {&q.bl, &q.br, &q.tl, &q.tr})
+                batch.vertices.push_back(
+                    vertex(t, c->vertices.x, c->vertices.y, bytes(c->colors), c->texCoords));
+        }
+        if (!batch.vertices.empty()) batches.push_back(std::move(batch));
+    } else if (auto* atlas = dynamic_cast<CCAtlasNode*>(node); atlas && atlas->textureAtlas()) {
+        Batch batch{atlas->textureAtlas()->texture()->name(), atlas->blendFunc(), {}};
+        for (uint32_t i = 0; i < atlas->textureAtlas()->totalQuads(); ++i)
+            addQuad(batch, t, atlas->textureAtlas()->quads()[i]);
+        batches.push_back(std::move(batch));
+    }
+    if (CCArray* children = node->children())
+        for (uint32_t i = 0; i < children->count(); ++i)
+            collect(static_cast<CCNode*>(children->objectAtIndex(i)), batches);
+}
+
+void drawPlain(const std::vector<Batch>& batches, const std::vector<GLushort>& indices) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPushMatrix();
+    glLoadIdentity();
+    for (const Batch& b : batches) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glBlendFunc(b.blend.src, b.blend.dst);
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &b.vertices[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &b.vertices[0].r);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &b.vertices[0].u);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.vertices.size() / 4 * 6), GL_UNSIGNED_SHORT,
+                       indices.data());
+    }
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glPopMatrix();
+    glFinish();
+}
+
+template <class Body>
+void measure(benchmark::State& state, Body body) {
+    game::HelloWorld* run = runAt(static_cast<int>(state.range(0)));
+    if (!run) {
+        state.SkipWithError("no gameplay layer: is the game's art in the bundle?");
+        return;
+    }
+    std::chrono::steady_clock::duration spent{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    reportBudget(state, spent);
+    state.counters["km"] = run->state().distance;  // where the run stood at the end
+    state.counters["crashed"] = run->state().gameOver;
+}
+
+void Update(benchmark::State& state) {
+    measure(state, [] { tick(); });
+}
+
+void Draw(benchmark::State& state) {
+    measure(state, [] { drawScene(world().stage.director()); });  // the same frame, drawn again
+}
+
+void PlainDraw(benchmark::State& state) {
+    game::HelloWorld* run = runAt(static_cast<int>(state.range(0)));
+    if (!run) {
+        state.SkipWithError("no gameplay layer");
+        return;
+    }
+    std::vector<Batch> batches;
+    collect(world().stage.director()->runningScene(), batches);
+    size_t most = 0;
+    for (const Batch& b : batches) most = std::max(most, b.vertices.size() / 4);
+    std::vector<GLushort> indices;
+    for (size_t q = 0; q < most; ++q)
+        for (int k : {0, 1, 2, 3, 2, 1}) indices.push_back(static_cast<GLushort>(q * 4 + k));
+    std::chrono::steady_clock::duration spent{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        drawPlain(batches, indices);
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    size_t quads = 0;
+    for (const Batch& b : batches) quads += b.vertices.size() / 4;
+    state.counters["quads"] = static_cast<double>(quads);
+    state.counters["batches"] = static_cast<double>(batches.size());
+    reportBudget(state, spent);
+}
+
+void Frame(benchmark::State& state) {
+    measure(state, [] {
+        tick();
+        drawScene(world().stage.director());
+    });
+}
+
+}  // namespace
+
+// Ten seconds of play each (600 frames), so the run stays near its distance.
+BENCHMARK(Update)->Arg(20)->Arg(60)->Arg(110)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Draw)->Arg(20)->Arg(60)->Arg(110)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainDraw)->Arg(20)->Arg(60)->Arg(110)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Frame)->Arg(20)->Arg(60)->Arg(110)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    std::vector<bench::Row> rows;
+    for (const char* km : {"20", "60", "110"}) {
+        rows.push_back({std::string("drawing at ") + km + " km", std::string("Draw/") + km,
+                        std::string("PlainDraw/") + km});
+    }
+    return bench::runWithRatios(
+        argc, argv, rows,
+        "Update, Draw and Frame also give budget%: the share of the 16.7 ms of a 60 fps frame.");
+}

@@ -1,0 +1,181 @@
+// Requests per second of signed GETs against the local test server over one
+// kept-alive TLS connection: net::UrlConnection on the main run loop beside
+// libcurl's multi loop sending the same requests with the same trust and
+// host map. Each iteration sends 100 GETs one after another; every GET is
+// signed beforehand with a fresh nonce (signing is excluded from both
+// sides) and verified by the server.
+#include <curl/curl.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/UrlConnection.h"
+#include "tools/testserver/OAuthVerifier.h"
+#include "tools/testserver/TestServer.h"
+
+namespace {
+
+constexpr int kRequestsPerIteration = 100;
+
+// One server for the whole run, with a device bootstrapped for its token.
+struct Bench {
+    testserver::TestServer server;
+    std::string token, tokenSecret, caFile;
+
+    Bench() {
+        core::RunLoop::initMain();
+        net::UrlConnection::addTrustedCertificate(server.caPem());
+        for (const std::string& name : server.hostNames())
+            net::UrlConnection::mapHost(name, server.port(), "127.0.0.1");
+        const std::string bootstrapUrl = signedUrl("POST", "bootstrap.xml", {{"udid", "BENCH"}});
+        // The bootstrap is a POST: send its parameters as the body.
+        net::UrlRequest r;
+        r.method = "POST";
+        r.url = server.url("api", "bootstrap.xml");
+        r.body = bootstrapUrl.substr(bootstrapUrl.find('?') + 1);
+        r.setValue("application/x-www-form-urlencoded", "Content-Type");
+        std::string body;
+        bool done = false;
+        net::UrlConnection::sendAsynchronousRequest(
+            r, [&](const net::UrlResponse*, std::string b, const core::Error*) {
+                body = std::move(b);
+                done = true;
+            });
+        core::RunLoop::main()->runUntil([&] { return done; }, 10);
+        token = between(body, "<access_token>", "</access_token>");
+        tokenSecret = between(body, "<access_token_secret>", "</access_token_secret>");
+        caFile = "/tmp/bench_net_ca_" + std::to_string(getpid()) + ".pem";
+        if (FILE* f = std::fopen(caFile.c_str(), "w")) {
+            std::fputs(server.caPem().c_str(), f);
+            std::fclose(f);
+        }
+    }
+    ~Bench() { std::remove(caFile.c_str()); }
+
+    static std::string between(const std::string& s, const std::string& a, const std::string& b) {
+        size_t i = s.find(a);
+        if (i == std::string::npos) return {};
+        i += a.size();
+        return s.substr(i, s.find(b, i) - i);
+    }
+
+    static std::string nonce() {
+        unsigned char b[16];
+        RAND_bytes(b, sizeof b);
+        char t[33];
+        for (int i = 0; i < 16; ++i) std::snprintf(t + 2 * i, 3, "%02X", b[i]);
+        return t;
+    }
+
+    // The URL with every parameter and the signature in its query.
+    std::string signedUrl(const std::string& method, const std::string& path, testserver::Params params) {
+        using namespace testserver;
+        const std::string url = server.url("api", path);
+        params.emplace_back("oauth_consumer_key", seeds::game().consumerKey);
+        if (!token.empty()) params.emplace_back("oauth_token", token);
+        params.emplace_back("oauth_signature_method", "HMAC-SHA1");
+        params.emplace_back("oauth_timestamp", std::to_string(server.model().now()));
+        params.emplace_back("oauth_nonce", nonce());
+        params.emplace_back("oauth_version", "1.0");
+        const std::string key = oauth::signingKey(seeds::game().consumerSecret, tokenSecret);
+        params.emplace_back("oauth_signature",
+                            oauth::hmacSha1Base64(key, oauth::baseString(method, url, params)));
+        std::string query;
+        for (const auto& [n, v] : params)
+            query += (query.empty() ? "" : "&") + oauth::escape(n) + "=" + oauth::escape(v);
+        return url + "?" + query;
+    }
+
+    std::vector<std::string> signedGets() {
+        std::vector<std::string> urls;
+        for (int i = 0; i < kRequestsPerIteration; ++i)
+            urls.push_back(
+                signedUrl("GET", "users/@me/activities.xml", {{"last_seen_chat_message_id", "0"}}));
+        return urls;
+    }
+};
+
+Bench& bench() {
+    static Bench* b = new Bench;  // lives as long as the process
+    return *b;
+}
+
+void BM_SignedGets_UrlConnection(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> urls = b.signedGets();
+        state.ResumeTiming();
+        for (const std::string& url : urls) {
+            net::UrlRequest r;
+            r.url = url;
+            bool done = false;
+            int status = 0;
+            net::UrlConnection::sendAsynchronousRequest(
+                r, [&](const net::UrlResponse* response, std::string, const core::Error*) {
+                    status = response ? response->statusCode : -1;
+                    done = true;
+                });
+            core::RunLoop::main()->runUntil([&] { return done; }, 10);
+            if (status != 200) state.SkipWithError("a GET failed");
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRequestsPerIteration);
+}
+BENCHMARK(BM_SignedGets_UrlConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+size_t discard(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
+
+void BM_SignedGets_CurlMulti(benchmark::State& state) {
+    Bench& b = bench();
+    CURLM* multi = curl_multi_init();
+    CURL* easy = curl_easy_init();
+    curl_slist* resolve = nullptr;
+    for (const std::string& name : b.server.hostNames())
+        resolve =
+            curl_slist_append(resolve, (name + ":" + std::to_string(b.server.port()) + ":127.0.0.1").c_str());
+    curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve);
+    curl_easy_setopt(easy, CURLOPT_CAINFO, b.caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> urls = b.signedGets();
+        state.ResumeTiming();
+        for (const std::string& url : urls) {
+            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+            curl_multi_add_handle(multi, easy);
+            int running = 1;
+            while (running) {
+                curl_multi_perform(multi, &running);
+                if (running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_multi_remove_handle(multi, easy);
+            if (status != 200) state.SkipWithError("a GET failed");
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRequestsPerIteration);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(resolve);
+    curl_multi_cleanup(multi);
+}
+BENCHMARK(BM_SignedGets_CurlMulti)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(
+        argc, argv,
+        {{"100 signed GETs, one TLS connection", "BM_SignedGets_UrlConnection", "BM_SignedGets_CurlMulti"}},
+        "(real time per 100 requests to the local test server, each verified there; "
+        "signing excluded)");
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The online client's call-back value: a target, a selector and an optional
+// user parameter, delivered on the main thread.
+//
+// The target is a core::Object that is also an OFCallbackable; the selector
+// is a member `void method(core::Object* result, core::Object* userParam)`
+// (CORE_SELECTOR(Class, method)). invoke(result) calls it as
+// method(result, userParam):
+//  - on the main thread with no delay: at once, before invoke() returns;
+//  - from another thread: queued to the main run loop, invoke() returns at
+//    once (nothing is queued once the main loop has ended);
+//  - with a delay (> 0 seconds): through a one-shot timer on the main loop,
+//    never sooner;
+//  - when, at delivery time, the target's canReceiveCallbacksNow() answers
+//    false, the call is dropped without a report.
+// An empty delegate (default-constructed) does nothing when invoked.
+//
+// Ownership: a delegate retains its target and its user parameter (and the
+// main loop) for as long as it lives, and every pending invocation retains
+// the target and both arguments until it has run or been dropped; so an
+// object that hands out a call-back stays alive until the request ends.
+// Copies share the retained objects.
+//
+// Threads: delegates may be built, copied and invoked on any thread (the
+// counts are atomic); one delegate value is not written by two threads at
+// once. Requires the main run loop (core::RunLoop::initMain()).
+#include <type_traits>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Selector.h"
+
+// Implemented by every delegate target.
+class OFCallbackable {
+public:
+    virtual bool canReceiveCallbacksNow() = 0;
+
+protected:
+    ~OFCallbackable() = default;
+};
+
+// method(result, userParam)
+using OFDelegateSelector = core::Selector<void(core::Object*, core::Object*)>;
+
+class OFDelegate {
+public:
+    OFDelegate() = default;
+    template <class T>
+    OFDelegate(T* target, OFDelegateSelector selector) : OFDelegate(target, target, selector, nullptr) {}
+    template <class T>
+    OFDelegate(T* target, OFDelegateSelector selector, core::Object* userParam)
+        : OFDelegate(target, target, selector, userParam) {}
+    // The user parameter is an OFDelegateChained holding a copy of `chained`.
+    template <class T>
+    OFDelegate(T* target, OFDelegateSelector selector, const OFDelegate& chained)
+        : OFDelegate(target, target, selector, chainedParameter(chained).get()) {}
+
+    // True when it has a target and a delivery thread.
+    bool isValid() const { return m_target && m_targetThread; }
+
+    void invoke(core::Object* result = nullptr) const { invoke(result, 0.0); }
+    void invoke(core::Object* result, double delaySeconds) const;
+
+    core::Object* getTarget() const { return m_target.get(); }
+    core::Object* getUserParam() const { return m_userParam.get(); }
+    const OFDelegateSelector& getSelector() const { return m_selector; }
+
+private:
+    template <class T>
+    OFDelegate(T* target, OFCallbackable* callbackable, OFDelegateSelector selector, core::Object* userParam)
+        : m_target(core::keepAlive<core::Object>(target)),
+          m_callbackable(callbackable),
+          m_userParam(core::keepAlive(userParam)),
+          m_targetThread(target ? core::keepAlive(core::RunLoop::main()) : nullptr),
+          m_selector(selector) {
+        static_assert(std::is_base_of_v<core::Object, T> && std::is_base_of_v<OFCallbackable, T>,
+                      "a delegate target is a core::Object and an OFCallbackable");
+    }
+    static core::Ref<core::Object> chainedParameter(const OFDelegate& chained);
+
+    core::Ref<core::Object> m_target;
+    OFCallbackable* m_callbackable = nullptr;  // the target, seen as a call-back receiver
+    core::Ref<core::Object> m_userParam;
+    core::Ref<core::RunLoop> m_targetThread;
+    OFDelegateSelector m_selector;
+};
+
+// One pending delivery of an invoked delegate (see OFDelegate). It retains
+// the target and both arguments until the call has run or been dropped.
+class OFDeferredThreadedCallback : public core::Object {
+public:
+    // Makes the callback and starts its delivery.
+    static core::Ref<OFDeferredThreadedCallback> deferredThreadedCallbackWith(
+        core::Object* target, OFCallbackable* callbackable, OFDelegateSelector selector,
+        core::Object* paramOne, core::Object* paramTwo, core::RunLoop* thread, double delaySeconds);
+
+protected:
+    OFDeferredThreadedCallback() = default;
+
+private:
+    void start();
+    void invokeCallbackWithDelay();
+    void invokeCallback();
+
+    core::Ref<core::Object> m_target;
+    OFCallbackable* m_callbackable = nullptr;
+    core::Ref<core::Object> m_paramOne;
+    core::Ref<core::Object> m_paramTwo;
+    core::Ref<core::RunLoop> m_thread;
+    OFDelegateSelector m_selector;
+    float m_delay = 0;
+};
+
+// A delegate wrapped in an object, so that one call-back can travel as the
+// user parameter of another.
+class OFDelegateChained : public core::Object {
+public:
+    static core::Ref<OFDelegateChained> delegateWith(const OFDelegate& delegate);
+
+    void invoke() const { m_delegate.invoke(nullptr); }
+    void invokeWith(core::Object* result) const { m_delegate.invoke(result); }
+    void invokeWith(core::Object* result, double delaySeconds) const {
+        m_delegate.invoke(result, delaySeconds);
+    }
+    const OFDelegate& getDelegate() const { return m_delegate; }
+
+protected:
+    OFDelegateChained() = default;
+
+private:
+    OFDelegate m_delegate;
+};

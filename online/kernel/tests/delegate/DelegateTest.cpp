@@ -1,0 +1,201 @@
+// Delegates: delivery at once on the main thread, after a delay on the
+// stepped clock, from a worker thread, dropped when the target cannot
+// receive; what they retain; chained delegates.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/kernel/OFDelegate.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Thread.h"
+
+namespace {
+
+class Receiver : public core::Object, public OFCallbackable {
+public:
+    static core::Ref<Receiver> make() { return core::Ref<Receiver>(new Receiver); }
+
+    bool receiving = true;
+    std::vector<std::pair<core::Object*, core::Object*>> calls;
+    std::vector<bool> onMainThread;
+
+    bool canReceiveCallbacksNow() override { return receiving; }
+    void done(core::Object* result, core::Object* userParam) {
+        calls.emplace_back(result, userParam);
+        onMainThread.push_back(core::RunLoop::isMainThread());
+    }
+
+protected:
+    Receiver() = default;
+};
+
+class Thing : public core::Object {
+public:
+    static core::Ref<Thing> make() { return core::Ref<Thing>(new Thing); }
+
+protected:
+    Thing() = default;
+};
+
+class DelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override { loop = core::RunLoop::initMain(); }
+    // Runs what is due now on the main loop.
+    void drain() {
+        while (loop->runOnce(false)) {
+        }
+    }
+
+    core::RunLoop* loop = nullptr;
+    core::ManualClock clock{100.0};
+};
+
+}  // namespace
+
+TEST_F(DelegateTest, OnTheMainThreadWithoutDelayTheCallRunsInsideInvoke) {
+    auto receiver = Receiver::make();
+    auto result = Thing::make();
+    auto param = Thing::make();
+    OFDelegate delegate(receiver.get(), CORE_SELECTOR(Receiver, done), param.get());
+    ASSERT_TRUE(delegate.isValid());
+    const size_t timersBefore = loop->timerCount();
+    delegate.invoke(result.get());
+    ASSERT_EQ(receiver->calls.size(), 1u);
+    EXPECT_EQ(receiver->calls[0].first, result.get());
+    EXPECT_EQ(receiver->calls[0].second, param.get());
+    EXPECT_EQ(loop->timerCount(), timersBefore);  // a delay of 0 never goes through a timer
+}
+
+TEST_F(DelegateTest, ADelayWaitsForTheSteppedClock) {
+    auto receiver = Receiver::make();
+    OFDelegate delegate(receiver.get(), CORE_SELECTOR(Receiver, done));
+    delegate.invoke(nullptr, 0.5);
+    EXPECT_TRUE(receiver->calls.empty());
+    drain();
+    EXPECT_TRUE(receiver->calls.empty());
+    clock.advance(0.49);
+    drain();
+    EXPECT_TRUE(receiver->calls.empty());
+    clock.advance(0.01);
+    drain();
+    EXPECT_EQ(receiver->calls.size(), 1u);
+}
+
+TEST_F(DelegateTest, FromAWorkerThreadTheCallIsQueuedToTheMainThread) {
+    auto receiver = Receiver::make();
+    auto result = Thing::make();
+    OFDelegate delegate(receiver.get(), CORE_SELECTOR(Receiver, done));
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        OFDelegate copy = delegate;  // copied and invoked on the worker
+        copy.invoke(result.get());
+        returned = true;
+    });
+    worker.join();
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(receiver->calls.empty());  // not run on the worker
+    drain();
+    ASSERT_EQ(receiver->calls.size(), 1u);
+    EXPECT_EQ(receiver->calls[0].first, result.get());
+    EXPECT_TRUE(receiver->onMainThread[0]);
+}
+
+TEST_F(DelegateTest, ManyWorkersDeliverEveryCallOnTheMainThread) {
+    auto receiver = Receiver::make();
+    OFDelegate delegate(receiver.get(), CORE_SELECTOR(Receiver, done));
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([delegate] {
+            for (int k = 0; k < 50; ++k) delegate.invoke(nullptr, k % 2 ? 0.25 : 0.0);
+        });
+    for (auto& w : workers) w.join();
+    drain();
+    clock.advance(0.25);
+    drain();
+    EXPECT_EQ(receiver->calls.size(), 200u);
+    for (bool main : receiver->onMainThread) EXPECT_TRUE(main);
+}
+
+TEST_F(DelegateTest, ATargetThatCannotReceiveAtDeliveryLosesTheCall) {
+    struct Case {
+        const char* what;
+        double delay;
+        bool fromWorker;
+    };
+    const Case cases[] = {{"now", 0, false}, {"after a delay", 0.5, false}, {"from a worker", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto receiver = Receiver::make();
+        OFDelegate delegate(receiver.get(), CORE_SELECTOR(Receiver, done));
+        if (c.delay == 0 && !c.fromWorker) receiver->receiving = false;
+        if (c.fromWorker)
+            std::thread([&] { delegate.invoke(nullptr, c.delay); }).join();
+        else
+            delegate.invoke(nullptr, c.delay);
+        receiver->receiving = false;  // could receive when invoked, cannot when delivered
+        clock.advance(c.delay);
+        drain();
+        EXPECT_TRUE(receiver->calls.empty());
+    }
+}
+
+TEST_F(DelegateTest, DelegatesRetainTargetAndUserParameterUntilTheCallHasRun) {
+    auto receiver = Receiver::make();
+    auto param = Thing::make();
+    const uint32_t receiverCount = receiver->retainCount();
+    const uint32_t paramCount = param->retainCount();
+    {
+        OFDelegate delegate(receiver.get(), CORE_SELECTOR(Receiver, done), param.get());
+        EXPECT_EQ(receiver->retainCount(), receiverCount + 1);
+        EXPECT_EQ(param->retainCount(), paramCount + 1);
+        OFDelegate copy = delegate;
+        copy = delegate;
+        copy = copy;
+        EXPECT_EQ(receiver->retainCount(), receiverCount + 2);
+        delegate.invoke(nullptr, 1.0);
+    }
+    // The delegates are gone; the pending call still holds both.
+    EXPECT_EQ(receiver->retainCount(), receiverCount + 1);
+    EXPECT_EQ(param->retainCount(), paramCount + 1);
+    clock.advance(1.0);
+    drain();
+    EXPECT_EQ(receiver->calls.size(), 1u);
+    EXPECT_EQ(receiver->retainCount(), receiverCount);
+    EXPECT_EQ(param->retainCount(), paramCount);
+}
+
+TEST_F(DelegateTest, AnEmptyDelegateDoesNothing) {
+    OFDelegate empty;
+    EXPECT_FALSE(empty.isValid());
+    empty.invoke(nullptr);
+    empty.invoke(nullptr, 0.5);
+    EXPECT_EQ(loop->timerCount(), 0u);
+    OFDelegate nullTarget(static_cast<Receiver*>(nullptr), CORE_SELECTOR(Receiver, done));
+    EXPECT_FALSE(nullTarget.isValid());
+    nullTarget.invoke(nullptr);
+}
+
+TEST_F(DelegateTest, AChainedDelegateTravelsAsTheUserParameter) {
+    auto first = Receiver::make();
+    auto next = Receiver::make();
+    auto result = Thing::make();
+    OFDelegate onward(next.get(), CORE_SELECTOR(Receiver, done));
+    OFDelegate delegate(first.get(), CORE_SELECTOR(Receiver, done), onward);
+    delegate.invoke(nullptr);
+    ASSERT_EQ(first->calls.size(), 1u);
+    auto* chained = dynamic_cast<OFDelegateChained*>(first->calls[0].second);
+    ASSERT_NE(chained, nullptr);
+    chained->invokeWith(result.get());
+    ASSERT_EQ(next->calls.size(), 1u);
+    EXPECT_EQ(next->calls[0].first, result.get());
+    chained->invokeWith(result.get(), 0.5);
+    chained->invoke();
+    EXPECT_EQ(next->calls.size(), 2u);
+    clock.advance(0.5);
+    drain();
+    EXPECT_EQ(next->calls.size(), 3u);
+}

@@ -1,0 +1,114 @@
+// Malformed keyed binary streams: each is refused with a clear error, in a
+// child process within the limits of Isolated.h (no signal, no hang, bounded
+// memory), and an invalid reader reads nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "online/kernel/OFBinaryKeyedReader.h"
+#include "online/kernel/testing/HostileKeyedBinary.h"
+#include "platform/core/testing/Isolated.h"
+
+namespace {
+
+void require(bool condition, const std::string& what) {
+    if (condition) return;
+    std::fprintf(stderr, "%s\n", what.c_str());
+    throw std::runtime_error(what);
+}
+
+// Refused with a message; reads leave values alone.
+void requireRefused(bool sdbm, const std::string& bytes) {
+    OFBinarySource* source = new OFBinaryMemorySource(bytes);
+    OFPointer<OFBinaryKeyedReader> reader =
+        sdbm ? new OFBinarySdbmKeyedReader(source) : new OFBinaryKeyedReader(source);
+    require(!reader->isValid(), "accepted");
+    require(!reader->errorMessage().empty(), "no message");
+    int value = 11;
+    OFISerializer::Scope scope(reader.get(), "s");
+    reader->io("a", value);
+    require(value == 11, "an invalid reader read a value");
+}
+
+}  // namespace
+
+TEST(KeyedBinaryHostileInput, EveryStreamIsRefusedWithinTheLimits) {
+    for (const auto& [name, bytes] : kernel::testing::hostileKeyedBinaryStreams()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(core::testing::runsWithinLimits([bytes = bytes] {
+            requireRefused(false, bytes);
+            requireRefused(true, bytes);
+        }));
+    }
+}
+
+TEST(KeyedBinaryHostileInput, EveryTruncationOfAValidStreamIsRefused) {
+    for (bool sdbm : {false, true}) {
+        SCOPED_TRACE(sdbm ? "hashed names" : "byte names");
+        const std::string stream = kernel::testing::sampleKeyedBinaryStream(sdbm);
+        EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+            for (size_t length = 0; length < stream.size(); ++length)
+                requireRefused(sdbm, stream.substr(0, length));
+            OFPointer<OFBinaryKeyedReader> whole =
+                sdbm ? new OFBinarySdbmKeyedReader(new OFBinaryMemorySource(stream))
+                     : new OFBinaryKeyedReader(new OFBinaryMemorySource(stream));
+            require(whole->isValid(), "the whole stream refused: " + whole->errorMessage());
+        }));
+    }
+}
+
+TEST(KeyedBinaryHostileInput, SeriesCountsPastTheEntriesAreRefusedNotAllocated) {
+    struct Item : OFSmartObject {
+        explicit Item(OFISerializer*) {}
+        void serialize(OFISerializer*) {}
+    };
+    for (const auto& [name, bytes] : kernel::testing::hostileKeyedBinaryCounts()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(core::testing::runsWithinLimits(
+            [bytes = bytes] {
+                OFPointer<OFBinaryKeyedReader> reader(
+                    new OFBinaryKeyedReader(new OFBinaryMemorySource(bytes)));
+                require(reader->isValid(), "refused: " + reader->errorMessage());
+                std::vector<OFText> tags = {std::string("kept")};
+                reader->serialize("tags", "tag", tags);
+                require(tags.empty(), "a series read past its entries");
+                require(reader->errorMessage().find("claims") != std::string::npos, "no message");
+                OFPointer<OFBinaryKeyedReader> again(
+                    new OFBinaryKeyedReader(new OFBinaryMemorySource(bytes)));
+                std::vector<OFPointer<Item>> items;
+                again->serialize("tags", "tag", items);
+                require(items.empty(), "objects made past the entries");
+            },
+            {5, 200}));
+    }
+}
+
+TEST(KeyedBinaryHostileInput, MessagesSayWhatAndWhere) {
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", "empty stream"},
+        {"root-not-closed", "truncated at offset 17: 1 scope not closed"},
+        {"root-wrong-name", "the first scope is 'toor', not the root"},
+        {"unknown-marker", "offset 6: unknown marker 0x23"},
+        {"trailing-bytes", "1 bytes after the end of the root scope"},
+        {"key-length-past-end", "a key of 200 bytes has only 2 left"},
+        {"value-size-past-end", "value 'a' claims 6 bytes, 5 are left"},
+        {"value-size-4-gib", "claims 4294967295 bytes"},
+        {"nesting-past-limit", "nested deeper than 64"},
+    };
+    const auto streams = kernel::testing::hostileKeyedBinaryStreams();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        for (const auto& [name, stream] : streams)
+            if (name == c.name) bytes = stream;
+        OFPointer<OFBinaryKeyedReader> reader(new OFBinaryKeyedReader(new OFBinaryMemorySource(bytes)));
+        EXPECT_NE(reader->errorMessage().find(c.message), std::string::npos) << reader->errorMessage();
+    }
+}

@@ -1,0 +1,292 @@
+// The keyed binary format: the writers' exact bytes, what they refuse, the
+// readers' round trip of every value type, their read-time checks, and the
+// file sink and source.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "online/kernel/OFBinaryKeyedReader.h"
+#include "online/kernel/OFBinaryKeyedWriter.h"
+#include "online/kernel/testing/HostileKeyedBinary.h"
+#include "platform/core/Log.h"
+#include "platform/core/testing/TempDir.h"
+
+namespace {
+
+using kernel::testing::nameKey;
+using kernel::testing::u32;
+
+std::string bytesOf(const OFBinaryMemorySink& sink) {
+    return std::string(reinterpret_cast<const char*>(sink.getDataBuffer()), sink.getDataSize());
+}
+
+// Runs `write` on a writer of the variant over a memory sink, destroys the
+// writer and answers the sink's bytes.
+template <class Write>
+std::string written(bool sdbm, Write write) {
+    OFPointer<OFBinaryMemorySink> sink(new OFBinaryMemorySink);
+    {
+        OFPointer<OFBinaryKeyedWriter> writer =
+            sdbm ? new OFBinarySdbmKeyedWriter(sink.get()) : new OFBinaryKeyedWriter(sink.get());
+        write(*writer);
+    }
+    return bytesOf(*sink);
+}
+
+OFPointer<OFBinaryKeyedReader> readerOf(bool sdbm, const std::string& bytes) {
+    OFBinarySource* source = new OFBinaryMemorySource(bytes);
+    return sdbm ? new OFBinarySdbmKeyedReader(source) : new OFBinaryKeyedReader(source);
+}
+
+const std::string kSdbmRoot = "$\xC2\xC9\x20\xEF";
+
+}  // namespace
+
+TEST(KeyedBinaryWriter, WritesTheFormatsExactBytes) {
+    struct Case {
+        const char* what;
+        bool sdbm;
+        bool writeInt;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"byte names, int 1 under a", false, true,
+         std::string("\x24\x04\x72\x6F\x6F\x74\x26\x01\x61\x04\x00\x00\x00\x01\x00\x00\x00\x2A", 18)},
+        {"hashed names, int 1 under a", true, true,
+         std::string("\x24\xC2\xC9\x20\xEF\x26\x61\x00\x00\x00\x04\x00\x00\x00\x01\x00\x00\x00\x2A", 19)},
+        {"byte names, nothing written", false, false, "$\x04root*"},
+        {"hashed names, nothing written", true, false, kSdbmRoot + "*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(written(c.sdbm,
+                          [&](OFISerializer& w) {
+                              int one = 1;
+                              if (c.writeInt) w.io("a", one);
+                          }),
+                  c.expected);
+    }
+}
+
+TEST(KeyedBinaryWriter, EncodesEachValueTypeLittleEndian) {
+    const std::string stream = written(false, [](OFISerializer& w) {
+        bool yes = true;
+        unsigned int big = 0x80000001u;
+        long long negative = -2;
+        float quarter = 0.25f;
+        double half = 0.5;
+        std::string bytes("x\0y", 3);
+        OFText accented = std::string("\xC3\xA9");  // é, NeXTSTEP 0xDD
+        w.io("b", yes);
+        w.io("u", big);
+        w.io("l", negative);
+        w.io("f", quarter);
+        w.io("d", half);
+        w.io("s", bytes);
+        w.io("t", accented);
+        OFISerializer::Scope scope(&w, "in");
+    });
+    const std::string expected = "$" + nameKey("root") +                           //
+                                 "&" + nameKey("b") + u32(1) + "\x01" +            //
+                                 "&" + nameKey("u") + u32(4) + u32(0x80000001u) +  //
+                                 "&" + nameKey("l") + u32(8) + std::string(8, '\xFF').replace(0, 1, "\xFE") +
+                                 "&" + nameKey("f") + u32(4) + u32(0x3E800000u) +           //
+                                 "&" + nameKey("d") + u32(8) + u32(0) + u32(0x3FE00000u) +  //
+                                 "&" + nameKey("s") + u32(3) + std::string("x\0y", 3) +     //
+                                 "&" + nameKey("t") + u32(1) + "\xDD" +                     //
+                                 "$" + nameKey("in") + "*" + "*";
+    EXPECT_EQ(stream, expected);
+}
+
+TEST(KeyedBinaryWriter, LeavesOutWhatTheFormatCannotHold) {
+    const std::string longName(256, 'n');
+    core::LogCapture log;
+    size_t refused = 0;
+    const std::string stream = written(false, [&](OFBinaryKeyedWriter& w) {
+        int one = 1;
+        OFData blob = {1, 2, 3};
+        w.io("blob", blob);             // binary data is not part of the format
+        w.io(longName.c_str(), one);    // a name longer than 255 bytes
+        w.pushScope(longName.c_str());  // a scope with such a name, and all inside it
+        w.io("a", one);
+        w.pushScope("inner");
+        w.popScope();
+        w.popScope();
+        w.io(std::string(255, 'k').c_str(), one);  // 255 bytes still fit
+        refused = w.refusedCount();
+    });
+    EXPECT_EQ(refused, 2u);
+    EXPECT_EQ(stream, "$" + nameKey("root") + "&" + nameKey(std::string(255, 'k')) + u32(4) + u32(1) + "*");
+    EXPECT_TRUE(log.contains("longer than 255 bytes"));
+    EXPECT_TRUE(readerOf(false, stream)->isValid());
+}
+
+TEST(KeyedBinaryWriter, StoresATextOutsideTheCharacterSetEmptyAndSaysSo) {
+    core::LogCapture log;
+    const std::string stream = written(false, [](OFISerializer& w) {
+        OFText euro = std::string("\xE2\x82\xAC");  // € is not in the set
+        OFText nil;
+        w.io("t", euro);
+        w.io("n", nil);
+    });
+    EXPECT_EQ(stream,
+              "$" + nameKey("root") + "&" + nameKey("t") + u32(0) + "&" + nameKey("n") + u32(0) + "*");
+    EXPECT_TRUE(log.contains("NeXTSTEP"));
+}
+
+TEST(KeyedBinaryReader, ReadsBackEveryValueTypeInBothKeyVariants) {
+    for (bool sdbm : {false, true}) {
+        SCOPED_TRACE(sdbm ? "hashed names" : "byte names");
+        const std::string stream = kernel::testing::sampleKeyedBinaryStream(sdbm);
+        OFPointer<OFBinaryKeyedReader> reader = readerOf(sdbm, stream);
+        ASSERT_TRUE(reader->isValid()) << reader->errorMessage();
+        kernel::testing::SampleScore read;
+        read.leaderboard.clear();
+        read.score = 0, read.kms = 0, read.points = 0, read.ratio = 0, read.seconds = 0, read.hasBlob = false;
+        read.player.reset();
+        read.tags.clear();
+        reader->serialize("entry", read);
+        const kernel::testing::SampleScore expected;
+        EXPECT_EQ(read.leaderboard, expected.leaderboard);
+        EXPECT_EQ(read.score, expected.score);
+        EXPECT_EQ(read.kms, expected.kms);
+        EXPECT_EQ(read.points, expected.points);
+        EXPECT_EQ(read.ratio, expected.ratio);
+        EXPECT_EQ(read.seconds, expected.seconds);
+        EXPECT_EQ(read.hasBlob, expected.hasBlob);
+        EXPECT_EQ(read.player, expected.player);
+        EXPECT_EQ(read.tags, expected.tags);
+        EXPECT_EQ(reader->errorMessage(), "");
+        // The other key variant cannot read it.
+        EXPECT_FALSE(readerOf(!sdbm, stream)->isValid());
+    }
+}
+
+TEST(KeyedBinaryReader, TakesSameNamedValuesInOrderAndLeavesMissingOnesAlone) {
+    const std::string stream = written(false, [](OFISerializer& w) {
+        int first = 1, second = 2;
+        w.io("n", first);
+        w.io("n", second);
+    });
+    OFPointer<OFBinaryKeyedReader> reader = readerOf(false, stream);
+    int a = 0, b = 0, c = 7, missing = 9;
+    reader->io("n", a);
+    reader->io("n", b);
+    reader->io("n", c);
+    reader->io("other", missing);
+    {
+        OFISerializer::Scope absent(reader.get(), "nowhere");
+        reader->io("n", missing);
+    }
+    EXPECT_EQ(std::vector<int>({a, b, c, missing}), std::vector<int>({1, 2, 7, 9}));
+    std::vector<OFText> tags = {std::string("default")};
+    reader->serialize("tags", "tag", tags);  // no series stored: an empty one, not an error
+    EXPECT_TRUE(tags.empty());
+    EXPECT_EQ(reader->errorMessage(), "");
+}
+
+TEST(KeyedBinaryReader, RefusesReadsThatDoNotFitTheStoredValue) {
+    struct Case {
+        const char* what;
+        std::string body;  // records inside the root
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a 2-byte value read as int", "&" + nameKey("v") + u32(2) + "ab", "has 2 bytes, an int has 4"},
+        {"an undefined NeXTSTEP byte", "&" + nameKey("t") + u32(1) + "\xFF", "does not define"},
+        {"a series counting past its scope",
+         "$" + nameKey("tags") + "&" + nameKey("num_elements") + u32(4) + u32(4000000000u) + "&" +
+             nameKey("tag") + u32(1) + "x" + "*",
+         "claims 4000000000 entries, its scope holds 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OFPointer<OFBinaryKeyedReader> reader = readerOf(false, "$" + nameKey("root") + c.body + "*");
+        ASSERT_TRUE(reader->isValid()) << reader->errorMessage();
+        int number = 5;
+        OFText text = std::string("kept");
+        std::vector<OFText> tags = {std::string("kept")};
+        reader->io("v", number);
+        reader->io("t", text);
+        reader->serialize("tags", "tag", tags);
+        EXPECT_EQ(number, 5);
+        EXPECT_EQ(text, "kept");
+        if (std::string(c.what).find("series") != std::string::npos) {
+            EXPECT_TRUE(tags.empty());
+        }
+        EXPECT_NE(reader->errorMessage().find(c.message), std::string::npos) << reader->errorMessage();
+    }
+}
+
+TEST(KeyedBinaryReader, FindsTheTypeOfANestedObject) {
+    const std::string stream = written(true, [](OFBinaryKeyedWriter& w) {
+        OFISerializer::Scope scope(&w, "resource");
+        w.beginEncodeType(&OFBinaryMemorySink::s_RTTI);
+    });
+    OFPointer<OFBinaryKeyedReader> reader = readerOf(true, stream);
+    OFISerializer::Scope scope(reader.get(), "resource");
+    EXPECT_EQ(reader->beginDecodeType(), &OFBinaryMemorySink::s_RTTI);
+    EXPECT_EQ(reader->beginDecodeType(), nullptr);  // taken once
+}
+
+TEST(KeyedBinaryFiles, WriteAtomicallyAndReadBackWithinTheirCap) {
+    core::testing::TempDir dir;
+    const std::string path = dir.path() + "/scores.bin";
+    {
+        OFPointer<OFBinaryFileSink> sink(new OFBinaryFileSink(path));
+        {
+            OFPointer<OFBinaryKeyedWriter> writer(new OFBinarySdbmKeyedWriter(sink.get()));
+            kernel::testing::SampleScore sample;
+            writer->serialize("entry", sample);
+        }
+        std::string error;
+        ASSERT_TRUE(sink->save(&error)) << error;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"scores.bin"});  // no temporary left behind
+
+    OFPointer<OFBinaryKeyedReader> reader(new OFBinarySdbmKeyedReader(new OFBinaryFileSource(path)));
+    ASSERT_TRUE(reader->isValid()) << reader->errorMessage();
+    kernel::testing::SampleScore read;
+    read.score = 0;
+    reader->serialize("entry", read);
+    EXPECT_EQ(read.score, -42);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t cap;
+        const char* message;
+    };
+    const Case failures[] = {
+        {"missing", dir.path() + "/none.bin", kMaxBinaryFileBytes, "none.bin"},
+        {"a folder", dir.path(), kMaxBinaryFileBytes, "could not be read"},
+        {"over the cap", path, 8, "could not be read"},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.what);
+        OFPointer<OFBinaryKeyedReader> bad(
+            new OFBinarySdbmKeyedReader(new OFBinaryFileSource(c.path, c.cap)));
+        EXPECT_FALSE(bad->isValid());
+        EXPECT_NE(bad->errorMessage().find(c.message), std::string::npos) << bad->errorMessage();
+        int untouched = 3;
+        bad->io("score", untouched);
+        EXPECT_EQ(untouched, 3);
+    }
+}
+
+TEST(KeyedBinaryFiles, ASinkThatCannotSaveSaysWhy) {
+    core::testing::TempDir dir;
+    OFPointer<OFBinaryFileSink> sink(new OFBinaryFileSink(dir.path() + "/missing/folder/x.bin"));
+    sink->write("x", 1);
+    std::string error;
+    EXPECT_FALSE(sink->save(&error));
+    EXPECT_FALSE(error.empty());
+    core::LogCapture log;
+    sink = nullptr;  // unsaved bytes: the destructor tries again and logs
+    EXPECT_TRUE(log.contains("not saved"));
+}

@@ -1,0 +1,107 @@
+// The window's SDL events as input events: a window under the offscreen
+// video driver receives pushed SDL events, and pumpEvents hands each to the
+// input handler as its variant; text input starts off and follows
+// start/stopTextInput.
+//
+// The window must be the first thing the process opens, so the test body
+// runs in a child process of its own with the offscreen driver selected.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/core/testing/ChildTest.h"
+#include "platform/gl/Display.h"
+
+namespace {
+
+constexpr const char* kChildMarker = "VT_GL_INPUT_EVENTS_CHILD";
+
+void push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+}  // namespace
+
+TEST(DisplayInput, SdlEventsBecomeInputEvents) {
+    if (!std::getenv(kChildMarker)) {
+        EXPECT_EQ(
+            core::testing::runTestInChild("DisplayInput.SdlEventsBecomeInputEvents",
+                                          {std::string(kChildMarker) + "=1", "SDL_VIDEODRIVER=offscreen"}),
+            0);
+        return;
+    }
+    ASSERT_TRUE(gl::Display::openWindow("input test", 320, 480));
+    // Video starts with text input on; the display turns it off.
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    gl::Display::startTextInput(gfx::makeRect(40, 115, 200, 20));
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(gl::Display::isTextInputActive());
+
+    std::vector<gl::InputEvent> events;
+    gl::Display::setInputHandler([&](const gl::InputEvent& e) { events.push_back(e); });
+
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, "Zo\xC3\xAB", sizeof e.text.text);
+    push(e);
+    e = {};
+    e.type = SDL_TEXTEDITING;
+    SDL_strlcpy(e.edit.text, "\xE3\x81\x8B", sizeof e.edit.text);
+    e.edit.start = 1;
+    e.edit.length = 0;
+    push(e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_BACKSPACE;
+    e.key.keysym.mod = KMOD_LCTRL;
+    push(e);
+    e = {};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = SDLK_v;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = -2.5f;
+    e.wheel.mouseX = 100;
+    e.wheel.mouseY = 200;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    push(e);
+    e = {};
+    e.type = SDL_QUIT;
+    push(e);
+    gl::Display::pumpEvents();
+
+    ASSERT_EQ(events.size(), 6u);
+    const auto* text = std::get_if<gl::TextEvent>(&events[0]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "Zo\xC3\xAB");
+    const auto* editing = std::get_if<gl::EditingEvent>(&events[1]);
+    ASSERT_NE(editing, nullptr);
+    EXPECT_EQ(editing->text, "\xE3\x81\x8B");
+    EXPECT_EQ(editing->start, 1);
+    const auto* backspace = std::get_if<gl::KeyEvent>(&events[2]);
+    ASSERT_NE(backspace, nullptr);
+    EXPECT_EQ(backspace->key, gl::Key::Backspace);
+    EXPECT_EQ(backspace->mods, gl::KeyMod::Ctrl);
+    EXPECT_TRUE(backspace->pressed);
+    EXPECT_EQ(backspace->character, 0u);
+    const auto* v = std::get_if<gl::KeyEvent>(&events[3]);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->key, gl::Key::Character);
+    EXPECT_EQ(v->character, U'v');
+    EXPECT_FALSE(v->pressed);
+    const auto* wheel = std::get_if<gl::WheelEvent>(&events[4]);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_FLOAT_EQ(wheel->dy, -2.5f);
+    EXPECT_FLOAT_EQ(wheel->x, 100);
+    EXPECT_FLOAT_EQ(wheel->y, 200);
+    EXPECT_TRUE(std::holds_alternative<gl::QuitEvent>(events[5]));
+    EXPECT_TRUE(gl::Display::quitRequested());
+
+    gl::Display::stopTextInput();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    gl::Display::setInputHandler(nullptr);
+}

@@ -1,0 +1,443 @@
+#include "platform/ui/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gl/Display.h"
+#include "platform/gl/GL.h"
+#include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/FrameTimer.h"
+#include "platform/ui/GlRenderer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ScreenTarget.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+namespace {
+
+constexpr float kInvisibleAlpha = 0.004f;
+constexpr int kMaxStencilDepth = 255;
+
+std::unique_ptr<Compositor>& sharedSlot() {
+    static std::unique_ptr<Compositor> slot;
+    return slot;
+}
+
+bool axisAligned(const gfx::AffineTransform& m) {
+    return m.b == 0 && m.c == 0;
+}
+
+// The local-to-superview transform: T(center) · transform · T(−size/2 − origin).
+gfx::AffineTransform placement(const Presentation& p) {
+    const gfx::Rect& b = p.bounds;
+    return concat(concat(gfx::AffineTransform::makeTranslation(-b.size.width / 2 - b.origin.x,
+                                                               -b.size.height / 2 - b.origin.y),
+                         p.transform),
+                  gfx::AffineTransform::makeTranslation(p.center.x, p.center.y));
+}
+
+// The box in whole target pixels covering `r` through `m` (axis aligned).
+DrawClip scissorFor(const gfx::AffineTransform& m, const gfx::Rect& r) {
+    const gfx::Rect d = m.apply(r).standardized();
+    DrawClip clip;
+    clip.scissor = true;
+    clip.x = int(std::lround(d.minX()));
+    clip.y = int(std::lround(d.minY()));
+    clip.width = std::max(0, int(std::lround(d.maxX())) - clip.x);
+    clip.height = std::max(0, int(std::lround(d.maxY())) - clip.y);
+    return clip;
+}
+
+DrawClip intersect(const DrawClip& outer, const DrawClip& inner) {
+    if (!outer.scissor) return inner;
+    DrawClip c = inner;
+    const int x0 = std::max(outer.x, inner.x), y0 = std::max(outer.y, inner.y);
+    const int x1 = std::min(outer.x + outer.width, inner.x + inner.width);
+    const int y1 = std::min(outer.y + outer.height, inner.y + inner.height);
+    c.x = x0, c.y = y0, c.width = std::max(0, x1 - x0), c.height = std::max(0, y1 - y0);
+    return c;
+}
+
+// Texture coordinates of an image slice. A stretched one-texel cell samples
+// its texel's centre only, so linear filtering takes nothing from the caps.
+gfx::Rect sliceCoordinates(const Image::Slice& slice, float iw, float ih, bool stretchable) {
+    float u0 = slice.source.minX() / iw, v0 = slice.source.minY() / ih;
+    float du = slice.source.width() / iw, dv = slice.source.height() / ih;
+    if (stretchable && slice.source.width() == 1) u0 = (slice.source.minX() + 0.5f) / iw, du = 0;
+    if (stretchable && slice.source.height() == 1) v0 = (slice.source.minY() + 0.5f) / ih, dv = 0;
+    return gfx::makeRect(u0, v0, du, dv);
+}
+
+}  // namespace
+
+struct Compositor::Store {
+    core::Weak<View> view;
+    core::Ref<gfx::BitmapContext> bitmap;
+    uint32_t texture = 0;
+    int textureWidth = 0, textureHeight = 0;
+    float scale = 0;
+    gfx::Size size{};
+    bool stale = true;
+    uint64_t seen = 0;
+};
+
+struct Compositor::Walk {
+    DrawClip clip;
+    int depth = 0;
+};
+
+Compositor& Compositor::shared() {
+    auto& slot = sharedSlot();
+    if (!slot) slot.reset(new Compositor);
+    return *slot;
+}
+
+Compositor* Compositor::current() {
+    return sharedSlot().get();
+}
+
+void Compositor::reset() {
+    sharedSlot().reset();
+}
+
+Compositor::Compositor() {
+    gl::Drawable::setPresentHook([](gl::Drawable* d) { Compositor::shared().enginePresented(d); });
+    FrameTimer::shared().setFrameHandler([] { Compositor::shared().tick(); });
+}
+
+Compositor::~Compositor() {
+    gl::Drawable::setPresentHook(nullptr);
+    FrameTimer::shared().setFrameHandler(nullptr);
+    if (context_) {
+        gl::ContextScope scope(context_.get());
+        if (scope.active())
+            for (auto& [view, store] : stores_) renderer_->deleteTexture(store->texture);
+        stores_.clear();
+        renderer_.reset();
+        target_.reset();
+    }
+}
+
+void Compositor::setTargetSize(int width, int height) {
+    requestedWidth_ = std::max(0, width);
+    requestedHeight_ = std::max(0, height);
+    setNeedsCompose();
+}
+
+gl::Drawable* Compositor::screenTarget() const {
+    return target_ ? target_->drawable() : nullptr;
+}
+
+gfx::Point Compositor::screenPointForWindowPoint(gfx::Point p) const {
+    if (composed_ == 0) return p;
+    // Window points → target pixels (a window's points are its pixels;
+    // headless, the target is the screen at its scale) → screen points.
+    const float pixelsPerPoint = gl::Display::isWindowed() ? 1.0f : Screen::mainScreen().scale();
+    return {(p.x * pixelsPerPoint - origin_.x) / scale_, (p.y * pixelsPerPoint - origin_.y) / scale_};
+}
+
+bool Compositor::ensureContext() {
+    // The share group of the engine's drawable, once it has presented.
+    const core::Ref<gl::Context> engine = engineContext_.lock();
+    gl::Context* provider = engine.get();
+    if (context_ && (!provider || context_->sharesWith(provider))) return true;
+    // New share group: every GL object is made again there.
+    if (context_) {
+        gl::ContextScope scope(context_.get());
+        if (scope.active())
+            for (auto& [view, store] : stores_) renderer_->deleteTexture(store->texture);
+        stores_.clear();
+        renderer_.reset();
+        target_.reset();
+    }
+    context_ = provider ? provider->makeSharedContext() : gl::Context::contextWithAPI(gl::API::ES1);
+    if (!context_) return false;
+    renderer_ = std::make_unique<GlRenderer>(context_.get());
+    target_ = std::make_unique<ScreenTarget>(context_.get());
+    return true;
+}
+
+bool Compositor::compose() {
+    if (composing_) {  // the engine presented during a compose (a layout drew a scene)
+        engineFresh_ = true;
+        return true;
+    }
+    composing_ = true;
+    dirty_ = false;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{composing_};
+
+    AnimationEngine::shared().advance(core::clockNow());
+    // The visible windows, by level then creation order (the scratch keeps its memory).
+    const std::vector<Window*> all = Application::sharedApplication().windows();
+    windows_.clear();
+    for (Window* window : all)
+        if (!window->isHidden()) windows_.push_back(window);
+    for (Window* window : windows_) window->layoutIfNeeded();
+
+    if (!ensureContext()) return false;
+    gl::ContextScope scope(context_.get());
+    if (!scope.active()) return false;
+
+    // The target's size and the letterbox.
+    const gfx::Rect screen = Screen::mainScreen().bounds();
+    int w = requestedWidth_, h = requestedHeight_;
+    if (w == 0 || h == 0) {
+        if (gl::Display::isWindowed()) {
+            gl::Display::windowPixelSize(&w, &h);
+        } else {
+            const float s = Screen::mainScreen().scale();
+            w = int(std::lround(screen.width() * s));
+            h = int(std::lround(screen.height() * s));
+        }
+    }
+    if (w <= 0 || h <= 0 || !target_->resize(w, h)) return false;
+    width_ = w, height_ = h;
+    scale_ = std::min(float(w) / screen.width(), float(h) / screen.height());
+    origin_ = {std::round((float(w) - screen.width() * scale_) / 2),
+               std::round((float(h) - screen.height() * scale_) / 2)};
+
+    ++generation_;
+    rasterStores();
+    buildList();
+    sweepStores();
+
+    target_->bind();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    renderer_->render(list_, w, h);
+    renderer_->dropDeadImages();
+    target_->drawable()->present();
+    ++composed_;
+    engineFresh_ = false;
+    AnimationEngine::shared().runCompletions();
+    return true;
+}
+
+void Compositor::enginePresented(gl::Drawable* drawable) {
+    if (drawable && drawable->storageContext())
+        engineContext_ = core::Weak<gl::Context>(drawable->storageContext());
+    if (composing_) {
+        engineFresh_ = true;
+        return;
+    }
+    compose();
+}
+
+void Compositor::setNeedsCompose() {
+    dirty_ = true;
+    FrameTimer::shared().request();
+}
+
+void Compositor::tick() {
+    // The first tick after an idle spell always composes: a compose before
+    // the timer was armed did not show the change that armed it.
+    const double now = core::clockNow();
+    const bool resumed = !(now - lastTick_ < 1.5 * FrameTimer::kInterval);
+    if (resumed || composed_ == composedAtTick_) compose();
+    composedAtTick_ = composed_;
+    lastTick_ = now;
+}
+
+void Compositor::rasterStores() {
+    // Walk the visible trees once for views that draw their content.
+    for (Window* window : windows_) {
+        stack_.assign(1, window);
+        while (!stack_.empty()) {
+            View* v = stack_.back();
+            stack_.pop_back();
+            if (v->isHidden()) continue;
+            for (const auto& child : v->subviews()) stack_.push_back(child.get());
+            if (!v->drawsContent()) continue;
+            auto& slot = stores_[v];
+            if (!slot) {
+                slot = std::make_unique<Store>();
+                slot->view = core::Weak<View>(v);
+            }
+            Store& s = *slot;
+            s.seen = generation_;
+            const gfx::Size size = v->presentation().bounds.size;
+            const int pw = int(std::ceil(size.width * scale_ - 0.001f)),
+                      ph = int(std::ceil(size.height * scale_ - 0.001f));
+            if (pw <= 0 || ph <= 0) continue;
+            const bool resized = !s.bitmap || s.size != size || s.scale != scale_;
+            if (!resized && !s.stale && !v->needsDisplay()) continue;
+            if (resized || !s.bitmap || s.bitmap->width() != pw || s.bitmap->height() != ph)
+                s.bitmap = gfx::BitmapContext::create(nullptr, pw, ph, 8, pw * 4, gfx::ColorSpace::RGB,
+                                                      gfx::AlphaInfo::PremultipliedLast);
+            if (!s.bitmap) continue;
+            if (!v->isOpaque()) std::fill_n(s.bitmap->data(), size_t(pw) * ph * 4, uint8_t(0));
+            s.size = size;
+            s.scale = scale_;
+            gfx::BitmapContext* c = s.bitmap.get();
+            c->saveGState();
+            // Points, y down, origin top left.
+            c->translateCTM(0, float(ph));
+            c->scaleCTM(scale_, -scale_);
+            const gfx::Point origin = v->presentation().bounds.origin;
+            c->translateCTM(-origin.x, -origin.y);
+            gfx::pushContext(c);
+            v->drawRect(gfx::Rect{origin, size});
+            v->clearNeedsDisplay();
+            gfx::popContext();
+            c->restoreGState();
+            s.stale = false;
+            renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c);
+        }
+    }
+}
+
+void Compositor::sweepStores() {
+    for (auto it = stores_.begin(); it != stores_.end();) {
+        if (it->second->seen != generation_) {
+            renderer_->deleteTexture(it->second->texture);
+            it = stores_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Compositor::buildList() {
+    list_.clear();
+    const gfx::AffineTransform root{scale_, 0, 0, scale_, origin_.x, origin_.y};
+    for (Window* window : windows_) {
+        Walk walk;
+        walk.clip =
+            scissorFor(gfx::AffineTransform{},
+                       gfx::makeRect(origin_.x, origin_.y, Screen::mainScreen().bounds().width() * scale_,
+                                     Screen::mainScreen().bounds().height() * scale_));
+        drawView(window, root, 1, walk);
+    }
+}
+
+void Compositor::drawView(View* view, const gfx::AffineTransform& parent, float parentAlpha, Walk& walk) {
+    if (view->isHidden()) return;
+    const Presentation p = view->presentation();
+    const float alpha = parentAlpha * p.alpha;
+    if (alpha <= kInvisibleAlpha) return;
+    const gfx::AffineTransform m = concat(placement(p), parent);
+    const gfx::Rect& bounds = p.bounds;
+
+    const DrawClip saved = walk.clip;
+    bool stencilled = false;
+    if (view->clipsToBounds()) {
+        if (axisAligned(m)) {
+            walk.clip = intersect(walk.clip, scissorFor(m, bounds));
+        } else if (target_->stencilBits() > 0 && walk.clip.stencil < kMaxStencilDepth) {
+            list_.setClip(walk.clip);
+            list_.pushStencil(m, bounds);
+            walk.clip.stencil += 1;
+            stencilled = true;
+        } else {
+            if (!loggedDepth_)
+                core::log("ui: a turned clip past the stencil's depth is drawn as its bounding box");
+            loggedDepth_ = true;
+            walk.clip = intersect(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(bounds)));
+        }
+    }
+    list_.setClip(walk.clip);
+
+    // 1. The background: a colour, or a pattern repeated from the bounds' origin.
+    if (p.backgroundColor) {
+        const Color& background = *p.backgroundColor;
+        uint8_t c[4];
+        if (Image* pattern = background.patternImage()) {
+            const gfx::Size ps = pattern->size();
+            list_.setTexture(renderer_->imageTexture(pattern->pixels(), true));
+            list_.setBlend(true);
+            premultiply(1, 1, 1, alpha, c);
+            list_.addQuad(m, bounds,
+                          gfx::makeRect(0, 0, bounds.size.width / ps.width, bounds.size.height / ps.height),
+                          c);
+        } else if (background.alpha() * alpha > 0) {
+            const gfx::Color& bg = background.rgba();
+            premultiply(bg.r, bg.g, bg.b, bg.a * alpha, c);
+            list_.setTexture(0);
+            list_.setBlend(true);
+            list_.addQuad(m, bounds, gfx::Rect{}, c);
+        }
+    }
+
+    // 2. The content.
+    drawContent(view, m, alpha, bounds);
+
+    // 3. The subviews.
+    for (const auto& child : view->subviews()) drawView(child.get(), m, alpha, walk);
+
+    if (stencilled) {
+        list_.setClip(walk.clip);
+        list_.popStencil(m, bounds);
+    }
+    walk.clip = saved;
+    list_.setClip(saved);
+}
+
+void Compositor::drawContent(View* view, const gfx::AffineTransform& m, float alpha,
+                             const gfx::Rect& bounds) {
+    if (auto content = view->externalContent(); content && content->texture) {
+        list_.setTexture(content->texture);
+        list_.setBlend(!(view->isOpaque() && content->opaque && alpha >= 1));
+        uint8_t c[4];
+        premultiply(1, 1, 1, alpha, c);
+        // A framebuffer's texture holds its rows bottom up.
+        list_.addQuad(m, bounds, gfx::makeRect(0, 1, 1, -1), c);
+        return;
+    }
+    if (auto* imageView = dynamic_cast<ImageView*>(view)) {
+        Image* image = imageView->image();
+        if (!image) return;
+        const uint32_t texture = renderer_->imageTexture(image->pixels());
+        if (!texture) return;
+        list_.setTexture(texture);
+        list_.setBlend(true);
+        uint8_t c[4];
+        const float b = imageView->brightness();
+        premultiply(b, b, b, alpha, c);
+        const gfx::Rect place = imageView->imageRect();
+        const float iw = float(image->pixels()->width()), ih = float(image->pixels()->height());
+        for (const Image::Slice& slice : image->slices(place.size)) {
+            const gfx::Rect dest = slice.dest.offsetBy(place.origin.x, place.origin.y);
+            list_.addQuad(m, dest, sliceCoordinates(slice, iw, ih, image->isStretchable()), c);
+        }
+        return;
+    }
+    if (view->drawsContent()) drawBackingStore(view, m, alpha, bounds);
+}
+
+void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha,
+                                  const gfx::Rect& bounds) {
+    auto it = stores_.find(view);
+    if (it == stores_.end() || !it->second->texture) return;
+    gfx::AffineTransform snapped = m;
+    // Whole pixels under an axis-aligned unit scale: text stays crisp.
+    if (axisAligned(m) && std::fabs(m.a - scale_) < 1e-4f && std::fabs(m.d - scale_) < 1e-4f) {
+        const gfx::Point o = m.apply(bounds.origin);
+        snapped.tx += std::round(o.x) - o.x;
+        snapped.ty += std::round(o.y) - o.y;
+    }
+    list_.setTexture(it->second->texture);
+    list_.setBlend(true);
+    uint8_t c[4];
+    premultiply(1, 1, 1, alpha, c);
+    // The store has whole pixels: its last column and row may be partly outside the bounds.
+    const Store& s = *it->second;
+    list_.addQuad(snapped, gfx::Rect{bounds.origin, s.size},
+                  gfx::makeRect(0, 0, s.size.width * s.scale / float(s.bitmap->width()),
+                                s.size.height * s.scale / float(s.bitmap->height())),
+                  c);
+}
+
+}  // namespace ui

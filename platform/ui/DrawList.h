@@ -1,0 +1,90 @@
+#pragma once
+// The compositor's frame as data: triangles in target pixels (y down, origin
+// top left) with texture coordinates and premultiplied colours, and the runs
+// that draw them, each with one texture, one clip and one blend setting.
+//
+// Quads are transformed on the CPU (the caller's affine transform maps the
+// quad's points into target pixels). A quad whose state equals the last
+// run's joins that run, so the renderer issues one draw per run. clear()
+// keeps the capacity: a frame that adds what the last one added allocates
+// nothing. The stencil entries bracket a clip whose shape is not an
+// axis-aligned rectangle: push draws the shape (incrementing the stencil),
+// draws inside test stencil == depth, pop draws the shape again
+// (decrementing).
+//
+// Plain data, no GL: the renderer (GlRenderer.h) executes it. Not thread-safe.
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/Geometry.h"
+
+namespace ui {
+
+struct DrawVertex {
+    float x, y;          // target pixels
+    float u, v;          // texture coordinates (0..1, or beyond for repeating textures)
+    uint8_t r, g, b, a;  // premultiplied
+};
+
+// Where drawing may land: a scissor box in target pixels (none: the whole
+// target) and a stencil depth (0: no stencil test).
+struct DrawClip {
+    bool scissor = false;
+    int x = 0, y = 0, width = 0, height = 0;  // target pixels, y down
+    int stencil = 0;
+    friend bool operator==(const DrawClip&, const DrawClip&) = default;
+};
+
+struct DrawRun {
+    enum class Kind : uint8_t { Triangles, StencilPush, StencilPop };
+    Kind kind = Kind::Triangles;
+    uint32_t texture = 0;  // 0: untextured
+    bool blend = true;     // premultiplied source-over; false replaces
+    DrawClip clip;
+    uint32_t first = 0;  // vertices
+    uint32_t count = 0;
+};
+
+class DrawList {
+public:
+    // Empties the list and sets the state back (no texture, blending, no
+    // clip); the memory stays.
+    void clear();
+
+    void setTexture(uint32_t texture) { texture_ = texture; }
+    void setBlend(bool blend) { blend_ = blend; }
+    void setClip(const DrawClip& clip) { clip_ = clip; }
+    const DrawClip& clip() const { return clip_; }
+
+    // The rectangle `rect` (its own points) through `toTarget`, textured with
+    // `uv` (u0, v0 at the rectangle's top left; size in texture units, a
+    // negative one mirrors) and
+    // tinted with the premultiplied colour.
+    void addQuad(const gfx::AffineTransform& toTarget, const gfx::Rect& rect, const gfx::Rect& uv,
+                 const uint8_t premultiplied[4]);
+    // The shape `rect` through `toTarget` into the stencil, raising the
+    // stencil depth by one inside it (the state's clip gives the depth tested
+    // before: the clip's stencil value).
+    void pushStencil(const gfx::AffineTransform& toTarget, const gfx::Rect& rect);
+    void popStencil(const gfx::AffineTransform& toTarget, const gfx::Rect& rect);
+
+    const std::vector<DrawVertex>& vertices() const { return vertices_; }
+    const std::vector<DrawRun>& runs() const { return runs_; }
+    size_t vertexCapacity() const { return vertices_.capacity(); }
+    size_t runCapacity() const { return runs_.capacity(); }
+
+private:
+    void addShape(DrawRun::Kind kind, const gfx::AffineTransform& toTarget, const gfx::Rect& rect,
+                  const gfx::Rect& uv, const uint8_t rgba[4]);
+
+    std::vector<DrawVertex> vertices_;
+    std::vector<DrawRun> runs_;
+    uint32_t texture_ = 0;
+    bool blend_ = true;
+    DrawClip clip_;
+};
+
+// Premultiplies a straight colour and an extra alpha into bytes.
+void premultiply(float r, float g, float b, float a, uint8_t out[4]);
+
+}  // namespace ui

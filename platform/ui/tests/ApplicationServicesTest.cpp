@@ -1,0 +1,90 @@
+// The application's small services: which URLs may be opened, the
+// network-activity count, remote notifications' one "not available", and
+// window changes posted as lifecycle events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/ApplicationNotifications.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Application.h"
+
+using ui::Application;
+
+TEST(UiApplicationServices, OnlyWebURLsAreOpenedAndEachIsRecorded) {
+    Application& app = Application::sharedApplication();
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://example.com/help", true},
+        {"HTTPS://example.com/?q=a&b=c", true},
+        {"https://", false},
+        {"ftp://example.com/", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"http:/example.com", false},
+        {"http://example.com/a b", false},       // a blank could split the argument
+        {"http://example.com/\n--flag", false},  // so could a line break
+        {"-http://example.com", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const size_t before = app.openedURLs().size();
+        core::LogCapture log;
+        EXPECT_EQ(app.openURL(c.url), c.accepted);  // headless: recorded, nothing started
+        EXPECT_EQ(app.openedURLs().size(), before + (c.accepted ? 1 : 0));
+        if (c.accepted) EXPECT_EQ(app.openedURLs().back(), c.url);
+        EXPECT_EQ(log.lines().empty(), c.accepted);
+    }
+}
+
+TEST(UiApplicationServices, TheActivityIndicatorCountsOverlappingRequests) {
+    Application& app = Application::sharedApplication();
+    EXPECT_FALSE(app.isNetworkActivityIndicatorVisible());
+    app.setNetworkActivityIndicatorVisible(true);
+    app.setNetworkActivityIndicatorVisible(true);
+    app.setNetworkActivityIndicatorVisible(false);
+    EXPECT_TRUE(app.isNetworkActivityIndicatorVisible());  // one request still runs
+    app.setNetworkActivityIndicatorVisible(false);
+    app.setNetworkActivityIndicatorVisible(false);  // one hide too many is ignored
+    EXPECT_FALSE(app.isNetworkActivityIndicatorVisible());
+    app.setNetworkActivityIndicatorVisible(true);
+    EXPECT_TRUE(app.isNetworkActivityIndicatorVisible());
+    app.setNetworkActivityIndicatorVisible(false);
+}
+
+TEST(UiApplicationServices, RemoteNotificationsAreRecordedAndRefusedOnce) {
+    Application& app = Application::sharedApplication();
+    core::LogCapture log;
+    app.registerForRemoteNotificationTypes(7);
+    app.registerForRemoteNotificationTypes(3);
+    EXPECT_EQ(app.enabledRemoteNotificationTypes(), 3u);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"ui: remote notifications are not available"}));
+}
+
+TEST(UiApplicationServices, WindowChangesPostTheLifecycleEvents) {
+    struct Case {
+        gl::WindowEvent event;
+        const char* name;
+    };
+    const Case cases[] = {
+        {gl::WindowEvent::FocusLost, core::kApplicationWillResignActiveNotification},
+        {gl::WindowEvent::FocusGained, core::kApplicationDidBecomeActiveNotification},
+        {gl::WindowEvent::Minimized, core::kApplicationDidEnterBackgroundNotification},
+        {gl::WindowEvent::Restored, core::kApplicationWillEnterForegroundNotification},
+    };
+    std::vector<std::string> heard;
+    core::Ref<core::Object> token = core::NotificationCenter::defaultCenter().addObserverForName(
+        "", nullptr, [&](core::Notification* n) { heard.push_back(n->name()); });
+    for (const Case& c : cases) {
+        heard.clear();
+        EXPECT_TRUE(Application::sharedApplication().handleInput(c.event));
+        EXPECT_EQ(heard, (std::vector<std::string>{c.name}));
+    }
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+}

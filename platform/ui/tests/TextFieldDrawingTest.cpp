@@ -1,0 +1,152 @@
+// What a text field draws into its backing store: the placeholder in grey,
+// the text in its colour and alignment, bullets for secure text (the same
+// pixels whatever the text), the caret while editing and the line under
+// marked text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+using core::Ref;
+using gfx::makeRect;
+
+namespace {
+
+constexpr int kWidth = 200, kHeight = 30;
+
+// An RGBA context flipped to top-down coordinates, current while it lives:
+// what the compositor gives drawRect.
+struct Canvas {
+    Canvas()
+        : ctx(gfx::BitmapContext::create(nullptr, kWidth, kHeight, 8, kWidth * 4, gfx::ColorSpace::RGB,
+                                         gfx::AlphaInfo::PremultipliedLast)) {
+        ctx->translateCTM(0, float(kHeight));
+        ctx->scaleCTM(1, -1);
+        gfx::pushContext(ctx.get());
+    }
+    ~Canvas() { gfx::popContext(); }
+    const uint8_t* at(int x, int y) const { return ctx->data() + (y * kWidth + x) * 4; }
+    std::vector<uint8_t> pixels() const { return {ctx->data(), ctx->data() + kWidth * kHeight * 4}; }
+    // The inked columns' range, or {-1, -1}.
+    std::pair<int, int> inkedColumns() const {
+        int first = -1, last = -1;
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y)
+                if (at(x, y)[3] > 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        return {first, last};
+    }
+    // Whether every inked pixel is (r, g, b) up to its coverage, and some is.
+    bool inkedOnlyIn(uint8_t r, uint8_t g, uint8_t b) const {
+        bool any = false;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            const uint8_t* p = ctx->data() + i * 4;
+            if (p[3] == 0) continue;
+            any = true;
+            if (std::abs(p[0] - r * p[3] / 255) > 2 || std::abs(p[1] - g * p[3] / 255) > 2 ||
+                std::abs(p[2] - b * p[3] / 255) > 2)
+                return false;
+        }
+        return any;
+    }
+    Ref<gfx::BitmapContext> ctx;
+};
+
+Ref<ui::TextField> fieldWith(const std::string& text) {
+    Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(makeRect(0, 0, kWidth, kHeight));
+    field->setFont(gfx::SystemFont::systemFontOfSize(17));
+    field->setText(text);
+    return field;
+}
+
+}  // namespace
+
+TEST(UiTextFieldDrawing, PlaceholderTextColourAndAlignment) {
+    {
+        Ref<ui::TextField> field = fieldWith("");
+        field->setPlaceholder("Name");
+        Canvas canvas;
+        field->drawRect(field->bounds());
+        EXPECT_TRUE(canvas.inkedOnlyIn(179, 179, 179));  // 70 % grey
+        EXPECT_FALSE(field->needsDisplay());
+    }
+    {
+        Ref<ui::TextField> field = fieldWith("Zo");
+        field->setPlaceholder("Name");
+        field->setTextColor(ui::Color::blueColor());
+        Canvas canvas;
+        field->drawRect(field->bounds());
+        EXPECT_TRUE(canvas.inkedOnlyIn(0, 0, 255));  // the text, not the placeholder; no caret
+    }
+    struct Case {
+        gfx::TextAlignment alignment;
+        int minFirst, maxFirst;  // where the ink starts
+    };
+    const float width = gfx::sizeWithFont("Zo", gfx::SystemFont::systemFontOfSize(17)).width;
+    const Case cases[] = {
+        {gfx::TextAlignment::Left, 0, 3},
+        {gfx::TextAlignment::Center, int((kWidth - width) / 2) - 1, int((kWidth - width) / 2) + 3},
+        {gfx::TextAlignment::Right, kWidth - int(width) - 1, kWidth - int(width) + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        Ref<ui::TextField> field = fieldWith("Zo");
+        field->setTextAlignment(c.alignment);
+        Canvas canvas;
+        field->drawRect(field->bounds());
+        const auto [first, last] = canvas.inkedColumns();
+        EXPECT_GE(first, c.minFirst);
+        EXPECT_LE(first, c.maxFirst);
+        EXPECT_LT(last, kWidth);
+    }
+}
+
+TEST(UiTextFieldDrawing, SecureTextDrawsTheSameWhateverItIs) {
+    std::vector<uint8_t> drawn[2];
+    const char* texts[2] = {"abc", "xyz"};
+    for (int i = 0; i < 2; ++i) {
+        Ref<ui::TextField> field = fieldWith(texts[i]);
+        field->setSecureTextEntry(true);
+        Canvas canvas;
+        field->drawRect(field->bounds());
+        drawn[i] = canvas.pixels();
+        EXPECT_TRUE(canvas.inkedOnlyIn(0, 0, 0));
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+}
+
+TEST(UiTextFieldDrawing, TheCaretWhileEditingAndTheLineUnderMarkedText) {
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    Ref<ui::TextField> field = fieldWith("ab");
+    window->addSubview(field);
+
+    Canvas idle;
+    field->drawRect(field->bounds());
+    const auto idleColumns = idle.inkedColumns();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    Canvas editing;
+    field->drawRect(field->bounds());
+    const gfx::Rect caret = field->caretRect();
+    EXPECT_GT(editing.inkedColumns().second, idleColumns.second);  // the caret after the text
+    EXPECT_GT(editing.at(int(caret.midX()), int(caret.midY()))[3], 200);
+
+    field->setMarkedText("cd", 2, 0);
+    Canvas marked;
+    field->drawRect(field->bounds());
+    // The underline spans the composition, below the text, and not the committed text.
+    const gfx::Rect withMarked = field->caretRect();
+    const int underline = int(withMarked.maxY()) - 1;
+    const float markedWidth = gfx::sizeWithFont("cd", field->font()).width;
+    EXPECT_GT(marked.at(int(withMarked.minX() - markedWidth / 2), underline)[3], 200);
+    EXPECT_EQ(marked.at(1, underline)[3], 0);
+    ui::Application::sharedApplication().setKeyWindow(nullptr);
+}

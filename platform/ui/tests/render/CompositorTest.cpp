@@ -1,0 +1,384 @@
+// The compositor through the headless driver: blending down the tree,
+// skipping, scissor and stencil clipping, images by content mode and nine
+// slices, pattern backgrounds, backing stores (ink, re-raster, freeing),
+// letterboxing, the frame timer and a list that keeps its memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/testing/AssetMaker.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FrameTimer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+using core::Ref;
+using gfx::makeRect;
+using ui::Color;
+using ui::View;
+
+int channel(uint32_t rgba, int i) {
+    return int(rgba >> (24 - 8 * i)) & 0xFF;
+}
+
+::testing::AssertionResult near(uint32_t actual, int r, int g, int b) {
+    const int got[3] = {channel(actual, 0), channel(actual, 1), channel(actual, 2)};
+    const int want[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(got[i] - want[i]) > 2)
+            return ::testing::AssertionFailure() << "got (" << got[0] << "," << got[1] << "," << got[2]
+                                                 << "), want (" << r << "," << g << "," << b << ")";
+    return ::testing::AssertionSuccess();
+}
+
+Ref<View> coloured(View* parent, const gfx::Rect& frame, Color c) {
+    Ref<View> v = View::viewWithFrame(frame);
+    v->setBackgroundColor(c);
+    parent->addSubview(v.get());
+    return v;
+}
+
+class Composing : public ::testing::Test {
+protected:
+    explicit Composing(ui::testing::DriverOptions options = {}) : ui_(options) {
+        window_ = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+        window_->setBackgroundColor(Color::blackColor());
+        window_->makeKeyAndVisible();
+    }
+    ui::testing::Driver ui_;
+    Ref<ui::Window> window_;
+};
+
+TEST_F(Composing, AlphaMultipliesDownTheTreeAndInvisibleSubtreesAreSkipped) {
+    coloured(window_.get(), makeRect(0, 0, 100, 100), Color::redColor());
+    coloured(window_.get(), makeRect(0, 0, 200, 50), Color::colorWithWhite(1, 0.5f));  // red under half white
+    Ref<View> half = coloured(window_.get(), makeRect(0, 200, 100, 100), Color::colorWithRed(0, 0, 1, 1));
+    half->setAlpha(0.5f);
+    coloured(half.get(), makeRect(50, 0, 50, 50), Color::greenColor());  // its alpha is 0.5 too
+    Ref<View> hidden = coloured(window_.get(), makeRect(200, 200, 50, 50), Color::whiteColor());
+    hidden->setHidden(true);
+    coloured(hidden.get(), makeRect(0, 0, 10, 10), Color::whiteColor());
+    Ref<View> faint = coloured(window_.get(), makeRect(200, 300, 50, 50), Color::whiteColor());
+    faint->setAlpha(0.003f);
+    coloured(faint.get(), makeRect(0, 0, 10, 10), Color::whiteColor())->setAlpha(1);
+    ui_.frame();
+
+    EXPECT_TRUE(near(ui_.pixel(10, 10), 255, 128, 128));
+    EXPECT_TRUE(near(ui_.pixel(150, 10), 128, 128, 128));
+    EXPECT_TRUE(near(ui_.pixel(10, 60), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(10, 210), 0, 0, 128));
+    EXPECT_TRUE(near(ui_.pixel(60, 210), 0, 128, 64));  // green at 0.5 over blue at 0.5
+    EXPECT_TRUE(near(ui_.pixel(205, 205), 0, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(205, 305), 0, 0, 0));
+}
+
+TEST_F(Composing, ClipsUseTheScissorWhenAlignedAndTheStencilWhenTurned) {
+    // Left: an aligned clipping parent; right: the same turned by 30°.
+    for (int turned = 0; turned < 2; ++turned) {
+        Ref<View> clip =
+            coloured(window_.get(), makeRect(turned ? 180 : 20, 100, 100, 100), Color::blueColor());
+        clip->setClipsToBounds(true);
+        if (turned) clip->setTransform(gfx::AffineTransform::makeRotation(float(M_PI / 6)));
+        coloured(clip.get(), makeRect(-50, -50, 300, 300),
+                 Color::redColor());  // covers far beyond the parent
+        // A non-clipping parent lets its child out.
+        coloured(window_.get(), makeRect(20, 300, 10, 10), Color::greenColor());
+    }
+    Ref<View> open = coloured(window_.get(), makeRect(100, 300, 20, 20), Color::blueColor());
+    coloured(open.get(), makeRect(30, 0, 20, 20), Color::greenColor());
+    ui_.frame();
+
+    EXPECT_TRUE(near(ui_.pixel(70, 150), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(21, 101), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(19, 150), 0, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(70, 99), 0, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(121, 150), 0, 0, 0));
+    // Turned: the centre is red; the unturned square's corners are outside
+    // the turned one; a point of the turned square beyond the unturned box is red.
+    EXPECT_TRUE(near(ui_.pixel(230, 150), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(182, 102), 0, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(278, 198), 0, 0, 0));
+    const float r = 50 * std::sqrt(2.0f) - 3;  // along the turned diagonal, inside
+    EXPECT_TRUE(near(ui_.pixel(230 + r * std::cos(float(M_PI / 4 + M_PI / 6)),
+                               150 + r * std::sin(float(M_PI / 4 + M_PI / 6))),
+                     255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(140, 305), 0, 255, 0));  // outside its non-clipping parent
+}
+
+TEST_F(Composing, StretchableImagesKeepTheirCapsAndPatternsRepeat) {
+    // 5 × 5: a red border of 2 texels around a green centre texel; caps 2, 2.
+    const assets::Bytes px = assets::pattern(5, 5, [](int x, int y) {
+        return x == 2 && y == 2 ? assets::Rgba{0, 255, 0, 255} : assets::Rgba{255, 0, 0, 255};
+    });
+    Ref<gfx::Image> pixels = gfx::Image::imageWithRGBA(px.data(), 5, 5);
+    Ref<ui::Image> image = ui::Image::withImage(pixels.get())->stretchable(2, 2);
+    Ref<ui::ImageView> view = ui::ImageView::imageViewWithImage(image.get());
+    view->setFrame(makeRect(10, 10, 100, 60));
+    window_->addSubview(view.get());
+
+    // A 2 × 2 checker pattern, white and blue, as a background.
+    const assets::Bytes checker = assets::pattern(2, 2, [](int x, int y) {
+        return (x + y) % 2 ? assets::Rgba{0, 0, 255, 255} : assets::Rgba{255, 255, 255, 255};
+    });
+    Ref<gfx::Image> checkerPixels = gfx::Image::imageWithRGBA(checker.data(), 2, 2);
+    coloured(window_.get(), makeRect(200, 10, 40, 40),
+             Color::colorWithPatternImage(ui::Image::withImage(checkerPixels.get()).get()));
+    ui_.frame();
+
+    EXPECT_TRUE(near(ui_.pixel(10.5f, 10.5f), 255, 0, 0));   // a corner cap keeps its colour
+    EXPECT_TRUE(near(ui_.pixel(60, 40), 0, 255, 0));         // the stretched centre
+    EXPECT_TRUE(near(ui_.pixel(109.5f, 69.5f), 255, 0, 0));  // the far corner
+    EXPECT_TRUE(near(ui_.pixel(60, 10.5f), 255, 0, 0));      // the top edge stretched along
+    EXPECT_TRUE(near(ui_.pixel(11, 40), 255, 0, 0));         // the left cap, 2 points wide
+    EXPECT_TRUE(near(ui_.pixel(12.5f, 40), 0, 255, 0));      // and the stretched cell right after it
+    // Texel (0,0) white, (1,0) blue, repeating every 2 points from the origin.
+    EXPECT_TRUE(near(ui_.pixel(200.5f, 10.5f), 255, 255, 255));
+    EXPECT_TRUE(near(ui_.pixel(201.5f, 10.5f), 0, 0, 255));
+    EXPECT_TRUE(near(ui_.pixel(236.5f, 46.5f), 255, 255, 255));
+    EXPECT_TRUE(near(ui_.pixel(237.5f, 46.5f), 0, 0, 255));
+}
+
+TEST_F(Composing, ContentModesPlaceTheImage) {
+    struct Case {
+        ui::ContentMode mode;
+        gfx::Rect expected;  // in a 100 × 50 view at (0, 0), for a 20 × 10 image
+    };
+    const Case cases[] = {
+        {ui::ContentMode::ScaleToFill, makeRect(0, 0, 100, 50)},
+        {ui::ContentMode::ScaleAspectFit, makeRect(0, 0, 100, 50)},
+        {ui::ContentMode::Center, makeRect(40, 20, 20, 10)},
+        {ui::ContentMode::TopLeft, makeRect(0, 0, 20, 10)},
+        {ui::ContentMode::BottomRight, makeRect(80, 40, 20, 10)},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ui::contentRectForMode(k.mode, {20, 10}, makeRect(0, 0, 100, 50)), k.expected)
+            << int(k.mode);
+    EXPECT_EQ(ui::contentRectForMode(ui::ContentMode::ScaleAspectFit, {20, 20}, makeRect(0, 0, 100, 50)),
+              makeRect(25, 0, 50, 50));
+    EXPECT_EQ(ui::contentRectForMode(ui::ContentMode::ScaleAspectFill, {20, 20}, makeRect(0, 0, 100, 50)),
+              makeRect(0, -25, 100, 100));
+
+    // Drawn: a centred 20 × 10 red image in a 100 × 50 view.
+    const assets::Bytes red = assets::solid(20, 10, {255, 0, 0, 255});
+    Ref<gfx::Image> pixels = gfx::Image::imageWithRGBA(red.data(), 20, 10);
+    Ref<ui::ImageView> view = ui::ImageView::imageViewWithImage(ui::Image::withImage(pixels.get()).get());
+    view->setFrame(makeRect(0, 100, 100, 50));
+    view->setContentMode(ui::ContentMode::Center);
+    window_->addSubview(view.get());
+    ui_.frame();
+    EXPECT_TRUE(near(ui_.pixel(50, 125), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(38, 125), 0, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(50, 118), 0, 0, 0));
+}
+
+// A view that counts its drawing and paints a colour over its bounds.
+class Painter : public View {
+public:
+    static Ref<Painter> make(const gfx::Rect& frame) {
+        Ref<Painter> p(new Painter);
+        p->initWithFrame(frame);
+        p->setDrawsContent(true);
+        return p;
+    }
+    void drawRect(const gfx::Rect& rect) override {
+        ++draws;
+        gfx::BitmapContext* c = gfx::currentContext();
+        c->setFillColor(colour);
+        c->fillRect(
+            makeRect(rect.origin.x, rect.origin.y, rect.size.width / 2, rect.size.height));  // left half
+    }
+    int draws = 0;
+    gfx::Color colour{1, 0, 0, 1};
+
+protected:
+    Painter() = default;
+};
+
+TEST_F(Composing, BackingStoresRedrawOnlyWhenAskedAndAreFreedOffWindow) {
+    Ref<Painter> p = Painter::make(makeRect(10, 10, 40, 20));
+    window_->addSubview(p.get());
+    ui_.frame();
+    EXPECT_EQ(p->draws, 1);
+    EXPECT_TRUE(near(ui_.pixel(15, 15), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(45, 15), 0, 0, 0));  // drawRect's y-down points: the left half only
+    ui_.frame();
+    ui_.frame();
+    EXPECT_EQ(p->draws, 1);  // unchanged: not drawn again
+
+    p->colour = {0, 0, 1, 1};
+    p->setNeedsDisplay();
+    ui_.frame();
+    EXPECT_EQ(p->draws, 2);
+    EXPECT_TRUE(near(ui_.pixel(15, 15), 0, 0, 255));
+    p->setBounds(makeRect(0, 0, 60, 20));  // a new size redraws
+    ui_.frame();
+    EXPECT_EQ(p->draws, 3);
+
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 1u);
+    p->removeFromSuperview();
+    ui_.frame();
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 0u);
+}
+
+TEST_F(Composing, LabelInkStaysInsideItsTextRect) {
+    Ref<ui::Label> label = ui::Label::labelWithFrame(makeRect(20, 40, 200, 60));
+    label->setText("Ink");
+    label->setTextColor(gfx::Color::white());
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    window_->addSubview(label.get());
+    ui_.frame();
+    const gfx::Rect text = label->textRectForBounds(label->bounds(), 1);
+    const float left = 20 + (200 - text.size.width) / 2, top = 40 + std::round((60 - text.size.height) / 2);
+    int inked = 0;
+    for (int y = 30; y < 110; ++y)
+        for (int x = 10; x < 230; ++x) {
+            if (channel(ui_.pixel(float(x) + 0.5f, float(y) + 0.5f), 0) < 40) continue;
+            ++inked;
+            EXPECT_GE(x, int(left) - 1);
+            EXPECT_LE(x, int(left + text.size.width) + 1);
+            EXPECT_GE(y, int(top) - 1);
+            EXPECT_LE(y, int(top + text.size.height) + 1);
+        }
+    EXPECT_GT(inked, 30);
+}
+
+TEST_F(Composing, IdleMeansNoTimerAndAnUnchangedFrameKeepsTheListsMemory) {
+    for (int i = 0; i < 50; ++i)
+        coloured(window_.get(), makeRect(float(i), float(i), 20, 20), Color::redColor());
+    ui_.frame();
+    ui_.advance(0.1);  // the timer composes what is dirty, then disarms
+    EXPECT_FALSE(ui::FrameTimer::shared().isArmed());
+    const uint64_t composed = ui_.composedFrames();
+    ui_.advance(0.5);
+    EXPECT_EQ(ui_.composedFrames(), composed);  // idle: no frames
+
+    const size_t vertices = ui_.compositor().drawList().vertexCapacity();
+    const ui::DrawVertex* memory = ui_.compositor().drawList().vertices().data();
+    ui_.frame();
+    EXPECT_EQ(ui_.compositor().drawList().vertexCapacity(), vertices);
+    EXPECT_EQ(ui_.compositor().drawList().vertices().data(), memory);
+    EXPECT_EQ(ui_.compositor().drawList().runs().size(), 1u);  // 51 quads, one run
+
+    window_->subviews()[3]->setAlpha(0.5f);  // a change arms the timer and gets composed
+    EXPECT_TRUE(ui::FrameTimer::shared().isArmed());
+    ui_.advance(1.0 / 60);
+    EXPECT_EQ(ui_.composedFrames(), composed + 2);
+}
+
+class Taps : public core::Object {
+public:
+    static Ref<Taps> make() { return Ref<Taps>(new Taps); }
+    void tapped(core::Object*) { ++count; }
+    int count = 0;
+};
+
+class Letterboxed : public ::testing::TestWithParam<int> {};
+
+TEST_P(Letterboxed, ScreenIsScaledCentredAndBlackOutsideAndInputMapsBack) {
+    // At 2× with an odd pixel left over, and at an odd scale.
+    struct Case {
+        int width, height;
+        float scale;
+        gfx::Point origin;
+    };
+    const Case cases[] = {{641, 1000, 641.0f / 320, {0, 19}}, {500, 500, 500.0f / 480, {83, 0}}};
+    const Case& k = cases[GetParam()];
+    ui::testing::DriverOptions options;
+    options.targetWidth = k.width;
+    options.targetHeight = k.height;
+    ui::testing::Driver ui(options);
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->setBackgroundColor(Color::whiteColor());
+    window->makeKeyAndVisible();
+    coloured(window.get(), makeRect(0, 0, 10, 10), Color::redColor());
+    ui.frame();
+
+    const ui::Compositor& c = ui.compositor();
+    EXPECT_FLOAT_EQ(c.letterboxScale(), std::min(float(k.width) / 320, float(k.height) / 480));
+    EXPECT_NEAR(c.letterboxScale(), k.scale, 0.01);
+    EXPECT_EQ(c.letterboxOrigin(), k.origin);
+    const gl::Pixels frame = ui.image();
+    ASSERT_EQ(frame.width, k.width);
+    ASSERT_EQ(frame.height, k.height);
+    auto target = [&](float x, float yFromTop) { return frame.at(int(x), frame.height - 1 - int(yFromTop)); };
+    const float s = c.letterboxScale(), ox = c.letterboxOrigin().x, oy = c.letterboxOrigin().y;
+    EXPECT_TRUE(near(target(ox + 5 * s, oy + 5 * s), 255, 0, 0));  // the red square, scaled
+    EXPECT_TRUE(near(target(ox + 15 * s, oy + 5 * s), 255, 255, 255));
+    EXPECT_TRUE(near(target(ox + 315 * s, oy + 475 * s), 255, 255, 255));
+    if (oy >= 2) {
+        EXPECT_TRUE(near(target(ox + 100, oy - 2), 0, 0, 0));  // a bar above
+    }
+    if (ox >= 2) {
+        EXPECT_TRUE(near(target(ox - 2, oy + 100), 0, 0, 0));  // a bar at the left
+    }
+    EXPECT_TRUE(near(target(float(k.width - 1), float(k.height - 1)), 0, 0, 0));  // the far corner
+    EXPECT_TRUE(near(ui.pixel(5, 5), 255, 0, 0));  // screen points read through the letterbox
+    // A tap on a letterboxed screen lands on the view under it.
+    Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame(makeRect(100, 300, 40, 40));
+    window->addSubview(button.get());
+    Ref<Taps> taps = Taps::make();
+    button->addTarget(taps.get(), CORE_SELECTOR(Taps, tapped), ui::ControlEvent::TouchUpInside);
+    ui.frame();
+    ui.tap({110, 310});
+    ui.tap({95, 310});
+    ui.tap({139, 339});
+    EXPECT_EQ(taps->count, 2);
+    // A window point maps back to the screen point it shows.
+    const gfx::Point p = c.screenPointForWindowPoint({ox + 110 * s, oy + 200 * s});
+    EXPECT_NEAR(p.x, 110, 1e-3);
+    EXPECT_NEAR(p.y, 200, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Letterboxed, ::testing::Values(0, 1));
+
+}  // namespace
+
+namespace {
+
+// Reads the screen when an animation block stops.
+class StopProbe : public core::Object {
+public:
+    static Ref<StopProbe> make(ui::testing::Driver* ui) {
+        Ref<StopProbe> p(new StopProbe);
+        p->ui = ui;
+        return p;
+    }
+    void stopped(const std::string&, bool finished, void*) {
+        this->finished = finished;
+        seen = ui->pixel(205, 105);  // inside the view's final place only
+    }
+    ui::testing::Driver* ui = nullptr;
+    bool finished = false;
+    uint32_t seen = 0;
+};
+
+// Completions come after the present: the animation's last frame is on
+// screen when its delegate hears it stopped.
+TEST_F(Composing, AnimationStopsAreToldAfterTheirLastFrameIsShown) {
+    Ref<View> v = coloured(window_.get(), makeRect(0, 0, 20, 20), Color::redColor());
+    ui_.frame();
+    Ref<StopProbe> probe = StopProbe::make(&ui_);
+    ui::ViewAnimation::beginAnimations("move", nullptr);
+    ui::ViewAnimation::setAnimationDuration(0.1);
+    ui::ViewAnimation::setAnimationDelegate(probe.get());
+    ui::ViewAnimation::setAnimationDidStopSelector(CORE_SELECTOR(StopProbe, stopped));
+    v->setCenter({210, 110});
+    ui::ViewAnimation::commitAnimations();
+    EXPECT_TRUE(near(ui_.pixel(205, 105), 0, 0, 0));  // the model moved; the screen has not yet
+    ui_.advance(0.05);
+    EXPECT_EQ(probe->seen, 0u);
+    ui_.advance(0.1);
+    EXPECT_TRUE(probe->finished);
+    EXPECT_TRUE(near(probe->seen, 255, 0, 0));
+}
+
+}  // namespace

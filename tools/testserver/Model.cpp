@@ -1,0 +1,277 @@
+#include "tools/testserver/Model.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+
+namespace testserver {
+
+namespace seeds {
+Seed empty() {
+    return {};
+}
+Seed game() {
+    return Seed{"Qm4Lw8Zt2Hc7Rk5Vn3Xb1", "Pd6Sx2Gf9Jq4Wy8Nc3Bv7Kh1Mz5Tr0Le6Ua2Io9Yg", "1", {"Tester"}};
+}
+}  // namespace seeds
+
+namespace {
+
+constexpr int64_t kTimestampWindow = 600;  // seconds either side of model time
+constexpr int64_t kNonceWindow = 1200;     // seconds a nonce stays used
+
+bool isUpperUuid(const std::string& s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-'
+                 : !(std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] >= 'A' && s[i] <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+std::string element(const char* name, const std::string& value) {
+    return std::string("<") + name + ">" + xmlEscape(value) + "</" + name + ">";
+}
+
+std::string formReply(const Params& pairs) {
+    std::string out;
+    for (const auto& [name, value] : pairs) {
+        if (!out.empty()) out += '&';
+        out += oauth::escape(name) + "=" + oauth::escape(value);
+    }
+    return out;
+}
+
+}  // namespace
+
+Model::Model(ModelOptions options) : options_(std::move(options)), random_(options_.randomSeed) {
+    users_ = options_.seed.users;
+}
+
+int64_t Model::nowLocked() const {
+    int64_t base = options_.wallClock ? options_.wallClock() : static_cast<int64_t>(std::time(nullptr));
+    return base + shift_;
+}
+
+int64_t Model::now() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return nowLocked();
+}
+
+void Model::shiftClock(std::chrono::seconds by) {
+    std::lock_guard<std::mutex> g(mutex_);
+    shift_ += by.count();
+}
+
+std::string Model::randomText(size_t length) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string out;
+    for (size_t i = 0; i < length; ++i) out += kAlphabet[random_() % (sizeof kAlphabet - 1)];
+    return out;
+}
+
+std::string Model::issueToken(bool access, int userId) {
+    std::string token = randomText(20);
+    Token t;
+    t.secret = randomText(40);
+    t.access = access;
+    t.userId = userId;
+    t.authorised = access;
+    if (access && options_.accessTokenLifetime)
+        t.expiresAt = nowLocked() + options_.accessTokenLifetime->count();
+    tokens_[token] = t;
+    if (access) lastAccessToken_ = token;
+    return token;
+}
+
+oauth::Secrets Model::secrets() {
+    oauth::Secrets s;
+    s.consumerSecret = [this](const std::string& key) -> std::optional<std::string> {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (options_.seed.consumerKey.empty() || key != options_.seed.consumerKey) return std::nullopt;
+        return options_.seed.consumerSecret;
+    };
+    s.tokenSecret = [this](const std::string& token) -> std::optional<std::string> {
+        std::lock_guard<std::mutex> g(mutex_);
+        auto it = tokens_.find(token);
+        if (it == tokens_.end()) return std::nullopt;
+        return it->second.secret;
+    };
+    s.allowPlaintext = options_.allowPlaintext;
+    return s;
+}
+
+std::string Model::authorise(AuthClass cls, const Request& request, const oauth::Verdict& verdict) {
+    if (cls == AuthClass::None) return "";
+    if (!verdict.present) return "parameter_absent";
+    if (!verdict.ok) return verdict.problem;
+    std::lock_guard<std::mutex> g(mutex_);
+    const int64_t now = nowLocked();
+    char* end = nullptr;
+    const long long ts = std::strtoll(verdict.timestamp.c_str(), &end, 10);
+    if (verdict.timestamp.empty() || *end != '\0' || ts < now - kTimestampWindow ||
+        ts > now + kTimestampWindow)
+        return "timestamp_refused";
+    if (options_.strictNonces && !isUpperUuid(verdict.nonce)) return "nonce_used";
+    auto nonceKey = std::make_tuple(verdict.consumerKey, verdict.token, verdict.nonce);
+    if (auto it = nonces_.find(nonceKey); it != nonces_.end() && now - it->second < kNonceWindow)
+        return "nonce_used";
+
+    const Token* token = nullptr;
+    if (!verdict.token.empty()) token = &tokens_.at(verdict.token);  // the verifier knew it
+    if (token && token->access && token->expiresAt && now >= *token->expiresAt &&
+        !(cls == AuthClass::RequestToken && request.param("oauth_session_handle")))
+        return "token_expired";
+    switch (cls) {
+        case AuthClass::Token:
+            if (!token || !token->access) return "token_rejected";
+            break;
+        case AuthClass::RequestToken:
+            if (!token) return "token_rejected";
+            if (token->access) {
+                const std::string* handle = request.param("oauth_session_handle");
+                if (!handle || token->sessionHandle != *handle) return "token_rejected";
+            } else if (!token->authorised) {
+                return "token_rejected";
+            }
+            break;
+        default:
+            break;
+    }
+    nonces_[nonceKey] = now;
+    if (nonces_.size() % 1024 == 0)  // now and then, forget nonces past their window
+        std::erase_if(nonces_, [&](const auto& entry) { return now - entry.second >= kNonceWindow; });
+    return "";
+}
+
+Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
+    std::lock_guard<std::mutex> g(mutex_);
+    ++bootstraps_;
+    const std::string udid = request.param("udid") ? *request.param("udid") : "";
+    int userId = 0;
+    const std::string* wanted = request.param("user_id");
+    const std::string* fresh = request.param("create_new_account");
+    auto device = devices_.find(udid);
+    if (fresh && *fresh == "1") {
+        userId = 0;
+    } else if (wanted && device != devices_.end() && std::to_string(device->second) == *wanted) {
+        userId = device->second;
+    } else if (device != devices_.end()) {
+        userId = device->second;
+    }
+    if (userId == 0) {
+        users_.push_back("Player " + std::to_string(users_.size() + 1));
+        userId = static_cast<int>(users_.size());
+    }
+    if (!udid.empty()) devices_[udid] = userId;
+    const std::string token = issueToken(true, userId);
+    const Token& t = tokens_[token];
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><bootstrap>";
+    body += element("id", std::to_string(bootstraps_));
+    body += element("minimum_zaruzudiv_version_supported", "0");
+    body += element("polling_frequency_default", "30");
+    body += element("polling_frequency_in_chat", "3");
+    body += "<user>" + element("id", std::to_string(userId)) +
+            element("name", users_[static_cast<size_t>(userId - 1)]) + "</user>";
+    body += element("logged_in_user_has_set_name", "false");
+    body += element("logged_in_user_has_friends", "false");
+    body += element("logged_in_user_is_new_user", "false");
+    body += element("logged_in_user_has_chat_enabled", "true");
+    body += element("initialize_presence_service", "false");
+    body += element("pipe_http_over_presence_service", "false");
+    body += element("access_token", token);
+    body += element("access_token_secret", t.secret);
+    body += element("client_application_id", options_.seed.appId);
+    body += "</bootstrap></resources>";
+    Reply r = Reply::xml(std::move(body));
+    r.header("Set-Cookie", "_of_session=" + randomText(32) + "; path=/; secure; HttpOnly");
+    return r;
+}
+
+Reply Model::requestToken(const Request&) {
+    std::lock_guard<std::mutex> g(mutex_);
+    const std::string token = issueToken(false, 0);
+    return Reply::text(formReply({{"oauth_token", token},
+                                  {"oauth_token_secret", tokens_[token].secret},
+                                  {"oauth_callback_confirmed", "true"}}));
+}
+
+Reply Model::accessToken(const Request&, const oauth::Verdict& verdict) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = tokens_.find(verdict.token);
+    if (it == tokens_.end()) return Reply::oauthProblem("token_rejected");
+    const int userId = it->second.userId;
+    tokens_.erase(it);  // a request token is used once; a refreshed access token is replaced
+    const std::string token = issueToken(true, userId);
+    Token& t = tokens_[token];
+    t.sessionHandle = randomText(24);
+    Params pairs{
+        {"oauth_token", token}, {"oauth_token_secret", t.secret}, {"oauth_session_handle", t.sessionHandle}};
+    if (options_.accessTokenLifetime)
+        pairs.emplace_back("oauth_expires_in", std::to_string(options_.accessTokenLifetime->count()));
+    return Reply::text(formReply(pairs));
+}
+
+Reply Model::authorizePage(const Request& request) {
+    const std::string* token = request.param("oauth_token");
+    Reply r;
+    r.body =
+        "<html><body><p>Authorise request token " + xmlEscape(token ? *token : "") + "</p></body></html>";
+    return r.header("Content-Type", "text/html; charset=utf-8");
+}
+
+Reply Model::activities(const Request&) {
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources></resources>");
+}
+
+Reply Model::setLocation(const Request&) {
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources/>");
+}
+
+void Model::putFile(const std::string& face, const std::string& path, Reply reply) {
+    std::lock_guard<std::mutex> g(mutex_);
+    files_[face + "/" + path] = std::move(reply);
+}
+
+std::optional<Reply> Model::file(const std::string& face, const std::string& path) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = files_.find(face + "/" + path);
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+}
+
+int Model::addUser(const std::string& name) {
+    std::lock_guard<std::mutex> g(mutex_);
+    users_.push_back(name);
+    return static_cast<int>(users_.size());
+}
+
+bool Model::authorize(const std::string& requestToken, int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = tokens_.find(requestToken);
+    if (it == tokens_.end() || it->second.access || userId < 1 || userId > static_cast<int>(users_.size()))
+        return false;
+    it->second.authorised = true;
+    it->second.userId = userId;
+    return true;
+}
+
+std::optional<std::string> Model::userName(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (userId < 1 || userId > static_cast<int>(users_.size())) return std::nullopt;
+    return users_[static_cast<size_t>(userId - 1)];
+}
+
+std::string Model::lastAccessToken() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return lastAccessToken_;
+}
+
+int Model::bootstrapCount() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return bootstraps_;
+}
+
+}  // namespace testserver

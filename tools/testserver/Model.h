@@ -1,0 +1,120 @@
+#pragma once
+// The server's state behind one mutex: the application (consumer key and
+// secret), users, devices (udid → user), tokens (request and access, with
+// their secrets, authorisation, expiry and session handles), nonces seen, and
+// files served by the blob and media hosts. Ids are sequential; tokens and
+// secrets come from std::mt19937_64(randomSeed), so a fixed seed gives the
+// same replies.
+//
+// Model time (OAuth timestamps, token expiry) is the wall clock given in the
+// options, so a test's manual clock and the server agree.
+//
+// Threads: any; every public member takes the lock. Never held across I/O.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tools/testserver/Message.h"
+#include "tools/testserver/OAuthVerifier.h"
+
+namespace testserver {
+
+// A starting state, built in C++.
+struct Seed {
+    std::string consumerKey;
+    std::string consumerSecret;
+    std::string appId;
+    std::vector<std::string> users;  // names, given ids 1, 2, …
+};
+
+namespace seeds {
+Seed empty();  // no application: every signed request is refused as consumer_key_unknown
+Seed game();   // the game's application and keys, and the user "Tester"
+}  // namespace seeds
+
+// Who may call an endpoint.
+enum class AuthClass {
+    None,          // no OAuth at all (blob and media hosts, the authorisation page)
+    Consumer,      // signed with the consumer key; a token is optional
+    RequestToken,  // signed with a request token, or an access token with a session handle
+    Token,         // signed with a live access token
+};
+
+struct ModelOptions {
+    Seed seed;
+    uint64_t randomSeed = 1;
+    std::optional<std::chrono::seconds> accessTokenLifetime;  // none: unlimited
+    bool strictNonces = false;                                // refuse nonces that are not upper-case UUIDs
+    bool allowPlaintext = false;
+    std::function<int64_t()> wallClock;  // seconds since 1970; system time when empty
+};
+
+class Model {
+public:
+    explicit Model(ModelOptions options);
+
+    // The secrets the verifier needs (they take the lock themselves).
+    oauth::Secrets secrets();
+    // Checks the verdict against the endpoint's class: answers the
+    // oauth_problem to refuse with, or "" when the request may proceed.
+    // Records the nonce of an accepted request.
+    std::string authorise(AuthClass cls, const Request& request, const oauth::Verdict& verdict);
+
+    // Endpoints (the request passed authorise()).
+    Reply bootstrap(const Request& request, const oauth::Verdict& verdict);
+    Reply requestToken(const Request& request);
+    Reply accessToken(const Request& request, const oauth::Verdict& verdict);
+    Reply authorizePage(const Request& request);
+    Reply activities(const Request& request);
+    Reply setLocation(const Request& request);
+
+    // Files of the blob and media hosts: face + path (no leading '/').
+    void putFile(const std::string& face, const std::string& path, Reply reply);
+    std::optional<Reply> file(const std::string& face, const std::string& path);
+
+    // Mutators and queries for tests.
+    int addUser(const std::string& name);
+    // Marks a request token as authorised by a user (the browser step).
+    bool authorize(const std::string& requestToken, int userId);
+    void shiftClock(std::chrono::seconds by);
+    int64_t now();
+    std::optional<std::string> userName(int userId);
+    // The access token issued last (empty when none).
+    std::string lastAccessToken();
+    int bootstrapCount();
+
+private:
+    struct Token {
+        std::string secret;
+        bool access = false;
+        int userId = 0;
+        bool authorised = false;
+        std::optional<int64_t> expiresAt;
+        std::string sessionHandle;
+    };
+    std::string randomText(size_t length);  // alphanumerics
+    std::string issueToken(bool access, int userId);
+    int64_t nowLocked() const;
+
+    std::mutex mutex_;
+    ModelOptions options_;
+    std::mt19937_64 random_;
+    int64_t shift_ = 0;
+    std::vector<std::string> users_;      // id = index + 1
+    std::map<std::string, int> devices_;  // udid → user id
+    std::map<std::string, Token> tokens_;
+    std::map<std::tuple<std::string, std::string, std::string>, int64_t> nonces_;
+    std::map<std::string, Reply> files_;  // face + "/" + path
+    std::string lastAccessToken_;
+    int bootstraps_ = 0;
+};
+
+}  // namespace testserver

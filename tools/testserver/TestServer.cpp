@@ -1,0 +1,295 @@
+#include "tools/testserver/TestServer.h"
+
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+
+#include "tools/testserver/FormDecoding.h"
+#include "tools/testserver/HttpConn.h"
+
+namespace testserver {
+
+namespace {
+
+std::vector<std::string> faceHostNames() {
+    std::vector<std::string> names;
+    for (const char* face : kFaceNames) names.push_back(std::string(face) + ".zz.test");
+    return names;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// One endpoint of the T1 table: where it lives, who may call it, what answers.
+struct Endpoint {
+    const char* face;
+    const char* method;
+    const char* pattern;
+    AuthClass auth;
+    Reply (*handler)(Model&, const Request&, const oauth::Verdict&);
+};
+
+const Endpoint kEndpoints[] = {
+    {"api", "POST", "bootstrap.xml", AuthClass::Consumer,
+     [](Model& m, const Request& r, const oauth::Verdict& v) { return m.bootstrap(r, v); }},
+    {"api", "GET", "oauth/request_token", AuthClass::Consumer,
+     [](Model& m, const Request& r, const oauth::Verdict&) { return m.requestToken(r); }},
+    {"api", "GET", "oauth/access_token", AuthClass::RequestToken,
+     [](Model& m, const Request& r, const oauth::Verdict& v) { return m.accessToken(r, v); }},
+    {"api", "GET", "oauth/authorize", AuthClass::None,
+     [](Model& m, const Request& r, const oauth::Verdict&) { return m.authorizePage(r); }},
+    {"api", "GET", "users/@me/activities.xml", AuthClass::Token,
+     [](Model& m, const Request& r, const oauth::Verdict&) { return m.activities(r); }},
+    {"api", "POST", "users/@me/set_location.xml", AuthClass::Token,
+     [](Model& m, const Request& r, const oauth::Verdict&) { return m.setLocation(r); }},
+};
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("testserver: cannot write " + path);
+}
+
+}  // namespace
+
+// --- faces -----------------------------------------------------------------------
+
+int Face::port() const {
+    return listener_ ? listener_->port() : 0;
+}
+
+void Face::setCertProfile(CertProfile profile) {
+    profile_ = profile;
+}
+
+void Face::dropConnections() {
+    if (listener_) listener_->dropConnections();
+}
+
+// --- the server ----------------------------------------------------------------
+
+TestServer::TestServer(Options options)
+    : options_(std::move(options)),
+      pki_(faceHostNames()),
+      model_(ModelOptions{options_.seed, options_.randomSeed, options_.accessTokenLifetime,
+                          options_.strictNonces, options_.allowPlaintext, options_.wallClock}),
+      log_(options_.onEvent) {
+    https_.listener_ = std::make_unique<Listener>(
+        "https", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Https, "https"); });
+    if (options_.plainHttp)
+        http_.listener_ = std::make_unique<Listener>(
+            "http", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Http, "http"); });
+    // Accepting starts once both faces are in place, so connection threads
+    // see them complete.
+    https_.listener_->start();
+    if (http_.listener_) http_.listener_->start();
+}
+
+TestServer::~TestServer() {
+    stop();
+}
+
+void TestServer::stop() {
+    {
+        std::lock_guard<std::mutex> g(waitMutex_);
+        if (stopping_.exchange(true)) return;
+    }
+    waitChanged_.notify_all();
+    rules_.releaseAll();
+    if (https_.listener_) https_.listener_->stop();
+    if (http_.listener_) http_.listener_->stop();
+}
+
+int TestServer::plainPort() const {
+    return http_.port();
+}
+
+std::vector<std::string> TestServer::hostNames() const {
+    return faceHostNames();
+}
+
+std::string TestServer::baseUrl() const {
+    return url("api", "");
+}
+
+std::string TestServer::url(const std::string& face, const std::string& path) const {
+    return "https://" + face + ".zz.test:" + std::to_string(port()) + "/" + path;
+}
+
+bool TestServer::wait(std::chrono::milliseconds d) {
+    std::unique_lock<std::mutex> g(waitMutex_);
+    waitChanged_.wait_for(g, d, [this] { return stopping_.load(); });
+    return !stopping_;
+}
+
+std::string TestServer::faceOf(const std::string& hostHeader, Transport transport) const {
+    const std::string host = lower(hostHeader);
+    const std::string suffix = ":" + std::to_string(transport == Transport::Https ? port() : plainPort());
+    if (host == "127.0.0.1" + suffix || host == "localhost" + suffix) return "api";
+    for (const char* face : kFaceNames)
+        if (host == std::string(face) + ".zz.test" + suffix)
+            return std::string(face) == "oauth" ? "api" : face;
+    return "";
+}
+
+void TestServer::serve(Stream& stream, int number, ConnectionFault fault, Transport transport,
+                       const std::string& listener) {
+    log_.addConnection(ConnectionEntry{number, listener, fault, transport == Transport::Https, "", "open"});
+    auto ended = [&](std::string outcome) { log_.updateConnection(listener, number, std::move(outcome)); };
+    char hello[4096];
+    switch (fault) {
+        case ConnectionFault::Close:
+            stream.close(false);
+            return ended("closed after accept");
+        case ConnectionFault::Reset:
+            stream.close(true);
+            return ended("reset after accept");
+        case ConnectionFault::Silence:
+            stream.drain();
+            return ended("silent until the peer left");
+        case ConnectionFault::Plaintext:
+            stream.write("This listener does not speak TLS today.\r\n");
+            stream.close(false);
+            return ended("sent plaintext");
+        case ConnectionFault::StallAfterClientHello:
+            stream.read(hello, sizeof hello);
+            stream.drain();
+            return ended("stalled after ClientHello");
+        case ConnectionFault::AlertThenClose: {
+            stream.read(hello, sizeof hello);
+            // A TLS alert record: fatal (2), handshake_failure (40).
+            static const char kAlert[] = {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x28};
+            stream.write(std::string_view(kAlert, sizeof kAlert));
+            stream.close(false);
+            return ended("alert sent");
+        }
+        default:
+            break;
+    }
+    if (transport == Transport::Https) {
+        SSL_CTX* ctx =
+            fault == ConnectionFault::LegacyTls ? pki_.legacyContext() : pki_.context(https_.certProfile());
+        std::string error;
+        if (!stream.acceptTls(ctx, &error)) return ended("handshake failed: " + error);
+        log_.updateConnection(listener, number, "open", stream.sni());
+    }
+    HttpConn conn(stream);
+    for (;;) {
+        std::string error;
+        std::optional<Request> request = conn.next(&error);
+        if (!request) return ended(error.empty() ? "closed by the peer" : error);
+        request->connection = number;
+        request->transport = transport;
+        request->sni = stream.sni();
+        if (!handle(conn, stream, std::move(*request))) return ended("closed by the server");
+    }
+}
+
+bool TestServer::handle(HttpConn& conn, Stream& stream, Request request) {
+    const size_t query = request.target.find('?');
+    const std::string rawPath = request.target.substr(0, query);
+    request.path = percentDecode(rawPath);
+    if (query != std::string::npos)
+        request.params = parseQuery(std::string_view(request.target).substr(query + 1));
+    if (const std::string* host = request.header("Host")) request.host = *host;
+    if (const std::string* type = request.header("Content-Type")) {
+        if (strncasecmp(type->c_str(), "application/x-www-form-urlencoded", 33) == 0) {
+            Params body = parseQuery(request.body);
+            request.params.insert(request.params.end(), body.begin(), body.end());
+        } else if (auto boundary = multipartBoundary(*type)) {
+            if (auto parts = parseMultipart(request.body, *boundary)) request.parts = std::move(*parts);
+        }
+    }
+    LogEntry entry;
+    entry.face = faceOf(request.host, request.transport);
+    const std::string scheme = request.transport == Transport::Https ? "https://" : "http://";
+    entry.oauth = oauth::verify(request, scheme + request.host + rawPath, model_.secrets());
+    Answer a = answer(request, entry.face, entry.oauth);
+    entry.request = std::move(request);
+    entry.authProblem = a.authProblem;
+    entry.rule = a.rule;
+    entry.unexpected = a.unexpected;
+    entry.status = a.reply.statusCode;
+    const bool head = entry.request.method == "HEAD";
+    const int sequence = log_.add(std::move(entry));
+
+    if (a.gate && !a.gate->wait(stopping_)) {
+        log_.complete(sequence, a.reply.statusCode, 0, "abandoned");
+        stream.close(false);
+        return false;
+    }
+    size_t sent = 0;
+    std::string outcome = conn.deliver(
+        a.reply, a.delivery, head, [this](std::chrono::milliseconds d) { return wait(d); }, &sent);
+    log_.complete(sequence, a.reply.statusCode, sent, outcome);
+    return outcome == "sent" && !a.delivery.closeAfter && conn.keepAlive();
+}
+
+TestServer::Answer TestServer::answer(const Request& request, const std::string& face,
+                                      const oauth::Verdict& verdict) {
+    Answer a;
+    if (face.empty()) {
+        a.reply = Reply::text("This server does not serve " + request.host + ".\n", 421);
+        return a;
+    }
+    std::string path = request.path;
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    const std::string method = effectiveMethod(request);
+    std::optional<Reply> reply;
+    std::vector<Decor> decorations;
+    bool known = false;
+    for (const Endpoint& e : kEndpoints) {
+        if (face != e.face || method != e.method || !pathMatches(e.pattern, path)) continue;
+        known = true;
+        a.authProblem = model_.authorise(e.auth, request, verdict);
+        reply =
+            a.authProblem.empty() ? e.handler(model_, request, verdict) : Reply::oauthProblem(a.authProblem);
+        break;
+    }
+    if (!known && (face == "blob" || face == "media") && (method == "GET" || method == "HEAD")) {
+        known = true;
+        reply = model_.file(face, path);
+        if (!reply) reply = Reply::status(404);
+    }
+    if (auto decision = rules_.decide(request, face)) {
+        a.rule = decision->rule;
+        a.delivery = decision->delivery;
+        a.gate = decision->gate;
+        decorations = decision->decorations;
+        if (decision->reply) reply = decision->reply;
+        known = true;
+    }
+    if (!reply) {
+        a.unexpected = !known;
+        reply = Reply::text("No endpoint and no rule for " + method + " /" + path + "\n", 404);
+    }
+    a.reply = std::move(*reply);
+    for (const Decor& d : decorations) d.apply(a.reply);
+    return a;
+}
+
+void TestServer::writeSettingsFile(const std::string& dir) const {
+    writeFile(
+        dir + "/zaruzudiv_internal_settings.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <environment-release>\n    <server-url>" +
+            xmlEscape(baseUrl()) + "</server-url>\n  </environment-release>\n</config>\n");
+}
+
+void TestServer::writeCaPem(const std::string& dir) const {
+    writeFile(dir + "/ca.pem", caPem());
+}
+
+void TestServer::writePorts(const std::string& dir) const {
+    std::string names;
+    for (const std::string& n : hostNames()) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    writeFile(dir + "/ports.json", "{\"https\": " + std::to_string(port()) +
+                                       ", \"http\": " + std::to_string(plainPort()) + ", \"hosts\": [" +
+                                       names + "], \"address\": \"127.0.0.1\"}\n");
+}
+
+}  // namespace testserver

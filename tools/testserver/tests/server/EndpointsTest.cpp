@@ -1,0 +1,289 @@
+// The bootstrap and OAuth endpoints through the fixture, over HTTPS with
+// the client's URL loading: auth classes, the token flow none → request →
+// access → refreshed, refusals the client's token interrogation reads
+// (unsigned, reused nonce, skewed timestamp, expired token, unauthorised
+// request token), the session cookie kept by the client's store and sent
+// back, and the log's view of each request.
+#include <gtest/gtest.h>
+
+#include "platform/net/CookieStore.h"
+#include "tools/testserver/FormDecoding.h"
+#include "tools/testserver/testing/Fixture.h"
+#include "tools/testserver/tests/server/ClientSide.h"
+
+namespace testserver {
+namespace {
+
+using namespace std::chrono_literals;
+using selftest::Credentials;
+using selftest::load;
+using selftest::signedRequest;
+
+std::string between(const std::string& text, const std::string& open, const std::string& close) {
+    size_t a = text.find(open);
+    if (a == std::string::npos) return {};
+    a += open.size();
+    return text.substr(a, text.find(close, a) - a);
+}
+
+std::string formValue(const std::string& body, const std::string& name) {
+    for (const auto& [k, v] : parseQuery(body))
+        if (k == name) return v;
+    return {};
+}
+
+class TestServerEndpoints : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        wiring_ = std::make_unique<selftest::Wiring>(srv());
+        net::CookieStore::shared().removeAll();
+    }
+    void TearDown() override {
+        wiring_.reset();
+        Fixture::TearDown();
+    }
+    int64_t now() { return srv().model().now(); }
+    std::string api(const std::string& path) { return srv().url("api", path); }
+
+    // Bootstraps a device and answers the credentials with its access token.
+    Credentials bootstrap(const std::string& udid) {
+        selftest::Outcome o = load(signedRequest("POST", api("bootstrap.xml"),
+                                                 {{"udid", udid}, {"[user_stats]total_game_sessions", "3"}},
+                                                 Credentials{}, now()));
+        EXPECT_EQ(o.status, 200) << o.body;
+        Credentials c;
+        c.token = between(o.body, "<access_token>", "</access_token>");
+        c.tokenSecret = between(o.body, "<access_token_secret>", "</access_token_secret>");
+        EXPECT_EQ(c.tokenSecret.size(), 40u);
+        return c;
+    }
+
+    std::unique_ptr<selftest::Wiring> wiring_;
+};
+
+TEST_F(TestServerEndpoints, BootstrapIssuesAnAccessTokenThatSignsLaterRequests) {
+    Credentials c = bootstrap("DEVICE-1");
+    LogEntry boot = srv().log().only(post("bootstrap.xml"));
+    EXPECT_TRUE(boot.oauth.ok) << boot.oauth.explain();
+    EXPECT_EQ(*boot.param("[user_stats]total_game_sessions"), "3");
+    EXPECT_EQ(boot.request.sni, "api.zz.test");
+
+    selftest::Outcome o =
+        load(signedRequest("GET", api("users/@me/activities.xml"), {{"last_seen_x_id", "0"}}, c, now()));
+    EXPECT_EQ(o.status, 200);
+    EXPECT_NE(o.body.find("<resources>"), std::string::npos);
+    o = load(signedRequest("POST", api("users/@me/set_location.xml"),
+                           {{"lat", "1.500000"}, {"lng", "-2.000000"}}, c, now()));
+    EXPECT_EQ(o.status, 200);
+    EXPECT_EQ(*srv().log().only(post("users/@me/set_location.xml")).param("lng"), "-2.000000");
+
+    // The same device gets the same user again; another device a new one.
+    Credentials again = bootstrap("DEVICE-1");
+    EXPECT_NE(again.token, c.token);
+    const auto boots = srv().log().all(post("bootstrap.xml"));
+    ASSERT_EQ(boots.size(), 2u);
+    bootstrap("DEVICE-2");
+}
+
+TEST_F(TestServerEndpoints, TheSessionCookieIsKeptByTheClientAndSentBack) {
+    Credentials c = bootstrap("DEVICE-C");
+    auto cookies = net::CookieStore::shared().cookiesForUrl(api("users/@me/activities.xml"));
+    ASSERT_EQ(cookies.size(), 1u);
+    EXPECT_EQ(cookies[0].name, "_of_session");
+    EXPECT_TRUE(cookies[0].secure);
+    EXPECT_TRUE(cookies[0].httpOnly);
+    // Not for another host, not over plain http.
+    EXPECT_TRUE(net::CookieStore::shared().cookiesForUrl(srv().url("blob", "x")).empty());
+    EXPECT_TRUE(net::CookieStore::shared().cookiesForUrl("http://api.zz.test:1/").empty());
+
+    load(signedRequest("GET", api("users/@me/activities.xml"), {}, c, now()));
+    const LogEntry withCookie = srv().log().only(get("users/@me/activities.xml"));
+    const std::string* sent = withCookie.request.header("Cookie");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(*sent, "_of_session=" + cookies[0].value);
+
+    // Deleted (as at logout), it is no longer sent.
+    net::CookieStore::shared().deleteCookies("_of_session");
+    load(signedRequest("GET", api("users/@me/activities.xml"), {}, c, now()));
+    const LogEntry withoutCookie = srv().log().all(get("users/@me/activities.xml")).back();
+    EXPECT_EQ(withoutCookie.request.header("Cookie"), nullptr);
+}
+
+TEST_F(TestServerEndpoints, RefusalsNameTheirProblem) {
+    srv().expectAuthFailures();
+    Credentials c = bootstrap("DEVICE-R");
+    const std::string path = "users/@me/activities.xml";
+    struct Case {
+        const char* what;
+        net::UrlRequest request;
+        const char* problem;
+    };
+    Credentials wrongSecret = c;
+    wrongSecret.tokenSecret = "x";
+    Credentials unknownKey;
+    unknownKey.consumerKey = "nobody";
+    net::UrlRequest unsigned_;
+    unsigned_.url = api(path);
+    const std::string nonce = selftest::freshNonce();
+    Case cases[] = {
+        {"unsigned", unsigned_, "parameter_absent"},
+        {"a wrong token secret", signedRequest("GET", api(path), {}, wrongSecret, now()),
+         "signature_invalid"},
+        {"an unknown consumer", signedRequest("GET", api(path), {}, unknownKey, now()),
+         "consumer_key_unknown"},
+        {"no token where one is needed", signedRequest("GET", api(path), {}, Credentials{}, now()),
+         "token_rejected"},
+        {"a timestamp 700 s early", signedRequest("GET", api(path), {}, c, now() - 700), "timestamp_refused"},
+        {"first use of a nonce", signedRequest("GET", api(path), {}, c, now(), nonce), ""},
+        {"the nonce again", signedRequest("GET", api(path), {}, c, now(), nonce), "nonce_used"},
+    };
+    for (Case& k : cases) {
+        selftest::Outcome o = load(k.request);
+        if (*k.problem) {
+            EXPECT_EQ(o.status, 401) << k.what;
+            EXPECT_EQ(o.body, std::string("oauth_problem=") + k.problem) << k.what;
+        } else {
+            EXPECT_EQ(o.status, 200) << k.what;
+        }
+    }
+    // The log holds the verdicts with both base strings for a failure.
+    const auto entries = srv().log().all(get(path));
+    ASSERT_EQ(entries.size(), std::size(cases));
+    EXPECT_EQ(entries[1].authProblem, "signature_invalid");
+    EXPECT_NE(entries[1].oauth.explain().find("base string: GET&https%3A%2F%2Fapi.zz.test%3A"),
+              std::string::npos);
+}
+
+TEST_F(TestServerEndpoints, ThreeLeggedTokenFlowWithExpiryAndRefresh) {
+    srv().expectAuthFailures();
+    srv().model().shiftClock(0s);
+    // Request token, consumer-signed.
+    selftest::Outcome o = load(signedRequest("GET", api("oauth/request_token"), {}, Credentials{}, now()));
+    ASSERT_EQ(o.status, 200) << o.body;
+    Credentials request;
+    request.token = formValue(o.body, "oauth_token");
+    request.tokenSecret = formValue(o.body, "oauth_token_secret");
+    ASSERT_FALSE(request.token.empty());
+
+    // Not authorised yet: refused.
+    o = load(signedRequest("GET", api("oauth/access_token"), {}, request, now()));
+    EXPECT_EQ(o.body, "oauth_problem=token_rejected");
+
+    // The browser step, then the access token with a session handle.
+    EXPECT_EQ(
+        load(signedRequest("GET", api("oauth/authorize"), {{"oauth_token", request.token}}, request, now()))
+            .status,
+        200);
+    ASSERT_TRUE(srv().model().authorize(request.token, 1));
+    o = load(signedRequest("GET", api("oauth/access_token"), {}, request, now()));
+    ASSERT_EQ(o.status, 200) << o.body;
+    Credentials access;
+    access.token = formValue(o.body, "oauth_token");
+    access.tokenSecret = formValue(o.body, "oauth_token_secret");
+    const std::string handle = formValue(o.body, "oauth_session_handle");
+    EXPECT_FALSE(handle.empty());
+    // The request token is used up.
+    EXPECT_EQ(load(signedRequest("GET", api("oauth/access_token"), {}, request, now())).body,
+              "oauth_problem=token_rejected");
+    EXPECT_EQ(load(signedRequest("GET", api("users/@me/activities.xml"), {}, access, now())).status, 200);
+
+    // The refresh with the session handle replaces the access token.
+    o = load(
+        signedRequest("GET", api("oauth/access_token"), {{"oauth_session_handle", handle}}, access, now()));
+    ASSERT_EQ(o.status, 200) << o.body;
+    EXPECT_NE(formValue(o.body, "oauth_token"), access.token);
+    EXPECT_EQ(load(signedRequest("GET", api("users/@me/activities.xml"), {}, access, now())).body,
+              "oauth_problem=token_rejected");
+}
+
+class TestServerExpiringTokens : public TestServerEndpoints {
+protected:
+    Options options() override {
+        Options o;
+        o.accessTokenLifetime = 60s;
+        return o;
+    }
+};
+
+TEST_F(TestServerExpiringTokens, AnAccessTokenExpiresWithModelTime) {
+    srv().expectAuthFailures();
+    Credentials c = bootstrap("DEVICE-E");
+    EXPECT_EQ(load(signedRequest("GET", api("users/@me/activities.xml"), {}, c, now())).status, 200);
+    srv().model().shiftClock(61s);
+    EXPECT_EQ(load(signedRequest("GET", api("users/@me/activities.xml"), {}, c, now())).body,
+              "oauth_problem=token_expired");
+}
+
+TEST_F(TestServerEndpoints, MultipartPostWithABlobVerifiesServerSide) {
+    Credentials c = bootstrap("DEVICE-M");
+    const std::string blob(1000, '\x01');
+    const std::string key = oauth::signingKey(selftest::Credentials{}.consumerSecret, c.tokenSecret);
+    Params text{{"key", "slot 1"},
+                {"oauth_consumer_key", c.consumerKey},
+                {"oauth_token", c.token},
+                {"oauth_signature_method", "HMAC-SHA1"},
+                {"oauth_timestamp", std::to_string(now())},
+                {"oauth_nonce", selftest::freshNonce()},
+                {"oauth_version", "1.0"},
+                {"blob_signature", oauth::hmacSha1Base64(key, "1000")}};
+    const std::string url = api("users/@me/set_location.xml");
+    text.emplace_back("oauth_signature", oauth::hmacSha1Base64(key, oauth::baseString("POST", url, text)));
+    std::string body;
+    for (const auto& [name, value] : text)
+        body += "--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+                value + "\r\n";
+    body +=
+        "--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"blob\"; filename=\"blob.blob\"\r\n"
+        "Content-Type: blob\r\nContent-Transfer-Encoding: binary\r\n\r\n" +
+        blob + "\r\n--sadf8as9fha3fpaef8ah--";
+    net::UrlRequest r;
+    r.method = "POST";
+    r.url = url;
+    r.body = body;
+    r.setValue("multipart/form-data; boundary=sadf8as9fha3fpaef8ah", "Content-Type");
+    EXPECT_EQ(load(r).status, 200);
+    LogEntry e = srv().log().only(post("users/@me/set_location.xml"));
+    EXPECT_TRUE(e.oauth.ok) << e.oauth.explain();
+    ASSERT_NE(e.part("blob"), nullptr);
+    EXPECT_EQ(e.part("blob")->bytes, blob);
+    EXPECT_EQ(*e.param("key"), "slot 1");
+}
+
+TEST_F(TestServerEndpoints, DecorationsChangeTheEndpointsReply) {
+    Credentials c = bootstrap("DEVICE-D");
+    srv()
+        .on(get("users/@me/activities.xml"))
+        .times(1)
+        .decorate(Decor::serverNotification({.text = "Hi <you>", .detail = "d"}))
+        .decorate(Decor::setCookie("test_cookie", "1", "; secure"))
+        .decorate(Decor::charset("iso-8859-1"));
+    selftest::Outcome o = load(signedRequest("GET", api("users/@me/activities.xml"), {}, c, now()));
+    EXPECT_EQ(o.status, 200);
+    EXPECT_NE(o.body.find("<resources><server_notification><text>Hi &lt;you&gt;</text><detail>d</detail>"
+                          "</server_notification></resources>"),
+              std::string::npos)
+        << o.body;
+    EXPECT_NO_THROW(Reply::xml(o.body));
+    EXPECT_EQ(*o.response.valueForHTTPHeaderField("Content-Type"), "application/xml; charset=iso-8859-1");
+    bool stored = false;
+    for (const net::Cookie& k : net::CookieStore::shared().cookiesForUrl(api("x")))
+        stored |= k.name == "test_cookie" && k.value == "1";
+    EXPECT_TRUE(stored);
+    // Once only: the next reply is the endpoint's own.
+    o = load(signedRequest("GET", api("users/@me/activities.xml"), {}, c, now()));
+    EXPECT_EQ(o.body.find("server_notification"), std::string::npos);
+}
+
+TEST_F(TestServerEndpoints, PutIsEmulatedAsPostWithAMethodParameter) {
+    srv().on(put("users/1.xml")).reply(Reply::status(204));
+    net::UrlRequest r;
+    r.method = "POST";
+    r.url = api("users/1.xml?_method=put");
+    selftest::Outcome o = load(r);
+    EXPECT_EQ(o.status, 204);
+    EXPECT_EQ(srv().log().only(put("users/1.xml")).request.method, "POST");
+}
+
+}  // namespace
+}  // namespace testserver
