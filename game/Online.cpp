@@ -1,6 +1,6 @@
 #include "game/Online.h"
 
-#include <cstdlib>
+#include "online/kernel/OFSettings.h"
 
 namespace game {
 
@@ -17,16 +17,10 @@ public:
 
 Online* gStandIn = nullptr;
 
-std::string setting(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
-
 }  // namespace
 
 ProductCredentials productCredentials() {
-    return {setting("VARNOTREK_PRODUCT_KEY", "Qm4Lw8Zt2Hc7Rk5Vn3Xb1"),
-            setting("VARNOTREK_PRODUCT_SECRET", "Pd6Sx2Gf9Jq4Wy8Nc3Bv7Kh1Mz5Tr0Le6Ua2Io9Yg"), "Veltrano"};
+    return {OFSettings::productKey(), OFSettings::productSecret(), "Veltrano"};
 }
 
 Online& online() {

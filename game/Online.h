@@ -5,9 +5,10 @@
 // game/testing/RecordingOnline.h to see what the game asked for.
 //
 // The product key and secret identify the game to the online service. They
-// come from one place, productCredentials(): the settings values
-// VARNOTREK_PRODUCT_KEY and VARNOTREK_PRODUCT_SECRET (environment) when set,
-// else the game's built-in values. They are never logged.
+// come from one place, the kernel settings' "product-key" and
+// "product-secret" (OFSettings: the built-in values, replaced by
+// VARNOTREK_PRODUCT_KEY and VARNOTREK_PRODUCT_SECRET or the settings file).
+// They are never logged.
 //
 // Ownership: setOnline() does not take the stand-in; the caller keeps it
 // alive until it restores the default (null). Main thread.

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
          {"SHA-1 of 1 MB, portable", "BM_SHA1_Portable", "BM_SHA1_OpenSsl"},
          {"HMAC-SHA1 of 1 MB", "BM_HMAC_Ours", "BM_HMAC_OpenSsl"},
          {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl"},
+         {"one signed GET (13 parameters)", "BM_RequestSignature_Ours", "BM_RequestSignature_OpenSsl"},
          {"1,000 attributes", "BM_XmlAttributes_Ours/1000", "BM_XmlAttributes_Set/1000"},
          {"10,000 attributes", "BM_XmlAttributes_Ours/10000", "BM_XmlAttributes_Set/10000"},
          {"8,000 children by name", "BM_XmlChildrenByName_Ours/8000", "BM_XmlChildrenByName_Scan/8000"},

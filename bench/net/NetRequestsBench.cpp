@@ -2,10 +2,9 @@
 // kept-alive TLS connection: net::UrlConnection on the main run loop beside
 // libcurl's multi loop sending the same requests with the same trust and
 // host map. Each iteration sends 100 GETs one after another; every GET is
-// signed beforehand with a fresh nonce (signing is excluded from both
-// sides) and verified by the server.
+// signed beforehand by the online kernel with a fresh nonce (signing is
+// excluded from both sides) and verified by the server.
 #include <curl/curl.h>
-#include <openssl/rand.h>
 
 #include <cstdio>
 #include <memory>
@@ -13,9 +12,9 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "online/kernel/OAuthAPIRequestLoader.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
-#include "tools/testserver/OAuthVerifier.h"
 #include "tools/testserver/TestServer.h"
 
 namespace {
@@ -23,32 +22,34 @@ namespace {
 constexpr int kRequestsPerIteration = 100;
 
 // One server for the whole run, with a device bootstrapped for its token.
+// Requests are signed by the online kernel (OAuthConnection, the same code
+// the client sends with) before the timed part.
 struct Bench {
     testserver::TestServer server;
-    std::string token, tokenSecret, caFile;
+    core::Ref<OAuthCredentialConcreteStore> credentials = OAuthCredentialConcreteStore::storeWithCredentials(
+        {{kOAuthCredentialConsumerKey, testserver::seeds::game().consumerKey},
+         {kOAuthCredentialConsumerSecret, testserver::seeds::game().consumerSecret}});
+    std::string caFile;
 
     Bench() {
         core::RunLoop::initMain();
         net::UrlConnection::addTrustedCertificate(server.caPem());
         for (const std::string& name : server.hostNames())
             net::UrlConnection::mapHost(name, server.port(), "127.0.0.1");
-        const std::string bootstrapUrl = signedUrl("POST", "bootstrap.xml", {{"udid", "BENCH"}});
-        // The bootstrap is a POST: send its parameters as the body.
-        net::UrlRequest r;
-        r.method = "POST";
-        r.url = server.url("api", "bootstrap.xml");
-        r.body = bootstrapUrl.substr(bootstrapUrl.find('?') + 1);
-        r.setValue("application/x-www-form-urlencoded", "Content-Type");
+        OAuthURLRequest boot(server.url("api", "bootstrap.xml"),
+                             {OAuthURLRequestParameter::text("udid", "BENCH")});
+        boot.setHTTPMethod("POST");
         std::string body;
         bool done = false;
         net::UrlConnection::sendAsynchronousRequest(
-            r, [&](const net::UrlResponse*, std::string b, const core::Error*) {
+            *OAuthConnection::configuredRequest(boot, *credentials, nullptr),
+            [&](const net::UrlResponse*, std::string b, const core::Error*) {
                 body = std::move(b);
                 done = true;
             });
         core::RunLoop::main()->runUntil([&] { return done; }, 10);
-        token = between(body, "<access_token>", "</access_token>");
-        tokenSecret = between(body, "<access_token_secret>", "</access_token_secret>");
+        credentials->setAccessToken(between(body, "<access_token>", "</access_token>"));
+        credentials->setAccessTokenSecret(between(body, "<access_token_secret>", "</access_token_secret>"));
         caFile = "/tmp/bench_net_ca_" + std::to_string(getpid()) + ".pem";
         if (FILE* f = std::fopen(caFile.c_str(), "w")) {
             std::fputs(server.caPem().c_str(), f);
@@ -64,38 +65,13 @@ struct Bench {
         return s.substr(i, s.find(b, i) - i);
     }
 
-    static std::string nonce() {
-        unsigned char b[16];
-        RAND_bytes(b, sizeof b);
-        char t[33];
-        for (int i = 0; i < 16; ++i) std::snprintf(t + 2 * i, 3, "%02X", b[i]);
-        return t;
-    }
-
-    // The URL with every parameter and the signature in its query.
-    std::string signedUrl(const std::string& method, const std::string& path, testserver::Params params) {
-        using namespace testserver;
-        const std::string url = server.url("api", path);
-        params.emplace_back("oauth_consumer_key", seeds::game().consumerKey);
-        if (!token.empty()) params.emplace_back("oauth_token", token);
-        params.emplace_back("oauth_signature_method", "HMAC-SHA1");
-        params.emplace_back("oauth_timestamp", std::to_string(server.model().now()));
-        params.emplace_back("oauth_nonce", nonce());
-        params.emplace_back("oauth_version", "1.0");
-        const std::string key = oauth::signingKey(seeds::game().consumerSecret, tokenSecret);
-        params.emplace_back("oauth_signature",
-                            oauth::hmacSha1Base64(key, oauth::baseString(method, url, params)));
-        std::string query;
-        for (const auto& [n, v] : params)
-            query += (query.empty() ? "" : "&") + oauth::escape(n) + "=" + oauth::escape(v);
-        return url + "?" + query;
-    }
-
+    // Each with a fresh nonce, signed by the kernel.
     std::vector<std::string> signedGets() {
         std::vector<std::string> urls;
+        OAuthURLRequest request(server.url("api", "users/@me/activities.xml"),
+                                {OAuthURLRequestParameter::text("last_seen_chat_message_id", "0")});
         for (int i = 0; i < kRequestsPerIteration; ++i)
-            urls.push_back(
-                signedUrl("GET", "users/@me/activities.xml", {{"last_seen_chat_message_id", "0"}}));
+            urls.push_back(OAuthConnection::configuredRequest(request, *credentials, nullptr)->url);
         return urls;
     }
 };

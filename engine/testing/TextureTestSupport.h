@@ -13,35 +13,47 @@
 
 namespace texturetest {
 
+// Binds `gl` (current on this thread) and sets it up to draw textures' texels
+// as they are: cleared, 2-D projection, no blending, replace.
+inline void setUpTexelDrawing(const gl::testing::OffscreenContext& gl) {
+    gl.bind();
+    gl.loadOrtho2D();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);  // texels as they are
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1, 1, 1, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+}
+
+// Draws the texture's content at (0, 0) of the current context, one texel
+// per pixel, nearest filtering.
+inline void drawContentAtOrigin(CCTexture2D* t) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    t->setAliasTexParameters();
+    t->drawInRect(gfx::makeRect(0, 0, t->contentSize().width, t->contentSize().height));
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The texel of content pixel (x, y), counted from the top, as drawn by
+// drawContentAtOrigin into `gl`; 0xRRGGBBAA.
+inline uint32_t drawnTexel(const gl::testing::OffscreenContext& gl, CCTexture2D* t, int x, int y) {
+    return gl.pixel(x, int(t->contentSize().height) - 1 - y);
+}
+
 class GLTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(gl::testing::OffscreenContext::version().rfind("OpenGL ES-CM 1.1", 0), 0u)
             << gl::testing::OffscreenContext::version();
-        gl_.bind();
-        gl_.loadOrtho2D();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_BLEND);  // texels as they are
-        glEnable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glColor4f(1, 1, 1, 1);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        setUpTexelDrawing(gl_);
     }
 
-    // Draws the texture's content at (0, 0), one texel per pixel, nearest filtering.
-    void drawContent(CCTexture2D* t) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        t->setAliasTexParameters();
-        t->drawInRect(gfx::makeRect(0, 0, t->contentSize().width, t->contentSize().height));
-        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    }
-    // The drawn texel of content pixel (x, y) counted from the top, 0xRRGGBBAA.
-    uint32_t texel(CCTexture2D* t, int x, int y) {
-        return gl_.pixel(x, int(t->contentSize().height) - 1 - y);
-    }
+    void drawContent(CCTexture2D* t) { drawContentAtOrigin(t); }
+    uint32_t texel(CCTexture2D* t, int x, int y) { return drawnTexel(gl_, t, x, y); }
 
     gl::testing::OffscreenContext gl_;
 };

@@ -10,6 +10,7 @@
 #include "engine/director/CCConfiguration.h"
 #include "engine/support/PVRTC.h"
 #include "engine/textures/CCPVRTexture.h"
+#include "engine/textures/TexturePixels.h"
 #include "engine/ttfont/FontManager.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
 #include "platform/core/Exception.h"
@@ -171,59 +172,25 @@ bool CCTexture2D::initPremultipliedATextureWithImage(const gfx::Image* image, ui
     else if (!hasAlpha && image->bitsPerComponent() < 8)
         format = CCTexture2DPixelFormat::RGB565;
 
-    gfx::AlphaInfo alpha = gfx::AlphaInfo::NoneSkipLast;
-    std::vector<uint8_t> pixels;
-    core::Ref<gfx::BitmapContext> ctx;
+    // The alpha kind a bitmap context of the format would get: premultiplied
+    // for the formats that keep alpha when the image has it.
+    bool premultiplied = false;
     switch (format) {
         case CCTexture2DPixelFormat::RGBA8888:
         case CCTexture2DPixelFormat::RGBA4444:
         case CCTexture2DPixelFormat::RGB5A1:
-            alpha = hasAlpha ? gfx::AlphaInfo::PremultipliedLast : gfx::AlphaInfo::NoneSkipLast;
-            [[fallthrough]];
-        case CCTexture2DPixelFormat::RGB565:
-            pixels.resize(size_t(W) * H * 4);
-            ctx = gfx::BitmapContext::create(pixels.data(), int(W), int(H), 8, int(W * 4),
-                                             gfx::ColorSpace::RGB, alpha);
+            premultiplied = hasAlpha;
             break;
+        case CCTexture2DPixelFormat::RGB565:
         case CCTexture2DPixelFormat::A8:
-            alpha = gfx::AlphaInfo::Only;
-            pixels.resize(size_t(W) * H);
-            ctx = gfx::BitmapContext::create(pixels.data(), int(W), int(H), 8, int(W), gfx::ColorSpace::None,
-                                             alpha);
             break;
         default:
             CORE_ASSERT(false, "Invalid pixel format");
     }
-    if (!ctx) return false;
-    ctx->clearRect(gfx::makeRect(0, 0, float(W), float(H)));
-    ctx->translateCTM(0, float(H) - float(image->height()));
-    ctx->drawImage(gfx::makeRect(0, 0, float(image->width()), float(image->height())), image);
-
-    // The 16-bit formats are repacked from the drawn R, G, B, A bytes.
-    std::vector<uint16_t> packed;
-    auto repack = [&](auto pack) {
-        packed.resize(size_t(W) * H);
-        for (size_t i = 0; i < packed.size(); ++i) {
-            const uint8_t* p = &pixels[i * 4];
-            packed[i] = pack(p[0], p[1], p[2], p[3]);
-        }
-    };
-    if (format == CCTexture2DPixelFormat::RGB565)
-        repack([](unsigned r, unsigned g, unsigned b, unsigned) {
-            return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-        });
-    else if (format == CCTexture2DPixelFormat::RGBA4444)
-        repack([](unsigned r, unsigned g, unsigned b, unsigned a) {
-            return uint16_t((r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4));
-        });
-    else if (format == CCTexture2DPixelFormat::RGB5A1)
-        repack([](unsigned r, unsigned g, unsigned b, unsigned a) {
-            return uint16_t((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >> 7));
-        });
-    const void* data = packed.empty() ? static_cast<const void*>(pixels.data()) : packed.data();
-    initWithData(data, format, W, H, gfx::Size{float(image->width()), float(image->height())});
-    hasPremultipliedAlpha_ =
-        alpha == gfx::AlphaInfo::PremultipliedLast || alpha == gfx::AlphaInfo::PremultipliedFirst;
+    // Drawn, padded and packed in one pass (TexturePixels.h).
+    const TexturePixels pixels = TexturePixels::fromImage(*image, format, W, H, premultiplied);
+    initWithData(pixels.data(), format, W, H, gfx::Size{float(image->width()), float(image->height())});
+    hasPremultipliedAlpha_ = premultiplied;
     return true;
 }
 

@@ -1,13 +1,19 @@
 #include "engine/textures/CCTextureCache.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/support/CCFileUtils.h"
@@ -27,17 +33,29 @@ constexpr const char* kNilPath = "TextureCache: fileimage MUST not be nill";
 core::SharedInstance<CCTextureCache> gShared;
 std::atomic<bool> gFailContexts{false};
 
-// What every cache's loader threads share: the count of running loaders,
-// the process's exit, and the context whose share group loader contexts
-// join. Made on first use and never destroyed: loader threads may still use
-// it while the process exits.
+// A queued request: loads on the loader thread that runs it and returns the
+// call-back to deliver on the main thread (empty when there is none).
+using LoadRequest = std::function<core::RunLoop::Task()>;
+
+// What every cache's loader threads share: the queue of requests, the
+// threads working on it, the count of requests not yet finished, the
+// process's exit, and the context whose share group loader contexts join.
+// Made on first use and never destroyed: loader threads may still use it
+// while the process exits.
 struct Loaders {
     std::mutex mutex;
-    std::condition_variable idle;  // notified when `running` drops to 0
-    int running = 0;
-    bool exiting = false;  // set at exit: requests not yet started are dropped
+    std::condition_variable idle;   // notified when `running` drops to 0
+    std::deque<LoadRequest> queue;  // requests no loader has taken yet
+    int running = 0;                // requests queued or being loaded
+    int threads = 0;                // loader threads alive
+    int maxThreads = 0;             // set by the first request
+    bool exiting = false;           // set at exit: requests not yet started are dropped
     bool exitHookInstalled = false;
     core::Weak<gl::Context> mainContext;
+    // The loader context of a destroyed cache, kept for the next cache whose
+    // main context shares with it: making a GL context costs more than many
+    // loads. Given and dropped on the main thread.
+    core::Ref<gl::Context> spareContext;
 };
 Loaders& loaders() {
     static auto* state = new Loaders;
@@ -64,8 +82,49 @@ void resetLoadersInForkChild() {
     Loaders& l = loaders();
     new (&l.mutex) std::mutex;
     new (&l.idle) std::condition_variable;
+    new (&l.queue) std::deque<LoadRequest>;  // the parent's requests are not the child's
     l.running = 0;
+    l.threads = 0;
 }
+
+// One loader thread per processor the process may run on: decoding is the
+// work that runs side by side (uploads take turns on the loader context).
+int loaderThreadsForThisProcess() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The finished requests of one loader thread whose call-backs are not yet
+// posted. They reach the main run loop together, with one wake-up: when the
+// queue is empty, or once the oldest has waited kCallBackWait (checked after
+// each load). Waking the main thread for every texture cost more than
+// decoding it when the loader and the main thread share a processor.
+class ReadyCallBacks {
+public:
+    static constexpr std::chrono::milliseconds kCallBackWait{2};
+
+    void add(core::RunLoop::Task callBack) {
+        if (requests_++ == 0) first_ = std::chrono::steady_clock::now();
+        if (callBack) callBacks_.push_back(std::move(callBack));
+    }
+    bool due() const { return requests_ > 0 && std::chrono::steady_clock::now() - first_ >= kCallBackWait; }
+    // Posts the call-backs in the order of their loads; returns how many
+    // requests they finish. Once the main loop has ended (the process
+    // exits) they are dropped, and released here.
+    int post() {
+        if (!callBacks_.empty()) {
+            if (core::RunLoop* main = core::RunLoop::mainOrNull()) main->postAll(std::move(callBacks_));
+            callBacks_.clear();
+        }
+        return std::exchange(requests_, 0);
+    }
+
+private:
+    std::vector<core::RunLoop::Task> callBacks_;
+    int requests_ = 0;
+    std::chrono::steady_clock::time_point first_;
+};
 
 bool exiting() {
     std::lock_guard<std::mutex> g(loaders().mutex);
@@ -118,8 +177,11 @@ void CCTextureCache::purgeSharedTextureCache() {
 }
 
 void CCTextureCache::setMainContext(gl::Context* context) {
+    core::Ref<gl::Context> dropped;  // released after the lock
     std::lock_guard<std::mutex> g(loaders().mutex);
     loaders().mainContext = core::Weak<gl::Context>(context);
+    if (loaders().spareContext && !loaders().spareContext->sharesWith(context))
+        dropped = std::move(loaders().spareContext);
 }
 
 void CCTextureCache::waitForLoaderThreads() {
@@ -136,9 +198,14 @@ bool CCTextureCache::init() {
     return true;
 }
 
-// The loader context, a member, goes with the cache: the last release of a
-// cache that loaded in the background happens on the main thread.
-CCTextureCache::~CCTextureCache() = default;
+// The last release of a cache that loaded in the background happens on the
+// main thread; no loader of this cache runs any more, so its loader context
+// is current nowhere and becomes the spare for the next cache.
+CCTextureCache::~CCTextureCache() {
+    if (!loaderContext_) return;
+    std::lock_guard<std::mutex> g(loaders().mutex);
+    if (!loaders().spareContext) loaders().spareContext = std::move(loaderContext_);
+}
 
 core::Ref<CCTexture2D> CCTextureCache::lookup(const std::string& key) const {
     std::lock_guard<std::mutex> g(dictLock_);
@@ -239,16 +306,59 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
         // caller's current one.
         if (!l.mainContext.lock() && gl::Context::currentContext())
             l.mainContext = core::Weak<gl::Context>(gl::Context::currentContext());
+        if (l.maxThreads == 0) l.maxThreads = loaderThreadsForThisProcess();
+        auto self = core::keepAlive(this);  // the request keeps the cache alive
+        l.queue.push_back([self = std::move(self), async = std::move(async)]() mutable {
+            return addImageWithAsyncObject(std::move(self), std::move(async));
+        });
         ++l.running;
+        if (l.threads == l.maxThreads) return;  // a running loader takes it
+        ++l.threads;
     }
-    auto self = core::keepAlive(this);  // the thread keeps the cache alive
-    std::thread([self = std::move(self), async = std::move(async)]() mutable {
-        tOnLoaderThread = true;
-        addImageWithAsyncObject(std::move(self), std::move(async));
+    startLoaderThread();
+}
+
+void CCTextureCache::startLoaderThread() {
+    try {
+        std::thread(runLoaderThread).detach();
+    } catch (const std::system_error&) {
+        // No thread: with another loader running, the requests wait for it;
+        // with none, the waiting requests are taken back (without call-backs)
+        // and the caller hears of the failure.
         Loaders& l = loaders();
-        std::lock_guard<std::mutex> g(l.mutex);
-        if (--l.running == 0) l.idle.notify_all();
-    }).detach();
+        std::deque<LoadRequest> dropped;  // released after the lock
+        {
+            std::lock_guard<std::mutex> g(l.mutex);
+            if (--l.threads > 0) return;
+            dropped.swap(l.queue);
+            l.running -= int(dropped.size());
+            if (l.running == 0) l.idle.notify_all();
+        }
+        throw;
+    }
+}
+
+void CCTextureCache::runLoaderThread() {
+    tOnLoaderThread = true;
+    Loaders& l = loaders();
+    ReadyCallBacks ready;
+    std::unique_lock<std::mutex> g(l.mutex);
+    while (!l.queue.empty()) {
+        LoadRequest request = std::move(l.queue.front());
+        l.queue.pop_front();
+        g.unlock();
+        ready.add(request());
+        request = nullptr;  // what it held is gone before it counts as finished
+        g.lock();
+        if (l.queue.empty() || ready.due()) {
+            g.unlock();
+            const int finished = ready.post();
+            g.lock();
+            l.running -= finished;
+            if (l.running == 0) l.idle.notify_all();
+        }
+    }
+    --l.threads;  // under the lock: a request queued from now on starts a thread
 }
 
 bool CCTextureCache::makeLoaderContextCurrent() {
@@ -257,8 +367,13 @@ bool CCTextureCache::makeLoaderContextCurrent() {
         {
             std::lock_guard<std::mutex> g(loaders().mutex);
             main = loaders().mainContext.lock();
+            // A spare of another share group stays where it is: contexts are
+            // released on the main thread only.
+            if (main && loaders().spareContext && loaders().spareContext->sharesWith(main.get()))
+                loaderContext_ = std::move(loaders().spareContext);
         }
-        loaderContext_ = main ? main->makeSharedContext() : gl::Context::contextWithAPI(gl::API::ES1);
+        if (!loaderContext_)
+            loaderContext_ = main ? main->makeSharedContext() : gl::Context::contextWithAPI(gl::API::ES1);
     }
     return !gFailContexts && loaderContext_ && gl::Context::setCurrentContext(loaderContext_.get());
 }
@@ -283,24 +398,22 @@ core::Ref<CCTexture2D> CCTextureCache::loadInBackground(const std::string& path)
     return texture;
 }
 
-void CCTextureCache::addImageWithAsyncObject(core::Ref<CCTextureCache> self, core::Ref<CCAsyncObject> async) {
+core::RunLoop::Task CCTextureCache::addImageWithAsyncObject(core::Ref<CCTextureCache> self,
+                                                            core::Ref<CCAsyncObject> async) {
     core::AutoreleasePool pool;
     const std::string path = async->data();
-    if (exiting()) return;  // nobody is left to call back
+    if (exiting()) return nullptr;  // nobody is left to call back
     core::Ref<CCTexture2D> texture = self->loadInBackground(path);
     // The call-back, with the texture or null, on the main thread, which
     // also releases the request, the texture and the cache (GL objects and
-    // the target are thus freed there, never here). Once the main loop has
-    // ended (the process exits), the post is dropped and they are released
-    // here.
-    core::RunLoop* main = core::RunLoop::mainOrNull();
-    if (!main) {
+    // the target are thus freed there, never here).
+    if (!core::RunLoop::mainOrNull()) {
         core::log("TextureCache: no main run loop for the call-back of %s", path.c_str());
-        return;
+        return nullptr;
     }
-    main->post([self = std::move(self), async = std::move(async), texture = std::move(texture)] {
+    return [self = std::move(self), async = std::move(async), texture = std::move(texture)] {
         if (core::Ref<core::Object> target = async->target()) async->selector()(target.get(), texture.get());
-    });
+    };
 }
 
 // --- Removing -------------------------------------------------------------------------------

@@ -6,15 +6,20 @@
 // "./a.png" are two entries), except PVR files (a ".pvr" suffix in any
 // case), which are stored under their resolved full path.
 //
-// Asynchronous loading: each request that misses the cache gets a thread of
-// its own. It decodes the file, then takes its turn (loaderContextLock) on
-// the cache's own loader context (a GL context in the share group of the main
-// context, made on first use, released with the cache) to upload it. The
-// call-back reaches the target on the main thread through the main run loop,
-// with the texture, or with null when the file could not be loaded or no GL
-// context could be made current. A hit calls back at once, on the calling
-// thread. A purged cache finishes its loads (its threads keep it alive) while
-// the next cache loads on a context of its own.
+// Asynchronous loading: each request that misses the cache joins a queue that
+// loader threads work through (at most one thread per processor the process
+// may run on, started as requests come and ending when the queue is empty;
+// starting a thread per request cost more than the load). A loader decodes
+// the file, then takes its turn (loaderContextLock) on the cache's own loader
+// context (a GL context in the share group of the main context, made on
+// first use or taken over from a destroyed cache of the same share group) to
+// upload it. The call-back reaches the target on the main thread through the
+// main run loop, with the texture, or with null when the file could not be
+// loaded or no GL context could be made current; a loader posts the
+// call-backs of its finished loads together, in their order, when the queue
+// is empty or once the oldest has waited 2 ms (checked after each load). A hit calls back at once, on
+// the calling thread. A purged cache finishes its loads (its requests keep it
+// alive) while the next cache loads on a context of its own.
 //
 // At process exit, requests not yet started are dropped and the exit waits
 // for the ones in progress (their call-backs are not delivered), so no loader
@@ -34,6 +39,7 @@
 #include "engine/textures/CCTexture2D.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Selector.h"
 #include "platform/gfx/Image.h"
 #include "platform/gl/Context.h"
@@ -78,7 +84,9 @@ public:
     // null when it cannot be loaded or is too large.
     core::Ref<CCTexture2D> addImage(const std::string& path);
     // Calls `selector` of `target` with the texture (or null) on the main
-    // thread; at once for a cached path.
+    // thread; at once for a cached path. Throws std::system_error when no
+    // loader thread runs and none can be started (the requests waiting are
+    // then dropped without call-backs).
     void addImageAsync(const std::string& path, core::Object* target, core::SenderSelector selector);
     core::Ref<CCTexture2D> addPVRTCImage(const std::string& path);
     // A raw PVRTC file of one square level (bpp 2 or 4, asserted).
@@ -108,9 +116,15 @@ protected:
     ~CCTextureCache() override;
 
 private:
-    // Runs on a loader thread; hands the cache, the request and the texture
-    // to the main thread, so that all of them are released there.
-    static void addImageWithAsyncObject(core::Ref<CCTextureCache> self, core::Ref<CCAsyncObject> async);
+    // Starts a loader thread, counted in the shared state beforehand.
+    static void startLoaderThread();
+    // A loader thread: takes requests from the queue until it is empty.
+    static void runLoaderThread();
+    // Runs on a loader thread; returns the call-back for the main thread,
+    // which holds the cache, the request and the texture so that all of them
+    // are released there (empty when the process exits or has no main loop).
+    static core::RunLoop::Task addImageWithAsyncObject(core::Ref<CCTextureCache> self,
+                                                       core::Ref<CCAsyncObject> async);
     // On a loader thread: the texture for `path`, decoded without locks and
     // uploaded on the loader context.
     core::Ref<CCTexture2D> loadInBackground(const std::string& path);

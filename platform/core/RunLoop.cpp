@@ -222,6 +222,16 @@ bool RunLoop::post(Task task) {
     return true;
 }
 
+bool RunLoop::postAll(std::vector<Task> tasks) {
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (closed_) return false;
+        for (Task& task : tasks) posted_.push_back(Posted{std::move(task), nullptr});
+    }
+    signalWake();
+    return true;
+}
+
 bool RunLoop::performAndWait(Task task) {
     if (isCurrent()) {
         task();

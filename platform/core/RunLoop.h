@@ -24,7 +24,7 @@
 // first; the application calls it at start-up and tests call it before using
 // anything that reports to the main thread.
 //
-// Thread safety. Any thread: post, performAndWait, performOnMainThread,
+// Thread safety. Any thread: post, postAll, performAndWait, performOnMainThread,
 // postAfter, performAfter, cancelPerforms, addTimer, stop, wake, wakeAll,
 // isCurrent, timerCount, nextFireDate. Loop thread only (asserted): runOnce,
 // runUntil, run, the source and observer calls. Call-backs run on the loop's
@@ -86,6 +86,10 @@ public:
     // blocking. Returns false (and drops the task) when the loop's thread has
     // ended.
     bool post(Task task);
+    // Queues the tasks as post() would one after another, waking the loop
+    // once: for a producer that hands over several results at a time.
+    // Returns false (and drops them all) when the loop's thread has ended.
+    bool postAll(std::vector<Task> tasks);
     // Runs `task` on the loop's thread and blocks until it has run; runs it
     // inline when called on that thread. An exception thrown by the task is
     // rethrown here. Returns false when the loop ended without running it.

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
         server.writePorts(out);
         std::printf("testserver: %s on 127.0.0.1:%d", server.baseUrl().c_str(), server.port());
         if (plainHttp) std::printf(", plain HTTP on 127.0.0.1:%d", server.plainPort());
+        std::printf("\n  VARNOTREK_ONLINE_SETTINGS=%s/zaruzudiv_internal_settings.xml", out.c_str());
         std::printf("\n  VARNOTREK_TRUST_ANCHORS=%s/ca.pem\n  VARNOTREK_HOST_MAP=", out.c_str());
         bool first = true;
         for (const std::string& name : server.hostNames()) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "engine/testing/TextureTestSupport.h"
 #include "engine/textures/CCTextureCache.h"
@@ -225,6 +226,16 @@ TEST_F(TextureCache, EachBackgroundRequestGetsItsOwnFile) {
                   cache->textureForKey(core::format("img%d.png", i)).get());
 }
 
+// Once the loaders are idle every call-back is on the main loop: one
+// iteration that does not wait delivers them all.
+TEST_F(TextureCache, IdleLoadersHaveHandedOverEveryCallBack) {
+    std::vector<core::Ref<Receiver>> receivers;
+    requestEach(cache, 0, kImages, receivers);
+    CCTextureCache::waitForLoaderThreads();
+    core::RunLoop::main()->runOnce(false);
+    expectEachGotItsFile(receivers);
+}
+
 // A purge while loads are in flight: the purged cache finishes its loads and
 // a new cache starts its own alongside; every valid file still calls back
 // with its texture.
@@ -243,6 +254,41 @@ TEST_F(TextureCache, BackgroundLoadsSurviveAPurge) {
     // Textures of either cache draw in the main context.
     drawContent(receivers[1]->textures[0].get());
     EXPECT_EQ(texel(receivers[1]->textures[0].get(), 2, 2), texturetest::rgba(12, 100, 200, 255));
+}
+
+// A destroyed cache's loader context serves the next cache only when it
+// shares with the main context. Once the main context is another one, of its
+// own share group (given to the cache, or current at the request after the
+// old one is gone), textures loaded in the background must draw there.
+TEST_F(TextureCache, BackgroundLoadsFollowANewMainContext) {
+    CCTextureCache::purgeSharedTextureCache();
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "new main context given" : "old main context gone");
+        auto first = std::make_unique<gl::testing::OffscreenContext>();  // current now
+        CCTextureCache::setMainContext(first->context());
+        std::vector<core::Ref<Receiver>> receivers;
+        requestEach(CCTextureCache::sharedTextureCache(), 0, 2, receivers);
+        runUntilEachCalled(receivers);
+        CCTextureCache::waitForLoaderThreads();
+        receivers.clear();
+        CCTextureCache::purgeSharedTextureCache();  // its loader context is kept for a next cache
+        if (!given) first.reset();
+        gl::testing::OffscreenContext second;  // current now
+        texturetest::setUpTexelDrawing(second);
+        if (given) CCTextureCache::setMainContext(second.context());
+        requestEach(CCTextureCache::sharedTextureCache(), 2, 4, receivers);
+        runUntilEachCalled(receivers);
+        ASSERT_TRUE(receivers[0]->textures[0]);
+        CCTexture2D* t = receivers[0]->textures[0].get();
+        texturetest::drawContentAtOrigin(t);
+        EXPECT_EQ(texturetest::drawnTexel(second, t, 2, 2), texturetest::rgba(24, 100, 200, 255));
+        CCTextureCache::waitForLoaderThreads();
+        receivers.clear();
+        CCTextureCache::purgeSharedTextureCache();  // its textures go while their context exists
+    }
+    gl::Context::setCurrentContext(gl_.context());
+    CCTextureCache::setMainContext(gl_.context());
+    cache = CCTextureCache::sharedTextureCache();
 }
 
 }  // namespace

@@ -392,6 +392,23 @@ TEST_F(RunLoopTest, ExceptionFromATaskLeavesTheRestQueued) {
     EXPECT_EQ(order, std::vector<int>({1, 3, 4}));
 }
 
+// Tasks posted together run in their order among single posts, and one that
+// throws leaves the rest queued, as if each had been posted alone.
+TEST_F(RunLoopTest, TasksPostedTogetherRunAsIfPostedOneByOne) {
+    std::vector<int> order;
+    loop->post([&] { order.push_back(1); });
+    std::vector<RunLoop::Task> together;
+    together.push_back([&] { order.push_back(2); });
+    together.push_back([] { throw core::Exception("Test", "boom"); });
+    together.push_back([&] { order.push_back(4); });
+    EXPECT_TRUE(loop->postAll(std::move(together)));
+    loop->post([&] { order.push_back(5); });
+    EXPECT_THROW(loop->runOnce(false), core::Exception);
+    EXPECT_EQ(order, std::vector<int>({1, 2}));
+    loop->runOnce(false);
+    EXPECT_EQ(order, std::vector<int>({1, 2, 4, 5}));
+}
+
 TEST_F(RunLoopTest, ExceptionFromAWaitedTaskReachesItsSender) {
     std::atomic<bool> caught{false};
     std::thread sender([&] {
@@ -420,6 +437,9 @@ TEST_F(RunLoopTest, PostingToAnEndedLoopFailsAndReleasesWaitingSenders) {
     worker->join();
     sender.join();
     EXPECT_FALSE(workerLoop->post([&] { ++ran; }));
+    std::vector<RunLoop::Task> together;
+    together.push_back([&] { ++ran; });
+    EXPECT_FALSE(workerLoop->postAll(std::move(together)));
     EXPECT_FALSE(worker->perform([&] { ++ran; }, true));
     EXPECT_EQ(ran.load(), 0);
 }

@@ -38,7 +38,9 @@ TEST(UiApplicationServices, OnlyWebURLsAreOpenedAndEachIsRecorded) {
         core::LogCapture log;
         EXPECT_EQ(app.openURL(c.url), c.accepted);  // headless: recorded, nothing started
         EXPECT_EQ(app.openedURLs().size(), before + (c.accepted ? 1 : 0));
-        if (c.accepted) EXPECT_EQ(app.openedURLs().back(), c.url);
+        if (c.accepted) {
+            EXPECT_EQ(app.openedURLs().back(), c.url);
+        }
         EXPECT_EQ(log.lines().empty(), c.accepted);
     }
 }

@@ -1,0 +1,273 @@
+// OAuth request signing: escaping, ordering, the base string, HMAC-SHA1 and
+// PLAINTEXT, the query/form/multipart layouts, the blob length signatures,
+// the URL helpers (with the label-boundary and octet faults mended) and the
+// requests that are refused. A signed request is cross-checked against the
+// test server's independent recipe (its own escape, sort and OpenSSL HMAC).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "online/kernel/OAuthCredentialStore.h"
+#include "online/kernel/OAuthURLRequest.h"
+#include "tools/testserver/FormDecoding.h"
+#include "tools/testserver/OAuthVerifier.h"
+
+namespace {
+
+using P = OAuthURLRequestParameter;
+
+TEST(OAuthEscape, PercentEncodesAllButTheUnreservedBytes) {
+    struct Case {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"a b&c", "a%20b%26c"},
+        {"~-._AZaz09", "~-._AZaz09"},
+        {"\xC3\xA9", "%C3%A9"},  // é as its UTF-8 bytes
+        {"=%+/?", "%3D%25%2B%2F%3F"},
+        {"[user_stats]x", "%5Buser_stats%5Dx"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OAuth::escape(c.text), c.escaped) << c.text;
+}
+
+TEST(OAuthSignature, MatchesThePublishedPhotosExample) {
+    // The worked example of the protocol's own documentation.
+    std::vector<P> params = {P::text("file", "vacation.jpg"),
+                             P::text("size", "original"),
+                             P::text("oauth_consumer_key", "dpf43f3p2l4k3l03"),
+                             P::text("oauth_token", "nnch734d00sl2jdk"),
+                             P::text("oauth_signature_method", "HMAC-SHA1"),
+                             P::text("oauth_timestamp", "1191242096"),
+                             P::text("oauth_nonce", "kllo9940pd9333jh"),
+                             P::text("oauth_version", "1.0")};
+    std::sort(params.begin(), params.end());
+    const std::string base = OAuthURLRequest::signatureBaseString("GET", "http://photos.example.net/photos",
+                                                                  P::parameterStringForParameters(params));
+    EXPECT_EQ(base,
+              "GET&http%3A%2F%2Fphotos.example.net%2Fphotos&file%3Dvacation.jpg%26oauth_consumer_key%"
+              "3Ddpf43f3p2l4k3l03"
+              "%26oauth_nonce%3Dkllo9940pd9333jh%26oauth_signature_method%3DHMAC-SHA1%26oauth_timestamp%"
+              "3D1191242096"
+              "%26oauth_token%3Dnnch734d00sl2jdk%26oauth_version%3D1.0%26size%3Doriginal");
+    EXPECT_EQ(OAuth::hmacSha1Base64("kd94hf93k423kf44&pfkkdhi9sl3r4s00", base),
+              "tR3+Ty81lMeYAr/Fid0kMTYa/WM=");
+}
+
+TEST(OAuthSignature, SortsUnescapedNamesThenValues) {
+    std::vector<P> params = {P::text("c@", ""), P::text("c2", ""), P::text("[x]", ""),
+                             P::text("A", ""),  P::text("b", "2"), P::text("b", "10")};
+    std::sort(params.begin(), params.end());
+    std::vector<std::string> order;
+    for (const P& p : params) order.push_back(p.name + "=" + p.value.value_or(""));
+    // Byte order of the plain texts: "A" < "[x]", "c2" < "c@", values "10" < "2".
+    EXPECT_EQ(order, (std::vector<std::string>{"A=", "[x]=", "b=10", "b=2", "c2=", "c@="}));
+}
+
+TEST(OAuthSignature, EscapesTheParameterStringASecondTimeInTheBaseString) {
+    const std::string base = OAuthURLRequest::signatureBaseString(
+        "POST", "http://127.0.0.1:8080/bootstrap.xml",
+        P::parameterStringForParameters(
+            {P::text("[user_stats]total_dashboard_duration", "0"), P::text("a", "b")}));
+    EXPECT_EQ(
+        base.rfind("POST&http%3A%2F%2F127.0.0.1%3A8080%2Fbootstrap.xml&%255Buser_stats%255Dtotal_dashboard_"
+                   "duration%3D0%26",
+                   0),
+        0u)
+        << base;
+}
+
+TEST(OAuthUrl, NormalisesOnlyABareHost) {
+    struct Case {
+        const char* url;
+        const char* normalised;
+    } cases[] = {
+        {"https://api.zz.test", "https://api.zz.test/"},
+        {"https://api.zz.test:8443", "https://api.zz.test:8443/"},
+        {"https://API.zz.test:443/Users/@me",
+         "https://API.zz.test:443/Users/@me"},  // no lower-casing, port kept
+        {"https://api.zz.test/", "https://api.zz.test/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OAuth::absoluteNormalizedString(c.url), c.normalised) << c.url;
+}
+
+TEST(OAuthUrl, DomainsMatchOnLabelBoundariesOnly) {
+    struct Case {
+        const char* host;
+        const char* domain;
+        bool matches;
+    } cases[] = {
+        {"example.com", "example.com", true},
+        {"api.example.com", "example.com", true},
+        {"API.Example.COM", "example.com", true},
+        {"api.example.com", ".example.com", true},
+        {"evilexample.com", "example.com", false},  // no label boundary
+        {"example.com.example.com", "example.com", true},
+        {"example.com.evil.net", "example.com", false},
+        {"xample.com", "example.com", false},
+        {"10.0.0.255", "10.0.0.255", true},
+        {"10.0.0.255", "0.0.255", false},
+        {"", "example.com", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OAuth::domainMatches(c.host, c.domain), c.matches) << c.host << " " << c.domain;
+}
+
+TEST(OAuthUrl, IpAddressesAcceptEveryOctet) {
+    struct Case {
+        const char* text;
+        bool ip;
+    } cases[] = {{"127.0.0.1", true}, {"255.255.255.255", true}, {"256.0.0.1", false},
+                 {"1.2.3", false},    {"1.2.3.4.5", false},      {"1..3.4", false},
+                 {"a.b.c.d", false},  {"1.2.3.4 ", false},       {"0001.2.3.4", false}};
+    for (const Case& c : cases) EXPECT_EQ(OAuth::isIPAddress(c.text), c.ip) << c.text;
+}
+
+TEST(OAuthParameters, ReadsReplyPairs) {
+    auto pairs = P::parameterDictionaryFromString("oauth_token=ab%2Bc&oauth_token_secret=x%20y&flag&empty=");
+    EXPECT_EQ(pairs["oauth_token"], "ab+c");
+    EXPECT_EQ(pairs["oauth_token_secret"], "x y");
+    EXPECT_TRUE(pairs.count("flag"));
+    EXPECT_EQ(pairs["flag"], "");
+    EXPECT_EQ(pairs["empty"], "");
+    EXPECT_TRUE(P::parameterDictionaryFromString("").empty());
+}
+
+core::Ref<OAuthCredentialConcreteStore> credentials(std::optional<std::string> token = std::nullopt) {
+    auto store = OAuthCredentialConcreteStore::storeWithCredentials(
+        {{kOAuthCredentialConsumerKey, "key"}, {kOAuthCredentialConsumerSecret, "sec&ret"}});
+    if (token) {
+        store->setAccessToken(*token);
+        store->setAccessTokenSecret("tok secret");
+    }
+    return store;
+}
+
+std::map<std::string, std::string> queryOf(const std::string& url) {
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : testserver::parseQuery(url.substr(url.find('?') + 1))) out[k] = v;
+    return out;
+}
+
+TEST(OAuthCredentials, ProtocolParametersInOrderAndTheSigningKey) {
+    auto none = credentials();
+    std::vector<std::string> names;
+    for (const P& p : none->oauthParameters()) names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"oauth_consumer_key", "oauth_signature_method",
+                                               "oauth_timestamp", "oauth_nonce", "oauth_version"}));
+    EXPECT_EQ(none->signingKey(), "sec%26ret&");
+    auto withToken = credentials("T");
+    EXPECT_EQ(withToken->oauthParameters()[1].name, "oauth_token");
+    EXPECT_EQ(withToken->oauthParameters()[1].value, "T");
+    EXPECT_EQ(withToken->signingKey(), "sec%26ret&tok%20secret");
+    // The nonce is a fresh upper-case UUID each time.
+    const std::string n1 = *withToken->oauthParameters()[4].value,
+                      n2 = *withToken->oauthParameters()[4].value;
+    EXPECT_NE(n1, n2);
+    ASSERT_EQ(n1.size(), 36u);
+    EXPECT_EQ(n1.find_first_of("abcdef"), std::string::npos);
+}
+
+TEST(OAuthRequest, SignedGetVerifiesWithTheServersOwnRecipe) {
+    auto c = credentials("T");
+    OAuthURLRequest request("https://api.zz.test:4433/users/@me/activities.xml", {P::text("q", "a b&c~")});
+    std::string error;
+    auto signedRequest =
+        request.urlRequestSignedWithSecret(c->signingKey(), "HMAC-SHA1", c->oauthParameters(), &error);
+    ASSERT_TRUE(signedRequest) << error;
+    EXPECT_EQ(signedRequest->method, "GET");
+    EXPECT_TRUE(signedRequest->body.empty());
+    // Caller's, client, protocol parameters, then the signature last.
+    const std::string query = signedRequest->url.substr(signedRequest->url.find('?') + 1);
+    EXPECT_EQ(query.rfind("q=a%20b%26c~&info_client_application_version=", 0), 0u) << query;
+    testserver::Params params = testserver::parseQuery(query);
+    ASSERT_EQ(params.back().first, "oauth_signature");
+    const std::string signature = params.back().second;
+    params.pop_back();
+    EXPECT_EQ(params.size(), 1u + 5u + 6u);
+    const std::string base =
+        testserver::oauth::baseString("GET", "https://api.zz.test:4433/users/@me/activities.xml", params);
+    EXPECT_EQ(signature, testserver::oauth::hmacSha1Base64(
+                             testserver::oauth::signingKey("sec&ret", "tok secret"), base));
+}
+
+TEST(OAuthRequest, FormPostCarriesTheParametersInItsBody) {
+    auto c = credentials();
+    OAuthURLRequest request("https://api.zz.test/bootstrap.xml", {P::text("udid", "D 1")});
+    request.setHTTPMethod("POST");
+    auto r = request.urlRequestSignedWithSecret(c->signingKey(), "HMAC-SHA1", c->oauthParameters());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->url, "https://api.zz.test/bootstrap.xml");
+    EXPECT_EQ(*r->valueForHTTPHeaderField("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(*r->valueForHTTPHeaderField("Content-Length"), std::to_string(r->body.size()));
+    EXPECT_EQ(r->body.rfind("udid=D%201&", 0), 0u);
+    EXPECT_NE(r->body.find("&oauth_signature="), std::string::npos);
+}
+
+TEST(OAuthRequest, MultipartPostSignsTheBlobThroughItsLength) {
+    auto c = credentials("T");
+    OAuthURLRequest request(
+        "https://api.zz.test/blobs.xml",
+        {P::text("name", "x"), P::binaryParameter("blob", std::string(1000, '\xAB'), "blob")});
+    request.setHTTPMethod("POST");
+    auto r = request.urlRequestSignedWithSecret(c->signingKey(), "HMAC-SHA1", c->oauthParameters());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r->valueForHTTPHeaderField("Content-Type"),
+              "multipart/form-data; boundary=sadf8as9fha3fpaef8ah");
+    auto parts = testserver::parseMultipart(r->body, "sadf8as9fha3fpaef8ah");
+    ASSERT_TRUE(parts);
+    std::vector<std::string> names;
+    for (const auto& part : *parts) names.push_back(part.name);
+    EXPECT_EQ(names[1], "blob");
+    EXPECT_EQ(names[names.size() - 2], "blob_signature");
+    EXPECT_EQ(names.back(), "oauth_signature");
+    EXPECT_EQ((*parts)[1].bytes, std::string(1000, '\xAB'));
+    EXPECT_EQ((*parts)[names.size() - 2].bytes, OAuth::hmacSha1Base64(c->signingKey(), "1000"));
+    EXPECT_EQ(r->body.substr(r->body.size() - 24), "--sadf8as9fha3fpaef8ah--");  // no line end after it
+    // The blob's bytes are not among the signed parameters: the same request
+    // with other bytes of the same length gets the same blob signature.
+    EXPECT_EQ(
+        r->body.find(
+            "filename=\"blob.blob\"\r\nContent-Type: blob\r\nContent-Transfer-Encoding: binary\r\n\r\n") !=
+            std::string::npos,
+        true);
+}
+
+TEST(OAuthRequest, PlaintextSendsTheKeyOnlyOverHttps) {
+    auto c = credentials();
+    OAuthURLRequest secure("https://api.zz.test/x.xml");
+    auto r = secure.urlRequestSignedWithSecret(c->signingKey(), "PLAINTEXT", c->oauthParameters());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(queryOf(r->url)["oauth_signature"], "sec%26ret&");
+}
+
+TEST(OAuthRequest, RefusesWhatItCannotSignSoundly) {
+    struct Case {
+        const char* url;
+        const char* httpMethod;
+        const char* signatureMethod;
+        bool blob;
+        const char* why;
+    } cases[] = {
+        {"https://api.zz.test/x.xml", "GET", "RSA-SHA1", false, "not supported"},
+        {"http://api.zz.test/x.xml", "GET", "PLAINTEXT", false, "only over https"},
+        {"https://api.zz.test/x.xml", "GET", "HMAC-SHA1", true, "only be sent with POST"},
+        {"https://api.zz.test/x.xml", "PUT", "HMAC-SHA1", true, "only be sent with POST"},
+        {"https://api.zz.test/x.xml?a=1", "GET", "HMAC-SHA1", false, "already holds a query"},
+        {"https://api.zz.test/x.xml", "PATCH", "HMAC-SHA1", false, "cannot carry"},
+    };
+    auto c = credentials();
+    for (const Case& k : cases) {
+        OAuthURLRequest request(
+            k.url, k.blob ? OAuthParameters{P::binaryParameter("b", "xyz", "blob")} : OAuthParameters{});
+        request.setHTTPMethod(k.httpMethod);
+        std::string error;
+        EXPECT_FALSE(request.urlRequestSignedWithSecret(c->signingKey(), k.signatureMethod,
+                                                        c->oauthParameters(), &error))
+            << k.url << " " << k.httpMethod;
+        EXPECT_NE(error.find(k.why), std::string::npos) << error;
+        EXPECT_EQ(error.find("sec"), std::string::npos) << "no secret in the message";
+    }
+}
+
+}  // namespace
