@@ -186,7 +186,9 @@ TEST_F(KernelNet, StatusesChooseTheCallbackAndTheErrorNotification) {
         EXPECT_EQ(r->failures, c.success ? 0 : 1) << path;
         EXPECT_EQ(r->lastAddress, loader.get()) << "the loader itself is the result";
         EXPECT_EQ(errors.count, c.notifications) << path << " " << c.reply.statusCode;
-        if (c.success) EXPECT_TRUE(loader->data().empty());
+        if (c.success) {
+            EXPECT_TRUE(loader->data().empty());
+        }
     }
 }
 
