@@ -9,49 +9,18 @@
 #include "online/client/OFResponseDecoder.h"
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/OFXmlResourceWriter.h"
+#include "online/client/testing/TestRecords.h"
+#include "platform/core/testing/Isolated.h"
 
 namespace {
 
-class Score : public OFResource {
-public:
-    static core::Ref<core::Object> create() { return core::Ref<core::Object>(new Score); }
-    const char* getResourceName() const override { return "high_score"; }
-    const OFResourceDataMap& getDataMap() const override {
-        static const OFPointer<OFResourceDataMap> map = [] {
-            OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-            m->addField("score", OFResourceDataMap::makeSetter(&Score::setScore),
-                        OFResourceDataMap::makeGetter(&Score::getScore));
-            m->addField("note", OFResourceDataMap::makeSetter(&Score::setNote), nullptr);
-            return m;
-        }();
-        return *map;
-    }
-    void setScore(const std::string& v) {
-        score = v;
-        ++scoreSets;
-    }
-    std::string getScore() const { return score; }
-    void setNote(const std::string& v) { note = v; }
-    std::string score;
-    std::string note;
-    int scoreSets = 0;
-
-protected:
-    Score() = default;
-};
-
-const OFResourceClass kScore{"Score", &Score::create};
+using clienttesting::Score;
+using clienttesting::scoreMap;
 
 struct RecordingBanners : OFServerNotificationSink {
     void showServerNotification(OFXmlElement& element) override { shown.push_back(element.getName()); }
     std::vector<std::string> shown;
 };
-
-OFPointer<OFResourceNameMap> scoreMap() {
-    OFPointer<OFResourceNameMap> map(new OFResourceNameMap);
-    map->addResource("high_score", &kScore);
-    return map;
-}
 
 const Score& scoreAt(const OFPaginatedSeries& series, size_t i) {
     return dynamic_cast<const Score&>(*series.objectAtIndex(i));
@@ -149,6 +118,8 @@ TEST(ResponseDecoding, BrokenRepliesFailAndOddOnesDecodeWhatTheyCan) {
     const OFResponseLimits limits{5, 32};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        EXPECT_TRUE(
+            core::testing::runsWithinLimits([&] { decodeResponse(c.body, *scoreMap(), nullptr, limits); }));
         const OFDecodedResponse reply = decodeResponse(c.body, *scoreMap(), nullptr, limits);
         EXPECT_EQ(reply.series != nullptr, c.succeeds) << reply.error;
         EXPECT_EQ(reply.error.empty(), c.succeeds);

@@ -1,0 +1,28 @@
+#include "online/client/testing/TestRecords.h"
+
+namespace clienttesting {
+
+const OFResourceClass Score::kClass{"Score", &Score::create};
+
+core::Ref<core::Object> Score::create() {
+    return core::Ref<core::Object>(new Score);
+}
+
+const OFResourceDataMap& Score::getDataMap() const {
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        m->addField("score", OFResourceDataMap::makeSetter(&Score::setScore),
+                    OFResourceDataMap::makeGetter(&Score::getScore));
+        m->addField("note", OFResourceDataMap::makeSetter(&Score::setNote), nullptr);
+        return m;
+    }();
+    return *map;
+}
+
+OFPointer<OFResourceNameMap> scoreMap() {
+    OFPointer<OFResourceNameMap> map(new OFResourceNameMap);
+    map->addResource("high_score", &Score::kClass);
+    return map;
+}
+
+}  // namespace clienttesting
