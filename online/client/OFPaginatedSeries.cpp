@@ -1,5 +1,7 @@
 #include "online/client/OFPaginatedSeries.h"
 
+#include <algorithm>
+
 #include "platform/core/LeadingNumber.h"
 
 namespace {
@@ -70,7 +72,10 @@ void OFPaginatedSeries::addObject(core::Object* record) {
 }
 
 void OFPaginatedSeries::prependObject(core::Object* record) {
-    m_objects.insert(m_objects.begin(), core::keepAlive(record));
+    // Appended then rotated to the front (insert at begin trips a false
+    // null-dereference warning in the optimised build).
+    m_objects.push_back(core::keepAlive(record));
+    std::rotate(m_objects.begin(), m_objects.end() - 1, m_objects.end());
 }
 
 void OFPaginatedSeries::setObjects(OFResourceRecords records) {

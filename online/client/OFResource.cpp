@@ -60,7 +60,16 @@ const OFResourceDataMap& OFResource::getDataMap() const {
 }
 
 void OFResource::populateFromXml(OFXmlElement& element, const OFResourceNameMap& map) {
-    if (OFPointer<OFXmlElement> id = element.dequeueNextUnreadChild("id")) m_resourceId = id->getValue();
+    // A record has a handful of children: a scan finds "id" without building
+    // the element's name index (which costs several allocations per record).
+    for (size_t i = 0; i < element.getChildCount(); ++i) {
+        OFXmlElement* child = element.getChildAt(i);
+        if (!child->isRead() && child->getName() == "id") {
+            child->markRead();
+            m_resourceId = child->getValue();
+            break;
+        }
+    }
     const OFResourceDataMap& dataMap = getDataMap();
     while (OFPointer<OFXmlElement> child = element.dequeueNextUnreadChild()) {
         const OFResourceDataMap::FieldDescription* field = dataMap.getFieldDescription(child->getName());
