@@ -10,6 +10,7 @@
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/OFXmlResourceWriter.h"
 #include "online/client/testing/TestRecords.h"
+#include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
 
 namespace {
@@ -127,6 +128,27 @@ TEST(ResponseDecoding, BrokenRepliesFailAndOddOnesDecodeWhatTheyCan) {
             EXPECT_EQ(reply.series->count(), c.records);
         }
     }
+}
+
+TEST(ResponseDecoding, TextThatDoesNotConvertKeepsTheDefaultAndIsLoggedOnce) {
+    struct Case {
+        const char* rank;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"12", 12}, {" -3 ", -3}, {"+4", 4}, {"abc", -1}, {"7x", -1}, {"", -1}, {"99999999999999999999", -1}};
+    core::LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        const OFDecodedResponse reply = decodeResponse(
+            std::string("<resources><high_score><rank>") + c.rank + "</rank></high_score></resources>",
+            *scoreMap(), nullptr);
+        ASSERT_TRUE(reply.series && reply.series->count() == 1u);
+        EXPECT_EQ(scoreAt(*reply.series, 0).rank, c.expected);
+    }
+    size_t reports = 0;
+    for (const std::string& line : log.lines()) reports += line.find("rank") != std::string::npos;
+    EXPECT_EQ(reports, 1u);  // only this test sends bad ranks
 }
 
 TEST(PaginatedSeries, CopiesAndReplacementsKeepTheHeaderRules) {
