@@ -8,7 +8,7 @@
 #include "online/client/OFService.h"
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/testing/TestRecords.h"
-#include "online/kernel/tests/net/NetFixture.h"
+#include "online/kernel/testing/NetFixture.h"
 
 namespace {
 

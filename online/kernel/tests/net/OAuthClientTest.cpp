@@ -2,7 +2,7 @@
 // local HTTPS test server, whose own code verifies every signature.
 #include <sys/stat.h>
 
-#include "online/kernel/tests/net/NetFixture.h"
+#include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ReadFile.h"
 
@@ -186,7 +186,9 @@ TEST_F(KernelNet, StatusesChooseTheCallbackAndTheErrorNotification) {
         EXPECT_EQ(r->failures, c.success ? 0 : 1) << path;
         EXPECT_EQ(r->lastAddress, loader.get()) << "the loader itself is the result";
         EXPECT_EQ(errors.count, c.notifications) << path << " " << c.reply.statusCode;
-        if (c.success) EXPECT_TRUE(loader->data().empty());
+        if (c.success) {
+            EXPECT_TRUE(loader->data().empty());
+        }
     }
 }
 
