@@ -124,20 +124,24 @@ void TouchInput::deliver(Touch* touch, double timestamp) {
     for (const auto& [id, live] : live_) all.add(live.get());
     all.add(touch);
     core::Ref<Event> event = Event::eventWithTouches(all, timestamp);
-    TouchSet touches(touch);
-    const core::Ref<View> view(touch->view());  // a touch method may drop the last other reference
-    switch (touch->phase()) {
+    sendTouchesToView(touch->view(), touch->phase(), TouchSet(touch), event.get());
+}
+
+void sendTouchesToView(View* view, TouchPhase phase, const TouchSet& touches, Event* event) {
+    if (!view) return;
+    const core::Ref<View> keep(view);  // a touch method may drop the last other reference
+    switch (phase) {
         case TouchPhase::Began:
-            view->touchesBegan(touches, event.get());
+            view->touchesBegan(touches, event);
             break;
         case TouchPhase::Moved:
-            view->touchesMoved(touches, event.get());
+            view->touchesMoved(touches, event);
             break;
         case TouchPhase::Ended:
-            view->touchesEnded(touches, event.get());
+            view->touchesEnded(touches, event);
             break;
         case TouchPhase::Cancelled:
-            view->touchesCancelled(touches, event.get());
+            view->touchesCancelled(touches, event);
             break;
         case TouchPhase::Stationary:
             break;

@@ -85,6 +85,10 @@ private:
     double timestamp_ = 0;
 };
 
+// Calls `view`'s touch method for `phase` with `touches` and `event`
+// (Stationary calls nothing), holding the view during the call.
+void sendTouchesToView(View* view, TouchPhase phase, const TouchSet& touches, Event* event);
+
 // Touches made from pointer input: each pointer (the mouse is pointer 0,
 // every finger has its own id) becomes one Touch from its press to its
 // release, bound to one view for its whole life, and every change is handed

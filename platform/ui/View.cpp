@@ -154,6 +154,7 @@ void View::attach(View* view, size_t index) {
         return;
     }
     const bool windowChanges = oldWindow != newWindow;
+    if (View* old = view->superview_) old->willRemoveSubview(view);
     view->willMoveToSuperview(this);
     if (windowChanges) view->notifyWindowChange(newWindow, false);
     view->detachFromSuperview();

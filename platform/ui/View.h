@@ -230,7 +230,7 @@ public:
 
     // ---- hooks: the tree changed ----
     // `newSuperview` / `newWindow` may be null (leaving). Order of a move:
-    // the old superview's willRemoveSubview (removals only), then
+    // the old superview's willRemoveSubview (when it has one), then
     // willMoveToSuperview, willMoveToWindow (the whole subtree, parents
     // first, only when the window changes), didMoveToWindow (likewise),
     // didMoveToSuperview, and the new superview's didAddSubview.

@@ -45,24 +45,7 @@ void Window::sendEvent(const TouchSet& touches, Event* event) {
     for (Touch* touch : touches) {
         View* view = touch->view();
         if (!view || view->window() != this) continue;
-        const core::Ref<View> keep(view);
-        TouchSet one(touch);
-        switch (touch->phase()) {
-            case TouchPhase::Began:
-                view->touchesBegan(one, event);
-                break;
-            case TouchPhase::Moved:
-                view->touchesMoved(one, event);
-                break;
-            case TouchPhase::Ended:
-                view->touchesEnded(one, event);
-                break;
-            case TouchPhase::Cancelled:
-                view->touchesCancelled(one, event);
-                break;
-            case TouchPhase::Stationary:
-                break;
-        }
+        sendTouchesToView(view, touch->phase(), TouchSet(touch), event);
     }
 }
 

@@ -339,3 +339,28 @@ TEST_F(UiRouting, ChangingTheTreeOffTheMainThreadIsRefused) {
     window->addSubview(child);  // on the main thread it goes in
     EXPECT_EQ(child->superview(), window.get());
 }
+
+TEST_F(UiRouting, TheKeyGoesBackToTheWindowThatHadItBefore) {
+    Ref<ui::Window> game = shownWindow();
+    Ref<ui::Window> first = shownWindow(ui::kWindowLevelAlert);
+    Ref<ui::Window> second = shownWindow(ui::kWindowLevelAlert);
+    game->makeKeyWindow();
+    first->makeKeyWindow();
+    second->makeKeyWindow();
+    EXPECT_TRUE(second->isKeyWindow());
+    app().resignKeyWindow(first);  // not key: nothing changes
+    EXPECT_TRUE(second->isKeyWindow());
+    app().resignKeyWindow(second);
+    EXPECT_TRUE(first->isKeyWindow());
+    // A window that has since been hidden or has gone is passed over.
+    Ref<ui::Window> third = shownWindow(ui::kWindowLevelAlert);
+    third->makeKeyWindow();
+    first->setHidden(true);
+    app().resignKeyWindow(third);
+    EXPECT_TRUE(game->isKeyWindow());
+    Ref<ui::Window> fourth = shownWindow(ui::kWindowLevelAlert);
+    fourth->makeKeyWindow();
+    game = nullptr;  // only the key window is held: the game window goes
+    app().resignKeyWindow(fourth);
+    EXPECT_EQ(app().keyWindow(), nullptr);
+}

@@ -326,4 +326,13 @@ TEST(UiViewTree, MovesCallTheHooksInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"parent willRemoveSubview", "child willMoveTo none",
                                              "child willMoveToWindow none", "child didMoveToWindow",
                                              "child didMove"}));
+
+    // A move between superviews tells the old one too; here it also leaves the window.
+    Ref<HookProbe> other = HookProbe::make("other", &log);
+    parent->addSubview(child);
+    log.clear();
+    other->addSubview(child);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent willRemoveSubview", "child willMoveTo view",
+                                             "child willMoveToWindow none", "child didMoveToWindow",
+                                             "child didMove", "other didAddSubview"}));
 }
