@@ -1,9 +1,11 @@
 #include "app/RunDriver.h"
 
-#include <SDL.h>
+#include <variant>
 
 #include "game/HelloWorld.h"
 #include "platform/gl/Display.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalSheet.h"
 
 namespace app {
 
@@ -43,7 +45,7 @@ RunDriver::RunDriver(const PlayOptions& options)
 
 void RunDriver::steer(CCDirector* director, double timestamp) {
     game::HelloWorld* run = runningRun(director);
-    if (!run) {
+    if (!run || !ui::ModalSheet::sheets().empty()) {
         finger_.hold(game::Steer::None, timestamp);
         return;
     }
@@ -51,7 +53,7 @@ void RunDriver::steer(CCDirector* director, double timestamp) {
         run->setCrashAtKm(crashAtKm_);
         crashArmed_ = true;
     }
-    game::Steer side = arrowKeysHeld();
+    game::Steer side = arrowKeys_.held();
     if (side == game::Steer::None && autopilot_) side = pilot_.decide(*run);
     finger_.hold(side, timestamp);
 }
@@ -85,13 +87,25 @@ std::string RunDriver::describe(Outcome outcome, CCDirector* director) {
     return "stopped at " + km;
 }
 
-game::Steer arrowKeysHeld() {
-    if (!gl::Display::isWindowed()) return game::Steer::None;
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    if (!keys) return game::Steer::None;
-    const bool left = keys[SDL_SCANCODE_LEFT] != 0, right = keys[SDL_SCANCODE_RIGHT] != 0;
-    if (left == right) return game::Steer::None;
-    return left ? game::Steer::Left : game::Steer::Right;
+void ArrowKeys::handle(const gl::KeyEvent& event) {
+    if (event.key == gl::Key::Left) left_ = event.pressed;
+    if (event.key == gl::Key::Right) right_ = event.pressed;
+}
+
+game::Steer ArrowKeys::held() const {
+    if (left_ == right_) return game::Steer::None;
+    return left_ ? game::Steer::Left : game::Steer::Right;
+}
+
+void deliverInput(const gl::InputEvent& event, ArrowKeys& keys) {
+    if (const auto* window = std::get_if<gl::WindowEvent>(&event)) {
+        if (*window == gl::WindowEvent::FocusLost) keys.clear();
+        return;
+    }
+    if (std::holds_alternative<gl::PointerEvent>(event) || std::holds_alternative<gl::QuitEvent>(event))
+        return;
+    const bool taken = ui::Application::sharedApplication().handleInput(event);
+    if (const auto* key = std::get_if<gl::KeyEvent>(&event); key && !taken) keys.handle(*key);
 }
 
 }  // namespace app

@@ -7,8 +7,11 @@
 // (pointer id kSteeringFinger) pressed on that half of the screen and kept
 // down, moved to the other half to switch, lifted to stop; the gameplay
 // frame polls the menu item under it. The left and right arrow keys of the
-// window act as that finger held on their half (read from the keyboard's
-// state each pass; they win over the autopilot). Headless there are no keys.
+// window act as that finger held on their half (they win over the
+// autopilot): the window's key events reach the application first, and only
+// the keys it leaves (none typed into a text field, such as the name
+// alert's) are the arrows'. While an alert is up there is no finger: the
+// alert takes every touch, and a finger there would press its buttons.
 //
 // Outcome, checked after each presented frame: with the autopilot, Passed
 // once the distance is above the until-km, Crashed when the car crashed
@@ -23,6 +26,7 @@
 #include "engine/director/CCDirector.h"
 #include "game/Autopilot.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gl/InputEvent.h"
 
 namespace app {
 
@@ -42,6 +46,20 @@ private:
     game::Steer held_ = game::Steer::None;
 };
 
+// The left and right arrow keys as the window's key events leave them.
+class ArrowKeys {
+public:
+    void handle(const gl::KeyEvent& event);
+    // Forgets both keys (the window lost the keyboard: no release comes).
+    void clear() { left_ = right_ = false; }
+    // None when neither or both are down.
+    game::Steer held() const;
+
+private:
+    bool left_ = false;
+    bool right_ = false;
+};
+
 class RunDriver {
 public:
     enum class Outcome { Running, Passed, Crashed, Lost };
@@ -53,6 +71,8 @@ public:
     Outcome outcome(CCDirector* director);
     // One line for the log: "passed 52 km", "crashed at 17 km", ...
     static std::string describe(Outcome outcome, CCDirector* director);
+    // The window's arrow keys (see deliverInput).
+    ArrowKeys& arrowKeys() { return arrowKeys_; }
     // True when this driver decides when the app stops.
     bool decidesTheEnd() const { return autopilot_ || crashAtKm_.has_value(); }
 
@@ -64,10 +84,13 @@ private:
     bool crashArmed_ = false;
     game::Autopilot pilot_;
     SteeringFinger finger_;
+    ArrowKeys arrowKeys_;
 };
 
-// The side the window's arrow keys hold: None headless, or when neither or
-// both are down.
-game::Steer arrowKeysHeld();
+// The window's input events other than pointers (those come through the
+// display's pointer entry), window changes and quitting (posted elsewhere):
+// keys, text and composition go to the application; a key it does not take
+// goes to `keys`, and losing the focus clears them.
+void deliverInput(const gl::InputEvent& event, ArrowKeys& keys);
 
 }  // namespace app

@@ -29,7 +29,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "app/AppScenes.h"
@@ -63,18 +62,15 @@ bool hasDisplay() {
 
 // The window's pointers, keys, text and composition go to the application
 // (its touch router and text input); the script's taps take the pointer
-// entry too. Window events are posted by WindowLifecycle, and a close
-// request is the display's quit flag, so the application skips those.
-void routeInputToTheApplication() {
+// entry too. Keys the application leaves steer (RunDriver.h). Window events
+// are posted by WindowLifecycle, and a close request is the display's quit
+// flag, so the application skips those.
+void routeInputToTheApplication(app::RunDriver& driver) {
     EAGLView::setPointerReceiver(nullptr);
     gl::Display::setPointerHandler(
         [](const gl::PointerEvent& event) { ui::Application::sharedApplication().handleInput(event); });
-    gl::Display::setInputHandler([](const gl::InputEvent& event) {
-        if (std::holds_alternative<gl::PointerEvent>(event) ||
-            std::holds_alternative<gl::WindowEvent>(event) || std::holds_alternative<gl::QuitEvent>(event))
-            return;
-        ui::Application::sharedApplication().handleInput(event);
-    });
+    gl::Display::setInputHandler(
+        [&driver](const gl::InputEvent& event) { app::deliverInput(event, driver.arrowKeys()); });
 }
 
 int play(const app::PlayOptions& options) {
@@ -115,7 +111,7 @@ int play(const app::PlayOptions& options) {
     CCDirector* director = CCDirector::sharedDirector();
     KeyboardTilt::attach();  // I, J, K and L tilt the accelerometer
     app::postWindowEventsAsLifecycle();
-    routeInputToTheApplication();
+    routeInputToTheApplication(driver);
     app::FrameScript script(options.taps, options.screenshots);
     ui::Window* window = delegate->window();
 

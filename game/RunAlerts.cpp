@@ -1,38 +1,34 @@
 #include "game/RunAlerts.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/RunLoop.h"
+#include <cstdio>
+
+#include "game/RunAlertViews.h"
 
 namespace game {
 
 namespace {
 
-// Until the alert views are wired: say what would be shown, answer "OK".
-class LoggedAlerts : public RunAlerts {
-public:
-    void showPause(Answer answer) override { show("GAME PAUSED", "", std::move(answer)); }
-    void showNameEntry(const std::string& title, const std::string& message, Answer answer) override {
-        show(title, message, std::move(answer));
-    }
-    void showMessage(const std::string& title, const std::string& message, Answer answer) override {
-        show(title, message, std::move(answer));
-    }
-
-private:
-    static void show(const std::string& title, const std::string& message, Answer answer) {
-        core::log("Varnotrek: alert \"%s\" \"%s\" answered with its first button", title.c_str(),
-                  message.c_str());
-        core::RunLoop::main()->post([answer = std::move(answer)] { answer(0, std::nullopt); });
-    }
-};
-
 RunAlerts* gStandIn = nullptr;
 
 }  // namespace
 
+std::string nameEntryMessage(int32_t km) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Your Score is %d Kms.\n\nPlease Enter Your Name\n\n", km);
+    return text;
+}
+
+std::string gameOverMessage(int32_t km, int32_t shortfall) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Your Score Is  %d Kms,\n\nYou Were Just %d Kilometers Away To Reach The Top Scorers' List",
+                  km, shortfall);
+    return text;
+}
+
 RunAlerts& runAlerts() {
-    static LoggedAlerts logged;
-    return gStandIn ? *gStandIn : logged;
+    static RunAlertViews views;
+    return gStandIn ? *gStandIn : views;
 }
 
 void setRunAlerts(RunAlerts* standIn) {

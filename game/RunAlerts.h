@@ -1,11 +1,8 @@
 #pragma once
 // The seam between the run and the alerts it shows: the pause choices, the
 // new-high-score alert with its name field, and the game-over message. The
-// UI toolkit's alert views implement it; until they are wired, the default
-// logs each alert and answers it with button 0 and no text on the next pass
-// of the main run loop (so a pause resumes at once and a finished run goes
-// to the high-score screen with the name "player"). Tests install
-// game/testing/ScriptedAlerts.h and answer by hand.
+// default is the UI's alert views (RunAlertViews.h); tests of the game's
+// rules install game/testing/ScriptedAlerts.h and answer by hand.
 //
 // Contract for implementations: an answer comes later, never from inside the
 // show call, on the main thread, at most once per alert. The index is the
@@ -14,6 +11,7 @@
 //
 // Ownership: setRunAlerts() does not take the stand-in; the caller keeps it
 // alive until it restores the default (null). Main thread.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +21,16 @@ namespace game {
 inline constexpr int kResumeButton = 0;
 inline constexpr int kRestartButton = 1;
 inline constexpr int kMainMenuButton = 2;
+
+// The alerts' texts.
+inline constexpr const char* kPauseTitle = "GAME PAUSED";
+inline constexpr const char* kNewHighScoreTitle = "NEW HIGHSCORE";
+inline constexpr const char* kGameOverTitle = "GAME OVER";
+// "Your Score is 2 Kms.\n\nPlease Enter Your Name\n\n": the two last line
+// breaks leave the blank lines the name field sits on.
+std::string nameEntryMessage(int32_t km);
+// The run's distance and the kilometres it lacked for the best-ten list.
+std::string gameOverMessage(int32_t km, int32_t shortfall);
 
 class RunAlerts {
 public:

@@ -1,8 +1,6 @@
 // The end of a run and the pause: the best-ten list after the crash, the
 // score posts, the overlay, the name entry or the shortfall message, and the
 // one answer handler of the three alerts (RunAlerts.h).
-#include <cstdio>
-
 #include "engine/director/CCDirector.h"
 #include "game/HelloWorld.h"
 #include "game/Highscore.h"
@@ -17,12 +15,6 @@
 namespace game {
 
 namespace {
-
-std::string format(const char* pattern, int32_t a, int32_t b = 0) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
-}
 
 // The answer keeps the layer alive until the alert is answered.
 RunAlerts::Answer answerTo(HelloWorld* layer) {
@@ -49,9 +41,7 @@ void HelloWorld::whetherScoreIsHigh() {
         rows[row].kms = kmsText(s_.distance);  // the name is the row's old one until the alert is answered
         s_.check = 1;
         addBlackImage();
-        runAlerts().showNameEntry("NEW HIGHSCORE",
-                                  format("Your Score is %d Kms.\n\nPlease Enter Your Name\n\n", s_.distance),
-                                  answerTo(this));
+        runAlerts().showNameEntry(kNewHighScoreTitle, nameEntryMessage(s_.distance), answerTo(this));
         s_.nameArrayIndex = static_cast<int32_t>(row);
     }
     s_.alertFlag = 0;
@@ -59,11 +49,7 @@ void HelloWorld::whetherScoreIsHigh() {
     if (s_.check != 0) return;
     const int32_t shortfall = kilometresOf(rows.back().kms) - s_.distance + 1;
     addBlackImage();
-    runAlerts().showMessage(
-        "GAME OVER",
-        format("Your Score Is  %d Kms,\n\nYou Were Just %d Kilometers Away To Reach The Top Scorers' List",
-               s_.distance, shortfall),
-        answerTo(this));
+    runAlerts().showMessage(kGameOverTitle, gameOverMessage(s_.distance, shortfall), answerTo(this));
 }
 
 void HelloWorld::addBlackImage() {

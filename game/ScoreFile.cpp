@@ -26,9 +26,9 @@ std::optional<std::vector<std::string>> tenStrings(const core::Value::Dictionary
     if (!array || array->size() != kScoreRows) return std::nullopt;
     std::vector<std::string> out;
     for (const core::Value& v : *array) {
-        const std::string* s = v.getString();
+        const core::CompactString* s = v.getString();
         if (!s) return std::nullopt;
-        out.push_back(*s);
+        out.push_back(s->str());
     }
     return out;
 }

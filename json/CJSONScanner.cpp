@@ -137,12 +137,14 @@ int hexValue(uint8_t c) {
 
 // Where containers are built.
 //
-// A container is built in place in its own vector, which starts with room
-// for as many elements as the last container of its kind closed at the same
-// depth (records of one shape come in a row) and is cut to its exact size
-// when that guess was wrong; a guess is at most kLargestSizeHint elements,
-// so one long array does not make every later container at its depth
-// reserve as much.
+// An inner array is built in place in its own vector, which starts with room
+// for as many elements as the last array closed at the same depth (records
+// of one shape come in a row) and is cut to its exact size when that guess
+// was wrong; a guess is at most kLargestSizeHint elements, so one long array
+// does not make every later array at its depth reserve as much. An object's
+// pairs are gathered in the reader's vector for its depth and moved into the
+// object's own block at their exact size; that vector keeps its room (up to
+// kLargestSizeHint pairs) for the next object there.
 //
 // The outermost open array (often the one long list of a reply) is built in
 // the buffer that the reader keeps between reads instead, and takes that
@@ -266,8 +268,10 @@ public:
         if (depth > maxDepth_) return fail(json::kNestingTooDeep);
         if (!at('{')) return fail(json::kDictionaryNotStarted);
         ++p_;
-        std::vector<Value::Dictionary::Entry> entries;
-        startAtRememberedSize(entries, s_.scratch_.dictionarySizes, depth);
+        auto& pairsByDepth = s_.scratch_.dictionaryPairs;
+        while (pairsByDepth.size() <= depth) pairsByDepth.emplace_back();  // references stay valid
+        std::vector<Value::Dictionary::Entry>& entries = pairsByDepth[depth];
+        entries.clear();
         auto bail = [&](int c) {
             p_ = entry;
             return fail(c);
@@ -298,7 +302,8 @@ public:
         }
         if (!at('}')) return bail(json::kDictionaryNotTerminated);
         ++p_;
-        out = Value::Dictionary(finishInPlace(entries, s_.scratch_.dictionarySizes, depth));
+        out = Value::Dictionary(std::move(entries));  // leaves `entries` empty, its room kept
+        if (entries.capacity() > kLargestSizeHint) std::vector<Value::Dictionary::Entry>().swap(entries);
         return true;
     }
 
@@ -524,6 +529,7 @@ void CJSONScanner::swapScratch(Scratch& other) noexcept {
     for (Scratch* scratch : {&scratch_, &other}) {
         scratch->outermostArray.clear();
         scratch->outermostArrayOpen = false;
+        for (auto& pairs : scratch->dictionaryPairs) pairs.clear();
     }
 }
 

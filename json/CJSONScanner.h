@@ -22,6 +22,7 @@
 // container or string began. A failed container reports its own code in
 // place of the inner one, except for the nesting limit, which passes up.
 // Not thread-safe: one scanner, one thread.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -63,15 +64,17 @@ public:
     // What the parser keeps between containers: the buffer in which the
     // outermost open array is built (handed over with the array when it
     // closes, then replaced by a new one of the same size), and per nesting
-    // depth the size of the last array and of the last object closed there,
-    // at which the next one there starts. A reader of many documents keeps
+    // depth the size of the last array closed there, at which the next one
+    // there starts, and the pairs of the object open there (an object is
+    // made from them at its exact size; the room is kept for the next one,
+    // up to 4,096 pairs). A reader of many documents keeps
     // it between scanners (see swapScratch()), so that the next document's
     // containers start at the right size.
     struct Scratch {
         std::vector<core::Value> outermostArray;
         bool outermostArrayOpen = false;
         std::vector<uint32_t> arraySizes;
-        std::vector<uint32_t> dictionarySizes;
+        std::deque<std::vector<core::Value::Dictionary::Entry>> dictionaryPairs;
     };
     // Exchanges this scanner's kept memory with `other`; both come out with
     // no array open, their buffers empty with their room kept.

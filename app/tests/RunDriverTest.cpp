@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app/RunDriver.h"
 #include "engine/testing/SceneStage.h"
+#include "engine/testing/UiStage.h"
 #include "game/HelloWorld.h"
 #include "game/Random.h"
+#include "game/RunAlertViews.h"
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
 #include "game/testing/ScriptedAlerts.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/ui/ModalSheet.h"
+#include "platform/ui/TextField.h"
 
 namespace {
 
@@ -68,7 +76,6 @@ TEST_F(Driver, TheFingerHoldsSwitchesAndLiftsThroughTheMenuItems) {
         EXPECT_EQ(run_->rightButton()->isSelected(), s.right);
         EXPECT_EQ(finger.held(), s.hold);
     }
-    EXPECT_EQ(app::arrowKeysHeld(), Steer::None);  // headless: no keyboard
 }
 
 TEST_F(Driver, TheAutopilotSteersASeededRunPastTheDistance) {
@@ -108,5 +115,126 @@ TEST_F(Driver, ACrashBeforeTheDistanceFailsAndAnAskedCrashPassesAtTheGameOver) {
     EXPECT_EQ(drive(crash, 200), RunDriver::Outcome::Passed);
     EXPECT_EQ(alerts_.shown().size(), 1u);
 }
+
+// --- the arrow keys, as the window's key events reach the app
+
+// What is on the screen when the keys are pressed.
+enum class Over { Nothing, TextField, PauseAlert };
+
+struct Keys {
+    const char* name;
+    Over over;
+    std::vector<std::pair<gl::Key, bool>> events;  // key, pressed
+    bool loseFocus;
+    Steer keys;     // what the arrow keys hold
+    Steer steered;  // the half the finger holds
+};
+
+void PrintTo(const Keys& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ArrowKeys : public ::testing::TestWithParam<Keys> {
+protected:
+    ArrowKeys() {
+        setenv("VARNOTREK_DOCUMENTS", documents_.path().c_str(), 1);
+        game::setFixedSeed(7);
+        stage_.director()->runWithScene(game::HelloWorld::scene());
+        stage_.frame();
+        run_ = game::HelloWorld::layerOf(stage_.director()->runningScene());
+    }
+    ~ArrowKeys() override {
+        game::setFixedSeed(std::nullopt);
+        unsetenv("VARNOTREK_DOCUMENTS");
+    }
+
+    core::testing::TempDir documents_;
+    game::testing::RecordingSound sound_;
+    game::testing::RecordingOnline online_;
+    game::testing::ScriptedAlerts alerts_;
+    enginetest::UiStage stage_;
+    game::HelloWorld* run_ = nullptr;
+};
+
+TEST_P(ArrowKeys, HoldAHalfUnlessATextFieldOrAnAlertTakesThem) {
+    const Keys k = GetParam();
+    ASSERT_NE(run_, nullptr);
+    RunDriver driver(app::PlayOptions{});
+    core::Ref<ui::TextField> field;
+    if (k.over == Over::TextField) {
+        field = ui::TextField::textFieldWithFrame(gfx::makeRect(20, 20, 200, 30));
+        stage_.window()->addSubview(field.get());
+        ASSERT_TRUE(field->becomeFirstResponder());
+    }
+    std::optional<game::RunAlertViews> realAlerts;
+    if (k.over == Over::PauseAlert) {
+        realAlerts.emplace();
+        game::setRunAlerts(&*realAlerts);
+        run_->pauseGame();
+        ASSERT_EQ(ui::ModalSheet::sheets().size(), 1u);
+    }
+    for (const auto& [key, pressed] : k.events) {
+        gl::KeyEvent event;
+        event.key = key;
+        event.pressed = pressed;
+        app::deliverInput(event, driver.arrowKeys());
+        driver.steer(stage_.director(), stage_.stage().clock().now());
+        stage_.frame();
+    }
+    if (k.loseFocus) app::deliverInput(gl::WindowEvent::FocusLost, driver.arrowKeys());
+    driver.steer(stage_.director(), stage_.stage().clock().now());
+    stage_.frame();
+    EXPECT_EQ(driver.arrowKeys().held(), k.keys);
+    EXPECT_EQ(run_->leftButton()->isSelected(), k.steered == Steer::Left);
+    EXPECT_EQ(run_->rightButton()->isSelected(), k.steered == Steer::Right);
+    if (k.over == Over::PauseAlert) {
+        // The keys pressed no button of the alert: it is still up, the run still paused.
+        EXPECT_EQ(ui::ModalSheet::sheets().size(), 1u);
+        EXPECT_EQ(run_->state().pause, 1);
+        game::setRunAlerts(&alerts_);
+    }
+    driver.arrowKeys().clear();
+    driver.steer(stage_.director(), stage_.stage().clock().now());  // lifts the finger
+    if (field) field->removeFromSuperview();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrowKeys,
+    ::testing::Values(
+        Keys{"LeftHeld", Over::Nothing, {{gl::Key::Left, true}}, false, Steer::Left, Steer::Left},
+        Keys{"RightAfterLeftWasLetGo",
+             Over::Nothing,
+             {{gl::Key::Left, true}, {gl::Key::Left, false}, {gl::Key::Right, true}},
+             false,
+             Steer::Right,
+             Steer::Right},
+        Keys{"BothCancelOut",
+             Over::Nothing,
+             {{gl::Key::Left, true}, {gl::Key::Right, true}},
+             false,
+             Steer::None,
+             Steer::None},
+        Keys{"LetGo",
+             Over::Nothing,
+             {{gl::Key::Right, true}, {gl::Key::Right, false}},
+             false,
+             Steer::None,
+             Steer::None},
+        Keys{"OtherKeysDoNothing",
+             Over::Nothing,
+             {{gl::Key::Up, true}, {gl::Key::Space, true}},
+             false,
+             Steer::None,
+             Steer::None},
+        Keys{"LosingTheFocusLetsGo", Over::Nothing, {{gl::Key::Left, true}}, true, Steer::None, Steer::None},
+        Keys{
+            "TypedIntoATextField", Over::TextField, {{gl::Key::Left, true}}, false, Steer::None, Steer::None},
+        Keys{"UnderAnAlert",
+             Over::PauseAlert,
+             {{gl::Key::Left, true}, {gl::Key::Left, false}, {gl::Key::Right, true}},
+             false,
+             Steer::Right,
+             Steer::None}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,13 @@
 // A 100 × 100 orthogonal layer of 32 × 32 tiles (every cell set, four tile
 // kinds) in a 320 × 480 offscreen view:
 //
-//   Load        the whole map from its file: XML, Base64, gzip, layer build
+//   Load        the whole map from its file: read, XML, Base64, gzip, the
+//               tileset image decoded and uploaded (the texture cache is
+//               emptied after each load), layer build
+//   PlainLoad   the baseline: the file read whole, the layer's data found
+//               by a string search, Base64-decoded by a table, inflated by
+//               zlib, the tileset read by libpng and uploaded with
+//               glTexImage2D, and the 10,000 quads written as PlainBuild does
 //   LayerBuild  the layer node from parsed records (quads of every tile)
 //   PlainBuild  the baseline: a plain loop computing the same 10,000 quads
 //               into one array
@@ -13,8 +19,14 @@
 // The closing table gives both and their ratios.
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
@@ -78,7 +90,10 @@ const MapFiles& files() {
 
 void BM_Load(benchmark::State& state) {
     context();
-    for (auto _ : state) benchmark::DoNotOptimize(CCTMXTiledMap::tiledMapWithTMXFile(files().map()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CCTMXTiledMap::tiledMapWithTMXFile(files().map()));
+        CCTextureCache::purgeSharedTextureCache();  // the next load reads and uploads the image again
+    }
 }
 
 void BM_LayerBuild(benchmark::State& state) {
@@ -99,13 +114,14 @@ void BM_LayerBuild(benchmark::State& state) {
     }
 }
 
-// The same quads as the layer: positions from the bottom-left, texture
-// coordinates of the tile's cell of the 64 × 64 image, opaque white.
-void buildPlainQuads(std::vector<ccV3F_C4B_T2F_Quad>& quads) {
+// The same quads as the layer, from the tile numbers: positions from the
+// bottom-left, texture coordinates of the tile's cell of the 64 × 64 image,
+// opaque white.
+void writePlainQuads(const std::vector<uint32_t>& gids, std::vector<ccV3F_C4B_T2F_Quad>& quads) {
     quads.clear();
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
-            const uint32_t g = gidAt(x, y) - 1;
+            const uint32_t g = gids[size_t(y * kSide + x)] - 1;
             const float u0 = float(g % 2) * 0.5f, v0 = float(g / 2) * 0.5f;
             const float px = float(x * kTile), py = float((kSide - y - 1) * kTile);
             ccV3F_C4B_T2F_Quad q;
@@ -116,6 +132,100 @@ void buildPlainQuads(std::vector<ccV3F_C4B_T2F_Quad>& quads) {
             q.tr = {{px + kTile, py + kTile, 0}, white, {u0 + 0.5f, v0}};
             quads.push_back(q);
         }
+}
+
+// The map file's layer data: the text between the <data ...> tag and
+// </data>, Base64 by a 256-entry table, then gzip through zlib.
+std::vector<uint32_t> plainLayerData(const std::string& xml) {
+    const size_t open = xml.find('>', xml.find("<data"));
+    const size_t close = xml.find("</data>", open);
+    static const auto table = [] {
+        std::array<int8_t, 256> t;
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i) t[uint8_t(alphabet[i])] = int8_t(i);
+        return t;
+    }();
+    std::vector<uint8_t> packed;
+    packed.reserve((close - open) * 3 / 4);
+    uint32_t bits = 0;
+    int count = 0;
+    for (size_t i = open + 1; i < close; ++i) {
+        const int8_t v = table[uint8_t(xml[i])];
+        if (v < 0) continue;
+        bits = bits << 6 | uint32_t(v);
+        if (++count == 4) {
+            packed.push_back(uint8_t(bits >> 16));
+            packed.push_back(uint8_t(bits >> 8));
+            packed.push_back(uint8_t(bits));
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 3) {
+        packed.push_back(uint8_t(bits >> 10));
+        packed.push_back(uint8_t(bits >> 2));
+    } else if (count == 2) {
+        packed.push_back(uint8_t(bits >> 4));
+    }
+    std::vector<uint32_t> gids(size_t(kSide) * kSide);
+    z_stream z{};
+    inflateInit2(&z, 16 + MAX_WBITS);
+    z.next_in = packed.data();
+    z.avail_in = uInt(packed.size());
+    z.next_out = reinterpret_cast<Bytef*>(gids.data());
+    z.avail_out = uInt(gids.size() * sizeof(uint32_t));
+    inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    return gids;
+}
+
+void BM_PlainLoad(benchmark::State& state) {
+    context();
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        std::string xml;
+        if (std::FILE* in = std::fopen(files().map().c_str(), "rb")) {
+            std::fseek(in, 0, SEEK_END);
+            xml.resize(size_t(std::ftell(in)));
+            std::fseek(in, 0, SEEK_SET);
+            xml.resize(std::fread(xml.data(), 1, xml.size(), in));
+            std::fclose(in);
+        }
+        const std::vector<uint32_t> gids = plainLayerData(xml);
+
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_file(&image, files().dir.file("tiles.png").c_str());
+        image.format = PNG_FORMAT_RGBA;
+        pixels.resize(PNG_IMAGE_SIZE(image));
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(image.width), GLsizei(image.height), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
+
+        std::vector<ccV3F_C4B_T2F_Quad> quads;  // a new layer's quads each time
+        writePlainQuads(gids, quads);
+        benchmark::DoNotOptimize(quads.data());
+        glDeleteTextures(1, &name);
+    }
+}
+
+// The layer's tile numbers as the map file holds them.
+const std::vector<uint32_t>& plainGids() {
+    static const std::vector<uint32_t> gids = [] {
+        std::vector<uint32_t> made;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) made.push_back(gidAt(x, y));
+        return made;
+    }();
+    return gids;
+}
+
+void buildPlainQuads(std::vector<ccV3F_C4B_T2F_Quad>& quads) {
+    writePlainQuads(plainGids(), quads);
 }
 
 void BM_PlainBuild(benchmark::State& state) {
@@ -175,6 +285,7 @@ void BM_SetTileGID(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -184,7 +295,7 @@ BENCHMARK(BM_SetTileGID)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return bench::runWithRatios(argc, argv,
                                 {{"build 100x100 layer", "BM_LayerBuild", "BM_PlainBuild"},
-                                 {"load map file", "BM_Load", "BM_PlainBuild"},
+                                 {"load map file", "BM_Load", "BM_PlainLoad"},
                                  {"draw 100x100 layer", "BM_LayerDraw", "BM_PlainDraw"}},
                                 "one layer of 10,000 tiles");
 }

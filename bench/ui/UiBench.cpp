@@ -8,12 +8,20 @@
 //   Raster     a two-line label re-rastered into its backing store, against
 //              FreeType rendering the same glyphs into a buffer of the same
 //              size
+//   Table      a plain table of 3 × 10,000 rows scrolled 7 points a frame
+//              and composed: the data source, tiling and reuse, layout and
+//              the compositor, against the stage-1 compositor drawing the
+//              same cell trees moved by hand (the rows on screen placed
+//              directly, a row's text set when it comes into view, so the
+//              same label stores are uploaded). The data source's and the
+//              table's own (tiling and layout) time per frame are counters.
 // Both sides end with glFinish where GL is involved. Allocations per frame
 // are counted (goal for an unchanged screen: none).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +33,7 @@
 #include "platform/gl/GL.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScreenTarget.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -178,16 +187,147 @@ void Raster_Baseline(benchmark::State& state) {
     FT_Done_FreeType(lib);
 }
 
+// ---- a 10,000-row table scrolling
+
+constexpr int kTableRows = 10000;
+constexpr float kScrollStep = 7;  // points per frame: rows are cut at both edges
+constexpr float kTableHeight = 480;
+constexpr float kRowHeight = 44;
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The row texts made once, so the source's time is the table's calls and
+// the cells' text setting, not formatting.
+const std::vector<std::string>& rowTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t;
+        for (int i = 0; i < kTableRows; ++i) t.push_back("Row " + std::to_string(i));
+        return t;
+    }();
+    return texts;
+}
+
+class BenchSource : public core::Object, public ui::TableViewDataSource {
+public:
+    int numberOfSectionsInTableView(ui::TableView*) override { return 3; }
+    int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return kTableRows; }
+    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& p) override {
+        const auto start = std::chrono::steady_clock::now();
+        core::Ref<ui::TableViewCell> cell = table->dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = ui::TableViewCell::cellWithStyle(ui::TableViewCellStyle::Default, "row");
+        cell->textLabel()->setText(rowTexts()[size_t(p.row)]);
+        seconds += secondsSince(start);
+        return cell;
+    }
+    double seconds = 0;
+};
+
+// Shows `window` alone (the compose benchmark's screen hidden) while alive.
+struct Alone {
+    explicit Alone(ui::Window* w) : window(w) {
+        screen().window->setHidden(true);
+        window->makeKeyAndVisible();
+    }
+    ~Alone() {
+        window->setHidden(true);
+        screen().window->makeKeyAndVisible();
+    }
+    ui::Window* window;
+};
+
+void Table_Ours(benchmark::State& state) {
+    Screen& s = screen();
+    ui::Compositor& c = s.driver.compositor();
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, kTableHeight));
+    core::Ref<ui::TableView> table =
+        ui::TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, kTableHeight), ui::TableViewStyle::Plain);
+    core::Ref<BenchSource> source(new BenchSource);
+    table->setDataSource(source.get());
+    window->addSubview(table.get());
+    Alone alone(window.get());
+    const float end = table->maximumContentOffset().y;
+    float y = 0;
+    auto frame = [&](double* tableSeconds) {
+        y = y + kScrollStep > end ? 0 : y + kScrollStep;
+        const auto start = std::chrono::steady_clock::now();
+        table->setContentOffset({0, y});
+        window->layoutIfNeeded();
+        if (tableSeconds) *tableSeconds += secondsSince(start);
+        c.compose();
+    };
+    for (int i = 0; i < 200; ++i) frame(nullptr);  // warm: every queue and list has its capacity
+    source->seconds = 0;
+    double tableSeconds = 0;
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) frame(&tableSeconds);
+    }
+    glFinish();
+    const double frames = double(state.iterations());
+    state.counters["source_us"] = source->seconds / frames * 1e6;
+    state.counters["table_us"] = (tableSeconds - source->seconds) / frames * 1e6;
+}
+
+// The same cell trees (a white cell, its label and separator) placed by a
+// plain loop over the rows on screen; a row's text is set when it comes in.
+void Table_Baseline(benchmark::State& state) {
+    Screen& s = screen();
+    ui::Compositor& c = s.driver.compositor();
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, kTableHeight));
+    core::Ref<ui::View> clip = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, kTableHeight));
+    clip->setClipsToBounds(true);
+    clip->setBackgroundColor(ui::Color::colorWithWhite(1, 1));
+    window->addSubview(clip.get());
+    constexpr int kSlots = int(kTableHeight / kRowHeight) + 2;
+    std::vector<core::Ref<ui::TableViewCell>> cells;
+    std::vector<int> shown(kSlots, -1);
+    for (int i = 0; i < kSlots; ++i) {
+        cells.push_back(ui::TableViewCell::cellWithStyle(ui::TableViewCellStyle::Default, "row"));
+        clip->addSubview(cells.back().get());
+    }
+    Alone alone(window.get());
+    const float end = 3 * kTableRows * kRowHeight - kTableHeight;
+    float y = 0;
+    auto frame = [&] {
+        y = y + kScrollStep > end ? 0 : y + kScrollStep;
+        const int first = int(y / kRowHeight);
+        for (int i = 0; i < kSlots; ++i) {
+            const int row = first + i;
+            const int slot = row % kSlots;
+            ui::TableViewCell& cell = *cells[size_t(slot)];
+            cell.setFrame(gfx::makeRect(0, float(row) * kRowHeight - y, 320, kRowHeight));
+            if (shown[size_t(slot)] != row) {
+                shown[size_t(slot)] = row;
+                cell.textLabel()->setText(rowTexts()[size_t(row % kTableRows)]);
+            }
+        }
+        window->layoutIfNeeded();
+        c.compose();
+    };
+    for (int i = 0; i < 200; ++i) frame();
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) frame();
+    }
+    glFinish();
+}
+
 BENCHMARK(Compose_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Compose_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Raster_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Raster_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Table_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Table_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return bench::runWithRatios(argc, argv,
                                 {{"300-view screen composed", "Compose_Ours", "Compose_Baseline"},
-                                 {"label re-rastered", "Raster_Ours", "Raster_Baseline"}},
+                                 {"label re-rastered", "Raster_Ours", "Raster_Baseline"},
+                                 {"10,000-row table scrolled a frame", "Table_Ours", "Table_Baseline"}},
                                 "(real time per frame)");
 }

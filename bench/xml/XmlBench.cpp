@@ -4,7 +4,8 @@
 // and pugixml's document (default options), on the same bytes. After Google
 // Benchmark's table, a summary gives the throughput (MB/s) of each, the speed
 // ratios ours / baseline (above 1: ours is faster) and the document's heap
-// allocations (operator new) per element.
+// allocations (operator new) per element, and the blocks it takes from the
+// XML block pool per element (elements and small child arrays).
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <libxml/parser.h>
@@ -18,6 +19,7 @@
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
 #include "online/kernel/OFXmlDocument.h"
+#include "online/kernel/XMLBlockPool.h"
 
 namespace {
 
@@ -88,12 +90,15 @@ size_t elementCount() {
 void BM_Xml_Document(benchmark::State& state) {
     const std::string& text = reply();
     bench::AllocationCounter counter(state);
+    const size_t poolBlocksBefore = xmlpool::blocksTaken();
     for (auto _ : state) {
         core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(text);
         if (!document || document->parseErrorCode() != 0) state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(document.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["pool/iter"] = static_cast<double>(xmlpool::blocksTaken() - poolBlocksBefore) /
+                                  static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Xml_Document)->Unit(benchmark::kMillisecond);
 
@@ -175,6 +180,10 @@ int main(int argc, char** argv) {
         auto it = f->counters.find("allocs/iter");
         if (it != f->counters.end())
             std::printf("document allocations per element: %.2f\n",
+                        it->second / static_cast<double>(elementCount()));
+        it = f->counters.find("pool/iter");
+        if (it != f->counters.end())
+            std::printf("document pool blocks per element: %.2f\n",
                         it->second / static_cast<double>(elementCount()));
         std::printf("(ours / it: throughput ratio, above 1 the document is faster)\n");
     }

@@ -23,6 +23,8 @@
 // Main thread only.
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Exception.h"
 #include "platform/core/Object.h"
@@ -97,6 +99,15 @@ core::Ref<T> copyOf(const T* action) {
     return core::Ref<T>(typed);
 }
 
+namespace action_detail {
+// Per thread and per class I derived from core::Object: the class of the
+// last target found to be an I. Updates ask for their target every frame and
+// meet the same classes again and again; a hit costs a type-id compare
+// instead of a search of the class hierarchy.
+template <class I>
+inline thread_local const std::type_info* lastClassSeenAs = nullptr;
+}  // namespace action_detail
+
 // The action's target seen through the interface `I` that the action sends
 // its messages to (a node, an RGBA node, a sprite...). Null while the action
 // has no target; asserts with a message naming both classes when the target
@@ -105,10 +116,20 @@ template <class I>
 I* targetAs(const CCAction* action, const char* kind) {
     core::Object* target = action->target();
     if (!target) return nullptr;
-    I* typed = dynamic_cast<I*>(target);
-    CORE_ASSERT(typed != nullptr,
-                action->className() + ": the target " + target->className() + " is not " + kind);
-    return typed;
+    if constexpr (std::is_base_of_v<core::Object, I>) {
+        const std::type_info& type = typeid(*target);
+        if (&type == action_detail::lastClassSeenAs<I>) return static_cast<I*>(target);
+        I* typed = dynamic_cast<I*>(target);
+        CORE_ASSERT(typed != nullptr,
+                    action->className() + ": the target " + target->className() + " is not " + kind);
+        action_detail::lastClassSeenAs<I> = &type;
+        return typed;
+    } else {
+        I* typed = dynamic_cast<I*>(target);
+        CORE_ASSERT(typed != nullptr,
+                    action->className() + ": the target " + target->className() + " is not " + kind);
+        return typed;
+    }
 }
 
 class CCFiniteTimeAction : public CCAction {

@@ -88,9 +88,9 @@ void CCActionManager::deleteHashElement(Element* element) {
     (element->prev ? element->prev->next : head_) = element->next;
     (element->next ? element->next->prev : tail_) = element->prev;
     targets_.erase(element->target);
-    for (auto it = element->actions.rbegin(); it != element->actions.rend(); ++it) releaseLater(*it);
+    for (size_t i = element->actions.size(); i-- > 0;) releaseLater(element->actions[i]);
     releaseLater(element->target);
-    delete element;
+    elements_.free(element);
 }
 
 void CCActionManager::removeActionAtIndex(uint32_t index, Element* element) {
@@ -99,7 +99,7 @@ void CCActionManager::removeActionAtIndex(uint32_t index, Element* element) {
         action->retain();  // alive until its own step returns
         element->currentActionSalvaged = true;
     }
-    element->actions.erase(element->actions.begin() + index);
+    element->actions.erase(index);
     // The update's next increment must land on the action that moved into
     // slot `index`; from 0 this wraps, and the increment brings it back.
     if (element->actionIndex >= index) --element->actionIndex;
@@ -123,9 +123,8 @@ void CCActionManager::addAction(CCAction* action, core::Object* target, bool pau
 
     Element* element = find(target);
     if (!element) {
-        element = new Element;
+        element = elements_.make();
         element->paused = paused;
-        element->actions.reserve(4);
         target->retain();
         element->target = target;
         element->prev = tail_;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/actions/ActionManagerInterface.h"
+#include "engine/support/RecordStore.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
@@ -88,9 +89,9 @@ private:
     struct Element {
         Element* prev = nullptr;
         Element* next = nullptr;
-        std::vector<CCAction*> actions;  // each retained
-        core::Object* target = nullptr;  // retained
-        uint32_t actionIndex = 0;        // wraps below 0 while a removal corrects it
+        engine::InlineArray<CCAction*, 4> actions;  // each retained
+        core::Object* target = nullptr;             // retained
+        uint32_t actionIndex = 0;                   // wraps below 0 while a removal corrects it
         CCAction* currentAction = nullptr;
         bool currentActionSalvaged = false;  // removed during its own step, kept alive
         bool paused = false;
@@ -108,6 +109,7 @@ private:
     void flushReleases();
     void finishUpdate();
 
+    engine::RecordPool<Element> elements_;  // side by side, walked in memory order
     std::unordered_map<const core::Object*, Element*> targets_;
     Element* head_ = nullptr;
     Element* tail_ = nullptr;

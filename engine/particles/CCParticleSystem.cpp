@@ -43,7 +43,7 @@ double numberValue(const core::Value::Dictionary& d, std::string_view key) {
     if (!v) return 0;
     if (std::optional<double> n = v->number()) return *n;
     if (v->isBool()) return v->asBool() ? 1 : 0;
-    if (const std::string* s = v->getString()) return std::strtod(s->c_str(), nullptr);
+    if (const core::CompactString* s = v->getString()) return std::strtod(s->c_str(), nullptr);
     return 0;
 }
 
@@ -59,8 +59,8 @@ int intValue(const core::Value::Dictionary& d, std::string_view key) {
 
 std::string stringValue(const core::Value::Dictionary& d, std::string_view key) {
     const core::Value* v = d.find(key);
-    const std::string* s = v ? v->getString() : nullptr;
-    return s ? *s : std::string();
+    const core::CompactString* s = v ? v->getString() : nullptr;
+    return s ? s->str() : std::string();
 }
 
 struct FreeDeleter {
@@ -194,7 +194,7 @@ void CCParticleSystem::loadTexture(const core::Value::Dictionary& d, const std::
             setTexture(CCTextureCache::sharedTextureCache()->addImage(sameAsName ? name : *path).get());
         }
     const core::Value* data = d.find("textureImageData");
-    const std::string* encoded = data ? data->getString() : nullptr;
+    const core::CompactString* encoded = data ? data->getString() : nullptr;
     if (!texture_ && encoded) {
         unsigned char* decodedBytes = nullptr;
         const int32_t decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(encoded->data()),

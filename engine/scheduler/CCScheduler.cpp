@@ -36,21 +36,12 @@ bool CCTimer::initWithTarget(Object* target, SchedulerSelector selector, float i
     CORE_ASSERT(static_cast<bool>(selector), "Argument selector must be non-nil");
     target_ = target;
     selector_ = selector;
-    elapsed_ = -1;
-    interval_ = interval;
+    clock_ = CCTimerClock{-1, interval};
     return true;
 }
 
 void CCTimer::update(float dt) {
-    if (elapsed_ == -1) {
-        elapsed_ = 0;
-    } else {
-        elapsed_ += dt;
-    }
-    if (elapsed_ >= interval_) {
-        selector_(target_, elapsed_);
-        elapsed_ = 0;
-    }
+    if (clock_.gather(dt)) selector_(target_, clock_.take());
 }
 
 std::string CCTimer::description() const {
@@ -136,14 +127,26 @@ void CCScheduler::tick(float dt) {
         currentTarget_ = record;
         currentTargetSalvaged_ = false;
         if (!record->paused) {
-            for (record->timerIndex = 0; record->timerIndex < static_cast<int64_t>(record->timers.size());
-                 ++record->timerIndex) {
-                CCTimer* timer = record->timers[static_cast<size_t>(record->timerIndex)];
-                record->currentTimer = timer;
-                record->currentTimerSalvaged = false;
-                timer->update(dt);
-                if (record->currentTimerSalvaged) timer->release();
-                record->currentTimer = nullptr;
+            // The array, its size and the index are read again only after a
+            // call that added or removed timers (timersChanged_ moved): the
+            // removals correct record->timerIndex, and additions may move
+            // the array.
+            Timer* timers = record->timers.data();
+            int64_t count = static_cast<int64_t>(record->timers.size());
+            for (int64_t i = 0; i < count; ++i) {
+                record->timerIndex = i;
+                Timer& timer = timers[i];
+                if (!timer.clock.gather(dt)) continue;
+                // The count restarts before the call; the selector is read
+                // before its member runs (Selector.h), and nothing of `timer`
+                // is touched after it.
+                const uint64_t changes = timersChanged_;
+                timer.selector(record->target, timer.clock.take());
+                if (timersChanged_ != changes) {
+                    timers = record->timers.data();
+                    count = static_cast<int64_t>(record->timers.size());
+                    i = record->timerIndex;
+                }
             }
         }
         TimerRecord* next = record->next;
@@ -157,8 +160,6 @@ void CCScheduler::finishTick() {
     // After a throwing call-back the current record may still be mid-turn.
     if (TimerRecord* record = currentTarget_) {
         currentTarget_ = nullptr;
-        if (record->currentTimer && record->currentTimerSalvaged) record->currentTimer->release();
-        record->currentTimer = nullptr;
         if (currentTargetSalvaged_ && record->timers.empty()) removeRecord(record);
     }
     inUpdateWalk_ = false;
@@ -179,10 +180,9 @@ void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, f
     TimerRecord* record;
     auto found = hashForSelectors_.find(target);
     if (found == hashForSelectors_.end()) {
-        record = new TimerRecord;
+        record = records_.make();
         record->target = target;
         record->paused = paused;
-        record->timers.reserve(10);
         target->retain();
         record->prev = recordsTail_;
         (recordsTail_ ? recordsTail_->next : recordsHead_) = record;
@@ -195,13 +195,14 @@ void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, f
             "CCScheduler. Trying to schedule a selector with a pause value different than the target");
     }
 
-    for (CCTimer* timer : record->timers) {
-        if (timer->selector() == selector) {
-            timer->setInterval(interval);
+    for (Timer& timer : record->timers) {
+        if (timer.selector == selector) {
+            timer.clock.interval = interval;
             return;
         }
     }
-    record->timers.push_back(CCTimer::timerWithTarget(target, selector, interval).detach());
+    record->timers.push_back(Timer{selector, CCTimerClock{-1, interval}});
+    ++timersChanged_;
 }
 
 void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target) {
@@ -213,15 +214,10 @@ void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target)
     if (found == hashForSelectors_.end()) return;
     TimerRecord* record = found->second;
     for (size_t i = 0; i < record->timers.size(); ++i) {
-        CCTimer* timer = record->timers[i];
-        if (!(timer->selector() == selector)) continue;
+        if (!(record->timers[i].selector == selector)) continue;
 
-        if (timer == record->currentTimer && !record->currentTimerSalvaged) {
-            timer->retain();  // alive until its own call returns
-            record->currentTimerSalvaged = true;
-        }
-        record->timers.erase(record->timers.begin() + static_cast<std::ptrdiff_t>(i));
-        timer->release();
+        record->timers.erase(i);
+        ++timersChanged_;
         // The tick's next increment must land on the timer that moved into slot i.
         if (record->timerIndex >= static_cast<int64_t>(i)) --record->timerIndex;
 
@@ -242,15 +238,8 @@ void CCScheduler::unscheduleAllSelectorsForTarget(Object* target) {
     auto found = hashForSelectors_.find(target);
     if (found != hashForSelectors_.end()) {
         TimerRecord* record = found->second;
-        if (record->currentTimer && !record->currentTimerSalvaged) {
-            record->currentTimer->retain();
-            record->currentTimerSalvaged = true;
-        }
-        while (!record->timers.empty()) {
-            CCTimer* timer = record->timers.back();
-            record->timers.pop_back();
-            timer->release();
-        }
+        record->timers.clear();
+        ++timersChanged_;
         if (record == currentTarget_) {
             currentTargetSalvaged_ = true;
         } else {
@@ -277,16 +266,11 @@ void CCScheduler::unscheduleAllSelectors() {
 }
 
 void CCScheduler::removeRecord(TimerRecord* record) {
-    while (!record->timers.empty()) {
-        CCTimer* timer = record->timers.back();
-        record->timers.pop_back();
-        timer->release();
-    }
     (record->prev ? record->prev->next : recordsHead_) = record->next;
     (record->next ? record->next->prev : recordsTail_) = record->prev;
     hashForSelectors_.erase(record->target);
     Object* target = record->target;
-    delete record;
+    records_.free(record);
     releaseTarget(target);
 }
 
@@ -300,7 +284,7 @@ void CCScheduler::scheduleUpdate(Object* target, SchedulerSelector update, int32
     CORE_ASSERT(hashForUpdates_.find(target) == hashForUpdates_.end(),
                 "CCScheduler. The target already has an update scheduled. Unschedule it first");
 
-    auto* entry = new UpdateEntry;
+    UpdateEntry* entry = entries_.make();
     entry->update = update;
     entry->target = target;
     entry->priority = priority;
@@ -355,7 +339,7 @@ void CCScheduler::unscheduleUpdateForTarget(Object* target) {
         return;
     }
     unlink(entry);
-    delete entry;
+    entries_.free(entry);
     releaseTarget(target);
 }
 
@@ -368,7 +352,7 @@ void CCScheduler::sweepUpdates() {
             if (entry->markedForDeletion) {
                 unlink(entry);
                 releaseTarget(entry->target);
-                delete entry;
+                entries_.free(entry);
             }
             entry = next;
         }

@@ -13,8 +13,9 @@
 //
 // Call-backs may schedule and unschedule anything, purge the scheduler, or
 // pause targets while a tick runs (docs/engine-nodes.md has the rules):
-//  - the running timer and the running target's record stay valid until the
-//    call returns, and the timer index is corrected for removals before it;
+//  - the running target's record stays valid until the call returns, and
+//    the timer index is corrected for removals before it; a timer removed
+//    during its own call is not called again;
 //  - removed update entries are only marked during the update walk and freed
 //    after it, so the walk never reaches a freed entry;
 //  - targets released by the scheduler while it ticks are released when the
@@ -26,9 +27,35 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/support/RecordStore.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Selector.h"
+
+// The firing rule of a timer: time gathers from the first tick after
+// scheduling (which counts 0), and the selector is due, with the time
+// gathered, once that reaches the interval; firing restarts the count, so a
+// timer fires at most once per tick and never catches up.
+struct CCTimerClock {
+    float elapsed = -1;  // -1: never ticked
+    float interval = 0;
+
+    // Gathers dt; true when the selector is due: call it with take().
+    bool gather(float dt) {
+        if (elapsed == -1) {
+            elapsed = 0;
+        } else {
+            elapsed += dt;
+        }
+        return elapsed >= interval;
+    }
+    // The time gathered; the count starts again from 0.
+    float take() {
+        const float gathered = elapsed;
+        elapsed = 0;
+        return gathered;
+    }
+};
 
 class CCTimer : public core::Object {
 public:
@@ -45,8 +72,8 @@ public:
     // selector with the time gathered once it reaches the interval.
     void update(float dt);
 
-    float interval() const { return interval_; }
-    void setInterval(float interval) { interval_ = interval; }
+    float interval() const { return clock_.interval; }
+    void setInterval(float interval) { clock_.interval = interval; }
     core::Object* target() const { return target_; }
     const core::SchedulerSelector& selector() const { return selector_; }
 
@@ -58,8 +85,7 @@ protected:
 private:
     core::Object* target_ = nullptr;  // not retained
     core::SchedulerSelector selector_;
-    float elapsed_ = 0;  // -1: never ticked
-    float interval_ = 0;
+    CCTimerClock clock_;
 };
 
 class CCScheduler : public core::Object {
@@ -131,15 +157,19 @@ private:
         bool paused = false;
         bool markedForDeletion = false;  // removed during the update walk
     };
+    // One scheduled selector: what a CCTimer holds, kept in its target's
+    // record so that a tick walks plain arrays.
+    struct Timer {
+        core::SchedulerSelector selector;
+        CCTimerClock clock;
+    };
     // All timers of one target, linked in the order the targets were added.
     struct TimerRecord {
         TimerRecord* prev = nullptr;
         TimerRecord* next = nullptr;
-        std::vector<CCTimer*> timers;    // each retained
+        engine::InlineArray<Timer, 2> timers;
         core::Object* target = nullptr;  // retained once for all timers
         int64_t timerIndex = 0;          // may step to -1 while a removal corrects it
-        CCTimer* currentTimer = nullptr;
-        bool currentTimerSalvaged = false;
         bool paused = false;
     };
     // Holds back the scheduler's releases of targets until the outermost
@@ -165,6 +195,11 @@ private:
     std::unordered_map<const core::Object*, TimerRecord*> hashForSelectors_;
     TimerRecord* recordsHead_ = nullptr;
     TimerRecord* recordsTail_ = nullptr;
+    // Records made one after another lie side by side, so the walks read
+    // memory in order.
+    engine::RecordPool<UpdateEntry> entries_;
+    engine::RecordPool<TimerRecord> records_;
+    uint64_t timersChanged_ = 0;  // moves whenever a timer is added or removed
     TimerRecord* currentTarget_ = nullptr;
     bool currentTargetSalvaged_ = false;
 

@@ -216,17 +216,29 @@ void CCSpriteSheet::reserveQuadsFor(CCSprite* sprite) {
     growAtlasTo(uint64_t(textureAtlas_->totalQuads()) + subtreeSize(sprite));
 }
 
-void CCSpriteSheet::growAtlasTo(uint64_t quads) {
-    const uint64_t capacity = textureAtlas_->capacity();
-    if (quads <= capacity) return;
-    // The steps of (capacity + 1) × 4 / 3 one growth at a time would take,
-    // made at once.
+namespace {
+// The capacity that steps of (capacity + 1) × 4 / 3 reach from `capacity`
+// once they hold `quads`.
+uint64_t grownCapacity(uint64_t capacity, uint64_t quads) {
     uint64_t target = capacity;
     while (target < quads) target = (target + 1) * 4 / 3;
-    const bool grown = target <= UINT32_MAX && textureAtlas_->resizeCapacity(uint32_t(target));
+    return target;
+}
+}  // namespace
+
+bool CCSpriteSheet::tryGrowAtlasTo(uint64_t quads) {
+    const uint64_t capacity = textureAtlas_->capacity();
+    if (quads <= capacity) return true;
+    const uint64_t target = grownCapacity(capacity, quads);
+    return target <= UINT32_MAX && textureAtlas_->resizeCapacity(uint32_t(target));
+}
+
+void CCSpriteSheet::growAtlasTo(uint64_t quads) {
+    const uint64_t capacity = textureAtlas_->capacity();
+    const bool grown = tryGrowAtlasTo(quads);
     CORE_ASSERT(grown, core::format("CCSpriteSheet: the atlas cannot grow from %llu to %llu quads",
                                     static_cast<unsigned long long>(capacity),
-                                    static_cast<unsigned long long>(target)));
+                                    static_cast<unsigned long long>(grownCapacity(capacity, quads))));
 }
 
 // ---------------------------------------------------------------------------

@@ -112,10 +112,14 @@ protected:
     CCSpriteSheet() = default;
     ~CCSpriteSheet() override;
 
-private:
     // Grows the atlas in steps of (capacity + 1) × 4 / 3 until it holds at
-    // least `quads`, with one resize; asserts, the atlas unchanged, when it
-    // cannot.
+    // least `quads`, with one resize: the capacity that many single steps
+    // would end at. False, the atlas unchanged, when it cannot (over the
+    // atlas's capacity limit, or without memory).
+    bool tryGrowAtlasTo(uint64_t quads);
+
+private:
+    // tryGrowAtlasTo(), asserting when it fails.
     void growAtlasTo(uint64_t quads);
 
     core::Ref<CCTextureAtlas> textureAtlas_;

@@ -107,8 +107,10 @@ void CCTextureAtlas::initIndices() {
                 indices16_[size_t(i) * 6 + k] = GLushort(v[k]);
         }
     }
+    // Only the vertex buffer's size matters here: every draw replaces the
+    // quads it draws, so none are copied now.
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(ccV3F_C4B_T2F_Quad) * capacity_), quads_.data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(ccV3F_C4B_T2F_Quad) * capacity_), nullptr,
                  GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
     if (indexType_ == GL_UNSIGNED_INT)

@@ -1,5 +1,6 @@
 #include "engine/tilemaps/CCTMXLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -107,24 +108,54 @@ void CCTMXLayer::setupTiles() {
     }
     parseInternalProperties();
     const uint32_t width = uint32_t(layerSize_.width), height = uint32_t(layerSize_.height);
+    auto forEachTile = [&](auto f) {
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                if (tiles_[x + width * y] != 0) f(x, y, tiles_[x + width * y]);
+    };
+
+    // Numbers below the tileset fail the one-tileset check at the end;
+    // numbers past its image (or with flag bits) would take their rectangle
+    // from outside it, so they are left empty.
     bool skipped = false;
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t pos = x + width * y;
-            const uint32_t gid = tiles_[pos];
-            if (gid == 0) continue;
-            // Numbers below the tileset fail the one-tileset check below;
-            // numbers past its image (or with flag bits) would take their
-            // rectangle from outside it, so they are left empty.
-            if (!tileset_ || (gid >= tileset_->firstGid() && !tileset_->containsGID(gid))) {
-                tiles_[pos] = 0;
-                skipped = true;
-                continue;
-            }
-            appendTileForGID(gid, gfx::Point{float(x), float(y)});
-            if (gid < minGID_) minGID_ = gid;
-            if (gid > maxGID_) maxGID_ = gid;
+    uint64_t kept = 0;
+    uint32_t lowest = UINT32_MAX, highest = 0;
+    const uint32_t firstGid = tileset_ ? tileset_->firstGid() : 0;
+    const uint32_t tileCount = tileset_ ? tileset_->tileCount() : 0;  // read once: each read divides
+    forEachTile([&](uint32_t x, uint32_t y, uint32_t gid) {
+        if (!tileset_ || (gid >= firstGid && gid - firstGid >= tileCount)) {
+            tiles_[x + width * y] = 0;
+            skipped = true;
+        } else {
+            ++kept;
+            lowest = std::min(lowest, gid);
+            highest = std::max(highest, gid);
         }
+    });
+
+    // The atlas takes the capacity its tile-by-tile growth would end at in
+    // one resize, and each quad is the scratch sprite's quad for its tile
+    // number moved to the tile's place. An atlas that cannot grow that far
+    // gets the tiles one by one, so it fails at the same tile with the same
+    // message.
+    if (kept > 0) {
+        minGID_ = std::min(minGID_, lowest);
+        maxGID_ = std::max(maxGID_, highest);
+    }
+    const uint64_t first = std::max<uint64_t>(atlasIndexArray_->num, textureAtlas()->totalQuads());
+    // Tile numbers spread far wider than the layer (a few tiles of a huge
+    // tileset) are not worth a table by number: those go one by one.
+    const bool compact = uint64_t(highest - lowest) <= 4 * kept + 1024;
+    if (kept > 0 && compact && tryGrowAtlasTo(first + kept)) {
+        TileQuads quads(lowest, highest);
+        forEachTile([&](uint32_t x, uint32_t y, uint32_t gid) {
+            const gfx::Point pos{float(x), float(y)};
+            appendQuad(quads.placed(*this, gid, positionAt(pos), float(vertexZForPos(pos))), x + width * y);
+        });
+    } else {
+        forEachTile([&](uint32_t x, uint32_t y, uint32_t gid) {
+            appendTileForGID(gid, gfx::Point{float(x), float(y)});
+        });
     }
     if (skipped)
         core::log("TMX: layer '%s' uses tile numbers its tileset does not have; left empty",
@@ -170,6 +201,32 @@ CCSprite* CCTMXLayer::appendTileForGID(uint32_t gid, gfx::Point pos) {
     addQuadFromSprite(tile, index);
     ccCArrayInsertValueAtIndex(atlasIndexArray_, zValue(z), index);
     return tile;
+}
+
+void CCTMXLayer::appendQuad(const ccV3F_C4B_T2F_Quad& quad, uint32_t z) {
+    const uint32_t index = atlasIndexArray_->num;
+    textureAtlas()->insertQuad(&quad, index);
+    ccCArrayInsertValueAtIndex(atlasIndexArray_, zValue(z), index);
+}
+
+// A freshly prepared scratch sprite is unrotated, unscaled, anchored at its
+// bottom-left corner and has no parent, so the quad it writes for a tile is
+// its own (untransformed) quad with every corner moved by the tile's
+// position and given the tile's vertex z: the same sums its transform makes.
+CCTMXLayer::TileQuads::TileQuads(uint32_t lowest, uint32_t highest)
+    : lowest_(lowest), slotOf_(size_t(highest - lowest) + 1, -1) {}
+
+const ccV3F_C4B_T2F_Quad& CCTMXLayer::TileQuads::placed(CCTMXLayer& layer, uint32_t gid, gfx::Point position,
+                                                        float vertexZ) {
+    int32_t& slot = slotOf_[gid - lowest_];
+    if (slot < 0) {
+        slot = int32_t(made_.size());
+        made_.push_back(layer.prepareReusedTile(gid, gfx::kPointZero)->quad());
+    }
+    quad_ = made_[size_t(slot)];
+    for (ccV3F_C4B_T2F* corner : {&quad_.bl, &quad_.br, &quad_.tl, &quad_.tr})
+        corner->vertices = {corner->vertices.x + position.x, corner->vertices.y + position.y, vertexZ};
+    return quad_;
 }
 
 CCSprite* CCTMXLayer::insertTileForGID(uint32_t gid, gfx::Point pos) {

@@ -21,6 +21,7 @@
 // by tileAt() are its children. Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/sprites/CCSpriteSheet.h"
 #include "engine/support/ccCArray.h"
@@ -103,8 +104,27 @@ protected:
     ~CCTMXLayer() override;
 
 private:
+    // The quads of a layer being built, one per tile number: each made once
+    // by the scratch sprite, then moved to every tile that uses the number.
+    class TileQuads {
+    public:
+        // For tile numbers from `lowest` to `highest`.
+        TileQuads(uint32_t lowest, uint32_t highest);
+        // The quad that appendTileForGID() would write for `gid` at the
+        // tile whose pixel position and vertex z are given.
+        const ccV3F_C4B_T2F_Quad& placed(CCTMXLayer& layer, uint32_t gid, gfx::Point position, float vertexZ);
+
+    private:
+        uint32_t lowest_;
+        std::vector<int32_t> slotOf_;  // by gid − lowest_; −1 until made
+        std::vector<ccV3F_C4B_T2F_Quad> made_;
+        ccV3F_C4B_T2F_Quad quad_;
+    };
+
     // Checks the position and that the map is still there; answers z.
     uint32_t checkedZ(gfx::Point pos) const;
+    // Appends the quad of the tile at z (building in z order, room made).
+    void appendQuad(const ccV3F_C4B_T2F_Quad& quad, uint32_t z);
     // Re-initialises the scratch sprite for tile `gid` at `pos`.
     CCSprite* prepareReusedTile(uint32_t gid, gfx::Point pos);
     void setupSprite(CCSprite* sprite, gfx::Point pos);

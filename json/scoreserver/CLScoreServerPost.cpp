@@ -46,7 +46,7 @@ namespace {
 
 // The text of a field's value, as the server and the hash see it.
 std::string valueText(const core::Value& v) {
-    if (const std::string* s = v.getString()) return *s;
+    if (const core::CompactString* s = v.getString()) return s->str();
     if (const bool* b = v.getBool()) return *b ? "1" : "0";
     if (const int64_t* i = v.getInteger()) return std::to_string(*i);
     if (const double* d = v.getReal()) {

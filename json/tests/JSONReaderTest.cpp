@@ -513,7 +513,7 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
             }
             for (const auto& e : *a) exact(e, true);
         } else if (const auto* d = v.getDictionary()) {
-            EXPECT_EQ(d->entries().capacity(), d->size());
+            EXPECT_EQ(d->capacity(), d->size());
             for (const auto& [key, value] : *d) exact(value, insideArray);
         }
     };

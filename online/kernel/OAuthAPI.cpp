@@ -19,7 +19,7 @@ constexpr const char* kTokenItems[] = {kItemRequestToken, kItemRequestSecret, kI
 std::optional<std::string> stringIn(const core::Value& info, const char* name) {
     const core::Value* v = info.find(name);
     if (!v || !v->getString()) return std::nullopt;
-    return *v->getString();
+    return v->getString()->str();
 }
 
 }  // namespace

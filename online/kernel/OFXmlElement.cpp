@@ -5,7 +5,7 @@
 #include "platform/core/Exception.h"
 
 OFXmlElement::~OFXmlElement() {
-    std::vector<OFPointer<OFXmlElement>> pending = std::move(m_children);
+    Children pending = std::move(m_children);
     while (!pending.empty()) {
         OFPointer<OFXmlElement> child = std::move(pending.back());
         pending.pop_back();

@@ -20,12 +20,21 @@
 #include <vector>
 
 #include "online/kernel/OFSmartObject.h"
+#include "online/kernel/XMLBlockPool.h"
 
 class OFXmlElement : public OFSmartObject {
 public:
     using Attributes = std::map<std::string, std::string, std::less<>>;
 
     explicit OFXmlElement(std::string name) : m_name(std::move(name)) {}
+
+    // Elements and their child arrays come from the XML block pool: a large
+    // document's hundreds of thousands of them are taken and freed at the
+    // cost of a list push each (see XMLBlockPool.h).
+    static void* operator new(std::size_t bytes) { return xmlpool::allocate(bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept {
+        xmlpool::deallocate(block, bytes);
+    }
 
     const std::string& getName() const { return m_name; }
 
@@ -77,7 +86,8 @@ private:
     bool m_read = false;
     std::string m_value;
     std::string m_name;
-    std::vector<OFPointer<OFXmlElement>> m_children;
+    using Children = std::vector<OFPointer<OFXmlElement>, xmlpool::Allocator<OFPointer<OFXmlElement>>>;
+    Children m_children;
     std::unique_ptr<Attributes> m_attributes;
     // Every child before this index has been read (flags are only ever set).
     size_t m_firstUnread = 0;

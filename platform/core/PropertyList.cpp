@@ -401,7 +401,7 @@ bool toValue(plist_t node, int depth, Value* out, Error* error) {
 
 // --- Value to library tree -----------------------------------------------------------
 
-bool hasNul(const std::string& s) {
+bool hasNul(std::string_view s) {
     return s.find('\0') != std::string::npos;
 }
 

@@ -42,7 +42,22 @@ public:
         };
     }
 
+    // The same selector with the member fixed at compile time, so that a
+    // call goes straight to it (CORE_SELECTOR makes these).
+    template <class T, void (T::*Method)(Args...)>
+    static Selector direct(const char* name) noexcept {
+        static_assert(std::is_base_of_v<Object, T>, "selectors name members of Object subclasses");
+        Selector selector;
+        selector.name_ = name;
+        selector.thunk_ = [](const unsigned char*, Object* target, Args... args) {
+            (static_cast<T*>(target)->*Method)(args...);
+        };
+        return selector;
+    }
+
     // Sends the selector to `target`, which must be of the member's class.
+    // The selector is read whole before the member runs, so the member may
+    // change or free the selector it was called through.
     void operator()(Object* target, Args... args) const { thunk_(storage_, target, args...); }
 
     const char* name() const noexcept { return name_ ? name_ : ""; }
@@ -71,7 +86,14 @@ Selector<void(Args...)> makeSelector(void (T::*method)(Args...), const char* nam
     return Selector<void(Args...)>(method, name);
 }
 
+// The selector of the member `Method`, called without going through a
+// member pointer at run time. The first argument only deduces the call form.
+template <auto Method, class T, class... Args>
+Selector<void(Args...)> makeDirectSelector(void (T::*)(Args...), const char* name) noexcept {
+    return Selector<void(Args...)>::template direct<T, Method>(name);
+}
+
 }  // namespace core
 
 // CORE_SELECTOR(Class, method): the selector of Class::method, named "method".
-#define CORE_SELECTOR(Class, method) ::core::makeSelector(&Class::method, #method)
+#define CORE_SELECTOR(Class, method) ::core::makeDirectSelector<&Class::method>(&Class::method, #method)

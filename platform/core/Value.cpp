@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -22,27 +25,31 @@ size_t hashKey(std::string_view key) noexcept {
 }
 }  // namespace
 
-Value::Dictionary::Dictionary(std::initializer_list<Entry> entries)
-    : Dictionary(std::vector<Entry>(entries)) {}
+Value::Dictionary::Dictionary(std::initializer_list<Entry> entries) {
+    std::vector<Entry> copy(entries);
+    *this = Dictionary(std::move(copy));
+}
 
-Value::Dictionary::Dictionary(std::vector<Entry>&& entries) : entries_(std::move(entries)) {
-    if (entries_.size() < kIndexThreshold) {
+Value::Dictionary::Dictionary(std::vector<Entry>&& entries) {
+    // Repeated keys first: each later pair's value goes to the first pair of
+    // its key, and the later pair is dropped.
+    if (entries.size() < kIndexThreshold) {
         // Few pairs: a key is compared with the earlier ones only when a
         // cheap signature (length and end bytes) has been seen before.
-        auto signatureBit = [](const std::string& k) {
+        auto signatureBit = [](std::string_view k) {
             size_t h = k.size() * 31 + (k.empty() ? 0
                                                   : static_cast<unsigned char>(k.front()) * 7 +
                                                         static_cast<unsigned char>(k.back()));
             return uint64_t{1} << (h & 63);
         };
         uint64_t seen = 0;
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            uint64_t bit = signatureBit(entries_[i].first);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            uint64_t bit = signatureBit(entries[i].first);
             if (seen & bit) {
                 for (size_t j = 0; j < i; ++j) {
-                    if (entries_[j].first == entries_[i].first) {
-                        entries_[j].second = std::move(entries_[i].second);
-                        entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(i));
+                    if (entries[j].first == entries[i].first) {
+                        entries[j].second = std::move(entries[i].second);
+                        entries.erase(entries.begin() + static_cast<ptrdiff_t>(i));
                         --i;
                         bit = 0;
                         break;
@@ -51,107 +58,165 @@ Value::Dictionary::Dictionary(std::vector<Entry>&& entries) : entries_(std::move
             }
             seen |= bit;
         }
-        return;
-    }
-    // Many pairs: index them as they come; a repeated key moves its value to
-    // the first pair of that key and leaves a hole that is closed afterwards.
-    size_t cap = 1;
-    while (cap < entries_.size() * 2) cap <<= 1;
-    index_ = std::make_unique<Index>();
-    index_->slots.assign(cap, 0);
-    index_->mask = cap - 1;
-    std::vector<bool> dropped;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        size_t s = hashKey(entries_[i].first) & index_->mask;
-        for (;; s = (s + 1) & index_->mask) {
-            uint32_t slot = index_->slots[s];
-            if (slot == 0) {
-                index_->slots[s] = static_cast<uint32_t>(i + 1);
-                break;
-            }
-            if (entries_[slot - 1].first == entries_[i].first) {
-                entries_[slot - 1].second = std::move(entries_[i].second);
-                if (dropped.empty()) dropped.resize(entries_.size());
+    } else {
+        std::unordered_map<std::string_view, size_t> first;
+        first.reserve(entries.size());
+        std::vector<bool> dropped;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            auto [it, added] = first.emplace(entries[i].first.view(), i);
+            if (!added) {
+                entries[it->second].second = std::move(entries[i].second);
+                if (dropped.empty()) dropped.resize(entries.size());
                 dropped[i] = true;
-                break;
             }
         }
+        if (!dropped.empty()) {
+            size_t out = 0;
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (!dropped[i]) {
+                    if (out != i) entries[out] = std::move(entries[i]);
+                    ++out;
+                }
+            entries.resize(out);
+        }
     }
-    if (!dropped.empty()) {
-        size_t out = 0;
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (!dropped[i]) {
-                if (out != i) entries_[out] = std::move(entries_[i]);
-                ++out;
-            }
-        entries_.resize(out);
-        rebuildIndex();
+    if (!entries.empty()) {
+        grow(entries.size());
+        // Keys and values are their bytes and what those own: they move by
+        // copying the bytes, the originals then made empty without freeing.
+        std::memcpy(static_cast<void*>(block_->entries()), static_cast<const void*>(entries.data()),
+                    entries.size() * sizeof(Entry));
+        block_->size = static_cast<uint32_t>(entries.size());
+        for (Entry& e : entries) {
+            new (&e.first) CompactString();
+            new (&e.second) Value();
+        }
+        entries.clear();
+        if (block_->size >= kIndexThreshold) rebuildIndex();
     }
 }
 
-Value::Dictionary::Dictionary(const Dictionary& o) : entries_(o.entries_) {
-    if (o.index_) index_ = std::make_unique<Index>(*o.index_);
+Value::Dictionary::Dictionary(const Dictionary& o) {
+    if (o.empty()) return;
+    grow(o.size());
+    for (const Entry& e : o) {
+        new (block_->entries() + block_->size) Entry(e);
+        ++block_->size;
+    }
+    if (o.index()) block_->index = new Index(*o.index());
 }
 
 Value::Dictionary& Value::Dictionary::operator=(const Dictionary& o) {
     if (this != &o) {
-        entries_ = o.entries_;
-        index_ = o.index_ ? std::make_unique<Index>(*o.index_) : nullptr;
+        Dictionary copy(o);
+        *this = std::move(copy);
     }
     return *this;
 }
 
-Value::Dictionary::~Dictionary() = default;
+void Value::Dictionary::grow(size_t n) {
+    if (n > UINT32_MAX) throw std::length_error("Dictionary: too many pairs");
+    auto* fresh = static_cast<Block*>(::operator new(sizeof(Block) + n * sizeof(Entry)));
+    fresh->size = 0;
+    fresh->room = static_cast<uint32_t>(n);
+    fresh->index = nullptr;
+    if (block_) {
+        // Moved by their bytes, as above; the old block is freed unread.
+        std::memcpy(static_cast<void*>(fresh->entries()), static_cast<const void*>(block_->entries()),
+                    block_->size * sizeof(Entry));
+        fresh->size = block_->size;
+        fresh->index = block_->index;
+        ::operator delete(block_);
+    }
+    block_ = fresh;
+}
+
+void Value::Dictionary::reserve(size_t n) {
+    if (n > (block_ ? block_->room : 0)) grow(n);
+}
+
+Value::Dictionary::Entry& Value::Dictionary::append(CompactString&& key, Value&& value) {
+    const size_t n = size();
+    if (!block_ || n == block_->room) grow(n < 4 ? 4 : 2 * n);
+    Entry* e = new (block_->entries() + n) Entry(std::move(key), std::move(value));
+    ++block_->size;
+    return *e;
+}
+
+void Value::Dictionary::removeAt(size_t i) noexcept {
+    Entry* e = block_->entries();
+    for (size_t j = i + 1; j < block_->size; ++j) e[j - 1] = std::move(e[j]);
+    e[block_->size - 1].~Entry();
+    --block_->size;
+}
+
+void Value::Dictionary::clear() noexcept {
+    if (!block_) return;
+    Entry* e = block_->entries();
+    for (uint32_t i = 0; i < block_->size; ++i) e[i].~Entry();
+    delete block_->index;
+    ::operator delete(block_);
+    block_ = nullptr;
+}
 
 void Value::Dictionary::rebuildIndex() {
-    if (entries_.size() < kIndexThreshold) {
-        index_.reset();
+    if (size() < kIndexThreshold) {
+        if (block_) {
+            delete block_->index;
+            block_->index = nullptr;
+        }
         return;
     }
     size_t cap = 16;
-    while (cap < entries_.size() * 2) cap <<= 1;
-    if (!index_) index_ = std::make_unique<Index>();
-    index_->slots.assign(cap, 0);
-    index_->mask = cap - 1;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        size_t s = hashKey(entries_[i].first) & index_->mask;
-        while (index_->slots[s] != 0) s = (s + 1) & index_->mask;
-        index_->slots[s] = static_cast<uint32_t>(i + 1);
+    while (cap < size() * 2) cap <<= 1;
+    if (!block_->index) block_->index = new Index();
+    Index& index = *block_->index;
+    index.slots.assign(cap, 0);
+    index.mask = cap - 1;
+    const Entry* e = data();
+    for (size_t i = 0; i < size(); ++i) {
+        size_t s = hashKey(e[i].first) & index.mask;
+        while (index.slots[s] != 0) s = (s + 1) & index.mask;
+        index.slots[s] = static_cast<uint32_t>(i + 1);
     }
 }
 
 void Value::Dictionary::indexAppended() {
-    if (!index_ || entries_.size() * 2 > index_->slots.size()) {
-        rebuildIndex();
+    Index* index = block_->index;
+    if (!index || size() * 2 > index->slots.size()) {
+        if (size() >= kIndexThreshold) rebuildIndex();
         return;
     }
-    size_t i = entries_.size() - 1;
-    size_t s = hashKey(entries_[i].first) & index_->mask;
-    while (index_->slots[s] != 0) s = (s + 1) & index_->mask;
-    index_->slots[s] = static_cast<uint32_t>(i + 1);
+    size_t i = size() - 1;
+    size_t s = hashKey(data()[i].first) & index->mask;
+    while (index->slots[s] != 0) s = (s + 1) & index->mask;
+    index->slots[s] = static_cast<uint32_t>(i + 1);
 }
 
 size_t Value::Dictionary::indexOf(std::string_view key) const noexcept {
-    if (!index_) {
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].first == key) return i;
-        return entries_.size();
+    const Entry* e = data();
+    const size_t n = size();
+    const Index* index = this->index();
+    if (!index) {
+        for (size_t i = 0; i < n; ++i)
+            if (e[i].first == key) return i;
+        return n;
     }
-    for (size_t s = hashKey(key) & index_->mask;; s = (s + 1) & index_->mask) {
-        uint32_t slot = index_->slots[s];
-        if (slot == 0) return entries_.size();
-        if (entries_[slot - 1].first == key) return slot - 1;
+    for (size_t s = hashKey(key) & index->mask;; s = (s + 1) & index->mask) {
+        uint32_t slot = index->slots[s];
+        if (slot == 0) return n;
+        if (e[slot - 1].first == key) return slot - 1;
     }
 }
 
 const Value* Value::Dictionary::find(std::string_view key) const noexcept {
     size_t i = indexOf(key);
-    return i < entries_.size() ? &entries_[i].second : nullptr;
+    return i < size() ? &data()[i].second : nullptr;
 }
 
 Value* Value::Dictionary::find(std::string_view key) noexcept {
     size_t i = indexOf(key);
-    return i < entries_.size() ? &entries_[i].second : nullptr;
+    return i < size() ? &data()[i].second : nullptr;
 }
 
 const Value& Value::Dictionary::at(std::string_view key) const {
@@ -164,35 +229,30 @@ Value& Value::Dictionary::at(std::string_view key) {
     return const_cast<Value&>(std::as_const(*this).at(key));
 }
 
-Value& Value::Dictionary::set(std::string key, Value value) {
+Value& Value::Dictionary::set(CompactString key, Value value) {
     size_t i = indexOf(key);
-    if (i < entries_.size()) {
-        entries_[i].second = std::move(value);
-        return entries_[i].second;
+    if (i < size()) {
+        data()[i].second = std::move(value);
+        return data()[i].second;
     }
-    entries_.emplace_back(std::move(key), std::move(value));
+    append(std::move(key), std::move(value));
     indexAppended();
-    return entries_.back().second;
+    return data()[size() - 1].second;
 }
 
 Value& Value::Dictionary::operator[](std::string_view key) {
     if (Value* v = find(key)) return *v;
-    entries_.emplace_back(std::string(key), Value());
+    append(CompactString(key), Value());
     indexAppended();
-    return entries_.back().second;
+    return data()[size() - 1].second;
 }
 
 bool Value::Dictionary::erase(std::string_view key) {
     size_t i = indexOf(key);
-    if (i == entries_.size()) return false;
-    entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(i));
-    if (index_) rebuildIndex();
+    if (i == size()) return false;
+    removeAt(i);
+    if (index()) rebuildIndex();
     return true;
-}
-
-void Value::Dictionary::clear() noexcept {
-    entries_.clear();
-    index_.reset();
 }
 
 bool operator==(const Value::Dictionary& a, const Value::Dictionary& b) {
@@ -206,6 +266,57 @@ bool operator==(const Value::Dictionary& a, const Value::Dictionary& b) {
 
 // ---------------------------------------------------------------------------
 // Value
+
+static_assert(sizeof(Value) == 16);
+static_assert(sizeof(Value::Dictionary::Entry) == 32);
+
+Value::Value(const Value& o) : Value() {
+    switch (o.kind()) {
+        case kData:
+            setBoxed(kData, new Data(*o.o_.p.data));
+            break;
+        case kArray:
+            setBoxed(kArray, new Array(*o.o_.p.array));
+            break;
+        case kDictionary:
+            setDictionary(Dictionary(o.o_.p.dictionary));
+            break;
+        default:
+            if (o.isString())
+                new (&s_) CompactString(o.s_);
+            else
+                std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(Value));
+    }
+}
+
+Value& Value::operator=(const Value& o) {
+    if (this != &o) {
+        Value copy(o);
+        clearContent();
+        takeFrom(copy);
+    }
+    return *this;
+}
+
+void Value::clearContent() noexcept {
+    switch (kind()) {
+        case kData:
+            delete o_.p.data;
+            break;
+        case kArray:
+            delete o_.p.array;
+            break;
+        case kDictionary:
+            o_.p.dictionary.~Dictionary();
+            break;
+        case CompactString::kLongMarker:
+            s_.~CompactString();
+            break;
+        default:
+            break;
+    }
+    setKind(kNull);
+}
 
 const char* Value::typeName(Type t) noexcept {
     switch (t) {
@@ -265,7 +376,7 @@ bool sameNumber(int64_t i, double d) {
     return static_cast<int64_t>(d) == i;
 }
 
-void appendQuoted(std::string& out, const std::string& s) {
+void appendQuoted(std::string& out, std::string_view s) {
     out.push_back('"');
     for (char c : s) {
         switch (c) {
@@ -374,7 +485,27 @@ bool operator==(const Value& a, const Value& b) {
         if (a.isReal() && b.isInteger()) return sameNumber(*b.getInteger(), *a.getReal());
         return false;
     }
-    return a.v_ == b.v_;
+    switch (a.type()) {
+        case Value::Type::Null:
+            return true;
+        case Value::Type::Boolean:
+            return a.o_.p.b == b.o_.p.b;
+        case Value::Type::Integer:
+            return a.o_.p.i == b.o_.p.i;
+        case Value::Type::Real:
+            return a.o_.p.d == b.o_.p.d;
+        case Value::Type::String:
+            return a.s_ == b.s_;
+        case Value::Type::Data:
+            return *a.o_.p.data == *b.o_.p.data;
+        case Value::Type::Date:
+            return a.o_.p.date == b.o_.p.date;
+        case Value::Type::Array:
+            return *a.o_.p.array == *b.o_.p.array;
+        case Value::Type::Dictionary:
+            return a.o_.p.dictionary == b.o_.p.dictionary;
+    }
+    return false;
 }
 
 }  // namespace core

@@ -6,8 +6,11 @@
 //   (bytes), date, array (Value::Array), dictionary (Value::Dictionary)
 //
 // Values have value semantics: copies are deep, moves are cheap (no heap
-// work), and a Value is 40 bytes with no allocation of its own beyond what
-// its string, data or container needs. Booleans are never numbers.
+// work). A Value is 16 bytes: null, booleans, numbers, dates and strings of
+// up to 15 bytes are held in place (strings as a core::CompactString);
+// longer strings take one block, data, arrays and dictionaries one block for
+// the container besides its elements. Dictionary keys are CompactStrings
+// too, so a pair is 32 bytes. Booleans are never numbers.
 //
 // Dictionaries have string keys and keep their insertion order: writing a
 // dictionary back (JSON, property lists) gives its pairs in the order they
@@ -16,7 +19,9 @@
 //
 // Accessors come in two forms: asString() and friends check the type and
 // throw core::Exception("InvalidArgument", ...) on a mismatch; getString()
-// and friends return a pointer, null on a mismatch.
+// and friends return a pointer, null on a mismatch. Strings are read as
+// core::CompactString (a std::string_view, c_str() and str() away); they are
+// changed by assigning a new value.
 //
 // Equality is by content: integers and reals are equal when they are the same
 // number (3 == 3.0; a JSON reader gives reals only); dictionaries compare as
@@ -31,11 +36,13 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "platform/core/CompactString.h"
 
 namespace core {
 
@@ -53,28 +60,40 @@ public:
 
     using Array = std::vector<Value>;
 
+    // Pairs in one block: a header (size, room, the index) followed by the
+    // pairs, so a dictionary is one pointer and one allocation.
     class Dictionary {
     public:
-        using Entry = std::pair<std::string, Value>;
-        using const_iterator = std::vector<Entry>::const_iterator;
+        using Entry = std::pair<CompactString, Value>;
+        using const_iterator = const Entry*;
 
         Dictionary() noexcept = default;
         // Later pairs with an earlier pair's key replace its value.
         Dictionary(std::initializer_list<Entry> entries);
+        // Moves the pairs out; the vector is left empty with its room kept,
+        // so a reader can fill it again for the next dictionary.
         explicit Dictionary(std::vector<Entry>&& entries);
         Dictionary(const Dictionary& o);
-        Dictionary(Dictionary&&) noexcept = default;
+        Dictionary(Dictionary&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
         Dictionary& operator=(const Dictionary& o);
-        Dictionary& operator=(Dictionary&&) noexcept = default;
-        ~Dictionary();
+        Dictionary& operator=(Dictionary&& o) noexcept {
+            if (this != &o) {
+                clear();
+                block_ = std::exchange(o.block_, nullptr);
+            }
+            return *this;
+        }
+        ~Dictionary() { clear(); }
 
-        size_t size() const noexcept { return entries_.size(); }
-        bool empty() const noexcept { return entries_.empty(); }
+        size_t size() const noexcept { return block_ ? block_->size : 0; }
+        bool empty() const noexcept { return size() == 0; }
+        // Pairs there is room for before the block moves.
+        size_t capacity() const noexcept { return block_ ? block_->room : 0; }
         // Pairs in insertion order. Values are changed through find(),
         // set() or operator[] (keys cannot be changed in place).
-        const_iterator begin() const noexcept { return entries_.begin(); }
-        const_iterator end() const noexcept { return entries_.end(); }
-        const std::vector<Entry>& entries() const noexcept { return entries_; }
+        const_iterator begin() const noexcept { return block_ ? block_->entries() : nullptr; }
+        const_iterator end() const noexcept { return begin() + size(); }
+        std::span<const Entry> entries() const noexcept { return {begin(), size()}; }
 
         // The value for `key`, or null.
         const Value* find(std::string_view key) const noexcept;
@@ -85,13 +104,13 @@ public:
         Value& at(std::string_view key);
 
         // Adds the pair, or replaces the value of an existing key in place.
-        Value& set(std::string key, Value value);
+        Value& set(CompactString key, Value value);
         // The value for `key`, added as null when absent.
         Value& operator[](std::string_view key);
         // Removes the pair; false when absent. Later pairs keep their order.
         bool erase(std::string_view key);
         void clear() noexcept;
-        void reserve(size_t n) { entries_.reserve(n); }
+        void reserve(size_t n);
 
         friend bool operator==(const Dictionary& a, const Dictionary& b);
 
@@ -102,41 +121,76 @@ public:
             std::vector<uint32_t> slots;
             size_t mask = 0;
         };
+        struct Block {
+            uint32_t size;
+            uint32_t room;
+            Index* index;  // from kIndexThreshold entries on
+            Entry* entries() noexcept { return reinterpret_cast<Entry*>(this + 1); }
+            const Entry* entries() const noexcept { return reinterpret_cast<const Entry*>(this + 1); }
+        };
+        Entry* data() noexcept { return block_ ? block_->entries() : nullptr; }
+        const Entry* data() const noexcept { return block_ ? block_->entries() : nullptr; }
+        Index* index() const noexcept { return block_ ? block_->index : nullptr; }
+        // Makes room for `n` pairs in all; moves the pairs to a new block.
+        void grow(size_t n);
+        Entry& append(CompactString&& key, Value&& value);
+        void removeAt(size_t i) noexcept;
         size_t indexOf(std::string_view key) const noexcept;  // size() when absent
         void rebuildIndex();
-        void indexAppended();  // called after push_back of a new key
+        void indexAppended();  // called after a new key was appended
 
-        std::vector<Entry> entries_;
-        std::unique_ptr<Index> index_;  // from kIndexThreshold entries on
+        Block* block_ = nullptr;
     };
 
     // Constructors: null by default; bool; any integer type; float/double;
     // strings (UTF-8); bytes; dates; containers.
-    Value() noexcept = default;
-    Value(std::nullptr_t) noexcept {}
-    Value(bool b) noexcept : v_(b) {}
+    Value() noexcept { setKind(kNull); }
+    Value(std::nullptr_t) noexcept : Value() {}
+    Value(bool b) noexcept : Value() { setBool(b); }
     template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i) : v_(checkedInteger(i)) {}
-    Value(double d) noexcept : v_(d) {}
-    Value(float f) noexcept : v_(static_cast<double>(f)) {}
-    // A null C string gives a null value. Strings, bytes and containers are
-    // built in place: copied from an lvalue, moved from an rvalue, with no
-    // intermediate object.
-    Value(const char* s) {
-        if (s) v_.emplace<std::string>(s);
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i) : Value() {
+        setInteger(checkedInteger(i));
     }
-    Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
-    Value(const std::string& s) : v_(std::in_place_type<std::string>, s) {}
-    Value(std::string&& s) noexcept : v_(std::in_place_type<std::string>, std::move(s)) {}
-    Value(const Data& d) : v_(std::in_place_type<Data>, d) {}
-    Value(Data&& d) noexcept : v_(std::in_place_type<Data>, std::move(d)) {}
-    Value(Date d) noexcept : v_(d) {}
-    Value(const Array& a) : v_(std::in_place_type<Array>, a) {}
-    Value(Array&& a) noexcept : v_(std::in_place_type<Array>, std::move(a)) {}
-    Value(const Dictionary& d) : v_(std::in_place_type<Dictionary>, d) {}
-    Value(Dictionary&& d) noexcept : v_(std::in_place_type<Dictionary>, std::move(d)) {}
+    Value(double d) noexcept : Value() { setReal(d); }
+    Value(float f) noexcept : Value(static_cast<double>(f)) {}
+    // A null C string gives a null value. Strings are copied into the value;
+    // bytes and containers are copied from an lvalue, moved from an rvalue.
+    Value(const char* s) : Value() {
+        if (s) new (&s_) CompactString(std::string_view(s));
+    }
+    Value(std::string_view s) : s_(s) {}
+    Value(const std::string& s) : s_(std::string_view(s)) {}
+    Value(const CompactString& s) : s_(s) {}
+    Value(CompactString&& s) noexcept : s_(std::move(s)) {}
+    Value(const Data& d) : Value() { setBoxed(kData, new Data(d)); }
+    Value(Data&& d) : Value() { setBoxed(kData, new Data(std::move(d))); }
+    Value(Date d) noexcept : Value() {
+        o_.p.date = d;
+        setKind(kDate);
+    }
+    Value(const Array& a) : Value() { setBoxed(kArray, new Array(a)); }
+    Value(Array&& a) : Value() { setBoxed(kArray, new Array(std::move(a))); }
+    Value(const Dictionary& d) : Value() { setDictionary(Dictionary(d)); }
+    Value(Dictionary&& d) noexcept : Value() { setDictionary(std::move(d)); }
 
-    Type type() const noexcept { return static_cast<Type>(v_.index()); }
+    Value(const Value& o);
+    Value(Value&& o) noexcept : Value() { takeFrom(o); }
+    Value& operator=(const Value& o);
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            clearContent();
+            takeFrom(o);
+        }
+        return *this;
+    }
+    ~Value() { clearContent(); }
+
+    Type type() const noexcept {
+        const unsigned char k = kind();
+        return k <= CompactString::kInlineCapacity || k == CompactString::kLongMarker
+                   ? Type::String
+                   : static_cast<Type>(k - kNull);
+    }
     // "null", "boolean", "integer", "real", "string", "data", "date", "array", "dictionary".
     const char* typeName() const noexcept { return typeName(type()); }
     static const char* typeName(Type t) noexcept;
@@ -154,34 +208,35 @@ public:
 
     // Non-throwing access: a pointer to the content, or null when the value
     // is of another type.
-    const bool* getBool() const noexcept { return std::get_if<bool>(&v_); }
-    const int64_t* getInteger() const noexcept { return std::get_if<int64_t>(&v_); }
-    const double* getReal() const noexcept { return std::get_if<double>(&v_); }
-    const std::string* getString() const noexcept { return std::get_if<std::string>(&v_); }
-    std::string* getString() noexcept { return std::get_if<std::string>(&v_); }
-    const Data* getData() const noexcept { return std::get_if<Data>(&v_); }
-    Data* getData() noexcept { return std::get_if<Data>(&v_); }
-    const Date* getDate() const noexcept { return std::get_if<Date>(&v_); }
-    const Array* getArray() const noexcept { return std::get_if<Array>(&v_); }
-    Array* getArray() noexcept { return std::get_if<Array>(&v_); }
-    const Dictionary* getDictionary() const noexcept { return std::get_if<Dictionary>(&v_); }
-    Dictionary* getDictionary() noexcept { return std::get_if<Dictionary>(&v_); }
+    const bool* getBool() const noexcept { return kind() == kBool ? &o_.p.b : nullptr; }
+    const int64_t* getInteger() const noexcept { return kind() == kInteger ? &o_.p.i : nullptr; }
+    const double* getReal() const noexcept { return kind() == kReal ? &o_.p.d : nullptr; }
+    const CompactString* getString() const noexcept { return isString() ? &s_ : nullptr; }
+    const Data* getData() const noexcept { return kind() == kData ? o_.p.data : nullptr; }
+    Data* getData() noexcept { return kind() == kData ? o_.p.data : nullptr; }
+    const Date* getDate() const noexcept { return kind() == kDate ? &o_.p.date : nullptr; }
+    const Array* getArray() const noexcept { return kind() == kArray ? o_.p.array : nullptr; }
+    Array* getArray() noexcept { return kind() == kArray ? o_.p.array : nullptr; }
+    const Dictionary* getDictionary() const noexcept {
+        return kind() == kDictionary ? &o_.p.dictionary : nullptr;
+    }
+    Dictionary* getDictionary() noexcept { return kind() == kDictionary ? &o_.p.dictionary : nullptr; }
     // An integer or a real as a double; nothing for other types (booleans too).
     std::optional<double> number() const noexcept;
 
     // Checked access: throws core::Exception("InvalidArgument") naming both
     // types when the value is of another type.
-    bool asBool() const { return checked<bool>(Type::Boolean); }
-    int64_t asInteger() const { return checked<int64_t>(Type::Integer); }
-    double asReal() const { return checked<double>(Type::Real); }
+    bool asBool() const { return checked(getBool(), Type::Boolean); }
+    int64_t asInteger() const { return checked(getInteger(), Type::Integer); }
+    double asReal() const { return checked(getReal(), Type::Real); }
     // An integer or a real as a double.
     double asNumber() const;
-    const std::string& asString() const { return checked<std::string>(Type::String); }
-    const Data& asData() const { return checked<Data>(Type::Data); }
-    Date asDate() const { return checked<Date>(Type::Date); }
-    const Array& asArray() const { return checked<Array>(Type::Array); }
+    const CompactString& asString() const { return checked(getString(), Type::String); }
+    const Data& asData() const { return checked(getData(), Type::Data); }
+    Date asDate() const { return checked(getDate(), Type::Date); }
+    const Array& asArray() const { return checked(getArray(), Type::Array); }
     Array& asArray() { return const_cast<Array&>(std::as_const(*this).asArray()); }
-    const Dictionary& asDictionary() const { return checked<Dictionary>(Type::Dictionary); }
+    const Dictionary& asDictionary() const { return checked(getDictionary(), Type::Dictionary); }
     Dictionary& asDictionary() { return const_cast<Dictionary&>(std::as_const(*this).asDictionary()); }
 
     // For a dictionary, the value for `key`; null for a missing key or when
@@ -197,8 +252,8 @@ public:
 
 private:
     template <class T>
-    const T& checked(Type want) const {
-        if (const T* p = std::get_if<T>(&v_)) return *p;
+    const T& checked(const T* p, Type want) const {
+        if (p) return *p;
         typeMismatch(want);
     }
     [[noreturn]] void typeMismatch(Type want) const;
@@ -212,7 +267,68 @@ private:
     }
     [[noreturn]] static void integerOutOfRange();
 
-    std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary> v_;
+    // The kinds other than strings, as markers in the CompactString's marker
+    // byte, in the order of Type from Null on.
+    static constexpr unsigned char kNull = 0x81, kBool = 0x82, kInteger = 0x83, kReal = 0x84, kData = 0x86,
+                                   kDate = 0x87, kArray = 0x88, kDictionary = 0x89;
+    static_assert(kNull + static_cast<int>(Type::Dictionary) == kDictionary);
+
+    unsigned char kind() const noexcept { return reinterpret_cast<const unsigned char*>(this)[15]; }
+    void setKind(unsigned char k) noexcept { reinterpret_cast<unsigned char*>(this)[15] = k; }
+    void setBool(bool b) noexcept {
+        o_.p.b = b;
+        setKind(kBool);
+    }
+    void setInteger(int64_t i) noexcept {
+        o_.p.i = i;
+        setKind(kInteger);
+    }
+    void setReal(double d) noexcept {
+        o_.p.d = d;
+        setKind(kReal);
+    }
+    template <class T>
+    void setBoxed(unsigned char k, T* box) noexcept {
+        if constexpr (std::is_same_v<T, Data>)
+            o_.p.data = box;
+        else
+            o_.p.array = box;
+        setKind(k);
+    }
+    void setDictionary(Dictionary&& d) noexcept {
+        new (&o_.p.dictionary) Dictionary(std::move(d));
+        setKind(kDictionary);
+    }
+    // Frees what the value owns and leaves it null.
+    void clearContent() noexcept;
+    // Takes o's content (o becomes null); this holds nothing.
+    void takeFrom(Value& o) noexcept {
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(Value));
+        o.setKind(kNull);
+    }
+
+    // One of a CompactString (the string kinds) or a payload of eight bytes
+    // with the kind in the same last byte.
+    union Payload {
+        Payload() noexcept : i(0) {}
+        ~Payload() {}
+        bool b;
+        int64_t i;
+        double d;
+        Date date;
+        Data* data;
+        Array* array;
+        Dictionary dictionary;  // one pointer, moved by copying its bytes
+    };
+    struct Other {
+        Payload p;
+        unsigned char unused[7];
+        unsigned char kind;
+    };
+    union {
+        CompactString s_;
+        Other o_;
+    };
 };
 
 }  // namespace core

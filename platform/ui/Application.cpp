@@ -61,13 +61,6 @@ void Application::post(LifecycleEvent event) {
     core::NotificationCenter::defaultCenter().postNotificationName(notificationName(event));
 }
 
-std::vector<Window*> Application::windows() const {
-    std::vector<Window*> sorted = windows_;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Window* a, const Window* b) { return a->windowLevel() < b->windowLevel(); });
-    return sorted;
-}
-
 Window* Application::keyWindow() const {
     return keyWindow_.get();
 }
@@ -93,7 +86,7 @@ void Application::resignKeyWindow(Window* window) {
 }
 
 View* Application::hitTest(gfx::Point point) const {
-    const std::vector<Window*> sorted = windows();
+    const std::vector<Window*> sorted = windows_;  // a hit test may create or drop windows
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
         Window* window = *it;
         if (window->isHidden()) continue;
@@ -219,8 +212,20 @@ void Application::registerForRemoteNotificationTypes(uint32_t types) {
 }
 
 uint64_t Application::windowCreated(Window* window) {
-    windows_.push_back(window);
+    // The newest window goes after every window of its level or below.
+    const auto at = std::upper_bound(windows_.begin(), windows_.end(), window->windowLevel(),
+                                     [](WindowLevel level, const Window* w) { return level < w->windowLevel(); });
+    windows_.insert(at, window);
     return nextWindowOrder_++;
+}
+
+void Application::windowLevelChanged(Window* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    const auto drawnBefore = [](const Window* a, const Window* b) {
+        if (a->windowLevel() != b->windowLevel()) return a->windowLevel() < b->windowLevel();
+        return a->creationOrder() < b->creationOrder();
+    };
+    windows_.insert(std::upper_bound(windows_.begin(), windows_.end(), window, drawnBefore), window);
 }
 
 void Application::windowDestroyed(Window* window) {

@@ -63,7 +63,9 @@ public:
 
     // ---- windows ----
     // The live windows, by level, then by creation order (topmost last).
-    std::vector<Window*> windows() const;
+    // Kept in that order as windows come, go and change level, so reading it
+    // costs nothing per frame.
+    const std::vector<Window*>& windows() const { return windows_; }
     // The window made key last, or null (callers that need a window fall
     // back to windows().front() themselves).
     Window* keyWindow() const;
@@ -116,12 +118,14 @@ public:
     // and removal at destruction.
     uint64_t windowCreated(Window* window);
     void windowDestroyed(Window* window);
+    // Used by Window: `window`'s level changed; it moves to its new place.
+    void windowLevelChanged(Window* window);
     // Used by View: `view` is leaving its window; its touches are cancelled.
     void viewLeavesWindow(const View* view);
 
 private:
     Application() = default;
-    std::vector<Window*> windows_;  // not owned: a window removes itself as it dies
+    std::vector<Window*> windows_;  // drawing order; not owned: a window removes itself as it dies
     core::Ref<Window> keyWindow_;
     std::vector<core::Weak<Window>> previousKeyWindows_;
     uint64_t nextWindowOrder_ = 1;

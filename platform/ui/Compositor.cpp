@@ -177,7 +177,7 @@ bool Compositor::compose() {
 
     AnimationEngine::shared().advance(core::clockNow());
     // The visible windows, by level then creation order (the scratch keeps its memory).
-    const std::vector<Window*> all = Application::sharedApplication().windows();
+    const std::vector<Window*>& all = Application::sharedApplication().windows();
     windows_.clear();
     for (Window* window : all)
         if (!window->isHidden()) windows_.push_back(window);

@@ -425,9 +425,14 @@ void View::layoutIfNeeded() {
         needsLayout_ = false;
         layoutSubviews();
     }
-    // A layout may change the subviews: walk a copy.
-    std::vector<core::Ref<View>> children = subviews_;
-    for (auto& child : children) child->layoutIfNeeded();
+    // A layout may change the subviews: each child is held while it lays
+    // out, and the walk goes by index without copying the list (an unchanged
+    // frame allocates nothing). A sibling moved behind the index by a layout
+    // is laid out on the next pass.
+    for (size_t i = 0; i < subviews_.size(); ++i) {
+        const core::Ref<View> child = subviews_[i];
+        child->layoutIfNeeded();
+    }
 }
 
 // ---- drawing ----

@@ -37,7 +37,9 @@ Window* Window::keyWindow() {
 }
 
 void Window::setWindowLevel(WindowLevel level) {
+    if (level == level_) return;
     level_ = level;
+    Application::sharedApplication().windowLevelChanged(this);
     markDirty();
 }
 

@@ -1,8 +1,8 @@
 // make_fuzz_seeds FOLDER: writes small valid inputs for the fuzz targets that
 // read text into FOLDER (made if needed): JSON score documents (.json), kernel
 // XML documents (.xml), interface files (.layout), TMX maps with each data
-// encoding (.tmx) and one property list as XML (.plist) and binary (.bplist). Each seed exercises
-// what the parser is for, so the fuzzer starts from deep paths. It also writes
+// encoding (.tmx) and one property list as XML (.plist) and binary
+// (.bplist). Each seed exercises what the parser is for, so the fuzzer starts from deep paths. It also writes
 // the hostile inputs the parsers' tests keep as regression cases (those up to
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
 // input that once broke a parser, and the keyed binary streams (.kbin) and
@@ -40,6 +40,19 @@ const std::vector<Seed> kJson = {
     {"nested.json", R"([[[[{"a":[{"b":[[]]}]}]]]])"},
 };
 
+// STOMP frames as the presence server sends them: a burst of frames (the
+// fuzz target splits at NUL), a leading LF, colons in values, CRLF lines,
+// a pipe reply and an ERROR.
+using namespace std::string_literals;
+const std::vector<Seed> kStomp = {
+    {"connected.stomp", ("CONNECTED\nsession:S1\n\n\0\nMESSAGE\ndestination:/queue/presence.1.ab:c\n"
+                         "message-id:S1-1\ncontent-type:text/xml\n\n<resources><user><id>2</id>"
+                         "<online>true</online></user></resources>\n\0"s)},
+    {"pipe.stomp", ("MESSAGE\nX-HTTP-REQUEST:R-1\nX-HTTP-STATUS:200\nmessage-id:S1-2\n\nline 1\n\nline 3\n\0"
+                    "ERROR\nmessage:Access refused\n\nbye\n\0"s)},
+    {"crlf.stomp", ("RECEIPT\r\nreceipt-id:9\r\nflag\nk:1\nk:2\n\n\0"s)},
+};
+
 const std::vector<Seed> kXml = {
     {"document.xml",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -54,7 +67,8 @@ const std::vector<Seed> kLayouts = {
     {"page.layout",
      "<layout version=\"1\">\n"
      "  <object id=\"page\" class=\"ViewController\" title=\"Page\">\n"
-     "    <object role=\"view\" id=\"root\" class=\"View\" frame=\"0 0 320 416\" autoresizing=\"width height\"\n"
+     "    <object role=\"view\" id=\"root\" class=\"View\" frame=\"0 0 320 416\" autoresizing=\"width "
+     "height\"\n"
      "            backgroundColor=\"white:0.8/1\" contentMode=\"center\">\n"
      "      <object id=\"go\" class=\"Button\" frame=\"60 260 200 44\" tag=\"3\" enabled=\"false\">\n"
      "        <state for=\"highlighted selected\" title=\"Go\" titleColor=\"#ff8800cc\"/>\n"
@@ -152,6 +166,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, text] : kJson) writeFile(out / name, text);
         for (const auto& [name, text] : kXml) writeFile(out / name, text);
         for (const auto& [name, text] : kLayouts) writeFile(out / name, text);
+        for (const auto& [name, text] : kStomp) writeFile(out / name, text);
         writeFile(out / "orthogonal.tmx", tmx("orthogonal", "", kTilesBase64));
         writeFile(out / "isometric-zlib.tmx", tmx("isometric", " compression=\"gzip\"", kTilesZlib));
         writeFile(out / "hexagonal-gzip.tmx", tmx("hexagonal", " compression=\"gzip\"", kTilesGzip));

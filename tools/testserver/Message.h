@@ -33,6 +33,7 @@ struct Part {
 struct Request {
     int connection = 0;  // the connection's number (1, 2, …) on its server
     Transport transport = Transport::Https;
+    bool piped = false;  // arrived over the presence connection (SEND destination:mcp)
     std::string sni;     // the TLS server name the client asked for
     std::string method;  // as received
     std::string target;  // the raw request target, query included

@@ -230,6 +230,43 @@ Reply Model::setLocation(const Request&) {
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources/>");
 }
 
+Reply Model::presenceQueue(const Request&, const oauth::Verdict& verdict) {
+    int user = 0;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        user = tokens_.at(verdict.token).userId;  // authorise() passed: a live access token
+    }
+    const std::string name = issuePresenceQueue(user);
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><presence_queue><name>" +
+                      xmlEscape(name) + "</name></presence_queue></resources>");
+}
+
+std::string Model::grantAccessToken(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    return issueToken(true, userId);
+}
+
+std::optional<int> Model::userForAccessToken(const std::string& token) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = tokens_.find(token);
+    if (it == tokens_.end() || !it->second.access) return std::nullopt;
+    if (it->second.expiresAt && nowLocked() >= *it->second.expiresAt) return std::nullopt;
+    return it->second.userId;
+}
+
+std::string Model::presenceQueueOf(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = presenceQueues_.find(userId);
+    return it == presenceQueues_.end() ? std::string() : it->second;
+}
+
+std::string Model::issuePresenceQueue(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::string name = "/queue/presence." + std::to_string(userId) + "." + randomText(12);
+    presenceQueues_[userId] = name;
+    return name;
+}
+
 void Model::putFile(const std::string& face, const std::string& path, Reply reply) {
     std::lock_guard<std::mutex> g(mutex_);
     files_[face + "/" + path] = std::move(reply);

@@ -75,6 +75,19 @@ public:
     Reply authorizePage(const Request& request);
     Reply activities(const Request& request);
     Reply setLocation(const Request& request);
+    // POST presence/queue.xml: issues the caller's presence queue
+    // ("/queue/presence.<user>.<random>"; a new one each call).
+    Reply presenceQueue(const Request& request, const oauth::Verdict& verdict);
+
+    // Presence: the user a live access token belongs to (none for an unknown,
+    // expired or request token), and the user's issued queue (empty when none).
+    std::optional<int> userForAccessToken(const std::string& token);
+    std::string presenceQueueOf(int userId);
+    // Issues a live access token for a user as bootstrap would (tests that
+    // skip the OAuth dance).
+    std::string grantAccessToken(int userId);
+    // Issues a queue as the endpoint does (tests that skip the request).
+    std::string issuePresenceQueue(int userId);
 
     // Files of the blob and media hosts: face + path (no leading '/').
     void putFile(const std::string& face, const std::string& path, Reply reply);
@@ -114,6 +127,7 @@ private:
     std::map<std::tuple<std::string, std::string, std::string>, int64_t> nonces_;
     std::map<std::string, Reply> files_;  // face + "/" + path
     std::string lastAccessToken_;
+    std::map<int, std::string> presenceQueues_;  // user id → queue name
     int bootstraps_ = 0;
 };
 

@@ -20,6 +20,13 @@ std::vector<std::string> faceHostNames() {
     return names;
 }
 
+// The good certificate's names: every HTTP face and the presence host.
+std::vector<std::string> certificateNames() {
+    std::vector<std::string> names = faceHostNames();
+    names.push_back(TestServer::presenceHost());
+    return names;
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -47,6 +54,8 @@ const Endpoint kEndpoints[] = {
      [](Model& m, const Request& r, const oauth::Verdict&) { return m.activities(r); }},
     {"api", "POST", "users/@me/set_location.xml", AuthClass::Token,
      [](Model& m, const Request& r, const oauth::Verdict&) { return m.setLocation(r); }},
+    {"api", "POST", "presence/queue.xml", AuthClass::Token,
+     [](Model& m, const Request& r, const oauth::Verdict& v) { return m.presenceQueue(r, v); }},
 };
 
 void writeFile(const std::string& path, const std::string& text) {
@@ -75,12 +84,16 @@ void Face::dropConnections() {
 
 TestServer::TestServer(Options options)
     : options_(std::move(options)),
-      pki_(faceHostNames()),
+      pki_(certificateNames()),
       model_(ModelOptions{options_.seed, options_.randomSeed, options_.accessTokenLifetime,
                           options_.strictNonces, options_.allowPlaintext, options_.wallClock}),
       log_(options_.onEvent) {
     https_.listener_ = std::make_unique<Listener>(
         "https", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Https, "https"); });
+    presence_ =
+        std::make_unique<PresenceFace>(model_, [this](Request r) { return answerPiped(std::move(r)); });
+    presenceListener_.listener_ = std::make_unique<Listener>(
+        "presence", [this](Stream& s, int n, ConnectionFault f) { servePresence(s, n, f); });
     if (options_.plainHttp)
         http_.listener_ = std::make_unique<Listener>(
             "http", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Http, "http"); });
@@ -88,6 +101,7 @@ TestServer::TestServer(Options options)
     // see them complete.
     https_.listener_->start();
     if (http_.listener_) http_.listener_->start();
+    presenceListener_.listener_->start();
 }
 
 TestServer::~TestServer() {
@@ -103,6 +117,8 @@ void TestServer::stop() {
     rules_.releaseAll();
     if (https_.listener_) https_.listener_->stop();
     if (http_.listener_) http_.listener_->stop();
+    presence_->stop();
+    presenceListener_.listener_->stop();
 }
 
 int TestServer::plainPort() const {
@@ -141,36 +157,7 @@ void TestServer::serve(Stream& stream, int number, ConnectionFault fault, Transp
                        const std::string& listener) {
     log_.addConnection(ConnectionEntry{number, listener, fault, transport == Transport::Https, "", "open"});
     auto ended = [&](std::string outcome) { log_.updateConnection(listener, number, std::move(outcome)); };
-    char hello[4096];
-    switch (fault) {
-        case ConnectionFault::Close:
-            stream.close(false);
-            return ended("closed after accept");
-        case ConnectionFault::Reset:
-            stream.close(true);
-            return ended("reset after accept");
-        case ConnectionFault::Silence:
-            stream.drain();
-            return ended("silent until the peer left");
-        case ConnectionFault::Plaintext:
-            stream.write("This listener does not speak TLS today.\r\n");
-            stream.close(false);
-            return ended("sent plaintext");
-        case ConnectionFault::StallAfterClientHello:
-            stream.read(hello, sizeof hello);
-            stream.drain();
-            return ended("stalled after ClientHello");
-        case ConnectionFault::AlertThenClose: {
-            stream.read(hello, sizeof hello);
-            // A TLS alert record: fatal (2), handshake_failure (40).
-            static const char kAlert[] = {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x28};
-            stream.write(std::string_view(kAlert, sizeof kAlert));
-            stream.close(false);
-            return ended("alert sent");
-        }
-        default:
-            break;
-    }
+    if (actOutFault(stream, fault, ended)) return;
     if (transport == Transport::Https) {
         SSL_CTX* ctx =
             fault == ConnectionFault::LegacyTls ? pki_.legacyContext() : pki_.context(https_.certProfile());
@@ -190,7 +177,68 @@ void TestServer::serve(Stream& stream, int number, ConnectionFault fault, Transp
     }
 }
 
-bool TestServer::handle(HttpConn& conn, Stream& stream, Request request) {
+bool TestServer::actOutFault(Stream& stream, ConnectionFault fault,
+                             const std::function<void(std::string)>& ended) {
+    char hello[4096];
+    switch (fault) {
+        case ConnectionFault::Close:
+            stream.close(false);
+            return ended("closed after accept"), true;
+        case ConnectionFault::Reset:
+            stream.close(true);
+            return ended("reset after accept"), true;
+        case ConnectionFault::Silence:
+            stream.drain();
+            return ended("silent until the peer left"), true;
+        case ConnectionFault::Plaintext:
+            stream.write("This listener does not speak TLS today.\r\n");
+            stream.close(false);
+            return ended("sent plaintext"), true;
+        case ConnectionFault::StallAfterClientHello:
+            stream.read(hello, sizeof hello);
+            stream.drain();
+            return ended("stalled after ClientHello"), true;
+        case ConnectionFault::AlertThenClose: {
+            stream.read(hello, sizeof hello);
+            // A TLS alert record: fatal (2), handshake_failure (40).
+            static const char kAlert[] = {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x28};
+            stream.write(std::string_view(kAlert, sizeof kAlert));
+            stream.close(false);
+            return ended("alert sent"), true;
+        }
+        default:
+            return false;
+    }
+}
+
+void TestServer::servePresence(Stream& stream, int number, ConnectionFault fault) {
+    log_.addConnection(ConnectionEntry{number, "presence", fault, true, "", "open"});
+    auto ended = [&](std::string outcome) { log_.updateConnection("presence", number, std::move(outcome)); };
+    if (actOutFault(stream, fault, ended)) return;
+    // A client must not write before TLS: the first byte of a ClientHello is 0x16.
+    unsigned char first = 0;
+    if (::recv(stream.fd(), &first, 1, MSG_PEEK) != 1) return ended("closed before TLS");
+    if (first != 0x16) {
+        stream.close(false);
+        return ended("plaintext before TLS");
+    }
+    SSL_CTX* ctx = fault == ConnectionFault::LegacyTls ? pki_.legacyContext()
+                                                       : pki_.context(presenceListener_.certProfile());
+    std::string error;
+    if (!stream.acceptTls(ctx, &error)) return ended("handshake failed: " + error);
+    log_.updateConnection("presence", number, "open", stream.sni());
+    presence_->serve(stream, number);
+    ended("session ended");
+}
+
+Reply TestServer::answerPiped(Request request) {
+    Answer a;
+    const int sequence = receive(std::move(request), a);
+    log_.complete(sequence, a.reply.statusCode, a.reply.body.size(), "piped");
+    return a.reply;
+}
+
+int TestServer::receive(Request request, Answer& a) {
     const size_t query = request.target.find('?');
     const std::string rawPath = request.target.substr(0, query);
     request.path = percentDecode(rawPath);
@@ -209,14 +257,19 @@ bool TestServer::handle(HttpConn& conn, Stream& stream, Request request) {
     entry.face = faceOf(request.host, request.transport);
     const std::string scheme = request.transport == Transport::Https ? "https://" : "http://";
     entry.oauth = oauth::verify(request, scheme + request.host + rawPath, model_.secrets());
-    Answer a = answer(request, entry.face, entry.oauth);
+    a = answer(request, entry.face, entry.oauth);
     entry.request = std::move(request);
     entry.authProblem = a.authProblem;
     entry.rule = a.rule;
     entry.unexpected = a.unexpected;
     entry.status = a.reply.statusCode;
-    const bool head = entry.request.method == "HEAD";
-    const int sequence = log_.add(std::move(entry));
+    return log_.add(std::move(entry));
+}
+
+bool TestServer::handle(HttpConn& conn, Stream& stream, Request request) {
+    const bool head = request.method == "HEAD";
+    Answer a;
+    const int sequence = receive(std::move(request), a);
 
     if (a.gate && !a.gate->wait(stopping_)) {
         log_.complete(sequence, a.reply.statusCode, 0, "abandoned");

@@ -37,6 +37,7 @@
 #include "tools/testserver/Message.h"
 #include "tools/testserver/Model.h"
 #include "tools/testserver/Pki.h"
+#include "tools/testserver/Presence.h"
 #include "tools/testserver/RequestLog.h"
 #include "tools/testserver/Rules.h"
 #include "tools/testserver/Transport.h"
@@ -93,6 +94,11 @@ public:
     void stop();
 
     Face& api() { return https_; }  // the HTTPS listener every face shares
+    // The presence face (STOMP over TLS) and its listener's controls.
+    PresenceFace& presence() { return *presence_; }
+    Face& presenceListener() { return presenceListener_; }
+    int presencePort() const { return presenceListener_.port(); }
+    static std::string presenceHost() { return "presence.zz.test"; }
     int port() const { return https_.port(); }
     int plainPort() const;  // 0 without Options::plainHttp
     // "api.zz.test", "oauth.zz.test", … to map to 127.0.0.1 on port().
@@ -128,6 +134,9 @@ public:
 private:
     void serve(Stream& stream, int number, ConnectionFault fault, Transport transport,
                const std::string& listener);
+    void servePresence(Stream& stream, int number, ConnectionFault fault);
+    // Acts out a connection fault; false when the connection goes on.
+    bool actOutFault(Stream& stream, ConnectionFault fault, const std::function<void(std::string)>& ended);
     // Answers one request; false when the connection must end.
     bool handle(HttpConn& conn, Stream& stream, Request request);
     bool wait(std::chrono::milliseconds d);
@@ -143,6 +152,11 @@ private:
         bool unexpected = false;
     };
     Answer answer(const Request& request, const std::string& face, const oauth::Verdict& verdict);
+    // Decodes, verifies, answers and logs one request (the reply not yet
+    // sent); answers the log entry's sequence number.
+    int receive(Request request, Answer& a);
+    // A request piped over the presence connection: answered like any other.
+    Reply answerPiped(Request request);
 
     Options options_;
     Pki pki_;
@@ -151,6 +165,8 @@ private:
     RequestLog log_;
     Face https_;
     Face http_;
+    Face presenceListener_;
+    std::unique_ptr<PresenceFace> presence_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> authFailuresExpected_{false};
     std::mutex waitMutex_;

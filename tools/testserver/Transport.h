@@ -42,6 +42,8 @@ public:
 
     // Bytes read into `buffer`; 0 at the end of the stream or on an error.
     size_t read(char* buffer, size_t size);
+    // Bytes TLS has decrypted and not yet handed out (readable without the socket).
+    size_t pending() const { return ssl_ ? static_cast<size_t>(SSL_pending(ssl_)) : 0; }
     // Writes all of `data`; false when the peer is gone.
     bool write(std::string_view data);
     // Ends the connection: RST (`reset`), or FIN after an optional

@@ -1,6 +1,8 @@
 // The TMX map node and its layers: placement per orientation, depth, drawing,
 // run-time tile edits and their atlas bookkeeping, lookups, and the checks
 // that keep bad maps and bad calls from reading or writing out of bounds.
+#include <cstring>
+
 #include "engine/tests/tilemaps/TileMapTestSupport.h"
 #include "engine/tilemaps/CCTMXTiledMap.h"
 #include "platform/core/Log.h"
@@ -105,6 +107,52 @@ TEST_F(TmxMapTest, VertexZFromLayerProperties) {
 
     expectAssertion([&] { loadLayer(2, 2, filled(2, 2, 1), "hexagonal", 32, 32, property("automatic")); },
                     "TMX Hexa zOrder not supported");
+}
+
+// Building writes every quad at once; rewriting a tile later goes through
+// the scratch sprite one tile at a time. Both must give the same bytes, in
+// every orientation, with per-tile depth and with layer opacity, and the
+// atlas must end at the capacity that growing one tile at a time reaches.
+TEST_F(TmxMapTest, BuiltQuadsAreTheOnesTheScratchSpriteWritesTileByTile) {
+    const std::string automaticZ =
+        "<properties><property name=\"cc_vertexz\" value=\"automatic\"/></properties>\n  ";
+    const struct {
+        const char* orientation;
+        int tileWidth, tileHeight;
+        std::string attributes, inner;
+    } cases[] = {
+        {"orthogonal", 32, 32, "", ""},
+        {"orthogonal", 32, 32, "opacity=\"0.5\" x=\"3\" y=\"2\"", automaticZ},
+        {"isometric", 64, 32, "", automaticZ},
+        {"hexagonal", 32, 32, "", ""},
+    };
+    const int side = 10;
+    std::vector<uint32_t> tiles;
+    for (int i = 0; i < side * side; ++i) tiles.push_back(i % 7 == 3 ? 0 : uint32_t(i * 5 % 4 + 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.orientation) + " " + c.attributes);
+        core::Ref<CCTMXTiledMap> map =
+            load(mapXml(c.orientation, side, side, c.tileWidth, c.tileHeight,
+                        tilesetXml() + layerXml("l", side, side, tiles, c.attributes, c.inner)));
+        CCTMXLayer* layer = map->layerNamed("l");
+        ASSERT_NE(layer, nullptr);
+        CCTextureAtlas* atlas = layer->textureAtlas();
+        // 100 cells: room for 36 quads, then (capacity + 1) × 4 / 3 until 86 fit.
+        EXPECT_EQ(atlas->totalQuads(), 86u);
+        EXPECT_EQ(atlas->capacity(), 89u);
+        const std::vector<ccV3F_C4B_T2F_Quad> built(atlas->quads(), atlas->quads() + atlas->totalQuads());
+        for (int i = 0; i < side * side; ++i) {
+            if (tiles[size_t(i)] == 0) continue;
+            const gfx::Point cell{float(i % side), float(i / side)};
+            layer->setTileGID(tiles[size_t(i)] % 4 + 1, cell);
+            layer->setTileGID(tiles[size_t(i)], cell);
+        }
+        ASSERT_EQ(atlas->totalQuads(), built.size());
+        for (size_t q = 0; q < built.size(); ++q) {
+            SCOPED_TRACE("quad " + std::to_string(q));
+            EXPECT_EQ(std::memcmp(&atlas->quads()[q], &built[q], sizeof built[q]), 0);
+        }
+    }
 }
 
 TEST_F(TmxMapTest, ALayerDrawsEveryTileInOneCall) {

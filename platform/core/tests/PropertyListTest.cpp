@@ -70,10 +70,10 @@ TEST_P(RoundTrip, EveryTypeAndTheKeyOrderSurvive) {
     ASSERT_TRUE(back) << error.message;
     EXPECT_EQ(*back, sample());
     std::vector<std::string> keys;
-    for (const auto& [key, value] : back->asDictionary()) keys.push_back(key);
+    for (const auto& [key, value] : back->asDictionary()) keys.push_back(key.str());
     std::vector<std::string> expected;
     const Value original = sample();
-    for (const auto& [key, value] : original.asDictionary()) expected.push_back(key);
+    for (const auto& [key, value] : original.asDictionary()) expected.push_back(key.str());
     EXPECT_EQ(keys, expected);
 }
 

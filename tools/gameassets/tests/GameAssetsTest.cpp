@@ -203,7 +203,7 @@ std::map<std::string, FrameRect> frames(const std::string& plist) {
         EXPECT_EQ(frame.find("offset")->asString(), "{0,0}");
         EXPECT_EQ(sw, r.w);  // untrimmed: content size is the frame size
         EXPECT_EQ(sh, r.h);
-        out[name] = r;
+        out[name.str()] = r;
     }
     return out;
 }

@@ -6,7 +6,7 @@
 // slow).
 #include "online/kernel/OFCompressableData.h"
 #include "online/kernel/OFHttpService.h"
-#include "online/kernel/tests/net/NetFixture.h"
+#include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "tools/testserver/Transport.h"
 

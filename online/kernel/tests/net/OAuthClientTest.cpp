@@ -2,7 +2,7 @@
 // local HTTPS test server, whose own code verifies every signature.
 #include <sys/stat.h>
 
-#include "online/kernel/tests/net/NetFixture.h"
+#include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ReadFile.h"
 

@@ -1,0 +1,32 @@
+#pragma once
+// A 2xx reply's body, from bytes to a paginated series, with the limits that
+// keep a hostile or broken reply from being taken as success:
+//  - an empty body is success with an empty series;
+//  - a body that is not well-formed or is cut short is a failure;
+//  - more records than `maxRecords`, or elements nested deeper than
+//    `maxDepth`, is a failure;
+//  - a well-formed reply with an unknown root, unknown elements or unknown
+//    fields is success with what decodes.
+//
+// Main thread.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "online/client/OFPaginatedSeries.h"
+#include "online/client/OFResource.h"
+#include "online/kernel/OFResourceNameMap.h"
+
+struct OFResponseLimits {
+    size_t maxRecords = 10000;
+    size_t maxDepth = 32;
+};
+
+struct OFDecodedResponse {
+    core::Ref<OFPaginatedSeries> series;  // null on failure
+    std::string error;                    // why, on failure
+};
+
+OFDecodedResponse decodeResponse(std::string_view body, const OFResourceNameMap& map,
+                                 OFServerNotificationSink* notifications,
+                                 const OFResponseLimits& limits = {});

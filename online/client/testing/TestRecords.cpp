@@ -1,0 +1,35 @@
+#include "online/client/testing/TestRecords.h"
+
+#include "online/client/OFFieldConversion.h"
+
+namespace clienttesting {
+
+const OFResourceClass Score::kClass{"Score", &Score::create};
+
+core::Ref<core::Object> Score::create() {
+    return core::Ref<core::Object>(new Score);
+}
+
+void Score::setRank(const std::string& v) {
+    setIntegerField(v, rank, "Score", "rank");
+}
+
+const OFResourceDataMap& Score::getDataMap() const {
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        m->addField("score", OFResourceDataMap::makeSetter(&Score::setScore),
+                    OFResourceDataMap::makeGetter(&Score::getScore));
+        m->addField("note", OFResourceDataMap::makeSetter(&Score::setNote), nullptr);
+        m->addField("rank", OFResourceDataMap::makeSetter(&Score::setRank), nullptr);
+        return m;
+    }();
+    return *map;
+}
+
+OFPointer<OFResourceNameMap> scoreMap() {
+    OFPointer<OFResourceNameMap> map(new OFResourceNameMap);
+    map->addResource("high_score", &Score::kClass);
+    return map;
+}
+
+}  // namespace clienttesting

@@ -1,0 +1,276 @@
+// The request pipeline against the local HTTPS test server: a service call
+// from the provider through the action request to decoded records, the
+// front object's reaction to each failing status, refusals, cancelling and
+// the login flow.
+#include <string>
+#include <vector>
+
+#include "online/client/OFService.h"
+#include "online/client/OFTableSectionDescription.h"
+#include "online/client/testing/TestRecords.h"
+#include "online/kernel/testing/NetFixture.h"
+
+namespace {
+
+using clienttesting::Score;
+using kernelnet::Recorder;
+using testserver::get;
+using testserver::Reply;
+
+// Records every call of the front object, one line each.
+class RecordingFront : public OFClientFront {
+public:
+    ~RecordingFront() override = default;
+    bool hasUserApprovedOnlineFeatures() override { return approved; }
+    bool isDisabled() override { return disabled; }
+    bool isGameServerReachable() override { return reachable; }
+    void launchLoginFlowForRequest(OFActionRequest& request) override {
+        calls.push_back("login");
+        kept = core::keepAlive(&request);
+    }
+    void launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request, const std::string& body,
+                                                    core::Object*) override {
+        calls.push_back("extended:" + body);
+        kept = core::keepAlive(&request);
+    }
+    bool isShowingFullScreen() override { return false; }
+    bool isDashboardHubOpen() override { return false; }
+    bool areErrorScreensAllowed() override { return errorScreensAllowed; }
+    void displayUpgradeRequiredErrorMessage(const std::string&) override { calls.push_back("upgrade"); }
+    void displayServerMaintenanceNotice(const std::string&) override { calls.push_back("maintenance"); }
+    void displayErrorMessage(const std::string& m) override { calls.push_back("error:" + m); }
+    void displayErrorMessageAndOfflineButton(const std::string& m) override {
+        calls.push_back("offline:" + m);
+    }
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                       const OFNotificationData* notice) override {
+        calls.push_back("banner:" + (notice ? notice->notificationText() : std::string()));
+        loader.loadSynchronously(false);
+    }
+    void showDefaultNotice() override { ++defaultNotices; }
+    void showServerNotification(OFXmlElement& element) override {
+        std::string text;
+        element.getValueWithName("text", text, false);
+        banners.push_back(text);
+    }
+    void disconnectPresence() override { calls.push_back("presence"); }
+    void logoutSocialSession() override { calls.push_back("social"); }
+    void notifyAddOnsUserLoggedOut() override { calls.push_back("addons"); }
+
+    bool approved = true;
+    bool disabled = false;
+    bool reachable = true;
+    bool errorScreensAllowed = true;
+    std::vector<std::string> calls;
+    std::vector<std::string> banners;
+    int defaultNotices = 0;
+    core::Ref<OFActionRequest> kept;  // held by a flow
+};
+
+class ScoreService : public OFService {
+public:
+    static core::Ref<ScoreService> make() { return core::Ref<ScoreService>(new ScoreService); }
+
+protected:
+    void populateKnownResources(OFResourceNameMap& map) override {
+        map.addResource("high_score", &Score::kClass);
+    }
+};
+
+class Pipeline : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        provider =
+            OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front,
+                                               std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        service = ScoreService::make();
+        service->init(*provider, front);
+    }
+    void TearDown() override {
+        if (front.kept) front.kept->abandonInLightOfASeriousError();
+        front.kept = nullptr;
+        provider->shutdown();
+        service = nullptr;
+        provider = nullptr;
+        KernelNet::TearDown();
+    }
+
+    // A GET through the service, not needing a session; waits for its outcome.
+    core::Ref<OFRequestHandle> call(Recorder& r, int requestType = 0, bool requiringAuthentication = false,
+                                    OFNotificationData* notice = nullptr) {
+        auto handle = service->performAction("scores.xml", nullptr, "GET", r.onSuccess(), r.onFailure(),
+                                             requestType, notice, requiringAuthentication);
+        EXPECT_TRUE(handle);
+        EXPECT_TRUE(waitFor(r)) << "no outcome";
+        return handle;
+    }
+
+    RecordingFront front;
+    core::Ref<OFProvider> provider;
+    core::Ref<ScoreService> service;
+};
+
+TEST_F(Pipeline, TwoRecordsWithHeaderStatusAndExactlyOneBanner) {
+    srv()
+        .on(get("scores.xml"))
+        .reply(Reply::xml("<resources><high_score><id>1</id><score>10</score></high_score>"
+                          "<pagination_header><current_page>1</current_page><total_pages>2</total_pages>"
+                          "</pagination_header><high_score><id>2</id></high_score></resources>"))
+        .decorate(testserver::Decor::serverNotification({"Welcome back", ""}));
+    auto r = Recorder::make();
+    call(*r);
+    ASSERT_EQ(r->successes, 1) << r->failures;
+    auto* series = dynamic_cast<OFPaginatedSeries*>(r->last.get());
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 2u);
+    EXPECT_EQ(dynamic_cast<Score&>(*series->objectAtIndex(0)).score, "10");
+    EXPECT_EQ(dynamic_cast<Score&>(*series->objectAtIndex(1)).resourceId(), "2");
+    ASSERT_NE(series->header(), nullptr);
+    EXPECT_FALSE(series->header()->isLastPageLoaded());
+    EXPECT_EQ(series->httpResponseStatusCode(), 200);
+    EXPECT_EQ(front.banners, std::vector<std::string>{"Welcome back"});
+    EXPECT_EQ(front.defaultNotices, 1);
+    EXPECT_TRUE(front.calls.empty());
+    EXPECT_TRUE(provider->pendingRequests().empty());
+    EXPECT_TRUE(srv().log().only(get("scores.xml")).oauth.ok);
+}
+
+TEST_F(Pipeline, SectionedRepliesGiveSections) {
+    srv()
+        .on(get("scores.xml"))
+        .reply(Reply::xml(
+            "<resource_sections><resource_section><name>Top</name><resources>"
+            "<high_score><id>1</id></high_score></resources></resource_section>"
+            "<resource_section><name>Friends</name><resources/></resource_section></resource_sections>"));
+    auto r = Recorder::make();
+    call(*r);
+    ASSERT_EQ(r->successes, 1);
+    auto* series = dynamic_cast<OFPaginatedSeries*>(r->last.get());
+    ASSERT_TRUE(series && series->count() == 2u);
+    auto* top = dynamic_cast<OFTableSectionDescription*>(series->objectAtIndex(0));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->title, "Top");
+    EXPECT_EQ(top->page->count(), 1u);
+}
+
+TEST_F(Pipeline, EachFailingStatusGivesItsReactionThenTheFailureCallback) {
+    struct Case {
+        int status;
+        bool requiresSession;
+        bool errorScreensAllowed;
+        int requestType;
+        std::vector<std::string> calls;
+    };
+    const std::string again = "error:Please try your request again in a few moments.";
+    const Case cases[] = {
+        {426, false, true, 0, {"upgrade"}},
+        {426, false, false, 0, {"upgrade"}},  // unhandled, but no connection error to show
+        {430, false, true, 0, {"extended:creds"}},
+        {450, false, true, 0, {"maintenance"}},
+        {401, true, true, 0, {"error:An unknown error has occurred. Please try again."}},
+        {401, false, true, 0, {}},
+        {403, false, true, 0, {}},
+        {406, false, true, 0, {}},
+        {404, false, true, 0, {again}},
+        {500, false, true, 0, {again}},
+        {426, false, true, 3, {}},  // type 3 shows nothing
+        {500, false, true, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " type " + std::to_string(c.requestType));
+        front.calls.clear();
+        front.errorScreensAllowed = c.errorScreensAllowed;
+        front.reachable = false;  // a session-needing request goes out at once
+        srv().on(get("scores.xml")).times(1).reply(Reply::status(c.status, "creds"));
+        if (c.status == 401) srv().expectAuthFailures();
+        auto r = Recorder::make();
+        call(*r, c.requestType, c.requiresSession);
+        EXPECT_EQ(front.calls, c.calls);
+        EXPECT_EQ(r->failures, 1);
+        EXPECT_EQ(r->successes, 0);
+        if (front.kept) front.kept->abandonInLightOfASeriousError();
+        front.kept = nullptr;
+    }
+}
+
+TEST_F(Pipeline, NothingReachesTheServerBeforeApprovalOrWhileDisabled) {
+    for (bool disabled : {false, true}) {
+        front.approved = disabled;
+        front.disabled = disabled;
+        auto r = Recorder::make();
+        EXPECT_FALSE(service->getAction("scores.xml", nullptr, r->onSuccess(), r->onFailure(), 0, nullptr));
+        EXPECT_FALSE(waitFor(*r, 0.3));
+        EXPECT_TRUE(provider->pendingRequests().empty());
+    }
+    EXPECT_EQ(srv().log().count(get("scores.xml")), 0u);
+}
+
+TEST_F(Pipeline, CancellingSuppressesBothCallbacks) {
+    srv().on(get("scores.xml")).delay(std::chrono::milliseconds(400)).reply(Reply::xml("<resources/>"));
+    auto r = Recorder::make();
+    auto handle = service->performAction("scores.xml", nullptr, "GET", r->onSuccess(), r->onFailure(), 0,
+                                         nullptr, false);
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(provider->pendingRequests().size(), 1u);
+    provider->cancelRequest(handle->request().get());
+    EXPECT_TRUE(provider->pendingRequests().empty());
+    EXPECT_FALSE(waitFor(*r, 1.0));
+    provider->cancelRequest(r.get());  // not pending: nothing happens
+}
+
+TEST_F(Pipeline, UnauthenticatedAndReachableStartsTheLoginFlowAndSendsNothing) {
+    auto r = Recorder::make();
+    auto handle = service->getAction("scores.xml", nullptr, r->onSuccess(), r->onFailure(), 0, nullptr);
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(front.calls, std::vector<std::string>{"login"});
+    ASSERT_TRUE(front.kept);
+    EXPECT_FALSE(waitFor(*r, 0.3));
+    EXPECT_EQ(srv().log().count(get("scores.xml")), 0u);
+}
+
+TEST_F(Pipeline, BannerTypesLoadThroughTheBannerAndLogoutTellsTheCollaborators) {
+    srv().on(get("scores.xml")).reply(Reply::xml("<resources/>"));
+    auto r = Recorder::make();
+    call(*r, 1, false, OFNotificationData::dataWithText("Submitting", 1).get());
+    EXPECT_EQ(r->successes, 1);
+    EXPECT_EQ(front.calls, std::vector<std::string>{"banner:Submitting"});
+    provider->setAccessToken("t", "s");
+    ASSERT_TRUE(provider->isAuthenticated());
+    front.calls.clear();
+    provider->destroyLocalCredentials();
+    EXPECT_FALSE(provider->isAuthenticated());
+    EXPECT_EQ(front.calls, (std::vector<std::string>{"social", "presence", "addons"}));
+}
+
+TEST_F(Pipeline, BrokenTwoHundredRepliesFailAndOddOnesSucceedPartially) {
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool succeeds;
+        size_t records;
+    };
+    const Case cases[] = {
+        {"cut short", Reply::raw("<resources><high_score><id>1</id>", "application/xml"), false, 0},
+        {"not well-formed", Reply::raw("<resources><a></b></resources>", "application/xml"), false, 0},
+        {"wrong root", Reply::xml("<other><high_score/></other>"), true, 0},
+        {"unknown fields", Reply::xml("<resources><high_score><zz>1</zz></high_score><x/></resources>"), true,
+         1},
+        {"empty body", Reply::raw("", "application/xml"), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        srv().on(get("scores.xml")).times(1).reply(c.reply);
+        auto r = Recorder::make();
+        call(*r);
+        EXPECT_EQ(r->successes, c.succeeds ? 1 : 0);
+        EXPECT_EQ(r->failures, c.succeeds ? 0 : 1);
+        if (auto* series = dynamic_cast<OFPaginatedSeries*>(r->last.get())) {
+            EXPECT_EQ(series->count(), c.records);
+            EXPECT_EQ(series->httpResponseStatusCode(), 200);
+        }
+        EXPECT_TRUE(front.calls.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Replies to records: series, headers, sections, server notifications, the
+// limits that turn a broken reply into a failure, and writing records back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "online/client/OFDelegatesContainer.h"
+#include "online/client/OFResponseDecoder.h"
+#include "online/client/OFTableSectionDescription.h"
+#include "online/client/OFXmlResourceWriter.h"
+#include "online/client/testing/TestRecords.h"
+#include "platform/core/Log.h"
+#include "platform/core/testing/Isolated.h"
+
+namespace {
+
+using clienttesting::Score;
+using clienttesting::scoreMap;
+
+struct RecordingBanners : OFServerNotificationSink {
+    void showServerNotification(OFXmlElement& element) override { shown.push_back(element.getName()); }
+    std::vector<std::string> shown;
+};
+
+const Score& scoreAt(const OFPaginatedSeries& series, size_t i) {
+    return dynamic_cast<const Score&>(*series.objectAtIndex(i));
+}
+
+std::string records(int n) {
+    std::string body = "<resources>";
+    for (int i = 0; i < n; ++i) body += "<high_score><id>" + std::to_string(i) + "</id></high_score>";
+    return body + "</resources>";
+}
+
+}  // namespace
+
+TEST(ResponseDecoding, RecordsHeaderAndOneBannerFromAResourcesReply) {
+    RecordingBanners banners;
+    const OFDecodedResponse reply = decodeResponse(
+        "<?xml version=\"1.0\"?><resources><server_notification><text>hi</text></server_notification>"
+        "<high_score><score>10</score><id>7</id><score>12</score></high_score>"
+        "<pagination_header><current_offset>20</current_offset><current_page>3</current_page>"
+        "<total_pages>3</total_pages><per_page>abc</per_page><total_entries>42</total_entries></"
+        "pagination_header>"
+        "<high_score><id>8</id><unknown>x</unknown><note>n</note></high_score><mystery/></resources>",
+        *scoreMap(), &banners);
+    ASSERT_TRUE(reply.series) << reply.error;
+    const OFPaginatedSeries& series = *reply.series;
+    ASSERT_EQ(series.count(), 2u);
+    EXPECT_EQ(banners.shown, std::vector<std::string>{"server_notification"});
+    // The id after a field is still found and never reaches the data map;
+    // a repeated field calls its setter twice and the last value stays.
+    EXPECT_EQ(scoreAt(series, 0).resourceId(), "7");
+    EXPECT_EQ(scoreAt(series, 0).score, "12");
+    EXPECT_EQ(scoreAt(series, 0).scoreSets, 2);
+    EXPECT_EQ(scoreAt(series, 1).resourceId(), "8");
+    EXPECT_EQ(scoreAt(series, 1).note, "n");
+    ASSERT_NE(series.header(), nullptr);
+    EXPECT_EQ(series.header()->currentOffset(), 20u);
+    EXPECT_EQ(series.header()->perPage(), 0u);  // "abc" does not convert
+    EXPECT_EQ(series.header()->totalObjects(), 42u);
+    EXPECT_TRUE(series.header()->isLastPageLoaded());
+    EXPECT_EQ(series.tableMetaDataObjects(), nullptr);
+    EXPECT_EQ(series.httpResponseStatusCode(), -1);
+}
+
+TEST(ResponseDecoding, SectionedRepliesGiveSectionsWithTheirOwnPages) {
+    const OFDecodedResponse reply = decodeResponse(
+        "<resource_sections><table_meta_data><high_score><id>m</id></high_score></table_meta_data>"
+        "<resource_section><name>Friends</name><identifier>f</identifier><resources>"
+        "<high_score><id>1</id></high_score><high_score><id>2</id></high_score></resources></"
+        "resource_section>"
+        "<resource_section><resources/></resource_section></resource_sections>",
+        *scoreMap(), nullptr);
+    ASSERT_TRUE(reply.series) << reply.error;
+    ASSERT_EQ(reply.series->count(), 2u);
+    ASSERT_NE(reply.series->tableMetaDataObjects(), nullptr);
+    EXPECT_EQ(reply.series->tableMetaDataObjects()->size(), 1u);
+    auto* first = dynamic_cast<OFTableSectionDescription*>(reply.series->objectAtIndex(0));
+    auto* second = dynamic_cast<OFTableSectionDescription*>(reply.series->objectAtIndex(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->title, "Friends");
+    EXPECT_EQ(first->identifier, "f");
+    EXPECT_EQ(first->page->count(), 2u);
+    EXPECT_FALSE(second->title.has_value());
+    EXPECT_EQ(second->page->count(), 0u);
+
+    const OFDecodedResponse empty = decodeResponse("<resource_sections/>", *scoreMap(), nullptr);
+    ASSERT_TRUE(empty.series);
+    EXPECT_EQ(empty.series->count(), 0u);
+    EXPECT_EQ(empty.series->tableMetaDataObjects(), nullptr);
+}
+
+TEST(ResponseDecoding, BrokenRepliesFailAndOddOnesDecodeWhatTheyCan) {
+    std::string deep;
+    for (int i = 0; i < 40; ++i) deep += "<a>";
+    for (int i = 0; i < 40; ++i) deep += "</a>";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool succeeds;
+        size_t records;
+    };
+    const Case cases[] = {
+        {"truncated", "<resources><high_score><id>1</id></high_sc", false, 0},
+        {"open element at the end", "<resources><high_score><id>1</id></high_score>", false, 0},
+        {"not well-formed", "<resources><high_score></resources>", false, 0},
+        {"not XML at all", "{\"json\": true}", false, 0},
+        {"records past the limit", records(6), false, 0},
+        {"nesting past the limit", "<resources>" + deep + "</resources>", false, 0},
+        {"records at the limit", records(5), true, 5},
+        {"wrong root", "<other><high_score><id>1</id></high_score></other>", true, 0},
+        {"unknown fields and elements", "<resources><x/><high_score><y>1</y></high_score></resources>", true,
+         1},
+        {"empty body", "", true, 0},
+        {"white space only", " \r\n", true, 0},
+    };
+    const OFResponseLimits limits{5, 32};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(
+            core::testing::runsWithinLimits([&] { decodeResponse(c.body, *scoreMap(), nullptr, limits); }));
+        const OFDecodedResponse reply = decodeResponse(c.body, *scoreMap(), nullptr, limits);
+        EXPECT_EQ(reply.series != nullptr, c.succeeds) << reply.error;
+        EXPECT_EQ(reply.error.empty(), c.succeeds);
+        if (reply.series) {
+            EXPECT_EQ(reply.series->count(), c.records);
+        }
+    }
+}
+
+TEST(ResponseDecoding, TextThatDoesNotConvertKeepsTheDefaultAndIsLoggedOnce) {
+    struct Case {
+        const char* rank;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"12", 12}, {" -3 ", -3}, {"+4", 4}, {"abc", -1}, {"7x", -1}, {"", -1}, {"99999999999999999999", -1}};
+    core::LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        const OFDecodedResponse reply = decodeResponse(
+            std::string("<resources><high_score><rank>") + c.rank + "</rank></high_score></resources>",
+            *scoreMap(), nullptr);
+        ASSERT_TRUE(reply.series && reply.series->count() == 1u);
+        EXPECT_EQ(scoreAt(*reply.series, 0).rank, c.expected);
+    }
+    size_t reports = 0;
+    for (const std::string& line : log.lines()) reports += line.find("rank") != std::string::npos;
+    EXPECT_EQ(reports, 1u);  // only this test sends bad ranks
+}
+
+TEST(PaginatedSeries, CopiesAndReplacementsKeepTheHeaderRules) {
+    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeriesWithObject(Score::create().get());
+    series->setHttpResponseStatusCode(200);
+    EXPECT_EQ(OFPaginatedSeries::paginatedSeriesFromSeries(*series)->header(), nullptr);
+    series->setHeader(OFPaginatedSeriesHeader::withValues(0, 1, 0, 10, 3).get());
+    EXPECT_TRUE(series->header()->isLastPageLoaded());  // no pages: every page is the last
+    core::Ref<OFPaginatedSeries> copy = OFPaginatedSeries::paginatedSeriesFromSeries(*series);
+    ASSERT_NE(copy->header(), nullptr);
+    EXPECT_NE(copy->header(), series->header());
+    EXPECT_EQ(copy->header()->perPage(), 10u);
+    EXPECT_EQ(copy->httpResponseStatusCode(), -1);
+    EXPECT_EQ(copy->objectAtIndex(0), series->objectAtIndex(0));
+    copy->prependObject(Score::create().get());
+    EXPECT_EQ(series->count(), 1u);  // the copy has its own array
+    series->setObjects({});
+    EXPECT_EQ(series->header(), nullptr);
+}
+
+TEST(XmlResourceWriter, WritesExactEscapedXmlThatDecodesBack) {
+    EXPECT_EQ(OFXmlResourceWriter::xmlStringFromResources({}),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources></resources>");
+    core::Ref<core::Object> object = Score::create();
+    auto& score = dynamic_cast<Score&>(*object);
+    score.setScore("<1 & \"2\"> '3'");
+    score.note = "not written: no getter";
+    EXPECT_EQ(score.toResourceArrayXml(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources><high_score><id></id>"
+              "<score>&lt;1 &amp; &quot;2&quot;&gt; &apos;3&apos;</score></high_score></resources>");
+    score.setResourceId("</id><id>x");
+    const OFDecodedResponse back =
+        decodeResponse(OFXmlResourceWriter::xmlStringFromResources({object}), *scoreMap(), nullptr);
+    ASSERT_TRUE(back.series) << back.error;
+    ASSERT_EQ(back.series->count(), 1u);
+    EXPECT_EQ(scoreAt(*back.series, 0).resourceId(), "</id><id>x");
+    EXPECT_EQ(scoreAt(*back.series, 0).score, "<1 & \"2\"> '3'");
+}
+
+TEST(DelegatesContainer, OneDelegateLeavesTheOthersAbsent) {
+    ZaruZudivDelegate game;
+    const OFDelegatesContainer one = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
+    EXPECT_EQ(one.zaruZudivDelegate, &game);
+    EXPECT_EQ(one.challengeDelegate, nullptr);
+    EXPECT_EQ(one.notificationDelegate, nullptr);
+    EXPECT_EQ(one.bragDelegate, nullptr);
+}

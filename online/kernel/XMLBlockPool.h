@@ -1,0 +1,113 @@
+#pragma once
+// Small fixed-size blocks for the XML document's elements and their child
+// arrays. Parsing a large reply makes hundreds of thousands of small blocks
+// that are all freed together when the document goes; taken by size class
+// (32, 64, 128 and 256 bytes) from 64 KiB slabs they cost a pointer pop or
+// push each, and freeing them leaves the general allocator nothing to merge.
+// Larger requests go straight to operator new.
+//
+// Blocks may outlive their document (an element kept through OFPointer), so
+// the pool is not tied to one: slabs go back to the system only once every
+// block is free again, and a few of them are kept for the next document.
+//
+// Under the address sanitizer xmlpool::allocate() takes every block from
+// operator new, so the sanitizer still reports an element used after it is
+// freed or leaked; BlockPool itself poisons its free blocks there.
+//
+// Thread safety: any thread; one spin lock guards a pool (held for a few
+// instructions; one atomic exchange when nobody else holds it). Blocks may be freed on
+// another thread than the one that took them.
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace xmlpool {
+
+class BlockPool {
+public:
+    static constexpr std::size_t kSlabBytes = 64 * 1024;
+    static constexpr std::size_t kLargestBlock = 256;
+    // Slabs kept when the pool empties, so the next document starts warm.
+    static constexpr std::size_t kSpareSlabs = 32;
+
+    BlockPool();
+    // Frees every slab: only once every block is back.
+    ~BlockPool();
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    // A block of `bytes` (1 to kLargestBlock) bytes, 16-byte aligned; throws
+    // std::bad_alloc when memory runs out.
+    void* allocate(std::size_t bytes);
+    // Gives back a block from allocate() of this pool, with the size asked.
+    void deallocate(void* block, std::size_t bytes) noexcept;
+
+    // Blocks handed out so far, and those not given back yet.
+    std::size_t blocksTaken() const;
+    std::size_t blocksLive() const;
+    // Slabs holding blocks, and empty ones kept for later.
+    std::size_t slabsInUse() const;
+    std::size_t spareSlabs() const;
+
+private:
+    static constexpr std::size_t kSmallestBlock = 32;
+    static constexpr int kClasses = 4;
+    static int classOf(std::size_t bytes) noexcept;
+
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    struct SizeClass {
+        FreeBlock* free = nullptr;
+        char* next = nullptr;  // untouched room in the class's newest slab
+        char* end = nullptr;
+    };
+
+    // Held for a list push or pop: cheaper than a mutex when uncontended,
+    // which is the document's normal case (one thread at a time).
+    class SpinLock {
+    public:
+        void lock() noexcept;
+        void unlock() noexcept { held_.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag held_;
+    };
+
+    void* newSlab();
+    void releaseSlabs() noexcept;
+
+    mutable SpinLock lock_;
+    SizeClass classes_[kClasses];
+    std::vector<void*> inUse_;
+    std::vector<void*> spare_;
+    std::size_t live_ = 0;
+    std::size_t taken_ = 0;
+};
+
+// The process's pool for the XML document. allocate() never returns null;
+// requests above BlockPool::kLargestBlock go to operator new.
+void* allocate(std::size_t bytes);
+// Gives back a block from allocate(); `bytes` is the size it was asked for.
+void deallocate(void* block, std::size_t bytes) noexcept;
+// Pool blocks handed out by allocate() so far (0 under the address sanitizer).
+std::size_t blocksTaken();
+
+// The pool as a standard allocator, for containers of the document.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() noexcept = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(xmlpool::allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { xmlpool::deallocate(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const Allocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace xmlpool

@@ -1,0 +1,184 @@
+#include "online/presence/OFCRVStompClient.h"
+
+#include "platform/core/Log.h"
+
+namespace presence {
+
+namespace {
+
+// Header lists built from key/value pairs end at the first absent value.
+StompHeaderList headersUntilAbsent(std::initializer_list<std::pair<const char*, const std::string*>> pairs) {
+    StompHeaderList headers;
+    for (const auto& [key, value] : pairs) {
+        if (!value) break;
+        headers.emplace_back(key, *value);
+    }
+    return headers;
+}
+
+}  // namespace
+
+core::Ref<OFCRVStompClient> OFCRVStompClient::clientWithHost(const std::string& host, uint32_t port,
+                                                             std::string login, std::string passcode,
+                                                             OFCRVStompClientDelegate* delegate,
+                                                             bool autoconnect) {
+    core::Ref<OFCRVStompClient> c(new OFCRVStompClient);
+    c->autoconnect_ = autoconnect;
+    c->socket_ = OFAsyncSocket::socketWithDelegate(c.get());
+    c->delegate_ = delegate;
+    c->host_ = host;
+    c->port_ = port;
+    c->login_ = std::move(login);
+    c->passcode_ = std::move(passcode);
+    c->startConnection("StompService error");
+    return c;
+}
+
+OFCRVStompClient::~OFCRVStompClient() {
+    delegate_ = nullptr;
+    if (socket_) {
+        socket_->setDelegate(nullptr);
+        socket_->disconnectAfterReadingAndWriting();
+    }
+}
+
+void OFCRVStompClient::startConnection(const char* logPrefix) {
+    core::Error error;
+    if (!socket_->connectToHost(host_, static_cast<uint16_t>(port_), -1, &error))
+        core::log("%s: %s (%s %d)", logPrefix, error.message.c_str(), error.domain.c_str(), error.code);
+}
+
+void OFCRVStompClient::retrySocket() {
+    startConnection("StompService retry error");
+}
+
+void OFCRVStompClient::disconnect() {
+    socket_->disconnect();
+}
+
+bool OFCRVStompClient::sendFrame(const std::string& command, const StompHeaderList& headers,
+                                 const std::string* body) {
+    std::string why;
+    std::optional<std::string> bytes = writeStompFrame(command, headers, body, &why);
+    if (!bytes) {
+        core::log("StompService refused a %s frame: %s", command.c_str(), why.c_str());
+        return false;
+    }
+    socket_->writeData(std::move(*bytes), kWriteTimeout, kWriteTag);
+    return true;
+}
+
+bool OFCRVStompClient::sendFrame(const std::string& command) {
+    return sendFrame(command, {}, nullptr);
+}
+
+bool OFCRVStompClient::connect() {
+    const bool sent = sendFrame("CONNECT",
+                                headersUntilAbsent({{"login", login_.empty() ? nullptr : &login_},
+                                                    {"passcode", passcode_.empty() ? nullptr : &passcode_}}),
+                                nullptr);
+    if (sent) readNextFrame();
+    return sent;
+}
+
+bool OFCRVStompClient::subscribeToDestination(const std::string& destination,
+                                              const StompHeaderList& headers) {
+    StompHeaderList all;
+    for (const auto& h : headers)
+        if (h.first != "destination") all.push_back(h);
+    all.emplace_back("destination", destination);
+    return sendFrame("SUBSCRIBE", all, nullptr);
+}
+
+bool OFCRVStompClient::subscribeToDestination(const std::string& destination, int ackMode) {
+    return sendFrame("SUBSCRIBE", {{"destination", destination}, {"ack", ackMode == 1 ? "client" : "auto"}},
+                     nullptr);
+}
+
+bool OFCRVStompClient::unsubscribeFromDestination(const std::string& destination) {
+    return sendFrame("UNSUBSCRIBE", {{"destination", destination}}, nullptr);
+}
+
+bool OFCRVStompClient::ack(const std::string& messageId) {
+    return sendFrame("ACK", {{"message-id", messageId}}, nullptr);
+}
+
+bool OFCRVStompClient::begin(const std::string& transaction) {
+    return sendFrame("BEGIN", {{"transaction", transaction}}, nullptr);
+}
+
+bool OFCRVStompClient::commit(const std::string& transaction) {
+    return sendFrame("COMMIT", {{"transaction", transaction}}, nullptr);
+}
+
+bool OFCRVStompClient::abort(const std::string& transaction) {
+    return sendFrame("ABORT", {{"transaction", transaction}}, nullptr);
+}
+
+bool OFCRVStompClient::sendMessage(const std::string& message, const std::string& destination) {
+    return sendFrame("SEND", {{"destination", destination}, {"exchange", "amq.topic"}}, &message);
+}
+
+bool OFCRVStompClient::pingMcp() {
+    const std::string body = "ping";
+    return sendFrame("SEND", {{"destination", "mcp"}}, &body);
+}
+
+bool OFCRVStompClient::pipeHttpRequest(const std::string& requestId, const std::string& method,
+                                       const std::string& contentType, const std::string& url,
+                                       const std::string& body) {
+    const std::string mcp = "mcp";
+    return sendFrame(
+        "SEND",
+        headersUntilAbsent({{"destination", &mcp},
+                            {"X-HTTP-REQUEST", &requestId},
+                            {"X-HTTP-METHOD", method.empty() ? nullptr : &method},
+                            {"X-HTTP-CONTENT-TYPE", contentType.empty() ? nullptr : &contentType},
+                            {"X-HTTP-URL", url.empty() ? nullptr : &url}}),
+        &body);
+}
+
+void OFCRVStompClient::readNextFrame() {
+    socket_->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 0);
+}
+
+void OFCRVStompClient::handleBlock(const std::string& block) {
+    std::optional<StompFrame> frame = parseStompFrame(block);
+    if (!frame) {
+        core::log("StompService dropped a frame that is not valid UTF-8 (%zu bytes)", block.size());
+        return;
+    }
+    if (!delegate_) return;
+    if (frame->command == "CONNECTED") {
+        delegate_->stompClientDidConnect(this);
+        const std::string* session = frame->header("session");
+        hasSessionId_ = session != nullptr;
+        sessionId_ = session ? *session : std::string();
+    } else if (frame->command == "MESSAGE") {
+        delegate_->stompClientMessageReceived(this, frame->body, frame->headers);
+    } else if (frame->command == "RECEIPT") {
+        delegate_->serverDidSendReceipt(this, frame->header("receipt-id"));
+    } else if (frame->command == "ERROR") {
+        delegate_->serverDidSendError(this, frame->header("message"), frame->body);
+    }
+}
+
+void OFCRVStompClient::onSocketDidConnectToHost(OFAsyncSocket* socket, const std::string&, uint16_t) {
+    socket->startTLS(TlsSettings{host_});
+}
+
+void OFCRVStompClient::onSocketDidSecure(OFAsyncSocket*, bool ok) {
+    if (ok && autoconnect_) connect();
+}
+
+void OFCRVStompClient::onSocketDidReadData(OFAsyncSocket*, const std::string& data, long) {
+    const auto self = core::keepAlive(this);
+    handleBlock(data);
+    if (socket_->isConnected()) readNextFrame();
+}
+
+void OFCRVStompClient::onSocketDidDisconnect(OFAsyncSocket*) {
+    if (delegate_) delegate_->stompClientDidDisconnect(this);
+}
+
+}  // namespace presence

@@ -1,0 +1,108 @@
+#pragma once
+// The STOMP client of the presence connection: one OFAsyncSocket to the
+// presence server, upgraded to TLS as soon as TCP is up (certificate and
+// host name checked; a failed upgrade closes the connection), CONNECT with
+// login and passcode once secured (autoconnect), then exactly one frame
+// read outstanding; every received frame goes to the delegate. One instance
+// serves one connection: it never reconnects by itself.
+//
+// Frames out are written with a 5 s time-out and tag 123. A frame whose
+// header text holds LF, CR or NUL, or whose body holds NUL, is refused: the
+// send answers false, the refusal is logged, nothing is written.
+//
+// Ownership and threads: a core::Object owning its socket; the delegate is
+// not retained. Everything happens on the run loop of the thread that
+// created the client.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "online/presence/OFAsyncSocket.h"
+#include "online/presence/StompFrame.h"
+
+namespace presence {
+
+class OFCRVStompClient;
+
+class OFCRVStompClientDelegate {
+public:
+    virtual ~OFCRVStompClientDelegate() = default;
+    // A MESSAGE frame: its body as parsed (NUL and trailing LF kept) and headers.
+    virtual void stompClientMessageReceived(OFCRVStompClient* client, const std::string& body,
+                                            const std::map<std::string, std::string>& headers) = 0;
+    virtual void serverDidSendError(OFCRVStompClient*, const std::string* /*message*/,
+                                    const std::string& /*detail*/) {}
+    virtual void serverDidSendReceipt(OFCRVStompClient*, const std::string* /*receiptId*/) {}
+    virtual void stompClientDidConnect(OFCRVStompClient*) {}
+    virtual void stompClientDidDisconnect(OFCRVStompClient*) {}
+};
+
+class OFCRVStompClient : public core::Object, private OFAsyncSocketDelegate {
+public:
+    static constexpr double kWriteTimeout = 5.0;
+    static constexpr long kWriteTag = 123;
+
+    // Starts connecting at once (no connect time-out); a refusal to start is
+    // logged ("StompService error: …") and the client is returned anyway.
+    static core::Ref<OFCRVStompClient> clientWithHost(const std::string& host, uint32_t port,
+                                                      std::string login, std::string passcode,
+                                                      OFCRVStompClientDelegate* delegate, bool autoconnect);
+
+    // Frames out; each answers false when the frame was refused.
+    bool connect();
+    bool subscribeToDestination(const std::string& destination, const StompHeaderList& headers);
+    bool subscribeToDestination(const std::string& destination, int ackMode = 0);  // 1: "client", else "auto"
+    bool unsubscribeFromDestination(const std::string& destination);
+    bool ack(const std::string& messageId);
+    bool begin(const std::string& transaction);
+    bool commit(const std::string& transaction);
+    bool abort(const std::string& transaction);
+    bool sendMessage(const std::string& message, const std::string& destination);
+    bool pingMcp();
+    bool pipeHttpRequest(const std::string& requestId, const std::string& method,
+                         const std::string& contentType, const std::string& url, const std::string& body);
+    bool sendFrame(const std::string& command);
+    bool sendFrame(const std::string& command, const StompHeaderList& headers, const std::string* body);
+
+    // Closes the socket at once (no DISCONNECT frame).
+    void disconnect();
+    // Connects the same socket again to the stored host and port.
+    void retrySocket();
+
+    const std::string& sessionId() const { return sessionId_; }
+    bool hasSessionId() const { return hasSessionId_; }
+    const std::string& host() const { return host_; }
+    uint32_t port() const { return port_; }
+    const std::string& login() const { return login_; }
+    const std::string& passcode() const { return passcode_; }
+    OFAsyncSocket* socket() const { return socket_.get(); }
+    OFCRVStompClientDelegate* delegate() const { return delegate_; }
+    void setDelegate(OFCRVStompClientDelegate* delegate) { delegate_ = delegate; }
+
+    // Parses and dispatches one received block (its NUL included).
+    void handleBlock(const std::string& block);
+
+protected:
+    OFCRVStompClient() = default;
+    ~OFCRVStompClient() override;
+
+private:
+    void readNextFrame();
+    void startConnection(const char* logPrefix);
+    void onSocketDidConnectToHost(OFAsyncSocket*, const std::string&, uint16_t) override;
+    void onSocketDidSecure(OFAsyncSocket*, bool ok) override;
+    void onSocketDidReadData(OFAsyncSocket*, const std::string& data, long tag) override;
+    void onSocketDidDisconnect(OFAsyncSocket*) override;
+
+    OFCRVStompClientDelegate* delegate_ = nullptr;
+    core::Ref<OFAsyncSocket> socket_;
+    std::string host_;
+    uint32_t port_ = 61613;
+    std::string login_;
+    std::string passcode_;
+    std::string sessionId_;
+    bool hasSessionId_ = false;
+    bool autoconnect_ = false;
+};
+
+}  // namespace presence

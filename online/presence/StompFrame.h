@@ -1,0 +1,57 @@
+#pragma once
+// The STOMP frame format spoken with the presence server: text frames ended
+// by a NUL byte.
+//
+// Writing: "COMMAND\n", then "key:value\n" per header in the order given,
+// then (only when there is a body, an empty one included) "\n" and the body,
+// then "\n" and NUL. There is no escaping in this dialect, so a header name
+// or value holding LF, CR or NUL, or a body holding NUL, would inject
+// headers or cut the frame: such a frame is refused (the error says which
+// part), never written.
+//
+// Reading (one block up to and including its NUL byte): the block must be
+// valid UTF-8 (else no frame); it is split into lines at LF (a CR stays in
+// its line); a leading empty line (the LF after the previous NUL) is
+// dropped; the first line is the command; the lines up to the first empty
+// one are headers, split at the first ':' (the value keeps later colons, no
+// trimming, a line without ':' is a key with an empty value, the later of
+// two equal keys wins); every later line, empty ones included, is appended
+// to the body followed by "\n". So the body keeps the NUL character and a
+// trailing LF ("hello\0\n"); consumers strip them (stompBodyText).
+//
+// Pure functions; any thread.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace presence {
+
+using StompHeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct StompFrame {
+    std::string command;
+    std::map<std::string, std::string> headers;
+    std::string body;
+
+    // The header's value, or null when absent.
+    const std::string* header(const std::string& key) const;
+};
+
+// The bytes of one frame; std::nullopt (with the reason in `error`) when a
+// header name or value holds LF, CR or NUL, the command is empty or holds
+// one of them, or the body holds NUL. `body` null: a frame without body.
+std::optional<std::string> writeStompFrame(std::string_view command, const StompHeaderList& headers,
+                                           const std::string* body, std::string* error = nullptr);
+
+// One received block (its terminating NUL included); std::nullopt when it
+// is not valid UTF-8 or holds no command line.
+std::optional<StompFrame> parseStompFrame(std::string_view block);
+
+// The body without its NUL characters and without the single LF that the
+// frame format puts before the NUL.
+std::string stompBodyText(std::string_view body);
+
+}  // namespace presence

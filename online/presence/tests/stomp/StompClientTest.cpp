@@ -1,0 +1,316 @@
+// The STOMP client against the test server's STOMP/TLS face: the
+// certificate checked against the test authority (each wrong one fails and
+// nothing is sent), CONNECT with the user id and token, SUBSCRIBE with its
+// headers, pushed MESSAGE frames and their ACK, ERROR frames, the pipe, a
+// dropped connection, frames refused before they are written.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "online/presence/OFCRVStompClient.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/net/TrustRegistry.h"
+#include "platform/net/UrlConnection.h"
+#include "tools/testserver/testing/Fixture.h"
+
+namespace presence {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Events : OFCRVStompClientDelegate {
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> messages;
+    std::vector<std::pair<std::string, std::string>> errors;  // message header, body
+    int connects = 0;
+    int disconnects = 0;
+    bool ackEach = false;
+
+    void stompClientMessageReceived(OFCRVStompClient* client, const std::string& body,
+                                    const std::map<std::string, std::string>& headers) override {
+        messages.emplace_back(body, headers);
+        if (ackEach) client->ack(headers.at("message-id"));
+    }
+    void serverDidSendError(OFCRVStompClient*, const std::string* message,
+                            const std::string& detail) override {
+        errors.emplace_back(message ? *message : "(none)", detail);
+    }
+    void stompClientDidConnect(OFCRVStompClient*) override { ++connects; }
+    void stompClientDidDisconnect(OFCRVStompClient*) override { ++disconnects; }
+};
+
+class StompClientTest : public testserver::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        core::RunLoop::initMain();
+        net::TrustRegistry::addAnchor(srv().caPem());
+        net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(),
+                                    "127.0.0.1");
+        for (const std::string& name : srv().hostNames())
+            net::TrustRegistry::mapHost(name, srv().port(), "127.0.0.1");
+        user_ = srv().model().addUser("Ann");
+        token_ = srv().model().grantAccessToken(user_);
+        queue_ = srv().model().issuePresenceQueue(user_);
+        // Server threads change what the waits look at without waking this
+        // loop: a tick makes runUntil look again.
+        tick_ = core::Timer::scheduledTimer(
+            0.005, [](core::Timer*) {}, true);
+    }
+    void TearDown() override {
+        client_ = nullptr;
+        tick_->invalidate();
+        net::TrustRegistry::reset();
+        Fixture::TearDown();
+    }
+
+    void start(const std::string& login, const std::string& passcode) {
+        client_ = OFCRVStompClient::clientWithHost(testserver::TestServer::presenceHost(),
+                                                   static_cast<uint32_t>(srv().presencePort()), login,
+                                                   passcode, &events_, true);
+    }
+    bool runUntil(const std::function<bool()>& done, double seconds = 10) {
+        return core::RunLoop::current()->runUntil(done, seconds);
+    }
+    // Runs the client's loop until the server has seen a frame with this command.
+    std::optional<testserver::StompFrameIn> serverSaw(const std::string& command) {
+        std::optional<testserver::StompFrameIn> frame;
+        runUntil([&] { return (frame = srv().presence().waitForFrame(command, 0ms)).has_value(); });
+        return frame;
+    }
+    bool acked(const std::string& id) {
+        return runUntil([&] { return srv().presence().waitAcked(id, 0ms); });
+    }
+    // Logged in and subscribed to the user's queue.
+    void startSubscribed() {
+        start(std::to_string(user_), token_);
+        ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
+        ASSERT_TRUE(
+            client_->subscribeToDestination(queue_, {{"auto-delete", "true"}, {"exclusive", "true"}}));
+        ASSERT_TRUE(serverSaw("SUBSCRIBE"));
+    }
+
+    Events events_;
+    core::Ref<OFCRVStompClient> client_;
+    core::Ref<core::Timer> tick_;
+    int user_ = 0;
+    std::string token_;
+    std::string queue_;
+};
+
+TEST_F(StompClientTest, ConnectsOverVerifiedTlsWithTheUserIdAndToken) {
+    start(std::to_string(user_), token_);
+    ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
+    EXPECT_TRUE(client_->socket()->isSecure());
+    EXPECT_EQ(client_->sessionId(), "S1");
+    auto connect = serverSaw("CONNECT");
+    ASSERT_TRUE(connect);
+    EXPECT_EQ(*connect->header("login"), std::to_string(user_));
+    EXPECT_EQ(*connect->header("passcode"), token_);
+    auto sessions = srv().presence().sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].userId, user_);
+}
+
+TEST_F(StompClientTest, EveryWrongCertificateFailsBeforeAnythingIsSent) {
+    using testserver::CertProfile;
+    for (CertProfile profile : {CertProfile::Expired, CertProfile::NotYetValid, CertProfile::SelfSigned,
+                                CertProfile::UnknownCa, CertProfile::WrongHost, CertProfile::CnOnly}) {
+        SCOPED_TRACE(testserver::profileName(profile));
+        events_ = Events{};
+        srv().presenceListener().setCertProfile(profile);
+        start(std::to_string(user_), token_);
+        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
+        EXPECT_EQ(events_.connects, 0);
+    }
+    EXPECT_TRUE(srv().presence().sessions().empty()) << "no session got past the handshake";
+    // The good certificate again: accepted.
+    events_ = Events{};
+    srv().presenceListener().setCertProfile(CertProfile::Good);
+    start(std::to_string(user_), token_);
+    EXPECT_TRUE(runUntil([&] { return events_.connects == 1; }));
+}
+
+// The socket under the client: each bad certificate ends the connection with
+// the URL loading's certificate codes, a bad date apart from the rest.
+struct TlsOutcome : OFAsyncSocketDelegate {
+    std::optional<bool> secured;
+    std::optional<core::Error> error;
+    bool disconnected = false;
+    void onSocketDidConnectToHost(OFAsyncSocket* s, const std::string&, uint16_t) override {
+        s->startTLS({});
+    }
+    void onSocketDidSecure(OFAsyncSocket*, bool ok) override { secured = ok; }
+    void onSocketWillDisconnectWithError(OFAsyncSocket*, const core::Error* e) override {
+        if (e) error = *e;
+    }
+    void onSocketDidDisconnect(OFAsyncSocket*) override { disconnected = true; }
+};
+
+TEST_F(StompClientTest, BadCertificatesEndTheSocketWithTheirErrorCodes) {
+    using testserver::CertProfile;
+    const std::pair<CertProfile, int> cases[] = {
+        {CertProfile::Expired, net::kUrlErrorServerCertificateHasBadDate},
+        {CertProfile::NotYetValid, net::kUrlErrorServerCertificateHasBadDate},
+        {CertProfile::SelfSigned, net::kUrlErrorServerCertificateUntrusted},
+        {CertProfile::UnknownCa, net::kUrlErrorServerCertificateUntrusted},
+        {CertProfile::WrongHost, net::kUrlErrorServerCertificateUntrusted},
+        {CertProfile::CnOnly, net::kUrlErrorServerCertificateUntrusted},
+    };
+    for (const auto& [profile, code] : cases) {
+        SCOPED_TRACE(testserver::profileName(profile));
+        srv().presenceListener().setCertProfile(profile);
+        TlsOutcome outcome;
+        auto socket = OFAsyncSocket::socketWithDelegate(&outcome);
+        core::Error error;
+        ASSERT_TRUE(socket->connectToHost(testserver::TestServer::presenceHost(),
+                                          static_cast<uint16_t>(srv().presencePort()), 5, &error));
+        ASSERT_TRUE(runUntil([&] { return outcome.disconnected; }));
+        EXPECT_EQ(outcome.secured, false);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain, net::kUrlErrorDomain);
+        EXPECT_EQ(outcome.error->code, code) << outcome.error->message;
+    }
+}
+
+TEST_F(StompClientTest, ConnectionFaultsEndTheConnectionBeforeAnyFrame) {
+    using testserver::ConnectionFault;
+    for (ConnectionFault fault : {ConnectionFault::Close, ConnectionFault::Reset, ConnectionFault::Plaintext,
+                                  ConnectionFault::AlertThenClose, ConnectionFault::LegacyTls}) {
+        SCOPED_TRACE(testserver::connectionFaultName(fault));
+        events_ = Events{};
+        srv().presenceListener().nextConnections(1).fault(fault);
+        start(std::to_string(user_), token_);
+        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
+        EXPECT_EQ(events_.connects, 0);
+    }
+    EXPECT_TRUE(srv().presence().sessions().empty());
+}
+
+TEST_F(StompClientTest, ConnectedWithoutSessionLeavesNoSessionId) {
+    srv().presence().setFault(testserver::PresenceFault::ConnectedWithoutSession);
+    start(std::to_string(user_), token_);
+    ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
+    EXPECT_FALSE(client_->hasSessionId());
+    EXPECT_EQ(client_->sessionId(), "");
+}
+
+TEST_F(StompClientTest, WrongCredentialsGetAnErrorFrameAndTheConnectionEnds) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::to_string(user_), "not-a-token"},
+        {std::to_string(user_ + 1), token_},  // someone else's id
+        {"", ""},                             // no headers at all
+    };
+    for (const auto& [login, passcode] : cases) {
+        SCOPED_TRACE(login + "/" + passcode);
+        events_ = Events{};
+        start(login, passcode);
+        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
+        ASSERT_EQ(events_.errors.size(), 1u);
+        EXPECT_EQ(events_.errors[0].first, "Access refused");
+        EXPECT_EQ(events_.connects, 0);
+    }
+}
+
+TEST_F(StompClientTest, SubscribeCarriesItsHeadersAndPushedMessagesAreAckedById) {
+    events_.ackEach = true;
+    startSubscribed();
+    auto subscribe = serverSaw("SUBSCRIBE");
+    EXPECT_EQ(*subscribe->header("destination"), queue_);
+    EXPECT_EQ(*subscribe->header("auto-delete"), "true");
+    EXPECT_EQ(*subscribe->header("exclusive"), "true");
+
+    const std::string first = srv().presence().pushUserOnline(user_, 42, "Bob", true);
+    const std::string second = srv().presence().pushPost(user_, 7, "Bob", "hi\nthere");
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 2; }));
+    EXPECT_EQ(events_.messages[0].second.at("message-id"), first);
+    EXPECT_NE(stompBodyText(events_.messages[0].first).find("<online>true</online>"), std::string::npos);
+    EXPECT_NE(stompBodyText(events_.messages[1].first).find("<body>hi\nthere</body>"), std::string::npos);
+    EXPECT_TRUE(acked(first));
+    EXPECT_TRUE(acked(second));
+    EXPECT_TRUE(srv().presence().unacked().empty());
+    EXPECT_TRUE(srv().presence().unknownAcks().empty());
+}
+
+TEST_F(StompClientTest, FramesSurviveOneByteRecordsAndLineFeedsAfterEachNul) {
+    srv().presence().setDelivery({.oneByteWrites = true, .lfAfterNul = true});
+    startSubscribed();
+    srv().presence().push(user_, "<resources><a/></resources>");
+    srv().presence().push(user_, "<resources><b/></resources>");
+    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 2; }));
+    EXPECT_EQ(stompBodyText(events_.messages[0].first), "<resources><a/></resources>");
+    EXPECT_EQ(stompBodyText(events_.messages[1].first), "<resources><b/></resources>");
+}
+
+TEST_F(StompClientTest, ErrorFramesReachTheDelegate) {
+    const testserver::PresenceFault faults[] = {testserver::PresenceFault::ErrorAfterConnect,
+                                                testserver::PresenceFault::ErrorAfterSubscribe};
+    for (auto fault : faults) {
+        events_ = Events{};
+        srv().presence().setFault(fault);
+        start(std::to_string(user_), token_);
+        ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
+        client_->subscribeToDestination(queue_, {});
+        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
+        ASSERT_EQ(events_.errors.size(), 1u);
+    }
+    events_ = Events{};
+    startSubscribed();
+    ASSERT_TRUE(srv().presence().sendError(user_, "Shutting down", "back soon"));
+    ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
+    ASSERT_EQ(events_.errors.size(), 1u);
+    EXPECT_EQ(events_.errors[0].first, "Shutting down");
+    EXPECT_EQ(stompBodyText(events_.errors[0].second), "back soon");
+}
+
+TEST_F(StompClientTest, ADroppedConnectionIsSeen) {
+    startSubscribed();
+    srv().presenceListener().dropConnections();
+    ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
+    EXPECT_FALSE(client_->socket()->isConnected());
+}
+
+TEST_F(StompClientTest, PipedRequestIsAnsweredByAMessageWithItsIdAndStatus) {
+    srv().putFile("media", "note.txt", testserver::Reply::text("piped body"));
+    startSubscribed();
+    const std::string url = srv().url("media", "note.txt");
+    ASSERT_TRUE(client_->pipeHttpRequest("R-1", "GET", "application/x-www-form-urlencoded", url, ""));
+    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 1; }));
+    const auto& headers = events_.messages[0].second;
+    EXPECT_EQ(headers.at("X-HTTP-REQUEST"), "R-1");
+    EXPECT_EQ(headers.at("X-HTTP-STATUS"), "200");
+    EXPECT_EQ(stompBodyText(events_.messages[0].first), "piped body");
+    const testserver::LogEntry entry = srv().log().entries().back();
+    EXPECT_TRUE(entry.request.piped);
+    EXPECT_EQ(entry.face, "media");
+
+    // Without X-HTTP-STATUS, and addressed to an id never sent.
+    srv().presence().setPipeFault(testserver::PipeFault::NoStatus);
+    client_->pipeHttpRequest("R-2", "GET", "", url, "");
+    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 2; }));
+    EXPECT_FALSE(events_.messages[1].second.count("X-HTTP-STATUS"));
+    srv().presence().setPipeFault(testserver::PipeFault::UnknownId);
+    client_->pipeHttpRequest("R-3", "GET", "", url, "");
+    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 3; }));
+    EXPECT_EQ(events_.messages[2].second.at("X-HTTP-REQUEST"), "unknown-R-3");
+}
+
+TEST_F(StompClientTest, FramesThatWouldInjectAreRefusedAndNeverReachTheServer) {
+    startSubscribed();
+    EXPECT_FALSE(client_->ack("S1-1\nmessage-id:S1-2"));
+    EXPECT_FALSE(client_->sendMessage(std::string("a\0b", 3), "/topic/x"));
+    EXPECT_FALSE(client_->pipeHttpRequest("R\r", "GET", "", "https://api.zz.test/", ""));
+    ASSERT_TRUE(client_->ack("after"));
+    ASSERT_TRUE(serverSaw("ACK"));
+    auto sessions = srv().presence().sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    std::vector<std::string> commands;
+    for (const auto& f : sessions[0].frames) commands.push_back(f.command);
+    EXPECT_EQ(commands, (std::vector<std::string>{"CONNECT", "SUBSCRIBE", "ACK"}));
+    EXPECT_EQ(*sessions[0].frames[2].header("message-id"), "after");
+    EXPECT_TRUE(srv().presence().violations().empty());
+}
+
+}  // namespace
+}  // namespace presence

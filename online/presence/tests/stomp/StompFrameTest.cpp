@@ -1,0 +1,135 @@
+// The STOMP frame format: bytes written for each shape of frame, frames
+// refused because they would inject headers or cut the frame, and how
+// received blocks are split into command, headers and body.
+#include <gtest/gtest.h>
+
+#include "online/presence/StompFrame.h"
+
+namespace presence {
+namespace {
+
+using namespace std::string_literals;
+
+struct WriteCase {
+    const char* name;
+    std::string command;
+    StompHeaderList headers;
+    std::optional<std::string> body;
+    std::string bytes;
+};
+
+TEST(StompFrameTest, WritesEachShapeOfFrame) {
+    const WriteCase cases[] = {
+        {"no headers, no body", "DISCONNECT", {}, std::nullopt, "DISCONNECT\n\n\0"s},
+        {"headers in the order given",
+         "CONNECT",
+         {{"login", "7"}, {"passcode", "tok"}},
+         std::nullopt,
+         "CONNECT\nlogin:7\npasscode:tok\n\n\0"s},
+        {"empty body counts as a body",
+         "SEND",
+         {{"destination", "mcp"}},
+         "",
+         "SEND\ndestination:mcp\n\n\n\0"s},
+        {"body", "SEND", {{"destination", "mcp"}}, "ping", "SEND\ndestination:mcp\n\nping\n\0"s},
+        {"colon in a value kept",
+         "SUBSCRIBE",
+         {{"destination", "/q/a:b"}},
+         std::nullopt,
+         "SUBSCRIBE\ndestination:/q/a:b\n\n\0"s},
+        {"multi-line body", "SEND", {}, "a\n\nb", "SEND\n\na\n\nb\n\0"s},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        auto bytes = writeStompFrame(c.command, c.headers, c.body ? &*c.body : nullptr, &error);
+        ASSERT_TRUE(bytes) << error;
+        EXPECT_EQ(*bytes, c.bytes);
+    }
+}
+
+TEST(StompFrameTest, RefusesFramesThatWouldInjectOrTruncate) {
+    const WriteCase cases[] = {
+        {"LF in a value", "ACK", {{"message-id", "1\nevil:yes"}}, std::nullopt, "value"},
+        {"CR in a value", "CONNECT", {{"passcode", "tok\r"}}, std::nullopt, "value"},
+        {"NUL in a value", "CONNECT", {{"passcode", "t\0k"s}}, std::nullopt, "value"},
+        {"LF in a name", "SEND", {{"a\nb", "v"}}, std::nullopt, "name"},
+        {"NUL in the body", "SEND", {{"destination", "mcp"}}, "ab\0cd"s, "body"},
+        {"LF in the command", "SEND\nX", {}, std::nullopt, "command"},
+        {"empty command", "", {}, std::nullopt, "command"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(writeStompFrame(c.command, c.headers, c.body ? &*c.body : nullptr, &error));
+        EXPECT_NE(error.find(c.bytes), std::string::npos) << error;
+    }
+}
+
+struct ParseCase {
+    const char* name;
+    std::string block;
+    std::string command;
+    std::map<std::string, std::string> headers;
+    std::string body;
+};
+
+TEST(StompFrameTest, ParsesBlocksAsTheServerSendsThem) {
+    const ParseCase cases[] = {
+        {"no body", "CONNECTED\nsession:S1\n\n\0"s, "CONNECTED", {{"session", "S1"}}, "\0\n"s},
+        {"leading LF from the previous frame",
+         "\nRECEIPT\nreceipt-id:9\n\n\0"s,
+         "RECEIPT",
+         {{"receipt-id", "9"}},
+         "\0\n"s},
+        {"colons in a value",
+         "MESSAGE\ndestination:/queue/a:b:c\n\nx\n\0"s,
+         "MESSAGE",
+         {{"destination", "/queue/a:b:c"}},
+         "x\n\0\n"s},
+        {"body lines with empty ones", "MESSAGE\n\na\n\nb\n\0"s, "MESSAGE", {}, "a\n\nb\n\0\n"s},
+        {"line without colon, duplicate key, spaces kept",
+         "ERROR\nflag\nk: 1\nk: 2\n\n\0"s,
+         "ERROR",
+         {{"flag", ""}, {"k", " 2"}},
+         "\0\n"s},
+        {"CR stays in its line", "MESSAGE\r\nid:1\r\n\n\0"s, "MESSAGE\r", {{"id", "1\r"}}, "\0\n"s},
+        {"unknown command parses", "HELLO\n\n\0"s, "HELLO", {}, "\0\n"s},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = parseStompFrame(c.block);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->command, c.command);
+        EXPECT_EQ(frame->headers, c.headers);
+        EXPECT_EQ(frame->body, c.body);
+    }
+}
+
+TEST(StompFrameTest, InvalidUtf8GivesNoFrame) {
+    EXPECT_FALSE(parseStompFrame("MESSAGE\n\n\xff\xfe\n\0"s));
+    EXPECT_FALSE(parseStompFrame("MESSAGE\nk:\xc3\n\n\0"s));
+}
+
+TEST(StompFrameTest, WrittenFramesParseBack) {
+    const std::string body = "<resources>\n<user/>\n</resources>";
+    auto bytes = writeStompFrame("MESSAGE", {{"message-id", "S1-1"}, {"destination", "/q:x"}}, &body);
+    ASSERT_TRUE(bytes);
+    auto frame = parseStompFrame(*bytes);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame->header("destination"), "/q:x");
+    EXPECT_EQ(stompBodyText(frame->body), body);
+}
+
+TEST(StompFrameTest, BodyTextDropsTheNulAndTheFramesOwnLineFeeds) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"hello\n\0\n"s, "hello"},  // written with the format's LF before NUL
+        {"hello\0\n"s, "hello"},    // a peer that puts none
+        {"\0\n"s, ""},              // no body
+        {"a\n\nb\n\n\0\n"s, "a\n\nb\n"},
+    };
+    for (const auto& [body, text] : cases) EXPECT_EQ(stompBodyText(body), text);
+}
+
+}  // namespace
+}  // namespace presence
