@@ -41,7 +41,9 @@ TEST(CompactString, KeepsEveryTextAndItsTerminatingNul) {
 
         CompactString copy(s);
         EXPECT_EQ(copy, s);
-        if (text.size() > CompactString::kInlineCapacity) EXPECT_NE(copy.data(), s.data());
+        if (text.size() > CompactString::kInlineCapacity) {
+            EXPECT_NE(copy.data(), s.data());
+        }
 
         CompactString moved(std::move(copy));
         EXPECT_EQ(moved.view(), text);
