@@ -132,8 +132,11 @@ TEST(TestServerTls, HandshakeFaultsFailClearlyAndNeverHang) {
         {ConnectionFault::Close,
          {net::kUrlErrorSecureConnectionFailed, net::kUrlErrorNetworkConnectionLost},
          5},
+        // A reset right after accept can reach the client while its connect
+        // is still completing: then it is a refused connection.
         {ConnectionFault::Reset,
-         {net::kUrlErrorSecureConnectionFailed, net::kUrlErrorNetworkConnectionLost},
+         {net::kUrlErrorSecureConnectionFailed, net::kUrlErrorNetworkConnectionLost,
+          net::kUrlErrorCannotConnectToHost},
          5},
         {ConnectionFault::StallAfterClientHello, {net::kUrlErrorTimedOut}, 0.5},
         {ConnectionFault::Silence, {net::kUrlErrorTimedOut}, 0.5},
