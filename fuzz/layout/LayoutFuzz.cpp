@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (core::setLogSink([](std::string_view) {}), true);
     (void)quiet;
     try {
-        auto objects = ui::Layout::loadOrThrow("fuzz.layout", std::string(reinterpret_cast<const char*>(data), size),
-                                               nullptr);
+        auto objects = ui::Layout::loadOrThrow(
+            "fuzz.layout", std::string(reinterpret_cast<const char*>(data), size), nullptr);
         (void)ui::Layout::firstOfKind(objects, "View");
     } catch (const ui::LayoutError&) {
     }

@@ -213,8 +213,9 @@ void Application::registerForRemoteNotificationTypes(uint32_t types) {
 
 uint64_t Application::windowCreated(Window* window) {
     // The newest window goes after every window of its level or below.
-    const auto at = std::upper_bound(windows_.begin(), windows_.end(), window->windowLevel(),
-                                     [](WindowLevel level, const Window* w) { return level < w->windowLevel(); });
+    const auto at =
+        std::upper_bound(windows_.begin(), windows_.end(), window->windowLevel(),
+                         [](WindowLevel level, const Window* w) { return level < w->windowLevel(); });
     windows_.insert(at, window);
     return nextWindowOrder_++;
 }
