@@ -103,7 +103,12 @@ Value::Dictionary::Dictionary(const Dictionary& o) {
         new (block_->entries() + block_->size) Entry(e);
         ++block_->size;
     }
-    if (o.index()) block_->index = new Index(*o.index());
+    if (const Index* from = o.index()) {
+        auto* index = new Index;
+        index->slots.assign(from->slots.begin(), from->slots.end());
+        index->mask = from->mask;
+        block_->index = index;
+    }
 }
 
 Value::Dictionary& Value::Dictionary::operator=(const Dictionary& o) {
