@@ -14,7 +14,9 @@
 #include "platform/ui/FrameTimer.h"
 #include "platform/ui/GlRenderer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/ScreenTarget.h"
+#include "platform/ui/Transition.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -324,11 +326,73 @@ void Compositor::buildList() {
 }
 
 void Compositor::drawView(View* view, const gfx::AffineTransform& parent, float parentAlpha, Walk& walk) {
-    if (view->isHidden()) return;
+    const Transition* transition = runningTransition(*view);
+    if (view->isHidden() && !transition) return;
     const Presentation p = view->presentation();
     const float alpha = parentAlpha * p.alpha;
     if (alpha <= kInvisibleAlpha) return;
     const gfx::AffineTransform m = concat(placement(p), parent);
+    if (transition)
+        drawTransition(view, *transition, m, alpha, walk);
+    else
+        drawTree(view, p, m, alpha, walk);
+}
+
+const Transition* Compositor::runningTransition(const View& view) const {
+    const Layer* layer = view.layer();
+    if (!layer || !layer->hasAnimations()) return nullptr;
+    const double now = core::clockNow();
+    for (const std::string& key : layer->animationKeys()) {
+        const BasicAnimation* a = layer->animationForKey(key);
+        if (const Transition* t = a ? a->asTransition() : nullptr; t && t->progressAt(now)) return t;
+    }
+    return nullptr;
+}
+
+void Compositor::drawTransition(View* view, const Transition& transition, const gfx::AffineTransform& m,
+                                float alpha, Walk& walk) {
+    const Presentation p = view->presentation();
+    const float progress = transition.progressAt(core::clockNow()).value_or(1);
+    const gfx::Size size = p.bounds.size;
+    // Both images stay inside the view's bounds while they slide.
+    const DrawClip saved = walk.clip;
+    if (axisAligned(m)) walk.clip = intersect(walk.clip, scissorFor(m, p.bounds));
+    const auto offset = [&](gfx::Point o) {
+        return concat(gfx::AffineTransform::makeTranslation(o.x, o.y), m);
+    };
+    const auto drawLive = [&] {
+        if (!view->isHidden()) drawTree(view, p, offset(transition.liveOffset(progress, size)), alpha, walk);
+    };
+    const auto drawBefore = [&](float beforeAlpha) {
+        Image* before = transition.beforeImage();
+        const uint32_t texture = before ? renderer_->imageTexture(before->pixels()) : 0;
+        if (!texture || beforeAlpha <= kInvisibleAlpha) return;
+        list_.setClip(walk.clip);
+        list_.setTexture(texture);
+        list_.setBlend(true);
+        uint8_t c[4];
+        premultiply(1, 1, 1, beforeAlpha, c);
+        list_.addQuad(offset(transition.beforeOffset(progress, size)), p.bounds, gfx::makeRect(0, 0, 1, 1),
+                      c);
+    };
+    switch (transition.type()) {
+        case Transition::Type::Fade:
+        case Transition::Type::Reveal:
+            drawLive();
+            drawBefore(transition.type() == Transition::Type::Fade ? alpha * (1 - progress) : alpha);
+            break;
+        case Transition::Type::MoveIn:
+        case Transition::Type::Push:
+            drawBefore(alpha);
+            drawLive();
+            break;
+    }
+    walk.clip = saved;
+    list_.setClip(saved);
+}
+
+void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha,
+                          Walk& walk) {
     const gfx::Rect& bounds = p.bounds;
 
     const DrawClip saved = walk.clip;

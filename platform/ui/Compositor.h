@@ -59,6 +59,8 @@
 namespace ui {
 
 class GlRenderer;
+class Transition;
+struct Presentation;
 class ScreenTarget;
 class View;
 class Window;
@@ -113,6 +115,12 @@ private:
     bool ensureContext();
     void buildList();
     void drawView(View* view, const gfx::AffineTransform& parent, float parentAlpha, Walk& walk);
+    // The view's own drawing and its subviews at `m` (its bounds to target pixels).
+    void drawTree(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha, Walk& walk);
+    // A running transition (Transition.h): the before image and the live tree, by type.
+    const Transition* runningTransition(const View& view) const;
+    void drawTransition(View* view, const Transition& transition, const gfx::AffineTransform& m, float alpha,
+                        Walk& walk);
     void drawContent(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
     void drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
     void rasterStores();
