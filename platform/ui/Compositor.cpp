@@ -13,6 +13,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/FrameTimer.h"
 #include "platform/ui/GlRenderer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScreenTarget.h"
@@ -208,6 +209,7 @@ bool Compositor::compose() {
                std::round((float(h) - screen.height() * scale_) / 2)};
 
     ++generation_;
+    stencilBits_ = target_->stencilBits();
     rasterStores();
     buildList();
     sweepStores();
@@ -253,14 +255,67 @@ void Compositor::tick() {
     lastTick_ = now;
 }
 
+core::Ref<Image> Compositor::snapshot(View& view) {
+    if (composing_ || !ensureContext()) return nullptr;
+    gl::ContextScope scope(context_.get());
+    if (!scope.active()) return nullptr;
+    if (!(scale_ > 0)) scale_ = Screen::mainScreen().scale();
+    const Presentation p = view.presentation();
+    const int w = std::max(1, int(std::ceil(p.bounds.width() * scale_ - 0.001f)));
+    const int h = std::max(1, int(std::ceil(p.bounds.height() * scale_ - 0.001f)));
+    ScreenTarget target(context_.get());
+    if (!target.resize(w, h)) return nullptr;
+
+    // The subtree's stores, then its list at the frame's scale with the
+    // bounds' origin at the target's top left (the frame's list is kept).
+    rasterTree(&view, true);
+    std::swap(list_, snapshotList_);
+    list_.clear();
+    Walk walk;
+    walk.clip = scissorFor(gfx::AffineTransform{}, gfx::makeRect(0, 0, float(w), float(h)));
+    const int frameStencilBits = stencilBits_;
+    stencilBits_ = target.stencilBits();
+    drawTree(
+        &view, p,
+        gfx::AffineTransform{scale_, 0, 0, scale_, -p.bounds.origin.x * scale_, -p.bounds.origin.y * scale_},
+        1, walk);
+    stencilBits_ = frameStencilBits;
+
+    target.bind();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    renderer_->render(list_, w, h);
+    std::swap(list_, snapshotList_);
+
+    const gl::Pixels pixels = target.drawable()->readPixels();
+    if (pixels.empty()) return nullptr;
+    // GL's rows are bottom up and premultiplied; images hold straight rows top first.
+    std::vector<uint8_t> rgba = pixels.topDown();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (size_t k = 0; k < 3; ++k)
+            rgba[i + k] = uint8_t(std::min(255u, (rgba[i + k] * 255u + a / 2) / a));
+    }
+    return Image::withImage(gfx::Image::imageWithRGBA(rgba.data(), w, h).get(), scale_);
+}
+
 void Compositor::rasterStores() {
     // Walk the visible trees once for views that draw their content.
-    for (Window* window : windows_) {
-        stack_.assign(1, window);
+    for (Window* window : windows_) rasterTree(window, false);
+}
+
+void Compositor::rasterTree(View* root, bool evenIfHidden) {
+    {
+        stack_.assign(1, root);
         while (!stack_.empty()) {
             View* v = stack_.back();
             stack_.pop_back();
-            if (v->isHidden()) continue;
+            if (v->isHidden() && !(evenIfHidden && v == root)) continue;
             for (const auto& child : v->subviews()) stack_.push_back(child.get());
             if (!v->drawsContent()) continue;
             auto& slot = stores_[v];
@@ -400,7 +455,7 @@ void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTr
     if (view->clipsToBounds()) {
         if (axisAligned(m)) {
             walk.clip = intersect(walk.clip, scissorFor(m, bounds));
-        } else if (target_->stencilBits() > 0 && walk.clip.stencil < kMaxStencilDepth) {
+        } else if (stencilBits_ > 0 && walk.clip.stencil < kMaxStencilDepth) {
             list_.setClip(walk.clip);
             list_.pushStencil(m, bounds);
             walk.clip.stencil += 1;

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/gfx/BitmapContext.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ImageContext.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -73,16 +69,7 @@ gfx::Point Transition::beforeOffset(float progress, gfx::Size size) const {
 }
 
 void Transition::capture(View& view) {
-    const gfx::Rect bounds = view.presentation().bounds;
-    if (!beginImageContext(bounds.size, false, Screen::mainScreen().scale())) {
-        before_ = nullptr;
-        return;
-    }
-    gfx::BitmapContext* c = gfx::currentContext();
-    c->translateCTM(-bounds.origin.x, -bounds.origin.y);
-    view.layer()->renderInContext(c);
-    before_ = imageFromCurrentImageContext();
-    endImageContext();
+    before_ = view.snapshot();
 }
 
 std::string Transition::description() const {

@@ -10,8 +10,7 @@
 //
 // The before image is taken when the transition is added, even if the view
 // is already hidden then (its own hidden flag is ignored; hidden subviews
-// stay out). It is a software render (Layer::renderInContext), so pattern
-// backgrounds and external content do not show in it.
+// stay out): View::snapshot(), on the GPU while a compositor runs.
 //
 // Life cycle, delegate and clock are those of BasicAnimation (Animation.h):
 // did-start when it begins, did-stop(finished) when it ends or is replaced;

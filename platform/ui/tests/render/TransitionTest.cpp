@@ -1,4 +1,5 @@
-// Layer transitions on the driver's stepped clock: the halfway frame of each
+// View::snapshot() against the live render, and layer transitions on the
+// driver's stepped clock: the halfway frame of each
 // type mixes the before image and the live tree as the type says, the
 // finished frame is the live render, a hidden view's before image still
 // shows, and the delegate hears start and a finished stop once each.
@@ -7,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/Window.h"
@@ -152,6 +156,61 @@ TEST_F(Transitions, ReplacingATransitionStopsTheOldOneUnfinished) {
     add(Transition::Type::Push, Transition::Subtype::FromLeft);
     ui_.frame();
     EXPECT_EQ(calls->log, (std::vector<std::string>{"start", "stop cut"}));
+}
+
+// Fills the left half of its bounds with blue (its backing store).
+class HalfPainter : public View {
+public:
+    static Ref<HalfPainter> make(const gfx::Rect& frame) {
+        Ref<HalfPainter> p(new HalfPainter);
+        p->initWithFrame(frame);
+        p->setDrawsContent(true);
+        return p;
+    }
+    void drawRect(const gfx::Rect& rect) override {
+        gfx::BitmapContext* c = gfx::currentContext();
+        c->setFillColor(gfx::Color{0, 0, 1, 1});
+        c->fillRect(makeRect(rect.origin.x, rect.origin.y, rect.size.width / 2, rect.size.height));
+    }
+
+protected:
+    HalfPainter() = default;
+};
+
+TEST_F(Transitions, SnapshotEqualsTheLiveRenderWithPatternsStoresAndClips) {
+    // A 2 × 2 checker pattern, a clipped child hanging out, a half-alpha
+    // child and a backing store: each draws through a different path.
+    const uint8_t checker[16] = {255, 0, 0, 255, 255, 255, 0, 255, 0, 255, 255, 255, 255, 0, 255, 255};
+    Ref<ui::Image> pattern = ui::Image::withImage(gfx::Image::imageWithRGBA(checker, 2, 2).get());
+    view_->setFrame(makeRect(10, 20, 60, 40));
+    view_->setBackgroundColor(Color::colorWithPatternImage(pattern.get()));
+    view_->setClipsToBounds(true);
+    coloured(view_.get(), makeRect(40, 20, 50, 50), Color::greenColor());  // clipped at the bounds
+    coloured(view_.get(), makeRect(0, 0, 20, 20), Color::colorWithWhite(1, 1))->setAlpha(0.5f);
+    Ref<HalfPainter> painter = HalfPainter::make(makeRect(20, 0, 20, 20));
+    view_->addSubview(painter.get());
+    ui_.frame();
+
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        view_->setHidden(hidden);  // a hidden view's snapshot is what it showed
+        Ref<ui::Image> shot = view_->snapshot();
+        ASSERT_NE(shot, nullptr);
+        const gfx::Image& px = *shot->pixels();
+        ASSERT_EQ(px.width(), 60);
+        ASSERT_EQ(px.height(), 40);
+        view_->setHidden(false);
+        ui_.frame();
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const uint32_t live = ui_.pixel(float(10 + x) + 0.5f, float(20 + y) + 0.5f);
+                const uint8_t* p = px.pixel(x, y);
+                for (int k = 0; k < 3; ++k) differing += std::abs(int(p[k]) - channel(live, k)) > 2;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(px.pixel(1, 0)[1], 255);  // the pattern shows (yellow)
+    }
 }
 
 }  // namespace
