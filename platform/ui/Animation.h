@@ -39,6 +39,7 @@
 namespace ui {
 
 class BasicAnimation;
+class Transition;
 class View;
 struct Presentation;
 
@@ -111,6 +112,9 @@ public:
     // The value it shows at `now` over `model`, or null when it shows nothing.
     std::optional<AnimationValue> valueAt(double now, const AnimationValue& model) const;
 
+    // Non-null for a transition, which changes no property (Transition.h).
+    virtual const Transition* asTransition() const { return nullptr; }
+
     std::string description() const override;
 
 protected:
@@ -118,6 +122,7 @@ protected:
 
 private:
     friend class Layer;
+    friend class Transition;
     friend class AnimationEngine;
 
     std::string keyPathString_;

@@ -13,8 +13,11 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/FrameTimer.h"
 #include "platform/ui/GlRenderer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/ScreenTarget.h"
+#include "platform/ui/Transition.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -206,6 +209,7 @@ bool Compositor::compose() {
                std::round((float(h) - screen.height() * scale_) / 2)};
 
     ++generation_;
+    stencilBits_ = target_->stencilBits();
     rasterStores();
     buildList();
     sweepStores();
@@ -251,14 +255,67 @@ void Compositor::tick() {
     lastTick_ = now;
 }
 
+core::Ref<Image> Compositor::snapshot(View& view) {
+    if (composing_ || !ensureContext()) return nullptr;
+    gl::ContextScope scope(context_.get());
+    if (!scope.active()) return nullptr;
+    if (!(scale_ > 0)) scale_ = Screen::mainScreen().scale();
+    const Presentation p = view.presentation();
+    const int w = std::max(1, int(std::ceil(p.bounds.width() * scale_ - 0.001f)));
+    const int h = std::max(1, int(std::ceil(p.bounds.height() * scale_ - 0.001f)));
+    ScreenTarget target(context_.get());
+    if (!target.resize(w, h)) return nullptr;
+
+    // The subtree's stores, then its list at the frame's scale with the
+    // bounds' origin at the target's top left (the frame's list is kept).
+    rasterTree(&view, true);
+    std::swap(list_, snapshotList_);
+    list_.clear();
+    Walk walk;
+    walk.clip = scissorFor(gfx::AffineTransform{}, gfx::makeRect(0, 0, float(w), float(h)));
+    const int frameStencilBits = stencilBits_;
+    stencilBits_ = target.stencilBits();
+    drawTree(
+        &view, p,
+        gfx::AffineTransform{scale_, 0, 0, scale_, -p.bounds.origin.x * scale_, -p.bounds.origin.y * scale_},
+        1, walk);
+    stencilBits_ = frameStencilBits;
+
+    target.bind();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    renderer_->render(list_, w, h);
+    std::swap(list_, snapshotList_);
+
+    const gl::Pixels pixels = target.drawable()->readPixels();
+    if (pixels.empty()) return nullptr;
+    // GL's rows are bottom up and premultiplied; images hold straight rows top first.
+    std::vector<uint8_t> rgba = pixels.topDown();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (size_t k = 0; k < 3; ++k)
+            rgba[i + k] = uint8_t(std::min(255u, (rgba[i + k] * 255u + a / 2) / a));
+    }
+    return Image::withImage(gfx::Image::imageWithRGBA(rgba.data(), w, h).get(), scale_);
+}
+
 void Compositor::rasterStores() {
     // Walk the visible trees once for views that draw their content.
-    for (Window* window : windows_) {
-        stack_.assign(1, window);
+    for (Window* window : windows_) rasterTree(window, false);
+}
+
+void Compositor::rasterTree(View* root, bool evenIfHidden) {
+    {
+        stack_.assign(1, root);
         while (!stack_.empty()) {
             View* v = stack_.back();
             stack_.pop_back();
-            if (v->isHidden()) continue;
+            if (v->isHidden() && !(evenIfHidden && v == root)) continue;
             for (const auto& child : v->subviews()) stack_.push_back(child.get());
             if (!v->drawsContent()) continue;
             auto& slot = stores_[v];
@@ -324,11 +381,73 @@ void Compositor::buildList() {
 }
 
 void Compositor::drawView(View* view, const gfx::AffineTransform& parent, float parentAlpha, Walk& walk) {
-    if (view->isHidden()) return;
+    const Transition* transition = runningTransition(*view);
+    if (view->isHidden() && !transition) return;
     const Presentation p = view->presentation();
     const float alpha = parentAlpha * p.alpha;
     if (alpha <= kInvisibleAlpha) return;
     const gfx::AffineTransform m = concat(placement(p), parent);
+    if (transition)
+        drawTransition(view, *transition, m, alpha, walk);
+    else
+        drawTree(view, p, m, alpha, walk);
+}
+
+const Transition* Compositor::runningTransition(const View& view) const {
+    const Layer* layer = view.layer();
+    if (!layer || !layer->hasAnimations()) return nullptr;
+    const double now = core::clockNow();
+    for (const std::string& key : layer->animationKeys()) {
+        const BasicAnimation* a = layer->animationForKey(key);
+        if (const Transition* t = a ? a->asTransition() : nullptr; t && t->progressAt(now)) return t;
+    }
+    return nullptr;
+}
+
+void Compositor::drawTransition(View* view, const Transition& transition, const gfx::AffineTransform& m,
+                                float alpha, Walk& walk) {
+    const Presentation p = view->presentation();
+    const float progress = transition.progressAt(core::clockNow()).value_or(1);
+    const gfx::Size size = p.bounds.size;
+    // Both images stay inside the view's bounds while they slide.
+    const DrawClip saved = walk.clip;
+    if (axisAligned(m)) walk.clip = intersect(walk.clip, scissorFor(m, p.bounds));
+    const auto offset = [&](gfx::Point o) {
+        return concat(gfx::AffineTransform::makeTranslation(o.x, o.y), m);
+    };
+    const auto drawLive = [&] {
+        if (!view->isHidden()) drawTree(view, p, offset(transition.liveOffset(progress, size)), alpha, walk);
+    };
+    const auto drawBefore = [&](float beforeAlpha) {
+        Image* before = transition.beforeImage();
+        const uint32_t texture = before ? renderer_->imageTexture(before->pixels()) : 0;
+        if (!texture || beforeAlpha <= kInvisibleAlpha) return;
+        list_.setClip(walk.clip);
+        list_.setTexture(texture);
+        list_.setBlend(true);
+        uint8_t c[4];
+        premultiply(1, 1, 1, beforeAlpha, c);
+        list_.addQuad(offset(transition.beforeOffset(progress, size)), p.bounds, gfx::makeRect(0, 0, 1, 1),
+                      c);
+    };
+    switch (transition.type()) {
+        case Transition::Type::Fade:
+        case Transition::Type::Reveal:
+            drawLive();
+            drawBefore(transition.type() == Transition::Type::Fade ? alpha * (1 - progress) : alpha);
+            break;
+        case Transition::Type::MoveIn:
+        case Transition::Type::Push:
+            drawBefore(alpha);
+            drawLive();
+            break;
+    }
+    walk.clip = saved;
+    list_.setClip(saved);
+}
+
+void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha,
+                          Walk& walk) {
     const gfx::Rect& bounds = p.bounds;
 
     const DrawClip saved = walk.clip;
@@ -336,7 +455,7 @@ void Compositor::drawView(View* view, const gfx::AffineTransform& parent, float 
     if (view->clipsToBounds()) {
         if (axisAligned(m)) {
             walk.clip = intersect(walk.clip, scissorFor(m, bounds));
-        } else if (target_->stencilBits() > 0 && walk.clip.stencil < kMaxStencilDepth) {
+        } else if (stencilBits_ > 0 && walk.clip.stencil < kMaxStencilDepth) {
             list_.setClip(walk.clip);
             list_.pushStencil(m, bounds);
             walk.clip.stencil += 1;

@@ -59,6 +59,9 @@
 namespace ui {
 
 class GlRenderer;
+class Image;
+class Transition;
+struct Presentation;
 class ScreenTarget;
 class View;
 class Window;
@@ -104,6 +107,14 @@ public:
     const DrawList& drawList() const { return list_; }
     bool hasContext() const { return context_ != nullptr; }
 
+    // `view`'s tree as the frame draws it, rendered now into a framebuffer
+    // of its bounds × the frame's scale (transparent where nothing draws;
+    // the view's own hidden flag is ignored, hidden subviews stay out) and
+    // read back as an image of that scale. Backgrounds, patterns, images,
+    // backing stores and external content all show. Null without GL or
+    // during a compose. The frame's draw list and target are untouched.
+    core::Ref<Image> snapshot(View& view);
+
     ~Compositor();
 
 private:
@@ -113,9 +124,17 @@ private:
     bool ensureContext();
     void buildList();
     void drawView(View* view, const gfx::AffineTransform& parent, float parentAlpha, Walk& walk);
+    // The view's own drawing and its subviews at `m` (its bounds to target pixels).
+    void drawTree(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha, Walk& walk);
+    // A running transition (Transition.h): the before image and the live tree, by type.
+    const Transition* runningTransition(const View& view) const;
+    void drawTransition(View* view, const Transition& transition, const gfx::AffineTransform& m, float alpha,
+                        Walk& walk);
     void drawContent(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
     void drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
     void rasterStores();
+    // The stores of `root`'s tree (and of `root` itself when hidden, if asked).
+    void rasterTree(View* root, bool evenIfHidden);
     void sweepStores();
     // The frame timer's tick: composes unless something composed since the last one.
     void tick();
@@ -125,6 +144,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<ScreenTarget> target_;
     DrawList list_;
+    DrawList snapshotList_;  // a snapshot's list; the frame's stays in list_
     std::unordered_map<const View*, std::unique_ptr<Store>> stores_;
     uint64_t generation_ = 0;
     int requestedWidth_ = 0, requestedHeight_ = 0;
@@ -135,6 +155,7 @@ private:
     bool engineFresh_ = false;
     bool dirty_ = false;
     bool loggedDepth_ = false;
+    int stencilBits_ = 0;  // of the target being drawn into
     uint64_t composed_ = 0;
     uint64_t composedAtTick_ = 0;
     double lastTick_ = -1e9;        // clock time of the frame timer's last tick

@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Transition.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -50,6 +51,7 @@ void Layer::addAnimation(BasicAnimation* animation, const std::string& key) {
         return;
     }
     const double now = core::clockNow();
+    if (auto* transition = const_cast<Transition*>(animation->asTransition())) transition->capture(view_);
     // What shows now is the start unless a from value was given.
     animation->resolvedFrom_ = valueOf(presentationAt(now), animation->keyPath_);
     animation->start_ = animation->beginTime_ > 0 ? animation->beginTime_ : now;
@@ -91,6 +93,7 @@ Presentation Layer::presentationAt(double now) const {
     const Presentation model = p;
     for (const Entry& e : animations_) {
         const BasicAnimation& a = *e.animation;
+        if (a.asTransition()) continue;
         if (std::optional<AnimationValue> v = a.valueAt(now, valueOf(model, a.keyPath())))
             setValue(p, a.keyPath(), *v);
     }

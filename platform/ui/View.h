@@ -47,6 +47,7 @@
 namespace ui {
 
 class Coder;
+class Image;
 class Layer;
 class Window;
 
@@ -212,6 +213,12 @@ public:
     // The layer facade (position = centre, opacity = alpha, animations).
     // The GL view (EAGLView) hides this with its own layer(), its drawable.
     Layer* layer() const;
+    // The tree as it shows now, as an image of the bounds (ViewSnapshot.cpp):
+    // rendered by the compositor on the GPU when one runs (so patterns and
+    // external content show), else in software (Layer::renderInContext,
+    // without them). The view's own hidden flag is ignored. Null when no
+    // image can be made.
+    core::Ref<Image> snapshot();
 
     // ---- input ----
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
