@@ -32,21 +32,38 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 rm -rf "$out"
 mkdir -p "$out"
-count=0
-while IFS=$'\t' read -r name exe seeds dict; do
-  [ -n "$name" ] || continue
+# One target per core at a time; each writes only its own folder.
+run_target() {
+  local name="$1" exe="$2" seeds="$3" dict="$4"
   mkdir -p "$out/$name/corpus"
-  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-        -artifact_prefix="$out/$name/")
+  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+              -artifact_prefix="$out/$name/")
   [ -n "$dict" ] && args+=(-dict="$dict")
   # New inputs go to the first folder; the seeds stay as the build made them.
   if ! "$exe" "${args[@]}" "$out/$name/corpus" "$seeds" >"$out/$name/log" 2>&1; then
     tail -n 60 "$out/$name/log" >&2
     echo "fuzz: $name found a fault in ${seconds} s; input saved as: $(ls "$out/$name"/crash-* "$out/$name"/leak-* "$out/$name"/timeout-* "$out/$name"/oom-* 2>/dev/null | tr '\n' ' ')" >&2
     echo "fuzz: reproduce with: $exe FILE (log: $out/$name/log)" >&2
-    exit 1
+    return 1
   fi
+}
+count=0
+failed=0
+running=0
+while IFS=$'\t' read -r name exe seeds dict; do
+  [ -n "$name" ] || continue
+  if [ "$running" -ge "$(nproc)" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run_target "$name" "$exe" "$seeds" "$dict" &
+  running=$((running + 1))
   count=$((count + 1))
 done <"$build/fuzz/targets.txt"
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+[ "$failed" -eq 0 ] || exit 1
 [ "$count" -gt 0 ] || { echo "fuzz: no fuzz target was built (is clang the compiler of $build?)" >&2; exit 1; }
 echo "fuzz: $count targets ran ${seconds} s each on their seeds without a finding"
