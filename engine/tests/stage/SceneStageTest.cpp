@@ -13,6 +13,7 @@
 #include "engine/menus/CCMenu.h"
 #include "engine/menus/CCMenuItem.h"
 #include "engine/nodes/CCScene.h"
+#include "engine/testing/MenuPresses.h"
 #include "engine/testing/SceneStage.h"
 #include "engine/touch/CCLayer.h"
 #include "engine/touch/CCTouchDispatcher.h"
@@ -24,6 +25,7 @@
 #include "platform/gfx/Image.h"
 
 using core::Ref;
+using enginetest::Presses;
 using enginetest::SceneStage;
 
 namespace {
@@ -58,14 +60,6 @@ private:
     }
 };
 
-// Counts the menu item's activations.
-class Presses : public core::Object {
-public:
-    static Ref<Presses> make() { return Ref<Presses>(new Presses); }
-    void press(core::Object*) { ++count; }
-    int count = 0;
-};
-
 }  // namespace
 
 // An 80 × 40 item centred at (60, 40) from the top left, that is at GL (60,
@@ -74,14 +68,7 @@ public:
 TEST(SceneStage, TapPressesTheMenuItemUnderThePointFromTheTopLeft) {
     SceneStage stage;
     Ref<Presses> presses = Presses::make();
-    Ref<CCMenuItem> item = CCMenuItem::itemWithTarget(presses.get(), CORE_SELECTOR(Presses, press));
-    item->setContentSize({80, 40});
-    item->setPosition({60, 440});
-    Ref<CCMenu> menu = CCMenu::menuWithItems({item.get()});
-    menu->setPosition({0, 0});
-    Ref<CCScene> scene = CCScene::node();
-    scene->addChild(menu);
-    stage.director()->runWithScene(scene);
+    stage.director()->runWithScene(enginetest::sceneWithOneMenuItem(presses.get(), {80, 40}, {60, 440}));
     stage.frames(1);  // the menu registers as it enters
 
     struct Tap {

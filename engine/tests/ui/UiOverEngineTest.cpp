@@ -9,6 +9,7 @@
 #include "engine/menus/CCMenu.h"
 #include "engine/menus/CCMenuItem.h"
 #include "engine/nodes/CCScene.h"
+#include "engine/testing/MenuPresses.h"
 #include "engine/testing/UiStage.h"
 #include "engine/touch/CCLayer.h"
 #include "engine/ttfont/TTFontLabel.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Window.h"
 
 using core::Ref;
+using enginetest::Presses;
 using enginetest::UiStage;
 
 namespace {
@@ -54,14 +56,6 @@ Ref<CCScene> patternScene() {
     }
     return scene;
 }
-
-// Counts the menu item's activations.
-class Presses : public core::Object {
-public:
-    static Ref<Presses> make() { return Ref<Presses>(new Presses); }
-    void press(core::Object*) { ++count; }
-    int count = 0;
-};
 
 }  // namespace
 
@@ -128,14 +122,7 @@ TEST(UiOverEngine, OpaqueGlViewShowsContentWhoseAlphaIsZero) {
 TEST(UiOverEngine, TapReachesTheEnginesMenuWithTheUiPresent) {
     UiStage stage;
     Ref<Presses> presses = Presses::make();
-    Ref<CCMenuItem> item = CCMenuItem::itemWithTarget(presses.get(), CORE_SELECTOR(Presses, press));
-    item->setContentSize({80, 40});
-    item->setPosition({160, 240});
-    Ref<CCMenu> menu = CCMenu::menuWithItems({item.get()});
-    menu->setPosition({0, 0});
-    Ref<CCScene> scene = CCScene::node();
-    scene->addChild(menu);
-    stage.director()->runWithScene(scene);
+    stage.director()->runWithScene(enginetest::sceneWithOneMenuItem(presses.get(), {80, 40}, {160, 240}));
     Ref<ui::View> banner = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 40));
     banner->setBackgroundColor(ui::Color::blueColor());
     stage.window()->addSubview(banner.get());
@@ -163,14 +150,7 @@ public:
 TEST(UiOverEngine, UnderAnAlertClicksReachOnlyTheAlertWhileFramesContinue) {
     UiStage stage;
     Ref<Presses> presses = Presses::make();
-    Ref<CCMenuItem> item = CCMenuItem::itemWithTarget(presses.get(), CORE_SELECTOR(Presses, press));
-    item->setContentSize({320, 480});
-    item->setPosition({160, 240});
-    Ref<CCMenu> menu = CCMenu::menuWithItems({item.get()});
-    menu->setPosition({0, 0});
-    Ref<CCScene> scene = CCScene::node();
-    scene->addChild(menu);
-    stage.director()->runWithScene(scene);
+    stage.director()->runWithScene(enginetest::sceneWithOneMenuItem(presses.get(), {320, 480}, {160, 240}));
     stage.frame();
 
     Ref<AlertClicks> clicks = AlertClicks::make();
@@ -196,14 +176,7 @@ TEST(UiOverEngine, UnderAnAlertClicksReachOnlyTheAlertWhileFramesContinue) {
 TEST(UiOverEngine, BannerTakesTouchesOnlyOverItsArea) {
     UiStage stage;
     Ref<Presses> presses = Presses::make();
-    Ref<CCMenuItem> item = CCMenuItem::itemWithTarget(presses.get(), CORE_SELECTOR(Presses, press));
-    item->setContentSize({320, 480});
-    item->setPosition({160, 240});
-    Ref<CCMenu> menu = CCMenu::menuWithItems({item.get()});
-    menu->setPosition({0, 0});
-    Ref<CCScene> scene = CCScene::node();
-    scene->addChild(menu);
-    stage.director()->runWithScene(scene);
+    stage.director()->runWithScene(enginetest::sceneWithOneMenuItem(presses.get(), {320, 480}, {160, 240}));
     Ref<ui::Button> banner = ui::Button::buttonWithType(ui::ButtonType::Custom);
     banner->setFrame(gfx::makeRect(10, 10, 300, 50));
     banner->setBackgroundColor(ui::Color::blueColor());
