@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tools/testserver/Endpoints.h"
 #include "tools/testserver/FormDecoding.h"
 #include "tools/testserver/HttpConn.h"
 
@@ -32,31 +33,13 @@ std::string lower(std::string s) {
     return s;
 }
 
-// One endpoint of the T1 table: where it lives, who may call it, what answers.
-struct Endpoint {
-    const char* face;
-    const char* method;
-    const char* pattern;
-    AuthClass auth;
-    Reply (*handler)(Model&, const Request&, const oauth::Verdict&);
-};
-
-const Endpoint kEndpoints[] = {
-    {"api", "POST", "bootstrap.xml", AuthClass::Consumer,
-     [](Model& m, const Request& r, const oauth::Verdict& v) { return m.bootstrap(r, v); }},
-    {"api", "GET", "oauth/request_token", AuthClass::Consumer,
-     [](Model& m, const Request& r, const oauth::Verdict&) { return m.requestToken(r); }},
-    {"api", "GET", "oauth/access_token", AuthClass::RequestToken,
-     [](Model& m, const Request& r, const oauth::Verdict& v) { return m.accessToken(r, v); }},
-    {"api", "GET", "oauth/authorize", AuthClass::None,
-     [](Model& m, const Request& r, const oauth::Verdict&) { return m.authorizePage(r); }},
-    {"api", "GET", "users/@me/activities.xml", AuthClass::Token,
-     [](Model& m, const Request& r, const oauth::Verdict&) { return m.activities(r); }},
-    {"api", "POST", "users/@me/set_location.xml", AuthClass::Token,
-     [](Model& m, const Request& r, const oauth::Verdict&) { return m.setLocation(r); }},
-    {"api", "POST", "presence/queue.xml", AuthClass::Token,
-     [](Model& m, const Request& r, const oauth::Verdict& v) { return m.presenceQueue(r, v); }},
-};
+const Endpoint* findEndpoint(const std::string& face, const std::string& method, const std::string& path) {
+    static const std::vector<std::span<const Endpoint>> tables = allEndpointTables();
+    for (std::span<const Endpoint> table : tables)
+        for (const Endpoint& e : table)
+            if (face == e.face && method == e.method && pathMatches(e.pattern, path)) return &e;
+    return nullptr;
+}
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -296,13 +279,11 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
     std::optional<Reply> reply;
     std::vector<Decor> decorations;
     bool known = false;
-    for (const Endpoint& e : kEndpoints) {
-        if (face != e.face || method != e.method || !pathMatches(e.pattern, path)) continue;
+    if (const Endpoint* e = findEndpoint(face, method, path)) {
         known = true;
-        a.authProblem = model_.authorise(e.auth, request, verdict);
+        a.authProblem = model_.authorise(e->auth, request, verdict);
         reply =
-            a.authProblem.empty() ? e.handler(model_, request, verdict) : Reply::oauthProblem(a.authProblem);
-        break;
+            a.authProblem.empty() ? e->handler(model_, request, verdict) : Reply::oauthProblem(a.authProblem);
     }
     if (!known && (face == "blob" || face == "media") && (method == "GET" || method == "HEAD")) {
         known = true;

@@ -1,0 +1,11 @@
+#include "tools/testserver/Endpoints.h"
+
+namespace testserver {
+
+std::vector<std::span<const Endpoint>> allEndpointTables() {
+    return {
+        coreEndpoints(),
+    };
+}
+
+}  // namespace testserver
