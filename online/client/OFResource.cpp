@@ -53,6 +53,11 @@ const char* OFResource::getResourceName() const {
     return "";
 }
 
+const char* OFResource::getResourceDiscoveredNotification() const {
+    reportMissingOverride(*this, "getResourceDiscoveredNotification");
+    return "";
+}
+
 const OFResourceDataMap& OFResource::getDataMap() const {
     reportMissingOverride(*this, "getDataMap");
     static const OFPointer<OFResourceDataMap> empty(new OFResourceDataMap);

@@ -48,6 +48,8 @@ public:
     // Overridables (see the header comment).
     virtual const char* getResourceName() const;
     virtual const OFResourceDataMap& getDataMap() const;
+    // The notification the poller posts for new records of this class.
+    virtual const char* getResourceDiscoveredNotification() const;
 
     // Fills the record: its "id" child (first unread one, marked read) becomes
     // the id (a record without one keeps its id), then each unread child with
