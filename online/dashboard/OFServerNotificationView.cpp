@@ -23,7 +23,10 @@ void OFServerNotificationView::configureServerNotification(OFServerNotification&
     updateText(notification);
     updateNumber(notification);
     m_settingUpView = false;
-    if (m_downloadsDone == m_downloadsNeeded) presentForDuration(kLongBannerSeconds);
+    if (m_downloadsDone == m_downloadsNeeded)
+        presentForDuration(kLongBannerSeconds);
+    else
+        m_waiting = core::Ref<OFServerNotificationView>(this);  // until the downloads end
 }
 
 void OFServerNotificationView::loadImages(const OFServerNotification& n) {
@@ -94,6 +97,7 @@ void OFServerNotificationView::updateNumber(const OFServerNotification& n) {
 void OFServerNotificationView::imageFinishedDownloading() {
     ++m_downloadsDone;
     if (m_downloadsDone == m_downloadsNeeded && !m_settingUpView) {
+        core::Ref<OFServerNotificationView> keep = std::move(m_waiting);
         presentForDuration(kLongBannerSeconds);
         for (OFImageView* v : {backgroundImage(), statusIndicator()})
             if (v) v->setImageDownloadFinished(nullptr);

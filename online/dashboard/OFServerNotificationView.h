@@ -46,6 +46,7 @@ private:
     core::Ref<ui::Label> m_twoLineBottom;
     core::Ref<ui::Label> m_number;
     core::Ref<OFImageView> m_numberIcon;
+    core::Ref<OFServerNotificationView> m_waiting;  // self, while downloads run
     bool m_settingUpView = false;
     int m_downloadsNeeded = 0;
     int m_downloadsDone = 0;
