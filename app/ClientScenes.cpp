@@ -1,0 +1,94 @@
+#include "app/ClientScenes.h"
+
+#include "engine/director/CCDirector.h"
+#include "engine/support/EAGLView.h"
+#include "game/Menu.h"
+#include "online/dashboard/OFNotification.h"
+#include "online/dashboard/OFNotificationView.h"
+#include "platform/core/Timer.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Window.h"
+
+namespace app {
+namespace {
+
+// Answers the banners' questions for a scene: its position, the GL view's
+// window, portrait, no delegate.
+class SceneBannerHost final : public OFNotificationHost {
+public:
+    virtual ~SceneBannerHost() = default;
+    bool isDashboardHubOpen() override { return false; }
+    bool isDisabled() override { return false; }
+    ui::View* topApplicationWindow() override {
+        EAGLView* view = CCDirector::sharedDirector()->openGLView();
+        return view ? view->window() : nullptr;
+    }
+    int notificationPosition() override { return position; }
+    int dashboardOrientation() override { return 1; }
+    OFNotificationDelegate* notificationDelegate() override { return nullptr; }
+    int position = 1;
+};
+
+SceneBannerHost& sceneHost() {
+    static SceneBannerHost host;
+    return host;
+}
+
+// Shows the banner when the scene starts and every 3 s after; stops with it.
+class BannerLoop : public CCNode {
+public:
+    static core::Ref<BannerLoop> make(int position) {
+        core::Ref<BannerLoop> node(new BannerLoop);
+        node->init();
+        node->position_ = position;
+        return node;
+    }
+    void onEnter() override {
+        CCNode::onEnter();
+        OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+        sceneHost().position = position_;
+        OFNotification::sharedInstance().setHost(&sceneHost());
+        show();
+        timer_ = core::Timer::scheduledTimer(
+            3.0, [](core::Timer*) { show(); }, true);
+    }
+    void onExit() override {
+        if (timer_) timer_->invalidate();
+        timer_ = nullptr;
+        OFNotification::sharedInstance().setHost(nullptr);
+        CCNode::onExit();
+    }
+
+private:
+    static void show() {
+        auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
+        OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+    }
+    int position_ = 1;
+    core::Ref<core::Timer> timer_;
+};
+
+core::Ref<CCScene> menuWithBanners(int position) {
+    core::Ref<CCScene> scene = game::Menu::scene();
+    scene->addChild(BannerLoop::make(position).get());
+    return scene;
+}
+
+}  // namespace
+
+void registerClientScenes(SceneRegistry& registry) {
+    const struct {
+        const char* name;
+        int position;
+    } scenes[] = {{"banner-top-left", 0},
+                  {"banner-bottom-left", 1},
+                  {"banner-top-right", 2},
+                  {"banner-bottom-right", 3}};
+    for (const auto& s : scenes)
+        registry.add(s.name,
+                     "the game's menu with a status banner at notification position " +
+                         std::to_string(s.position) + ", again every 3 s",
+                     [position = s.position] { return menuWithBanners(position); });
+}
+
+}  // namespace app
