@@ -18,6 +18,7 @@ namespace {
 core::Ref<ZaruZudiv> gInstance;
 OFBannerPresenter* gBanners = nullptr;
 OFApprovalPresenter* gApproval = nullptr;
+std::shared_ptr<OFSecretStore> gSecretStore;
 
 template <class T>
 std::optional<T> setting(const core::Value::Dictionary& settings, const char* key);
@@ -65,8 +66,9 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     self.m_displayName = displayName;
     self.readSettings(settings);
     intiailizeUserStats();
-    self.m_sessionId = OAuth::newUuid();
-    OAuthClientInfo::setSessionId(self.m_sessionId);
+    // The session is the process's: its id was made when the process
+    // started and goes with every request (OAuthClientInfo).
+    self.m_sessionId = OAuthClientInfo::sessionId();
     intiailizeUserOptions();
     intiailizeSettings();
 
@@ -77,7 +79,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     self.m_productKey = key;
     OFReachability::Initialize();
 
-    self.m_provider = OFProvider::providerWithProductKey(key, secret, self);
+    self.m_provider = OFProvider::providerWithProductKey(key, secret, self, gSecretStore);
     self.m_bootstrapService = OFBootstrapService::service(
         *self.m_provider, self,
         [&self](OFBootstrap& b, OFResource* second) { self.applyBootstrap(b, second); });
@@ -131,6 +133,7 @@ void ZaruZudiv::shutdown() {
             "Attempting to shutdown ZaruZudiv when it has not been initialized. This is not "
             "allowed.");
     if (gInstance->m_provider) gInstance->m_provider->shutdown();
+    forgetApprovalQuestion();
     gInstance = nullptr;
     OFReachability::Shutdown();
     OFSettings::Shutdown();
@@ -157,6 +160,10 @@ void ZaruZudiv::setBannerPresenter(OFBannerPresenter* presenter) {
 
 void ZaruZudiv::setApprovalPresenter(OFApprovalPresenter* presenter) {
     gApproval = presenter;
+}
+
+void ZaruZudiv::setSecretStore(std::shared_ptr<OFSecretStore> store) {
+    gSecretStore = std::move(store);
 }
 
 std::string ZaruZudiv::deviceIdentifier() {

@@ -53,7 +53,7 @@ public:
                                       const std::string& imageName) = 0;
 
 protected:
-    ~OFBannerPresenter() = default;
+    virtual ~OFBannerPresenter() = default;
 };
 
 // Asks the approval question; the answer comes back through
@@ -63,7 +63,7 @@ public:
     virtual void presentApprovalQuestion() = 0;
 
 protected:
-    ~OFApprovalPresenter() = default;
+    virtual ~OFApprovalPresenter() = default;
 };
 
 class ZaruZudiv final : public core::Object, public OFCallbackable, public OFClientFront {
@@ -84,6 +84,9 @@ public:
     // question is not asked).
     static void setBannerPresenter(OFBannerPresenter* presenter);
     static void setApprovalPresenter(OFApprovalPresenter* presenter);
+    // Where the OAuth tokens are kept (null: the platform's secret store);
+    // read at initialisation.
+    static void setSecretStore(std::shared_ptr<OFSecretStore> store);
 
     const std::string& productKey() const { return m_productKey; }
     const std::string& sessionId() const { return m_sessionId; }
@@ -222,6 +225,8 @@ private:
     void showSSLNotification(core::Object*, core::Object*);
     void applyBootstrap(OFBootstrap& bootstrap, OFResource* offlineRecord);
     static OFApprovalPresenter* approvalPresenter();
+    // Drops the question on screen, unanswered (shutdown).
+    static void forgetApprovalQuestion();
     static void showBanner(const std::string& text, OFNotificationStatus status, int type,
                            const std::string& imageName = {});
 

@@ -53,6 +53,10 @@ void ZaruZudiv::resetHasUserSetRuzezAccess() {
     defaults().synchronize();
 }
 
+void ZaruZudiv::forgetApprovalQuestion() {
+    pending() = {};
+}
+
 void ZaruZudiv::presentUserRuzezApprovalModal(const OFDelegate& approved, const OFDelegate& denied) {
     if (pending().asking) return;
     if (hasUserApprovedRuzez()) {
