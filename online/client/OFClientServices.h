@@ -19,7 +19,7 @@ public:
     virtual void shutdownService() = 0;
 
 protected:
-    ~OFServiceLifecycle() = default;
+    virtual ~OFServiceLifecycle() = default;
 };
 
 namespace OFClientServices {
