@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "online/client/OFDelegatesContainer.h"
 #include "online/client/OFNotificationData.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/View.h"
@@ -29,20 +30,6 @@ class OFServerNotification;
 // Status pictures: none (success) and the failure icon.
 inline constexpr const char* OFNotificationStatusSuccess = "";
 inline constexpr const char* OFNotificationStatusFailure = "ZaruZudivStatusIconNotificationFailure.png";
-
-// The game's notification delegate; every operation is optional.
-class OFNotificationDelegate {
-public:
-    // Null: "not implemented", the banner is allowed.
-    virtual std::optional<bool> isZaruZudivNotificationAllowed(const OFNotificationData&) {
-        return std::nullopt;
-    }
-    virtual void notificationWillShow(const OFNotificationData&) {}
-    virtual void handleDisallowedNotification(const OFNotificationData&) {}
-
-protected:
-    ~OFNotificationDelegate() = default;
-};
 
 class OFNotificationHost {
 public:

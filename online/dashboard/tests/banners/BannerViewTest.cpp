@@ -9,6 +9,7 @@
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"
+#include "online/dashboard/OFStatusBanners.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Window.h"
@@ -107,6 +108,17 @@ TEST_F(Banners, ATextBannerSlidesInAtItsPositionStaysTwoSecondsAndLeaves) {
         EXPECT_EQ(banner(), nullptr) << "gone after 0.25 + 2 + 0.5 s";
     }
     EXPECT_EQ(host.delegate.calls.size(), 2u);
+}
+
+TEST_F(Banners, TheFrontObjectsFailureBannerShowsTheFailureIcon) {
+    auto notice = OFNotificationData::dataWithText("Unable to login to ZaruZudiv. Restart to try again.", 2);
+    OFStatusBanners::shared().showBackgroundNotice(*notice, OFNotificationStatus::Failure, "");
+    ui.frame();
+    OFNotificationView* b = banner();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->statusIndicator()->isHidden());
+    ASSERT_NE(b->statusIndicator()->image(), nullptr);
+    EXPECT_EQ(b->statusIndicator()->image(), ui::Image::named(OFNotificationStatusFailure).get());
 }
 
 TEST_F(Banners, RefusedOrHubOpenBannersShowNothing) {

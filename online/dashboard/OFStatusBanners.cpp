@@ -1,0 +1,18 @@
+#include "online/dashboard/OFStatusBanners.h"
+
+#include "online/dashboard/OFNotification.h"
+
+OFStatusBanners& OFStatusBanners::shared() {
+    static OFStatusBanners* banners = new OFStatusBanners;  // lives for the process
+    return *banners;
+}
+
+void OFStatusBanners::showBackgroundNotice(const OFNotificationData& notice, OFNotificationStatus status,
+                                           const std::string& imageName) {
+    core::Ref<OFNotificationData> data = OFNotificationData::dataWithTextCategoryAndType(
+        notice.notificationText(), notice.notificationCategory(), notice.notificationType());
+    data->setImageName(imageName);
+    OFNotification::sharedInstance().showBackgroundNotice(*data, status == OFNotificationStatus::Failure
+                                                                     ? OFNotificationStatusFailure
+                                                                     : OFNotificationStatusSuccess);
+}
