@@ -85,6 +85,11 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
         [&self](OFBootstrap& b, OFResource* second) { self.applyBootstrap(b, second); });
     self.m_bootstrapService->setStatisticsParameters(
         [](OFHttpNestedQueryStringWriter& w, const std::string&) { getUserStatsParams(w); });
+    self.m_poller = OFPoller::pollerWithProvider(self.m_provider.get(), "users/@me/activities.xml", &self);
+    self.m_poller->setDefaultFrequencySource(
+        [] { return static_cast<double>(getPollingFrequencyDefault()); });
+    self.m_reachabilityObserver = OFPointer<OFReachabilityObserver>(
+        new OFReachabilityObserver(OFDelegate(&self, CORE_SELECTOR(ZaruZudiv, onReachabilityChanged))));
 
     setUnviewedChallengesCount(0);
     setPendingFriendsCount(0);
@@ -132,6 +137,10 @@ void ZaruZudiv::shutdown() {
             "InternalInconsistency",
             "Attempting to shutdown ZaruZudiv when it has not been initialized. This is not "
             "allowed.");
+    if (gInstance->m_poller) gInstance->m_poller->stopPolling();
+    gInstance->m_poller = nullptr;
+    gInstance->m_reachabilityObserver = OFPointer<OFReachabilityObserver>();
+    teardownOfflineDatabase();
     if (gInstance->m_provider) gInstance->m_provider->shutdown();
     forgetApprovalQuestion();
     gInstance = nullptr;

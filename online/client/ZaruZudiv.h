@@ -38,7 +38,9 @@
 
 #include "online/client/OFBootstrapService.h"
 #include "online/client/OFDelegatesContainer.h"
+#include "online/client/OFPoller.h"
 #include "online/client/OFProvider.h"
+#include "online/client/OFReachabilityObserver.h"
 #include "online/client/OFUser.h"
 #include "platform/core/Value.h"
 
@@ -186,6 +188,38 @@ public:
     static void incrementNumberOfOnlineGameSessions();
     static void getUserStatsParams(OFHttpNestedQueryStringWriter& writer);
 
+    // --- application events, polling and the offline database (ZaruZudivServices.cpp) ---
+    // Resign active keeps the poller's period and stops it; become active
+    // restores that period and, when the last bootstrap failed and the
+    // server is reachable, bootstraps again. Background/foreground
+    // disconnect and reconnect presence (through the hooks) and stop and
+    // restart the location search.
+    static void applicationWillResignActive();
+    static void applicationDidBecomeActive();
+    static void applicationDidEnterBackground();
+    static void applicationWillEnterForeground();
+    // Regained reachability starts a bootstrap (one: a running one makes it
+    // a no-op).
+    static void gameServerReachabilityChanged(bool reachable);
+    static OFPoller* poller();  // null with no instance
+    static void forceImmediatePoll();
+    static void stopPolling();
+    static void setPollingToDefaultFrequency();
+    static void setPollingFrequency(double seconds);
+    static void clearPollingCacheForClassType(const OFResourceClass* recordClass);
+    // True for the top positions 0 and 2 (NO with no instance).
+    static bool invertNotifications();
+    static bool allowUserGeneratedContent();
+    // "resource_id" of a remote notification whose "notification_type" is
+    // "challenge"; nothing otherwise.
+    static std::optional<std::string> getChallengeIdIfExist(const core::Value* notification);
+    // The offline store "ruzez_offline" in the documents folder; a file that
+    // cannot be opened leaves a null handle (logged).
+    static void setupOfflineDatabase();
+    static void teardownOfflineDatabase();
+    static struct sqlite3* getOfflineDatabaseHandle();
+    static std::string offlineDatabasePath();
+
     // --- OFClientFront ---
     bool hasUserApprovedOnlineFeatures() override { return hasUserApprovedRuzez(); }
     bool isDisabled() override { return isClientDisabled(); }
@@ -230,6 +264,12 @@ private:
     static void showBanner(const std::string& text, OFNotificationStatus status, int type,
                            const std::string& imageName = {});
 
+    void onReachabilityChanged(core::Object* status, core::Object*);
+
+    core::Ref<OFPoller> m_poller;
+    OFPointer<OFReachabilityObserver> m_reachabilityObserver;
+    double m_pollingFrequencyBeforeResigningActive = 0;
+    struct sqlite3* m_offlineDatabaseHandle = nullptr;
     OFDelegatesContainer m_delegates;
     std::string m_displayName;
     std::string m_shortDisplayName;
