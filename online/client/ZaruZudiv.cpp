@@ -2,6 +2,8 @@
 // its answers to the request pipeline (OFClientFront).
 #include "online/client/ZaruZudiv.h"
 
+#include "online/client/OFLocation.h"
+
 #include "online/client/OFActionRequest.h"
 #include "online/client/OFClientServices.h"
 #include "online/client/ZaruZudivKeys.h"
@@ -139,6 +141,7 @@ void ZaruZudiv::shutdown() {
             "allowed.");
     if (gInstance->m_poller) gInstance->m_poller->stopPolling();
     gInstance->m_poller = nullptr;
+    gInstance->m_location = nullptr;
     gInstance->m_reachabilityObserver = OFPointer<OFReachabilityObserver>();
     teardownOfflineDatabase();
     if (gInstance->m_provider) gInstance->m_provider->shutdown();

@@ -42,9 +42,11 @@
 #include "online/client/OFProvider.h"
 #include "online/client/OFReachabilityObserver.h"
 #include "online/client/OFUser.h"
+#include "platform/core/Location.h"
 #include "platform/core/Value.h"
 
 class OFGameProfilePageInfo;
+class OFLocation;
 
 enum class OFNotificationStatus { Success, Failure };
 
@@ -219,6 +221,14 @@ public:
     static void teardownOfflineDatabase();
     static struct sqlite3* getOfflineDatabaseHandle();
     static std::string offlineDatabasePath();
+    // A new location search, unless location use is off (userDistanceUnit
+    // 1), the player has not approved the online features, or there is no
+    // instance.
+    static void startLocationManagerIfAllowed();
+    // Replaces the held search (null drops it).
+    static void setUserLocation(OFLocation* location);
+    static OFLocation* userLocationSource();
+    static std::optional<geo::Location> getUserLocation();
 
     // --- OFClientFront ---
     bool hasUserApprovedOnlineFeatures() override { return hasUserApprovedRuzez(); }
@@ -267,6 +277,8 @@ private:
     void onReachabilityChanged(core::Object* status, core::Object*);
 
     core::Ref<OFPoller> m_poller;
+    core::Ref<OFLocation> m_location;
+    bool m_appNeedsGetLocationOnForeground = false;
     OFPointer<OFReachabilityObserver> m_reachabilityObserver;
     double m_pollingFrequencyBeforeResigningActive = 0;
     struct sqlite3* m_offlineDatabaseHandle = nullptr;

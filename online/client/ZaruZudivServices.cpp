@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "online/client/OFLocation.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/kernel/OFReachability.h"
 #include "online/kernel/OFTransactionalSaveFile.h"
@@ -34,13 +35,44 @@ void ZaruZudiv::applicationDidBecomeActive() {
 }
 
 void ZaruZudiv::applicationDidEnterBackground() {
-    if (ZaruZudiv* self = sharedInstance()) self->disconnectPresence();
+    ZaruZudiv* self = sharedInstance();
+    if (!self) return;
+    self->disconnectPresence();
+    if (self->m_location && self->m_location->isLocationUpdating()) {
+        self->m_location->stopUpdatingLocation();
+        self->m_location = nullptr;
+        self->m_appNeedsGetLocationOnForeground = true;
+    }
 }
 
 void ZaruZudiv::applicationWillEnterForeground() {
     ZaruZudiv* self = sharedInstance();
     if (!self) return;
     if (!isSuccessfullyBootstrapped() && self->isGameServerReachable()) doBootstrap(false, std::nullopt);
+    if (self->m_appNeedsGetLocationOnForeground) {
+        startLocationManagerIfAllowed();
+        self->m_appNeedsGetLocationOnForeground = false;
+    }
+}
+
+void ZaruZudiv::startLocationManagerIfAllowed() {
+    ZaruZudiv* self = sharedInstance();
+    if (!self || userDistanceUnit() == 1 || !hasUserApprovedRuzez()) return;
+    self->m_location = OFLocation::location();
+}
+
+void ZaruZudiv::setUserLocation(OFLocation* location) {
+    if (ZaruZudiv* self = sharedInstance()) self->m_location = core::keepAlive(location);
+}
+
+OFLocation* ZaruZudiv::userLocationSource() {
+    ZaruZudiv* self = sharedInstance();
+    return self ? self->m_location.get() : nullptr;
+}
+
+std::optional<geo::Location> ZaruZudiv::getUserLocation() {
+    OFLocation* location = userLocationSource();
+    return location ? location->userLocation() : std::nullopt;
 }
 
 void ZaruZudiv::gameServerReachabilityChanged(bool reachable) {

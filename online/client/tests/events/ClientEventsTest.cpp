@@ -4,6 +4,7 @@
 // reachability starting one bootstrap, the database in the documents folder.
 #include <filesystem>
 
+#include "online/client/OFLocation.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
@@ -126,6 +127,79 @@ TEST(ClientRemoteNotifications, OnlyChallengesGiveTheirId) {
     EXPECT_EQ(ZaruZudiv::getChallengeIdIfExist(nullptr), std::nullopt);
     EXPECT_FALSE(ZaruZudiv::invertNotifications()) << "no instance";
     EXPECT_TRUE(ZaruZudiv::allowUserGeneratedContent()) << "no instance";
+}
+
+}  // namespace
+
+namespace {
+
+class ClientLocation : public ClientEvents {
+protected:
+    void TearDown() override {
+        geo::LocationManager::setFixSource(nullptr);
+        ClientEvents::TearDown();
+    }
+    void fixAt(std::optional<geo::Location> fix) {
+        geo::LocationManager::setFixSource([fix] { return fix; });
+    }
+};
+
+TEST_F(ClientLocation, AFixIsReportedOnceAndOnlyTheFirstSaysAllowed) {
+    launch();
+    ZaruZudiv::setUserDistanceUnit(0);
+    fixAt(geo::Location{59.3293, 18.0686});
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ASSERT_TRUE(waitUntil([&] { return count(post("users/@me/set_location.xml")) == 1; }, 10));
+    testserver::LogEntry first = srv().log().only(post("users/@me/set_location.xml"));
+    EXPECT_TRUE(first.oauth.ok) << first.oauth.explain();
+    EXPECT_EQ(*first.param("lat"), "59.329300");
+    EXPECT_EQ(*first.param("lng"), "18.068600");
+    ASSERT_TRUE(first.param("allowed"));
+    EXPECT_EQ(*first.param("allowed"), "1");
+    EXPECT_EQ(ZaruZudiv::userDistanceUnit(), 2);
+    EXPECT_FALSE(ZaruZudiv::userLocationSource()->isLocationUpdating());
+    EXPECT_EQ(ZaruZudiv::getUserLocation(), (geo::Location{59.3293, 18.0686}));
+
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ASSERT_TRUE(waitUntil([&] { return count(post("users/@me/set_location.xml")) == 2; }, 10));
+    EXPECT_FALSE(srv().log().all(post("users/@me/set_location.xml")).back().param("allowed"));
+    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(count(post("users/@me/set_location.xml")), 2u);
+}
+
+TEST_F(ClientLocation, NoFixWithinAMinuteOrLocationOffReportsNothing) {
+    launch();
+    ZaruZudiv::setUserDistanceUnit(1);
+    ZaruZudiv::startLocationManagerIfAllowed();
+    EXPECT_EQ(ZaruZudiv::userLocationSource(), nullptr) << "location use is off";
+
+    ZaruZudiv::setUserDistanceUnit(2);
+    fixAt(std::nullopt);  // a source that never finds one
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ASSERT_NE(ZaruZudiv::userLocationSource(), nullptr);
+    step(59);
+    EXPECT_TRUE(ZaruZudiv::userLocationSource()->isLocationUpdating());
+    step(1);
+    EXPECT_FALSE(ZaruZudiv::userLocationSource()->isLocationUpdating());
+    EXPECT_EQ(ZaruZudiv::getUserLocation(), std::nullopt);
+    EXPECT_EQ(count(post("users/@me/set_location.xml")), 0u);
+}
+
+TEST_F(ClientLocation, TheBackgroundStopsASearchAndTheForegroundStartsAnother) {
+    launch();
+    ZaruZudiv::setUserDistanceUnit(2);
+    fixAt(std::nullopt);
+    ZaruZudiv::applicationDidEnterBackground();
+    ZaruZudiv::applicationWillEnterForeground();
+    EXPECT_EQ(ZaruZudiv::userLocationSource(), nullptr) << "nothing was searching: nothing restarts";
+
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ZaruZudiv::applicationDidEnterBackground();
+    EXPECT_EQ(ZaruZudiv::userLocationSource(), nullptr);
+    fixAt(geo::Location{1, 2});
+    ZaruZudiv::applicationWillEnterForeground();
+    ASSERT_NE(ZaruZudiv::userLocationSource(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return count(post("users/@me/set_location.xml")) == 1; }, 10));
 }
 
 }  // namespace
