@@ -22,6 +22,11 @@ public:
     // True when the game asks the approval question itself (and reports the
     // answer with ZaruZudiv::userDidApproveRuzez).
     virtual bool showCustomZaruZudivApprovalScreen() { return false; }
+    // The dashboard opening and closing over the game.
+    virtual void dashboardWillAppear() {}
+    virtual void dashboardDidAppear() {}
+    virtual void dashboardWillDisappear() {}
+    virtual void dashboardDidDisappear() {}
 };
 class OFChallengeDelegate {
 public:

@@ -229,6 +229,8 @@ public:
     static void setUserLocation(OFLocation* location);
     static OFLocation* userLocationSource();
     static std::optional<geo::Location> getUserLocation();
+    // The game's call-back objects (null with no instance).
+    static const OFDelegatesContainer* delegates();
 
     // --- OFClientFront ---
     bool hasUserApprovedOnlineFeatures() override { return hasUserApprovedRuzez(); }

@@ -162,3 +162,8 @@ sqlite3* ZaruZudiv::getOfflineDatabaseHandle() {
     ZaruZudiv* self = sharedInstance();
     return self ? self->m_offlineDatabaseHandle : nullptr;
 }
+
+const OFDelegatesContainer* ZaruZudiv::delegates() {
+    ZaruZudiv* self = sharedInstance();
+    return self ? &self->m_delegates : nullptr;
+}

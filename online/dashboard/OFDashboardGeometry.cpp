@@ -7,7 +7,9 @@ OFDashboardViewPlacement dashboardViewPlacement(int orientation, gfx::Size scree
     OFDashboardViewPlacement p;
     p.bounds = gfx::makeRect(0, 0, W, H);
     switch (orientation) {
-        case 2: p.transform = {-1, 0, 0, -1, 0, 0}; break;
+        case 2:
+            p.transform = {-1, 0, 0, -1, 0, 0};
+            break;
         case 3:
             p.transform = {0, 1, -1, 0, 0, 0};
             p.bounds = gfx::makeRect(0, 0, H, W);
@@ -16,7 +18,8 @@ OFDashboardViewPlacement dashboardViewPlacement(int orientation, gfx::Size scree
             p.transform = {0, -1, 1, 0, 0, 0};
             p.bounds = gfx::makeRect(0, 0, H, W);
             break;
-        default: break;
+        default:
+            break;
     }
     p.center = {W / 2, H / 2};
     return p;

@@ -20,8 +20,12 @@ constexpr const char* kSlideKeys[] = {"position.x", "position.y"};
 
 core::Ref<OFNotificationView> OFNotificationView::loadBanner(const std::string& name,
                                                              const std::string& className) {
-    const ui::LayoutNaming naming{std::string("OF"), std::string("Of"), std::nullopt, std::nullopt,
-                                  ui::Screen::mainScreen().isLargeScreen(), false};
+    const ui::LayoutNaming naming{std::string("OF"),
+                                  std::string("Of"),
+                                  std::nullopt,
+                                  std::nullopt,
+                                  ui::Screen::mainScreen().isLargeScreen(),
+                                  false};
     for (const ui::LayoutCandidate& candidate : ui::layoutCandidates(ui::LayoutKind::View, name, naming)) {
         if (!candidate.isFile) continue;
         auto objects = ui::Layout::load(*core::Bundle::mainBundle(), candidate.name, nullptr);

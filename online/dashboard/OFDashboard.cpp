@@ -1,0 +1,461 @@
+#include "online/dashboard/OFDashboard.h"
+
+#include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/OFStatusBanners.h"
+#include "online/kernel/OFXmlDocument.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+struct DashboardState {
+    core::Ref<OFRootController> root;
+    bool dismissing = false;
+    core::Ref<ui::ViewController> queued;
+    bool queuedOverlay = false;
+    bool showingOverlay = false;
+    ZaruZudivDelegate* launchDelegate = nullptr;
+    bool visible = false;
+    bool previousStatusBarHidden = false;
+    ui::Orientation previousOrientation = ui::Orientation::Portrait;
+    OFNavigationTarget* navigation = nullptr;
+    bool errorPending = false;
+    bool allowErrorScreens = true;
+    core::Ref<core::Timer> pendingPush;
+};
+
+DashboardState& state() {
+    static DashboardState s;
+    return s;
+}
+
+ZaruZudivDelegate* gameDelegate() {
+    if (state().launchDelegate) return state().launchDelegate;
+    const OFDelegatesContainer* d = ZaruZudiv::delegates();
+    return d ? d->zaruZudivDelegate : nullptr;
+}
+
+int orientation() {
+    ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    return client ? client->dashboardOrientation() : 1;
+}
+
+bool reachable() {
+    ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    return client && client->isGameServerReachable();
+}
+
+// The offline store has not landed: no game has offline leaderboards yet.
+bool hasOfflineLeaderboards() {
+    return false;
+}
+
+// Receives the approval question's answer.
+class ApprovalAnswer : public core::Object, public OFCallbackable {
+public:
+    static core::Ref<ApprovalAnswer> make(std::string tab) {
+        core::Ref<ApprovalAnswer> a(new ApprovalAnswer);
+        a->tab = std::move(tab);
+        return a;
+    }
+    bool canReceiveCallbacksNow() override { return true; }
+    void approved(core::Object*, core::Object*) {
+        if (!ZaruZudiv::isOnline())
+            OFDashboard::destroyDashboard();
+        else
+            OFDashboard::presentRootControllerWithTabbedDashboard({});
+    }
+    void denied(core::Object*, core::Object*) {}
+    std::string tab;
+};
+
+void dashboardWillAppear() {
+    ui::Application& app = ui::Application::sharedApplication();
+    state().previousStatusBarHidden = app.isStatusBarHidden();
+    state().previousOrientation = app.statusBarOrientation();
+    app.setStatusBarHidden(!ui::Screen::mainScreen().isLargeScreen());
+    app.setStatusBarOrientation(static_cast<ui::Orientation>(orientation()), true);
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillAppear();
+}
+
+void dashboardDidAppear() {
+    state().visible = true;
+    ZaruZudiv::dashboardLaunched();
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidAppear();
+}
+
+void dashboardWillDisappear() {
+    ui::Application& app = ui::Application::sharedApplication();
+    if (!ui::Screen::mainScreen().isLargeScreen())
+        app.setStatusBarOrientation(state().previousOrientation, true);
+    app.setStatusBarHidden(state().previousStatusBarHidden);
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillDisappear();
+}
+
+void dashboardDidDisappear() {
+    state().visible = false;
+    ZaruZudiv::dashboardClosed();
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidDisappear();
+}
+
+void fadeOverlay(ui::View* root, float alpha) {
+    for (const auto& v : root->subviews()) {
+        if (v->tag() != OFDashboard::kOverlayTag) continue;
+        ui::ViewAnimation::beginAnimations("OFOverlayFade", nullptr);
+        ui::ViewAnimation::setAnimationDuration(OFDashboard::kOverlayFadeSeconds);
+        v->setAlpha(alpha);
+        ui::ViewAnimation::commitAnimations();
+    }
+}
+
+// The banners' host in the program: the front object's answers.
+class ProgramBannerHost final : public OFNotificationHost {
+public:
+    virtual ~ProgramBannerHost() = default;
+    bool isDashboardHubOpen() override { return OFDashboard::isDashboardHubOpen(); }
+    bool isDisabled() override { return ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled(); }
+    ui::View* topApplicationWindow() override { return OFDashboard::getTopApplicationWindow(); }
+    int notificationPosition() override {
+        ZaruZudiv* client = ZaruZudiv::sharedInstance();
+        return client ? client->notificationPosition() : 1;
+    }
+    int dashboardOrientation() override { return orientation(); }
+    OFNotificationDelegate* notificationDelegate() override {
+        const OFDelegatesContainer* d = ZaruZudiv::delegates();
+        return d ? d->notificationDelegate : nullptr;
+    }
+};
+
+}  // namespace
+
+// --- screens --------------------------------------------------------------------------------
+
+core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessage(std::string message) {
+    core::Ref<OFDeadEndErrorController> c(new OFDeadEndErrorController);
+    c->init();
+    c->m_message = std::move(message);
+    return c;
+}
+
+core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
+    std::string message) {
+    core::Ref<OFDeadEndErrorController> c = deadEndErrorWithMessage(std::move(message));
+    c->m_offlineButton = true;
+    return c;
+}
+
+void OFDeadEndErrorController::loadView() {
+    core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
+    root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
+    core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 120, 280, 120));
+    text->setText(m_message);
+    text->setTextColor(gfx::Color::white());
+    text->setNumberOfLines(0);
+    root->addSubview(text.get());
+    setView(root.get());
+}
+
+core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
+    core::Ref<OFTabbedDashboardController> c(new OFTabbedDashboardController);
+    c->init();
+    return c;
+}
+
+void OFTabbedDashboardController::loadView() {
+    const gfx::Rect bounds = ui::Screen::mainScreen().bounds();
+    core::Ref<ui::View> root = ui::View::viewWithFrame(bounds);
+    root->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));
+    core::Ref<ui::Label> title = ui::Label::labelWithFrame(gfx::makeRect(0, 0, bounds.size.width, 44));
+    title->setText("ZaruZudiv");
+    title->setTextColor(gfx::Color::white());
+    title->setTextAlignment(gfx::TextAlignment::Center);
+    title->setBackgroundColor(ui::Color::colorWithRed(0.13f, 0.2f, 0.35f, 1));
+    root->addSubview(title.get());
+    core::Ref<ui::Label> tab = ui::Label::labelWithFrame(gfx::makeRect(20, 60, bounds.size.width - 40, 30));
+    tab->setText(m_tab);
+    tab->setTextColor(gfx::Color::white());
+    root->addSubview(tab.get());
+    m_tabLabel = tab;
+    setView(root.get());
+}
+
+void OFTabbedDashboardController::showTabViewControllerNamed(const std::string& name) {
+    m_tab = name;
+    if (isViewLoaded()) static_cast<ui::Label*>(m_tabLabel.get())->setText(name);
+}
+
+// --- presentation ---------------------------------------------------------------------------
+
+void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
+                                  const std::vector<Entry>& controllers) {
+    state().launchDelegate = delegate;
+    if (!ZaruZudiv::hasUserApprovedRuzez() && !hasOfflineLeaderboards()) {
+        core::Ref<ApprovalAnswer> answer = ApprovalAnswer::make(tab);
+        ZaruZudiv::presentUserRuzezApprovalModal(
+            OFDelegate(answer.get(), CORE_SELECTOR(ApprovalAnswer, approved)),
+            OFDelegate(answer.get(), CORE_SELECTOR(ApprovalAnswer, denied)));
+        return;
+    }
+    ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    const bool authenticated = client && client->provider() && client->provider()->isAuthenticated();
+    if ((!authenticated || ZaruZudiv::lastLoggedInUserId().empty()) && !hasOfflineLeaderboards()) {
+        if (!reachable()) {
+            core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
+                "No ZaruZudiv Account", "You must go online once and connect to the ZaruZudiv server.",
+                nullptr, "OK", {});
+            alert->show();
+        } else {
+            core::log("ZaruZudiv: the login screens are not built yet; the dashboard stays closed");
+        }
+        return;
+    }
+    presentRootControllerWithTabbedDashboard(tab);
+    if (!controllers.empty())
+        core::log("ZaruZudiv: %zu screens to push wait for the navigation screens", controllers.size());
+}
+
+void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& tab) {
+    core::Ref<OFTabbedDashboardController> dashboard;
+    if (isDashboardHubOpen())
+        dashboard = core::keepAlive(
+            static_cast<OFTabbedDashboardController*>(getRootController()->contentController()));
+    else
+        dashboard = OFTabbedDashboardController::dashboard();
+    std::string chosen = tab.empty() ? OFTabbedDashboardController::defaultTab() : tab;
+    if (!ZaruZudiv::isOnline()) chosen = OFTabbedDashboardController::offlineTab();
+    const bool wasOpen = isDashboardHubOpen();
+    if (!wasOpen) presentRootControllerWithModal(dashboard.get());
+    dashboard->showTabViewControllerNamed(chosen);
+}
+
+bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay) {
+    DashboardState& s = state();
+    if (isShowingFullScreen() || (s.root && s.dismissing)) {
+        s.queued = core::keepAlive(controller);
+        s.queuedOverlay = overlay;
+        return false;
+    }
+    ui::View* window = getTopApplicationWindow();
+    if (!window) {
+        core::log("ZaruZudiv: no window to show the dashboard in");
+        return false;
+    }
+    s.dismissing = false;
+    dashboardWillAppear();
+    if (!s.root) {
+        s.root = OFRootController::rootController();
+        s.root->onAnimationEnd = [](bool finished) { animationDidStop(finished); };
+    }
+    ui::View* rootView = s.root->view();
+    const OFDashboardViewPlacement p =
+        dashboardViewPlacement(orientation(), ui::Screen::mainScreen().bounds().size);
+    rootView->setTransform(p.transform);
+    rootView->setBounds(p.bounds);
+    rootView->setCenter(p.center);
+    s.root->viewWillAppear(true);
+    window->addSubview(rootView);
+    s.root->viewDidAppear(true);
+    return true;
+}
+
+void OFDashboard::presentRootControllerWithModal(ui::ViewController* controller) {
+    if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
+    if (!tryCreateDashboardWithModal(controller, false)) return;
+    DashboardState& s = state();
+    s.showingOverlay = false;
+    const gfx::Rect b = s.root->view()->bounds();
+    controller->view()->setFrame(gfx::makeRect(0, 0, b.size.width, b.size.height));
+    s.root->setTransitionIn(OFRootController::Edge::Top);
+    s.root->setTransitionOut(OFRootController::Edge::Bottom);
+    s.root->showController(controller);
+}
+
+void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaque) {
+    if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
+    const bool large = ui::Screen::mainScreen().isLargeScreen();
+    if (large) opaque = false;
+    if (!tryCreateDashboardWithModal(controller, true)) return;
+    DashboardState& s = state();
+    s.showingOverlay = true;
+    const gfx::Rect bounds = dashboardBounds(large, orientation(), ui::Screen::mainScreen().bounds().size);
+    ui::View* root = s.root->view();
+    if (opaque) {
+        core::Ref<ui::View> dark = ui::View::viewWithFrame(bounds);
+        dark->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        dark->setBackgroundColor(ui::Color::blackColor());
+        dark->setTag(kOverlayTag);
+        dark->setAlpha(0);
+        root->addSubview(dark.get());
+        fadeOverlay(root, kOverlayAlpha);
+    } else if (ui::View* shadow = s.root->bgDropShadow()) {
+        shadow->removeFromSuperview();
+    }
+    ui::View* v = controller->view();
+    gfx::Rect f = v->frame();
+    f.origin.x = (bounds.size.width - f.size.width) * 0.5f;
+    v->setFrame(f);
+    s.root->setTransitionIn(OFRootController::Edge::Bottom);
+    s.root->setTransitionOut(OFRootController::Edge::Top);
+    s.root->showController(controller);
+}
+
+void OFDashboard::dismissRootController() {
+    if (!isShowingFullScreen()) return;
+    DashboardState& s = state();
+    s.dismissing = true;
+    if (s.showingOverlay) fadeOverlay(s.root->view(), 0);
+    s.root->hideController();
+    dashboardWillDisappear();
+}
+
+void OFDashboard::animationDidStop(bool) {
+    DashboardState& s = state();
+    if (!s.dismissing) {
+        dashboardDidAppear();
+        return;
+    }
+    s.dismissing = false;
+    destroyDashboard();
+    if (core::Ref<ui::ViewController> queued = std::move(s.queued)) {
+        if (s.queuedOverlay)
+            presentModalOverlay(queued.get());
+        else
+            presentRootControllerWithModal(queued.get());
+    }
+}
+
+void OFDashboard::destroyDashboard() {
+    DashboardState& s = state();
+    dashboardDidDisappear();
+    if (core::Ref<OFRootController> root = std::move(s.root)) {
+        root->cleanupSubviews();
+        if (root->modalViewController()) root->dismissModalViewControllerAnimated(false);
+        if (root->isViewLoaded()) root->view()->removeFromSuperview();
+    }
+    s.showingOverlay = false;
+    s.launchDelegate = nullptr;
+    core::UserDefaults::standard().synchronize();
+}
+
+bool OFDashboard::isShowingFullScreen() {
+    const DashboardState& s = state();
+    return s.root && !s.dismissing && s.root->contentController();
+}
+
+bool OFDashboard::isDashboardHubOpen() {
+    return isShowingFullScreen() &&
+           dynamic_cast<OFTabbedDashboardController*>(state().root->contentController()) != nullptr;
+}
+
+OFRootController* OFDashboard::getRootController() {
+    return state().root.get();
+}
+
+ui::View* OFDashboard::getTopLevelView() {
+    OFRootController* root = getRootController();
+    if (!root) return nullptr;
+    return root->contentController() ? root->contentController()->view() : root->view();
+}
+
+ui::View* OFDashboard::getTopApplicationWindow() {
+    ui::Application& app = ui::Application::sharedApplication();
+    if (ui::Window* key = app.keyWindow()) return key;
+    for (ui::Window* w : app.windows())
+        if (w->windowLevel() == 0) return w;
+    return app.windows().empty() ? nullptr : app.windows().front();
+}
+
+bool OFDashboard::isVisible() {
+    return state().visible;
+}
+
+// --- error screens --------------------------------------------------------------------------
+
+void OFDashboard::setActiveNavigationTarget(OFNavigationTarget* target) {
+    state().navigation = target;
+}
+
+void OFDashboard::allowErrorScreens(bool allow) {
+    state().allowErrorScreens = allow;
+}
+
+bool OFDashboard::areErrorScreensAllowed() {
+    return state().allowErrorScreens;
+}
+
+void OFDashboard::displayErrorMessage(const std::string& message) {
+    if (!isShowingFullScreen() || !state().navigation) return;
+    core::Ref<OFDeadEndErrorController> screen =
+        isDashboardHubOpen() && !reachable()
+            ? OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message)
+            : OFDeadEndErrorController::deadEndErrorWithMessage(message);
+    displayErrorMessageInNavController(screen.get(), *state().navigation);
+}
+
+void OFDashboard::displayErrorMessageAndOfflineButton(const std::string& message) {
+    if (!isShowingFullScreen() || !state().navigation) return;
+    displayErrorMessageInNavController(
+        OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message).get(),
+        *state().navigation);
+}
+
+void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
+    if (!isShowingFullScreen() || !state().navigation) return;
+    core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithString(replyBody);
+    std::string text = document ? document->getElementValue("error_message") : std::string();
+    // Only the first "%@" stands for the display name: the server's text is
+    // never used as a format.
+    if (size_t at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, ZaruZudiv::applicationDisplayName());
+    core::Ref<OFDeadEndErrorController> screen = OFDeadEndErrorController::deadEndErrorWithMessage(text);
+    screen->setHidesBackButton(true);
+    displayErrorMessageInNavController(screen.get(), *state().navigation);
+}
+
+void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {
+    DashboardState& s = state();
+    if (!s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
+    s.errorPending = true;
+    core::Ref<ui::ViewController> keep = core::keepAlive(screen);
+    OFNavigationTarget* t = &target;
+    s.pendingPush = core::RunLoop::main()->postAfter(kErrorPushDelay, [keep, t] {
+        state().errorPending = false;
+        state().pendingPush = nullptr;
+        t->pushViewController(keep.get(), true);
+    });
+}
+
+bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target) {
+    if (dynamic_cast<OFDeadEndErrorController*>(target.visibleViewController()) ||
+        dynamic_cast<OFDeadEndErrorController*>(target.lastViewController()))
+        return true;
+    return state().errorPending;
+}
+
+// --- hosting ----------------------------------------------------------------------------------
+
+OFNotificationHost& OFDashboard::notificationHost() {
+    static ProgramBannerHost host;
+    return host;
+}
+
+void OFDashboard::install() {
+    OFNotification::sharedInstance().setHost(&notificationHost());
+    ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());
+}
+
+void OFDashboard::reset() {
+    DashboardState& s = state();
+    if (s.pendingPush) s.pendingPush->invalidate();
+    if (s.root && s.root->isViewLoaded()) s.root->view()->removeFromSuperview();
+    s = DashboardState{};
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The dashboard over the game: when and how a screen shows in the root
+// controller (the tabbed dashboard, a screen filling the dashboard, or an
+// overlay on a darkened background, tag 489), the game's delegate and the
+// statistics told as it opens and closes, one screen queued while it
+// closes, and the error screens pushed into its navigation.
+//
+// Launch: without approval (and no offline leaderboards) the approval
+// question; without an account, unreachable: the alert "No ZaruZudiv
+// Account"; reachable: the login flow (logged: it has no screens yet);
+// otherwise the tabbed dashboard.
+//
+// States: closed -> appearing -> shown -> dismissing -> destroyed, then a
+// queued screen starts again. Presentation calls while the client is
+// disabled do nothing.
+//
+// Also the banners' host (OFNotificationHost): hub open, disabled, the top
+// window, the position and orientation from the front object.
+//
+// Main thread only.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "online/client/OFDelegatesContainer.h"
+#include "online/dashboard/OFNotification.h"
+#include "online/dashboard/OFRootController.h"
+#include "platform/ui/ViewController.h"
+
+// A navigation stack error screens are pushed onto (the dashboard's
+// navigation controllers answer it).
+class OFNavigationTarget {
+public:
+    virtual void pushViewController(ui::ViewController* controller, bool animated) = 0;
+    virtual ui::ViewController* visibleViewController() = 0;
+    virtual ui::ViewController* lastViewController() = 0;
+
+protected:
+    ~OFNavigationTarget() = default;
+};
+
+// A screen with a message and no way forward (optionally a button to go
+// on offline).
+class OFDeadEndErrorController : public ui::ViewController {
+public:
+    static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessage(std::string message);
+    static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessageAndOfflineButton(std::string message);
+    const std::string& message() const { return m_message; }
+    bool hasOfflineButton() const { return m_offlineButton; }
+    bool hidesBackButton() const { return m_hidesBackButton; }
+    void setHidesBackButton(bool hides) { m_hidesBackButton = hides; }
+
+protected:
+    OFDeadEndErrorController() = default;
+    void loadView() override;
+
+private:
+    std::string m_message;
+    bool m_offlineButton = false;
+    bool m_hidesBackButton = false;
+};
+
+// The least tabbed dashboard: a titled page showing the selected tab.
+class OFTabbedDashboardController : public ui::ViewController {
+public:
+    static core::Ref<OFTabbedDashboardController> dashboard();
+    static const char* defaultTab() { return "GameProfile"; }
+    static const char* offlineTab() { return "GameProfile"; }
+    void showTabViewControllerNamed(const std::string& name);
+    const std::string& selectedTab() const { return m_tab; }
+
+protected:
+    OFTabbedDashboardController() = default;
+    void loadView() override;
+
+private:
+    std::string m_tab;
+    core::Ref<ui::View> m_tabLabel;
+};
+
+class OFDashboard {
+public:
+    static constexpr int kOverlayTag = 489;
+    static constexpr double kOverlayFadeSeconds = 0.5;
+    static constexpr float kOverlayAlpha = 0.85f;
+    static constexpr double kErrorPushDelay = 0.1;
+
+    using Entry = std::variant<core::Ref<ui::ViewController>, std::string>;
+
+    static void launchDashboard(ZaruZudivDelegate* delegate = nullptr, const std::string& tab = {},
+                                const std::vector<Entry>& controllers = {});
+    static void dismissDashboard() { dismissRootController(); }
+
+    static void presentRootControllerWithTabbedDashboard(const std::string& tab);
+    static void presentRootControllerWithModal(ui::ViewController* controller);
+    static void presentModalOverlay(ui::ViewController* controller, bool opaque = true);
+    static bool tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay);
+    static void dismissRootController();
+    static void destroyDashboard();
+
+    static bool isShowingFullScreen();
+    static bool isDashboardHubOpen();
+    static OFRootController* getRootController();
+    static ui::View* getTopLevelView();
+    static ui::View* getTopApplicationWindow();
+    static bool isVisible();
+
+    // Error screens (only while the dashboard shows full screen).
+    static void setActiveNavigationTarget(OFNavigationTarget* target);
+    static void displayErrorMessage(const std::string& message);
+    static void displayErrorMessageAndOfflineButton(const std::string& message);
+    // The body's "error_message" with its first "%@" replaced by the game's
+    // display name; anything else in it is shown as it stands.
+    static void displayUpgradeRequiredErrorMessage(const std::string& replyBody);
+    static void displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target);
+    static bool isShowingErrorScreenInNavController(OFNavigationTarget& target);
+    static void allowErrorScreens(bool allow);
+    static bool areErrorScreensAllowed();
+
+    // The banners' host for the program (installed by install()).
+    static OFNotificationHost& notificationHost();
+    // Makes the dashboard the banners' host and the front object's banner
+    // presenter.
+    static void install();
+    // Back to closed, no queue (tests).
+    static void reset();
+
+private:
+    static void animationDidStop(bool finished);
+};
