@@ -3,10 +3,12 @@
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
 #include "game/Menu.h"
+#include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
 namespace app {
@@ -68,6 +70,38 @@ private:
     core::Ref<core::Timer> timer_;
 };
 
+// The dashboard's overlay: a panel over the darkened menu, shown when the
+// scene starts and taken down with it.
+class DashboardOverlay : public CCNode {
+public:
+    static core::Ref<DashboardOverlay> make() {
+        core::Ref<DashboardOverlay> node(new DashboardOverlay);
+        node->init();
+        return node;
+    }
+    void onEnter() override {
+        CCNode::onEnter();
+        core::Ref<ui::ViewController> panel = ui::ViewController::viewController();
+        core::Ref<ui::View> view = ui::View::viewWithFrame(gfx::makeRect(0, 90, 280, 300));
+        view->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 0.97f));
+        const char* lines[] = {"ZaruZudiv", "Leaderboards", "Achievements", "Friends playing"};
+        for (int i = 0; i < 4; ++i) {
+            core::Ref<ui::Label> label =
+                ui::Label::labelWithFrame(gfx::makeRect(20, 20 + 64 * float(i), 240, 36));
+            label->setText(lines[i]);
+            label->setTextColor(i == 0 ? gfx::Color{1.0f, 0.82f, 0.25f, 1} : gfx::Color::white());
+            label->setFont(gfx::SystemFont::boldSystemFontOfSize(i == 0 ? 24 : 18).get());
+            view->addSubview(label.get());
+        }
+        panel->setView(view.get());
+        OFDashboard::presentModalOverlay(panel.get());
+    }
+    void onExit() override {
+        OFDashboard::reset();
+        CCNode::onExit();
+    }
+};
+
 core::Ref<CCScene> menuWithBanners(int position) {
     core::Ref<CCScene> scene = game::Menu::scene();
     scene->addChild(BannerLoop::make(position).get());
@@ -84,6 +118,12 @@ void registerClientScenes(SceneRegistry& registry) {
                   {"banner-bottom-left", 1},
                   {"banner-top-right", 2},
                   {"banner-bottom-right", 3}};
+    registry.add("dashboard-overlay",
+                 "the game's menu under the online dashboard's overlay on a darkened background", [] {
+                     core::Ref<CCScene> scene = game::Menu::scene();
+                     scene->addChild(DashboardOverlay::make().get());
+                     return scene;
+                 });
     for (const auto& s : scenes)
         registry.add(s.name,
                      "the game's menu with a status banner at notification position " +

@@ -2,7 +2,8 @@
 // The online client's status banner over the game's menu, one scene per
 // notification position ("banner-top-left", "banner-bottom-left",
 // "banner-top-right", "banner-bottom-right"): a banner slides in, stays and
-// leaves, and comes again every 3 s while the scene runs.
+// leaves, and comes again every 3 s while the scene runs; and the
+// dashboard's overlay over the darkened menu ("dashboard-overlay").
 #include "app/SceneRegistry.h"
 
 namespace app {

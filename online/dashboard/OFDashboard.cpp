@@ -89,7 +89,7 @@ void dashboardWillAppear() {
 
 void dashboardDidAppear() {
     state().visible = true;
-    ZaruZudiv::dashboardLaunched();
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardLaunched();
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidAppear();
 }
 
@@ -103,7 +103,7 @@ void dashboardWillDisappear() {
 
 void dashboardDidDisappear() {
     state().visible = false;
-    ZaruZudiv::dashboardClosed();
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardClosed();
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidDisappear();
 }
 
@@ -343,7 +343,7 @@ void OFDashboard::destroyDashboard() {
     }
     s.showingOverlay = false;
     s.launchDelegate = nullptr;
-    core::UserDefaults::standard().synchronize();
+    if (ZaruZudiv::sharedInstance()) core::UserDefaults::standard().synchronize();
 }
 
 bool OFDashboard::isShowingFullScreen() {
