@@ -19,6 +19,7 @@ namespace {
 
 core::Ref<ZaruZudiv> gInstance;
 OFBannerPresenter* gBanners = nullptr;
+OFScreensPresenter* gScreens = nullptr;
 OFApprovalPresenter* gApproval = nullptr;
 std::shared_ptr<OFSecretStore> gSecretStore;
 
@@ -226,32 +227,68 @@ void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& requ
     request.abandonInLightOfASeriousError();
 }
 
-void ZaruZudiv::displayUpgradeRequiredErrorMessage(const std::string&) {
-    core::log("Online client: the server asks for a newer client");
+void ZaruZudiv::setScreensPresenter(OFScreensPresenter* presenter) {
+    gScreens = presenter;
 }
 
-void ZaruZudiv::displayServerMaintenanceNotice(const std::string&) {
-    core::log("Online client: the server is down for maintenance");
+bool ZaruZudiv::isShowingFullScreen() {
+    return gScreens && gScreens->isShowingFullScreen();
+}
+
+bool ZaruZudiv::isDashboardHubOpen() {
+    return gScreens && gScreens->isDashboardHubOpen();
+}
+
+void ZaruZudiv::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
+    if (gScreens)
+        gScreens->displayUpgradeRequiredErrorMessage(replyBody);
+    else
+        core::log("Online client: the server asks for a newer client");
+}
+
+void ZaruZudiv::displayServerMaintenanceNotice(const std::string& replyBody) {
+    if (gScreens)
+        gScreens->displayServerMaintenanceNotice(replyBody);
+    else
+        core::log("Online client: the server is down for maintenance");
 }
 
 void ZaruZudiv::displayErrorMessage(const std::string& message) {
-    core::log("Online client: %s", message.c_str());
+    if (gScreens)
+        gScreens->displayErrorMessage(message, false);
+    else
+        core::log("Online client: %s", message.c_str());
 }
 
 void ZaruZudiv::displayErrorMessageAndOfflineButton(const std::string& message) {
-    core::log("Online client: %s", message.c_str());
+    if (gScreens)
+        gScreens->displayErrorMessage(message, true);
+    else
+        core::log("Online client: %s", message.c_str());
 }
 
 void ZaruZudiv::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                               const OFNotificationData* notice) {
+    if (gScreens) {
+        gScreens->showBackgroundNoticeForLoader(loader, notice);
+        return;
+    }
     if (notice) showBanner(notice->notificationText(), OFNotificationStatus::Success, 0);
     loader.loadSynchronously(false);
 }
 
 void ZaruZudiv::showServerNotification(OFXmlElement& element) {
+    if (gScreens) {
+        gScreens->showServerNotification(element);
+        return;
+    }
     std::string text;
     element.getValueWithName("text", text, false);
     if (!text.empty()) showBanner(text, OFNotificationStatus::Success, 0);
+}
+
+void ZaruZudiv::showDefaultNotice() {
+    if (gScreens) gScreens->showDefaultNotice();
 }
 
 void ZaruZudiv::notifyAddOnsUserLoggedOut() {

@@ -60,6 +60,27 @@ protected:
     virtual ~OFBannerPresenter() = default;
 };
 
+// The dashboard's screens and the banners bound to requests and replies
+// (the dashboard work implements it). Without one, error screens are only
+// logged, a request's banner is the plain one and a reply's server
+// notification shows its text.
+class OFScreensPresenter {
+public:
+    virtual bool isShowingFullScreen() = 0;
+    virtual bool isDashboardHubOpen() = 0;
+    virtual void displayErrorMessage(const std::string& message, bool offlineButton) = 0;
+    virtual void displayUpgradeRequiredErrorMessage(const std::string& replyBody) = 0;
+    virtual void displayServerMaintenanceNotice(const std::string& replyBody) = 0;
+    // Starts the loader (with its banner when one may show).
+    virtual void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                               const OFNotificationData* notice) = 0;
+    virtual void showServerNotification(OFXmlElement& element) = 0;
+    virtual void showDefaultNotice() = 0;
+
+protected:
+    virtual ~OFScreensPresenter() = default;
+};
+
 // Asks the approval question; the answer comes back through
 // ZaruZudiv::userDidApproveRuzez.
 class OFApprovalPresenter {
@@ -88,6 +109,7 @@ public:
     // question is not asked).
     static void setBannerPresenter(OFBannerPresenter* presenter);
     static void setApprovalPresenter(OFApprovalPresenter* presenter);
+    static void setScreensPresenter(OFScreensPresenter* presenter);
     // Where the OAuth tokens are kept (null: the platform's secret store);
     // read at initialisation.
     static void setSecretStore(std::shared_ptr<OFSecretStore> store);
@@ -239,8 +261,8 @@ public:
     void launchLoginFlowForRequest(OFActionRequest& request) override;
     void launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request, const std::string& replyBody,
                                                     core::Object* noticeUserData) override;
-    bool isShowingFullScreen() override { return false; }
-    bool isDashboardHubOpen() override { return false; }
+    bool isShowingFullScreen() override;
+    bool isDashboardHubOpen() override;
     bool areErrorScreensAllowed() override { return m_allowErrorScreens; }
     void displayUpgradeRequiredErrorMessage(const std::string& replyBody) override;
     void displayServerMaintenanceNotice(const std::string& replyBody) override;
@@ -248,7 +270,7 @@ public:
     void displayErrorMessageAndOfflineButton(const std::string& message) override;
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                        const OFNotificationData* notice) override;
-    void showDefaultNotice() override {}
+    void showDefaultNotice() override;
     void showServerNotification(OFXmlElement& element) override;
     void disconnectPresence() override {}
     void logoutSocialSession() override {}

@@ -2,6 +2,7 @@
 
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/OFServerNotification.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/kernel/OFXmlDocument.h"
 #include "platform/core/Log.h"
@@ -134,6 +135,58 @@ public:
         return d ? d->notificationDelegate : nullptr;
     }
 };
+
+// The front object's screens and reply banners, served by the dashboard and
+// the dispatcher.
+class ProgramScreens final : public OFScreensPresenter {
+public:
+    virtual ~ProgramScreens() = default;
+    bool isShowingFullScreen() override { return OFDashboard::isShowingFullScreen(); }
+    bool isDashboardHubOpen() override { return OFDashboard::isDashboardHubOpen(); }
+    void displayErrorMessage(const std::string& message, bool offlineButton) override {
+        if (offlineButton)
+            OFDashboard::displayErrorMessageAndOfflineButton(message);
+        else
+            OFDashboard::displayErrorMessage(message);
+    }
+    void displayUpgradeRequiredErrorMessage(const std::string& body) override {
+        OFDashboard::displayUpgradeRequiredErrorMessage(body);
+    }
+    void displayServerMaintenanceNotice(const std::string& body) override {
+        OFDashboard::displayServerMaintenanceNotice(body);
+    }
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                       const OFNotificationData* notice) override {
+        OFNotification::sharedInstance().showBackgroundNoticeForLoader(
+            loader, const_cast<OFNotificationData*>(notice));
+    }
+    void showServerNotification(OFXmlElement& element) override {
+        if (core::Ref<OFServerNotification> n = OFServerNotification::fromElement(element))
+            OFNotification::sharedInstance().showServerNotification(*n);
+    }
+    void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
+};
+
+// The text of an HTML page: tags left out, runs of blanks made one.
+std::string textOfHtml(const std::string& html) {
+    std::string text;
+    bool inTag = false, blank = false;
+    for (char c : html) {
+        if (c == '<') inTag = true;
+        if (!inTag) {
+            const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+            if (space) {
+                if (!text.empty()) blank = true;
+                continue;
+            }
+            if (blank) text += ' ';
+            blank = false;
+            text += c;
+        }
+        if (c == '>') inTag = false;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -421,6 +474,12 @@ void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBod
     displayErrorMessageInNavController(screen.get(), *state().navigation);
 }
 
+void OFDashboard::displayServerMaintenanceNotice(const std::string& htmlBody) {
+    if (!isShowingFullScreen() || !state().navigation) return;
+    displayErrorMessageInNavController(
+        OFDeadEndErrorController::deadEndErrorWithMessage(textOfHtml(htmlBody)).get(), *state().navigation);
+}
+
 void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {
     DashboardState& s = state();
     if (!s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
@@ -449,8 +508,10 @@ OFNotificationHost& OFDashboard::notificationHost() {
 }
 
 void OFDashboard::install() {
+    static ProgramScreens screens;
     OFNotification::sharedInstance().setHost(&notificationHost());
     ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());
+    ZaruZudiv::setScreensPresenter(&screens);
 }
 
 void OFDashboard::reset() {

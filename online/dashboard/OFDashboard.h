@@ -109,6 +109,8 @@ public:
     static void setActiveNavigationTarget(OFNavigationTarget* target);
     static void displayErrorMessage(const std::string& message);
     static void displayErrorMessageAndOfflineButton(const std::string& message);
+    // The maintenance page's text (its markup left out; no web view yet).
+    static void displayServerMaintenanceNotice(const std::string& htmlBody);
     // The body's "error_message" with its first "%@" replaced by the game's
     // display name; anything else in it is shown as it stands.
     static void displayUpgradeRequiredErrorMessage(const std::string& replyBody);
@@ -120,7 +122,7 @@ public:
     // The banners' host for the program (installed by install()).
     static OFNotificationHost& notificationHost();
     // Makes the dashboard the banners' host and the front object's banner
-    // presenter.
+    // and screens presenter.
     static void install();
     // Back to closed, no queue (tests).
     static void reset();
