@@ -6,6 +6,7 @@
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/kernel/OFXmlDocument.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/core/UserDefaults.h"
@@ -32,6 +33,7 @@ struct DashboardState {
     bool errorPending = false;
     bool allowErrorScreens = true;
     core::Ref<core::Timer> pendingPush;
+    bool onlineMode = true;
 };
 
 DashboardState& state() {
@@ -498,6 +500,33 @@ bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target
         dynamic_cast<OFDeadEndErrorController*>(target.lastViewController()))
         return true;
     return state().errorPending;
+}
+
+// --- modes ----------------------------------------------------------------------------------
+
+void OFDashboard::switchToOfflineDashboard() {
+    DashboardState& s = state();
+    if (!s.onlineMode) return;
+    core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOffline");
+    ZaruZudiv::setUnviewedChallengesCount(0);
+    ZaruZudiv::setUnreadIMCount(0, 0, 0);
+    ZaruZudiv::setPendingFriendsCount(0);
+    if (auto* dashboard =
+            s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr)
+        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab());
+    if (s.root && s.root->modalViewController()) s.root->dismissModalViewControllerAnimated(true);
+    s.onlineMode = false;
+}
+
+void OFDashboard::switchToOnlineDashboard() {
+    DashboardState& s = state();
+    if (s.onlineMode) return;
+    core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOnline");
+    s.onlineMode = true;
+}
+
+bool OFDashboard::isInOnlineMode() {
+    return state().onlineMode;
 }
 
 // --- hosting ----------------------------------------------------------------------------------

@@ -119,6 +119,14 @@ public:
     static void allowErrorScreens(bool allow);
     static bool areErrorScreensAllowed();
 
+    // Online and offline modes: leaving posts "OFNSNotificationUserOffline"
+    // and zeroes the counters that only make sense online (challenges,
+    // messages, posts, invitations, pending friends); coming back posts
+    // "OFNSNotificationUserOnline". Each only from the other mode.
+    static void switchToOfflineDashboard();
+    static void switchToOnlineDashboard();
+    static bool isInOnlineMode();
+
     // The banners' host for the program (installed by install()).
     static OFNotificationHost& notificationHost();
     // Makes the dashboard the banners' host and the front object's banner

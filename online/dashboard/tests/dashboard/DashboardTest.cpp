@@ -10,6 +10,7 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/dashboard/OFDashboard.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/AlertView.h"
@@ -170,6 +171,30 @@ TEST_F(Dashboard, TheUpgradeMessageNamesTheGameOnceAndNeverFormatsTheRest) {
     EXPECT_EQ(shown.message(), "Please update Veltrano to play. %s %n %@ 100%");
     EXPECT_TRUE(shown.hidesBackButton());
     OFDashboard::setActiveNavigationTarget(nullptr);
+}
+
+TEST_F(Dashboard, OfflineAndOnlineModesPostOncePerChangeAndClearTheOnlineCounters) {
+    int offline = 0, online = 0;
+    auto& center = core::NotificationCenter::defaultCenter();
+    core::Ref<core::Object> a = center.addObserverForName("OFNSNotificationUserOffline", nullptr,
+                                                          [&](core::Notification*) { ++offline; });
+    core::Ref<core::Object> b = center.addObserverForName("OFNSNotificationUserOnline", nullptr,
+                                                          [&](core::Notification*) { ++online; });
+    ZaruZudiv::setUnviewedChallengesCount(3);
+    ZaruZudiv::setUnreadIMCount(1, 2, 3);
+    ZaruZudiv::setPendingFriendsCount(4);
+    OFDashboard::switchToOnlineDashboard();
+    EXPECT_EQ(online, 0) << "already online";
+    OFDashboard::switchToOfflineDashboard();
+    OFDashboard::switchToOfflineDashboard();
+    EXPECT_EQ(offline, 1);
+    EXPECT_FALSE(OFDashboard::isInOnlineMode());
+    EXPECT_EQ(ZaruZudiv::unviewedChallengesCount(), 0);
+    EXPECT_EQ(ZaruZudiv::unreadInboxTotal(), 0);
+    EXPECT_EQ(ZaruZudiv::pendingFriendsCount(), 0);
+    OFDashboard::switchToOnlineDashboard();
+    OFDashboard::switchToOnlineDashboard();
+    EXPECT_EQ(online, 1);
 }
 
 }  // namespace
