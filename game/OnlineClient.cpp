@@ -15,8 +15,8 @@ public:
 
     void presentApprovalQuestion() override {
         alert_ = ui::AlertView::alertWithTitle(
-            "Online features", "Play online: scores, achievements and friends? You can change this later.", this,
-            std::string("No"), {"Yes"});
+            "Online features", "Play online: scores, achievements and friends? You can change this later.",
+            this, std::string("No"), {"Yes"});
         if (alert_) alert_->show();
     }
     void alertViewClickedButtonAtIndex(ui::AlertView*, int32_t index) override {
