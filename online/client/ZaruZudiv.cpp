@@ -96,7 +96,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     OFAddOns::initializeAddOns(core::Value(settings));
 
     const std::string serverUrl = kernel.getSettingOr("server-url");
-    if (serverUrl.empty()) {
+    if (!hasServer()) {
         // Without a server nothing is sent; the game plays offline.
         core::log("Using ZaruZudiv version %d (%s). No server configured: the online client stays offline.",
                   kVersionNumber, kReleaseVersionString);

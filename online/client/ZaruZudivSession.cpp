@@ -9,6 +9,7 @@
 #include "online/kernel/OAuthAPIRequestLoader.h"
 #include "online/kernel/OFAddOns.h"
 #include "online/kernel/OFReachability.h"
+#include "online/kernel/OFSettings.h"
 #include "platform/core/Format.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
@@ -41,7 +42,11 @@ void ZaruZudiv::doBootstrap(bool forceCreateAccount, const std::optional<std::st
     ZaruZudiv* self = sharedInstance();
     if (self && self->m_isBootstrapInProgress) return;  // dropped with its delegates
     if (hasUserApprovedRuzez()) {
-        if (self) self->startBootstrap(forceCreateAccount, userId, success, failure);
+        if (!self) return;
+        if (hasServer())
+            self->startBootstrap(forceCreateAccount, userId, success, failure);
+        else
+            self->loginGameCenterCheck();  // no server configured: an offline session
     } else if (hasUserSetRuzezAccess()) {
         if (self) self->loginGameCenterCheck();
     } else {
@@ -63,6 +68,11 @@ void ZaruZudiv::startBootstrap(bool force, const std::optional<std::string>& use
     m_bootstrapService->doBootstrap(deviceIdentifier(), force, userId,
                                     OFDelegate(this, CORE_SELECTOR(ZaruZudiv, succeededBootstrapping)),
                                     OFDelegate(this, CORE_SELECTOR(ZaruZudiv, failedBootstrapping)));
+}
+
+bool ZaruZudiv::hasServer() {
+    const OFSettings* settings = OFSettings::Instance();
+    return settings && !settings->getSettingOr("server-url").empty();
 }
 
 // --- the answer ---------------------------------------------------------------------------------
