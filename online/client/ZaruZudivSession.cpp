@@ -4,6 +4,7 @@
 #include <array>
 
 #include "online/client/OFGameProfilePageInfo.h"
+#include "online/client/OFSessionParticipant.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
@@ -77,7 +78,7 @@ bool ZaruZudiv::hasServer() {
 
 // --- the answer ---------------------------------------------------------------------------------
 
-void ZaruZudiv::applyBootstrap(OFBootstrap& b, OFResource* /*offlineRecord*/) {
+void ZaruZudiv::applyBootstrap(OFBootstrap& b, OFResource* offlineRecord) {
     storePollingFrequencyDefault(b.count("polling_frequency_default"));
     storePollingFrequencyInChat(b.count("polling_frequency_in_chat"));
     m_provider->setAccessToken(b.textOr("access_token"), b.textOr("access_token_secret"));
@@ -115,6 +116,7 @@ void ZaruZudiv::applyBootstrap(OFBootstrap& b, OFResource* /*offlineRecord*/) {
     setUserDistanceUnit(b.flag("logged_in_user_has_share_location_enabled") ? 2
                                                                             : 1);  // also writes the store
     OFAddOns::notifyAddOnsUserLoggedIn();
+    for (OFSessionParticipant* p : OFSessionParticipants::all()) p->bootstrapAnswered(b, offlineRecord);
 }
 
 void ZaruZudiv::succeededBootstrapping(core::Object*, core::Object*) {
@@ -169,6 +171,8 @@ void ZaruZudiv::loginGameCenterCheck() {
         incrementNumberOfGameSessions();
     }
     if (m_successfullyBootstrapped) loginShowNotifications();
+    const std::string userId = lastLoggedInUserId();
+    for (OFSessionParticipant* p : OFSessionParticipants::all()) p->loginChecked(userId);
 }
 
 // --- banners ------------------------------------------------------------------------------------

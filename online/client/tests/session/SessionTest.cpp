@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "online/client/OFService.h"
+#include "online/client/OFSessionParticipant.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
 #include "online/kernel/testing/NetFixture.h"
@@ -309,6 +310,41 @@ TEST_F(ClientSession, ARequestNeedingASessionWithoutOneEndsInTheLoginBanner) {
     EXPECT_EQ(banners.texts, std::vector<std::string>{"Unable to login to ZaruZudiv. Restart to try again."});
     EXPECT_EQ(srv().log().count(get("users/@me/activities.xml")), 0u) << "nothing is sent without a session";
     EXPECT_FALSE(r->done()) << "the request is abandoned";
+}
+
+// A participant as the offline store and presence will be: it adds the sync
+// dates, reads the answer and hears of every logged-in step.
+class RecordingParticipant : public OFSessionParticipant {
+public:
+    void addBootstrapParameters(OFHttpNestedQueryStringWriter& writer, const std::string& userId) override {
+        OFText date = "2026-12-13 03:00:00";
+        writer.io("achievements_sync_date", date);
+        writer.io("leaderboards_sync_date", date);
+        calls.push_back("parameters for " + (userId.empty() ? std::string("nobody") : userId));
+    }
+    void bootstrapAnswered(OFBootstrap& bootstrap, OFResource* second) override {
+        calls.push_back("answer " + bootstrap.textOr("client_application_id") + (second ? " with sync" : ""));
+    }
+    void loginChecked(const std::string& userId) override { calls.push_back("login " + userId); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ClientSession, SessionParticipantsAddParametersReadTheAnswerAndHearOfTheLogin) {
+    presetApproval("YES");
+    RecordingParticipant participant;
+    OFSessionParticipants::add(&participant);
+    launch();
+    OFSessionParticipants::remove(&participant);
+    const std::string userId = ZaruZudiv::lastLoggedInUserId();
+    ASSERT_EQ(participant.calls.size(), 3u);
+    EXPECT_EQ(participant.calls[0], "parameters for 0");
+    EXPECT_EQ(participant.calls[1].rfind("answer ", 0), 0u);
+    EXPECT_EQ(participant.calls[2], "login " + userId);
+    const testserver::LogEntry e = srv().log().only(post("bootstrap.xml"));
+    EXPECT_EQ(*e.param("achievements_sync_date"), "2026-12-13 03:00:00");
+    size_t dates = 0;
+    for (const auto& [name, value] : e.request.params) dates += name == "leaderboards_sync_date";
+    EXPECT_EQ(dates, 1u) << "the participant's dates replace the empty pair";
 }
 
 TEST_F(ClientSession, AnAnswerWithoutABootstrapRecordIsAFailedLogin) {
