@@ -6,6 +6,8 @@
 
 #include "online/client/OFActionRequest.h"
 #include "online/client/OFClientServices.h"
+#include "online/client/OFImageCache.h"
+#include "online/client/OFPlatformHelpers.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/kernel/OAuthURLRequest.h"
 #include "online/kernel/OFAddOns.h"
@@ -63,6 +65,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     gInstance = core::Ref<ZaruZudiv>(new ZaruZudiv);
     ZaruZudiv& self = *gInstance;
 
+    OFImageCache::initializeCache();
     OFClientServices::initializeAll();
 
     if (delegates) self.m_delegates = *delegates;
@@ -104,7 +107,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     OFAddOns::initializeAddOns(core::Value(settings));
 
     const std::string serverUrl = kernel.getSettingOr("server-url");
-    if (serverUrl.empty()) {
+    if (!hasServer()) {
         // Without a server nothing is sent; the game plays offline.
         core::log("Using ZaruZudiv version %d (%s). No server configured: the online client stays offline.",
                   kVersionNumber, kReleaseVersionString);
@@ -116,9 +119,8 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
 }
 
 void ZaruZudiv::readSettings(const core::Value::Dictionary& settings) {
-    // Push notifications need a system of 3.0 or later, which every
-    // platform this runs on reports.
-    m_pushNotificationsEnabled = setting<bool>(settings, "EnablePushNotifications").value_or(false);
+    m_pushNotificationsEnabled =
+        is3PointOhSystemVersion() && setting<bool>(settings, "EnablePushNotifications").value_or(false);
     m_notificationPosition =
         static_cast<int>(setting<int64_t>(settings, "ZaruZudivSettingNotificationPosition").value_or(0));
     m_disableUGC = setting<bool>(settings, "ZaruZudivSettingDisableUserGeneratedContent").value_or(false);
@@ -135,6 +137,7 @@ void ZaruZudiv::shutdown() {
     sessionClosed();
     OFAddOns::shutdownAddOns();
     OFClientServices::shutdownAll();
+    OFImageCache::shutdownCache();
     if (!gInstance)
         throw core::Exception(
             "InternalInconsistency",

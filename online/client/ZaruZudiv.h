@@ -135,6 +135,8 @@ public:
     static bool isSuccessfullyBootstrapped();
     static bool hasBootstrapCompleted();
     static bool isBootstrapInProgress();
+    // True when the kernel settings name a server ("server-url").
+    static bool hasServer();
     static void logoutUser();
     static void invalidateBootstrap();
     // A failed login: banners and the statistics (certificate error: the
