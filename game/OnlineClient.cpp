@@ -1,6 +1,7 @@
 #include "game/OnlineClient.h"
 
 #include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFDashboard.h"
 #include "platform/ui/AlertView.h"
 
 namespace game {
@@ -35,14 +36,20 @@ ApprovalAlert& approvalAlert() {
 
 }  // namespace
 
+void OnlineClient::launchDashboard() {
+    OFDashboard::launchDashboard();
+}
+
 void OnlineClient::initialize(const ProductCredentials& credentials) {
     if (ZaruZudiv::sharedInstance()) return;  // once per run
     ZaruZudiv::setApprovalPresenter(&approvalAlert());
+    OFDashboard::install();  // banners, error screens and the dashboard over the game
     ZaruZudiv::initialize(credentials.key, credentials.secret, credentials.displayName);
 }
 
 void OnlineClient::shutdown() {
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+    OFDashboard::uninstall();
     ZaruZudiv::setApprovalPresenter(nullptr);
 }
 

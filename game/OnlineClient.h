@@ -7,8 +7,9 @@
 // ("Yes" / "No") until the dashboard's own screen exists. shutdown() ends
 // the client (the application's termination).
 //
-// Score posts, achievements and the dashboard wait for their services:
-// accepted and dropped for now. Main thread.
+// The dashboard opens over the game (online/dashboard), whose banners and
+// error screens the client then shows. Score posts and achievements wait
+// for their services: accepted and dropped for now. Main thread.
 #include "game/Online.h"
 
 namespace game {
@@ -16,7 +17,7 @@ namespace game {
 class OnlineClient : public Online {
 public:
     void initialize(const ProductCredentials& credentials) override;
-    void launchDashboard() override {}
+    void launchDashboard() override;
     void postScore(const std::string&, int64_t) override {}
     void reportAchievement(const std::string&, double) override {}
     void shutdown() override;

@@ -2,6 +2,7 @@
 
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotification.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/kernel/OFXmlDocument.h"
@@ -12,6 +13,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewAnimation.h"
@@ -538,9 +540,17 @@ OFNotificationHost& OFDashboard::notificationHost() {
 
 void OFDashboard::install() {
     static ProgramScreens screens;
+    OFNotificationView::registerClasses(ui::ClassRegistry::shared());
     OFNotification::sharedInstance().setHost(&notificationHost());
     ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());
     ZaruZudiv::setScreensPresenter(&screens);
+}
+
+void OFDashboard::uninstall() {
+    reset();
+    OFNotification::sharedInstance().setHost(nullptr);
+    ZaruZudiv::setBannerPresenter(nullptr);
+    ZaruZudiv::setScreensPresenter(nullptr);
 }
 
 void OFDashboard::reset() {

@@ -132,6 +132,8 @@ public:
     // Makes the dashboard the banners' host and the front object's banner
     // and screens presenter.
     static void install();
+    // Closes the dashboard and takes the three away again.
+    static void uninstall();
     // Back to closed, no queue (tests).
     static void reset();
 
