@@ -1,5 +1,6 @@
 #include "online/dashboard/OFNotification.h"
 
+#include "online/dashboard/OFAchievementNotificationView.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
@@ -115,4 +116,16 @@ void OFNotification::showServerNotification(OFServerNotification& notification) 
     if (!window) return;
     onNotificationWillShow(*data);
     OFServerNotificationView::showServerNotification(&notification, window);
+}
+
+void OFNotification::showAchievementNotice(OFUnlockedAchievementNotificationData& data) {
+    core::Ref<OFUnlockedAchievementNotificationData> keep(&data);
+    if (!allowNotice(data)) {
+        handleDisallowedNotification(data);
+        return;
+    }
+    ui::View* window = host().topApplicationWindow();
+    if (!window) return;
+    onNotificationWillShow(data);
+    OFAchievementNotificationView::showAchievementNotice(&data, window);
 }

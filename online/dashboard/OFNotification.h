@@ -26,6 +26,7 @@
 
 class OAuthAPIRequestLoader;
 class OFServerNotification;
+class OFUnlockedAchievementNotificationData;
 
 // Status pictures: none (success) and the failure icon.
 inline constexpr const char* OFNotificationStatusSuccess = "";
@@ -61,6 +62,7 @@ public:
     void showBackgroundNotice(OFNotificationData& data, const std::string& status);
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader, OFNotificationData* notice);
     void showServerNotification(OFServerNotification& notification);
+    void showAchievementNotice(OFUnlockedAchievementNotificationData& data);
 
     bool allowNotice(const OFNotificationData& data);
     void onNotificationWillShow(const OFNotificationData& data);

@@ -1,5 +1,6 @@
 #include "online/dashboard/OFNotificationView.h"
 
+#include "online/dashboard/OFAchievementNotificationView.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFServerNotificationView.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
@@ -265,4 +266,9 @@ void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
         .outlet("twoLineBottomLabel", &OFServerNotificationView::setTwoLineBottomLabel)
         .outlet("numberLabel", &OFServerNotificationView::setNumberLabel)
         .outlet("smallRuzezIconForNumber", &OFServerNotificationView::setSmallRuzezIconForNumber);
+    r.add<OFAchievementNotificationView, OFNotificationView>("OFAchievementNotificationView", [] {
+         core::Ref<OFAchievementNotificationView> v(new OFAchievementNotificationView);
+         v->initWithFrame({});
+         return v;
+     }).outlet("achievementValueText", &OFAchievementNotificationView::setAchievementValueText);
 }

@@ -109,6 +109,25 @@ const char* kServerNotificationLayout = R"(<layout version="1">
 </layout>
 )";
 
+const char* kAchievementLayout = R"(<layout version="1">
+  <object id="banner" class="OFAchievementNotificationView" frame="0 0 320 50" autoresizing="width">
+    <object id="background" class="OFImageView" frame="0 0 320 50" autoresizing="width"/>
+    <object id="content" class="View" frame="0 0 320 50" autoresizing="width">
+      <object id="icon" class="OFImageView" frame="9 9 32 32"/>
+      <object id="notice" class="Label" frame="49 8 200 34" textColor="#ffffff"/>
+      <object id="status" class="OFImageView" frame="255 17 16 16"/>
+      <object id="value" class="Label" frame="273 15 40 20" textColor="#ffd23f"/>
+    </object>
+  </object>
+  <connect outlet="backgroundImage" of="banner" to="background"/>
+  <connect outlet="viewToMove" of="banner" to="content"/>
+  <connect outlet="notificationImage" of="banner" to="icon"/>
+  <connect outlet="notice" of="banner" to="notice"/>
+  <connect outlet="statusIndicator" of="banner" to="status"/>
+  <connect outlet="achievementValueText" of="banner" to="value"/>
+</layout>
+)";
+
 }  // namespace
 
 void makeClientArt(Output& out) {
@@ -127,6 +146,7 @@ void makeClientArt(Output& out) {
     out.png("ORuzezPercentLockWhite.png", pointsBadge(true), PngKind::RGBA);
     out.text("ui/NotificationViewOf.layout", kNotificationLayout);
     out.text("ui/ServerNotificationViewOf.layout", kServerNotificationLayout);
+    out.text("ui/AchievementNotificationViewOf.layout", kAchievementLayout);
 }
 
 }  // namespace gameassets

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "online/dashboard/OFAchievementNotificationView.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"
@@ -119,6 +120,54 @@ TEST_F(Banners, TheFrontObjectsFailureBannerShowsTheFailureIcon) {
     EXPECT_FALSE(b->statusIndicator()->isHidden());
     ASSERT_NE(b->statusIndicator()->image(), nullptr);
     EXPECT_EQ(b->statusIndicator()->image(), ui::Image::named(OFNotificationStatusFailure).get());
+}
+
+TEST_F(Banners, AnAchievementShowsItsTitleAndScoreOrTruncatedPercentage) {
+    const struct {
+        double percent;
+        const char* value;  // null: hidden
+        const char* status;
+    } cases[] = {
+        {100, "25", "OFRuzezPointsWhite.png"},
+        {42.7, "42%", "ORuzezPercentLockWhite.png"},
+        {0, "0%", "ORuzezPercentLockWhite.png"},
+        {-1, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        auto data = OFUnlockedAchievementNotificationData::dataWithAchievement(
+            OFAchievementSummary{"a1", "First Kilometre", 25, ""}, c.percent);
+        OFNotification::sharedInstance().showAchievementNotice(*data);
+        ui.frame();
+        auto* b = dynamic_cast<OFAchievementNotificationView*>(banner());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->notice()->text(), "'First Kilometre'");
+        EXPECT_EQ(b->achievementValueText()->isHidden(), c.value == nullptr);
+        if (c.value) {
+            EXPECT_EQ(b->achievementValueText()->text(), c.value);
+        }
+        EXPECT_EQ(b->statusIndicator()->isHidden(), c.status == nullptr);
+        if (c.status) {
+            EXPECT_EQ(b->statusIndicator()->image(), ui::Image::named(c.status).get());
+        }
+        EXPECT_EQ(b->notificationImage()->image(), ui::Image::named("OFUnlockedAchievementIcon.png").get());
+        ui.advance(0.25 + 4 + 0.6);
+        ASSERT_EQ(banner(), nullptr) << "4 s";
+    }
+    EXPECT_EQ(host.delegate.calls.front(), "show:Achievement Unlocked!");
+}
+
+TEST_F(Banners, AnAchievementWithAnIconUrlShowsOnceTheIconHasDownloaded) {
+    auto data = OFUnlockedAchievementNotificationData::dataWithAchievement(
+        OFAchievementSummary{"a2", "Ten Bridges", 10, "https://media.example/a2.png"}, 100);
+    OFNotification::sharedInstance().showAchievementNotice(*data);
+    ui.frame();
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].url, "https://media.example/a2.png");
+    EXPECT_EQ(banner(), nullptr);
+    downloads[0].done(std::nullopt);
+    ui.frame();
+    EXPECT_NE(banner(), nullptr);
 }
 
 TEST_F(Banners, RefusedOrHubOpenBannersShowNothing) {
