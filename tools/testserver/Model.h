@@ -86,6 +86,9 @@ public:
     // Issues a live access token for a user as bootstrap would (tests that
     // skip the OAuth dance).
     std::string grantAccessToken(int userId);
+    // A token's secret (empty when the token is unknown), for tests that
+    // sign with a granted token.
+    std::string tokenSecret(const std::string& token);
     // Issues a queue as the endpoint does (tests that skip the request).
     std::string issuePresenceQueue(int userId);
 

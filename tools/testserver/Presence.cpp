@@ -254,11 +254,13 @@ std::string PresenceFace::pushUserOnline(int toUser, int friendId, const std::st
                             (online ? "true" : "false") + "</online></user></resources>");
 }
 
-std::string PresenceFace::pushPost(int toUser, int postId, const std::string& author,
-                                   const std::string& body) {
+std::string PresenceFace::pushPost(int toUser, int postId, const std::string& author, const std::string& body,
+                                   bool conversation) {
     return push(toUser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><post><id>" +
-                            std::to_string(postId) + "</id><author_name>" + xmlEscape(author) +
-                            "</author_name><body>" + xmlEscape(body) + "</body></post></resources>");
+                            std::to_string(postId) + "</id><body>" + xmlEscape(body) + "</body><user><name>" +
+                            xmlEscape(author) + "</name></user><is_discussion_conversation>" +
+                            (conversation ? "true" : "false") +
+                            "</is_discussion_conversation></post></resources>");
 }
 
 bool PresenceFace::sendError(int userId, const std::string& message, const std::string& body) {

@@ -88,8 +88,10 @@ public:
                      std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
     // A <user> record: id, name, online.
     std::string pushUserOnline(int toUser, int friendId, const std::string& name, bool online);
-    // A <post> record: id, body, author name.
-    std::string pushPost(int toUser, int postId, const std::string& author, const std::string& body);
+    // A <post> record: id, body, its author as a nested <user> with a name,
+    // and whether it belongs to a conversation.
+    std::string pushPost(int toUser, int postId, const std::string& author, const std::string& body,
+                         bool conversation = false);
     // An ERROR frame to each open session of the user, then close.
     bool sendError(int userId, const std::string& message, const std::string& body = "");
 
