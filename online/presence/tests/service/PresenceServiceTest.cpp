@@ -355,5 +355,50 @@ TEST_F(PresenceServiceTest, AttemptsAreCountedOnlyWhenLoggedInAndEndAfterThirtyT
     EXPECT_EQ(service_->retriesAttempted(), OFPresenceService::kMaxConnectionAttempts + 1);
 }
 
+TEST_F(PresenceServiceTest, NothingIsPipedOrSubscribedUntilALateConnectedArrives) {
+    srv().on(testserver::get("scores.xml")).reply(Reply::xml("<resources></resources>"));
+    srv().presence().setFault(testserver::PresenceFault::LateConnected);
+    service_->setPipeHttpOverPresence(true);
+    service_->connect();
+    ASSERT_TRUE(serverSaw("CONNECT"));
+    settle();
+    EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
+    auto early = Recorder::make();
+    send("GET", "scores.xml", *early);
+    ASSERT_TRUE(waitFor(*early));
+    EXPECT_EQ(early->successes, 1);
+    EXPECT_FALSE(srv().log().entries().back().request.piped);
+    EXPECT_FALSE(srv().presence().waitForFrame("SUBSCRIBE", 0ms));
+
+    srv().presence().releaseConnected();
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
+    ASSERT_TRUE(serverSaw("SUBSCRIBE"));
+    EXPECT_TRUE(OFHttpPipe::isHttpPipeEnabled());
+}
+
+TEST_F(PresenceServiceTest, AServerThatStopsReadingTimesTheWriteOutAndTheServiceReconnects) {
+    core::ManualClock clock(1000);
+    srv().presence().setFault(testserver::PresenceFault::StallAfterConnected);
+    service_->connect();
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
+    // More than the socket buffers hold: the write cannot finish.
+    ASSERT_TRUE(service_->stompClient()->sendMessage(std::string(size_t{32} << 20, 'x'), "/queue/none"));
+    settle();
+    EXPECT_TRUE(service_->isActive());
+    clock.advance(presence::OFCRVStompClient::kWriteTimeout);
+    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    clock.advance(OFPresenceService::kReconnectDelay);
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));
+}
+
+TEST_F(PresenceServiceTest, FramesWithCrLfLinesAreUnderstood) {
+    srv().presence().setDelivery({.crlf = true});
+    connectSubscribed();
+    EXPECT_EQ(service_->stompClient()->sessionId(), "S1");
+    const std::string id = srv().presence().pushUserOnline(user_, 42, "Bob", true);
+    EXPECT_TRUE(acked(id));
+    EXPECT_EQ(presenceFront_.banners, std::vector<std::string>{"Bob is online [8/6]"});
+}
+
 }  // namespace
 }  // namespace presence
