@@ -29,15 +29,16 @@ void addText(OFResourceDataMap& map, std::string_view name, std::string R::*memb
 }
 
 template <class R>
-void addInt(OFResourceDataMap& map, std::string_view name, int32_t R::*member) {
+void addInt(OFResourceDataMap& map, std::string_view name, int32_t R::*member, bool writable = true) {
     map.addField(
         name,
         [member](core::Object& r, const OFResourceValue& v) {
             if (auto* text = std::get_if<std::string>(&v)) static_cast<R&>(r).*member = core::intValue(*text);
         },
-        [member](const core::Object& r) {
+        writable ? OFResourceDataMap::Getter([member](const core::Object& r) {
             return OFResourceValue(std::to_string(static_cast<const R&>(r).*member));
-        });
+        })
+                 : nullptr);
 }
 
 template <class R>

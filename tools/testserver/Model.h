@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tools/testserver/Message.h"
+#include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
 
 namespace testserver {
@@ -106,6 +107,8 @@ public:
     // The access token issued last (empty when none).
     std::string lastAccessToken();
     int bootstrapCount();
+    // The messaging area's state (its own lock).
+    MessagingBoard& messaging() { return messaging_; }
 
 private:
     struct Token {
@@ -131,6 +134,7 @@ private:
     std::map<std::string, Reply> files_;  // face + "/" + path
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
+    MessagingBoard messaging_;
     int bootstraps_ = 0;
 };
 

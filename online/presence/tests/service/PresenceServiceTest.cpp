@@ -11,9 +11,7 @@
 
 #include "online/client/OFService.h"
 #include "online/client/OFUserRecord.h"
-#include "online/client/testing/RecordingFront.h"
-#include "online/client/testing/TestRecords.h"
-#include "online/kernel/testing/NetFixture.h"
+#include "online/client/testing/LoggedInClient.h"
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/Clock.h"
 #include "platform/net/TrustRegistry.h"
@@ -22,7 +20,6 @@ namespace presence {
 namespace {
 
 using namespace std::chrono_literals;
-using clienttesting::RecordingFront;
 using kernelnet::Recorder;
 using testserver::Reply;
 
@@ -67,22 +64,14 @@ protected:
     }
 };
 
-class PresenceServiceTest : public kernelnet::KernelNet {
+class PresenceServiceTest : public clienttesting::LoggedInClient {
 protected:
     void SetUp() override {
-        KernelNet::SetUp();
+        LoggedInClient::SetUp();
         net::TrustRegistry::addAnchor(srv().caPem());
-        net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(),
-                                    "127.0.0.1");
+        net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(), "127.0.0.1");
         OFSettings::Instance()->setSetting("presence-host", testserver::TestServer::presenceHost());
-        clienttesting::User::install();
-        user_ = srv().model().addUser("Ann");
-        token_ = srv().model().grantAccessToken(user_);
         presenceFront_.userId = std::to_string(user_);
-        provider_ =
-            OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front_,
-                                               std::make_shared<OFFileSecretStore>(tokenStorePath()));
-        provider_->setAccessToken(token_, srv().model().tokenSecret(token_));
         service_ = OFPresenceService::make(*provider_, front_, presenceFront_);
         service_->setServerPort(static_cast<uint32_t>(srv().presencePort()));
         scores_ = ScoreService::make();
@@ -92,25 +81,8 @@ protected:
         service_->shutdown();
         service_ = nullptr;
         scores_ = nullptr;
-        provider_->shutdown();
-        provider_ = nullptr;
-        OFUserRecord::install(nullptr);
         net::TrustRegistry::reset();
-        KernelNet::TearDown();
-    }
-
-    // Runs the loop in short slices until `done`: server threads change what
-    // it looks at without waking the loop, and a stepped clock fires no tick.
-    static bool until(const std::function<bool()>& done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            waitUntil(done, 0.005);
-        }
-        return true;
-    }
-    static bool waitFor(const Recorder& r) {
-        return until([&] { return r.done(); });
+        LoggedInClient::TearDown();
     }
 
     std::optional<testserver::StompFrameIn> serverSaw(const std::string& command) {
@@ -121,8 +93,7 @@ protected:
     bool acked(const std::string& id) {
         return until([&] { return srv().presence().waitAcked(id, 0ms); });
     }
-    size_t sessions() const { return srv_const().presence().sessions().size(); }
-    testserver::TestServer& srv_const() const { return const_cast<PresenceServiceTest*>(this)->srv(); }
+    size_t sessions() { return srv().presence().sessions().size(); }
     // Connected and subscribed: the pipe is available.
     void connectSubscribed() {
         service_->connect();
@@ -140,13 +111,9 @@ protected:
         return scores_->performAction(path, &params, method, r.onSuccess(), r.onFailure(), 0, nullptr);
     }
 
-    RecordingFront front_;
     RecordingPresenceFront presenceFront_;
-    core::Ref<OFProvider> provider_;
     core::Ref<OFPresenceService> service_;
     core::Ref<ScoreService> scores_;
-    int user_ = 0;
-    std::string token_;
 };
 
 TEST_F(PresenceServiceTest, AsksForAQueueThenConnectsWithTheUserAndTokenAndSubscribes) {
