@@ -51,7 +51,8 @@ const OFResourceDataMap& OFConversation::getDataMap() const {
                             core::keepAlive(dynamic_cast<OFResource*>(user->get())));
                 },
                 [](const core::Object& r) {
-                    return OFResourceValue(core::Ref<core::Object>(static_cast<const OFConversation&>(r).otherUser));
+                    return OFResourceValue(
+                        core::Ref<core::Object>(static_cast<const OFConversation&>(r).otherUser));
                 },
                 &OFUserRecord::kClass);
         }

@@ -119,7 +119,9 @@ class OFChatMessage : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "chat_message"; }
-    const char* getResourceDiscoveredNotification() const override { return "zaruzudiv_chat_message_discovered"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_chat_message_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string message;

@@ -17,7 +17,8 @@ void invokeChained(core::Object* next, core::Object* result) {
 
 }  // namespace
 
-core::Ref<OFChatRoomDefinitionService> OFChatRoomDefinitionService::make(OFProvider& provider, OFClientFront& front) {
+core::Ref<OFChatRoomDefinitionService> OFChatRoomDefinitionService::make(OFProvider& provider,
+                                                                         OFClientFront& front) {
     core::Ref<OFChatRoomDefinitionService> service(new OFChatRoomDefinitionService);
     service->init(provider, front);
     return service;
@@ -28,12 +29,9 @@ void OFChatRoomDefinitionService::populateKnownResources(OFResourceNameMap& map)
     map.addResource("chat_room_instance", &OFChatRoomInstance::kClass);
 }
 
-core::Ref<OFRequestHandle> OFChatRoomDefinitionService::getPage(int, bool includeGlobalRooms,
-                                                                bool includeDeveloperRooms,
-                                                                bool includeApplicationRooms,
-                                                                bool includeLastVisitedRoom,
-                                                                const OFDelegate& success,
-                                                                const OFDelegate& failure) {
+core::Ref<OFRequestHandle> OFChatRoomDefinitionService::getPage(
+    int, bool includeGlobalRooms, bool includeDeveloperRooms, bool includeApplicationRooms,
+    bool includeLastVisitedRoom, const OFDelegate& success, const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.io("include_global_rooms", includeGlobalRooms);
     params.io("include_application_rooms", includeApplicationRooms);
@@ -48,7 +46,8 @@ core::Ref<OFRequestHandle> OFChatRoomDefinitionService::getIndex(const OFDelegat
     return getPage(1, true, true, true, true, success, failure);
 }
 
-core::Ref<OFChatRoomInstanceService> OFChatRoomInstanceService::make(OFProvider& provider, OFClientFront& front) {
+core::Ref<OFChatRoomInstanceService> OFChatRoomInstanceService::make(OFProvider& provider,
+                                                                     OFClientFront& front) {
     core::Ref<OFChatRoomInstanceService> service(new OFChatRoomInstanceService);
     service->init(provider, front);
     return service;
@@ -59,7 +58,8 @@ void OFChatRoomInstanceService::populateKnownResources(OFResourceNameMap& map) {
 }
 
 core::Ref<OFRequestHandle> OFChatRoomInstanceService::getPage(int page, const std::string& definitionId,
-                                                              const OFDelegate& success, const OFDelegate& failure) {
+                                                              const OFDelegate& success,
+                                                              const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("chat_room_definition_id", definitionId);
     params.io("page", page);
@@ -67,7 +67,8 @@ core::Ref<OFRequestHandle> OFChatRoomInstanceService::getPage(int page, const st
                      notice("Downloaded Room Instances").get());
 }
 
-core::Ref<OFRequestHandle> OFChatRoomInstanceService::attemptToJoinRoom(OFChatRoomInstance& room, bool rejoining,
+core::Ref<OFRequestHandle> OFChatRoomInstanceService::attemptToJoinRoom(OFChatRoomInstance& room,
+                                                                        bool rejoining,
                                                                         const OFDelegate& success,
                                                                         const OFDelegate& failure) {
     roomJoining_ = core::keepAlive(&room);
@@ -75,8 +76,8 @@ core::Ref<OFRequestHandle> OFChatRoomInstanceService::attemptToJoinRoom(OFChatRo
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("chat_room_instance_id", room.resourceId().value_or(""));
     return getAction("chat_room_instances/join", &params,
-                     OFDelegate(this, CORE_SELECTOR(OFChatRoomInstanceService, onJoined), success), failure, 2,
-                     notice("Joined Chat Room").get());
+                     OFDelegate(this, CORE_SELECTOR(OFChatRoomInstanceService, onJoined), success), failure,
+                     2, notice("Joined Chat Room").get());
 }
 
 void OFChatRoomInstanceService::onJoined(core::Object* series, core::Object* next) {

@@ -28,11 +28,12 @@ core::Ref<OFRequestHandle> OFConversationService::startConversationWithUser(cons
 
 core::Ref<OFRequestHandle> OFConversationService::postMessage(const std::string& text,
                                                               const std::string& conversationId,
-                                                              const OFDelegate& success, const OFDelegate& failure) {
+                                                              const OFDelegate& success,
+                                                              const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("post[body]", text);
-    return postAction("discussions/" + pathSegment(conversationId) + "/posts.xml", &params, success, failure, 0,
-                      nullptr);
+    return postAction("discussions/" + pathSegment(conversationId) + "/posts.xml", &params, success, failure,
+                      0, nullptr);
 }
 
 core::Ref<OFRequestHandle> OFConversationService::deleteConversation(const std::string& conversationId,
@@ -40,8 +41,8 @@ core::Ref<OFRequestHandle> OFConversationService::deleteConversation(const std::
                                                                      const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("client_application_id", OFMessagingContext::clientApplicationId());
-    return postAction("discussions/" + pathSegment(conversationId) + "/delete.xml", &params, success, failure, 0,
-                      nullptr);
+    return postAction("discussions/" + pathSegment(conversationId) + "/delete.xml", &params, success, failure,
+                      0, nullptr);
 }
 
 core::Ref<OFRequestHandle> OFConversationService::getConversationHistory(const std::string& conversationId,
@@ -49,8 +50,8 @@ core::Ref<OFRequestHandle> OFConversationService::getConversationHistory(const s
                                                                          const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.io("page", page);
-    return getAction("discussions/" + pathSegment(conversationId) + "/posts.xml", &params, success, failure, 0,
-                     nullptr);
+    return getAction("discussions/" + pathSegment(conversationId) + "/posts.xml", &params, success, failure,
+                     0, nullptr);
 }
 
 }  // namespace messaging

@@ -20,8 +20,8 @@ public:
     core::Ref<OFRequestHandle> postMessage(const std::string& text, const std::string& conversationId,
                                            const OFDelegate& success, const OFDelegate& failure);
     // Sends the local game's client application id with it.
-    core::Ref<OFRequestHandle> deleteConversation(const std::string& conversationId, const OFDelegate& success,
-                                                  const OFDelegate& failure);
+    core::Ref<OFRequestHandle> deleteConversation(const std::string& conversationId,
+                                                  const OFDelegate& success, const OFDelegate& failure);
     core::Ref<OFRequestHandle> getConversationHistory(const std::string& conversationId, int page,
                                                       const OFDelegate& success, const OFDelegate& failure);
 

@@ -27,21 +27,26 @@ core::Ref<OFRequestHandle> OFForumService::getTopicsForApplication(const std::st
 }
 
 core::Ref<OFRequestHandle> OFForumService::getThreadsForTopic(const std::string& topicId, int page,
-                                                              const OFDelegate& success, const OFDelegate& failure) {
+                                                              const OFDelegate& success,
+                                                              const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.io("page", page);
-    return getAction("topics/" + pathSegment(topicId) + "/discussions.xml", &params, success, failure, 0, nullptr);
+    return getAction("topics/" + pathSegment(topicId) + "/discussions.xml", &params, success, failure, 0,
+                     nullptr);
 }
 
 core::Ref<OFRequestHandle> OFForumService::getPostsForThread(const std::string& threadId, int page,
-                                                             const OFDelegate& success, const OFDelegate& failure) {
+                                                             const OFDelegate& success,
+                                                             const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.io("page", page);
-    return getAction("discussions/" + pathSegment(threadId) + "/posts.xml", &params, success, failure, 0, nullptr);
+    return getAction("discussions/" + pathSegment(threadId) + "/posts.xml", &params, success, failure, 0,
+                     nullptr);
 }
 
 core::Ref<OFRequestHandle> OFForumService::replyToThread(const std::string& threadId, const std::string& body,
-                                                         const OFDelegate& success, const OFDelegate& failure) {
+                                                         const OFDelegate& success,
+                                                         const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("post[body]", body);
     return postAction("discussions/" + pathSegment(threadId) + "/posts.xml", &params, success, failure, 0,
@@ -49,7 +54,8 @@ core::Ref<OFRequestHandle> OFForumService::replyToThread(const std::string& thre
 }
 
 core::Ref<OFRequestHandle> OFForumService::postNewThreadInTopic(const std::string& topicId,
-                                                                const std::string& subject, const std::string& body,
+                                                                const std::string& subject,
+                                                                const std::string& body,
                                                                 const OFDelegate& success,
                                                                 const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
@@ -59,8 +65,10 @@ core::Ref<OFRequestHandle> OFForumService::postNewThreadInTopic(const std::strin
                       nullptr);
 }
 
-core::Ref<OFRequestHandle> OFForumService::subscribeToThread(const std::string& threadId, const std::string& topicId,
-                                                             const OFDelegate& success, const OFDelegate& failure) {
+core::Ref<OFRequestHandle> OFForumService::subscribeToThread(const std::string& threadId,
+                                                             const std::string& topicId,
+                                                             const OFDelegate& success,
+                                                             const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("topic_id", topicId);
     return postAction("discussions/" + pathSegment(threadId) + "/subscribe.xml", &params, success, failure, 0,
@@ -73,8 +81,8 @@ core::Ref<OFRequestHandle> OFForumService::unsubscribeFromThread(const std::stri
                                                                  const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("topic_id", topicId);
-    return postAction("discussions/" + pathSegment(threadId) + "/unsubscribe.xml", &params, success, failure, 0,
-                      nullptr);
+    return postAction("discussions/" + pathSegment(threadId) + "/unsubscribe.xml", &params, success, failure,
+                      0, nullptr);
 }
 
 }  // namespace messaging

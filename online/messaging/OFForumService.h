@@ -17,12 +17,12 @@ public:
     static core::Ref<OFForumService> make(OFProvider& provider, OFClientFront& front);
 
     // An empty application id asks for the local game's forums.
-    core::Ref<OFRequestHandle> getTopicsForApplication(const std::string& applicationId, const OFDelegate& success,
-                                                       const OFDelegate& failure);
-    core::Ref<OFRequestHandle> getThreadsForTopic(const std::string& topicId, int page, const OFDelegate& success,
-                                                  const OFDelegate& failure);
-    core::Ref<OFRequestHandle> getPostsForThread(const std::string& threadId, int page, const OFDelegate& success,
-                                                 const OFDelegate& failure);
+    core::Ref<OFRequestHandle> getTopicsForApplication(const std::string& applicationId,
+                                                       const OFDelegate& success, const OFDelegate& failure);
+    core::Ref<OFRequestHandle> getThreadsForTopic(const std::string& topicId, int page,
+                                                  const OFDelegate& success, const OFDelegate& failure);
+    core::Ref<OFRequestHandle> getPostsForThread(const std::string& threadId, int page,
+                                                 const OFDelegate& success, const OFDelegate& failure);
     core::Ref<OFRequestHandle> replyToThread(const std::string& threadId, const std::string& body,
                                              const OFDelegate& success, const OFDelegate& failure);
     core::Ref<OFRequestHandle> postNewThreadInTopic(const std::string& topicId, const std::string& subject,

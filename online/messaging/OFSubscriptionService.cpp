@@ -14,7 +14,8 @@ void OFSubscriptionService::populateKnownResources(OFResourceNameMap& map) {
     map.addResource("subscription", &OFSubscription::kClass);
 }
 
-core::Ref<OFRequestHandle> OFSubscriptionService::getSubscriptionsPage(unsigned page, const OFDelegate& success,
+core::Ref<OFRequestHandle> OFSubscriptionService::getSubscriptionsPage(unsigned page,
+                                                                       const OFDelegate& success,
                                                                        const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.io("page", page);

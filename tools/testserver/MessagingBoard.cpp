@@ -20,7 +20,8 @@ std::string flag(const std::string& name, bool value) {
 }
 
 std::string userXml(const std::string& name, int id, const std::string& userName) {
-    return "<" + name + ">" + element("id", std::to_string(id)) + element("name", userName) + "</" + name + ">";
+    return "<" + name + ">" + element("id", std::to_string(id)) + element("name", userName) + "</" + name +
+           ">";
 }
 
 Reply resources(const std::string& records) {
@@ -33,7 +34,8 @@ Reply paged(const std::vector<std::string>& records, int page) {
     const int pages = std::max(1, (total + MessagingBoard::kPageSize - 1) / MessagingBoard::kPageSize);
     page = std::max(page, 1);
     std::string out;
-    for (int i = (page - 1) * MessagingBoard::kPageSize; i < std::min(total, page * MessagingBoard::kPageSize); ++i)
+    for (int i = (page - 1) * MessagingBoard::kPageSize;
+         i < std::min(total, page * MessagingBoard::kPageSize); ++i)
         out += records[static_cast<size_t>(i)];
     out += "<pagination_header>" + element("current_page", std::to_string(page)) +
            element("total_pages", std::to_string(pages)) +
@@ -76,8 +78,8 @@ MessagingBoard::Discussion* MessagingBoard::discussionLocked(int id) {
 std::string MessagingBoard::postXmlLocked(const Discussion& d, const Post& p) const {
     return "<post>" + element("id", std::to_string(p.id)) + element("body", p.body) +
            userXml("user", p.userId, p.userName) + element("created_at", kDate) +
-           element("discussion_id", std::to_string(d.id)) + flag("is_discussion_conversation", d.topicId == 0) +
-           "</post>";
+           element("discussion_id", std::to_string(d.id)) +
+           flag("is_discussion_conversation", d.topicId == 0) + "</post>";
 }
 
 std::string MessagingBoard::threadXmlLocked(int userId, const Discussion& d) const {
@@ -102,8 +104,8 @@ Reply MessagingBoard::forums(const std::string& applicationId) {
     if (applicationId.empty()) return Reply::status(404);
     auto topic = [](int id, const std::string& name, const std::string& parent, int threads,
                     const std::string& children) {
-        return "<topic>" + element("id", std::to_string(id)) + element("name", name) + element("parent_id", parent) +
-               element("discussions_count", std::to_string(threads)) +
+        return "<topic>" + element("id", std::to_string(id)) + element("name", name) +
+               element("parent_id", parent) + element("discussions_count", std::to_string(threads)) +
                (children.empty() ? "" : "<children>" + children + "</children>") + "</topic>";
     };
     return resources(topic(1, "General", "", 1, topic(2, "Tips", "1", 0, topic(3, "Deep", "2", 0, ""))) +
@@ -180,8 +182,9 @@ Reply MessagingBoard::startConversation(Model& model, int userId, const std::str
     discussions_[d.id] = d;
     subscribed_.insert({userId, d.id});
     return resources("<conversation>" + element("id", std::to_string(d.id)) + element("subject", d.subject) +
-                     element("updated_at", kDate) + element("posts_count", "0") + userXml("user", userId, name) +
-                     userXml("other_user", other, *otherName) + "</conversation>");
+                     element("updated_at", kDate) + element("posts_count", "0") +
+                     userXml("user", userId, name) + userXml("other_user", other, *otherName) +
+                     "</conversation>");
 }
 
 Reply MessagingBoard::deleteConversation(int userId, int discussionId, const std::string* applicationId) {
@@ -207,8 +210,9 @@ Reply MessagingBoard::subscriptions(Model& model, int userId, int page) {
                           element("discussion_id", std::to_string(id)) +
                           element("summary", d->posts.empty() ? "" : d->posts.back().body) +
                           element("title", d->subject) + element("updated_at", kDate) +
-                          element("last_viewed_at", kDate) + element("unread_count", std::to_string(d->posts.size())) +
-                          flag("locked", false) + element("topic_id", conversation ? "" : std::to_string(d->topicId)) +
+                          element("last_viewed_at", kDate) +
+                          element("unread_count", std::to_string(d->posts.size())) + flag("locked", false) +
+                          element("topic_id", conversation ? "" : std::to_string(d->topicId)) +
                           element("discussion_type", conversation ? "Conversation" : "Forum");
         if (conversation) {
             const int other = d->members[0] == userId ? d->members[1] : d->members[0];
@@ -241,7 +245,8 @@ Reply MessagingBoard::chatRoomDefinitions(const Request& request) {
 Reply MessagingBoard::chatRoomInstances(const std::string* definitionId, int page) {
     const int definition = number(definitionId);
     std::lock_guard<std::mutex> g(mutex_);
-    if (std::none_of(definitions_.begin(), definitions_.end(), [&](const Room& r) { return r.id == definition; }))
+    if (std::none_of(definitions_.begin(), definitions_.end(),
+                     [&](const Room& r) { return r.id == definition; }))
         return Reply::status(404);
     std::vector<std::string> records;
     for (const Room& room : instances_)

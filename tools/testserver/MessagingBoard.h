@@ -34,7 +34,8 @@ public:
     Reply threads(int topicId, int page);
     Reply posts(int userId, int discussionId, int page);
     Reply addPost(Model& model, int userId, int discussionId, const std::string* body);
-    Reply addThread(Model& model, int userId, int topicId, const std::string* subject, const std::string* body);
+    Reply addThread(Model& model, int userId, int topicId, const std::string* subject,
+                    const std::string* body);
     Reply subscribe(int userId, int discussionId, const std::string* topicId, bool on);
     Reply startConversation(Model& model, int userId, const std::string* otherUserId);
     Reply deleteConversation(int userId, int discussionId, const std::string* applicationId);

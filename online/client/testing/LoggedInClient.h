@@ -26,9 +26,9 @@ protected:
         User::install();
         user_ = srv().model().addUser("Ann");
         token_ = srv().model().grantAccessToken(user_);
-        provider_ = OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(),
-                                                       front_,
-                                                       std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        provider_ =
+            OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front_,
+                                               std::make_shared<OFFileSecretStore>(tokenStorePath()));
         provider_->setAccessToken(token_, srv().model().tokenSecret(token_));
     }
     void TearDown() override {

@@ -15,7 +15,8 @@ int segment(const Request& r, size_t index) {
         path.remove_prefix(slash + 1);
     }
     path = path.substr(0, path.find('/'));
-    if (path.empty() || path.size() > 9 || path.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    if (path.empty() || path.size() > 9 || path.find_first_not_of("0123456789") != std::string_view::npos)
+        return -1;
     return std::stoi(std::string(path));
 }
 
@@ -39,7 +40,9 @@ std::string applicationOf(const Request& r) {
 
 const Endpoint kMessaging[] = {
     {"api", "GET", "client_applications/:id/forums.xml", AuthClass::Token,
-     [](Model& m, const Request& r, const oauth::Verdict&) { return m.messaging().forums(applicationOf(r)); }},
+     [](Model& m, const Request& r, const oauth::Verdict&) {
+         return m.messaging().forums(applicationOf(r));
+     }},
     {"api", "GET", "topics/:id/discussions.xml", AuthClass::Token,
      [](Model& m, const Request& r, const oauth::Verdict&) {
          return m.messaging().threads(segment(r, 1), page(r));
@@ -71,7 +74,8 @@ const Endpoint kMessaging[] = {
      }},
     {"api", "POST", "discussions/:id/delete.xml", AuthClass::Token,
      [](Model& m, const Request& r, const oauth::Verdict& v) {
-         return m.messaging().deleteConversation(caller(m, v), segment(r, 1), r.param("client_application_id"));
+         return m.messaging().deleteConversation(caller(m, v), segment(r, 1),
+                                                 r.param("client_application_id"));
      }},
     {"api", "GET", "subscriptions.xml", AuthClass::Token,
      [](Model& m, const Request& r, const oauth::Verdict& v) {
@@ -88,7 +92,9 @@ const Endpoint kMessaging[] = {
          return m.messaging().joinChatRoom(caller(m, v), r.param("chat_room_instance_id"));
      }},
     {"api", "GET", "chat_room_instances/show", AuthClass::Token,
-     [](Model& m, const Request&, const oauth::Verdict& v) { return m.messaging().lastChatRoom(caller(m, v)); }},
+     [](Model& m, const Request&, const oauth::Verdict& v) {
+         return m.messaging().lastChatRoom(caller(m, v));
+     }},
 };
 
 }  // namespace

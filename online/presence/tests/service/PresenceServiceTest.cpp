@@ -69,7 +69,8 @@ protected:
     void SetUp() override {
         LoggedInClient::SetUp();
         net::TrustRegistry::addAnchor(srv().caPem());
-        net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(), "127.0.0.1");
+        net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(),
+                                    "127.0.0.1");
         OFSettings::Instance()->setSetting("presence-host", testserver::TestServer::presenceHost());
         presenceFront_.userId = std::to_string(user_);
         service_ = OFPresenceService::make(*provider_, front_, presenceFront_);
