@@ -53,11 +53,6 @@ const char* OFResource::getResourceName() const {
     return "";
 }
 
-const char* OFResource::getResourceDiscoveredNotification() const {
-    reportMissingOverride(*this, "getResourceDiscoveredNotification");
-    return "";
-}
-
 const OFResourceDataMap& OFResource::getDataMap() const {
     reportMissingOverride(*this, "getDataMap");
     static const OFPointer<OFResourceDataMap> empty(new OFResourceDataMap);
@@ -88,6 +83,14 @@ void OFResource::populateFromXml(OFXmlElement& element, const OFResourceNameMap&
             field->setter(*this, child->getValue());
         }
     }
+}
+
+std::optional<std::string> OFResource::fieldText(std::string_view name) const {
+    const OFResourceDataMap::FieldDescription* field = getDataMap().getFieldDescription(name);
+    if (!field || !field->getter) return std::nullopt;
+    OFResourceValue value = field->getter(*this);
+    if (auto* text = std::get_if<std::string>(&value)) return std::move(*text);
+    return std::nullopt;
 }
 
 std::string OFResource::toResourceArrayXml() const {

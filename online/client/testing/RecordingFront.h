@@ -1,8 +1,9 @@
 #pragma once
-// A front object for the client's tests: records every call, one line each,
-// and answers approval, disabled state and reachability from its fields. A
-// status banner starts its loader at once; server notifications are kept by
-// their "text".
+// A front object for the client's tests: every call recorded as one line
+// (calls), server notifications as their text (banners), default notices
+// counted; the switches answer the approval, disabled and reachability
+// questions. A request handed to a flow is kept (kept) until the test
+// abandons it.
 #include <string>
 #include <vector>
 
