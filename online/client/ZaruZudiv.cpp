@@ -193,10 +193,9 @@ std::string ZaruZudiv::deviceIdentifier() {
 
 void ZaruZudiv::showBanner(const std::string& text, OFNotificationStatus status, int type,
                            const std::string& imageName) {
-    (void)type;
     core::Ref<OFNotificationData> notice = OFNotificationData::dataWithText(text, 2);
     if (gBanners)
-        gBanners->showBackgroundNotice(*notice, status, imageName);
+        gBanners->showBackgroundNotice(*notice, type, status, imageName);
     else
         core::log("Online client: %s", text.c_str());
 }

@@ -50,10 +50,13 @@ class OFLocation;
 
 enum class OFNotificationStatus { Success, Failure };
 
-// Shows a status banner (the banner work implements it).
+// Shows a status banner (the banner work implements it): the notice (its
+// text and category), the banner's type (3: the login cannot proceed; 4: the
+// login's and the session's notices), its status and the icon's image name
+// ("" for none).
 class OFBannerPresenter {
 public:
-    virtual void showBackgroundNotice(const OFNotificationData& notice, OFNotificationStatus status,
+    virtual void showBackgroundNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
                                       const std::string& imageName) = 0;
 
 protected:

@@ -73,7 +73,7 @@ protected:
     void quit() {
         ZaruZudiv::shutdown();
         core::UserDefaults::resetStandard();
-        banners.texts.clear();
+        banners.clear();
         game.calls.clear();
     }
     // Runs the main loop briefly so that anything wrongly sent would arrive.
@@ -137,6 +137,7 @@ TEST_F(ClientSession, TheBannerWelcomesTheDevicesUserBackByName) {
     launch();
     EXPECT_EQ(banners.texts, std::vector<std::string>{"Welcome back, Tester"});
     EXPECT_EQ(banners.statuses, std::vector<OFNotificationStatus>{OFNotificationStatus::Success});
+    EXPECT_EQ(banners.types, std::vector<int>{4});
     EXPECT_EQ(banners.images, std::vector<std::string>{"ZaruZudivLogoNotificationIcon.png"});
 }
 
@@ -301,13 +302,15 @@ TEST_F(ClientSession, ARequestNeedingASessionWithoutOneEndsInTheLoginBanner) {
     srv().on(post("bootstrap.xml")).times(1).reply(testserver::Reply::status(500));
     launch();
     ASSERT_FALSE(ZaruZudiv::sharedInstance()->provider()->isAuthenticated());
-    banners.texts.clear();
+    banners.clear();
     auto service = ActivitiesService::make();
     service->init(*ZaruZudiv::sharedInstance()->provider(), *ZaruZudiv::sharedInstance());
     auto r = Recorder::make();
     service->getAction("users/@me/activities.xml", nullptr, r->onSuccess(), r->onFailure(), 0, nullptr);
     settle();
     EXPECT_EQ(banners.texts, std::vector<std::string>{"Unable to login to ZaruZudiv. Restart to try again."});
+    EXPECT_EQ(banners.types, std::vector<int>{3});
+    EXPECT_EQ(banners.statuses, std::vector<OFNotificationStatus>{OFNotificationStatus::Failure});
     EXPECT_EQ(srv().log().count(get("users/@me/activities.xml")), 0u) << "nothing is sent without a session";
     EXPECT_FALSE(r->done()) << "the request is abandoned";
 }
