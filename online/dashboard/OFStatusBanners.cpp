@@ -7,10 +7,10 @@ OFStatusBanners& OFStatusBanners::shared() {
     return *banners;
 }
 
-void OFStatusBanners::showBackgroundNotice(const OFNotificationData& notice, OFNotificationStatus status,
-                                           const std::string& imageName) {
+void OFStatusBanners::showBackgroundNotice(const OFNotificationData& notice, int type,
+                                           OFNotificationStatus status, const std::string& imageName) {
     core::Ref<OFNotificationData> data = OFNotificationData::dataWithTextCategoryAndType(
-        notice.notificationText(), notice.notificationCategory(), notice.notificationType());
+        notice.notificationText(), notice.notificationCategory(), type);
     data->setImageName(imageName);
     OFNotification::sharedInstance().showBackgroundNotice(*data, status == OFNotificationStatus::Failure
                                                                      ? OFNotificationStatusFailure

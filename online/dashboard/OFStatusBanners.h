@@ -10,7 +10,7 @@
 class OFStatusBanners final : public OFBannerPresenter {
 public:
     static OFStatusBanners& shared();
-    void showBackgroundNotice(const OFNotificationData& notice, OFNotificationStatus status,
+    void showBackgroundNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
                               const std::string& imageName) override;
 
 private:

@@ -113,7 +113,7 @@ TEST_F(Banners, ATextBannerSlidesInAtItsPositionStaysTwoSecondsAndLeaves) {
 
 TEST_F(Banners, TheFrontObjectsFailureBannerShowsTheFailureIcon) {
     auto notice = OFNotificationData::dataWithText("Unable to login to ZaruZudiv. Restart to try again.", 2);
-    OFStatusBanners::shared().showBackgroundNotice(*notice, OFNotificationStatus::Failure, "");
+    OFStatusBanners::shared().showBackgroundNotice(*notice, 3, OFNotificationStatus::Failure, "");
     ui.frame();
     OFNotificationView* b = banner();
     ASSERT_NE(b, nullptr);
