@@ -15,12 +15,13 @@ public:
 };
 
 core::Ref<core::Object> downloadOverTheNetwork(const std::string& url, OFImageView::Done done) {
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    const std::optional<std::string> address = OFImageView::downloadUrlFor(url);
+    if (!address) {
         done(std::nullopt);
         return nullptr;
     }
     net::UrlRequest request;
-    request.url = url;
+    request.url = *address;
     request.timeoutInterval = OFImageView::kDownloadTimeoutSeconds;
     auto connection = net::UrlConnection::sendAsynchronousRequest(
         request, [done](const net::UrlResponse* response, std::string body, const core::Error* error) {
@@ -40,6 +41,12 @@ OFImageView::Downloader& downloader() {
 }
 
 }  // namespace
+
+std::optional<std::string> OFImageView::downloadUrlFor(const std::string& url) {
+    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) return url;
+    if (url.rfind("www", 0) == 0) return "http://" + url;
+    return std::nullopt;
+}
 
 core::Ref<OFImageView> OFImageView::imageViewWithFrame(const gfx::Rect& frame) {
     core::Ref<OFImageView> view(new OFImageView);

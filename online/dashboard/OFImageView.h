@@ -49,6 +49,10 @@ public:
     using Done = std::function<void(std::optional<std::string> bytes)>;
     using Downloader = std::function<core::Ref<core::Object>(const std::string& url, Done done)>;
     static void setDownloader(Downloader downloader);  // null restores the default
+    // The address the default downloader fetches: "www…" gains "http://" (it
+    // has no scheme of its own); other http(s) URLs stay; anything else is
+    // nothing (not fetched).
+    static std::optional<std::string> downloadUrlFor(const std::string& url);
 
     bool initWithFrame(const gfx::Rect& frame) override;
 

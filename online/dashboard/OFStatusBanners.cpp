@@ -1,6 +1,7 @@
 #include "online/dashboard/OFStatusBanners.h"
 
 #include "online/dashboard/OFNotification.h"
+#include "platform/core/Log.h"
 
 OFStatusBanners& OFStatusBanners::shared() {
     static OFStatusBanners* banners = new OFStatusBanners;  // lives for the process
@@ -9,6 +10,8 @@ OFStatusBanners& OFStatusBanners::shared() {
 
 void OFStatusBanners::showBackgroundNotice(const OFNotificationData& notice, int type,
                                            OFNotificationStatus status, const std::string& imageName) {
+    // The front object's notices are logged as well (headless runs read them).
+    core::log("Online client: %s", notice.notificationText().c_str());
     core::Ref<OFNotificationData> data = OFNotificationData::dataWithTextCategoryAndType(
         notice.notificationText(), notice.notificationCategory(), type);
     data->setImageName(imageName);

@@ -1,6 +1,7 @@
 #pragma once
 // The front object's banner seam (OFBannerPresenter) served by the status
-// banners: a notice goes to the dispatcher with the failure icon or none.
+// banners: a notice is logged ("Online client: <text>") and goes to the
+// dispatcher with the failure icon or none.
 // Whoever starts the client installs it with
 // ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared()).
 //

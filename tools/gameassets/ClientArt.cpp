@@ -41,6 +41,14 @@ Canvas profileIcon() {
     return c;
 }
 
+Canvas logoIcon() {
+    Canvas c(32, 32);
+    c.fill(roundedRect(16, 16, 30, 30, 5), pal::navyLight);
+    c.stroke(circle(16, 16, 9), pal::heroOrange, 4);
+    c.fill(circle(16, 16, 3.5f), pal::hudYellow);
+    return c;
+}
+
 Canvas trophyIcon() {
     Canvas c(32, 32);
     c.fill(roundedRect(16, 16, 30, 30, 5), pal::navyLight);
@@ -141,6 +149,7 @@ void makeClientArt(Output& out) {
     out.png("ZaruZudivStatusIconNotificationFailure.png", statusFailure(), PngKind::RGBA);
     out.png("OFProfileIconDefaultSelf.png", profileIcon(), PngKind::RGBA);
     out.png("OFUnlockedAchievementIcon.png", trophyIcon(), PngKind::RGBA);
+    out.png("ZaruZudivLogoNotificationIcon.png", logoIcon(), PngKind::RGBA);
     out.png("OFDefaultChallengeIcon.png", challengeIcon(), PngKind::RGBA);
     out.png("OFRuzezPointsWhite.png", pointsBadge(false), PngKind::RGBA);
     out.png("ORuzezPercentLockWhite.png", pointsBadge(true), PngKind::RGBA);

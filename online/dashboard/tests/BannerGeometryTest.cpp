@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "online/dashboard/OFBannerGeometry.h"
+#include "online/dashboard/OFImageView.h"
 
 namespace {
 
@@ -114,6 +115,21 @@ TEST(BannerGeometry, BackgroundPicturesAndTopPositions) {
     EXPECT_EQ(bannerBackgroundImageName(3, true), "OFNotificationBackgroundIPadBottomRight.png");
     EXPECT_EQ(bannerBackgroundImageName(9, true), "OFNotificationBackgroundIPadBottomLeft.png");
     for (int p = 0; p < 4; ++p) EXPECT_EQ(invertsNotifications(p), p == 0 || p == 2) << p;
+}
+
+TEST(ImageDownloads, OnlyWebAddressesAreFetchedAndBareHostsGetAScheme) {
+    const struct {
+        const char* url;
+        std::optional<std::string> fetched;
+    } cases[] = {
+        {"https://media.example/a.png", "https://media.example/a.png"},
+        {"http://media.example/a.png", "http://media.example/a.png"},
+        {"www.example.com/a.png", "http://www.example.com/a.png"},
+        {"file:///etc/passwd", std::nullopt},
+        {"/local/a.png", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OFImageView::downloadUrlFor(c.url), c.fetched) << c.url;
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ const Entry kTable[] = {
     {"ZaruZudivStatusIconNotificationFailure.png", Kind::RGBA, 24, 24},
     {"OFProfileIconDefaultSelf.png", Kind::RGBA, 32, 32},
     {"OFUnlockedAchievementIcon.png", Kind::RGBA, 32, 32},
+    {"ZaruZudivLogoNotificationIcon.png", Kind::RGBA, 32, 32},
     {"OFDefaultChallengeIcon.png", Kind::RGBA, 32, 32},
     {"OFRuzezPointsWhite.png", Kind::RGBA, 16, 16},
     {"ORuzezPercentLockWhite.png", Kind::RGBA, 16, 16},

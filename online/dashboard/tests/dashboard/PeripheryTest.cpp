@@ -11,6 +11,7 @@
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFDashboardShortcuts.h"
 #include "online/dashboard/OFInputResponse.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/Window.h"
@@ -45,6 +46,7 @@ TEST(DashboardShortcuts, EachDestinationHasItsTabAndScreens) {
 }
 
 TEST(DashboardShortcuts, ForumsNeedUserGeneratedContent) {
+    core::RunLoop::initMain();
     core::testing::TempDir dir;
     setenv("XDG_CONFIG_HOME", (std::filesystem::path(dir.path()) / "config").c_str(), 1);
     setenv("VARNOTREK_ONLINE_SETTINGS", (std::filesystem::path(dir.path()) / "none.xml").c_str(), 1);
