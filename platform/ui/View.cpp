@@ -492,6 +492,17 @@ std::string quotedForDump(std::string_view text) {
     return out;
 }
 
+std::optional<AccessibilityTraits> View::accessibilityTraitNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, AccessibilityTraits> kNames[] = {
+        {"button", AccessibilityTrait::Button},         {"link", AccessibilityTrait::Link},
+        {"image", AccessibilityTrait::Image},           {"selected", AccessibilityTrait::Selected},
+        {"staticText", AccessibilityTrait::StaticText}, {"notEnabled", AccessibilityTrait::NotEnabled},
+    };
+    for (const auto& [known, trait] : kNames)
+        if (known == name) return trait;
+    return std::nullopt;
+}
+
 std::string View::description() const {
     gfx::Rect f = frame();
     return core::describe(this, "frame = (%g %g; %g %g)", f.origin.x, f.origin.y, f.size.width,
