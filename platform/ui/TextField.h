@@ -24,6 +24,7 @@
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/WeakDelegate.h"
 
@@ -32,13 +33,6 @@ namespace ui {
 class TextField;
 
 enum class TextBorderStyle : int { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
-// A range of text in UTF-16 code units.
-struct TextRange {
-    size_t location = 0;
-    size_t length = 0;
-    friend bool operator==(const TextRange&, const TextRange&) = default;
-};
-
 class TextFieldDelegate {
 public:
     virtual bool textFieldShouldBeginEditing(TextField* /*field*/) { return true; }
