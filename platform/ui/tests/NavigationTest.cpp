@@ -13,8 +13,11 @@
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/FrameTimer.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/Window.h"
@@ -435,6 +438,79 @@ TEST(TableViewController, OwnsItsTableUntilAContainerTakesItsPlace) {
     container->addSubview(table);
     page->setView(container.get());
     EXPECT_EQ(page->tableView(), nullptr);
+}
+
+TEST(NavigationClasses, InterfaceFilesNameThemWithTheirProperties) {
+    ui::ClassRegistry registry;
+    ui::registerUiClasses(registry);
+    auto objects = ui::Layout::loadOrThrow("Stack.layout", R"(<layout version="1">
+  <object id="stack" class="NavigationController"/>
+  <object id="list" class="TableViewController" style="grouped" title="Scores"/>
+  <object id="item" class="NavigationItem" title="Maps" hidesBackButton="true">
+    <object role="rightBarButtonItem" class="BarButtonItem" systemItem="done"/>
+    <object role="leftBarButtonItem" class="BarButtonItem" title="Back" style="bordered" enabled="false"/>
+  </object>
+  <object id="bar" class="NavigationBar" barStyle="black"/>
+</layout>)",
+                                           nullptr, registry);
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_NE(dynamic_cast<NavigationController*>(objects[0].get()), nullptr);
+    auto* list = dynamic_cast<ui::TableViewController*>(objects[1].get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->style(), ui::TableViewStyle::Grouped);
+    EXPECT_EQ(list->navigationItem()->title(), "Scores");
+    auto* item = dynamic_cast<ui::NavigationItem*>(objects[2].get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->title(), "Maps");
+    EXPECT_TRUE(item->hidesBackButton());
+    ASSERT_NE(item->rightBarButtonItem(), nullptr);
+    EXPECT_EQ(item->rightBarButtonItem()->systemItem(), ui::BarButtonSystemItem::Done);
+    ASSERT_NE(item->leftBarButtonItem(), nullptr);
+    EXPECT_EQ(item->leftBarButtonItem()->style(), ui::BarButtonItemStyle::Bordered);
+    EXPECT_FALSE(item->leftBarButtonItem()->isEnabled());
+    auto* bar = dynamic_cast<ui::NavigationBar*>(objects[3].get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->barStyle(), ui::BarStyle::Black);
+}
+
+TEST(Accessibility, ElementsTraitsAndTraitNames) {
+    struct Case {
+        const char* what;
+        Ref<ui::View> view;
+        bool element;
+        ui::AccessibilityTraits traits;
+    };
+    const Case cases[] = {
+        {"view", ui::View::viewWithFrame({}), false, ui::AccessibilityTrait::None},
+        {"button", ui::Button::buttonWithType(ui::ButtonType::Custom), true, ui::AccessibilityTrait::Button},
+        {"label", ui::Label::labelWithFrame({}), true, ui::AccessibilityTrait::StaticText},
+        {"image view", ui::ImageView::imageViewWithFrame({}), false, ui::AccessibilityTrait::Image},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.view->isAccessibilityElement(), k.element) << k.what;
+        EXPECT_EQ(k.view->accessibilityTraits(), k.traits) << k.what;
+        EXPECT_EQ(k.view->accessibilityLabel(), "") << k.what;
+    }
+
+    const std::pair<const char*, std::optional<ui::AccessibilityTraits>> names[] = {
+        {"image", ui::AccessibilityTrait::Image},
+        {"button", ui::AccessibilityTrait::Button},
+        {"link", ui::AccessibilityTrait::Link},
+        {"Image", std::nullopt},
+        {"", std::nullopt},
+        {"imageButton", std::nullopt},
+    };
+    for (const auto& [name, trait] : names) EXPECT_EQ(ui::View::accessibilityTraitNamed(name), trait) << name;
+
+    // A control that also shows a picture: its own traits with both named ones.
+    Ref<ui::Control> control = ui::Control::controlWithFrame({});
+    control->setIsAccessibilityElement(true);
+    control->setAccessibilityLabel("Connect");
+    control->setAccessibilityTraits(control->accessibilityTraits() |
+                                    *ui::View::accessibilityTraitNamed("image") |
+                                    *ui::View::accessibilityTraitNamed("button"));
+    EXPECT_EQ(control->accessibilityTraits(), ui::AccessibilityTrait::Image | ui::AccessibilityTrait::Button);
+    EXPECT_EQ(control->accessibilityLabel(), "Connect");
 }
 
 }  // namespace
