@@ -39,10 +39,6 @@ void* serialContext(unsigned serial) {
 
 }  // namespace
 
-core::Ref<NavigationController> NavigationController::navigationController() {
-    return core::makeInitialised(new NavigationController, [](NavigationController& c) { return c.init(); });
-}
-
 core::Ref<NavigationController> NavigationController::navigationControllerWithRootViewController(
     ViewController* root) {
     return core::makeInitialised(new NavigationController,

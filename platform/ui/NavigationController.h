@@ -42,7 +42,7 @@ class NavigationController : public ViewController, public NavigationBarDelegate
 public:
     static constexpr double kSlideDuration = 0.35;
 
-    static core::Ref<NavigationController> navigationController();
+    // An empty stack when `root` is null.
     static core::Ref<NavigationController> navigationControllerWithRootViewController(ViewController* root);
     virtual bool initWithRootViewController(ViewController* root);
 

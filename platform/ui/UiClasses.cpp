@@ -59,8 +59,9 @@ const layout::EnumNames kBarButtonSystemItems = {
 
 // The navigation stack, its bar and items, and the table page.
 void registerNavigationClasses(ClassRegistry& r) {
-    r.add<NavigationController, ViewController>("NavigationController",
-                                                [] { return NavigationController::navigationController(); });
+    r.add<NavigationController, ViewController>("NavigationController", [] {
+        return NavigationController::navigationControllerWithRootViewController(nullptr);
+    });
     r.add<TableViewController, ViewController>("TableViewController", [] {
         return TableViewController::tableViewControllerWithStyle(TableViewStyle::Plain);
     });
