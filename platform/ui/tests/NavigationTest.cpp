@@ -330,7 +330,7 @@ TEST_F(UiNavigation, TheBarShowsTitlesBackButtonsAndItems) {
     EXPECT_EQ(nav->topViewController(), a.get());
 }
 
-TEST_F(UiNavigation, ABackgroundPutBehindTheBarsItemsStaysBehindThem) {
+TEST_F(UiNavigation, TheBarKeepsABackgroundBehindItsItemsAndTakesStyleAndTint) {
     ui::NavigationBar* bar = nav->navigationBar();
     Ref<ui::View> background = ui::View::viewWithFrame(bar->bounds());
     bar->addSubview(background.get());
@@ -341,6 +341,19 @@ TEST_F(UiNavigation, ABackgroundPutBehindTheBarsItemsStaysBehindThem) {
     nav->popViewControllerAnimated(false);
     EXPECT_EQ(bar->subviews().front(), background);
     EXPECT_EQ(background->superview(), bar);
+
+    // Style and tint colour the bar; the tint wins while set.
+    const ui::Color tint = ui::Color::colorWithRed(0.1f, 0.3f, 0.2f, 1);
+    bar->setBarStyle(ui::BarStyle::Black);
+    EXPECT_EQ(bar->backgroundColor(), ui::Color::colorWithWhite(0, 1));
+    bar->setTintColor(tint);
+    EXPECT_EQ(bar->backgroundColor(), tint);
+    bar->setBarStyle(ui::BarStyle(9));  // out of range: the last style
+    EXPECT_EQ(bar->barStyle(), ui::BarStyle::BlackTranslucent);
+    EXPECT_EQ(bar->backgroundColor(), tint);
+    bar->setTintColor(std::nullopt);
+    EXPECT_EQ(bar->backgroundColor(), ui::Color::colorWithWhite(0, 0.5f));
+    EXPECT_FALSE(bar->isOpaque());
 }
 
 TEST_F(UiNavigation, TheBarHidesWithASlideAndThePageTakesItsPlace) {
