@@ -6,6 +6,7 @@
 #include "online/dashboard/OFServerNotification.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/kernel/OFXmlDocument.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
@@ -221,6 +223,24 @@ void OFDeadEndErrorController::loadView() {
     setView(root.get());
 }
 
+void OFNavigationControllerTarget::pushViewController(ui::ViewController* controller, bool animated) {
+    if (core::Ref<ui::NavigationController> nav = m_nav.lock()) nav->pushViewController(controller, animated);
+}
+
+ui::ViewController* OFNavigationControllerTarget::visibleViewController() {
+    core::Ref<ui::NavigationController> nav = m_nav.lock();
+    return nav ? nav->visibleViewController() : nullptr;
+}
+
+ui::ViewController* OFNavigationControllerTarget::lastViewController() {
+    core::Ref<ui::NavigationController> nav = m_nav.lock();
+    return nav ? nav->topViewController() : nullptr;
+}
+
+OFTabbedDashboardController::OFTabbedDashboardController()
+    : m_nav(ui::NavigationController::navigationControllerWithRootViewController(nullptr)),
+      m_target(m_nav.get()) {}
+
 core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
     core::Ref<OFTabbedDashboardController> c(new OFTabbedDashboardController);
     c->init();
@@ -231,23 +251,21 @@ void OFTabbedDashboardController::loadView() {
     const gfx::Rect bounds = ui::Screen::mainScreen().bounds();
     core::Ref<ui::View> root = ui::View::viewWithFrame(bounds);
     root->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));
-    core::Ref<ui::Label> title = ui::Label::labelWithFrame(gfx::makeRect(0, 0, bounds.size.width, 44));
-    title->setText("ZaruZudiv");
-    title->setTextColor(gfx::Color::white());
-    title->setTextAlignment(gfx::TextAlignment::Center);
-    title->setBackgroundColor(ui::Color::colorWithRed(0.13f, 0.2f, 0.35f, 1));
-    root->addSubview(title.get());
-    core::Ref<ui::Label> tab = ui::Label::labelWithFrame(gfx::makeRect(20, 60, bounds.size.width - 40, 30));
-    tab->setText(m_tab);
-    tab->setTextColor(gfx::Color::white());
-    root->addSubview(tab.get());
-    m_tabLabel = tab;
+    ui::View* stack = m_nav->view();
+    stack->setFrame(gfx::makeRect(0, 0, bounds.size.width, bounds.size.height));
+    stack->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    root->addSubview(stack);
     setView(root.get());
 }
 
 void OFTabbedDashboardController::showTabViewControllerNamed(const std::string& name) {
     m_tab = name;
-    if (isViewLoaded()) static_cast<ui::Label*>(m_tabLabel.get())->setText(name);
+    core::Ref<ui::ViewController> page = ui::ViewController::viewController();
+    page->setTitle(name);
+    core::Ref<ui::View> pageView = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
+    pageView->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));
+    page->setView(pageView.get());
+    m_nav->setViewControllers({page}, false);
 }
 
 // --- presentation ---------------------------------------------------------------------------
@@ -275,23 +293,56 @@ void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string
         }
         return;
     }
-    presentRootControllerWithTabbedDashboard(tab);
-    if (!controllers.empty())
-        core::log("ZaruZudiv: %zu screens to push wait for the navigation screens", controllers.size());
+    presentRootControllerWithTabbedDashboard(tab, controllers);
 }
 
-void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& tab) {
-    core::Ref<OFTabbedDashboardController> dashboard;
-    if (isDashboardHubOpen())
-        dashboard = core::keepAlive(
-            static_cast<OFTabbedDashboardController*>(getRootController()->contentController()));
-    else
-        dashboard = OFTabbedDashboardController::dashboard();
-    std::string chosen = tab.empty() ? OFTabbedDashboardController::defaultTab() : tab;
-    if (!ZaruZudiv::isOnline()) chosen = OFTabbedDashboardController::offlineTab();
+void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& tab,
+                                                           const std::vector<Entry>& controllers) {
     const bool wasOpen = isDashboardHubOpen();
+    core::Ref<OFTabbedDashboardController> dashboard =
+        wasOpen ? core::keepAlive(
+                      static_cast<OFTabbedDashboardController*>(getRootController()->contentController()))
+                : OFTabbedDashboardController::dashboard();
+    const bool online = ZaruZudiv::isOnline();
+    std::string chosen = tab.empty() ? OFTabbedDashboardController::defaultTab() : tab;
+    if (!online) chosen = OFTabbedDashboardController::offlineTab();
     if (!wasOpen) presentRootControllerWithModal(dashboard.get());
     dashboard->showTabViewControllerNamed(chosen);
+    if (!online) return;  // nothing is pushed offline
+    for (const Entry& entry : controllers) {
+        core::Ref<ui::ViewController> controller = std::holds_alternative<std::string>(entry)
+                                                       ? loadController(std::get<std::string>(entry))
+                                                       : std::get<core::Ref<ui::ViewController>>(entry);
+        if (!controller) {
+            if (const auto* name = std::get_if<std::string>(&entry))
+                core::log("ZaruZudiv: no screen named %s", name->c_str());
+            continue;
+        }
+        dashboard->navigationController()->pushViewController(controller.get(), true);
+    }
+}
+
+core::Ref<ui::ViewController> OFDashboard::loadController(const std::string& name) {
+    if (auto objects = ui::Layout::load(*core::Bundle::mainBundle(), name + "ControllerOf", nullptr))
+        for (const auto& object : *objects)
+            if (auto* controller = dynamic_cast<ui::ViewController*>(object.get()))
+                return core::Ref<ui::ViewController>(controller);
+    if (const ui::ClassRegistry::ClassInfo* info =
+            ui::ClassRegistry::shared().find("OF" + name + "Controller"))
+        if (info->make)
+            if (core::Ref<core::Object> made = info->make())
+                if (auto* controller = dynamic_cast<ui::ViewController*>(made.get())) {
+                    controller->init();
+                    return core::Ref<ui::ViewController>(controller);
+                }
+    return nullptr;
+}
+
+OFNavigationTarget* OFDashboard::activeNavigationTarget() {
+    if (state().navigation) return state().navigation;
+    OFRootController* root = getRootController();
+    auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
+    return dashboard ? &dashboard->navigationTarget() : nullptr;
 }
 
 bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay) {
@@ -450,23 +501,25 @@ bool OFDashboard::areErrorScreensAllowed() {
 }
 
 void OFDashboard::displayErrorMessage(const std::string& message) {
-    if (!isShowingFullScreen() || !state().navigation) return;
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
     core::Ref<OFDeadEndErrorController> screen =
         isDashboardHubOpen() && !reachable()
             ? OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message)
             : OFDeadEndErrorController::deadEndErrorWithMessage(message);
-    displayErrorMessageInNavController(screen.get(), *state().navigation);
+    displayErrorMessageInNavController(screen.get(), *nav);
 }
 
 void OFDashboard::displayErrorMessageAndOfflineButton(const std::string& message) {
-    if (!isShowingFullScreen() || !state().navigation) return;
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
     displayErrorMessageInNavController(
-        OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message).get(),
-        *state().navigation);
+        OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message).get(), *nav);
 }
 
 void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
-    if (!isShowingFullScreen() || !state().navigation) return;
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
     core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithString(replyBody);
     std::string text = document ? document->getElementValue("error_message") : std::string();
     // Only the first "%@" stands for the display name: the server's text is
@@ -475,13 +528,14 @@ void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBod
         text.replace(at, 2, ZaruZudiv::applicationDisplayName());
     core::Ref<OFDeadEndErrorController> screen = OFDeadEndErrorController::deadEndErrorWithMessage(text);
     screen->setHidesBackButton(true);
-    displayErrorMessageInNavController(screen.get(), *state().navigation);
+    displayErrorMessageInNavController(screen.get(), *nav);
 }
 
 void OFDashboard::displayServerMaintenanceNotice(const std::string& htmlBody) {
-    if (!isShowingFullScreen() || !state().navigation) return;
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
     displayErrorMessageInNavController(
-        OFDeadEndErrorController::deadEndErrorWithMessage(textOfHtml(htmlBody)).get(), *state().navigation);
+        OFDeadEndErrorController::deadEndErrorWithMessage(textOfHtml(htmlBody)).get(), *nav);
 }
 
 void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {

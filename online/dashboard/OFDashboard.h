@@ -25,6 +25,7 @@
 #include "online/client/OFDelegatesContainer.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFRootController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
 // A navigation stack error screens are pushed onto (the dashboard's
@@ -60,22 +61,40 @@ private:
     bool m_hidesBackButton = false;
 };
 
-// The least tabbed dashboard: a titled page showing the selected tab.
+// The error screens' way onto a toolkit navigation stack.
+class OFNavigationControllerTarget final : public OFNavigationTarget {
+public:
+    explicit OFNavigationControllerTarget(ui::NavigationController* nav) : m_nav(nav) {}
+    virtual ~OFNavigationControllerTarget() = default;
+    void pushViewController(ui::ViewController* controller, bool animated) override;
+    ui::ViewController* visibleViewController() override;
+    ui::ViewController* lastViewController() override;
+
+private:
+    core::Weak<ui::NavigationController> m_nav;
+};
+
+// The least tabbed dashboard: one navigation stack whose root page is the
+// selected tab (named in its title). Screens are pushed onto that stack.
 class OFTabbedDashboardController : public ui::ViewController {
 public:
     static core::Ref<OFTabbedDashboardController> dashboard();
     static const char* defaultTab() { return "GameProfile"; }
     static const char* offlineTab() { return "GameProfile"; }
+    // Selects the tab: its page becomes the stack's only page.
     void showTabViewControllerNamed(const std::string& name);
     const std::string& selectedTab() const { return m_tab; }
+    ui::NavigationController* navigationController() const { return m_nav.get(); }
+    OFNavigationTarget& navigationTarget() { return m_target; }
 
 protected:
-    OFTabbedDashboardController() = default;
+    OFTabbedDashboardController();
     void loadView() override;
 
 private:
     std::string m_tab;
-    core::Ref<ui::View> m_tabLabel;
+    core::Ref<ui::NavigationController> m_nav;
+    OFNavigationControllerTarget m_target;
 };
 
 class OFDashboard {
@@ -91,7 +110,16 @@ public:
                                 const std::vector<Entry>& controllers = {});
     static void dismissDashboard() { dismissRootController(); }
 
-    static void presentRootControllerWithTabbedDashboard(const std::string& tab);
+    // Selects the tab (the offline tab while offline) and pushes the
+    // entries in order while the client is online: screens as they are,
+    // names through loadController (a name that loads nothing is skipped).
+    static void presentRootControllerWithTabbedDashboard(const std::string& tab,
+                                                         const std::vector<Entry>& controllers = {});
+    // A screen by its short name: the interface file "<name>ControllerOf",
+    // else the registered class "OF<name>Controller"; null when neither.
+    static core::Ref<ui::ViewController> loadController(const std::string& name);
+    // Where error screens go: the target set, else the tabbed dashboard's stack.
+    static OFNavigationTarget* activeNavigationTarget();
     static void presentRootControllerWithModal(ui::ViewController* controller);
     static void presentModalOverlay(ui::ViewController* controller, bool opaque = true);
     static bool tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay);

@@ -173,6 +173,35 @@ TEST_F(Dashboard, TheUpgradeMessageNamesTheGameOnceAndNeverFormatsTheRest) {
     OFDashboard::setActiveNavigationTarget(nullptr);
 }
 
+TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabAndTakesErrorScreens) {
+    auto extra = screen(320, 416);
+    OFDashboard::presentRootControllerWithTabbedDashboard("MyRuzez", {extra, std::string("ImportFriends")});
+    ui.advance(0.6);
+    ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+    auto* dashboard =
+        static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    EXPECT_EQ(dashboard->selectedTab(), "GameProfile") << "offline: the offline tab";
+    ui::NavigationController* nav = dashboard->navigationController();
+    ASSERT_EQ(nav->viewControllers().size(), 1u) << "nothing is pushed offline";
+    EXPECT_EQ(nav->topViewController()->title(), "GameProfile");
+
+    // Banners are dropped while the hub is open.
+    OFNotification::sharedInstance().setHost(&OFDashboard::notificationHost());
+    auto data = OFNotificationData::dataWithText("hidden", 1);
+    OFNotification::sharedInstance().showBackgroundNotice(*data, "");
+    ui.frame();
+    OFNotification::sharedInstance().setHost(nullptr);
+
+    OFDashboard::displayErrorMessage("No connection");
+    OFDashboard::displayErrorMessage("Again");
+    ui.advance(0.6);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto* error = dynamic_cast<OFDeadEndErrorController*>(nav->topViewController());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message(), "No connection");
+    EXPECT_TRUE(error->hasOfflineButton()) << "the hub is open and the server unreachable";
+}
+
 TEST_F(Dashboard, OfflineAndOnlineModesPostOncePerChangeAndClearTheOnlineCounters) {
     int offline = 0, online = 0;
     auto& center = core::NotificationCenter::defaultCenter();

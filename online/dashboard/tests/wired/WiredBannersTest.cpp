@@ -126,4 +126,23 @@ TEST_F(WiredBanners, AServerNotificationInAReplyBecomesItsOwnBanner) {
     EXPECT_EQ(b->notice()->text(), "Double points today");
 }
 
+TEST_F(WiredBanners, ASignedInLaunchOpensTheTabAndPushesWhatLoads) {
+    ASSERT_TRUE(ZaruZudiv::isOnline());
+    core::Ref<ui::ViewController> page = ui::ViewController::viewController();
+    page->setTitle("Scores");
+    page->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416)).get());
+    OFDashboard::launchDashboard(nullptr, "MyRuzez", {page, std::string("NoSuchScreen")});
+    driver->advance(1);
+    ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+    auto* dashboard =
+        static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    EXPECT_EQ(dashboard->selectedTab(), "MyRuzez");
+    ASSERT_EQ(dashboard->navigationController()->viewControllers().size(), 2u)
+        << "the unknown name is skipped";
+    EXPECT_EQ(dashboard->navigationController()->topViewController(), page.get());
+    OFDashboard::dismissDashboard();
+    driver->advance(1);
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+}
+
 }  // namespace
