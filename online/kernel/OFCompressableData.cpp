@@ -21,8 +21,8 @@ void report(ContainerError* out, ContainerError error) {
 }
 
 uint32_t readLittleEndian32(std::string_view bytes) {
-    return uint32_t(uint8_t(bytes[0])) | uint32_t(uint8_t(bytes[1])) << 8 | uint32_t(uint8_t(bytes[2])) << 16 |
-           uint32_t(uint8_t(bytes[3])) << 24;
+    return uint32_t(uint8_t(bytes[0])) | uint32_t(uint8_t(bytes[1])) << 8 |
+           uint32_t(uint8_t(bytes[2])) << 16 | uint32_t(uint8_t(bytes[3])) << 24;
 }
 
 void appendLittleEndian32(std::string& out, uint32_t value) {
@@ -33,13 +33,18 @@ void appendLittleEndian32(std::string& out, uint32_t value) {
 
 const char* describeContainerError(ContainerError error) {
     switch (error) {
-        case ContainerError::None: return "";
-        case ContainerError::ShortHeader: return "the container is shorter than its 12-byte header";
-        case ContainerError::SizeOverCap: return "the container states a size above the 64 MiB limit";
+        case ContainerError::None:
+            return "";
+        case ContainerError::ShortHeader:
+            return "the container is shorter than its 12-byte header";
+        case ContainerError::SizeOverCap:
+            return "the container states a size above the 64 MiB limit";
         case ContainerError::ImpossibleRatio:
             return "the container states a size its stream cannot inflate to (a decompression bomb)";
-        case ContainerError::SizeMismatch: return "the container's stream inflates to another size than stated";
-        case ContainerError::DamagedStream: return "the container's zlib stream is damaged";
+        case ContainerError::SizeMismatch:
+            return "the container's stream inflates to another size than stated";
+        case ContainerError::DamagedStream:
+            return "the container's zlib stream is damaged";
     }
     return "unknown container error";
 }
@@ -91,21 +96,25 @@ std::optional<std::string> inflateBareZlib(std::string_view stream, size_t maxOu
 }
 
 std::string OFCompressableData::serializedDataFromData(std::string_view data) {
-    if (isCompressionDisabled()) return std::string(data);
-    return dataWithBytes(data, true).serializedData();
+    std::optional<std::string> container = isCompressionDisabled() ? std::nullopt : pack(data);
+    return container ? std::move(*container) : std::string(data);
 }
 
 std::optional<std::string> OFCompressableData::uncompressedDataFromSerializedData(std::string_view block,
-                                                                                   ContainerError* error) {
+                                                                                  ContainerError* error) {
     report(error, ContainerError::None);
     if (isCompressionDisabled()) return std::string(block);
-    ContainerError split = ContainerError::None;
-    OFCompressableData data = dataWithSerializedData(block, &split);
-    if (split != ContainerError::None) {
-        report(error, split);
+    if (!startsWithMagic(block)) return std::string(block);
+    if (block.size() < kHeaderSize) {
+        report(error, ContainerError::ShortHeader);
         return std::nullopt;
     }
-    return data.uncompressedData(error);
+    const uint32_t statedSize = readLittleEndian32(block.substr(kMagic.size(), 4));
+    if (statedSize == 0) {
+        report(error, ContainerError::SizeMismatch);
+        return std::nullopt;
+    }
+    return inflateContainer(statedSize, block.substr(kHeaderSize), error);
 }
 
 OFCompressableData OFCompressableData::dataWithBytes(std::string_view bytes, bool compress) {
@@ -148,15 +157,30 @@ bool OFCompressableData::isVerbose() {
 }
 
 void OFCompressableData::compress() {
-    if (isCompressionDisabled() || m_data.empty() || m_data.size() > kMaxUncompressedSize) return;
-    std::optional<std::string> stream = deflateBareZlib(m_data);
-    if (!stream) return;
+    if (isCompressionDisabled()) return;
+    std::optional<std::string> container = pack(m_data);
+    if (!container) return;
+    m_uncompressedSize = uint32_t(m_data.size());
+    m_data = container->substr(kHeaderSize);
+}
+
+std::optional<std::string> OFCompressableData::pack(std::string_view blob) {
+    if (blob.empty() || blob.size() > kMaxUncompressedSize) return std::nullopt;
+    uLongf length = compressBound(uLong(blob.size()));
+    std::string container(kHeaderSize + length, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(container.data() + kHeaderSize), &length,
+                  reinterpret_cast<const Bytef*>(blob.data()), uLong(blob.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return std::nullopt;
     // A blob that begins with the magic is always wrapped, so that it is never
     // read back as a container.
-    if (m_data.size() > stream->size() + kHeaderSize || startsWithMagic(m_data)) {
-        m_uncompressedSize = uint32_t(m_data.size());
-        m_data = std::move(*stream);
-    }
+    if (blob.size() <= length + kHeaderSize && !startsWithMagic(blob)) return std::nullopt;
+    container.replace(0, kMagic.size(), kMagic);
+    std::string size;
+    appendLittleEndian32(size, uint32_t(blob.size()));
+    container.replace(kMagic.size(), 4, size);
+    container.resize(kHeaderSize + length);
+    return container;
 }
 
 bool OFCompressableData::uncompress(ContainerError* error) {
@@ -172,25 +196,33 @@ bool OFCompressableData::uncompress(ContainerError* error) {
 }
 
 std::optional<std::string> OFCompressableData::uncompressedData(ContainerError* error) const {
+    if (!isCompressed()) {
+        report(error, ContainerError::None);
+        return m_data;
+    }
+    return inflateContainer(m_uncompressedSize, m_data, error);
+}
+
+std::optional<std::string> OFCompressableData::inflateContainer(uint32_t statedSize, std::string_view stream,
+                                                                ContainerError* error) {
     report(error, ContainerError::None);
-    if (!isCompressed()) return m_data;
-    if (m_uncompressedSize > kMaxUncompressedSize) {
+    if (statedSize > kMaxUncompressedSize) {
         report(error, ContainerError::SizeOverCap);
         return std::nullopt;
     }
     // zlib's stream header and checksum take 6 bytes; the rest cannot inflate
     // to more than kMaxInflateRatio times its length.
-    if (uint64_t(m_uncompressedSize) > kMaxInflateRatio * uint64_t(m_data.size()) + kMaxInflateRatio) {
+    if (uint64_t(statedSize) > kMaxInflateRatio * uint64_t(stream.size()) + kMaxInflateRatio) {
         report(error, ContainerError::ImpossibleRatio);
         return std::nullopt;
     }
     // One byte of room past the stated size tells a stream that inflates to
     // more (a lying size) from one whose checksum is missing (damaged).
-    std::string out(size_t(m_uncompressedSize) + 1, '\0');
+    std::string out(size_t(statedSize) + 1, '\0');
     uLongf length = uLongf(out.size());
     const int status = ::uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                                    reinterpret_cast<const Bytef*>(m_data.data()), uLong(m_data.size()));
-    if (status == Z_BUF_ERROR || (status == Z_OK && length != m_uncompressedSize)) {
+                                    reinterpret_cast<const Bytef*>(stream.data()), uLong(stream.size()));
+    if (status == Z_BUF_ERROR || (status == Z_OK && length != statedSize)) {
         report(error, ContainerError::SizeMismatch);
         return std::nullopt;
     }

@@ -53,7 +53,7 @@ public:
     // Unpacks a serialised block (unchanged while compression is disabled);
     // nullopt for a damaged container, its reason in `error` when given.
     static std::optional<std::string> uncompressedDataFromSerializedData(std::string_view block,
-                                                                          ContainerError* error = nullptr);
+                                                                         ContainerError* error = nullptr);
 
     // A copy of the bytes, compressed when `compress` is true.
     static OFCompressableData dataWithBytes(std::string_view bytes, bool compress);
@@ -88,6 +88,14 @@ public:
     bool isCompressed() const { return m_uncompressedSize != 0; }
 
 private:
+    // The container of a blob, or nullopt when it stays raw (empty, above the
+    // cap, not smaller by more than the header, or a zlib failure).
+    static std::optional<std::string> pack(std::string_view blob);
+    // Inflates a container's stream into exactly `statedSize` bytes, after
+    // the cap and ratio checks.
+    static std::optional<std::string> inflateContainer(uint32_t statedSize, std::string_view stream,
+                                                       ContainerError* error);
+
     uint32_t m_uncompressedSize = 0;  // 0: m_data holds the blob itself
     std::string m_data;
 };

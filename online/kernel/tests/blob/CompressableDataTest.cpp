@@ -63,7 +63,8 @@ TEST_F(Container, ObjectsRoundTripThroughEveryRoad) {
     ASSERT_TRUE(packed.isCompressed());
     EXPECT_EQ(packed.length(), kSample.size());
     EXPECT_EQ(packed.uncompressedData(), kSample);
-    EXPECT_EQ(OFCompressableData::dataWithSerializedData(packed.serializedData()).uncompressedData(), kSample);
+    EXPECT_EQ(OFCompressableData::dataWithSerializedData(packed.serializedData()).uncompressedData(),
+              kSample);
     ASSERT_TRUE(packed.uncompress());
     EXPECT_EQ(packed.data(), kSample);
     EXPECT_FALSE(packed.isCompressed());
@@ -112,7 +113,8 @@ TEST_F(Container, DamagedContainersAreRefusedWithTheirReason) {
         {"stated size of 4 GiB", header(0xffffffffu) + stream, ContainerError::SizeOverCap},
         {"a bomb: 60 MiB from 20 bytes", header(60u << 20) + stream.substr(0, 20),
          ContainerError::ImpossibleRatio},
-        {"stream cut short", header(size) + stream.substr(0, stream.size() - 8), ContainerError::DamagedStream},
+        {"stream cut short", header(size) + stream.substr(0, stream.size() - 8),
+         ContainerError::DamagedStream},
         {"stream with a wrong checksum", header(size) + flipped, ContainerError::DamagedStream},
         {"no stream at all", header(size), ContainerError::DamagedStream},
     };
