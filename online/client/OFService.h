@@ -50,6 +50,9 @@ public:
 
 protected:
     OFService() = default;
+    // The provider given to init() (null before); services that need the raw
+    // reply (blob downloads) send through it directly.
+    OFProvider* provider() const { return m_provider; }
     // Each service registers its record classes (the base logs a missing override).
     virtual void populateKnownResources(OFResourceNameMap& map);
 

@@ -26,6 +26,9 @@ struct Endpoint {
 // Bootstrap, OAuth tokens, activities, location and the presence queue.
 std::span<const Endpoint> coreEndpoints();
 
+// Cloud storage (cloud_stores) and uploads to the blob host.
+std::span<const Endpoint> blobEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 

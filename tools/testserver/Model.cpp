@@ -72,6 +72,13 @@ std::string Model::randomText(size_t length) {
     return out;
 }
 
+std::optional<std::string> Model::tokenSecret(const std::string& token) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = tokens_.find(token);
+    if (it == tokens_.end()) return std::nullopt;
+    return it->second.secret;
+}
+
 std::string Model::issueToken(bool access, int userId) {
     std::string token = randomText(20);
     Token t;

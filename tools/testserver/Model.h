@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/OAuthVerifier.h"
 
@@ -86,6 +87,10 @@ public:
     // Issues a live access token for a user as bootstrap would (tests that
     // skip the OAuth dance).
     std::string grantAccessToken(int userId);
+    // The secret of an issued token (tests that hand a granted token to a client).
+    std::optional<std::string> tokenSecret(const std::string& token);
+    // Cloud blobs and blob-host tickets (their own lock).
+    CloudBlobs& cloudBlobs() { return cloudBlobs_; }
     // Issues a queue as the endpoint does (tests that skip the request).
     std::string issuePresenceQueue(int userId);
 
@@ -129,6 +134,7 @@ private:
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     int bootstraps_ = 0;
+    CloudBlobs cloudBlobs_;
 };
 
 }  // namespace testserver
