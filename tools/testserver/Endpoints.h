@@ -26,6 +26,9 @@ struct Endpoint {
 // Bootstrap, OAuth tokens, activities, location and the presence queue.
 std::span<const Endpoint> coreEndpoints();
 
+// Achievement unlocks and definitions (AchievementBoard).
+std::span<const Endpoint> achievementEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 

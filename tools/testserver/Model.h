@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/OAuthVerifier.h"
 
@@ -103,6 +104,8 @@ public:
     // The access token issued last (empty when none).
     std::string lastAccessToken();
     int bootstrapCount();
+    // Achievements, leaderboard definitions and unlocks (its own lock).
+    AchievementBoard& achievementBoard() { return achievementBoard_; }
 
 private:
     struct Token {
@@ -129,6 +132,7 @@ private:
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     int bootstraps_ = 0;
+    AchievementBoard achievementBoard_;
 };
 
 }  // namespace testserver
