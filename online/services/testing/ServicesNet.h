@@ -111,9 +111,9 @@ protected:
     // The bootstrap and login: the synchronisation dates out, the offline
     // record and the player in, then the upload of what waits. False when the
     // bootstrap failed.
-    bool bootstrapAndLogIn() {
+    bool bootstrapAndLogIn(const std::string& udid = "services-test-device") {
         OFPointer<OFHttpNestedQueryStringWriter> writer(new OFHttpNestedQueryStringWriter);
-        writer->addAsciiParameter("udid", "services-test-device");
+        writer->addAsciiParameter("udid", udid);
         store->addBootstrapCallParams(*writer, state.userId.empty() ? "0" : state.userId);
         auto r = kernelnet::Recorder::make();
         bootstrapService->performAction("bootstrap.xml", writer.get(), "POST", r->onSuccess(), r->onFailure(),
@@ -139,6 +139,7 @@ protected:
     core::Ref<OFProvider> provider;
     core::Ref<BootstrapService> bootstrapService;
     std::unique_ptr<OFOfflineService> store;
+    std::string databaseName = "ruzez_offline";
 };
 
 }  // namespace servicestesting
