@@ -285,6 +285,11 @@ int Model::addUser(const std::string& name) {
     return static_cast<int>(users_.size());
 }
 
+void Model::bindDevice(const std::string& udid, int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    devices_[udid] = userId;
+}
+
 bool Model::authorize(const std::string& requestToken, int userId) {
     std::lock_guard<std::mutex> g(mutex_);
     auto it = tokens_.find(requestToken);

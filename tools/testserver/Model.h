@@ -96,6 +96,9 @@ public:
 
     // Mutators and queries for tests.
     int addUser(const std::string& name);
+    // The device (udid) belongs to the user: its next bootstrap logs that
+    // user in (a device seen before).
+    void bindDevice(const std::string& udid, int userId);
     // Marks a request token as authorised by a user (the browser step).
     bool authorize(const std::string& requestToken, int userId);
     void shiftClock(std::chrono::seconds by);
