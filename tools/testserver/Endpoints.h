@@ -28,6 +28,8 @@ std::span<const Endpoint> coreEndpoints();
 
 // Cloud storage (cloud_stores) and uploads to the blob host.
 std::span<const Endpoint> blobEndpoints();
+// Achievement unlocks and definitions (AchievementBoard).
+std::span<const Endpoint> achievementEndpoints();
 
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();

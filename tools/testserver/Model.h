@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tools/testserver/CloudBlobs.h"
+#include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/OAuthVerifier.h"
 
@@ -100,6 +101,9 @@ public:
 
     // Mutators and queries for tests.
     int addUser(const std::string& name);
+    // The device (udid) belongs to the user: its next bootstrap logs that
+    // user in (a device seen before).
+    void bindDevice(const std::string& udid, int userId);
     // Marks a request token as authorised by a user (the browser step).
     bool authorize(const std::string& requestToken, int userId);
     void shiftClock(std::chrono::seconds by);
@@ -108,6 +112,8 @@ public:
     // The access token issued last (empty when none).
     std::string lastAccessToken();
     int bootstrapCount();
+    // Achievements, leaderboard definitions and unlocks (its own lock).
+    AchievementBoard& achievementBoard() { return achievementBoard_; }
 
 private:
     struct Token {
@@ -135,6 +141,7 @@ private:
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     int bootstraps_ = 0;
     CloudBlobs cloudBlobs_;
+    AchievementBoard achievementBoard_;
 };
 
 }  // namespace testserver
