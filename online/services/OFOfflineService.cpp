@@ -25,12 +25,14 @@ OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
       m_schema(*m_db),
       m_leaderboards(*m_db, m_appVersion),
       m_achievements(OFAchievementService::make(*m_db, state, m_appVersion)),
-      m_users(*m_db) {
+      m_users(*m_db),
+      m_highScores(OFHighScoreService::make(*m_db, state, m_leaderboards, m_users)) {
     if (!m_db->handle()) return;  // every statement stays unprepared: no rows, no writes
     m_schemaCurrent = m_schema.setupOfflineSupport();
     m_achievements->prepareStatements();
     m_leaderboards.prepareStatements();
     m_users.prepareStatements();
+    m_highScores->prepareStatements();
     if (!options.configurationPath.empty()) loadConfigurationFile(options.configurationPath);
 }
 
@@ -38,6 +40,7 @@ OFOfflineService::~OFOfflineService() = default;
 
 void OFOfflineService::attach(OFProvider& provider, OFClientFront& front) {
     m_achievements->attach(provider, front);
+    m_highScores->attach(provider, front);
 }
 
 std::string OFOfflineService::formatAppVersion(const std::string& bundleVersion) {
@@ -104,4 +107,5 @@ void OFOfflineService::syncOfflineData(const OFOffline& offline, const OFUser& u
 
 void OFOfflineService::sendPendingData(const std::string& userId) {
     m_achievements->sendPendingAchievements(userId, true, OFDelegate(), OFDelegate());
+    m_highScores->sendPendingHighScores(userId, OFDelegate(), OFDelegate());
 }

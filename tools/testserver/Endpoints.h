@@ -31,6 +31,9 @@ std::span<const Endpoint> blobEndpoints();
 // Achievement unlocks and definitions (AchievementBoard).
 std::span<const Endpoint> achievementEndpoints();
 
+// Score posts and leaderboard pages (ScoreBoard).
+std::span<const Endpoint> highScoreEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 

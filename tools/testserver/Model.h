@@ -22,10 +22,11 @@
 #include <tuple>
 #include <vector>
 
-#include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/AchievementBoard.h"
+#include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/OAuthVerifier.h"
+#include "tools/testserver/ScoreBoard.h"
 
 namespace testserver {
 
@@ -92,6 +93,8 @@ public:
     std::optional<std::string> tokenSecret(const std::string& token);
     // Cloud blobs and blob-host tickets (their own lock).
     CloudBlobs& cloudBlobs() { return cloudBlobs_; }
+    // Players' best scores and the entries score posts carried (own lock).
+    ScoreBoard& scoreBoard() { return scoreBoard_; }
     // Issues a queue as the endpoint does (tests that skip the request).
     std::string issuePresenceQueue(int userId);
 
@@ -141,6 +144,7 @@ private:
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     int bootstraps_ = 0;
     CloudBlobs cloudBlobs_;
+    ScoreBoard scoreBoard_;
     AchievementBoard achievementBoard_;
 };
 

@@ -4,7 +4,10 @@
 // a client state, the store in this test's folder, and the bootstrap as the
 // client's start-up will send it (the synchronisation dates in, the offline
 // record and the tokens out), followed by the upload after login.
+#include <sqlite3.h>
+
 #include <string>
+#include <vector>
 
 #include "online/client/OFService.h"
 #include "online/kernel/testing/NetFixture.h"
@@ -132,6 +135,30 @@ protected:
                 store->syncOfflineData(*offline, *bootstrap->user);
         store->sendPendingData(state.userId);
         return true;
+    }
+
+    // Rows as "a|b" lines (NULL for null), read beside the store's connection.
+    std::vector<std::string> rows(const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(databasePath().c_str(), &db);
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            std::string line;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const unsigned char* t = sqlite3_column_text(s, i);
+                line += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
+            }
+            out.push_back(line);
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    }
+    // Every request the provider sent has ended.
+    bool settled() {
+        return waitUntil([&] { return provider->pendingRequests().empty(); });
     }
 
     QuietFront front;
