@@ -118,6 +118,47 @@ public:
     // The local player's best scores (at most ten), ranked 1, 2, 3 ...
     std::vector<core::Ref<OFHighScore>> getHighScoresLocal(const std::string& leaderboardId);
 
+    // --- reading (OFHighScoreReading.cpp); GETs of kPostPath unless named ---
+    struct PageQuery {
+        int page = 1;
+        int pageSize = 25;
+        std::string comparedToUserId;  // "" for none
+        bool friendsOnly = false;
+        bool silently = false;
+        unsigned timeScope = 0;  // 0: no "interval"
+    };
+    core::Ref<OFRequestHandle> getPage(const std::string& leaderboardId, const PageQuery& query,
+                                       const OFDelegate& success, const OFDelegate& failure);
+    core::Ref<OFRequestHandle> getPageWithLoggedInUser(const std::string& leaderboardId, int pageSize,
+                                                       bool silently, const OFDelegate& success,
+                                                       const OFDelegate& failure);
+    core::Ref<OFRequestHandle> getHighScoresNearCurrentUser(const std::string& leaderboardId,
+                                                            unsigned betterCount, unsigned worseCount,
+                                                            const OFDelegate& success,
+                                                            const OFDelegate& failure);
+    struct Location {
+        double latitude = 0;
+        double longitude = 0;
+    };
+    core::Ref<OFRequestHandle> getHighScoresFromLocation(const std::optional<Location>& origin, int radius,
+                                                         int pageIndex, const std::string& leaderboardId,
+                                                         const std::optional<std::string>& userMapMode,
+                                                         const OFDelegate& success,
+                                                         const OFDelegate& failure);
+    core::Ref<OFRequestHandle> getAllHighScoresForLoggedInUser(const OFDelegate& success,
+                                                               const OFDelegate& failure,
+                                                               const std::optional<std::string>& message);
+    // GET "leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml".
+    core::Ref<OFRequestHandle> getDistributedHighScoresAtPage(int page, int pageSize, int scoreDelta,
+                                                              int startScore,
+                                                              const std::string& leaderboardId,
+                                                              const OFDelegate& success,
+                                                              const OFDelegate& failure);
+    // The user's best stored score as a record of rank 1, or null.
+    core::Ref<OFHighScore> getHighScoreForUser(OFUser* user, const std::string& leaderboardId);
+    // The local player's id in the store ("0" before any login).
+    std::string localPlayerId() { return storeUserId(); }
+
     // The server's answer to a post: blobs uploaded, rows confirmed.
     void uploadBlobs(const OFPaginatedSeries& answer);
     void dispatchPendingScores();

@@ -126,6 +126,37 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
     return Reply::xml(body + "</resources>");
 }
 
+Reply ScoreBoard::range(const Request& request, AchievementBoard& boards) {
+    // leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml
+    std::vector<std::string> parts;
+    std::string path = request.path;
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    for (size_t at = 0; at <= path.size();) {
+        const size_t slash = path.find('/', at);
+        parts.push_back(path.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
+        if (slash == std::string::npos) break;
+        at = slash + 1;
+    }
+    if (parts.size() != 8) return Reply::status(404);
+    const auto definition = boards.leaderboard(parts[1]);
+    if (!definition) return Reply::status(404);
+    const int64_t start = std::strtoll(parts[4].c_str(), nullptr, 10);
+    const int64_t delta = std::strtoll(parts[5].c_str(), nullptr, 10);
+    const int64_t page = std::strtoll(parts[6].c_str(), nullptr, 10);
+    const size_t size = size_t(std::max(1, std::atoi(parts[7].c_str())));
+    const int64_t low = start + (page - 1) * delta, high = low + delta;
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto ranked = rankedLocked(parts[1], definition->descending);
+    std::string body = "<resources>";
+    size_t written = 0;
+    for (size_t i = 0; i < ranked.size() && written < size; ++i) {
+        if (ranked[i].second.score < low || ranked[i].second.score >= high) continue;
+        body += scoreXml(ranked[i].first, ranked[i].second, parts[1], int(i) + 1, "");
+        ++written;
+    }
+    return Reply::xml(body + "</resources>");
+}
+
 std::vector<ReceivedScore> ScoreBoard::received() {
     std::lock_guard<std::mutex> g(mutex_);
     return received_;

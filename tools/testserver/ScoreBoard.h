@@ -42,6 +42,10 @@ public:
     // GET of one page of a leaderboard ("leaderboard_id", "page", "page_size"),
     // or the page holding the player ("near_user_id").
     Reply page(int userId, const Request& request, AchievementBoard& boards);
+    // GET leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml:
+    // the bests in [start + (page-1)·delta, start + page·delta), at most
+    // <size> of them; an empty page past the last score.
+    Reply range(const Request& request, AchievementBoard& boards);
 
     std::vector<ReceivedScore> received();
     int postCount();

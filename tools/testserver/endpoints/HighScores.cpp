@@ -21,7 +21,13 @@ Reply readScores(Model& m, const Request& r, const oauth::Verdict& v) {
     return m.scoreBoard().page(playerOf(m, v), r, m.achievementBoard());
 }
 
+Reply readRange(Model& m, const Request& r, const oauth::Verdict&) {
+    return m.scoreBoard().range(r, m.achievementBoard());
+}
+
 const Endpoint kHighScores[] = {
+    {"api", "GET", "leaderboards/:id/high_scores/range/:start/:delta/:page/:size", AuthClass::Token,
+     readRange},
     {"api", "POST", "client_applications/@me/high_scores.xml", AuthClass::Token, postScores},
     {"api", "GET", "client_applications/@me/high_scores.xml", AuthClass::Token, readScores},
 };
