@@ -1,6 +1,9 @@
 // The reading half of OFHighScoreService: pages of a leaderboard from the
 // server and the player's best from the store.
 #include "online/client/OFNotificationData.h"
+#include "online/client/OFServiceCallbacks.h"
+#include "online/cloud/OFCloudStorageService.h"
+#include "online/kernel/OFS3Response.h"
 #include "online/kernel/OFStringUtility.h"
 #include "online/services/OFHighScoreService.h"
 #include "online/services/OFLeaderboardService.h"
@@ -121,4 +124,46 @@ core::Ref<OFHighScore> OFHighScoreService::getHighScoreForUser(OFUser* user,
     core::Ref<OFHighScore> best = OFHighScore::fromLocalRow(q, user, 1);
     q.resetQuery();
     return best;
+}
+
+core::Ref<OFRequestHandle> OFHighScoreService::downloadBlobForHighScore(OFHighScore& score, const OFDelegate& success,
+                                                                      const OFDelegate& failure) {
+    if (!score.hasBlob()) {
+        failure.invoke(nullptr);
+        return nullptr;
+    }
+    if (score.blob) {
+        success.invoke(&score);
+        return nullptr;
+    }
+    return OFCloudStorageService::downloadS3Blob(
+        score.blobUrl, &score,
+        OFDelegate(this, CORE_SELECTOR(OFHighScoreService, onBlobDownloaded),
+                   OFServiceCallbacks::with(success, failure).get()),
+        OFDelegate(this, CORE_SELECTOR(OFHighScoreService, onBlobDownloadFailed),
+                   OFServiceCallbacks::with(success, failure).get()));
+}
+
+void OFHighScoreService::onBlobDownloaded(core::Object* response, core::Object* callbacks) {
+    auto* r = dynamic_cast<OFS3Response*>(response);
+    auto* next = dynamic_cast<OFServiceCallbacks*>(callbacks);
+    auto* score = r ? dynamic_cast<OFHighScore*>(r->userParam.get()) : nullptr;
+    if (!next || !score) return;
+    score->blob = r->data;
+    next->success.invoke(score);
+}
+
+void OFHighScoreService::onBlobDownloadFailed(core::Object* response, core::Object* callbacks) {
+    auto* r = dynamic_cast<OFS3Response*>(response);
+    auto* next = dynamic_cast<OFServiceCallbacks*>(callbacks);
+    if (r && r->statusCode == 404)
+        if (auto* score = dynamic_cast<OFHighScore*>(r->userParam.get())) reportMissingBlob(*score);
+    if (next) next->failure.invoke(nullptr);
+}
+
+core::Ref<OFRequestHandle> OFHighScoreService::reportMissingBlob(const OFHighScore& score) {
+    if (!score.resourceId()) return nullptr;
+    return postAction("high_scores/" + OFStringUtility::convertToValidParameter(*score.resourceId()) +
+                          "/invalidate_blob.xml",
+                      nullptr, OFDelegate(), OFDelegate(), 0, nullptr);
 }

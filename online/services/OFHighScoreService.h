@@ -156,6 +156,14 @@ public:
                                                               const OFDelegate& failure);
     // The user's best stored score as a record of rank 1, or null.
     core::Ref<OFHighScore> getHighScoreForUser(OFUser* user, const std::string& leaderboardId);
+    // A score's blob: held bytes answer at once (success with the record); a
+    // record without one fails at once; otherwise its blob URL is fetched
+    // from the blob host into the record. A 404 also tells the server the
+    // blob is missing (reportMissingBlob). Null when nothing was sent.
+    core::Ref<OFRequestHandle> downloadBlobForHighScore(OFHighScore& score, const OFDelegate& success,
+                                                        const OFDelegate& failure);
+    // POST "high_scores/<id>/invalidate_blob.xml" (the id escaped).
+    core::Ref<OFRequestHandle> reportMissingBlob(const OFHighScore& score);
     // The local player's id in the store ("0" before any login).
     std::string localPlayerId() { return storeUserId(); }
 
@@ -182,6 +190,8 @@ private:
     void uploadBlob(OFHighScore& score);
     void onBlobUploaded(core::Object* response, core::Object*);
     void onBlobUploadFailed(core::Object*, core::Object*) {}
+    void onBlobDownloaded(core::Object* response, core::Object* callbacks);
+    void onBlobDownloadFailed(core::Object* response, core::Object* callbacks);
     void confirm(const OFHighScore& score, const std::optional<std::string>& blob);
     void keepOnlyOnePending(const std::string& userId, const std::string& leaderboardId,
                             int64_t referenceScore);

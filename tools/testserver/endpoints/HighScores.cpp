@@ -25,7 +25,12 @@ Reply readRange(Model& m, const Request& r, const oauth::Verdict&) {
     return m.scoreBoard().range(r, m.achievementBoard());
 }
 
+Reply invalidateBlob(Model&, const Request&, const oauth::Verdict&) {
+    return Reply::xml("<resources/>");
+}
+
 const Endpoint kHighScores[] = {
+    {"api", "POST", "high_scores/:id/invalidate_blob.xml", AuthClass::Token, invalidateBlob},
     {"api", "GET", "leaderboards/:id/high_scores/range/:start/:delta/:page/:size", AuthClass::Token,
      readRange},
     {"api", "POST", "client_applications/@me/high_scores.xml", AuthClass::Token, postScores},

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "online/client/OFResponseDecoder.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/services/testing/ServicesNet.h"
 
@@ -222,6 +223,43 @@ TEST_F(HighScoreRoad, AScoreWithABlobUploadsItToTheBlobHostThenIsConfirmed) {
               OFCompressableData::serializedDataFromData(blob));
     EXPECT_EQ(rows("SELECT length(blob) FROM high_scores WHERE leaderboard_id = 623114"),
               std::vector<std::string>{"1024"});
+}
+
+TEST_F(HighScoreRoad, AScoresBlobDownloadsFromItsUrlAndAMissingOneIsReported) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    const std::string blob(3000, 'm');
+    srv().putFile("blob", "scores/1.blob", Reply::raw(OFCompressableData::serializedDataFromData(blob)));
+    const auto reply = [&](const std::string& url) {
+        return "<resources><high_score><id>55</id><score>1</score><blob_url>" + url +
+               "</blob_url></high_score></resources>";
+    };
+    struct Case {
+        const char* what;
+        std::string url;
+        bool found;
+    };
+    const Case cases[] = {{"stored", srv().url("blob", "scores/1.blob"), true},
+                          {"missing", srv().url("blob", "scores/gone.blob"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto series = decodeResponse(reply(c.url), scores().getKnownResources(), nullptr).series;
+        ASSERT_TRUE(series);
+        auto& score = dynamic_cast<OFHighScore&>(*series->objectAtIndex(0));
+        auto r = Recorder::make();
+        scores().downloadBlobForHighScore(score, r->onSuccess(), r->onFailure());
+        ASSERT_TRUE(waitFor(*r));
+        EXPECT_EQ(r->successes, c.found ? 1 : 0);
+        EXPECT_EQ(score.blob, c.found ? std::optional<std::string>(blob) : std::nullopt);
+    }
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("high_scores/55/invalidate_blob.xml")) == 1; }));
+    auto none = decodeResponse("<resources><high_score><id>56</id></high_score></resources>",
+                               scores().getKnownResources(), nullptr)
+                    .series;
+    auto r = Recorder::make();
+    EXPECT_FALSE(scores().downloadBlobForHighScore(dynamic_cast<OFHighScore&>(*none->objectAtIndex(0)),
+                                                   r->onSuccess(), r->onFailure()));
+    EXPECT_EQ(r->failures, 1);
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(HighScoreRoad, OnlyBlobsUpTo50KBWaitForTheServersInstructions) {
