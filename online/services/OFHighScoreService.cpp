@@ -298,7 +298,7 @@ OFHighScoreService::LocalWrite OFHighScoreService::localSetHighScore(
     core::Ref<OFLeaderboard_Sync> board = m_leaderboards.getLeaderboardDetails(leaderboardId);
     if (!board || (board->isAggregate && !addToExisting)) return out;  // submit, nothing written
     const bool descending = board->descendingSortOrder;
-    const std::optional<int64_t> previous = getPreviousHighScoreLocal(leaderboardId, userId);
+    const std::optional<int64_t> previous = previousBest(leaderboardId, userId, descending);
     const int64_t given = score;
     if (addToExisting && previous) score += *previous;
 
@@ -362,8 +362,12 @@ OFHighScoreService::LocalWrite OFHighScoreService::localSetHighScore(
 std::optional<int64_t> OFHighScoreService::getPreviousHighScoreLocal(const std::string& leaderboardId,
                                                                      const std::string& userId) {
     core::Ref<OFLeaderboard_Sync> board = m_leaderboards.getLeaderboardDetails(leaderboardId);
-    OFSqlQuery& q =
-        board && !board->descendingSortOrder ? m_getHighScoresAscendingQuery : m_getHighScoresDescendingQuery;
+    return previousBest(leaderboardId, userId, !board || board->descendingSortOrder);
+}
+
+std::optional<int64_t> OFHighScoreService::previousBest(const std::string& leaderboardId,
+                                                        const std::string& userId, bool descending) {
+    OFSqlQuery& q = descending ? m_getHighScoresDescendingQuery : m_getHighScoresAscendingQuery;
     q.bind("leaderboard_id", leaderboardId);
     q.bind("user_id", userId);
     if (!q.execute()) return std::nullopt;

@@ -193,6 +193,8 @@ private:
     void onBlobDownloaded(core::Object* response, core::Object* callbacks);
     void onBlobDownloadFailed(core::Object* response, core::Object* callbacks);
     void confirm(const OFHighScore& score, const std::optional<std::string>& blob);
+    std::optional<int64_t> previousBest(const std::string& leaderboardId, const std::string& userId,
+                                        bool descending);
     void keepOnlyOnePending(const std::string& userId, const std::string& leaderboardId,
                             int64_t referenceScore);
     std::string storeUserId();
