@@ -10,39 +10,14 @@
 #include <vector>
 
 #include "online/client/OFService.h"
+#include "online/client/testing/QuietFront.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 
 namespace servicestesting {
 
-// Approves everything, shows nothing.
-class QuietFront : public OFClientFront {
-public:
-    bool hasUserApprovedOnlineFeatures() override { return true; }
-    bool isDisabled() override { return false; }
-    bool isGameServerReachable() override { return reachable; }
-    void launchLoginFlowForRequest(OFActionRequest&) override {}
-    void launchGetExtendedCredentialsFlowForRequest(OFActionRequest&, const std::string&,
-                                                    core::Object*) override {}
-    bool isShowingFullScreen() override { return false; }
-    bool isDashboardHubOpen() override { return false; }
-    bool areErrorScreensAllowed() override { return false; }
-    void displayUpgradeRequiredErrorMessage(const std::string&) override {}
-    void displayServerMaintenanceNotice(const std::string&) override {}
-    void displayErrorMessage(const std::string&) override {}
-    void displayErrorMessageAndOfflineButton(const std::string&) override {}
-    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader, const OFNotificationData*) override {
-        loader.loadSynchronously(false);
-    }
-    void showDefaultNotice() override {}
-    void showServerNotification(OFXmlElement&) override {}
-    void disconnectPresence() override {}
-    void logoutSocialSession() override {}
-    void notifyAddOnsUserLoggedOut() override {}
-
-    bool reachable = false;
-};
+using QuietFront = clienttesting::QuietFront;
 
 // The bootstrap reply's first record, as far as these tests need it.
 class TestBootstrap : public OFResource {
