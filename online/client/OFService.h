@@ -50,9 +50,9 @@ public:
 
 protected:
     OFService() = default;
-    // The provider given to init() (null before); services that need the raw
-    // reply (blob downloads) send through it directly.
+    // Null before init().
     OFProvider* provider() const { return m_provider; }
+    OFClientFront* front() const { return m_front; }
     // Each service registers its record classes (the base logs a missing override).
     virtual void populateKnownResources(OFResourceNameMap& map);
 

@@ -8,7 +8,9 @@
 class OFCloudStorageBlob : public OFResource {
 public:
     static const OFResourceClass kClass;
-    static constexpr const char* kDiscoveredNotification = "zaruzudiv_cloud_storage_blob_discovered";
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_cloud_storage_blob_discovered";
+    }
     const char* getResourceName() const override { return "cloud_store"; }
     const OFResourceDataMap& getDataMap() const override;
 

@@ -20,7 +20,9 @@
 class OFS3UploadParameters : public OFResource {
 public:
     static const OFResourceClass kClass;
-    static constexpr const char* kDiscoveredNotification = "s3_upload_parameters_discovered";
+    const char* getResourceDiscoveredNotification() const override {
+        return "s3_upload_parameters_discovered";
+    }
     const char* getResourceName() const override { return "blob_upload_parameters"; }
     const OFResourceDataMap& getDataMap() const override;
 

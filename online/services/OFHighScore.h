@@ -23,7 +23,9 @@ class OFSqlQuery;
 class OFHighScore : public OFResource {
 public:
     static const OFResourceClass kClass;
-    static constexpr const char* kDiscoveredNotification = "zaruzudiv_high_score_discovered";
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_high_score_discovered";
+    }
     const char* getResourceName() const override { return "high_score"; }
     const OFResourceDataMap& getDataMap() const override;
 
@@ -78,7 +80,9 @@ private:
 class OFAbridgedHighScore : public OFResource {
 public:
     static const OFResourceClass kClass;
-    static constexpr const char* kDiscoveredNotification = "zaruzudiv_abridged_high_score_discovered";
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_abridged_high_score_discovered";
+    }
     const char* getResourceName() const override { return "abridged_score"; }
     const OFResourceDataMap& getDataMap() const override;
 

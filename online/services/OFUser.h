@@ -25,7 +25,7 @@ public:
     static core::Ref<OFUser> fromLocalRow(OFSqlQuery& row);
 
     const char* getResourceName() const override { return "user"; }
-    static const char* getResourceDiscoveredNotification() { return "user_discovered"; }
+    const char* getResourceDiscoveredNotification() const override { return "user_discovered"; }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string userId() const { return resourceId().value_or(""); }

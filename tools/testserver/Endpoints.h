@@ -33,6 +33,8 @@ std::span<const Endpoint> achievementEndpoints();
 
 // Score posts and leaderboard pages (ScoreBoard).
 std::span<const Endpoint> highScoreEndpoints();
+// Forums, conversations, subscriptions and chat rooms.
+std::span<const Endpoint> messagingEndpoints();
 
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();

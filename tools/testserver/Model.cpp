@@ -72,13 +72,6 @@ std::string Model::randomText(size_t length) {
     return out;
 }
 
-std::optional<std::string> Model::tokenSecret(const std::string& token) {
-    std::lock_guard<std::mutex> g(mutex_);
-    auto it = tokens_.find(token);
-    if (it == tokens_.end()) return std::nullopt;
-    return it->second.secret;
-}
-
 std::string Model::issueToken(bool access, int userId) {
     std::string token = randomText(20);
     Token t;
@@ -251,6 +244,12 @@ Reply Model::presenceQueue(const Request&, const oauth::Verdict& verdict) {
 std::string Model::grantAccessToken(int userId) {
     std::lock_guard<std::mutex> g(mutex_);
     return issueToken(true, userId);
+}
+
+std::string Model::tokenSecret(const std::string& token) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = tokens_.find(token);
+    return it == tokens_.end() ? std::string() : it->second.secret;
 }
 
 std::optional<int> Model::userForAccessToken(const std::string& token) {

@@ -25,6 +25,7 @@
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/Message.h"
+#include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
 #include "tools/testserver/ScoreBoard.h"
 
@@ -89,8 +90,9 @@ public:
     // Issues a live access token for a user as bootstrap would (tests that
     // skip the OAuth dance).
     std::string grantAccessToken(int userId);
-    // The secret of an issued token (tests that hand a granted token to a client).
-    std::optional<std::string> tokenSecret(const std::string& token);
+    // A token's secret (empty when the token is unknown), for tests that
+    // sign with a granted token.
+    std::string tokenSecret(const std::string& token);
     // Cloud blobs and blob-host tickets (their own lock).
     CloudBlobs& cloudBlobs() { return cloudBlobs_; }
     // Players' best scores and the entries score posts carried (own lock).
@@ -117,6 +119,8 @@ public:
     int bootstrapCount();
     // Achievements, leaderboard definitions and unlocks (its own lock).
     AchievementBoard& achievementBoard() { return achievementBoard_; }
+    // The messaging area's state (its own lock).
+    MessagingBoard& messaging() { return messaging_; }
 
 private:
     struct Token {
@@ -142,6 +146,7 @@ private:
     std::map<std::string, Reply> files_;  // face + "/" + path
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
+    MessagingBoard messaging_;
     int bootstraps_ = 0;
     CloudBlobs cloudBlobs_;
     ScoreBoard scoreBoard_;

@@ -8,6 +8,7 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         blobEndpoints(),
         highScoreEndpoints(),
         achievementEndpoints(),
+        messagingEndpoints(),
     };
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "online/client/OFPaginatedSeries.h"
-#include "online/client/testing/SignedInClient.h"
+#include "online/client/testing/LoggedInClient.h"
 #include "online/cloud/OFCloudStorage.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/cloud/OFCloudStorageService.h"
@@ -44,17 +44,17 @@ std::string bytesOf(const Recorder& r) {
     return d ? d->bytes : "<no data>";
 }
 
-class CloudStorage : public clienttesting::SignedInClient {
+class CloudStorage : public clienttesting::LoggedInClient {
 protected:
     void SetUp() override {
-        SignedInClient::SetUp();
-        OFCloudStorageService::initializeService(*provider, front);
+        LoggedInClient::SetUp();
+        OFCloudStorageService::initializeService(*provider_, front_);
     }
     void TearDown() override {
         OFCloudStorage::setDelegate(nullptr);
         OFCloudStorageService::shutdownService();
         OFCompressableData::setDisableCompression(false);
-        SignedInClient::TearDown();
+        LoggedInClient::TearDown();
     }
     OFCloudStorageService& service() { return *OFCloudStorageService::sharedInstance(); }
 
@@ -119,8 +119,8 @@ TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
     EXPECT_EQ(upload(other, "slot-2")->successes, 1);
 
     // The server holds the container for the compressible blob, raw bytes for the other.
-    EXPECT_EQ(srv().model().cloudBlobs().get(kUserId, "slot1")->substr(0, 8), "OFZLHDR0");
-    EXPECT_EQ(srv().model().cloudBlobs().get(kUserId, "slot-2"), other);
+    EXPECT_EQ(srv().model().cloudBlobs().get(user_, "slot1")->substr(0, 8), "OFZLHDR0");
+    EXPECT_EQ(srv().model().cloudBlobs().get(user_, "slot-2"), other);
     const auto sent = srv().log().all(post("cloud_stores"));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(*sent[0].param("key"), "slot1");
@@ -137,7 +137,7 @@ TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->count(), 2u);
     EXPECT_EQ(dynamic_cast<OFCloudStorageBlob&>(*series->objectAtIndex(1)).keyStr(), "slot-2");
-    EXPECT_EQ(dynamic_cast<OFCloudStorageBlob&>(*series->objectAtIndex(1)).userId(), "1");
+    EXPECT_EQ(dynamic_cast<OFCloudStorageBlob&>(*series->objectAtIndex(1)).userId(), std::to_string(user_));
 }
 
 TEST_F(CloudStorage, RefusalsBeforeSendingCallTheFailureAtOnceAndSendNothing) {
