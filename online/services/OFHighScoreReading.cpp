@@ -126,8 +126,9 @@ core::Ref<OFHighScore> OFHighScoreService::getHighScoreForUser(OFUser* user,
     return best;
 }
 
-core::Ref<OFRequestHandle> OFHighScoreService::downloadBlobForHighScore(OFHighScore& score, const OFDelegate& success,
-                                                                      const OFDelegate& failure) {
+core::Ref<OFRequestHandle> OFHighScoreService::downloadBlobForHighScore(OFHighScore& score,
+                                                                        const OFDelegate& success,
+                                                                        const OFDelegate& failure) {
     if (!score.hasBlob()) {
         failure.invoke(nullptr);
         return nullptr;

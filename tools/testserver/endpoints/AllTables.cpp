@@ -3,6 +3,8 @@
 namespace testserver {
 
 std::vector<std::span<const Endpoint>> allEndpointTables() {
+    // One line per area, so that areas added at once merge cleanly.
+    // clang-format off
     return {
         coreEndpoints(),
         blobEndpoints(),
@@ -10,6 +12,7 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         achievementEndpoints(),
         messagingEndpoints(),
     };
+    // clang-format on
 }
 
 }  // namespace testserver

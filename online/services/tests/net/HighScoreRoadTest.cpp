@@ -251,7 +251,8 @@ TEST_F(HighScoreRoad, AScoresBlobDownloadsFromItsUrlAndAMissingOneIsReported) {
         EXPECT_EQ(r->successes, c.found ? 1 : 0);
         EXPECT_EQ(score.blob, c.found ? std::optional<std::string>(blob) : std::nullopt);
     }
-    ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("high_scores/55/invalidate_blob.xml")) == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return srv().log().count(post("high_scores/55/invalidate_blob.xml")) == 1; }));
     auto none = decodeResponse("<resources><high_score><id>56</id></high_score></resources>",
                                scores().getKnownResources(), nullptr)
                     .series;
