@@ -133,6 +133,13 @@ void OFHighScoreService::prepareStatements() {
         "user_id = :user_id ORDER BY score ASC LIMIT 10");
 }
 
+void OFHighScoreService::shutdown() {
+    if (m_batchTimer) m_batchTimer->invalidate();
+    m_batchTimer = nullptr;
+    m_pendingScores.clear();
+    m_canSend = false;
+}
+
 std::string OFHighScoreService::storeUserId() {
     std::string userId = m_state.lastLoggedInUserId();
     return isValidUser(userId) ? userId : "0";

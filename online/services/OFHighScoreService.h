@@ -69,6 +69,9 @@ public:
     // Lets the service send (without it, nothing is queued or posted).
     void attach(OFProvider& provider, OFClientFront& front);
     void prepareStatements();
+    // Stops the batch timer and forgets queued scores (their rows stay
+    // pending); the store calls it before it closes.
+    void shutdown();
 
     struct ScoreDetails {
         std::optional<std::string> displayText;

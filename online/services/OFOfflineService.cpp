@@ -36,7 +36,9 @@ OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
     if (!options.configurationPath.empty()) loadConfigurationFile(options.configurationPath);
 }
 
-OFOfflineService::~OFOfflineService() = default;
+OFOfflineService::~OFOfflineService() {
+    m_highScores->shutdown();  // no batch may post after the store has gone
+}
 
 void OFOfflineService::attach(OFProvider& provider, OFClientFront& front) {
     m_achievements->attach(provider, front);

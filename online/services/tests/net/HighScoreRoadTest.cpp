@@ -186,6 +186,23 @@ TEST_F(HighScoreRoad, ScoresKeptOfflineGoOutAfterLoginExactlyOnce) {
     EXPECT_EQ(state.userId, first);
 }
 
+TEST_F(HighScoreRoad, AScoreQueuedWhenTheGameEndsIsSentByTheNextLaunchExactlyOnce) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    scores().setHighScore(700, kDistance, OFDelegate(), OFDelegate());
+    openStore();  // the program ends before the batch goes out; a new launch opens the store
+    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(scorePosts(), 0u);
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"700|1"});
+    ASSERT_TRUE(bootstrapAndLogIn());
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(scorePosts(), 1u);
+    EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
+              std::vector<std::string>{"623114:700"});
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"700|0"});
+}
+
 TEST_F(HighScoreRoad, AFailedPostLeavesTheRowsPendingForTheNextLogin) {
     ASSERT_TRUE(bootstrapAndLogIn());
     srv().on(post(OFHighScoreService::kPostPath)).reply(Reply::status(503)).times(1);
