@@ -173,8 +173,9 @@ gfx::Rect TextView::caretRect() const {
     const float width = std::max(1.0f, bounds().width() - 2 * kMargin);
     const float line = gfx::sizeWithFont("Ag", font).height;
     const std::string display = displayText();
-    const size_t end = secure_ ? editing::bullets(std::string_view(text_).substr(0, caret_)).size() + marked_.size()
-                               : caret_ + marked_.size();
+    const size_t end =
+        secure_ ? editing::bullets(std::string_view(text_).substr(0, caret_)).size() + marked_.size()
+                : caret_ + marked_.size();
     const std::string before = display.substr(0, std::min(end, display.size()));
     // The caret's line: the wrapped height of what comes before it (with a
     // character after a trailing break, which starts a line of its own).
@@ -183,8 +184,8 @@ gfx::Rect TextView::caretRect() const {
     const std::string lastParagraph = lastBreak == std::string::npos ? before : before.substr(lastBreak + 1);
     const float x = lastParagraph.empty() ? 0 : gfx::sizeWithFont(lastParagraph, font).width;
     const float lineWidth = std::fmod(x, width);
-    return gfx::makeRect(kMargin + std::min(lineWidth, width - kCaretWidth), kMargin + std::max(0.0f, height - line),
-                         kCaretWidth, line);
+    return gfx::makeRect(kMargin + std::min(lineWidth, width - kCaretWidth),
+                         kMargin + std::max(0.0f, height - line), kCaretWidth, line);
 }
 
 void TextView::refresh() {

@@ -37,7 +37,8 @@ public:
     virtual void textViewDidBeginEditing(TextView* /*view*/) {}
     virtual bool textViewShouldEndEditing(TextView* /*view*/) { return true; }
     virtual void textViewDidEndEditing(TextView* /*view*/) {}
-    virtual bool shouldChangeTextInRange(TextView* /*view*/, TextRange /*range*/, const std::string& /*text*/) {
+    virtual bool shouldChangeTextInRange(TextView* /*view*/, TextRange /*range*/,
+                                         const std::string& /*text*/) {
         return true;
     }
     virtual void textViewDidChange(TextView* /*view*/) {}

@@ -184,7 +184,7 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     body += element("access_token", token);
     body += element("access_token_secret", t.secret);
     body += element("client_application_id", options_.seed.appId);
-    body += "</bootstrap></resources>";
+    body += "</bootstrap>" + achievementBoard_.offlineRecordFor(request) + "</resources>";
     Reply r = Reply::xml(std::move(body));
     r.header("Set-Cookie", "_of_session=" + randomText(32) + "; path=/; secure; HttpOnly");
     return r;

@@ -22,9 +22,12 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/testserver/AchievementBoard.h"
+#include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
+#include "tools/testserver/ScoreBoard.h"
 
 namespace testserver {
 
@@ -90,6 +93,10 @@ public:
     // A token's secret (empty when the token is unknown), for tests that
     // sign with a granted token.
     std::string tokenSecret(const std::string& token);
+    // Cloud blobs and blob-host tickets (their own lock).
+    CloudBlobs& cloudBlobs() { return cloudBlobs_; }
+    // Players' best scores and the entries score posts carried (own lock).
+    ScoreBoard& scoreBoard() { return scoreBoard_; }
     // Issues a queue as the endpoint does (tests that skip the request).
     std::string issuePresenceQueue(int userId);
 
@@ -110,6 +117,8 @@ public:
     // The access token issued last (empty when none).
     std::string lastAccessToken();
     int bootstrapCount();
+    // Achievements, leaderboard definitions and unlocks (its own lock).
+    AchievementBoard& achievementBoard() { return achievementBoard_; }
     // The messaging area's state (its own lock).
     MessagingBoard& messaging() { return messaging_; }
 
@@ -139,6 +148,9 @@ private:
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     MessagingBoard messaging_;
     int bootstraps_ = 0;
+    CloudBlobs cloudBlobs_;
+    ScoreBoard scoreBoard_;
+    AchievementBoard achievementBoard_;
 };
 
 }  // namespace testserver

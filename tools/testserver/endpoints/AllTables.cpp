@@ -3,10 +3,16 @@
 namespace testserver {
 
 std::vector<std::span<const Endpoint>> allEndpointTables() {
+    // One line per area, so that areas added at once merge cleanly.
+    // clang-format off
     return {
         coreEndpoints(),
+        blobEndpoints(),
+        highScoreEndpoints(),
+        achievementEndpoints(),
         messagingEndpoints(),
     };
+    // clang-format on
 }
 
 }  // namespace testserver

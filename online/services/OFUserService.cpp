@@ -1,0 +1,26 @@
+#include "online/services/OFUserService.h"
+
+#include "online/services/OFOfflineDatabase.h"
+
+void OFUserService::prepareStatements() {
+    m_createUserQuery.reset(m_db.handle(),
+                            "REPLACE INTO users (id, name, profile_picture_url) VALUES (:id, :name, "
+                            ":profile_picture_url)");
+    m_getUserQuery.reset(m_db.handle(), "SELECT * FROM users WHERE id = :id");
+}
+
+bool OFUserService::createLocalUser(const std::string& userId, const std::string& name,
+                                    const std::string& profilePictureUrl) {
+    m_createUserQuery.bind("id", userId);
+    m_createUserQuery.bind("name", name);
+    m_createUserQuery.bind("profile_picture_url", profilePictureUrl);
+    return OFSqlRunToCompletion(m_createUserQuery);
+}
+
+core::Ref<OFUser> OFUserService::getLocalUser(const std::string& userId) {
+    m_getUserQuery.bind("id", userId);
+    core::Ref<OFUser> user;
+    if (m_getUserQuery.execute()) user = OFUser::fromLocalRow(m_getUserQuery);
+    m_getUserQuery.resetQuery();
+    return user;
+}
