@@ -232,6 +232,8 @@ void Keyboard::buildKeys() {
         key->setTitleColor(gfx::Color{0.1f, 0.1f, 0.12f, 1}, ControlStateBit::Normal);
         key->titleLabel()->setFont(
             (plain ? gfx::SystemFont::systemFontOfSize(18) : gfx::SystemFont::boldSystemFontOfSize(13)).get());
+        key->titleLabel()->setAdjustsFontSizeToFitWidth(true);  // "delete", "Emergency Call"
+        key->titleLabel()->setMinimumFontSize(8);
         key->addTarget(this, CORE_SELECTOR(Keyboard, keyPressed), ControlEvent::TouchUpInside);
         addSubview(key.get());
     }
