@@ -151,7 +151,8 @@ void showControls(UiHost& host, ui::Window* window) {
     core::Ref<ui::Switch> toggle = ui::Switch::switchWithFrame(gfx::makeRect(16, 146, 0, 0));
     toggle->setOn(true);
     panel->addSubview(toggle.get());
-    core::Ref<ui::SegmentedControl> segments = ui::SegmentedControl::segmentedControlWithItems({"One", "Two", "Three"});
+    core::Ref<ui::SegmentedControl> segments =
+        ui::SegmentedControl::segmentedControlWithItems({"One", "Two", "Three"});
     segments->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
     segments->setFrame(gfx::makeRect(120, 144, 144, 30));
     segments->setSelectedSegmentIndex(1);

@@ -135,7 +135,8 @@ public:
         info->decode = [](core::Object& o, Coder& coder) { return static_cast<T&>(o).initWithCoder(coder); };
         info->awake = [](core::Object& o) { static_cast<T&>(o).awakeFromNib(); };
         info->afterDecode = [](core::Object& o) {
-            if constexpr (requires(T& t) { t.awakeAfterUsingCoder(); }) static_cast<T&>(o).awakeAfterUsingCoder();
+            if constexpr (requires(T & t) { t.awakeAfterUsingCoder(); })
+                static_cast<T&>(o).awakeAfterUsingCoder();
         };
         info->isKind = [](const core::Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
         typeNames_[typeid(T).name()] = name;

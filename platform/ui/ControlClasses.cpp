@@ -13,15 +13,16 @@ namespace {
 
 const layout::EnumNames kBorderStyles = {{"none", 0}, {"line", 1}, {"bezel", 2}, {"roundedRect", 3}};
 const layout::EnumNames kReturnKeys = {
-    {"default", 0}, {"go", 1},   {"google", 2}, {"join", 3},  {"next", 4},           {"route", 5},
-    {"search", 6},  {"send", 7}, {"yahoo", 8},  {"done", 9},  {"emergencyCall", 10},
+    {"default", 0}, {"go", 1},   {"google", 2}, {"join", 3}, {"next", 4},           {"route", 5},
+    {"search", 6},  {"send", 7}, {"yahoo", 8},  {"done", 9}, {"emergencyCall", 10},
 };
 const layout::EnumNames kKeyboardTypes = {
-    {"default", 0}, {"asciiCapable", 1}, {"numbersAndPunctuation", 2}, {"url", 3},
-    {"numberPad", 4}, {"phonePad", 5}, {"namePhonePad", 6}, {"emailAddress", 7},
+    {"default", 0},   {"asciiCapable", 1}, {"numbersAndPunctuation", 2}, {"url", 3},
+    {"numberPad", 4}, {"phonePad", 5},     {"namePhonePad", 6},          {"emailAddress", 7},
 };
 const layout::EnumNames kAutocorrection = {{"default", 0}, {"no", 1}, {"yes", 2}};
-const layout::EnumNames kAutocapitalization = {{"none", 0}, {"words", 1}, {"sentences", 2}, {"allCharacters", 3}};
+const layout::EnumNames kAutocapitalization = {
+    {"none", 0}, {"words", 1}, {"sentences", 2}, {"allCharacters", 3}};
 const layout::EnumNames kSegmentStyles = {{"plain", 0}, {"bordered", 1}, {"bar", 2}, {"bezeled", 7}};
 const layout::EnumNames kIndicatorStyles = {{"whiteLarge", 0}, {"white", 1}, {"gray", 2}};
 
@@ -47,7 +48,8 @@ void decodeSegment(SegmentedControl& control, const LayoutNode& node, Coder& cod
         control.insertSegmentWithTitle(*title, index);
     else
         control.insertSegmentWithImage(coder.image(node, *image, attribute(node, "caps")).get(), index);
-    if (const std::string* width = attribute(node, "width")) control.setWidth(float(coder.number(node, *width)), index);
+    if (const std::string* width = attribute(node, "width"))
+        control.setWidth(float(coder.number(node, *width)), index);
     if (const std::string* enabled = attribute(node, "enabled")) {
         bool on = true;
         if (!layout::parseBool(*enabled, on)) coder.fail(node, "bad enabled \"" + *enabled + "\"");
@@ -85,10 +87,11 @@ void registerControlClasses(ClassRegistry& r) {
         .property("placeholder", &SearchBar::setPlaceholder)
         .property("showsCancelButton", &SearchBar::setShowsCancelButton)
         .property("tintColor", &SearchBar::setTintColor);
-    r.add<Switch, Control>("Switch", [] { return Switch::switchWithFrame({}); })
-        .propertyWith("on", [](Switch& s, const std::string& text, Coder& coder) {
-            s.setOn(ClassRegistry::convert<bool>(text, coder));
-        });
+    r.add<Switch, Control>("Switch", [] {
+         return Switch::switchWithFrame({});
+     }).propertyWith("on", [](Switch& s, const std::string& text, Coder& coder) {
+        s.setOn(ClassRegistry::convert<bool>(text, coder));
+    });
     r.add<SegmentedControl, Control>("SegmentedControl",
                                      [] { return SegmentedControl::segmentedControlWithItems({}); })
         .property("selectedSegmentIndex", &SegmentedControl::setSelectedSegmentIndex)
@@ -96,8 +99,9 @@ void registerControlClasses(ClassRegistry& r) {
         .property("segmentedControlStyle", &SegmentedControl::setSegmentedControlStyle, kSegmentStyles)
         .property("tintColor", &SegmentedControl::setTintColor)
         .element("segment", decodeSegment);
-    r.add<ActivityIndicator, View>("ActivityIndicator",
-                                   [] { return ActivityIndicator::indicatorWithStyle(ActivityIndicatorStyle::White); })
+    r.add<ActivityIndicator, View>(
+         "ActivityIndicator",
+         [] { return ActivityIndicator::indicatorWithStyle(ActivityIndicatorStyle::White); })
         .property("style", &ActivityIndicator::setStyle, kIndicatorStyles)
         .property("hidesWhenStopped", &ActivityIndicator::setHidesWhenStopped)
         .propertyWith("animating", [](ActivityIndicator& a, const std::string& text, Coder& coder) {

@@ -129,7 +129,9 @@ public:
     void awakeAfterUsingCoder() override {
         gOrder->push_back("afterCoder tag=" + std::to_string(tag()) + (outlet ? " outlet" : ""));
     }
-    void awakeFromNib() override { gOrder->push_back(std::string("awakeFromNib") + (outlet ? " outlet" : "")); }
+    void awakeFromNib() override {
+        gOrder->push_back(std::string("awakeFromNib") + (outlet ? " outlet" : ""));
+    }
     void setOutlet(ui::View* v) { outlet = v; }
     ui::View* outlet = nullptr;
 };
