@@ -169,6 +169,9 @@ Keyboard& Keyboard::shared() {
 void Keyboard::setNeedsUpdate() {
     core::RunLoop* loop = core::RunLoop::mainOrNull();
     if (!loop || !core::RunLoop::isMainThread()) return;  // no turns to end: no keyboard
+    // Made only once something takes text: programs that never edit text
+    // never build one.
+    if (!sharedSlot() && !activeResponder()) return;
     Keyboard& keyboard = shared();
     if (keyboard.checkPosted_) return;
     keyboard.checkPosted_ = true;
