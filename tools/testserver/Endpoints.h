@@ -26,6 +26,9 @@ struct Endpoint {
 // Bootstrap, OAuth tokens, activities, location and the presence queue.
 std::span<const Endpoint> coreEndpoints();
 
+// Forums, conversations, subscriptions and chat rooms.
+std::span<const Endpoint> messagingEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 

@@ -246,6 +246,12 @@ std::string Model::grantAccessToken(int userId) {
     return issueToken(true, userId);
 }
 
+std::string Model::tokenSecret(const std::string& token) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = tokens_.find(token);
+    return it == tokens_.end() ? std::string() : it->second.secret;
+}
+
 std::optional<int> Model::userForAccessToken(const std::string& token) {
     std::lock_guard<std::mutex> g(mutex_);
     auto it = tokens_.find(token);
@@ -283,6 +289,11 @@ int Model::addUser(const std::string& name) {
     std::lock_guard<std::mutex> g(mutex_);
     users_.push_back(name);
     return static_cast<int>(users_.size());
+}
+
+void Model::bindDevice(const std::string& udid, int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    devices_[udid] = userId;
 }
 
 bool Model::authorize(const std::string& requestToken, int userId) {

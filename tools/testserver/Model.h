@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tools/testserver/Message.h"
+#include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
 
 namespace testserver {
@@ -86,6 +87,9 @@ public:
     // Issues a live access token for a user as bootstrap would (tests that
     // skip the OAuth dance).
     std::string grantAccessToken(int userId);
+    // A token's secret (empty when the token is unknown), for tests that
+    // sign with a granted token.
+    std::string tokenSecret(const std::string& token);
     // Issues a queue as the endpoint does (tests that skip the request).
     std::string issuePresenceQueue(int userId);
 
@@ -95,6 +99,9 @@ public:
 
     // Mutators and queries for tests.
     int addUser(const std::string& name);
+    // The device (udid) belongs to the user: its next bootstrap logs that
+    // user in (a device seen before).
+    void bindDevice(const std::string& udid, int userId);
     // Marks a request token as authorised by a user (the browser step).
     bool authorize(const std::string& requestToken, int userId);
     void shiftClock(std::chrono::seconds by);
@@ -103,6 +110,8 @@ public:
     // The access token issued last (empty when none).
     std::string lastAccessToken();
     int bootstrapCount();
+    // The messaging area's state (its own lock).
+    MessagingBoard& messaging() { return messaging_; }
 
 private:
     struct Token {
@@ -128,6 +137,7 @@ private:
     std::map<std::string, Reply> files_;  // face + "/" + path
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
+    MessagingBoard messaging_;
     int bootstraps_ = 0;
 };
 
