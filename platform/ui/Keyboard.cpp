@@ -109,9 +109,11 @@ core::Ref<Responder> activeResponder() {
     return dynamic_cast<TextInput*>(first.get()) ? first : nullptr;
 }
 
+// Kept for the process (never destroyed): windows that go at exit still
+// resign their first responders, which asks the keyboard for a check.
 core::Ref<Keyboard>& sharedSlot() {
-    static core::Ref<Keyboard> keyboard;
-    return keyboard;
+    static auto* keyboard = new core::Ref<Keyboard>;
+    return *keyboard;
 }
 
 }  // namespace
@@ -167,6 +169,9 @@ Keyboard& Keyboard::shared() {
 void Keyboard::setNeedsUpdate() {
     core::RunLoop* loop = core::RunLoop::mainOrNull();
     if (!loop || !core::RunLoop::isMainThread()) return;  // no turns to end: no keyboard
+    // Made only once something takes text: programs that never edit text
+    // never build one.
+    if (!sharedSlot() && !activeResponder()) return;
     Keyboard& keyboard = shared();
     if (keyboard.checkPosted_) return;
     keyboard.checkPosted_ = true;
@@ -237,6 +242,8 @@ void Keyboard::buildKeys() {
         key->titleLabel()->setFont(
             (plain ? gfx::SystemFont::systemFontOfSize(18) : gfx::SystemFont::boldSystemFontOfSize(13))
                 .get());
+        key->titleLabel()->setAdjustsFontSizeToFitWidth(true);  // "delete", "Emergency Call"
+        key->titleLabel()->setMinimumFontSize(8);
         key->addTarget(this, CORE_SELECTOR(Keyboard, keyPressed), ControlEvent::TouchUpInside);
         addSubview(key.get());
     }

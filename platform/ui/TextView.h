@@ -120,6 +120,7 @@ private:
     std::string marked_;
     core::Ref<Label> content_;
     core::Ref<View> caretView_;
+    gfx::Rect caretFrame_;  // in the content, set by refresh()
     WeakDelegate<TextViewDelegate> delegate_;
     size_t caret_ = 0;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;

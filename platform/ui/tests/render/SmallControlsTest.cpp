@@ -155,7 +155,7 @@ TEST(SmallControls, IndicatorSpokesStepOnTheClock) {
     small->setHidesWhenStopped(false);
     EXPECT_FALSE(small->isHidden());
 
-    large->setCenter({160, 240});
+    large->setFrame(makeRect(140, 220, 40, 40));  // a page's 40 × 40: the spokes are centred in it
     s.window->addSubview(large.get());
     large->startAnimating();
     EXPECT_FALSE(large->isHidden());
