@@ -97,7 +97,7 @@ void OFOfflineService::addBootstrapCallParams(OFHttpNestedQueryStringWriter& wri
 
 void OFOfflineService::syncOfflineData(const OFOffline& offline, const OFUser& user) {
     const std::string userId = user.userId();
-    m_users.createLocalUser(userId, user.name, user.profilePictureUrl);
+    m_users.createLocalUser(userId, user.name(), user.profilePictureUrl());
     m_achievements->synchAchievementsList(offline.achievements, userId);
     m_leaderboards.synchLeaderboardsList(offline.leaderboards, offline.leaderboardAggregations, userId, true);
 }

@@ -20,7 +20,13 @@ bool OFUserService::createLocalUser(const std::string& userId, const std::string
 core::Ref<OFUser> OFUserService::getLocalUser(const std::string& userId) {
     m_getUserQuery.bind("id", userId);
     core::Ref<OFUser> user;
-    if (m_getUserQuery.execute()) user = OFUser::fromLocalRow(m_getUserQuery);
+    if (m_getUserQuery.execute()) {
+        // A row holds id, name and picture URL only.
+        user = OFUser::user();
+        user->setResourceId(OFSqlText(m_getUserQuery, "id"));
+        user->setName(OFSqlText(m_getUserQuery, "name"));
+        user->setText("profile_picture_url", OFSqlText(m_getUserQuery, "profile_picture_url"));
+    }
     m_getUserQuery.resetQuery();
     return user;
 }

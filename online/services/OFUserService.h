@@ -6,8 +6,8 @@
 // Main thread; not re-entrant.
 #include <string>
 
+#include "online/client/OFUser.h"
 #include "online/kernel/OFSqlQuery.h"
-#include "online/services/OFUser.h"
 
 class OFOfflineDatabase;
 

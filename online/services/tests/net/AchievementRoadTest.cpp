@@ -117,7 +117,7 @@ TEST_F(AchievementRoad, AnUnlockIsStoredPostedConfirmedAndCountedOnceAndASecondO
     EXPECT_EQ(rows("SELECT achievement_definition_id, gamerscore, server_sync_at IS NOT NULL FROM "
                    "unlocked_achievements"),
               std::vector<std::string>{"17|10|1"});
-    EXPECT_EQ(state.user->gamerScore, 10u);
+    EXPECT_EQ(state.user->gamerScore(), 10u);
     EXPECT_EQ(state.banners, std::vector<std::string>{"achievement:17:100"});
 
     auto again = kernelnet::Recorder::make();
@@ -126,7 +126,7 @@ TEST_F(AchievementRoad, AnUnlockIsStoredPostedConfirmedAndCountedOnceAndASecondO
     EXPECT_EQ(again->failures, 1);
     EXPECT_TRUE(settled());
     EXPECT_EQ(unlockPosts(), 1u);
-    EXPECT_EQ(state.user->gamerScore, 10u);
+    EXPECT_EQ(state.user->gamerScore(), 10u);
     EXPECT_EQ(srv().model().achievementBoard().receivedCount(player(), "17"), 1);
 }
 
@@ -157,7 +157,7 @@ TEST_F(AchievementRoad, ProgressIsClampedAndOnlyAStrictImprovementIsStored) {
             rows("SELECT percent_complete FROM unlocked_achievements WHERE achievement_definition_id = 18");
         EXPECT_EQ(stored.empty() ? "" : stored[0], c.stored);
     }
-    EXPECT_EQ(state.user->gamerScore, 20u);
+    EXPECT_EQ(state.user->gamerScore(), 20u);
     EXPECT_EQ(srv().model().achievementBoard().received(player()),
               (std::vector<std::pair<std::string, std::string>>{{"18", "50.000000"}, {"18", "100.000000"}}));
 }
