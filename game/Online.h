@@ -1,8 +1,10 @@
 #pragma once
 // The game's seam to the online client: initialisation with the product's
 // credentials, the dashboard, score posts and achievements. game::online()
-// does nothing until the online client is built (a later step); tests install
-// game/testing/RecordingOnline.h to see what the game asked for.
+// hands achievement reports to the offline store when one is open
+// (OFOfflineService::sharedInstance) and drops the rest until the online
+// client is built; tests install game/testing/RecordingOnline.h to see what
+// the game asked for.
 //
 // The product key and secret identify the game to the online service. They
 // come from one place, the kernel settings' "product-key" and

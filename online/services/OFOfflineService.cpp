@@ -14,6 +14,7 @@
 namespace {
 
 const char* const kConfigFileDateRow = "offline_config_file_date";
+OFOfflineService* gSharedStore = nullptr;
 
 }  // namespace
 
@@ -34,7 +35,17 @@ OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
     if (!options.configurationPath.empty()) loadConfigurationFile(options.configurationPath);
 }
 
-OFOfflineService::~OFOfflineService() = default;
+OFOfflineService::~OFOfflineService() {
+    if (gSharedStore == this) gSharedStore = nullptr;
+}
+
+OFOfflineService* OFOfflineService::sharedInstance() {
+    return gSharedStore;
+}
+
+void OFOfflineService::setSharedInstance(OFOfflineService* store) {
+    gSharedStore = store;
+}
 
 void OFOfflineService::attach(OFProvider& provider, OFClientFront& front) {
     m_achievements->attach(provider, front);

@@ -40,6 +40,12 @@ public:
     OFOfflineService(OFClientState& state, const Options& options);
     ~OFOfflineService();
 
+    // The store the game's reports reach (not owned; null when none). The
+    // start-up code sets it after making the store and clears it before
+    // destroying it.
+    static OFOfflineService* sharedInstance();
+    static void setSharedInstance(OFOfflineService* store);
+
     // Lets the achievement service send.
     void attach(OFProvider& provider, OFClientFront& front);
 
