@@ -291,18 +291,22 @@ core::Ref<OFRequestHandle> OFAchievementService::sendPendingAchievements(const s
                                                                          const OFDelegate& success,
                                                                          const OFDelegate& failure) {
     if (!m_state.isOnline() || OFUserIdValue(userId) <= 0) return nullptr;
+    PendingUnlocks pending = collectPendingUnlocks(userId);
+    if (pending.ids.empty()) return nullptr;
+    return submit(std::move(pending.ids), std::move(pending.percents), syncOnly, success, failure);
+}
+
+OFAchievementService::PendingUnlocks OFAchievementService::collectPendingUnlocks(const std::string& userId) {
     m_changeNullUserQuery.bind("user_id", userId);
     OFSqlRunToCompletion(m_changeNullUserQuery);
-    std::vector<std::string> ids;
+    PendingUnlocks pending;
     m_pendingUnlocksQuery.bind("user_id", userId);
     while (m_pendingUnlocksQuery.execute())
-        ids.push_back(std::to_string(m_pendingUnlocksQuery.getInt("achievement_definition_id")));
+        pending.ids.push_back(std::to_string(m_pendingUnlocksQuery.getInt("achievement_definition_id")));
     m_pendingUnlocksQuery.resetQuery();
-    if (ids.empty()) return nullptr;
-    std::vector<double> percents;
-    percents.reserve(ids.size());
-    for (const std::string& id : ids) percents.push_back(getPercentComplete(id, userId));
-    return submit(std::move(ids), std::move(percents), syncOnly, success, failure);
+    pending.percents.reserve(pending.ids.size());
+    for (const std::string& id : pending.ids) pending.percents.push_back(getPercentComplete(id, userId));
+    return pending;
 }
 
 bool OFAchievementService::synchAchievementsList(const OFResourceRecords& achievements,

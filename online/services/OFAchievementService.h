@@ -54,6 +54,13 @@ public:
     // pending; rows of user "0" are given to `userId` first.
     core::Ref<OFRequestHandle> sendPendingAchievements(const std::string& userId, bool syncOnly,
                                                        const OFDelegate& success, const OFDelegate& failure);
+    // The user's pending unlocks (after claiming rows of user "0"): ids and
+    // their stored percents, in the table's order.
+    struct PendingUnlocks {
+        std::vector<std::string> ids;
+        std::vector<double> percents;
+    };
+    PendingUnlocks collectPendingUnlocks(const std::string& userId);
     std::string getLastSyncDateForUserId(const std::string& userId);
     std::vector<core::Ref<OFAchievement>> getAchievementsLocal();
     core::Ref<OFAchievement> getAchievementLocalWithUnlockInfo(const std::string& achievementId);
