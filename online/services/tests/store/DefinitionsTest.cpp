@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 core::Ref<OFLeaderboard_Sync> board(const std::string& id, bool active, bool visible, const char* start,
-                                   const char* end, int64_t score = 0) {
+                                    const char* end, int64_t score = 0) {
     core::Ref<OFLeaderboard_Sync> b(static_cast<OFLeaderboard_Sync*>(OFLeaderboard_Sync::create().get()));
     b->setResourceId(id);
     b->name = "Board " + id;
@@ -53,9 +53,9 @@ class Definitions : public ::testing::Test {
 protected:
     void SetUp() override {
         core::RunLoop::initMain();
-        folder_ = fs::temp_directory_path() /
-                  ("definitions-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            fs::temp_directory_path() / ("definitions-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
         state.logIn("7");
         store = std::make_unique<OFOfflineService>(
@@ -68,8 +68,10 @@ protected:
     static std::vector<std::string> ids(const auto& records) {
         std::vector<std::string> out;
         for (const auto& r : records) {
-            if constexpr (requires { r->leaderboardId; }) out.push_back(r->leaderboardId);
-            else out.push_back(r->resourceId().value_or(""));
+            if constexpr (requires { r->leaderboardId; })
+                out.push_back(r->leaderboardId);
+            else
+                out.push_back(r->resourceId().value_or(""));
         }
         return out;
     }
@@ -83,10 +85,14 @@ TEST_F(Definitions, OnlyActiveVisibleLeaderboardsOfThisVersionAreListedAndActive
     OFLeaderboardService& boards = store->leaderboards();
     EXPECT_FALSE(boards.hasLeaderboards());
     ASSERT_TRUE(boards.synchLeaderboardsList(
-        {board("1", true, true, "0001.00.00", "0002.00.00"), board("2", false, true, "0000.00.00", "9999.00.00"),
-         board("3", true, false, "0000.00.00", "9999.00.00"), board("4", true, true, "0001.06.00", "9999.00.00"),
-         board("5", true, true, "0000.00.00", "0001.04.09"), board("6", true, true, "0001.05.00", "0001.05.00"),
-         board("10", true, true, "0000.00.00", "9999.00.00"), board("11", false, true, "0000.00.00", "9999.00.00")},
+        {board("1", true, true, "0001.00.00", "0002.00.00"),
+         board("2", false, true, "0000.00.00", "9999.00.00"),
+         board("3", true, false, "0000.00.00", "9999.00.00"),
+         board("4", true, true, "0001.06.00", "9999.00.00"),
+         board("5", true, true, "0000.00.00", "0001.04.09"),
+         board("6", true, true, "0001.05.00", "0001.05.00"),
+         board("10", true, true, "0000.00.00", "9999.00.00"),
+         board("11", false, true, "0000.00.00", "9999.00.00")},
         {aggregation("10", "1"), aggregation("11", "1"), aggregation("12", "1")}, "7", false));
     EXPECT_TRUE(boards.hasLeaderboards());
     EXPECT_EQ(ids(boards.getLeaderboardsLocal()), (std::vector<std::string>{"1", "6", "10"}));
@@ -107,13 +113,15 @@ TEST_F(Definitions, ListsWithoutATimeArePendingAndStoreNoScoresWithATimeScoresAb
     ASSERT_TRUE(boards.synchLeaderboardsList({withScore, zeroScore}, {}, "7", false));
     EXPECT_EQ(boards.getLastSyncDateUnixForUserId("7"), "0");  // nothing synchronised
     ASSERT_TRUE(boards.synchLeaderboardsList({withScore, zeroScore}, {}, "7", true));
-    OFSqlQuery scores(store->database().handle(),
-                      "SELECT leaderboard_id, score, display_text, custom_data, server_sync_at FROM high_scores");
+    OFSqlQuery scores(
+        store->database().handle(),
+        "SELECT leaderboard_id, score, display_text, custom_data, server_sync_at FROM high_scores");
     std::vector<std::string> rows;
     while (scores.execute())
         rows.push_back(OFSqlText(scores, "leaderboard_id") + "|" + OFSqlText(scores, "score") + "|" +
                        OFSqlText(scores, "display_text") + "|" +
-                       (scores.getText("custom_data") ? "text" : "null") + "|" + OFSqlText(scores, "server_sync_at"));
+                       (scores.getText("custom_data") ? "text" : "null") + "|" +
+                       OFSqlText(scores, "server_sync_at"));
     EXPECT_EQ(rows, std::vector<std::string>{"1|1500|1.5 km|null|1796119200"});
     // The earlier of the player's last confirmed score and the newest definition.
     EXPECT_EQ(boards.getLastSyncDateForUserId("7"), "2026-12-01 10:00:00");
@@ -144,12 +152,18 @@ TEST_F(Definitions, LocalAchievementsFollowTheVersionRangeAndPutUnlockedOnesFirs
 
 TEST(RecordDates, DatesWithAndWithoutAZone) {
     const std::pair<const char*, std::optional<int64_t>> cases[] = {
-        {"2026-12-01 10:00:00", 1796119200},         {"2026-12-01 10:00:00 GMT", 1796119200},
-        {"2026-12-01 10:00:00 UTC", 1796119200},     {"2026-12-01 12:00:00 +0200", 1796119200},
-        {"2026-12-01 05:00:00 -05:00", 1796119200},  {"1970-01-01 00:00:00", 0},
-        {"2026-13-01 10:00:00", std::nullopt},       {"2026-12-01T10:00:00Z", std::nullopt},
-        {"2026-12-01 10:00", std::nullopt},          {"2026-12-01 10:00:00 CEST", std::nullopt},
-        {"", std::nullopt},                          {"2026-12-01 10:00:00 +2", std::nullopt},
+        {"2026-12-01 10:00:00", 1796119200},
+        {"2026-12-01 10:00:00 GMT", 1796119200},
+        {"2026-12-01 10:00:00 UTC", 1796119200},
+        {"2026-12-01 12:00:00 +0200", 1796119200},
+        {"2026-12-01 05:00:00 -05:00", 1796119200},
+        {"1970-01-01 00:00:00", 0},
+        {"2026-13-01 10:00:00", std::nullopt},
+        {"2026-12-01T10:00:00Z", std::nullopt},
+        {"2026-12-01 10:00", std::nullopt},
+        {"2026-12-01 10:00:00 CEST", std::nullopt},
+        {"", std::nullopt},
+        {"2026-12-01 10:00:00 +2", std::nullopt},
     };
     for (const auto& [text, seconds] : cases) EXPECT_EQ(OFParseRecordDate(text), seconds) << text;
 }
