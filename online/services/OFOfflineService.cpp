@@ -26,12 +26,12 @@ OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
       m_schema(*m_db),
       m_leaderboards(*m_db, m_appVersion),
       m_achievements(OFAchievementService::make(*m_db, state, m_appVersion)),
-      m_users(*m_db) {
+      m_users(OFUserService::make(*m_db, state)) {
     if (!m_db->handle()) return;  // every statement stays unprepared: no rows, no writes
     m_schemaCurrent = m_schema.setupOfflineSupport();
     m_achievements->prepareStatements();
     m_leaderboards.prepareStatements();
-    m_users.prepareStatements();
+    m_users->prepareStatements();
     if (!options.configurationPath.empty()) loadConfigurationFile(options.configurationPath);
 }
 
@@ -49,6 +49,7 @@ void OFOfflineService::setSharedInstance(OFOfflineService* store) {
 
 void OFOfflineService::attach(OFProvider& provider, OFClientFront& front) {
     m_achievements->attach(provider, front);
+    m_users->attach(provider, front);
 }
 
 std::string OFOfflineService::formatAppVersion(const std::string& bundleVersion) {
@@ -108,7 +109,7 @@ void OFOfflineService::addBootstrapCallParams(OFHttpNestedQueryStringWriter& wri
 
 void OFOfflineService::syncOfflineData(const OFOffline& offline, const OFUser& user) {
     const std::string userId = user.userId();
-    m_users.createLocalUser(userId, user.name(), user.profilePictureUrl());
+    m_users->createLocalUser(userId, user.name(), user.profilePictureUrl());
     m_achievements->synchAchievementsList(offline.achievements, userId);
     m_leaderboards.synchLeaderboardsList(offline.leaderboards, offline.leaderboardAggregations, userId, true);
 }

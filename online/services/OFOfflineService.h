@@ -46,7 +46,7 @@ public:
     static OFOfflineService* sharedInstance();
     static void setSharedInstance(OFOfflineService* store);
 
-    // Lets the achievement service send.
+    // Lets the achievement and user services send.
     void attach(OFProvider& provider, OFClientFront& front);
 
     // "%04i.%02i.%02i" of the first three parts of a version ("1.2" gives
@@ -71,7 +71,7 @@ public:
     OFOfflineSchema& schema() { return m_schema; }
     OFAchievementService& achievements() { return *m_achievements; }
     OFLeaderboardService& leaderboards() { return m_leaderboards; }
-    OFUserService& users() { return m_users; }
+    OFUserService& users() { return *m_users; }
 
 private:
     void loadConfigurationFile(const std::string& path);
@@ -83,5 +83,5 @@ private:
     bool m_schemaCurrent = false;
     OFLeaderboardService m_leaderboards;
     core::Ref<OFAchievementService> m_achievements;
-    OFUserService m_users;
+    core::Ref<OFUserService> m_users;
 };

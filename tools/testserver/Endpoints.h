@@ -29,6 +29,9 @@ std::span<const Endpoint> coreEndpoints();
 // Achievement unlocks and definitions (AchievementBoard).
 std::span<const Endpoint> achievementEndpoints();
 
+// Players by id and the caller's e-mail credential (without its secrets).
+std::span<const Endpoint> userEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 
