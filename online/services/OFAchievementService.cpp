@@ -195,6 +195,35 @@ core::Ref<OFRequestHandle> OFAchievementService::submitQueuedUpdateAchievements(
     return sendPendingAchievements(m_state.lastLoggedInUserId(), false, success, failure);
 }
 
+core::Ref<OFRequestHandle> OFAchievementService::getAchievementsForApplication(
+    const std::string& applicationId, const std::string& comparedUserId, unsigned page, bool silently,
+    const OFDelegate& success, const OFDelegate& failure) {
+    if (!m_state.isOnline() || !m_canSend) {
+        auto series = OFPaginatedSeries::paginatedSeries();
+        for (const auto& achievement : getAchievementsLocal()) series->addObject(achievement.get());
+        success.invoke(series.get());
+        return nullptr;
+    }
+    OFPointer<OFHttpNestedQueryStringWriter> w(new OFHttpNestedQueryStringWriter);
+    if (!applicationId.empty() && applicationId != "@me") {
+        OFText app = applicationId;
+        w->io("by_app", app);
+    }
+    if (!comparedUserId.empty()) {
+        OFText compared = comparedUserId;
+        w->io("compared_to_user_id", compared);
+    }
+    int pageNumber = static_cast<int>(page);
+    int perPage = 25;
+    bool unlockedInfo = true;
+    w->io("page", pageNumber);
+    w->io("per_page", perPage);
+    w->io("get_unlocked_info", unlockedInfo);
+    return getAction("client_applications/@me/achievement_definitions.xml", w.get(), success, failure,
+                     silently ? 0 : 2,
+                     OFNotificationData::dataWithText("Downloaded Achievement Information", 0).get());
+}
+
 bool OFAchievementService::localUpdateAchievement(const std::string& achievementId, const std::string& userId,
                                                   double percentComplete) {
     m_getAchievementDefQuery.bind("id", achievementId);

@@ -48,6 +48,16 @@ public:
     core::Ref<OFRequestHandle> submitQueuedUpdateAchievements(const OFDelegate& success,
                                                               const OFDelegate& failure);
 
+    // One page of the game's achievements. Online: GET
+    // "client_applications/@me/achievement_definitions.xml" ("by_app" for
+    // another application, "compared_to_user_id", "page", "per_page" 25,
+    // "get_unlocked_info" 1), with a banner unless silent. Offline: the
+    // local list at once (null handle).
+    core::Ref<OFRequestHandle> getAchievementsForApplication(const std::string& applicationId,
+                                                             const std::string& comparedUserId, unsigned page,
+                                                             bool silently, const OFDelegate& success,
+                                                             const OFDelegate& failure);
+
     // Offline store.
     bool synchAchievementsList(const OFResourceRecords& achievements, const std::string& userId);
     // Null (and no call-back) when offline, without a user, or with nothing

@@ -71,11 +71,23 @@ protected:
     OFLeaderboardAggregation() = default;
 };
 
-// A leaderboard as the game lists it: id, name and sort direction.
-class OFLeaderboard : public core::Object {
+// A leaderboard as the game and the dashboard see it (XML "leaderboard" of
+// the leaderboard list): the id is the resource id, its name and sort
+// direction. (The players' scores nested in the server's list are the score
+// records' to read.)
+class OFLeaderboard : public OFResource {
 public:
+    static const OFResourceClass kClass;
+    static core::Ref<core::Object> create();
     static core::Ref<OFLeaderboard> fromLocalRow(OFSqlQuery& row);
-    std::string leaderboardId;
+    const char* getResourceName() const override { return "leaderboard"; }
+    static const char* getResourceDiscoveredNotification() { return "zaruzudiv_leaderboard_discovered"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    std::string leaderboardId() const { return resourceId().value_or(""); }
+    void setName(const std::string& v) { name = v; }
+    void setDescendingSortOrder(const std::string& v);
+
     std::string name;
     bool descendingScoreOrder = false;
 

@@ -46,7 +46,7 @@ public:
     static OFOfflineService* sharedInstance();
     static void setSharedInstance(OFOfflineService* store);
 
-    // Lets the achievement and user services send.
+    // Lets the services send.
     void attach(OFProvider& provider, OFClientFront& front);
 
     // "%04i.%02i.%02i" of the first three parts of a version ("1.2" gives
@@ -70,7 +70,7 @@ public:
     OFOfflineDatabase& database() { return *m_db; }
     OFOfflineSchema& schema() { return m_schema; }
     OFAchievementService& achievements() { return *m_achievements; }
-    OFLeaderboardService& leaderboards() { return m_leaderboards; }
+    OFLeaderboardService& leaderboards() { return *m_leaderboards; }
     OFUserService& users() { return *m_users; }
 
 private:
@@ -81,7 +81,7 @@ private:
     std::string m_appVersion;
     OFOfflineSchema m_schema;
     bool m_schemaCurrent = false;
-    OFLeaderboardService m_leaderboards;
+    core::Ref<OFLeaderboardService> m_leaderboards;
     core::Ref<OFAchievementService> m_achievements;
     core::Ref<OFUserService> m_users;
 };
