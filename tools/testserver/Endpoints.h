@@ -32,6 +32,9 @@ std::span<const Endpoint> achievementEndpoints();
 // Players by id and the caller's e-mail credential (without its secrets).
 std::span<const Endpoint> userEndpoints();
 
+// Forums, conversations, subscriptions and chat rooms.
+std::span<const Endpoint> messagingEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 

@@ -24,6 +24,7 @@
 
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/Message.h"
+#include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
 
 namespace testserver {
@@ -87,6 +88,9 @@ public:
     // Issues a live access token for a user as bootstrap would (tests that
     // skip the OAuth dance).
     std::string grantAccessToken(int userId);
+    // A token's secret (empty when the token is unknown), for tests that
+    // sign with a granted token.
+    std::string tokenSecret(const std::string& token);
     // Issues a queue as the endpoint does (tests that skip the request).
     std::string issuePresenceQueue(int userId);
 
@@ -109,6 +113,8 @@ public:
     int bootstrapCount();
     // Achievements, leaderboard definitions and unlocks (its own lock).
     AchievementBoard& achievementBoard() { return achievementBoard_; }
+    // The messaging area's state (its own lock).
+    MessagingBoard& messaging() { return messaging_; }
 
 private:
     struct Token {
@@ -134,6 +140,7 @@ private:
     std::map<std::string, Reply> files_;  // face + "/" + path
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
+    MessagingBoard messaging_;
     int bootstraps_ = 0;
     AchievementBoard achievementBoard_;
 };

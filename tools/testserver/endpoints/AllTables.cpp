@@ -7,6 +7,7 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         coreEndpoints(),
         achievementEndpoints(),
         userEndpoints(),
+        messagingEndpoints(),
     };
 }
 
