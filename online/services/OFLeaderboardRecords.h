@@ -22,6 +22,7 @@ public:
     // A row of the leaderboards table (no score).
     static core::Ref<OFLeaderboard_Sync> fromLocalRow(OFSqlQuery& row);
     const char* getResourceName() const override { return "leaderboard"; }
+    const char* getResourceDiscoveredNotification() const override { return "zaruzudiv_leaderboard_discovered"; }
     const OFResourceDataMap& getDataMap() const override;
 
     void setName(const std::string& v) { name = v; }
@@ -59,6 +60,9 @@ public:
     static const OFResourceClass kClass;
     static core::Ref<core::Object> create();
     const char* getResourceName() const override { return "leaderboard_aggregation"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_leaderboard_aggregations_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     void setAggregateLeaderboardId(const std::string& v) { aggregateLeaderboardId = v; }
@@ -81,7 +85,7 @@ public:
     static core::Ref<core::Object> create();
     static core::Ref<OFLeaderboard> fromLocalRow(OFSqlQuery& row);
     const char* getResourceName() const override { return "leaderboard"; }
-    static const char* getResourceDiscoveredNotification() { return "zaruzudiv_leaderboard_discovered"; }
+    const char* getResourceDiscoveredNotification() const override { return "zaruzudiv_leaderboard_discovered"; }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string leaderboardId() const { return resourceId().value_or(""); }
