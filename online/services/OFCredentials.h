@@ -20,7 +20,9 @@ public:
     static const OFResourceClass kClass;
     static core::Ref<OFUsersCredential> credential();
     const char* getResourceName() const override { return "users_credential"; }
-    const char* getResourceDiscoveredNotification() const override { return "zaruzudiv_users_credential_discovered"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_users_credential_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string credentialType() const { return textOr("credential_type"); }

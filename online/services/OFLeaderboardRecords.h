@@ -22,7 +22,9 @@ public:
     // A row of the leaderboards table (no score).
     static core::Ref<OFLeaderboard_Sync> fromLocalRow(OFSqlQuery& row);
     const char* getResourceName() const override { return "leaderboard"; }
-    const char* getResourceDiscoveredNotification() const override { return "zaruzudiv_leaderboard_discovered"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_leaderboard_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     void setName(const std::string& v) { name = v; }
@@ -85,7 +87,9 @@ public:
     static core::Ref<core::Object> create();
     static core::Ref<OFLeaderboard> fromLocalRow(OFSqlQuery& row);
     const char* getResourceName() const override { return "leaderboard"; }
-    const char* getResourceDiscoveredNotification() const override { return "zaruzudiv_leaderboard_discovered"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_leaderboard_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string leaderboardId() const { return resourceId().value_or(""); }
