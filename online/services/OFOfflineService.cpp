@@ -6,8 +6,9 @@
 #include <cstdlib>
 
 #include "online/client/OFResponseDecoder.h"
-#include "online/kernel/OFStringUtility.h"
+#include "online/kernel/OFSettings.h"
 #include "online/services/OFClientState.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
 
@@ -17,6 +18,15 @@ const char* const kConfigFileDateRow = "offline_config_file_date";
 OFOfflineService* gSharedStore = nullptr;
 
 }  // namespace
+
+OFOfflineService::Options OFOfflineService::Options::forRunningGame() {
+    Options options;
+    if (const OFSettings* settings = OFSettings::Instance())
+        options.bundleVersion = settings->bundleVersion();
+    if (core::Bundle* bundle = core::Bundle::mainBundle())
+        options.configurationPath = bundle->pathForResource("zaruzudiv_offline_config", "xml").value_or("");
+    return options;
+}
 
 OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
     : m_state(state),

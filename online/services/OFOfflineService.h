@@ -35,6 +35,11 @@ public:
         std::string databasePath;       // empty: "ruzez_offline" in the documents folder
         std::string bundleVersion;      // the game's version, "1.2.3"
         std::string configurationPath;  // the shipped offline configuration; empty: none
+
+        // The running game's: the documents folder, the kernel settings'
+        // bundle version and "zaruzudiv_offline_config.xml" of the main
+        // bundle when it ships one.
+        static Options forRunningGame();
     };
 
     OFOfflineService(OFClientState& state, const Options& options);
