@@ -17,6 +17,7 @@ void OFFrontClientState::showBackgroundNotice(OFNotificationData* notice, bool s
         core::log("banner: %s", notice->notificationText().c_str());
         return;
     }
+    // Type 4: the achievement and submission notices.
     m_banners->showBackgroundNotice(
-        *notice, success ? OFNotificationStatus::Success : OFNotificationStatus::Failure, "");
+        *notice, 4, success ? OFNotificationStatus::Success : OFNotificationStatus::Failure, "");
 }
