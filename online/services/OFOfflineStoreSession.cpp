@@ -1,6 +1,7 @@
 #include "online/services/OFOfflineStoreSession.h"
 
 #include "online/client/OFBootstrap.h"
+#include "online/client/OFUserRecord.h"
 #include "online/client/ZaruZudiv.h"
 #include "platform/core/RunLoop.h"
 
@@ -16,6 +17,8 @@ void OFOfflineStoreSession::registerWithClient() {
 void OFOfflineStoreSession::initializeService() {
     if (m_started) return;
     m_started = true;
+    // The player record of every service that nests one.
+    OFUserRecord::install(&OFUser::kClass);
     OFSessionParticipants::add(this);
     if (core::RunLoop* loop = core::RunLoop::main()) loop->post([] { shared().ensureOpen(); });
 }
@@ -31,6 +34,7 @@ void OFOfflineStoreSession::ensureOpen() {
 void OFOfflineStoreSession::shutdownService() {
     m_started = false;
     OFSessionParticipants::remove(this);
+    OFUserRecord::install(nullptr);
     OFOfflineService::setSharedInstance(nullptr);
     m_store.reset();
     m_state.reset();

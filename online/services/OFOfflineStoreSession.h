@@ -7,8 +7,9 @@
 // and makes it the shared store; as a session participant it
 // adds the store's records to the bootstrap's known resources and its sync
 // dates to every bootstrap, stores the answer's offline record and user, and
-// uploads what waits after each login. Shutting the service down closes the
-// store.
+// uploads what waits after each login. It also installs OFUser as the
+// player record the other services nest (OFUserRecord). Shutting the
+// service down closes the store and uninstalls the record.
 //
 // One instance for the program (shared()); register() before the client
 // starts. Main thread.

@@ -4,6 +4,7 @@
 // and is sent, once, after the next launch's login.
 #include <cstdlib>
 
+#include "online/client/OFUserRecord.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/kernel/OFSecretStore.h"
@@ -61,6 +62,7 @@ TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {
     ASSERT_TRUE(store->achievements().getAchievement("17"));  // from the answer's offline record
     const std::string player = ZaruZudiv::lastLoggedInUserId();
     EXPECT_TRUE(store->users().getLocalUser(player));
+    EXPECT_EQ(OFUserRecord::installed(), &OFUser::kClass);  // nested players decode
 
     srv().on(post("users/@me/unlocked_achievements.xml")).times(1).reply(Reply::status(503));
     store->achievements().updateAchievement("17", 100.0, false, OFDelegate(), OFDelegate());
@@ -69,6 +71,7 @@ TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {
     ZaruZudiv::shutdown();
     core::UserDefaults::resetStandard();
     EXPECT_FALSE(OFOfflineService::sharedInstance());
+    EXPECT_FALSE(OFUserRecord::installed());
 
     launch();
     ASSERT_TRUE(settled());
