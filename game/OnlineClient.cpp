@@ -1,6 +1,7 @@
 #include "game/OnlineClient.h"
 
 #include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFDashboard.h"
 #include "online/services/OFOfflineStoreSession.h"
 #include "platform/ui/AlertView.h"
 
@@ -36,10 +37,15 @@ ApprovalAlert& approvalAlert() {
 
 }  // namespace
 
+void OnlineClient::launchDashboard() {
+    OFDashboard::launchDashboard();
+}
+
 void OnlineClient::initialize(const ProductCredentials& credentials) {
     if (ZaruZudiv::sharedInstance()) return;  // once per run
     ZaruZudiv::setApprovalPresenter(&approvalAlert());
     OFOfflineStoreSession::registerWithClient();
+    OFDashboard::install();  // banners, error screens and the dashboard over the game
     ZaruZudiv::initialize(credentials.key, credentials.secret, credentials.displayName);
 }
 
@@ -51,6 +57,7 @@ void OnlineClient::reportAchievement(const std::string& achievement, double perc
 
 void OnlineClient::shutdown() {
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+    OFDashboard::uninstall();
     ZaruZudiv::setApprovalPresenter(nullptr);
 }
 
