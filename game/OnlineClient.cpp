@@ -55,6 +55,21 @@ void OnlineClient::reportAchievement(const std::string& achievement, double perc
                                                 OFDelegate());
 }
 
+void OnlineClient::postScore(const std::string& leaderboard, int64_t score) {
+    if (OFOfflineService* store = OFOfflineService::sharedInstance())
+        store->highScores().setHighScore(score, leaderboard, OFDelegate(), OFDelegate());
+}
+
+bool OnlineClient::isBusy() {
+    if (!ZaruZudiv::sharedInstance() || !ZaruZudiv::hasServer() || !ZaruZudiv::hasUserApprovedRuzez())
+        return false;
+    if (ZaruZudiv::isBootstrapInProgress()) return true;
+    OFOfflineService* store = OFOfflineService::sharedInstance();
+    if (!store || !ZaruZudiv::isOnline()) return false;  // kept pending for the next login
+    return store->highScores().queuedScoreCount() > 0 ||
+           store->unsentRowCount(ZaruZudiv::lastLoggedInUserId()) > 0;
+}
+
 void OnlineClient::shutdown() {
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
     OFDashboard::uninstall();
