@@ -121,9 +121,10 @@ int play(const app::PlayOptions& options) {
     // Before every pass: the window's events and layout, the script, the
     // run's end and steering, the way out, and the stepped clock moved on to
     // what is due next.
-    // A decided run ends once the online client has finished the player's
-    // login, scores and unlocks, or after kOnlineSettleTime of real time
-    // (what is left stays pending for the next launch).
+    // A decided run (or the last of the frames asked for) ends once the
+    // online client has finished the player's login, scores and unlocks, or
+    // after kOnlineSettleTime of real time (what is left stays pending for
+    // the next launch).
     app::RunDriver::Outcome outcome = app::RunDriver::Outcome::Running;
     std::optional<std::chrono::steady_clock::time_point> decidedAt;
     loop->addObserver([&] {
@@ -133,13 +134,12 @@ int play(const app::PlayOptions& options) {
         script.frameDone(screenFrames);
         if (outcome == app::RunDriver::Outcome::Running) outcome = driver.outcome(director);
         driver.steer(director, core::Clock::current().now());
-        const bool decided = outcome != app::RunDriver::Outcome::Running;
+        const bool decided = outcome != app::RunDriver::Outcome::Running ||
+                             (frames && screenFrames && screenFrames->presentedFrames() >= frames);
         if (decided && !decidedAt) decidedAt = std::chrono::steady_clock::now();
         const bool settling = decided && game::online().isBusy() &&
                               std::chrono::steady_clock::now() - *decidedAt < app::kOnlineSettleTime;
-        if ((decided && !settling) || gl::Display::quitRequested() ||
-            (frames && screenFrames && screenFrames->presentedFrames() >= frames))
-            loop->stop();
+        if ((decided && !settling) || gl::Display::quitRequested()) loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();
             const double due = loop->nextFireDate();
