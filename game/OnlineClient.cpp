@@ -1,5 +1,6 @@
 #include "game/OnlineClient.h"
 
+#include "game/OnlinePresence.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/services/OFOfflineStoreSession.h"
@@ -45,6 +46,7 @@ void OnlineClient::initialize(const ProductCredentials& credentials) {
     if (ZaruZudiv::sharedInstance()) return;  // once per run
     ZaruZudiv::setApprovalPresenter(&approvalAlert());
     OFOfflineStoreSession::registerWithClient();
+    OnlinePresence::registerWithClient();
     OFDashboard::install();  // banners, error screens and the dashboard over the game
     ZaruZudiv::initialize(credentials.key, credentials.secret, credentials.displayName);
 }
