@@ -25,6 +25,8 @@ struct Endpoint {
 
 // Bootstrap, OAuth tokens, activities, location and the presence queue.
 std::span<const Endpoint> coreEndpoints();
+// Friends, games and profiles, discovery, descriptions and challenges.
+std::span<const Endpoint> socialEndpoints();
 
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();

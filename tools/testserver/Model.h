@@ -24,6 +24,7 @@
 
 #include "tools/testserver/Message.h"
 #include "tools/testserver/OAuthVerifier.h"
+#include "tools/testserver/SocialState.h"
 
 namespace testserver {
 
@@ -104,6 +105,9 @@ public:
     std::string lastAccessToken();
     int bootstrapCount();
 
+    // The social area's state (its own lock).
+    SocialState& social() { return social_; }
+
 private:
     struct Token {
         std::string secret;
@@ -129,6 +133,7 @@ private:
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     int bootstraps_ = 0;
+    SocialState social_;
 };
 
 }  // namespace testserver

@@ -5,6 +5,7 @@ namespace testserver {
 std::vector<std::span<const Endpoint>> allEndpointTables() {
     return {
         coreEndpoints(),
+        socialEndpoints(),
     };
 }
 

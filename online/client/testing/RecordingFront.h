@@ -1,0 +1,66 @@
+#pragma once
+// A front object for tests of the online client and its services: it
+// records every call, one line each ("login", "banner:<text>",
+// "error:<message>"…), keeps the request a flow holds, and answers the
+// approval, disabled and reachability questions from its fields. A status
+// banner starts its loader at once.
+#include <string>
+#include <vector>
+
+#include "online/client/OFActionRequest.h"
+#include "online/client/OFClientFront.h"
+#include "online/client/OFNotificationData.h"
+#include "online/kernel/OAuthAPI.h"
+
+namespace clienttesting {
+
+class RecordingFront : public OFClientFront {
+public:
+    ~RecordingFront() override = default;
+    bool hasUserApprovedOnlineFeatures() override { return approved; }
+    bool isDisabled() override { return disabled; }
+    bool isGameServerReachable() override { return reachable; }
+    void launchLoginFlowForRequest(OFActionRequest& request) override {
+        calls.push_back("login");
+        kept = core::keepAlive(&request);
+    }
+    void launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request, const std::string& body,
+                                                    core::Object*) override {
+        calls.push_back("extended:" + body);
+        kept = core::keepAlive(&request);
+    }
+    bool isShowingFullScreen() override { return false; }
+    bool isDashboardHubOpen() override { return false; }
+    bool areErrorScreensAllowed() override { return errorScreensAllowed; }
+    void displayUpgradeRequiredErrorMessage(const std::string&) override { calls.push_back("upgrade"); }
+    void displayServerMaintenanceNotice(const std::string&) override { calls.push_back("maintenance"); }
+    void displayErrorMessage(const std::string& m) override { calls.push_back("error:" + m); }
+    void displayErrorMessageAndOfflineButton(const std::string& m) override {
+        calls.push_back("offline:" + m);
+    }
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                       const OFNotificationData* notice) override {
+        calls.push_back("banner:" + (notice ? notice->notificationText() : std::string()));
+        loader.loadSynchronously(false);
+    }
+    void showDefaultNotice() override { ++defaultNotices; }
+    void showServerNotification(OFXmlElement& element) override {
+        std::string text;
+        element.getValueWithName("text", text, false);
+        banners.push_back(text);
+    }
+    void disconnectPresence() override { calls.push_back("presence"); }
+    void logoutSocialSession() override { calls.push_back("social"); }
+    void notifyAddOnsUserLoggedOut() override { calls.push_back("addons"); }
+
+    bool approved = true;
+    bool disabled = false;
+    bool reachable = true;
+    bool errorScreensAllowed = true;
+    std::vector<std::string> calls;
+    std::vector<std::string> banners;
+    int defaultNotices = 0;
+    core::Ref<OFActionRequest> kept;  // held by a flow
+};
+
+}  // namespace clienttesting

@@ -1,0 +1,5 @@
+#include "online/services/OFUserRecords.h"
+
+void addUserRecord(OFResourceNameMap&) {}
+
+void addCredentialRecord(OFResourceNameMap&) {}

@@ -1,0 +1,328 @@
+// The social area: friends (following, followers, the followed players who
+// own a game, invitable friends), games and profiles (played games, a
+// game's profile page and its comparison, reviews and favourites, the fan
+// club), game discovery pages, application descriptions, and challenges
+// (definitions and their stats, sending with the data part, the
+// recipients' copies, results and rejections). Users come from the model;
+// follows and challenges live in SocialState.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "tools/testserver/Endpoints.h"
+
+namespace testserver {
+
+namespace {
+
+std::string el(const char* name, const std::string& value) {
+    return std::string("<") + name + ">" + xmlEscape(value) + "</" + name + ">";
+}
+
+Reply resources(const std::string& inner) {
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>" + inner + "</resources>");
+}
+
+// The caller (authorise() passed: a live access token).
+int caller(Model& m, const oauth::Verdict& v) {
+    return m.userForAccessToken(v.token).value_or(0);
+}
+
+// A path segment as a number ("12", "12.xml"); "me" and "@me" are the caller.
+int idOf(Model& m, const oauth::Verdict& v, std::string segment) {
+    if (segment.size() > 4 && segment.compare(segment.size() - 4, 4, ".xml") == 0)
+        segment.resize(segment.size() - 4);
+    if (segment == "me" || segment == "@me") return caller(m, v);
+    return std::atoi(segment.c_str());
+}
+
+std::string segmentAt(const Request& r, size_t index) {
+    std::string path = r.path;
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    size_t start = 0;
+    for (size_t i = 0; i < index; ++i) {
+        start = path.find('/', start);
+        if (start == std::string::npos) return {};
+        ++start;
+    }
+    return path.substr(start, path.find('/', start) - start);
+}
+
+bool flagSet(const Request& r, const char* name) {
+    const std::string* v = r.param(name);
+    return v && (*v == "1" || *v == "true");
+}
+
+std::string user(Model& m, int id) {
+    return "<user>" + el("id", std::to_string(id)) + el("name", m.userName(id).value_or("Player")) +
+           "</user>";
+}
+
+std::string users(Model& m, const std::vector<int>& ids, const Request& r) {
+    std::string out;
+    const int perPage = r.param("per_page") ? std::atoi(r.param("per_page")->c_str()) : 25;
+    for (size_t i = 0; i < ids.size() && static_cast<int>(i) < std::max(perPage, 1); ++i)
+        out += user(m, ids[i]);
+    return out;
+}
+
+// --- friends -----------------------------------------------------------------
+
+Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
+    const std::string* scope = r.param("scope");
+    const std::string* who = r.param("user_id");
+    const int id = who ? idOf(m, v, *who) : caller(m, v);
+    const bool followers = scope && *scope == "followers";
+    std::vector<int> ids = followers ? m.social().followersOf(id) : m.social().followedBy(id);
+    if (followers && flagSet(r, "im-not-following")) {
+        const auto mine = m.social().followedBy(id);
+        std::erase_if(ids, [&](int u) { return std::find(mine.begin(), mine.end(), u) != mine.end(); });
+    }
+    const bool sectioned = !followers && !r.param("not_sectioned") && !r.param("per_page");
+    if (!sectioned) return resources(users(m, ids, r));
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections><resource_section>" +
+                      el("name", "Online Now") + "<resources/></resource_section><resource_section>" +
+                      el("name", "All") + "<resources>" + users(m, ids, r) +
+                      "</resources></resource_section></resource_sections>");
+}
+
+Reply follow(Model& m, const Request& r, const oauth::Verdict& v) {
+    const int other = idOf(m, v, segmentAt(r, 1));
+    if (!m.userName(other)) return Reply::status(404);
+    m.social().follow(caller(m, v), other);
+    return resources(user(m, other));
+}
+
+Reply unfollow(Model& m, const Request& r, const oauth::Verdict& v) {
+    const int other = idOf(m, v, segmentAt(r, 1));
+    if (flagSet(r, "follower") || (r.param("follower") && *r.param("follower") == "yes"))
+        m.social().unfollow(other, caller(m, v));
+    else
+        m.social().unfollow(caller(m, v), other);
+    return resources("");
+}
+
+Reply invitableFriends(Model&, const Request&, const oauth::Verdict&) {
+    return resources("");
+}
+
+// --- games and profiles --------------------------------------------------------
+
+std::string playedGame(Model& m, const oauth::Verdict& v, const std::string& name, int appId) {
+    return "<played_game>" + el("id", std::to_string(appId)) + el("name", name) +
+           el("client_application_id", std::to_string(appId)) + el("total_gamerscore", "150") +
+           el("friends_with_app", "2") + el("favorite", "true") + "<user_game_stats><user_game_stat>" +
+           el("user_has_game", "1") + el("user_id", std::to_string(caller(m, v))) +
+           el("user_gamerscore", "40") + "</user_game_stat></user_game_stats></played_game>";
+}
+
+Reply playedGames(Model& m, const Request&, const oauth::Verdict& v) {
+    return resources(playedGame(m, v, "Varnotrek", 1) + playedGame(m, v, "Other Road", 2));
+}
+
+std::string profileInfo(const std::string& id) {
+    return "<game_profile_page_info>" + el("id", id) + el("name", "Varnotrek") + el("short_name", "Trek") +
+           el("has_leaderboards", "true") + el("has_challenges", "1") +
+           el("is_owned_by_local_player", "true") + el("suggestions_topic_id", "77") +
+           "</game_profile_page_info>";
+}
+
+Reply gameProfile(Model&, const Request& r, const oauth::Verdict&) {
+    std::string id = segmentAt(r, 1);
+    id.resize(id.size() - 4);  // ".xml" (the pattern matched it)
+    if (!r.param("compared_user_id")) return resources(profileInfo(id));
+    return resources("<game_profile_page_comparison_info>" + profileInfo(id) +
+                     el("local_user_achievements_score", "30") +
+                     el("compared_users_achievements_score", "20") + el("local_users_challenges_score", "3") +
+                     el("compared_users_challenges_score", "4") + "</game_profile_page_comparison_info>");
+}
+
+Reply review(Model& m, const Request& r, const oauth::Verdict& v) {
+    const std::string* text = r.param("client_application_user[review]");
+    const std::string* fav = r.param("client_application_user[favorite]");
+    return resources("<client_application_user>" + el("favorite", fav ? *fav : "0") +
+                     el("review", text ? *text : "") + user(m, caller(m, v)) + "</client_application_user>");
+}
+
+Reply playerReview(Model& m, const Request& r, const oauth::Verdict& v) {
+    return resources("<client_application_user>" + el("favorite", "1") + el("review", "Fast and fun") +
+                     user(m, idOf(m, v, segmentAt(r, 3))) + "</client_application_user>");
+}
+
+Reply empty(Model&, const Request&, const oauth::Verdict&) {
+    return resources("");
+}
+
+Reply profile(Model& m, const Request& r, const oauth::Verdict& v) {
+    return resources(user(m, idOf(m, v, segmentAt(r, 1))) + playedGame(m, v, "Varnotrek", 1));
+}
+
+Reply gamerscore(Model& m, const Request& r, const oauth::Verdict& v) {
+    return resources("<gamerscore>" + el("user_id", std::to_string(idOf(m, v, segmentAt(r, 1)))) +
+                     el("gamerscore", "1234") + "</gamerscore>");
+}
+
+Reply discovery(Model& m, const Request& r, const oauth::Verdict& v) {
+    const std::string* orientation = r.param("orientation");
+    return resources("<game_discovery_image_hyperlink>" + el("id", "1") + el("seconds_to_display", "2.5") +
+                     el("image_url", "banner-" + (orientation ? *orientation : std::string()) + ".png") +
+                     el("target_application_ipurchase_id", "") +
+                     el("target_discovery_action_name", "racing") +
+                     "</game_discovery_image_hyperlink><game_discovery_news_item>" + el("id", "2") +
+                     el("title", "New roads") + "</game_discovery_news_item><game_discovery_category>" +
+                     el("id", "3") + el("name", "Racing") + el("target_discovery_action_name", "racing") +
+                     "</game_discovery_category>" + playedGame(m, v, "Varnotrek", 1));
+}
+
+Reply applicationDescription(Model&, const Request& r, const oauth::Verdict&) {
+    return resources("<application_description>" + el("id", "9") + el("name", "Varnotrek") +
+                     el("icon_url", "") + el("price", "Free") + el("current_version", "1.2") +
+                     el("description_brief", "Drive on.") + el("client_application_id", segmentAt(r, 1)) +
+                     "</application_description>");
+}
+
+// --- challenges ----------------------------------------------------------------
+
+std::string definitionXml(const SocialState::Definition& d) {
+    return "<challenge_definition>" + el("id", std::to_string(d.id)) + el("name", d.name) +
+           el("client_application_id", "1") + el("multi_attempt", d.multiAttempt ? "1" : "0") +
+           "</challenge_definition>";
+}
+
+std::string challengeXml(Model& m, const SocialState::Challenge& c) {
+    const auto d = m.social().definition(c.definitionId);
+    return "<challenge>" + el("id", std::to_string(c.id)) + el("description", c.description) +
+           el("hidden_text", c.hiddenText) + el("user_message", c.userMessage) +
+           el("user_data_url",
+              c.data.empty() ? "/empty.blob" : "challenge_data/" + std::to_string(c.id) + ".blob") +
+           (d ? definitionXml(*d) : std::string()) + user(m, c.senderId) + "</challenge>";
+}
+
+std::string copyXml(Model& m, const SocialState::ChallengeToUser& c) {
+    const auto ch = m.social().challenge(c.challengeId);
+    return "<challenges_user>" + el("id", std::to_string(c.id)) + el("result_text", c.resultText) +
+           el("result", c.result) + el("completed_at", c.result.empty() ? "" : "2026-12-01T10:00:00Z") +
+           el("viewed", c.viewed ? "1" : "0") + el("attempts", "0") +
+           (ch ? challengeXml(m, *ch) : std::string()) + user(m, c.recipientId) + "</challenges_user>";
+}
+
+Reply definitions(Model& m, const Request& r, const oauth::Verdict&) {
+    std::string out;
+    for (const auto& d : m.social().definitions()) {
+        if (flagSet(r, "challenge_definition_stats"))
+            out += "<challenge_definition_stats>" + definitionXml(d) + el("local_users_wins", "2") +
+                   el("local_users_losses", "1") + el("local_users_ties", "0") +
+                   (r.param("compared_user_id") ? el("compared_users_wins", "5") : std::string()) +
+                   "</challenge_definition_stats>";
+        else
+            out += definitionXml(d);
+    }
+    return resources(out);
+}
+
+Reply definition(Model& m, const Request& r, const oauth::Verdict& v) {
+    const auto d = m.social().definition(idOf(m, v, segmentAt(r, 1)));
+    return d ? resources(definitionXml(*d)) : Reply::status(404);
+}
+
+Reply sendChallenge(Model& m, const Request& r, const oauth::Verdict& v) {
+    SocialState::Challenge c;
+    auto text = [&](const char* name) { return r.param(name) ? *r.param(name) : std::string(); };
+    c.senderId = caller(m, v);
+    c.definitionId = std::atoi(text("challenge_definition_id").c_str());
+    if (!m.social().definition(c.definitionId)) return Reply::status(422);
+    c.description = text("challenge_description");
+    c.hiddenText = text("challenge_hidden_text");
+    c.userMessage = text("challenge_user_message");
+    c.respondingTo = text("challenge_response_to_challenge_id");
+    if (const Part* data = r.part("challenge_user_data")) c.data = data->bytes;
+    std::vector<int> recipients;
+    for (const auto& [name, value] : r.params)
+        if (name == "challenge_user_ids[]") recipients.push_back(std::atoi(value.c_str()));
+    for (const Part& p : r.parts)
+        if (p.name == "challenge_user_ids[]" && !p.filename) recipients.push_back(std::atoi(p.bytes.c_str()));
+    const int id = m.social().sendChallenge(c, recipients);
+    return resources(challengeXml(m, *m.social().challenge(id)));
+}
+
+Reply sentChallenges(Model& m, const Request&, const oauth::Verdict& v) {
+    std::string out;
+    for (const auto& c : m.social().challengesSentBy(caller(m, v))) out += challengeXml(m, c);
+    return resources(out);
+}
+
+Reply challengeCopies(Model& m, const Request& r, const oauth::Verdict& v) {
+    const int me = caller(m, v);
+    std::vector<SocialState::ChallengeToUser> copies = m.social().challengesOf(me);
+    if (const std::string* of = r.param("challenge_id")) {
+        copies.clear();
+        for (int id = 1; auto c = m.social().challengeToUser(id); ++id)
+            if (std::to_string(c->challengeId) == *of) copies.push_back(*c);
+    }
+    std::string out;
+    for (const auto& c : copies) {
+        if (c.ignored) continue;
+        if (flagSet(r, "incomplete") && !c.result.empty()) continue;
+        if (flagSet(r, "complete") && c.result.empty()) continue;
+        out += copyXml(m, c);
+    }
+    if (flagSet(r, "mark_as_viewed")) m.social().markViewed(me);
+    return resources(out);
+}
+
+Reply challengeCopy(Model& m, const Request& r, const oauth::Verdict& v) {
+    const auto c = m.social().challengeToUser(idOf(m, v, segmentAt(r, 1)));
+    return c ? resources(copyXml(m, *c)) : Reply::status(404);
+}
+
+Reply updateCopy(Model& m, const Request& r, const oauth::Verdict& v) {
+    auto param = [&](const char* name) {
+        const std::string* p = r.param(name);
+        return p ? std::optional<std::string>(*p) : std::nullopt;
+    };
+    const bool known = m.social().updateChallengeToUser(
+        idOf(m, v, segmentAt(r, 1)), param("challenges_user[result]"), param("challenges_user[result_text]"),
+        flagSet(r, "challenges_user[ignored]"));
+    return known ? resources("") : Reply::status(404);
+}
+
+Reply challengeData(Model& m, const Request& r, const oauth::Verdict& v) {
+    const auto c = m.social().challenge(idOf(m, v, segmentAt(r, 1).substr(0, segmentAt(r, 1).find('.'))));
+    return c ? Reply::raw(c->data) : Reply::status(404);
+}
+
+const Endpoint kSocial[] = {
+    {"api", "GET", "users.xml", AuthClass::Token, usersList},
+    {"api", "POST", "users/:id/following.xml", AuthClass::Token, follow},
+    {"api", "DELETE", "users/:id/following.xml", AuthClass::Token, unfollow},
+    {"api", "GET", "invites/new/invitable_friends", AuthClass::Token, invitableFriends},
+    {"api", "GET", "apps.xml", AuthClass::Token, playedGames},
+    {"api", "GET", "apps/:id", AuthClass::Token, gameProfile},
+    {"api", "GET", "profiles/viewed_own", AuthClass::Token, empty},
+    {"api", "GET", "profiles/:id/list_games", AuthClass::Token, playedGames},
+    {"api", "GET", "profiles/:id/gamerscore", AuthClass::Token, gamerscore},
+    {"api", "GET", "profiles/:id/", AuthClass::Token, profile},
+    {"api", "GET", "client_applications/:id/users/:user", AuthClass::Token, playerReview},
+    {"api", "POST", "client_applications/:id/users/review.xml", AuthClass::Token, review},
+    {"api", "GET", "client_application_users/fan_club", AuthClass::Token, empty},
+    {"api", "GET", "client_applications/:id/application_descriptions.xml", AuthClass::Token,
+     applicationDescription},
+    {"api", "GET", "game_discovery_categories", AuthClass::Token, discovery},
+    {"api", "GET", "game_discovery_categories/:name", AuthClass::Token, discovery},
+    {"api", "GET", "challenge_definitions.xml", AuthClass::Token, definitions},
+    {"api", "GET", "challenge_definitions/:id", AuthClass::Token, definition},
+    {"api", "POST", "challenges.xml", AuthClass::Token, sendChallenge},
+    {"api", "GET", "challenges.xml", AuthClass::Token, sentChallenges},
+    {"api", "GET", "challenges_users.xml", AuthClass::Token, challengeCopies},
+    {"api", "GET", "challenges_users/:id", AuthClass::Token, challengeCopy},
+    {"api", "POST", "challenges_users/:id/update.xml", AuthClass::Token, updateCopy},
+    {"api", "GET", "challenge_data/:id", AuthClass::None, challengeData},
+};
+
+}  // namespace
+
+std::span<const Endpoint> socialEndpoints() {
+    return kSocial;
+}
+
+}  // namespace testserver
