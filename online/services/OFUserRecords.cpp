@@ -3,3 +3,7 @@
 void addUserRecord(OFResourceNameMap&) {}
 
 void addCredentialRecord(OFResourceNameMap&) {}
+
+std::string recipientName(const core::Object&) {
+    return {};
+}

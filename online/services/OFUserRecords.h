@@ -4,6 +4,8 @@
 // in a service's name map and declaring a nested "user" field of a record.
 // Until the user record is built these add nothing, so replies decode
 // without their user parts.
+#include <string>
+
 #include "online/kernel/OFResourceDataMap.h"
 #include "online/kernel/OFResourceNameMap.h"
 
@@ -11,6 +13,9 @@
 // ("users_credential") in a service's map.
 void addUserRecord(OFResourceNameMap& map);
 void addCredentialRecord(OFResourceNameMap& map);
+
+// A user record's name ("" for anything else).
+std::string recipientName(const core::Object& user);
 
 // A nested user field of record class R.
 template <class R, class T>

@@ -111,11 +111,11 @@ protected:
 
     // The operation's own parameters in arrival order: without the OAuth
     // ones, the client facts and session id every signed request carries,
-    // and the method emulation.
+    // the method emulation and the file parts' signatures.
     static Params plainParams(const testserver::LogEntry& e) {
         auto own = [](const std::string& name) {
             return name.rfind("oauth_", 0) != 0 && name.rfind("info_client_", 0) != 0 &&
-                   name != "session_id" && name != "_method";
+                   name != "session_id" && name != "_method" && !name.ends_with("_signature");
         };
         Params out;
         for (const auto& [name, value] : e.request.params)
