@@ -5,10 +5,20 @@
 // runs. An absent delegate (null) means the event is not reported.
 //
 // Main thread.
+#include <string>
 
+// The game's reactions to the session; each has an empty default.
 class ZaruZudivDelegate {
 public:
     virtual ~ZaruZudivDelegate() = default;
+    // After a bootstrap: online (succeeded and the server is reachable) or
+    // offline; the argument is the last logged-in user's id.
+    virtual void userLoggedIn(const std::string& /*userId*/) {}
+    virtual void offlineUserLoggedIn(const std::string& /*userId*/) {}
+    virtual void userLoggedOut(const std::string& /*userId*/) {}
+    // True when the game asks the approval question itself (and reports the
+    // answer with ZaruZudiv::userDidApproveRuzez).
+    virtual bool showCustomZaruZudivApprovalScreen() { return false; }
 };
 class OFChallengeDelegate {
 public:

@@ -59,6 +59,11 @@ int OFSqlQuery::bind(const char* name, std::string_view text) {
                                SQLITE_UTF8);
 }
 
+int OFSqlQuery::bindNull(const char* name) {
+    if (!m_statement) return SQLITE_MISUSE;
+    return sqlite3_bind_null(m_statement, parameterIndex(name));
+}
+
 bool OFSqlQuery::execute() {
     if (!m_statement) {
         m_lastStepResult = SQLITE_MISUSE;

@@ -42,6 +42,7 @@ public:
     // result code (a name the statement has no parameter for is rejected).
     int bind(const char* name, const void* bytes, size_t length);  // a blob
     int bind(const char* name, std::string_view text);             // UTF-8 text
+    int bindNull(const char* name);                                // SQL NULL
 
     // Steps the statement and keeps the result; when the statement is done it
     // is reset at once. Answers true while a row is available.

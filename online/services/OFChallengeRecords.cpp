@@ -80,10 +80,7 @@ std::string OFChallengeToUser::formattedResultDescription(OFClientContext& conte
     const size_t at = resultDescription.find("%@");
     if (at == std::string::npos) return resultDescription;
     std::string name = "You";
-    if (auto* user = dynamic_cast<const OFResource*>(recipient.get())) {
-        const std::string id = user->resourceId().value_or("");
-        if (id != context.lastLoggedInUserId()) name = recipientName(*recipient);
-    }
+    if (recipient && recipient->userId() != context.lastLoggedInUserId()) name = recipient->name();
     return resultDescription.substr(0, at) + name + resultDescription.substr(at + 2);
 }
 

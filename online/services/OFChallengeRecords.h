@@ -12,6 +12,7 @@
 #include <string>
 
 #include "online/client/OFResource.h"
+#include "online/client/OFUser.h"
 
 class OFClientContext;
 
@@ -41,7 +42,7 @@ public:
     bool usesChallengeData() const;
 
     core::Ref<OFChallengeDefinition> challengeDefinition;
-    core::Ref<core::Object> challenger;
+    core::Ref<OFUser> challenger;
     std::string challengeDescription, userMessage, challengeDataUrl, hiddenText;
     std::string challengeData;  // the sender's data; never read from XML
 
@@ -66,7 +67,7 @@ public:
     std::string formattedResultDescription(OFClientContext& context) const;
 
     core::Ref<OFChallenge> challenge;
-    core::Ref<core::Object> recipient;
+    core::Ref<OFUser> recipient;
     int32_t result = None;
     std::string resultDescription;
     uint32_t attempts = 0;

@@ -32,8 +32,6 @@ public:
     virtual std::string lastLoggedInUserId() = 0;
     // The stored profile of the local game (null when none is stored).
     virtual core::Ref<OFGameProfilePageInfo> localGameProfileInfo() = 0;
-    virtual std::string applicationDisplayName() = 0;
-    virtual std::string applicationShortDisplayName() = 0;
 
     virtual bool isLargeScreen() = 0;
     virtual bool isInLandscapeMode() = 0;

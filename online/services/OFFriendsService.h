@@ -13,6 +13,7 @@
 // Main thread; see OFContextService for ownership.
 #include <string>
 
+#include "online/client/OFUser.h"
 #include "online/services/OFContextService.h"
 
 class OFGamePlayer : public OFResource {
@@ -21,7 +22,7 @@ public:
     const char* getResourceName() const override { return "game_player"; }
     const OFResourceDataMap& getDataMap() const override;
 
-    core::Ref<core::Object> user;
+    core::Ref<OFUser> user;
     std::string applicationId;
     uint32_t applicationGamerscore = 0;
     bool isFavorite = false;

@@ -2,6 +2,7 @@
 
 #include "online/services/OFClientContext.h"
 #include "online/services/OFRecordFields.h"
+#include "online/services/OFUserRecords.h"
 
 OF_RECORD_CLASS(OFUserGameStat);
 OF_RECORD_CLASS(OFPlayedGame);
@@ -69,6 +70,7 @@ const OFResourceDataMap& OFPlayerReview::getDataMap() const {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
         offields::flag(*m, "favorite", &R::favorite);
         offields::text(*m, "review", &R::review);
+        addUserField(*m, "user", &R::user);
         return m;
     }();
     return *map;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "online/client/OFResource.h"
+#include "online/client/OFUser.h"
 
 class OFClientContext;
 
@@ -70,6 +71,7 @@ public:
 
     bool favorite = false;
     std::string review;
+    core::Ref<OFUser> user;
 
 protected:
     OFPlayerReview() = default;

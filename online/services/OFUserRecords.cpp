@@ -1,9 +1,7 @@
 #include "online/services/OFUserRecords.h"
 
-void addUserRecord(OFResourceNameMap&) {}
+void addUserRecord(OFResourceNameMap& map) {
+    map.addResource("user", &OFUser::kClass);
+}
 
 void addCredentialRecord(OFResourceNameMap&) {}
-
-std::string recipientName(const core::Object&) {
-    return {};
-}

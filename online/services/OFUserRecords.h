@@ -1,22 +1,29 @@
 #pragma once
-// The one place where the social services meet the user record (the player
-// as the server describes him, "user", and his credentials): registering it
-// in a service's name map and declaring a nested "user" field of a record.
-// Until the user record is built these add nothing, so replies decode
-// without their user parts.
+// Where the social services meet the client's user record (OFUser,
+// "user"): registering it in a service's name map and a nested user field
+// of a record. The credential record ("users_credential")
+// has its own line so the services register it where their lists ask.
 #include <string>
 
+#include "online/client/OFUser.h"
 #include "online/kernel/OFResourceDataMap.h"
 #include "online/kernel/OFResourceNameMap.h"
 
-// Register the user record ("user") and the credential record
-// ("users_credential") in a service's map.
 void addUserRecord(OFResourceNameMap& map);
+// Not built yet: the credentials service registers its record here.
 void addCredentialRecord(OFResourceNameMap& map);
 
-// A user record's name ("" for anything else).
-std::string recipientName(const core::Object& user);
-
-// A nested user field of record class R.
-template <class R, class T>
-void addUserField(OFResourceDataMap&, const char*, T R::*) {}
+// A nested "user" (or other) field holding an OFUser, written back.
+template <class R>
+void addUserField(OFResourceDataMap& map, const char* name, core::Ref<OFUser> R::*member) {
+    map.addNestedResourceField(
+        name,
+        [member](core::Object& r, const OFResourceValue& v) {
+            if (auto* o = std::get_if<core::Ref<core::Object>>(&v))
+                static_cast<R&>(r).*member = core::Ref<OFUser>(dynamic_cast<OFUser*>(o->get()));
+        },
+        [member](const core::Object& r) {
+            return OFResourceValue(core::Ref<core::Object>((static_cast<const R&>(r).*member).get()));
+        },
+        &OFUser::kClass);
+}

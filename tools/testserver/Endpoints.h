@@ -28,6 +28,9 @@ std::span<const Endpoint> coreEndpoints();
 // Friends, games and profiles, discovery, descriptions and challenges.
 std::span<const Endpoint> socialEndpoints();
 
+// Achievement unlocks and definitions (AchievementBoard).
+std::span<const Endpoint> achievementEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 

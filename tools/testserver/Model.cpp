@@ -184,7 +184,7 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     body += element("access_token", token);
     body += element("access_token_secret", t.secret);
     body += element("client_application_id", options_.seed.appId);
-    body += "</bootstrap></resources>";
+    body += "</bootstrap>" + achievementBoard_.offlineRecordFor(request) + "</resources>";
     Reply r = Reply::xml(std::move(body));
     r.header("Set-Cookie", "_of_session=" + randomText(32) + "; path=/; secure; HttpOnly");
     return r;
@@ -283,6 +283,11 @@ int Model::addUser(const std::string& name) {
     std::lock_guard<std::mutex> g(mutex_);
     users_.push_back(name);
     return static_cast<int>(users_.size());
+}
+
+void Model::bindDevice(const std::string& udid, int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    devices_[udid] = userId;
 }
 
 bool Model::authorize(const std::string& requestToken, int userId) {

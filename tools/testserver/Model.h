@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/OAuthVerifier.h"
 #include "tools/testserver/SocialState.h"
@@ -96,6 +97,9 @@ public:
 
     // Mutators and queries for tests.
     int addUser(const std::string& name);
+    // The device (udid) belongs to the user: its next bootstrap logs that
+    // user in (a device seen before).
+    void bindDevice(const std::string& udid, int userId);
     // Marks a request token as authorised by a user (the browser step).
     bool authorize(const std::string& requestToken, int userId);
     void shiftClock(std::chrono::seconds by);
@@ -104,6 +108,8 @@ public:
     // The access token issued last (empty when none).
     std::string lastAccessToken();
     int bootstrapCount();
+    // Achievements, leaderboard definitions and unlocks (its own lock).
+    AchievementBoard& achievementBoard() { return achievementBoard_; }
 
     // The social area's state (its own lock).
     SocialState& social() { return social_; }
@@ -134,6 +140,7 @@ private:
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     int bootstraps_ = 0;
     SocialState social_;
+    AchievementBoard achievementBoard_;
 };
 
 }  // namespace testserver

@@ -279,18 +279,10 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
     std::optional<Reply> reply;
     std::vector<Decor> decorations;
     bool known = false;
-    if (const Endpoint* e = findEndpoint(face, method, path)) {
-        known = true;
-        a.authProblem = model_.authorise(e->auth, request, verdict);
-        reply =
-            a.authProblem.empty() ? e->handler(model_, request, verdict) : Reply::oauthProblem(a.authProblem);
-    }
-    if (!known && (face == "blob" || face == "media") && (method == "GET" || method == "HEAD")) {
-        known = true;
-        reply = model_.file(face, path);
-        if (!reply) reply = Reply::status(404);
-    }
-    if (auto decision = rules_.decide(request, face)) {
+    // A rule's reply stands in for the endpoint, which then does not run: a
+    // refused or failed request changes nothing on the server.
+    auto decision = rules_.decide(request, face);
+    if (decision) {
         a.rule = decision->rule;
         a.delivery = decision->delivery;
         a.gate = decision->gate;
@@ -298,6 +290,22 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
         if (decision->reply) reply = decision->reply;
         known = true;
     }
+    bool served = false;  // an endpoint or a file of the blob and media hosts
+    if (const Endpoint* e = findEndpoint(face, method, path)) {
+        served = true;
+        a.authProblem = model_.authorise(e->auth, request, verdict);
+        if (!a.authProblem.empty()) {
+            if (!reply) reply = Reply::oauthProblem(a.authProblem);
+        } else if (!reply) {
+            reply = e->handler(model_, request, verdict);
+        }
+    }
+    if (!served && (face == "blob" || face == "media") && (method == "GET" || method == "HEAD")) {
+        served = true;
+        if (!reply) reply = model_.file(face, path);
+        if (!reply) reply = Reply::status(404);
+    }
+    known = known || served;
     if (!reply) {
         a.unexpected = !known;
         reply = Reply::text("No endpoint and no rule for " + method + " /" + path + "\n", 404);

@@ -1,87 +1,84 @@
 #pragma once
-// The social and account services against the local test server: a
-// provider signed in as the seeded user 1 ("Tester"), a recording front
-// object and client context, and a table runner that checks one request's
-// method, path and parameters in the server's log.
-#include <gtest/gtest.h>
-
-#include <functional>
+// The offline store and its services against the local test server: a
+// provider signing with the game's keys, a front that approves everything,
+// a client state, the store in this test's folder, and the bootstrap as the
+// client's start-up will send it (the synchronisation dates in, the offline
+// record and the tokens out), followed by the upload after login.
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "online/client/OFPaginatedSeries.h"
-#include "online/client/OFProvider.h"
-#include "online/client/testing/RecordingFront.h"
+#include "online/client/OFService.h"
 #include "online/kernel/testing/NetFixture.h"
-#include "online/services/OFClientContext.h"
-#include "online/services/OFGameProfileRecords.h"
+#include "online/services/OFOfflineService.h"
+#include "online/services/testing/TestClientState.h"
 
 namespace servicestesting {
 
-// Answers from its fields and records the screens, banners and bootstrap
-// hooks the services ask for.
-class RecordingContext : public OFClientContext {
+// Approves everything, shows nothing.
+class QuietFront : public OFClientFront {
 public:
-    std::string clientApplicationId() override { return appId; }
-    std::string lastLoggedInUserId() override { return userId; }
-    core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override { return localGame; }
-    std::string applicationDisplayName() override { return "Varnotrek"; }
-    std::string applicationShortDisplayName() override { return "Trek"; }
-    bool isLargeScreen() override { return largeScreen; }
-    bool isInLandscapeMode() override { return landscape; }
-    bool isOnline() override { return online; }
-    void addBootstrapDelegates(std::function<void(std::function<void()>)> succeeded,
-                               std::function<void()> failed) override {
-        bootstrapSucceeded.push_back(std::move(succeeded));
-        bootstrapFailed.push_back(std::move(failed));
+    bool hasUserApprovedOnlineFeatures() override { return true; }
+    bool isDisabled() override { return false; }
+    bool isGameServerReachable() override { return reachable; }
+    void launchLoginFlowForRequest(OFActionRequest&) override {}
+    void launchGetExtendedCredentialsFlowForRequest(OFActionRequest&, const std::string&,
+                                                    core::Object*) override {}
+    bool isShowingFullScreen() override { return false; }
+    bool isDashboardHubOpen() override { return false; }
+    bool areErrorScreensAllowed() override { return false; }
+    void displayUpgradeRequiredErrorMessage(const std::string&) override {}
+    void displayServerMaintenanceNotice(const std::string&) override {}
+    void displayErrorMessage(const std::string&) override {}
+    void displayErrorMessageAndOfflineButton(const std::string&) override {}
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader, const OFNotificationData*) override {
+        loader.loadSynchronously(false);
     }
-    unsigned unviewedChallengesCount() override { return unviewed; }
-    unsigned pendingFriendsCount() override { return pendingFriends; }
-    unsigned unreadInboxTotal() override { return unreadInbox; }
-    bool lastLoggedInUserHadFriendsOnBootup() override { return hadFriends; }
-    bool userAllowsNotifications() override { return allowsNotifications; }
-    void launchDashboard(const std::string& tab, const std::vector<OFScreenRequest>& screens) override {
-        std::string line = "dashboard:" + tab;
-        for (const auto& s : screens) line += " " + describe(s);
-        calls.push_back(line);
-    }
-    void presentModal(const OFScreenRequest& screen) override {
-        calls.push_back("modal:" + describe(screen));
-    }
-    void showBackgroundNotice(const std::string& text, int category, int type, bool failure) override {
-        calls.push_back("notice:" + text + " " + std::to_string(category) + "/" + std::to_string(type) +
-                        (failure ? " failure" : " success"));
-    }
-    void showChallengeNotice(core::Object& challengeToUser) override {
-        calls.push_back("challenge-banner");
-        noticed = core::keepAlive(&challengeToUser);
-    }
+    void showDefaultNotice() override {}
+    void showServerNotification(OFXmlElement&) override {}
+    void disconnectPresence() override {}
+    void logoutSocialSession() override {}
+    void notifyAddOnsUserLoggedOut() override {}
 
-    // "Name{key=value,…}" with the values in key order.
-    static std::string describe(const OFScreenRequest& s) {
-        std::string out = s.controllerName + "{";
-        bool first = true;
-        for (const auto& [k, v] : s.values) {
-            out += (first ? "" : ",") + k + "=" + v;
-            first = false;
-        }
-        return out + "}";
-    }
-
-    std::string appId = "1";
-    std::string userId = "1";
-    core::Ref<OFGameProfilePageInfo> localGame;
-    bool largeScreen = false, landscape = false, online = true;
-    unsigned unviewed = 0, pendingFriends = 0, unreadInbox = 0;
-    bool hadFriends = false, allowsNotifications = true;
-    std::vector<std::string> calls;
-    std::vector<std::function<void(std::function<void()>)>> bootstrapSucceeded;
-    std::vector<std::function<void()>> bootstrapFailed;
-    core::Ref<core::Object> noticed;
+    bool reachable = false;
 };
 
-using Params = std::vector<std::pair<std::string, std::string>>;
+// The bootstrap reply's first record, as far as these tests need it.
+class TestBootstrap : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    static core::Ref<core::Object> create() { return core::Ref<core::Object>(new TestBootstrap); }
+    const char* getResourceName() const override { return "bootstrap"; }
+    const OFResourceDataMap& getDataMap() const override {
+        static const OFPointer<OFResourceDataMap> map = [] {
+            using Map = OFResourceDataMap;
+            OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+            m->addField("access_token", Map::makeSetter(&TestBootstrap::setToken), nullptr);
+            m->addField("access_token_secret", Map::makeSetter(&TestBootstrap::setSecret), nullptr);
+            m->addNestedResourceField("user", Map::makeSetter(&TestBootstrap::setUser), nullptr,
+                                      &OFUser::kClass);
+            return m;
+        }();
+        return *map;
+    }
+    void setToken(const std::string& v) { token = v; }
+    void setSecret(const std::string& v) { secret = v; }
+    void setUser(const core::Ref<core::Object>& v) { user = core::keepAlive(dynamic_cast<OFUser*>(v.get())); }
+
+    std::string token;
+    std::string secret;
+    core::Ref<OFUser> user;
+};
+inline const OFResourceClass TestBootstrap::kClass{"TestBootstrap", &TestBootstrap::create};
+
+class BootstrapService : public OFService {
+public:
+    static core::Ref<BootstrapService> make() { return core::Ref<BootstrapService>(new BootstrapService); }
+
+protected:
+    void populateKnownResources(OFResourceNameMap& map) override {
+        map.addResource("bootstrap", &TestBootstrap::kClass);
+        OFOfflineService::shareKnownResources(map);
+    }
+};
 
 class ServicesNet : public kernelnet::KernelNet {
 protected:
@@ -90,53 +87,59 @@ protected:
         provider =
             OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front,
                                                std::make_shared<OFFileSecretStore>(tokenStorePath()));
-        const std::string token = srv().model().grantAccessToken(1);
-        provider->setAccessToken(token, srv().model().secrets().tokenSecret(token).value_or(""));
+        bootstrapService = BootstrapService::make();
+        bootstrapService->init(*provider, front);
+        openStore();
     }
     void TearDown() override {
-        if (front.kept) front.kept->abandonInLightOfASeriousError();
-        front.kept = nullptr;
         provider->shutdown();
+        store.reset();
+        bootstrapService = nullptr;
         provider = nullptr;
         KernelNet::TearDown();
     }
 
-    // A service of type S made and started on this fixture's provider.
-    template <class S>
-    core::Ref<S> start() {
-        core::Ref<S> service = S::make();
-        service->init(*provider, front, context);
-        return service;
+    std::string databasePath() const { return (folder_ / "ruzez_offline").string(); }
+    // A launch of the client: the store opened anew on the same file.
+    void openStore() {
+        store.reset();
+        store =
+            std::make_unique<OFOfflineService>(state, OFOfflineService::Options{databasePath(), "1.0.0", ""});
+        store->attach(*provider, front);
     }
 
-    // The operation's own parameters in arrival order: without the OAuth
-    // ones, the client facts and session id every signed request carries,
-    // the method emulation and the file parts' signatures.
-    static Params plainParams(const testserver::LogEntry& e) {
-        auto own = [](const std::string& name) {
-            return name.rfind("oauth_", 0) != 0 && name.rfind("info_client_", 0) != 0 &&
-                   name != "session_id" && name != "_method" && !name.ends_with("_signature");
-        };
-        Params out;
-        for (const auto& [name, value] : e.request.params)
-            if (own(name)) out.emplace_back(name, value);
-        for (const auto& part : e.request.parts)
-            if (!part.filename && own(part.name)) out.emplace_back(part.name, part.bytes);
-        return out;
-    }
-    // The one request the server logged since `from` (its index).
-    testserver::LogEntry lastRequest(size_t from) {
-        auto entries = srv().log().entries();
-        EXPECT_EQ(entries.size(), from + 1) << srv().log().transcript();
-        return entries.empty() ? testserver::LogEntry{} : entries.back();
-    }
-    static OFPaginatedSeries* series(const kernelnet::Recorder& r) {
-        return dynamic_cast<OFPaginatedSeries*>(r.last.get());
+    // The bootstrap and login: the synchronisation dates out, the offline
+    // record and the player in, then the upload of what waits. False when the
+    // bootstrap failed.
+    bool bootstrapAndLogIn(const std::string& udid = "services-test-device") {
+        OFPointer<OFHttpNestedQueryStringWriter> writer(new OFHttpNestedQueryStringWriter);
+        writer->addAsciiParameter("udid", udid);
+        store->addBootstrapCallParams(*writer, state.userId.empty() ? "0" : state.userId);
+        auto r = kernelnet::Recorder::make();
+        bootstrapService->performAction("bootstrap.xml", writer.get(), "POST", r->onSuccess(), r->onFailure(),
+                                        0, nullptr, false);
+        if (!waitFor(*r) || r->successes != 1) return false;
+        auto* series = dynamic_cast<OFPaginatedSeries*>(r->last.get());
+        if (!series || series->count() == 0) return false;
+        auto* bootstrap = dynamic_cast<TestBootstrap*>(series->objectAtIndex(0));
+        if (!bootstrap || !bootstrap->user) return false;
+        provider->setAccessToken(bootstrap->token, bootstrap->secret);
+        if (state.userId != bootstrap->user->userId()) state.logIn(bootstrap->user->userId());
+        state.online = true;
+        front.reachable = true;
+        if (series->count() > 1)
+            if (auto* offline = dynamic_cast<OFOffline*>(series->objectAtIndex(1)))
+                store->syncOfflineData(*offline, *bootstrap->user);
+        store->sendPendingData(state.userId);
+        return true;
     }
 
-    clienttesting::RecordingFront front;
-    RecordingContext context;
+    QuietFront front;
+    TestClientState state;
     core::Ref<OFProvider> provider;
+    core::Ref<BootstrapService> bootstrapService;
+    std::unique_ptr<OFOfflineService> store;
+    std::string databaseName = "ruzez_offline";
 };
 
 }  // namespace servicestesting

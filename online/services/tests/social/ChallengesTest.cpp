@@ -11,18 +11,18 @@
 #include "online/kernel/OFCompressableData.h"
 #include "online/kernel/OFS3Response.h"
 #include "online/services/OFChallengeService.h"
-#include "online/services/testing/ServicesNet.h"
+#include "online/services/testing/SocialNet.h"
 
 namespace {
 
 using kernelnet::Recorder;
-using servicestesting::Params;
+using socialtesting::Params;
 using testserver::Reply;
 
-class Challenges : public servicestesting::ServicesNet {
+class Challenges : public socialtesting::SocialNet {
 protected:
     void SetUp() override {
-        ServicesNet::SetUp();
+        SocialNet::SetUp();
         challenges = start<OFChallengeService>();
         definitions = start<OFChallengeDefinitionService>();
         srv().model().addUser("Rival");   // 2
@@ -248,6 +248,11 @@ TEST_F(Challenges, ASentChallengeCarriesItsPackedDataAndRecipients) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->result, OFChallengeToUser::Won);
     EXPECT_TRUE(copy->isCompleted) << "a time stamp in completed_at";
+    ASSERT_TRUE(copy->recipient && copy->challenge->challenger);
+    EXPECT_EQ(copy->challenge->challenger->name(), "Tester");
+    EXPECT_EQ(copy->formattedResultDescription(context), "You won") << "the recipient is the local player";
+    context.userId = "1";
+    EXPECT_EQ(copy->formattedResultDescription(context), "Rival won");
 
     // Result 0 sends only the text; a rejection sends the ignored flag.
     run([&](Recorder& x) {

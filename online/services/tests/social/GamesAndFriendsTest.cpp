@@ -12,12 +12,12 @@
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFProfileRecords.h"
 #include "online/services/OFProfileService.h"
-#include "online/services/testing/ServicesNet.h"
+#include "online/services/testing/SocialNet.h"
 
 namespace {
 
 using kernelnet::Recorder;
-using servicestesting::Params;
+using socialtesting::Params;
 using testserver::Reply;
 
 struct Row {
@@ -29,10 +29,10 @@ struct Row {
     size_t records;  // in the reply's series
 };
 
-class GamesAndFriends : public servicestesting::ServicesNet {
+class GamesAndFriends : public socialtesting::SocialNet {
 protected:
     void SetUp() override {
-        ServicesNet::SetUp();
+        SocialNet::SetUp();
         friends = start<OFFriendsService>();
         games = start<OFClientApplicationService>();
         profiles = start<OFProfileService>();
@@ -51,7 +51,7 @@ protected:
              "POST",
              "/users/2/following.xml",
              {},
-             0},
+             1},
             {"stop following",
              [&](Recorder& r) { return friends->makeLocalUserStopFollowing("2", s(r), f(r)); },
              "DELETE",
@@ -93,7 +93,7 @@ protected:
              "GET",
              "/users.xml",
              {{"page", "4"}, {"user_id", "3"}, {"scope", "followers"}, {"im-not-following", "1"}},
-             0},
+             1},
             {"followed with app",
              [&](Recorder& r) { return friends->getUsersWithAppFollowedByLocalUser("", 1, s(r), f(r)); },
              "GET",
@@ -114,7 +114,7 @@ protected:
               {"not_sectioned", "yes"},
               {"user_id", "me"},
               {"scope", "people-of-interest"}},
-             0},
+             1},
             {"invitable",
              [&](Recorder& r) { return friends->getInvitableFriends(3, s(r), f(r)); },
              "GET",
@@ -174,19 +174,19 @@ protected:
              "GET",
              "/profiles/2/",
              {{"compared_to_user_id", "me"}},
-             1},
+             2},
             {"own profile by id",
              [&](Recorder& r) { return profiles->getProfileForUser("1", s(r), f(r)); },
              "GET",
              "/profiles/me/",
              {},
-             1},
+             2},
             {"own profile",
              [&](Recorder& r) { return profiles->getLocalPlayerProfile(s(r), f(r)); },
              "GET",
              "/profiles/me/",
              {},
-             1},
+             2},
             {"gamer score",
              [&](Recorder& r) { return profiles->getGamerscoreForUser("", s(r), f(r)); },
              "GET",
@@ -305,9 +305,9 @@ TEST_F(GamesAndFriends, FollowingChangesWhatTheListsShow) {
 }
 
 TEST_F(GamesAndFriends, TheLocalGamesProfileIsAnsweredWithoutARequest) {
-    context.localGame = OFGameProfilePageInfo::make();
+    context.localGame = OFGameProfilePageInfo::info();
     context.localGame->setResourceId("1");
-    context.localGame->name = "Stored";
+    context.localGame->setText("name", "Stored");
     for (const char* game : {"", "1"}) {
         SCOPED_TRACE(game);
         auto r = Recorder::make();
@@ -317,7 +317,7 @@ TEST_F(GamesAndFriends, TheLocalGamesProfileIsAnsweredWithoutARequest) {
         EXPECT_EQ(series(*r)->objectAtIndex(0), context.localGame.get());
     }
     EXPECT_TRUE(srv().log().entries().empty());
-    EXPECT_TRUE(context.localGame->isLocalGameInfo(context));
+    EXPECT_TRUE(context.localGame->isLocalGameInfo(context.localGame.get()));
 
     // With a compared player the local game goes to the server.
     auto r = Recorder::make();
@@ -328,14 +328,15 @@ TEST_F(GamesAndFriends, TheLocalGamesProfileIsAnsweredWithoutARequest) {
     EXPECT_EQ(info->localUsersAchievementsScore, 30);
     EXPECT_EQ(info->comparedUsersChallengesScore, 4);
     ASSERT_TRUE(info->gameProfilePageInfo);
-    EXPECT_TRUE(info->gameProfilePageInfo->hasChallenges);
-    EXPECT_FALSE(info->gameProfilePageInfo->hasAchievements);
-    EXPECT_EQ(info->gameProfilePageInfo->suggestionsForumId, "77");
+    EXPECT_TRUE(info->gameProfilePageInfo->hasChallenges());
+    EXPECT_FALSE(info->gameProfilePageInfo->hasAchievements());
+    EXPECT_EQ(info->gameProfilePageInfo->suggestionsForumId(), "77");
+    EXPECT_TRUE(info->gameProfilePageInfo->isLocalGameInfo(context.localGame.get())) << "the same id";
 
-    auto fallback = OFGameProfilePageInfo::defaultInfo(context);
-    EXPECT_EQ(fallback->suggestionsForumId, "0");
-    EXPECT_TRUE(fallback->ownedByLocalPlayer);
-    EXPECT_EQ(fallback->shortName, "Trek");
+    auto fallback = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Trek");
+    EXPECT_EQ(fallback->suggestionsForumId(), "0");
+    EXPECT_TRUE(fallback->ownedByLocalPlayer());
+    EXPECT_EQ(fallback->shortName(), "Trek");
 }
 
 TEST_F(GamesAndFriends, RecordsKeepWhatTheServerSent) {

@@ -1,0 +1,247 @@
+// The front object's life: initialisation in its fixed order, shutdown, and
+// its answers to the request pipeline (OFClientFront).
+#include "online/client/ZaruZudiv.h"
+
+#include "online/client/OFActionRequest.h"
+#include "online/client/OFClientServices.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/OFAddOns.h"
+#include "online/kernel/OFReachability.h"
+#include "online/kernel/OFSettings.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+
+namespace {
+
+core::Ref<ZaruZudiv> gInstance;
+OFBannerPresenter* gBanners = nullptr;
+OFApprovalPresenter* gApproval = nullptr;
+std::shared_ptr<OFSecretStore> gSecretStore;
+
+template <class T>
+std::optional<T> setting(const core::Value::Dictionary& settings, const char* key);
+
+template <>
+std::optional<bool> setting<bool>(const core::Value::Dictionary& settings, const char* key) {
+    const core::Value* v = settings.find(key);
+    if (!v) return std::nullopt;
+    if (const bool* b = v->getBool()) return *b;
+    if (const int64_t* i = v->getInteger()) return *i != 0;
+    return std::nullopt;
+}
+
+template <>
+std::optional<int64_t> setting<int64_t>(const core::Value::Dictionary& settings, const char* key) {
+    const core::Value* v = settings.find(key);
+    if (!v) return std::nullopt;
+    if (const int64_t* i = v->getInteger()) return *i;
+    return std::nullopt;
+}
+
+template <>
+std::optional<std::string> setting<std::string>(const core::Value::Dictionary& settings, const char* key) {
+    const core::Value* v = settings.find(key);
+    if (!v || !v->getString()) return std::nullopt;
+    return v->getString()->str();
+}
+
+}  // namespace
+
+// --- initialisation and shutdown ----------------------------------------------------------
+
+void ZaruZudiv::initialize(const std::string& productKey, const std::string& productSecret,
+                           const std::string& displayName, const core::Value::Dictionary& settings,
+                           const OFDelegatesContainer* delegates) {
+    if (gInstance)
+        throw core::Exception("InternalInconsistency",
+                              "Attempting to initialize ZaruZudiv a second time. This is not allowed.");
+    gInstance = core::Ref<ZaruZudiv>(new ZaruZudiv);
+    ZaruZudiv& self = *gInstance;
+
+    OFClientServices::initializeAll();
+
+    if (delegates) self.m_delegates = *delegates;
+    self.m_displayName = displayName;
+    self.readSettings(settings);
+    intiailizeUserStats();
+    // The session is the process's: its id was made when the process
+    // started and goes with every request (OAuthClientInfo).
+    self.m_sessionId = OAuthClientInfo::sessionId();
+    intiailizeUserOptions();
+    intiailizeSettings();
+
+    OFSettings::Initialize();
+    OFSettings& kernel = *OFSettings::Instance();
+    std::string key = kernel.getSettingOr("debug-override-key", productKey);
+    std::string secret = kernel.getSettingOr("debug-override-secret", productSecret);
+    self.m_productKey = key;
+    OFReachability::Initialize();
+
+    self.m_provider = OFProvider::providerWithProductKey(key, secret, self, gSecretStore);
+    self.m_bootstrapService = OFBootstrapService::service(
+        *self.m_provider, self,
+        [&self](OFBootstrap& b, OFResource* second) { self.applyBootstrap(b, second); });
+    self.m_bootstrapService->setStatisticsParameters(
+        [](OFHttpNestedQueryStringWriter& w, const std::string&) { getUserStatsParams(w); });
+
+    setUnviewedChallengesCount(0);
+    setPendingFriendsCount(0);
+
+    const std::optional<std::string> initial =
+        setting<std::string>(settings, "ZaruZudivSettingInitialUserId");
+    const std::string userId = initial && !initial->empty() ? *initial : lastLoggedInUserId();
+
+    OFAddOns::initializeAddOns(core::Value(settings));
+
+    const std::string serverUrl = kernel.getSettingOr("server-url");
+    if (serverUrl.empty()) {
+        // Without a server nothing is sent; the game plays offline.
+        core::log("Using ZaruZudiv version %d (%s). No server configured: the online client stays offline.",
+                  kVersionNumber, kReleaseVersionString);
+        return;
+    }
+    doBootstrap(false, userId);
+    core::log("Using ZaruZudiv version %d (%s). %s", kVersionNumber, kReleaseVersionString,
+              serverUrl.c_str());
+}
+
+void ZaruZudiv::readSettings(const core::Value::Dictionary& settings) {
+    // Push notifications need a system of 3.0 or later, which every
+    // platform this runs on reports.
+    m_pushNotificationsEnabled = setting<bool>(settings, "EnablePushNotifications").value_or(false);
+    m_notificationPosition =
+        static_cast<int>(setting<int64_t>(settings, "ZaruZudivSettingNotificationPosition").value_or(0));
+    m_disableUGC = setting<bool>(settings, "ZaruZudivSettingDisableUserGeneratedContent").value_or(false);
+    m_allowErrorScreens = true;
+    m_dashboardOrientation = static_cast<int>(setting<int64_t>(settings, "DashboardOrientation").value_or(1));
+    m_shortDisplayName = setting<std::string>(settings, "ShortDisplayName").value_or(m_displayName);
+}
+
+void ZaruZudiv::shutdown() {
+    if (ZaruZudiv* self = gInstance.get()) {
+        self->m_productKey.clear();
+        if (self->m_provider) self->m_provider->destroyAllPendingRequests();
+    }
+    sessionClosed();
+    OFAddOns::shutdownAddOns();
+    OFClientServices::shutdownAll();
+    if (!gInstance)
+        throw core::Exception(
+            "InternalInconsistency",
+            "Attempting to shutdown ZaruZudiv when it has not been initialized. This is not "
+            "allowed.");
+    if (gInstance->m_provider) gInstance->m_provider->shutdown();
+    forgetApprovalQuestion();
+    gInstance = nullptr;
+    OFReachability::Shutdown();
+    OFSettings::Shutdown();
+    core::UserDefaults::standard().synchronize();
+}
+
+ZaruZudiv::~ZaruZudiv() = default;
+
+ZaruZudiv* ZaruZudiv::sharedInstance() {
+    return gInstance.get();
+}
+
+std::string ZaruZudiv::applicationDisplayName() {
+    return gInstance ? gInstance->m_displayName : std::string();
+}
+
+std::string ZaruZudiv::applicationShortDisplayName() {
+    return gInstance ? gInstance->m_shortDisplayName : std::string();
+}
+
+void ZaruZudiv::setBannerPresenter(OFBannerPresenter* presenter) {
+    gBanners = presenter;
+}
+
+void ZaruZudiv::setApprovalPresenter(OFApprovalPresenter* presenter) {
+    gApproval = presenter;
+}
+
+void ZaruZudiv::setSecretStore(std::shared_ptr<OFSecretStore> store) {
+    gSecretStore = std::move(store);
+}
+
+std::string ZaruZudiv::deviceIdentifier() {
+    core::UserDefaults& d = core::UserDefaults::standard();
+    if (auto id = d.stringForKey(ZaruZudivKeys::kDeviceIdentifier); id && !id->empty()) return *id;
+    const std::string id = OAuth::newUuid();
+    d.setString(ZaruZudivKeys::kDeviceIdentifier, id);
+    d.synchronize();
+    return id;
+}
+
+void ZaruZudiv::showBanner(const std::string& text, OFNotificationStatus status, int type,
+                           const std::string& imageName) {
+    (void)type;
+    core::Ref<OFNotificationData> notice = OFNotificationData::dataWithText(text, 2);
+    if (gBanners)
+        gBanners->showBackgroundNotice(*notice, status, imageName);
+    else
+        core::log("Online client: %s", text.c_str());
+}
+
+OFApprovalPresenter* ZaruZudiv::approvalPresenter() {
+    return gApproval;
+}
+
+// --- the request pipeline's front -------------------------------------------------------------
+
+bool ZaruZudiv::isGameServerReachable() {
+    const OFReachability* r = OFReachability::Instance();
+    return r && r->isGameServerReachable();
+}
+
+void ZaruZudiv::launchLoginFlowForRequest(OFActionRequest& request) {
+    // No dashboard yet: the login flow shows the failure banner when the
+    // player expects a prompt, else counts an aborted login; the request
+    // is abandoned either way.
+    if (shouldAutomaticallyPromptLogin() || request.failedNotAuthorized())
+        showBanner("Unable to login to ZaruZudiv. Restart to try again.", OFNotificationStatus::Failure, 3);
+    else
+        loginWasAborted(false);
+    request.abandonInLightOfASeriousError();
+}
+
+void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request, const std::string&,
+                                                           core::Object*) {
+    // The credential screens belong to the dashboard; until they exist the
+    // request ends here.
+    request.abandonInLightOfASeriousError();
+}
+
+void ZaruZudiv::displayUpgradeRequiredErrorMessage(const std::string&) {
+    core::log("Online client: the server asks for a newer client");
+}
+
+void ZaruZudiv::displayServerMaintenanceNotice(const std::string&) {
+    core::log("Online client: the server is down for maintenance");
+}
+
+void ZaruZudiv::displayErrorMessage(const std::string& message) {
+    core::log("Online client: %s", message.c_str());
+}
+
+void ZaruZudiv::displayErrorMessageAndOfflineButton(const std::string& message) {
+    core::log("Online client: %s", message.c_str());
+}
+
+void ZaruZudiv::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                              const OFNotificationData* notice) {
+    if (notice) showBanner(notice->notificationText(), OFNotificationStatus::Success, 0);
+    loader.loadSynchronously(false);
+}
+
+void ZaruZudiv::showServerNotification(OFXmlElement& element) {
+    std::string text;
+    element.getValueWithName("text", text, false);
+    if (!text.empty()) showBanner(text, OFNotificationStatus::Success, 0);
+}
+
+void ZaruZudiv::notifyAddOnsUserLoggedOut() {
+    OFAddOns::notifyAddOnsUserLoggedOut();
+}

@@ -1,0 +1,253 @@
+#pragma once
+// The online client's front object. The game calls initialize() once at
+// start-up and shutdown() at the end; everything else is a class operation
+// that reaches the single instance, and most of them do nothing (or answer
+// a fixed default) while there is none.
+//
+// initialize(): the services of the registry (OFClientServices) in their
+// start order, the settings dictionary, the user options' and statistics'
+// defaults, the kernel settings and reachability, the provider (this object
+// is its OFClientFront), and the first bootstrap for the last logged-in user.
+// Without a "server-url" setting it logs one line and sends nothing.
+// shutdown(): pending requests cancelled, the session's time counted, the
+// add-ons and the registry's services shut down in their shutdown order,
+// the user defaults written.
+//
+// Session (ZaruZudivSession.cpp): the bootstrap runs only after the player
+// approved the online features (ZaruZudivApproval.cpp); one at a time (a
+// request while one runs is dropped with its delegates); success stores the
+// answer in the user options and the token in the provider, then the login
+// banner and the game's userLoggedIn; failure shows the offline banner (and,
+// for a certificate error, the date-and-time advice 3 s later).
+//
+// User options and statistics (ZaruZudivUserOptions.cpp,
+// ZaruZudivUserStats.cpp) live in core::UserDefaults::standard() under the
+// keys of ZaruZudivKeys.h. Client notifications: ZaruZudivNotifications.h.
+//
+// Collaborators not built yet sit behind small interfaces set by the
+// program: the banners (OFBannerPresenter) and the approval question
+// (OFApprovalPresenter). Not owned; they outlive the client.
+//
+// Failures: initialising twice, or shutting down without an instance, throws
+// core::Exception("InternalInconsistency") with the message of the
+// assertion. Main thread.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/client/OFBootstrapService.h"
+#include "online/client/OFDelegatesContainer.h"
+#include "online/client/OFProvider.h"
+#include "online/client/OFUser.h"
+#include "platform/core/Value.h"
+
+class OFGameProfilePageInfo;
+
+enum class OFNotificationStatus { Success, Failure };
+
+// Shows a status banner (the banner work implements it).
+class OFBannerPresenter {
+public:
+    virtual void showBackgroundNotice(const OFNotificationData& notice, OFNotificationStatus status,
+                                      const std::string& imageName) = 0;
+
+protected:
+    virtual ~OFBannerPresenter() = default;
+};
+
+// Asks the approval question; the answer comes back through
+// ZaruZudiv::userDidApproveRuzez.
+class OFApprovalPresenter {
+public:
+    virtual void presentApprovalQuestion() = 0;
+
+protected:
+    virtual ~OFApprovalPresenter() = default;
+};
+
+class ZaruZudiv final : public core::Object, public OFCallbackable, public OFClientFront {
+public:
+    static constexpr int kVersionNumber = 12102010;
+    static constexpr const char* kReleaseVersionString = "2.8";
+
+    // --- initialisation and shutdown (ZaruZudiv.cpp) ---
+    static void initialize(const std::string& productKey, const std::string& productSecret,
+                           const std::string& displayName, const core::Value::Dictionary& settings = {},
+                           const OFDelegatesContainer* delegates = nullptr);
+    static void shutdown();
+    static ZaruZudiv* sharedInstance();
+    static std::string applicationDisplayName();
+    static std::string applicationShortDisplayName();
+
+    // The program's presenters (null: banners are logged; the approval
+    // question is not asked).
+    static void setBannerPresenter(OFBannerPresenter* presenter);
+    static void setApprovalPresenter(OFApprovalPresenter* presenter);
+    // Where the OAuth tokens are kept (null: the platform's secret store);
+    // read at initialisation.
+    static void setSecretStore(std::shared_ptr<OFSecretStore> store);
+
+    const std::string& productKey() const { return m_productKey; }
+    const std::string& sessionId() const { return m_sessionId; }
+    OFProvider* provider() const { return m_provider.get(); }
+    OFBootstrapService* bootstrapService() const { return m_bootstrapService.get(); }
+    bool pushNotificationsEnabled() const { return m_pushNotificationsEnabled; }
+    int notificationPosition() const { return m_notificationPosition; }
+    bool isUserGeneratedContentDisabled() const { return m_disableUGC; }
+    int dashboardOrientation() const { return m_dashboardOrientation; }
+    // The installation's random id sent as "udid" (made once, kept in the
+    // user defaults; never derived from the hardware).
+    static std::string deviceIdentifier();
+
+    // --- session (ZaruZudivSession.cpp) ---
+    static void doBootstrap(bool forceCreateAccount, const std::optional<std::string>& userId,
+                            const OFDelegate& success = {}, const OFDelegate& failure = {});
+    static void loginWithUserId(const std::string& userId, const OFDelegate& success = {},
+                                const OFDelegate& failure = {});
+    static bool isOnline();
+    static bool isSuccessfullyBootstrapped();
+    static bool hasBootstrapCompleted();
+    static bool isBootstrapInProgress();
+    static void logoutUser();
+    static void invalidateBootstrap();
+    // A failed login: banners and the statistics (certificate error: the
+    // date-and-time advice follows 3 s later).
+    static void loginWasAborted(bool secureConnectionError);
+    static void loginShowNotifications();
+
+    // --- approval (ZaruZudivApproval.cpp) ---
+    static bool hasUserApprovedRuzez();
+    static bool hasUserSetRuzezAccess();
+    static void setUserApprovedRuzez();
+    static void setUserDeniedRuzez();
+    static void resetHasUserSetRuzezAccess();
+    static void userDidApproveRuzez(bool approved, const OFDelegate& accountSetupComplete = {});
+    static void presentUserRuzezApprovalModal(const OFDelegate& approved, const OFDelegate& denied);
+
+    // --- user options (ZaruZudivUserOptions.cpp) ---
+    static void intiailizeUserOptions();
+    static void intiailizeSettings();
+    static int64_t getPollingFrequencyDefault();
+    static int64_t getPollingFrequencyInChat();
+    static void storePollingFrequencyDefault(int64_t seconds);
+    static void storePollingFrequencyInChat(int64_t seconds);
+    static bool shouldAutomaticallyPromptLogin();
+    static void setDontAutomaticallyPromptLogin();
+    static bool loggedInUserHasChatEnabled();
+    static void setLoggedInUserHasChatEnabled(bool enabled);
+    static core::Ref<OFUser> localUser();  // null with no instance
+    static void setLocalUser(OFUser& user);
+    static core::Ref<OFGameProfilePageInfo> localGameProfileInfo();
+    static void setLocalGameProfileInfo(OFGameProfilePageInfo& info);
+    static std::string lastLoggedInUserId();
+    static std::string lastLoggedInUserName();
+    static void loggedInUserChangedNameTo(const std::string& name);
+    static bool shouldWarnOnIncompleteDelegates() { return false; }
+    // The number-bool flags, by their key (ZaruZudivKeys.h).
+    static bool userFlag(const char* key);
+    static void setUserFlag(const char* key, bool value);
+    static std::optional<std::string> userText(const char* key);
+    static void setUserText(const char* key, const std::optional<std::string>& value);
+    static std::optional<std::string> clientApplicationId();
+    static int64_t unviewedChallengesCount();
+    static void setUnviewedChallengesCount(int64_t count);
+    static int64_t pendingFriendsCount();
+    static void setPendingFriendsCount(int64_t count);
+    static int64_t unreadIMCount();
+    static int64_t unreadPostCount();
+    static int64_t unreadInviteCount();
+    static int64_t unreadInboxTotal();
+    static void setUnreadIMCount(int64_t count);
+    static void setUnreadPostCount(int64_t count);
+    static void setUnreadInviteCount(int64_t count);
+    static void setUnreadIMCount(int64_t ims, int64_t posts, int64_t invites);
+    static int64_t userDistanceUnit();
+    static void setUserDistanceUnit(int64_t unit);  // written to disk at once
+    static bool doneWithGetTheMost();
+    static void setDoneWithGetTheMost(bool done);
+    static bool isClientDisabled();
+    static void setDisabled(bool disabled);
+    // Seconds since 1970; the first read for a user stores the distant past.
+    static double lastAnnouncementDateForLocalUser();
+    static void setLastAnnouncementDateForLocalUser(double secondsSince1970);
+
+    // --- statistics (ZaruZudivUserStats.cpp) ---
+    static void intiailizeUserStats();
+    static void dashboardLaunched();
+    static void dashboardClosed();
+    static void sessionClosed();
+    static int64_t totalDashboardDuration();
+    static int64_t numberOfDashboardLaunches();
+    static int64_t totalGameSessionsDuration();
+    static int64_t numberOfGameSessions();
+    static int64_t numberOfOnlineGameSessions();
+    static void incrementNumberOfGameSessions();
+    static void incrementNumberOfOnlineGameSessions();
+    static void getUserStatsParams(OFHttpNestedQueryStringWriter& writer);
+
+    // --- OFClientFront ---
+    bool hasUserApprovedOnlineFeatures() override { return hasUserApprovedRuzez(); }
+    bool isDisabled() override { return isClientDisabled(); }
+    bool isGameServerReachable() override;
+    void launchLoginFlowForRequest(OFActionRequest& request) override;
+    void launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request, const std::string& replyBody,
+                                                    core::Object* noticeUserData) override;
+    bool isShowingFullScreen() override { return false; }
+    bool isDashboardHubOpen() override { return false; }
+    bool areErrorScreensAllowed() override { return m_allowErrorScreens; }
+    void displayUpgradeRequiredErrorMessage(const std::string& replyBody) override;
+    void displayServerMaintenanceNotice(const std::string& replyBody) override;
+    void displayErrorMessage(const std::string& message) override;
+    void displayErrorMessageAndOfflineButton(const std::string& message) override;
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                       const OFNotificationData* notice) override;
+    void showDefaultNotice() override {}
+    void showServerNotification(OFXmlElement& element) override;
+    void disconnectPresence() override {}
+    void logoutSocialSession() override {}
+    void notifyAddOnsUserLoggedOut() override;
+
+    bool canReceiveCallbacksNow() override { return true; }
+
+private:
+    ZaruZudiv() = default;
+    ~ZaruZudiv() override;
+
+    void readSettings(const core::Value::Dictionary& settings);
+    void startBootstrap(bool force, const std::optional<std::string>& userId, const OFDelegate& success,
+                        const OFDelegate& failure);
+    void succeededBootstrapping(core::Object* result, core::Object*);
+    void failedBootstrapping(core::Object* result, core::Object*);
+    void invokeAndClearBootstrapDelegates(bool succeeded);
+    void invokeLoggedInDelegate();
+    void loginGameCenterCheck();
+    void showSSLNotification(core::Object*, core::Object*);
+    void applyBootstrap(OFBootstrap& bootstrap, OFResource* offlineRecord);
+    static OFApprovalPresenter* approvalPresenter();
+    // Drops the question on screen, unanswered (shutdown).
+    static void forgetApprovalQuestion();
+    static void showBanner(const std::string& text, OFNotificationStatus status, int type,
+                           const std::string& imageName = {});
+
+    OFDelegatesContainer m_delegates;
+    std::string m_displayName;
+    std::string m_shortDisplayName;
+    std::string m_productKey;
+    std::string m_sessionId;
+    core::Ref<OFProvider> m_provider;
+    core::Ref<OFBootstrapService> m_bootstrapService;
+    core::Ref<OFUser> m_cachedLocalUser;
+    std::vector<OFDelegate> m_bootstrapSuccessDelegates;
+    std::vector<OFDelegate> m_bootstrapFailureDelegates;
+    int m_notificationPosition = 0;
+    int m_dashboardOrientation = 1;
+    bool m_pushNotificationsEnabled = false;
+    bool m_disableUGC = false;
+    bool m_allowErrorScreens = false;
+    bool m_forceCreateAccountOnBootstrap = false;
+    bool m_successfullyBootstrapped = false;
+    bool m_isBootstrapInProgress = false;
+    bool m_gameSessionCounted = false;
+    bool m_onlineSessionCounted = false;
+};

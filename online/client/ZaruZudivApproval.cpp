@@ -1,0 +1,95 @@
+// The approval of the online features: asked once, remembered in the user
+// options ("YES", "NO" or absent), revocable. Nothing is sent before "YES".
+#include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+
+using ZaruZudivKeys::kUserRuzezApproval;
+
+namespace {
+
+core::UserDefaults& defaults() {
+    return core::UserDefaults::standard();
+}
+
+// The delegates of the question on screen (one question at a time).
+struct PendingQuestion {
+    bool asking = false;
+    OFDelegate approved;
+    OFDelegate denied;
+};
+
+PendingQuestion& pending() {
+    static PendingQuestion question;
+    return question;
+}
+
+}  // namespace
+
+bool ZaruZudiv::hasUserApprovedRuzez() {
+    return defaults().stringForKey(kUserRuzezApproval) == "YES";
+}
+
+bool ZaruZudiv::hasUserSetRuzezAccess() {
+    return defaults().hasStoredValue(kUserRuzezApproval);
+}
+
+void ZaruZudiv::setUserApprovedRuzez() {
+    defaults().setString(kUserRuzezApproval, "YES");
+    defaults().synchronize();
+}
+
+void ZaruZudiv::setUserDeniedRuzez() {
+    defaults().setString(kUserRuzezApproval, "NO");
+    defaults().synchronize();
+}
+
+void ZaruZudiv::resetHasUserSetRuzezAccess() {
+    defaults().removeObject(kUserRuzezApproval);
+    setLocalUser(*OFUser::invalidUser());
+    if (ZaruZudiv* self = sharedInstance(); self && self->m_provider)
+        self->m_provider->destroyLocalCredentials();
+    defaults().synchronize();
+}
+
+void ZaruZudiv::forgetApprovalQuestion() {
+    pending() = {};
+}
+
+void ZaruZudiv::presentUserRuzezApprovalModal(const OFDelegate& approved, const OFDelegate& denied) {
+    if (pending().asking) return;
+    if (hasUserApprovedRuzez()) {
+        approved.invoke();
+        return;
+    }
+    ZaruZudiv* self = sharedInstance();
+    if (self && self->m_delegates.zaruZudivDelegate &&
+        self->m_delegates.zaruZudivDelegate->showCustomZaruZudivApprovalScreen())
+        return;  // the game asks and answers through userDidApproveRuzez
+    OFApprovalPresenter* presenter = approvalPresenter();
+    if (!presenter) {
+        core::log("Online client: the online features wait for the player's approval");
+        return;
+    }
+    pending() = {true, approved, denied};
+    presenter->presentApprovalQuestion();
+}
+
+void ZaruZudiv::userDidApproveRuzez(bool approved, const OFDelegate& accountSetupComplete) {
+    PendingQuestion question = std::exchange(pending(), PendingQuestion{});
+    if (!approved) {
+        setUserDeniedRuzez();
+        if (ZaruZudiv* self = sharedInstance()) self->loginGameCenterCheck();
+        accountSetupComplete.invoke();
+        question.denied.invoke();
+        return;
+    }
+    setUserApprovedRuzez();
+    // The account confirmation runs the first bootstrap; the completion
+    // and the question's own delegate follow its outcome.
+    ZaruZudiv* self = sharedInstance();
+    if (!self) return;
+    doBootstrap(false, lastLoggedInUserId(), accountSetupComplete, accountSetupComplete);
+    question.approved.invoke();
+}

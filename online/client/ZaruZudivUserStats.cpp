@@ -1,0 +1,95 @@
+// The user statistics: how often and how long the game and the dashboard
+// are used, kept in the user defaults and sent with every bootstrap.
+#include <cmath>
+#include <optional>
+
+#include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "platform/core/Clock.h"
+#include "platform/core/UserDefaults.h"
+
+using namespace ZaruZudivKeys;
+
+namespace {
+
+// Monotonic seconds (the clock of the run loop, so tests can step it).
+std::optional<double> gApplicationStart;
+std::optional<double> gDashboardLaunch;
+
+core::UserDefaults& defaults() {
+    return core::UserDefaults::standard();
+}
+
+void increment(const char* key, int64_t by) {
+    defaults().setInteger(key, defaults().integerForKey(key) + by);
+}
+
+int64_t wholeSecondsSince(double start) {
+    return static_cast<int64_t>(std::trunc(core::clockNow() - start));
+}
+
+}  // namespace
+
+void ZaruZudiv::intiailizeUserStats() {
+    gApplicationStart = core::clockNow();
+    gDashboardLaunch.reset();
+}
+
+void ZaruZudiv::dashboardLaunched() {
+    gDashboardLaunch = core::clockNow();
+    increment(kNumberOfDashboardLaunches, 1);
+}
+
+void ZaruZudiv::dashboardClosed() {
+    if (!gDashboardLaunch) return;
+    increment(kTotalDashboardDuration, wholeSecondsSince(*gDashboardLaunch));
+    gDashboardLaunch.reset();
+}
+
+void ZaruZudiv::sessionClosed() {
+    if (gApplicationStart) increment(kTotalGameSessionsDuration, wholeSecondsSince(*gApplicationStart));
+    gApplicationStart.reset();
+    defaults().synchronize();
+}
+
+int64_t ZaruZudiv::totalDashboardDuration() {
+    return defaults().integerForKey(kTotalDashboardDuration);
+}
+
+int64_t ZaruZudiv::numberOfDashboardLaunches() {
+    return defaults().integerForKey(kNumberOfDashboardLaunches);
+}
+
+int64_t ZaruZudiv::totalGameSessionsDuration() {
+    return defaults().integerForKey(kTotalGameSessionsDuration);
+}
+
+int64_t ZaruZudiv::numberOfGameSessions() {
+    return defaults().integerForKey(kNumberOfGameSessions);
+}
+
+int64_t ZaruZudiv::numberOfOnlineGameSessions() {
+    return defaults().integerForKey(kNumberOfOnlineGameSessions);
+}
+
+void ZaruZudiv::incrementNumberOfGameSessions() {
+    increment(kNumberOfGameSessions, 1);
+}
+
+void ZaruZudiv::incrementNumberOfOnlineGameSessions() {
+    increment(kNumberOfOnlineGameSessions, 1);
+}
+
+void ZaruZudiv::getUserStatsParams(OFHttpNestedQueryStringWriter& writer) {
+    const std::pair<const char*, const char*> stats[] = {
+        {"[user_stats]total_dashboard_duration", kTotalDashboardDuration},
+        {"[user_stats]total_dashboard_launches", kNumberOfDashboardLaunches},
+        {"[user_stats]total_game_session_duration", kTotalGameSessionsDuration},
+        {"[user_stats]total_game_sessions", kNumberOfGameSessions},
+        {"[user_stats]total_online_game_sessions", kNumberOfOnlineGameSessions},
+    };
+    for (const auto& [parameter, key] : stats) {
+        OFText value = std::to_string(defaults().integerForKey(key));
+        writer.io(parameter, value);
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Recorders of the front object's outward calls for the client's tests: the
+// banners it asks for, the approval question, and the game's delegate.
+#include <string>
+#include <vector>
+
+#include "online/client/ZaruZudiv.h"
+
+namespace clienttesting {
+
+class RecordingBanners : public OFBannerPresenter {
+public:
+    void showBackgroundNotice(const OFNotificationData& notice, OFNotificationStatus status,
+                              const std::string& imageName) override {
+        texts.push_back(notice.notificationText());
+        statuses.push_back(status);
+        images.push_back(imageName);
+    }
+    std::vector<std::string> texts;
+    std::vector<OFNotificationStatus> statuses;
+    std::vector<std::string> images;
+};
+
+class RecordingApproval : public OFApprovalPresenter {
+public:
+    void presentApprovalQuestion() override { ++asked; }
+    int asked = 0;
+};
+
+class RecordingGame : public ZaruZudivDelegate {
+public:
+    void userLoggedIn(const std::string& id) override { calls.push_back("online:" + id); }
+    void offlineUserLoggedIn(const std::string& id) override { calls.push_back("offline:" + id); }
+    void userLoggedOut(const std::string& id) override { calls.push_back("out:" + id); }
+    bool showCustomZaruZudivApprovalScreen() override { return customApproval; }
+    std::vector<std::string> calls;
+    bool customApproval = false;
+};
+
+}  // namespace clienttesting

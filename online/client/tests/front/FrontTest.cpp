@@ -1,0 +1,317 @@
+// The front object without a server: the services' start and shutdown
+// orders, the settings dictionary, the user options of a fresh install and
+// their change notifications, the statistics on a stepped clock and the
+// login banner's choice of text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "online/client/OFClientServices.h"
+#include "online/client/OFGameProfilePageInfo.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "online/client/ZaruZudivNotifications.h"
+#include "online/client/testing/ClientRecorders.h"
+#include "online/kernel/OFSettings.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exception.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/TempDir.h"
+
+namespace {
+
+namespace keys = ZaruZudivKeys;
+using clienttesting::RecordingBanners;
+
+// Records each service's start and shutdown under its name.
+class RecordingService : public OFServiceLifecycle {
+public:
+    RecordingService(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void initializeService() override { log_.push_back("start " + name_); }
+    void shutdownService() override { log_.push_back("stop " + name_); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+// Every notification of the given names, as "name=value of its one key".
+class NotificationLog {
+public:
+    explicit NotificationLog(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            tokens_.push_back(core::NotificationCenter::defaultCenter().addObserverForName(
+                name, nullptr, [this, n = std::string(name)](core::Notification* note) {
+                    std::string line = n;
+                    if (const core::Value::Dictionary* d = note->userInfo().getDictionary())
+                        for (const auto& [key, value] : *d)
+                            line += " " + key.str() + "=" +
+                                    (value.getInteger() ? std::to_string(*value.getInteger()) : "object");
+                    lines.push_back(line);
+                }));
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::vector<core::Ref<core::Object>> tokens_;
+};
+
+class Front : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::RunLoop::initMain();
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+        settingsFile("");
+        core::UserDefaults::resetStandard();
+        ZaruZudiv::setBannerPresenter(&banners);
+        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(dir_.file("oauth-tokens")));
+    }
+    void TearDown() override {
+        if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+        ZaruZudiv::setBannerPresenter(nullptr);
+        ZaruZudiv::setSecretStore(nullptr);
+        core::UserDefaults::resetStandard();
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("VARNOTREK_ONLINE_SETTINGS");
+    }
+    // The kernel settings file the client reads at initialisation.
+    void settingsFile(const std::string& elements) {
+        const std::string path = dir_.file("settings.xml");
+        std::ofstream(path) << "<config><environment-release>" << elements
+                            << "</environment-release></config>";
+        setenv("VARNOTREK_ONLINE_SETTINGS", path.c_str(), 1);
+    }
+    static void start(const core::Value::Dictionary& settings = {}) {
+        ZaruZudiv::initialize("key", "secret", "Veltrano", settings);
+    }
+    static core::UserDefaults& defaults() { return core::UserDefaults::standard(); }
+
+    core::testing::TempDir dir_;
+    RecordingBanners banners;
+};
+
+TEST_F(Front, TheServicesStartAndShutDownInTheirOrders) {
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<RecordingService>> services;
+    for (const char* name : OFClientServices::startOrder()) {
+        services.push_back(std::make_unique<RecordingService>(name, log));
+        OFClientServices::registerService(name, services.back().get());
+    }
+    start();
+    ZaruZudiv::shutdown();
+    for (const char* name : OFClientServices::startOrder()) OFClientServices::registerService(name, nullptr);
+
+    std::vector<std::string> expected;
+    for (const char* name : OFClientServices::startOrder()) expected.push_back(std::string("start ") + name);
+    for (const char* name : OFClientServices::shutdownOrder())
+        expected.push_back(std::string("stop ") + name);
+    EXPECT_EQ(log, expected);
+    ASSERT_EQ(OFClientServices::startOrder().size(), 29u);
+    std::vector<std::string> started(OFClientServices::startOrder().begin(),
+                                     OFClientServices::startOrder().end());
+    std::vector<std::string> stopped(OFClientServices::shutdownOrder().begin(),
+                                     OFClientServices::shutdownOrder().end());
+    std::sort(started.begin(), started.end());
+    std::sort(stopped.begin(), stopped.end());
+    EXPECT_EQ(started, stopped) << "every service started is shut down";
+    EXPECT_EQ(std::string(OFClientServices::shutdownOrder().back()), "OFPresenceService");
+}
+
+TEST_F(Front, InitialisingTwiceOrShuttingDownWithoutAnInstanceIsRefused) {
+    try {
+        ZaruZudiv::shutdown();
+        ADD_FAILURE() << "shutdown without an instance";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.reason(),
+                  "Attempting to shutdown ZaruZudiv when it has not been initialized. This is not allowed.");
+    }
+    start();
+    try {
+        start();
+        ADD_FAILURE() << "a second initialisation";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.reason(), "Attempting to initialize ZaruZudiv a second time. This is not allowed.");
+    }
+    EXPECT_NE(ZaruZudiv::sharedInstance(), nullptr) << "the first instance stays";
+}
+
+TEST_F(Front, WithoutAServerTheClientStartsAndSendsNothing) {
+    defaults().setString(keys::kUserRuzezApproval, "YES");
+    start();
+    ASSERT_NE(ZaruZudiv::sharedInstance(), nullptr);
+    EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress());
+    EXPECT_TRUE(ZaruZudiv::sharedInstance()->provider()->pendingRequests().empty());
+    EXPECT_FALSE(ZaruZudiv::isOnline());
+    EXPECT_TRUE(banners.texts.empty());
+}
+
+TEST_F(Front, TheSettingsDictionaryAndItsDefaults) {
+    struct Case {
+        const char* what;
+        core::Value::Dictionary settings;
+        bool push;
+        int position;
+        bool ugcDisabled;
+        int orientation;
+        const char* shortName;
+    };
+    const Case cases[] = {
+        {"none", {}, false, 0, false, 1, "Veltrano"},
+        {"all",
+         {{"EnablePushNotifications", true},
+          {"ZaruZudivSettingNotificationPosition", 2},
+          {"ZaruZudivSettingDisableUserGeneratedContent", true},
+          {"DashboardOrientation", 3},
+          {"ShortDisplayName", "Velt"}},
+         true,
+         2,
+         true,
+         3,
+         "Velt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.settings);
+        ZaruZudiv& z = *ZaruZudiv::sharedInstance();
+        EXPECT_EQ(z.pushNotificationsEnabled(), c.push);
+        EXPECT_EQ(z.notificationPosition(), c.position);
+        EXPECT_EQ(z.isUserGeneratedContentDisabled(), c.ugcDisabled);
+        EXPECT_EQ(z.dashboardOrientation(), c.orientation);
+        EXPECT_EQ(ZaruZudiv::applicationShortDisplayName(), c.shortName);
+        EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Veltrano");
+        EXPECT_EQ(z.productKey(), "key");
+        ZaruZudiv::shutdown();
+    }
+    settingsFile("<debug-override-key>other-key</debug-override-key>");
+    start();
+    EXPECT_EQ(ZaruZudiv::sharedInstance()->productKey(), "other-key");
+    EXPECT_EQ(ZaruZudiv::sharedInstance()->provider()->oauth().credentials()->consumerKey(), "other-key");
+}
+
+TEST_F(Front, AFreshInstallReadsTheRegisteredDefaults) {
+    start();
+    ASSERT_TRUE(ZaruZudiv::localUser());
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), "0");
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserName(), "Not Logged In");
+    EXPECT_TRUE(ZaruZudiv::shouldAutomaticallyPromptLogin());
+    EXPECT_TRUE(ZaruZudiv::loggedInUserHasChatEnabled());
+    EXPECT_FALSE(ZaruZudiv::shouldWarnOnIncompleteDelegates());
+    for (int64_t count :
+         {ZaruZudiv::unviewedChallengesCount(), ZaruZudiv::pendingFriendsCount(), ZaruZudiv::unreadIMCount(),
+          ZaruZudiv::unreadPostCount(), ZaruZudiv::unreadInviteCount(), ZaruZudiv::numberOfGameSessions(),
+          ZaruZudiv::numberOfOnlineGameSessions()})
+        EXPECT_EQ(count, 0);
+    EXPECT_FALSE(ZaruZudiv::clientApplicationId());
+    EXPECT_EQ(ZaruZudiv::getPollingFrequencyDefault(), 30);
+    EXPECT_EQ(ZaruZudiv::getPollingFrequencyInChat(), 3);
+    EXPECT_FALSE(ZaruZudiv::localGameProfileInfo()->hasLeaderboards());
+    EXPECT_TRUE(ZaruZudiv::localGameProfileInfo()->ownedByLocalPlayer());
+    EXPECT_FALSE(ZaruZudiv::hasUserSetRuzezAccess());
+    // The device id is random and kept: the same on every read.
+    const std::string udid = ZaruZudiv::deviceIdentifier();
+    EXPECT_EQ(udid.size(), 36u);
+    core::UserDefaults::resetStandard();
+    EXPECT_EQ(ZaruZudiv::deviceIdentifier(), udid);
+}
+
+TEST_F(Front, CounterSettersStoreThenPostTheInboxTotalFirst) {
+    start();
+    ZaruZudiv::setUnreadIMCount(1);
+    ZaruZudiv::setUnreadInviteCount(3);
+    NotificationLog log({OFNSNotificationUnreadInboxCountChanged, OFNSNotificationUnreadPostCountChanged,
+                         OFNSNotificationUnviewedChallengeCountChanged});
+    ZaruZudiv::setUnreadPostCount(2);
+    ZaruZudiv::setUnviewedChallengesCount(4);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "OFNSNotificationUnreadInboxCountChanged OFNSNotificationInfoUnreadInboxCount=6",
+                             "OFNSNotificationUnreadPostCountChanged OFNSNotificationInfoUnreadPostCount=2",
+                             "OFNSNotificationUnviewedChallengeCountChanged "
+                             "OFNSNotificationInfoUnviewedChallengeCount=4",
+                         }));
+    EXPECT_EQ(ZaruZudiv::unreadInboxTotal(), 6);
+}
+
+TEST_F(Front, TheUserChangedNotificationKeepsTheCurrentUserWithoutAPreviousOne) {
+    // No instance: the local user is unknown, yet setting one stores it and
+    // tells the observers who it is.
+    ASSERT_EQ(ZaruZudiv::localUser(), nullptr);
+    NotificationLog log({OFNSNotificationUserChanged});
+    core::Ref<OFUser> ann = OFUser::user();
+    ann->setResourceId("5");
+    ann->setName("Ann");
+    ZaruZudiv::setLocalUser(*ann);
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"OFNSNotificationUserChanged OFNSNotificationInfoCurrentUser=object"});
+    EXPECT_EQ(*defaults().dictionaryForKey(keys::kLocalUser)->find("name"), core::Value("Ann"));
+}
+
+TEST_F(Front, TheLastAnnouncementDateOnlyMovesForward) {
+    start();
+    EXPECT_LT(ZaruZudiv::lastAnnouncementDateForLocalUser(), -6e10) << "the distant past";
+    EXPECT_TRUE(defaults().hasStoredValue(std::string(keys::kLastAnnouncementDatePrefix) + "0"));
+    ZaruZudiv::setLastAnnouncementDateForLocalUser(1000);
+    ZaruZudiv::setLastAnnouncementDateForLocalUser(500);
+    EXPECT_EQ(ZaruZudiv::lastAnnouncementDateForLocalUser(), 1000);
+    ZaruZudiv::setLastAnnouncementDateForLocalUser(2000);
+    EXPECT_EQ(ZaruZudiv::lastAnnouncementDateForLocalUser(), 2000);
+}
+
+TEST_F(Front, DashboardAndSessionTimesCountWholeSeconds) {
+    core::ManualClock clock;
+    start();
+    ZaruZudiv::dashboardLaunched();
+    clock.advance(12.9);
+    ZaruZudiv::dashboardClosed();
+    clock.advance(5);
+    ZaruZudiv::dashboardClosed();  // no launch: nothing more
+    EXPECT_EQ(ZaruZudiv::totalDashboardDuration(), 12);
+    EXPECT_EQ(ZaruZudiv::numberOfDashboardLaunches(), 1);
+    ZaruZudiv::shutdown();  // closes the session: 17.9 s since the start
+    core::UserDefaults onDisk(core::UserDefaults::defaultPath());
+    EXPECT_EQ(onDisk.integerForKey(keys::kTotalGameSessionsDuration), 17);
+    EXPECT_EQ(onDisk.integerForKey(keys::kTotalDashboardDuration), 12);
+}
+
+TEST_F(Front, TheLoginBannerNamesTheFirstPendingThing) {
+    struct Case {
+        int64_t challenges, invites, ims, friends;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, "Hi Ann! You have 1 new challenge."},
+        {3, 2, 0, 0, "Hi Ann! You have 3 new challenges."},
+        {0, 2, 0, 0, "Hi Ann! You have 2 new invitations."},
+        {0, 0, 1, 5, "Hi Ann! You have 1 unread conversation."},
+        {0, 0, 0, 2, "Hi Ann! You have 2 pending friends."},
+        {0, 0, 0, 0, "Welcome back, Ann"},
+    };
+    start();
+    core::Ref<OFUser> ann = OFUser::user();
+    ann->setResourceId("5");
+    ann->setName("Ann");
+    ZaruZudiv::setLocalUser(*ann);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        banners.texts.clear();
+        ZaruZudiv::setUnviewedChallengesCount(c.challenges);
+        ZaruZudiv::setUnreadIMCount(c.ims, 0, c.invites);
+        ZaruZudiv::setPendingFriendsCount(c.friends);
+        ZaruZudiv::loginShowNotifications();
+        EXPECT_EQ(banners.texts, std::vector<std::string>{c.text});
+    }
+}
+
+TEST_F(Front, ARefusalIsRememberedAndCanBeRevoked) {
+    start();
+    ZaruZudiv::userDidApproveRuzez(false);
+    EXPECT_TRUE(ZaruZudiv::hasUserSetRuzezAccess());
+    EXPECT_FALSE(ZaruZudiv::hasUserApprovedRuzez());
+    EXPECT_EQ(ZaruZudiv::numberOfOnlineGameSessions(), 0);
+    ZaruZudiv::resetHasUserSetRuzezAccess();
+    EXPECT_FALSE(ZaruZudiv::hasUserSetRuzezAccess());
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), "0");
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The front object's start-up and session against the local HTTPS test
+// server: the one signed bootstrap with the device, sync dates, statistics
+// and client parameters; its token signing the next request; what the user
+// defaults hold afterwards; the second launch; approval absent or refused;
+// log-out; certificate failures with the stepped clock; an answer without a
+// bootstrap record.
+#include <filesystem>
+#include <fstream>
+
+#include "online/client/OFService.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "online/client/testing/ClientRecorders.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "platform/core/Clock.h"
+#include "platform/core/UserDefaults.h"
+
+namespace {
+
+using clienttesting::RecordingApproval;
+using clienttesting::RecordingBanners;
+using clienttesting::RecordingGame;
+using kernelnet::Recorder;
+using testserver::get;
+using testserver::post;
+namespace keys = ZaruZudivKeys;
+
+class ActivitiesService : public OFService {
+public:
+    static core::Ref<ActivitiesService> make() { return core::Ref<ActivitiesService>(new ActivitiesService); }
+
+protected:
+    void populateKnownResources(OFResourceNameMap&) override {}
+};
+
+class ClientSession : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        core::UserDefaults::resetStandard();
+        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        ZaruZudiv::setBannerPresenter(&banners);
+        ZaruZudiv::setApprovalPresenter(&approval);
+    }
+    void TearDown() override {
+        if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+        ZaruZudiv::setBannerPresenter(nullptr);
+        ZaruZudiv::setApprovalPresenter(nullptr);
+        ZaruZudiv::setSecretStore(nullptr);
+        core::UserDefaults::resetStandard();
+        unsetenv("XDG_CONFIG_HOME");
+        KernelNet::TearDown();
+    }
+
+    static core::UserDefaults& defaults() { return core::UserDefaults::standard(); }
+    static void presetApproval(const char* answer) {
+        defaults().setString(keys::kUserRuzezApproval, answer);
+        defaults().synchronize();
+    }
+
+    // Starts the client as the game does and waits for the first bootstrap
+    // to end (when one starts).
+    void launch() {
+        auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {},
+                              &delegates);
+        ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }))
+            << "the bootstrap never ended";
+    }
+    // Ends the client and the process's user defaults: the next launch
+    // reads them from disk as a new process would.
+    void quit() {
+        ZaruZudiv::shutdown();
+        core::UserDefaults::resetStandard();
+        banners.texts.clear();
+        game.calls.clear();
+    }
+    // Runs the main loop briefly so that anything wrongly sent would arrive.
+    static void settle() {
+        core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    }
+
+    RecordingBanners banners;
+    RecordingApproval approval;
+    RecordingGame game;
+};
+
+TEST_F(ClientSession, AnApprovedFreshInstallSendsOneSignedBootstrapAndKeepsWhatItAnswers) {
+    presetApproval("YES");
+    launch();
+    ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
+    const testserver::LogEntry e = srv().log().only(post("bootstrap.xml"));
+    EXPECT_TRUE(e.oauth.ok) << e.oauth.explain();
+    ASSERT_TRUE(e.param("udid"));
+    EXPECT_EQ(*e.param("udid"), ZaruZudiv::deviceIdentifier());
+    EXPECT_EQ(e.param("udid")->size(), 36u) << "a random per-installation id";
+    EXPECT_FALSE(e.param("user_id")) << "no user yet";
+    EXPECT_FALSE(e.param("create_new_account"));
+    for (const char* name : {"device_hardware_version", "device_os_version", "achievements_sync_date",
+                             "leaderboards_sync_date", "info_client_application_bundle_id", "session_id"})
+        EXPECT_TRUE(e.param(name)) << name;
+    for (const char* name : {"[user_stats]total_dashboard_duration", "[user_stats]total_dashboard_launches",
+                             "[user_stats]total_game_session_duration", "[user_stats]total_game_sessions",
+                             "[user_stats]total_online_game_sessions"}) {
+        ASSERT_TRUE(e.param(name)) << name;
+        EXPECT_EQ(*e.param(name), "0") << name;
+    }
+    EXPECT_EQ(*e.param("info_client_zaruzudiv_version"), "12102010");
+
+    // The answer: the token in the provider, the rest in the user defaults.
+    EXPECT_TRUE(ZaruZudiv::sharedInstance()->provider()->isAuthenticated());
+    EXPECT_EQ(ZaruZudiv::sharedInstance()->provider()->getAccessToken(), srv().model().lastAccessToken());
+    EXPECT_EQ(ZaruZudiv::getPollingFrequencyDefault(), 30);
+    EXPECT_EQ(ZaruZudiv::getPollingFrequencyInChat(), 3);
+    const std::string userId = ZaruZudiv::lastLoggedInUserId();
+    EXPECT_NE(userId, "0");
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserName(), srv().model().userName(std::stoi(userId)));
+    EXPECT_TRUE(ZaruZudiv::loggedInUserHasChatEnabled());
+    EXPECT_FALSE(ZaruZudiv::userFlag(keys::kLastLoggedInUserNonDeviceCredential));
+    EXPECT_TRUE(ZaruZudiv::clientApplicationId());
+    EXPECT_EQ(ZaruZudiv::userDistanceUnit(), 1);
+    EXPECT_EQ(ZaruZudiv::numberOfGameSessions(), 1);
+    EXPECT_EQ(ZaruZudiv::numberOfOnlineGameSessions(), 1);
+    EXPECT_EQ(game.calls, std::vector<std::string>{"online:" + userId});
+    // Written to disk already: a reader of the file sees the session.
+    core::UserDefaults onDisk(core::UserDefaults::defaultPath());
+    EXPECT_EQ(onDisk.integerForKey(keys::kPollingFrequencyDefault), 30);
+    ASSERT_TRUE(onDisk.dictionaryForKey(keys::kLocalUser));
+    EXPECT_EQ(*onDisk.dictionaryForKey(keys::kLocalUser)->find("id"), core::Value(userId));
+}
+
+TEST_F(ClientSession, TheBannerWelcomesTheDevicesUserBackByName) {
+    presetApproval("YES");
+    defaults().setString(keys::kDeviceIdentifier, "device-of-tester");
+    srv().model().bindDevice("device-of-tester", 1);  // the seed's "Tester"
+    launch();
+    EXPECT_EQ(banners.texts, std::vector<std::string>{"Welcome back, Tester"});
+    EXPECT_EQ(banners.statuses, std::vector<OFNotificationStatus>{OFNotificationStatus::Success});
+    EXPECT_EQ(banners.images, std::vector<std::string>{"ZaruZudivLogoNotificationIcon.png"});
+}
+
+TEST_F(ClientSession, TheAccessTokenSignsTheNextRequest) {
+    presetApproval("YES");
+    launch();
+    auto service = ActivitiesService::make();
+    service->init(*ZaruZudiv::sharedInstance()->provider(), *ZaruZudiv::sharedInstance());
+    auto r = Recorder::make();
+    ASSERT_TRUE(
+        service->getAction("users/@me/activities.xml", nullptr, r->onSuccess(), r->onFailure(), 0, nullptr));
+    ASSERT_TRUE(waitFor(*r));
+    EXPECT_EQ(r->successes, 1);
+    const testserver::LogEntry e = srv().log().only(get("users/@me/activities.xml"));
+    EXPECT_TRUE(e.oauth.ok) << e.oauth.explain();
+    EXPECT_EQ(e.oauth.token, srv().model().lastAccessToken());
+}
+
+TEST_F(ClientSession, ASecondLaunchNamesTheUserAndCountsTheSessions) {
+    presetApproval("YES");
+    launch();
+    const std::string userId = ZaruZudiv::lastLoggedInUserId();
+    quit();
+    launch();
+    ASSERT_EQ(srv().log().count(post("bootstrap.xml")), 2u);
+    const testserver::LogEntry second = srv().log().all(post("bootstrap.xml")).back();
+    ASSERT_TRUE(second.param("user_id"));
+    EXPECT_EQ(*second.param("user_id"), userId);
+    EXPECT_EQ(*second.param("[user_stats]total_game_sessions"), "1");
+    EXPECT_EQ(*second.param("[user_stats]total_online_game_sessions"), "1");
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), userId);
+    EXPECT_EQ(ZaruZudiv::numberOfGameSessions(), 2);
+}
+
+TEST_F(ClientSession, WithoutApprovalNothingIsSent) {
+    struct Case {
+        const char* answer;  // null: never asked
+        int questionsAsked;
+    };
+    const Case cases[] = {{nullptr, 1}, {"NO", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "absent");
+        approval.asked = 0;
+        if (c.answer) presetApproval(c.answer);
+        launch();
+        settle();
+        EXPECT_EQ(approval.asked, c.questionsAsked);
+        EXPECT_TRUE(srv().log().entries().empty()) << srv().log().transcript();
+        EXPECT_FALSE(ZaruZudiv::isOnline());
+        quit();
+    }
+    // A refusal is a game session, never an online one.
+    EXPECT_EQ(core::UserDefaults::standard().integerForKey(keys::kNumberOfGameSessions), 1);
+    EXPECT_EQ(core::UserDefaults::standard().integerForKey(keys::kNumberOfOnlineGameSessions), 0);
+}
+
+TEST_F(ClientSession, ApprovingTheQuestionRunsTheFirstBootstrap) {
+    launch();
+    ASSERT_EQ(approval.asked, 1);
+    ZaruZudiv::userDidApproveRuzez(true);
+    ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
+    EXPECT_EQ(srv().log().count(post("bootstrap.xml")), 1u);
+    EXPECT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
+    EXPECT_EQ(defaults().stringForKey(keys::kUserRuzezApproval), "YES");
+}
+
+TEST_F(ClientSession, LoggingOutWipesTheTokensAndRefusesFurtherSending) {
+    presetApproval("YES");
+    launch();
+    const std::string userId = ZaruZudiv::lastLoggedInUserId();
+    ASSERT_FALSE(net::CookieStore::shared().cookies().empty()) << "the bootstrap sets _of_session";
+    const std::string token = srv().model().lastAccessToken();
+    auto storedText = [&] {
+        std::ifstream in(tokenStorePath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_NE(storedText().find(token), std::string::npos) << "kept in the token store while logged in";
+    ZaruZudiv::logoutUser();
+    EXPECT_FALSE(ZaruZudiv::sharedInstance()->provider()->isAuthenticated());
+    EXPECT_EQ(storedText().find(token), std::string::npos);
+    EXPECT_EQ(defaults().stringForKey(keys::kUserRuzezApproval), "NO");
+    EXPECT_FALSE(ZaruZudiv::isOnline());
+    EXPECT_FALSE(ZaruZudiv::hasBootstrapCompleted());
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), "0");
+    for (const net::Cookie& c : net::CookieStore::shared().cookies()) EXPECT_NE(c.name, "_of_session");
+    EXPECT_EQ(game.calls.back(), "out:" + userId);
+    ZaruZudiv::doBootstrap(false, std::nullopt);
+    settle();
+    EXPECT_EQ(srv().log().count(post("bootstrap.xml")), 1u);
+}
+
+TEST_F(ClientSession, ACertificateFailureShowsTheOfflineBannerThenTheDateAdvice) {
+    presetApproval("YES");
+    launch();  // a first login, so the second knows the user's name
+    const std::string name = ZaruZudiv::lastLoggedInUserName();
+    quit();
+    // Not yet valid or expired (-1201) and untrusted (-1202) alike.
+    for (testserver::CertProfile profile :
+         {testserver::CertProfile::Expired, testserver::CertProfile::WrongHost}) {
+        core::ManualClock clock;
+        srv().api().setCertProfile(profile);
+        srv().api().dropConnections();
+        net::CookieStore::shared().removeAll();
+        launch();
+        EXPECT_FALSE(ZaruZudiv::isSuccessfullyBootstrapped());
+        ASSERT_EQ(banners.texts, std::vector<std::string>{"Welcome back, " + name + ", you are OFFLINE"});
+        EXPECT_EQ(game.calls.size(), 1u);
+        EXPECT_EQ(game.calls[0].rfind("offline:", 0), 0u);
+        clock.advance(2.9);
+        core::RunLoop::main()->runOnce(false);
+        EXPECT_EQ(banners.texts.size(), 1u) << "not before 3 s";
+        clock.advance(0.1);
+        EXPECT_TRUE(waitUntil([&] { return banners.texts.size() == 2; }, 2));
+        EXPECT_EQ(banners.texts.back(), "Check your date & time settings.");
+        quit();
+    }
+}
+
+TEST_F(ClientSession, AnAnswerWithoutABootstrapRecordIsAFailedLogin) {
+    presetApproval("YES");
+    srv().on(post("bootstrap.xml")).times(1).reply(testserver::Reply::xml("<resources></resources>"));
+    launch();
+    EXPECT_FALSE(ZaruZudiv::isSuccessfullyBootstrapped());
+    EXPECT_EQ(banners.texts, std::vector<std::string>{"Not Logged In To ZaruZudiv"});
+    EXPECT_EQ(game.calls, std::vector<std::string>{"offline:0"});
+    // The session is not stuck: the next bootstrap goes out and logs in.
+    auto r = Recorder::make();
+    ZaruZudiv::doBootstrap(false, std::nullopt, r->onSuccess(), r->onFailure());
+    ASSERT_TRUE(waitFor(*r));
+    EXPECT_EQ(r->successes, 1);
+    EXPECT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
+}
+
+TEST_F(ClientSession, ABootstrapAskedForWhileOneRunsIsDroppedWithItsDelegates) {
+    presetApproval("YES");
+    auto gate = srv().on(post("bootstrap.xml")).times(1).hang();
+    auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
+    ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, &delegates);
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("bootstrap.xml")) == 1; }, 5));
+    auto second = Recorder::make();
+    ZaruZudiv::doBootstrap(false, std::nullopt, second->onSuccess(), second->onFailure());
+    gate.release();
+    ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
+    settle();
+    EXPECT_FALSE(second->done());
+    EXPECT_EQ(srv().log().count(post("bootstrap.xml")), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// The leaderboard records of the offline record: OFLeaderboard_Sync (XML
+// "leaderboard" in the bootstrap's and the configuration's lists: a
+// definition plus the player's best on the server) and
+// OFLeaderboardAggregation ("leaderboard_aggregation": which leaderboard
+// feeds which aggregate). OFLeaderboard is the record the game and the
+// dashboard see, built from a stored row.
+//
+// Main thread. Records are values owned by the series or arrays that hold them.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "online/client/OFResource.h"
+
+class OFSqlQuery;
+
+class OFLeaderboard_Sync : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    static core::Ref<core::Object> create();
+    // A row of the leaderboards table (no score).
+    static core::Ref<OFLeaderboard_Sync> fromLocalRow(OFSqlQuery& row);
+    const char* getResourceName() const override { return "leaderboard"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    void setName(const std::string& v) { name = v; }
+    void setActive(const std::string& v);
+    void setAllowPostingLowerScores(const std::string& v);
+    void setDescendingSortOrder(const std::string& v);
+    void setIsAggregate(const std::string& v);
+    void setReachedAt(const std::string& v);
+    void setScore(const std::string& v);
+    void setEndVersion(const std::string& v) { endVersion = v; }
+    void setStartVersion(const std::string& v) { startVersion = v; }
+    void setVisible(const std::string& v);
+    void setDisplayText(const std::string& v) { displayText = v; }
+    void setCustomData(const std::string& v) { customData = v; }
+
+    std::string name;
+    bool active = false;
+    bool allowPostingLowerScores = false;
+    bool descendingSortOrder = false;
+    bool isAggregate = false;
+    std::optional<int64_t> reachedAt;  // seconds since 1970
+    int64_t score = 0;
+    std::string endVersion;
+    std::string startVersion;
+    bool visible = false;
+    std::string displayText;
+    std::string customData;
+
+protected:
+    OFLeaderboard_Sync() = default;
+};
+
+class OFLeaderboardAggregation : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    static core::Ref<core::Object> create();
+    const char* getResourceName() const override { return "leaderboard_aggregation"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    void setAggregateLeaderboardId(const std::string& v) { aggregateLeaderboardId = v; }
+    void setLeaderboardPushingChangesId(const std::string& v) { leaderboardPushingChangesId = v; }
+
+    std::string aggregateLeaderboardId;
+    std::string leaderboardPushingChangesId;
+
+protected:
+    OFLeaderboardAggregation() = default;
+};
+
+// A leaderboard as the game lists it: id, name and sort direction.
+class OFLeaderboard : public core::Object {
+public:
+    static core::Ref<OFLeaderboard> fromLocalRow(OFSqlQuery& row);
+    std::string leaderboardId;
+    std::string name;
+    bool descendingScoreOrder = false;
+
+protected:
+    OFLeaderboard() = default;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The leaderboard definitions and aggregations of the offline store: applies
+// the synchronised lists (bootstrap, configuration file), answers the
+// look-ups the score code needs (a definition, its aggregate parents, the
+// last synchronisation date) and lists the leaderboards valid for this
+// version of the game.
+//
+// Its statements are prepared on the offline database after the schema is
+// set up (prepareStatements) and finalised with the service. Every value is
+// bound by name. Main thread; not re-entrant.
+#include <string>
+#include <vector>
+
+#include "online/kernel/OFResourceDataMap.h"
+#include "online/kernel/OFSqlQuery.h"
+#include "online/services/OFLeaderboardRecords.h"
+
+class OFOfflineDatabase;
+
+class OFLeaderboardService {
+public:
+    // `appVersion` is the sortable version text every range is compared with.
+    OFLeaderboardService(OFOfflineDatabase& db, std::string appVersion);
+    void prepareStatements();
+
+    // In one transaction: every aggregation pair, then every definition, with
+    // the synchronisation time now (setSynchTime) or none (pending); with a
+    // time, the player's best scores above 0 are stored as synchronised
+    // scores of `userId`. False (and nothing stored) when a write failed.
+    bool synchLeaderboardsList(const OFResourceRecords& leaderboards, const OFResourceRecords& aggregations,
+                               const std::string& userId, bool setSynchTime);
+
+    // Null (logged) when the definition is not stored.
+    core::Ref<OFLeaderboard_Sync> getLeaderboardDetails(const std::string& leaderboardId);
+    core::Ref<OFLeaderboard> getLeaderboard(const std::string& leaderboardId);
+    // Active, visible and valid for this version.
+    std::vector<core::Ref<OFLeaderboard>> getLeaderboardsLocal();
+    bool hasLeaderboards();
+    // The active aggregates this leaderboard feeds; a missing one is logged
+    // and skipped.
+    std::vector<core::Ref<OFLeaderboard_Sync>> getAggregateParents(const std::string& leaderboardId);
+    // "YYYY-MM-DD HH:MM:SS" (UTC) and whole seconds of the last
+    // synchronisation: the earlier of the user's last synchronised score (0
+    // when none) and the newest definition.
+    std::string getLastSyncDateForUserId(const std::string& userId);
+    std::string getLastSyncDateUnixForUserId(const std::string& userId);
+
+private:
+    std::string lastSync(const std::string& userId, const char* column);
+
+    OFOfflineDatabase& m_db;
+    std::string m_appVersion;
+    OFSqlQuery m_lastSynchQuery;
+    OFSqlQuery m_serverSynchQuery;
+    OFSqlQuery m_getActiveLeaderboardsQuery;
+    OFSqlQuery m_getLeaderboardQuery;
+    OFSqlQuery m_getAggregateLeaderboardsQuery;
+    OFSqlQuery m_serverSynchAggQuery;
+    OFSqlQuery m_serverScoreQuery;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// The server's achievements and leaderboard definitions and the players'
+// unlocks: answers the unlock upload and the definitions page, and renders
+// the bootstrap's offline record (the definitions, the leaderboards and their
+// aggregations) when the client's synchronisation dates are older than the
+// newest change.
+//
+// Tests add definitions, choose when the offline record goes out and read
+// what each player's uploads carried (every entry counted, so a unlock sent
+// twice shows).
+//
+// Threads: any; one lock of its own, never held across I/O.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/testserver/Message.h"
+
+namespace testserver {
+
+struct AchievementDefinition {
+    std::string id;
+    std::string title;
+    std::string description;
+    int gamerscore = 10;
+    bool secret = false;
+    int position = 0;
+    std::string startVersion = "0000.00.00";
+    std::string endVersion = "9999.99.99";
+};
+
+struct LeaderboardDefinition {
+    std::string id;
+    std::string name;
+    bool descending = true;
+    bool active = true;
+    bool visible = true;
+    bool aggregate = false;
+    bool allowLowerScores = false;
+    std::string startVersion = "0000.00.00";
+    std::string endVersion = "9999.99.99";
+};
+
+class AchievementBoard {
+public:
+    enum class OfflineRecord { Always, WhenChanged, Never };
+
+    // Definitions change "now" (seconds since 1970, system time).
+    void addAchievement(AchievementDefinition definition);
+    void addLeaderboard(LeaderboardDefinition definition);
+    void addAggregation(const std::string& aggregateId, const std::string& childId);
+    void setOfflineRecord(OfflineRecord when);
+
+    // "<offline>...</offline>" or "" for a bootstrap with these parameters.
+    std::string offlineRecordFor(const Request& bootstrap);
+    // POST users/@me/unlocked_achievements.xml of a player.
+    Reply unlock(int userId, const Request& request);
+    // GET client_applications/@me/achievement_definitions.xml of a player.
+    Reply definitions(int userId, const Request& request);
+
+    // Every (achievement id, percent text) entry a player's uploads carried, in order.
+    std::vector<std::pair<std::string, std::string>> received(int userId);
+    // How many entries named this achievement.
+    int receivedCount(int userId, const std::string& achievementId);
+
+private:
+    std::string achievementXml(const AchievementDefinition& definition, const std::string& unlockDate) const;
+
+    std::mutex mutex_;
+    OfflineRecord when_ = OfflineRecord::WhenChanged;
+    int64_t changedAt_ = 0;
+    std::vector<AchievementDefinition> achievements_;
+    std::vector<LeaderboardDefinition> leaderboards_;
+    std::vector<std::pair<std::string, std::string>> aggregations_;
+    std::map<int, std::vector<std::pair<std::string, std::string>>> received_;
+    std::map<int, std::map<std::string, double>> unlocked_;  // best percent
+    int nextEntryId_ = 1;
+};
+
+}  // namespace testserver
