@@ -42,6 +42,13 @@ public:
     virtual void addBootstrapDelegates(std::function<void(std::function<void()> continueBootstrap)> succeeded,
                                        std::function<void()> failed) = 0;
 
+    // The device's identifier sent with the settings and the push token.
+    virtual std::string deviceIdentifier() = 0;
+    // The local player's last-seen announcement date (seconds since 1970;
+    // the distant past when none) and storing a later one.
+    virtual double lastAnnouncementDate() = 0;
+    virtual void setLastAnnouncementDate(double secondsSince1970) = 0;
+
     // Saved counters and options.
     virtual unsigned unviewedChallengesCount() = 0;
     virtual unsigned pendingFriendsCount() = 0;
@@ -57,6 +64,14 @@ public:
     // and the received-challenge banner for a challenge-to-user record.
     virtual void showBackgroundNotice(const std::string& text, int category, int type, bool failure) = 0;
     virtual void showChallengeNotice(core::Object& challengeToUser) = 0;
+    // The invite-type screen for an invite definition, opened as a modal.
+    virtual void openInviteTypeModal(const std::string& inviteIdentifier) = 0;
+    // The social-notification screen is told how a post ended.
+    virtual void socialNotificationSent(bool succeeded) = 0;
+    // An action sheet over the dashboard's root screen; `chosen` gets the
+    // button index (0 the destructive button, 1 cancel) when it is dismissed.
+    virtual void showActionSheet(const std::string& title, const std::string& cancelTitle,
+                                 const std::string& destructiveTitle, std::function<void(int)> chosen) = 0;
 
 protected:
     virtual ~OFClientContext() = default;

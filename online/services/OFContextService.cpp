@@ -43,6 +43,13 @@ OFRequestParams& OFRequestParams::series(const char* series, const char* element
     return *this;
 }
 
+OFRequestParams& OFRequestParams::seriesItem(const char* series, const std::string& value) {
+    m_writer->pushScope(series, true);
+    text("item", value);
+    m_writer->popScope();
+    return *this;
+}
+
 void OFContextService::init(OFProvider& provider, OFClientFront& front, OFClientContext& context) {
     m_context = &context;
     OFService::init(provider, front);

@@ -31,6 +31,8 @@ public:
     OFRequestParams& closeScope();
     // "series[]" once per value.
     OFRequestParams& series(const char* series, const char* element, const std::vector<std::string>& values);
+    // One "series[]" value (inside the open scopes: "scope[series][]").
+    OFRequestParams& seriesItem(const char* series, const std::string& value);
     const OFHttpNestedQueryStringWriter* writer() const { return m_writer.get(); }
 
 private:

@@ -27,6 +27,8 @@ struct Endpoint {
 std::span<const Endpoint> coreEndpoints();
 // Friends, games and profiles, discovery, descriptions and challenges.
 std::span<const Endpoint> socialEndpoints();
+// Settings, newsletters, push tokens and abuse flags.
+std::span<const Endpoint> accountEndpoints();
 
 // Achievement unlocks and definitions (AchievementBoard).
 std::span<const Endpoint> achievementEndpoints();

@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/testserver/AccountState.h"
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/OAuthVerifier.h"
@@ -113,6 +114,8 @@ public:
 
     // The social area's state (its own lock).
     SocialState& social() { return social_; }
+    // The account area's state (its own lock).
+    AccountState& account() { return account_; }
 
 private:
     struct Token {
@@ -140,6 +143,7 @@ private:
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     int bootstraps_ = 0;
     SocialState social_;
+    AccountState account_;
     AchievementBoard achievementBoard_;
 };
 

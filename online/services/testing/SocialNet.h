@@ -34,6 +34,12 @@ public:
         bootstrapSucceeded.push_back(std::move(succeeded));
         bootstrapFailed.push_back(std::move(failed));
     }
+    std::string deviceIdentifier() override { return "device-1"; }
+    double lastAnnouncementDate() override { return lastAnnouncement; }
+    void setLastAnnouncementDate(double seconds) override {
+        calls.push_back("last-seen:" + std::to_string(static_cast<long long>(seconds)));
+        lastAnnouncement = seconds;
+    }
     unsigned unviewedChallengesCount() override { return unviewed; }
     unsigned pendingFriendsCount() override { return pendingFriends; }
     unsigned unreadInboxTotal() override { return unreadInbox; }
@@ -54,6 +60,18 @@ public:
     void showChallengeNotice(core::Object& challengeToUser) override {
         calls.push_back("challenge-banner");
         noticed = core::keepAlive(&challengeToUser);
+    }
+
+    void openInviteTypeModal(const std::string& identifier) override {
+        calls.push_back("invite-type-modal:" + identifier);
+    }
+    void socialNotificationSent(bool succeeded) override {
+        calls.push_back(succeeded ? "social-sent" : "social-failed");
+    }
+    void showActionSheet(const std::string& title, const std::string& cancelTitle,
+                         const std::string& destructiveTitle, std::function<void(int)> chosen) override {
+        calls.push_back("sheet:" + title + " [" + destructiveTitle + "] [" + cancelTitle + "]");
+        sheet = std::move(chosen);
     }
 
     // "Name{key=value,…}" with the values in key order.
@@ -77,6 +95,8 @@ public:
     std::vector<std::function<void(std::function<void()>)>> bootstrapSucceeded;
     std::vector<std::function<void()>> bootstrapFailed;
     core::Ref<core::Object> noticed;
+    double lastAnnouncement = -62135596800.0;  // the distant past
+    std::function<void(int)> sheet;            // the action sheet shown last
 };
 
 using Params = std::vector<std::pair<std::string, std::string>>;

@@ -6,6 +6,7 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
     return {
         coreEndpoints(),
         socialEndpoints(),
+        accountEndpoints(),
         achievementEndpoints(),
     };
 }

@@ -3,10 +3,12 @@
 // game's profile page and its comparison, reviews and favourites, the fan
 // club), game discovery pages, application descriptions, and challenges
 // (definitions and their stats, sending with the data part, the
-// recipients' copies, results and rejections). Users come from the model;
-// follows and challenges live in SocialState.
+// recipients' copies, results and rejections), invites, social
+// notifications, the ticker and the server's clock. Users come from the
+// model; follows and challenges live in SocialState.
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "tools/testserver/Endpoints.h"
@@ -291,6 +293,65 @@ Reply challengeData(Model& m, const Request& r, const oauth::Verdict& v) {
     return c ? Reply::raw(c->data) : Reply::status(404);
 }
 
+// --- invites, notifications, ticker, time ----------------------------------------
+
+std::string inviteDefinitionXml(const std::string& id) {
+    return "<invite_definition>" + el("id", id) + el("client_application_name", "Varnotrek") +
+           el("client_application_id", "1") + el("invite_identifier", id == "1" ? "primary" : "race-" + id) +
+           el("suggested_sender_message", "Come race with me") + "</invite_definition>";
+}
+
+Reply primaryInvite(Model&, const Request&, const oauth::Verdict&) {
+    return resources(inviteDefinitionXml("1"));
+}
+
+Reply inviteDefinition(Model&, const Request& r, const oauth::Verdict&) {
+    std::string id = segmentAt(r, 1);
+    id.resize(id.size() - 4);
+    return resources(inviteDefinitionXml(id));
+}
+
+Reply invites(Model& m, const Request&, const oauth::Verdict& v) {
+    return resources("<invite>" + el("id", "5") + "<sender>" + el("id", "2") + el("name", "Rival") +
+                     "</sender><receiver>" + el("id", std::to_string(caller(m, v))) + "</receiver>" +
+                     el("invite_identifier", "primary") + el("user_message", "Come race") +
+                     el("state", "pending") + "</invite>");
+}
+
+Reply sendInvite(Model&, const Request& r, const oauth::Verdict&) {
+    if (!r.param("key")) return Reply::status(422);
+    return resources("");
+}
+
+Reply notificationImage(Model&, const Request& r, const oauth::Verdict&) {
+    const std::string* name = r.param("image_name");
+    if (!name) return Reply::status(422);
+    return resources("<image_url>" + el("url", "https://media.zz.test/notification/" + *name + ".png") +
+                     "</image_url>");
+}
+
+Reply postNotification(Model&, const Request& r, const oauth::Verdict&) {
+    for (const auto& [name, value] : r.params)
+        if (name == "networks[]" && value != "Fbauth" && value != "Twitter") return Reply::status(422);
+    return resources("");
+}
+
+Reply tickers(Model&, const Request&, const oauth::Verdict&) {
+    return resources("<ticker>" + el("id", "1") + el("message", "Road works on the coast") +
+                     el("date", "yesterday, 10:00") + "</ticker>");
+}
+
+Reply serverTime(Model& m, const Request&, const oauth::Verdict&) {
+    const int64_t now = m.now();
+    char stamp[32];
+    const time_t t = static_cast<time_t>(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return resources("<server_timestamp>" + el("timestamp", stamp) +
+                     el("seconds_since_epoch", std::to_string(now)) + "</server_timestamp>");
+}
+
 const Endpoint kSocial[] = {
     {"api", "GET", "users.xml", AuthClass::Token, usersList},
     {"api", "POST", "users/:id/following.xml", AuthClass::Token, follow},
@@ -317,6 +378,16 @@ const Endpoint kSocial[] = {
     {"api", "GET", "challenges_users/:id", AuthClass::Token, challengeCopy},
     {"api", "POST", "challenges_users/:id/update.xml", AuthClass::Token, updateCopy},
     {"api", "GET", "challenge_data/:id", AuthClass::None, challengeData},
+    {"api", "GET", "invite_definitions/primary", AuthClass::Token, primaryInvite},
+    {"api", "GET", "invite_definitions/:id", AuthClass::Token, inviteDefinition},
+    {"api", "GET", "invites.xml", AuthClass::Token, invites},
+    {"api", "POST", "invites.xml", AuthClass::Token, sendInvite},
+    {"api", "PUT", "invites/:id/ignore", AuthClass::Token, empty},
+    {"api", "GET", "client_applications/:id/notification_images/show.xml", AuthClass::Token,
+     notificationImage},
+    {"api", "POST", "notifications.xml", AuthClass::Token, postNotification},
+    {"api", "GET", "tickers.xml", AuthClass::Token, tickers},
+    {"api", "GET", "server_timestamp", AuthClass::Token, serverTime},
 };
 
 }  // namespace
