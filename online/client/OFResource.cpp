@@ -85,6 +85,14 @@ void OFResource::populateFromXml(OFXmlElement& element, const OFResourceNameMap&
     }
 }
 
+std::optional<std::string> OFResource::fieldText(std::string_view name) const {
+    const OFResourceDataMap::FieldDescription* field = getDataMap().getFieldDescription(name);
+    if (!field || !field->getter) return std::nullopt;
+    OFResourceValue value = field->getter(*this);
+    if (auto* text = std::get_if<std::string>(&value)) return std::move(*text);
+    return std::nullopt;
+}
+
 std::string OFResource::toResourceArrayXml() const {
     return OFXmlResourceWriter::xmlStringFromResources({core::keepAlive(const_cast<OFResource*>(this))});
 }

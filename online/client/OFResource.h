@@ -48,6 +48,12 @@ public:
     // Overridables (see the header comment).
     virtual const char* getResourceName() const;
     virtual const OFResourceDataMap& getDataMap() const;
+    // The notification posted when records of the class are discovered
+    // (polled or pushed); empty for records nobody announces.
+    virtual const char* getResourceDiscoveredNotification() const { return ""; }
+    // The text a field's getter gives back (a nested record's or a list's
+    // field gives nullopt, as does a field without a getter).
+    std::optional<std::string> fieldText(std::string_view name) const;
 
     // Fills the record: its "id" child (first unread one, marked read) becomes
     // the id (a record without one keeps its id), then each unread child with

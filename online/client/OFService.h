@@ -50,6 +50,9 @@ public:
 
 protected:
     OFService() = default;
+    // Null before init().
+    OFProvider* provider() const { return m_provider; }
+    OFClientFront* front() const { return m_front; }
     // Each service registers its record classes (the base logs a missing override).
     virtual void populateKnownResources(OFResourceNameMap& map);
 

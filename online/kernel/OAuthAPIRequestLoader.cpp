@@ -1,6 +1,6 @@
 #include "online/kernel/OAuthAPIRequestLoader.h"
 
-#include "online/kernel/OFPresenceService.h"
+#include "online/kernel/OFHttpPipe.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -72,7 +72,14 @@ OAuthAPIRequestLoader::~OAuthAPIRequestLoader() {
     cancel();
 }
 
+void OAuthAPIRequestLoader::stopPiping() {
+    if (!m_piped) return;
+    m_piped = false;
+    if (OFHttpPipe* pipe = OFHttpPipe::installed()) pipe->cancelPipedRequest(*this);
+}
+
 void OAuthAPIRequestLoader::reset() {
+    stopPiping();
     m_data.clear();
     m_response = {};
     m_error.reset();
@@ -106,8 +113,12 @@ bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
     reset();
     std::optional<net::UrlRequest> request = getConfiguredRequest();
     if (!request) return failToStart(m_errorMessage);
-    // No presence pipe yet (OFPresenceService): always the URL connection.
-    (void)OFPresenceService::isHttpPipeEnabled();
+    // An asynchronous load may travel over the presence connection.
+    if (!synchronously && OFHttpPipe::isHttpPipeEnabled() &&
+        OFHttpPipe::installed()->pipeRequest(*request, *this, *this)) {
+        m_piped = true;
+        return true;
+    }
     m_connection = net::UrlConnection::connectionWithRequest(*request, this);
     if (!m_connection) return failToStart("the request URL is not a valid http or https address");
     if (!synchronously) return true;
@@ -121,6 +132,7 @@ bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
 
 void OAuthAPIRequestLoader::cancel() {
     OFRequestHandlesForModule::completeRequest(this);
+    stopPiping();
     if (m_connection) m_connection->cancel();
     m_connection = nullptr;
     m_onSuccess = OFDelegate();
@@ -138,6 +150,7 @@ void OAuthAPIRequestLoader::connectionDidReceiveData(net::UrlConnection*, std::s
 
 void OAuthAPIRequestLoader::finished() {
     m_connection = nullptr;
+    m_piped = false;
     m_synchronousDone = true;
 }
 

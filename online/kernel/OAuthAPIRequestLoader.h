@@ -1,7 +1,7 @@
 #pragma once
 // One signed request from start to reply: signs with the credentials as they
 // stand when it starts, sends through the platform's URL connection (the
-// presence pipe once it exists, OFPresenceService), collects the reply,
+// presence connection when OFHttpPipe takes it), collects the reply,
 // recognises OAuth token replies and invokes its success callback for
 // 200-299 and its failure callback otherwise, each with the loader itself.
 //
@@ -69,7 +69,9 @@ public:
     // callback. False when it could not start (see the header comment).
     bool loadSynchronously(bool synchronously);
     void cancel();
-    bool isLoading() const { return m_connection != nullptr; }
+    bool isLoading() const { return m_connection != nullptr || m_piped; }
+    // The load travels over the presence connection (OFHttpPipe).
+    bool isPiped() const { return m_piped; }
 
     // The signed request without sending it; nullopt with the reason in
     // errorMessage() when it cannot be signed.
@@ -106,6 +108,7 @@ protected:
 
 private:
     void reset();
+    void stopPiping();
     bool failToStart(std::string message);
     void interrogateResponseForOAuthData();
     void finished();
@@ -119,6 +122,7 @@ private:
     std::string m_errorMessage;
     OFDelegate m_onSuccess;
     OFDelegate m_onFailure;
+    bool m_piped = false;
     bool m_synchronous = false;
     bool m_synchronousDone = false;
 };

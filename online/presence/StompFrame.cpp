@@ -75,12 +75,18 @@ std::optional<StompFrame> parseStompFrame(std::string_view block) {
         pos = end + 1;
         return true;
     };
+    // The command and header lines may end with CR LF: the CR is not theirs.
+    auto nextHeadLine = [&](std::string_view& line) {
+        if (!nextLine(line)) return false;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+    };
     std::string_view line;
-    if (!nextLine(line)) return std::nullopt;
-    if (line.empty() && !nextLine(line)) return std::nullopt;
+    if (!nextHeadLine(line)) return std::nullopt;
+    if (line.empty() && !nextHeadLine(line)) return std::nullopt;
     StompFrame frame;
     frame.command = std::string(line);
-    while (nextLine(line) && !line.empty()) {
+    while (nextHeadLine(line) && !line.empty()) {
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos)
             frame.headers[std::string(line)] = "";

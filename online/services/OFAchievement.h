@@ -27,7 +27,9 @@ public:
     static core::Ref<OFAchievement> fromLocalRow(OFSqlQuery& row);
 
     const char* getResourceName() const override { return "achievement"; }
-    static const char* getResourceDiscoveredNotification() { return "zaruzudiv_achievement_discovered"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_achievement_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     bool isUnlocked() const { return percentComplete >= 100.0; }

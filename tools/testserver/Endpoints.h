@@ -33,6 +33,9 @@ std::span<const Endpoint> accountEndpoints();
 // Achievement unlocks and definitions (AchievementBoard).
 std::span<const Endpoint> achievementEndpoints();
 
+// Forums, conversations, subscriptions and chat rooms.
+std::span<const Endpoint> messagingEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 

@@ -246,6 +246,12 @@ std::string Model::grantAccessToken(int userId) {
     return issueToken(true, userId);
 }
 
+std::string Model::tokenSecret(const std::string& token) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = tokens_.find(token);
+    return it == tokens_.end() ? std::string() : it->second.secret;
+}
+
 std::optional<int> Model::userForAccessToken(const std::string& token) {
     std::lock_guard<std::mutex> g(mutex_);
     auto it = tokens_.find(token);

@@ -25,6 +25,7 @@
 #include "tools/testserver/AccountState.h"
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/Message.h"
+#include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
 #include "tools/testserver/SocialState.h"
 
@@ -89,6 +90,9 @@ public:
     // Issues a live access token for a user as bootstrap would (tests that
     // skip the OAuth dance).
     std::string grantAccessToken(int userId);
+    // A token's secret (empty when the token is unknown), for tests that
+    // sign with a granted token.
+    std::string tokenSecret(const std::string& token);
     // Issues a queue as the endpoint does (tests that skip the request).
     std::string issuePresenceQueue(int userId);
 
@@ -116,6 +120,8 @@ public:
     SocialState& social() { return social_; }
     // The account area's state (its own lock).
     AccountState& account() { return account_; }
+    // The messaging area's state (its own lock).
+    MessagingBoard& messaging() { return messaging_; }
 
 private:
     struct Token {
@@ -141,6 +147,7 @@ private:
     std::map<std::string, Reply> files_;  // face + "/" + path
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
+    MessagingBoard messaging_;
     int bootstraps_ = 0;
     SocialState social_;
     AccountState account_;

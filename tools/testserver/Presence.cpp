@@ -19,8 +19,24 @@ struct PresenceFace::Live {
     PresenceFault fault = PresenceFault::None;
     int nextMessage = 0;
     std::string outbox;
+    std::string heldConnected;  // LateConnected: the frame not sent yet
+    bool stalled = false;       // StallAfterConnected: nothing more is read
     bool closeAfterFlush = false;
 };
+
+namespace {
+// The frame with CR LF ending its command and header lines (the body keeps
+// its bytes).
+std::string withCrlfHead(const std::string& frame) {
+    const size_t headEnd = frame.find("\n\n");
+    std::string out;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (frame[i] == '\n' && i <= headEnd + 1) out += '\r';
+        out += frame[i];
+    }
+    return out;
+}
+}  // namespace
 
 PresenceFace::PresenceFace(Model& model, PipeHandler pipe) : model_(model), pipe_(std::move(pipe)) {}
 
@@ -43,6 +59,15 @@ void PresenceFace::setDelivery(PresenceDelivery delivery) {
     delivery_ = delivery;
 }
 
+void PresenceFace::releaseConnected() {
+    std::lock_guard<std::mutex> g(mutex_);
+    for (auto& [connection, live] : live_) {
+        if (live->heldConnected.empty()) continue;
+        queue(*live, std::move(live->heldConnected));
+        live->heldConnected.clear();
+    }
+}
+
 void PresenceFace::stop() {
     std::lock_guard<std::mutex> g(mutex_);
     stopping_ = true;
@@ -54,6 +79,7 @@ void PresenceFace::stop() {
 }
 
 void PresenceFace::queue(Live& live, std::string bytes) {
+    if (delivery_.crlf) bytes = withCrlfHead(bytes);
     if (delivery_.lfAfterNul) bytes += '\n';
     live.outbox += bytes;
     const uint64_t one = 1;
@@ -98,12 +124,13 @@ void PresenceFace::serve(Stream& stream, int connection) {
     std::string cause;
     for (;;) {
         std::string out;
-        bool closeAfter = false, oneByte = false;
+        bool closeAfter = false, oneByte = false, stalled = false;
         {
             std::lock_guard<std::mutex> g(mutex_);
             out.swap(live.outbox);
             closeAfter = live.closeAfterFlush;
             oneByte = delivery_.oneByteWrites;
+            stalled = live.stalled;
         }
         bool written = true;
         if (oneByte) {
@@ -119,6 +146,18 @@ void PresenceFace::serve(Stream& stream, int connection) {
         if (closeAfter) {
             stream.close(false);
             break;
+        }
+        if (stalled) {
+            // Reads nothing: the client's writes back up until it gives up;
+            // only a wake (a push, the server stopping) is served.
+            pollfd wake = {live.wakeFd, POLLIN, 0};
+            if (::poll(&wake, 1, -1) > 0) {
+                uint64_t count = 0;
+                [[maybe_unused]] ssize_t n = ::read(live.wakeFd, &count, sizeof count);
+            }
+            std::lock_guard<std::mutex> g(mutex_);
+            if (stopping_) endLocked(live, "server stopped");
+            continue;
         }
         if (stream.pending() == 0) {
             pollfd fds[2] = {{stream.fd(), POLLIN, 0}, {live.wakeFd, POLLIN, 0}};
@@ -165,7 +204,11 @@ void PresenceFace::handle(Live& live, const StompFrameIn& frame) {
         HeaderList headers;
         if (live.fault != PresenceFault::ConnectedWithoutSession)
             headers.emplace_back("session", session.sessionId);
-        queue(live, stompFrameBytes("CONNECTED", headers, ""));
+        if (live.fault == PresenceFault::LateConnected)
+            live.heldConnected = stompFrameBytes("CONNECTED", headers, "");
+        else
+            queue(live, stompFrameBytes("CONNECTED", headers, ""));
+        if (live.fault == PresenceFault::StallAfterConnected) live.stalled = true;
         if (live.fault == PresenceFault::ErrorAfterConnect) refuse("Session revoked", "ERROR after CONNECT");
     } else if (frame.command == "SUBSCRIBE") {
         const std::string* destination = frame.header("destination");
@@ -254,11 +297,13 @@ std::string PresenceFace::pushUserOnline(int toUser, int friendId, const std::st
                             (online ? "true" : "false") + "</online></user></resources>");
 }
 
-std::string PresenceFace::pushPost(int toUser, int postId, const std::string& author,
-                                   const std::string& body) {
+std::string PresenceFace::pushPost(int toUser, int postId, const std::string& author, const std::string& body,
+                                   bool conversation) {
     return push(toUser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><post><id>" +
-                            std::to_string(postId) + "</id><author_name>" + xmlEscape(author) +
-                            "</author_name><body>" + xmlEscape(body) + "</body></post></resources>");
+                            std::to_string(postId) + "</id><body>" + xmlEscape(body) + "</body><user><name>" +
+                            xmlEscape(author) + "</name></user><is_discussion_conversation>" +
+                            (conversation ? "true" : "false") +
+                            "</is_discussion_conversation></post></resources>");
 }
 
 bool PresenceFace::sendError(int userId, const std::string& message, const std::string& body) {

@@ -7,7 +7,8 @@
 // X-HTTP-* headers pipes an HTTP request through the API's own routing and
 // verification and gets a MESSAGE reply. Faults: ERROR at set points, a
 // CONNECTED without session, pipe replies cut, missing, doubled or wrongly
-// addressed, 1-byte writes, a LF after each NUL, and the connection faults
+// addressed, a late CONNECTED, a reader that stalls, 1-byte writes, a LF
+// after each NUL, CR LF line ends, and the connection faults
 // and certificate profiles of every listener.
 //
 //   auto id = srv.presence().pushUserOnline(userId, friendId, "Ann", true);  // "" without a subscription
@@ -43,6 +44,8 @@ enum class PresenceFault {
     ErrorAfterSubscribe,      // ERROR after the subscription, then close
     ConnectedWithoutSession,  // CONNECTED without its session header
     RefuseConnect,            // ERROR message:Access refused whatever the credentials
+    LateConnected,            // CONNECTED held back until releaseConnected()
+    StallAfterConnected,      // CONNECTED, then the server reads nothing more
 };
 
 // How the next pipe reply goes wrong.
@@ -59,6 +62,7 @@ enum class PipeFault {
 struct PresenceDelivery {
     bool oneByteWrites = false;  // each byte in its own TLS record
     bool lfAfterNul = false;     // a LF after every NUL
+    bool crlf = false;           // command and header lines end with CR LF
 };
 
 struct PresenceSession {
@@ -88,8 +92,12 @@ public:
                      std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
     // A <user> record: id, name, online.
     std::string pushUserOnline(int toUser, int friendId, const std::string& name, bool online);
-    // A <post> record: id, body, author name.
-    std::string pushPost(int toUser, int postId, const std::string& author, const std::string& body);
+    // A <post> record: id, body, its author as a nested <user> with a name,
+    // and whether it belongs to a conversation.
+    std::string pushPost(int toUser, int postId, const std::string& author, const std::string& body,
+                         bool conversation = false);
+    // Sends the CONNECTED frames LateConnected held back.
+    void releaseConnected();
     // An ERROR frame to each open session of the user, then close.
     bool sendError(int userId, const std::string& message, const std::string& body = "");
 

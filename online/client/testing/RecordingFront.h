@@ -1,19 +1,20 @@
 #pragma once
-// A front object for tests of the online client and its services: it
-// records every call, one line each ("login", "banner:<text>",
-// "error:<message>"…), keeps the request a flow holds, and answers the
-// approval, disabled and reachability questions from its fields. A status
-// banner starts its loader at once.
+// A front object for the client's tests: every call recorded as one line
+// (calls), server notifications as their text (banners), default notices
+// counted; the switches answer the approval, disabled and reachability
+// questions. A request handed to a flow is kept (kept) until the test
+// abandons it.
 #include <string>
 #include <vector>
 
 #include "online/client/OFActionRequest.h"
 #include "online/client/OFClientFront.h"
 #include "online/client/OFNotificationData.h"
-#include "online/kernel/OAuthAPI.h"
+#include "online/kernel/OAuthAPIRequestLoader.h"
 
 namespace clienttesting {
 
+// Records every call of the front object, one line each.
 class RecordingFront : public OFClientFront {
 public:
     ~RecordingFront() override = default;

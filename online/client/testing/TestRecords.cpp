@@ -1,6 +1,7 @@
 #include "online/client/testing/TestRecords.h"
 
 #include "online/client/OFFieldConversion.h"
+#include "online/client/OFUserRecord.h"
 
 namespace clienttesting {
 
@@ -21,6 +22,28 @@ const OFResourceDataMap& Score::getDataMap() const {
                     OFResourceDataMap::makeGetter(&Score::getScore));
         m->addField("note", OFResourceDataMap::makeSetter(&Score::setNote), nullptr);
         m->addField("rank", OFResourceDataMap::makeSetter(&Score::setRank), nullptr);
+        return m;
+    }();
+    return *map;
+}
+
+const OFResourceClass User::kClass{"User", &User::create};
+
+core::Ref<core::Object> User::create() {
+    return core::Ref<core::Object>(new User);
+}
+
+void User::install() {
+    OFUserRecord::install(&kClass);
+}
+
+const OFResourceDataMap& User::getDataMap() const {
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        m->addField("name", OFResourceDataMap::makeSetter(&User::setName),
+                    OFResourceDataMap::makeGetter(&User::getName));
+        m->addField("online", OFResourceDataMap::makeSetter(&User::setOnline),
+                    OFResourceDataMap::makeGetter(&User::getOnline));
         return m;
     }();
     return *map;

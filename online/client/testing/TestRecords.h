@@ -33,6 +33,30 @@ protected:
     Score() = default;
 };
 
+// A stand-in user record for the services that nest users: "user" with a
+// "name" and an "online" flag (text kept as sent), announced as
+// "zaruzudiv_user_discovered". install() makes it the OFUserRecord class.
+class User : public OFResource {
+public:
+    static core::Ref<core::Object> create();
+    static const OFResourceClass kClass;
+    static void install();
+    const char* getResourceName() const override { return "user"; }
+    const char* getResourceDiscoveredNotification() const override { return "zaruzudiv_user_discovered"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    void setName(const std::string& v) { name = v; }
+    std::string getName() const { return name; }
+    void setOnline(const std::string& v) { online = v; }
+    std::string getOnline() const { return online; }
+
+    std::string name;
+    std::string online;
+
+protected:
+    User() = default;
+};
+
 // A name map holding high_score.
 OFPointer<OFResourceNameMap> scoreMap();
 

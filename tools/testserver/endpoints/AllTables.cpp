@@ -4,10 +4,7 @@ namespace testserver {
 
 std::vector<std::span<const Endpoint>> allEndpointTables() {
     return {
-        coreEndpoints(),
-        socialEndpoints(),
-        accountEndpoints(),
-        achievementEndpoints(),
+        coreEndpoints(), socialEndpoints(), accountEndpoints(), achievementEndpoints(), messagingEndpoints(),
     };
 }
 

@@ -4,11 +4,12 @@
 // club), game discovery pages, application descriptions, and challenges
 // (definitions and their stats, sending with the data part, the
 // recipients' copies, results and rejections), invites, social
-// notifications, the ticker and the server's clock. Users come from the
+// notifications, the ticker, the server's clock and announcements. Users come from the
 // model; follows and challenges live in SocialState.
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "tools/testserver/Endpoints.h"
@@ -352,6 +353,60 @@ Reply serverTime(Model& m, const Request&, const oauth::Verdict&) {
                      el("seconds_since_epoch", std::to_string(now)) + "</server_timestamp>");
 }
 
+// Announcements: the game's (first section) and its developer's (second),
+// unread when posted after "since" (the HTTP date form; without it none is
+// unread).
+struct Announcement {
+    const char* id;
+    const char* subject;
+    const char* created;  // server date
+    const char* updated;
+    bool sticky;
+    bool developer;
+};
+constexpr Announcement kAnnouncements[] = {
+    {"11", "Coast road open", "2026-12-01T09:00:00Z", "2026-12-02T09:00:00Z", false, false},
+    {"12", "Winter tyres", "2026-12-05T09:00:00Z", "2026-12-05T09:00:00Z", true, false},
+    {"13", "Night driving", "2026-11-20T09:00:00Z", "2026-12-06T09:00:00Z", false, false},
+    {"21", "New game coming", "2026-12-03T09:00:00Z", "2026-12-03T09:00:00Z", false, true},
+};
+
+std::optional<int64_t> httpDate(const std::string& text) {
+    std::tm tm{};
+    const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S %z", &tm);
+    if (!end || *end) return std::nullopt;
+    const long offset = tm.tm_gmtoff;
+    return static_cast<int64_t>(timegm(&tm)) - offset;
+}
+
+int64_t serverDate(const char* text) {
+    std::tm tm{};
+    strptime(text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return static_cast<int64_t>(timegm(&tm));
+}
+
+Reply announcements(Model&, const Request& r, const oauth::Verdict&) {
+    std::optional<int64_t> since;
+    if (const std::string* text = r.param("since")) {
+        since = httpDate(*text);
+        if (!since) return Reply::status(422, "since is not an HTTP date: " + *text);
+    }
+    std::string sections[2];
+    for (const Announcement& a : kAnnouncements) {
+        const bool unread = since && serverDate(a.created) > *since;
+        sections[a.developer ? 1 : 0] += "<discussion>" + el("id", a.id) + el("subject", a.subject) +
+                                         el("updated_at", a.updated) +
+                                         el("sticky", a.sticky ? "true" : "false") +
+                                         el("important", "false") + el("unread", unread ? "true" : "false") +
+                                         "<post>" + el("body", std::string("About: ") + a.subject) +
+                                         "</post>" + el("created_at", a.created) + "</discussion>";
+    }
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections><resource_section>" +
+                      el("name", "Game") + "<resources>" + sections[0] + "</resources></resource_section>" +
+                      "<resource_section>" + el("name", "Developer") + "<resources>" + sections[1] +
+                      "</resources></resource_section></resource_sections>");
+}
+
 const Endpoint kSocial[] = {
     {"api", "GET", "users.xml", AuthClass::Token, usersList},
     {"api", "POST", "users/:id/following.xml", AuthClass::Token, follow},
@@ -388,6 +443,7 @@ const Endpoint kSocial[] = {
     {"api", "POST", "notifications.xml", AuthClass::Token, postNotification},
     {"api", "GET", "tickers.xml", AuthClass::Token, tickers},
     {"api", "GET", "server_timestamp", AuthClass::Token, serverTime},
+    {"api", "GET", "client_applications/:id/forums/announcements.xml", AuthClass::Token, announcements},
 };
 
 }  // namespace

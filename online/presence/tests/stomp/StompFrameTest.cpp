@@ -93,7 +93,16 @@ TEST(StompFrameTest, ParsesBlocksAsTheServerSendsThem) {
          "ERROR",
          {{"flag", ""}, {"k", " 2"}},
          "\0\n"s},
-        {"CR stays in its line", "MESSAGE\r\nid:1\r\n\n\0"s, "MESSAGE\r", {{"id", "1\r"}}, "\0\n"s},
+        {"CR LF ends command and header lines",
+         "MESSAGE\r\nid:1\r\n\r\nbody\r\n\0"s,
+         "MESSAGE",
+         {{"id", "1"}},
+         "body\r\n\0\n"s},
+        {"only the last CR of a head line goes",
+         "MESSAGE\r\r\nid:1\r2\n\n\0"s,
+         "MESSAGE\r",
+         {{"id", "1\r2"}},
+         "\0\n"s},
         {"unknown command parses", "HELLO\n\n\0"s, "HELLO", {}, "\0\n"s},
     };
     for (const ParseCase& c : cases) {

@@ -1,0 +1,97 @@
+#include "online/messaging/ForumRecords.h"
+
+#include "online/client/OFUserRecord.h"
+#include "online/messaging/RecordFields.h"
+
+namespace messaging {
+
+const OFResourceClass OFForumTopic::kClass{"OFForumTopic", [] { return core::Ref<core::Object>(make()); }};
+const OFResourceClass OFForumThread::kClass{"OFForumThread", &OFForumThread::create};
+const OFResourceClass OFForumPost::kClass{"OFForumPost", &OFForumPost::create};
+
+core::Ref<core::Object> OFForumThread::create() {
+    return core::Ref<core::Object>(new OFForumThread);
+}
+
+core::Ref<core::Object> OFForumPost::create() {
+    return core::Ref<core::Object>(new OFForumPost);
+}
+
+core::Ref<OFForumTopic> OFForumTopic::make() {
+    return core::Ref<OFForumTopic>(new OFForumTopic);
+}
+
+core::Ref<OFForumTopic> OFForumTopic::suggestionsTopic(const std::string& id) {
+    core::Ref<OFForumTopic> topic = make();
+    topic->setResourceId(id);
+    topic->title = "Suggestions";
+    return topic;
+}
+
+core::Ref<OFForumTopic> OFForumTopic::announcementsTopic() {
+    core::Ref<OFForumTopic> topic = make();
+    topic->setResourceId("announcements");
+    topic->title = "Announcements";
+    return topic;
+}
+
+void OFForumTopic::setIndentLevel(int32_t level) {
+    indentLevel_ = level;
+    for (const core::Ref<core::Object>& child : children_)
+        if (auto* topic = dynamic_cast<OFForumTopic*>(child.get())) topic->setIndentLevel(level + 1);
+}
+
+void OFForumTopic::setChildren(OFResourceRecords children) {
+    children_ = std::move(children);
+    setIndentLevel(indentLevel_);
+}
+
+const OFResourceDataMap& OFForumTopic::getDataMap() const {
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        addText(*m, "name", &OFForumTopic::title);
+        addText(*m, "parent_id", &OFForumTopic::parentId);
+        addInt(*m, "discussions_count", &OFForumTopic::threadCount);
+        m->addNestedResourceArrayField(
+            "children",
+            [](core::Object& r, const OFResourceValue& v) {
+                if (auto* records = std::get_if<OFResourceRecords>(&v))
+                    static_cast<OFForumTopic&>(r).setChildren(*records);
+            },
+            [](const core::Object& r) {
+                return OFResourceValue(static_cast<const OFForumTopic&>(r).children());
+            });
+        return m;
+    }();
+    return *map;
+}
+
+const OFResourceDataMap& OFForumThread::getDataMap() const {
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        addText(*m, "subject", &OFForumThread::title);
+        addNested(*m, "user", &OFForumThread::lastPostAuthor, &OFUserRecord::kClass);
+        addText(*m, "updated_at", &OFForumThread::date);
+        addFlag(*m, "locked", &OFForumThread::isLocked);
+        addInt(*m, "posts_count", &OFForumThread::postCount);
+        addFlag(*m, "sticky", &OFForumThread::isSticky);
+        addFlag(*m, "subscribed", &OFForumThread::isSubscribed);
+        return m;
+    }();
+    return *map;
+}
+
+const OFResourceDataMap& OFForumPost::getDataMap() const {
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        addText(*m, "body", &OFForumPost::body);
+        addNested(*m, "user", &OFForumPost::author, &OFUserRecord::kClass);
+        addText(*m, "created_at", &OFForumPost::date);
+        addText(*m, "discussion_id", &OFForumPost::discussionId);
+        addFlag(*m, "is_discussion_conversation", &OFForumPost::isDiscussionConversation, false);
+        return m;
+    }();
+    return *map;
+}
+
+}  // namespace messaging

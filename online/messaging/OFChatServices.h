@@ -1,0 +1,86 @@
+#pragma once
+// Chat rooms: the room definitions (global, the game's, its developer's),
+// the open instances of a definition, joining one and remembering the room
+// joined last; chat messages themselves arrive through the poller only.
+// Success call-backs receive the reply's OFPaginatedSeries, except
+// loadLastRoomJoined (the room, or null).
+//
+// Main thread (OFService). The message-polling hook, when set, must outlive
+// the service.
+#include <functional>
+#include <string>
+
+#include "online/client/OFService.h"
+#include "online/messaging/MessagingRecords.h"
+
+namespace messaging {
+
+class OFChatRoomDefinitionService : public OFService {
+public:
+    static core::Ref<OFChatRoomDefinitionService> make(OFProvider& provider, OFClientFront& front);
+
+    // The page is not sent (the server answers every definition at once).
+    core::Ref<OFRequestHandle> getPage(int page, bool includeGlobalRooms, bool includeDeveloperRooms,
+                                       bool includeApplicationRooms, bool includeLastVisitedRoom,
+                                       const OFDelegate& success, const OFDelegate& failure);
+    // Every kind of room and the last one visited.
+    core::Ref<OFRequestHandle> getIndex(const OFDelegate& success, const OFDelegate& failure);
+
+protected:
+    OFChatRoomDefinitionService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+};
+
+class OFChatRoomInstanceService : public OFService {
+public:
+    // How long the last room is trusted without asking the server again.
+    static constexpr double kLastRoomFreshSeconds = 10.0;
+
+    static core::Ref<OFChatRoomInstanceService> make(OFProvider& provider, OFClientFront& front);
+
+    core::Ref<OFRequestHandle> getPage(int page, const std::string& definitionId, const OFDelegate& success,
+                                       const OFDelegate& failure);
+    // On success (unless rejoining) the message cache is cleared and polled
+    // at once, and the room becomes the last room.
+    core::Ref<OFRequestHandle> attemptToJoinRoom(OFChatRoomInstance& room, bool rejoining,
+                                                 const OFDelegate& success, const OFDelegate& failure);
+    // Answers from memory within kLastRoomFreshSeconds of the last update
+    // (no request: success at once); else asks the server, whose reply sets
+    // the last room when it holds exactly one room and clears it otherwise.
+    core::Ref<OFRequestHandle> loadLastRoomJoined(const OFDelegate& success, const OFDelegate& failure);
+
+    OFChatRoomInstance* lastRoom() const { return lastRoom_.get(); }
+    OFChatRoomInstance* roomJoining() const { return roomJoining_.get(); }
+    bool rejoiningRoom() const { return rejoiningRoom_; }
+    // Clears the poller's chat-message cache and polls now (the poller's owner sets it).
+    void setMessagePolling(std::function<void()> clearCacheAndPollNow) {
+        clearCacheAndPollNow_ = std::move(clearCacheAndPollNow);
+    }
+
+protected:
+    OFChatRoomInstanceService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+
+private:
+    void onJoined(core::Object* series, core::Object* next);
+    void onLoadedLastRoom(core::Object* series, core::Object* next);
+
+    core::Ref<OFChatRoomInstance> lastRoom_;
+    core::Ref<OFChatRoomInstance> roomJoining_;
+    bool rejoiningRoom_ = false;
+    double lastUpdateOfLastRoom_ = 0;  // wall-clock seconds; 0: never
+    std::function<void()> clearCacheAndPollNow_;
+};
+
+class OFChatMessageService : public OFService {
+public:
+    static core::Ref<OFChatMessageService> make(OFProvider& provider, OFClientFront& front);
+    // No request: success is invoked at once with nothing.
+    void getIndex(const OFDelegate& success, const OFDelegate& failure);
+
+protected:
+    OFChatMessageService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+};
+
+}  // namespace messaging

@@ -1,0 +1,57 @@
+#include "online/messaging/OFConversationService.h"
+
+#include "online/messaging/ForumRecords.h"
+#include "online/messaging/MessagingRecords.h"
+#include "online/messaging/OFMessagingContext.h"
+#include "online/messaging/PathSegment.h"
+
+namespace messaging {
+
+core::Ref<OFConversationService> OFConversationService::make(OFProvider& provider, OFClientFront& front) {
+    core::Ref<OFConversationService> service(new OFConversationService);
+    service->init(provider, front);
+    return service;
+}
+
+void OFConversationService::populateKnownResources(OFResourceNameMap& map) {
+    map.addResource("conversation", &OFConversation::kClass);
+    map.addResource("post", &OFForumPost::kClass);
+}
+
+core::Ref<OFRequestHandle> OFConversationService::startConversationWithUser(const std::string& userId,
+                                                                            const OFDelegate& success,
+                                                                            const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.ioConstText("discussion[other_user_id]", userId);
+    return postAction("discussions.xml", &params, success, failure, 0, nullptr);
+}
+
+core::Ref<OFRequestHandle> OFConversationService::postMessage(const std::string& text,
+                                                              const std::string& conversationId,
+                                                              const OFDelegate& success,
+                                                              const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.ioConstText("post[body]", text);
+    return postAction("discussions/" + pathSegment(conversationId) + "/posts.xml", &params, success, failure,
+                      0, nullptr);
+}
+
+core::Ref<OFRequestHandle> OFConversationService::deleteConversation(const std::string& conversationId,
+                                                                     const OFDelegate& success,
+                                                                     const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.ioConstText("client_application_id", OFMessagingContext::clientApplicationId());
+    return postAction("discussions/" + pathSegment(conversationId) + "/delete.xml", &params, success, failure,
+                      0, nullptr);
+}
+
+core::Ref<OFRequestHandle> OFConversationService::getConversationHistory(const std::string& conversationId,
+                                                                         int page, const OFDelegate& success,
+                                                                         const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.io("page", page);
+    return getAction("discussions/" + pathSegment(conversationId) + "/posts.xml", &params, success, failure,
+                     0, nullptr);
+}
+
+}  // namespace messaging

@@ -1,0 +1,88 @@
+#include "online/messaging/OFForumService.h"
+
+#include "online/messaging/ForumRecords.h"
+#include "online/messaging/OFMessagingContext.h"
+#include "online/messaging/PathSegment.h"
+
+namespace messaging {
+
+core::Ref<OFForumService> OFForumService::make(OFProvider& provider, OFClientFront& front) {
+    core::Ref<OFForumService> service(new OFForumService);
+    service->init(provider, front);
+    return service;
+}
+
+void OFForumService::populateKnownResources(OFResourceNameMap& map) {
+    map.addResource("topic", &OFForumTopic::kClass);
+    map.addResource("discussion", &OFForumThread::kClass);
+    map.addResource("post", &OFForumPost::kClass);
+}
+
+core::Ref<OFRequestHandle> OFForumService::getTopicsForApplication(const std::string& applicationId,
+                                                                   const OFDelegate& success,
+                                                                   const OFDelegate& failure) {
+    const std::string id = applicationId.empty() ? OFMessagingContext::clientApplicationId() : applicationId;
+    return getAction("client_applications/" + pathSegment(id) + "/forums.xml", nullptr, success, failure, 0,
+                     nullptr);
+}
+
+core::Ref<OFRequestHandle> OFForumService::getThreadsForTopic(const std::string& topicId, int page,
+                                                              const OFDelegate& success,
+                                                              const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.io("page", page);
+    return getAction("topics/" + pathSegment(topicId) + "/discussions.xml", &params, success, failure, 0,
+                     nullptr);
+}
+
+core::Ref<OFRequestHandle> OFForumService::getPostsForThread(const std::string& threadId, int page,
+                                                             const OFDelegate& success,
+                                                             const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.io("page", page);
+    return getAction("discussions/" + pathSegment(threadId) + "/posts.xml", &params, success, failure, 0,
+                     nullptr);
+}
+
+core::Ref<OFRequestHandle> OFForumService::replyToThread(const std::string& threadId, const std::string& body,
+                                                         const OFDelegate& success,
+                                                         const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.ioConstText("post[body]", body);
+    return postAction("discussions/" + pathSegment(threadId) + "/posts.xml", &params, success, failure, 0,
+                      nullptr);
+}
+
+core::Ref<OFRequestHandle> OFForumService::postNewThreadInTopic(const std::string& topicId,
+                                                                const std::string& subject,
+                                                                const std::string& body,
+                                                                const OFDelegate& success,
+                                                                const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.ioConstText("discussion[subject]", subject);
+    params.ioConstText("discussion[body]", body);
+    return postAction("topics/" + pathSegment(topicId) + "/discussions.xml", &params, success, failure, 0,
+                      nullptr);
+}
+
+core::Ref<OFRequestHandle> OFForumService::subscribeToThread(const std::string& threadId,
+                                                             const std::string& topicId,
+                                                             const OFDelegate& success,
+                                                             const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.ioConstText("topic_id", topicId);
+    return postAction("discussions/" + pathSegment(threadId) + "/subscribe.xml", &params, success, failure, 0,
+                      nullptr);
+}
+
+core::Ref<OFRequestHandle> OFForumService::unsubscribeFromThread(const std::string& threadId,
+                                                                 const std::string& topicId,
+                                                                 const OFDelegate& success,
+                                                                 const OFDelegate& failure) {
+    OFHttpNestedQueryStringWriter params;
+    params.ioConstText("topic_id", topicId);
+    return postAction("discussions/" + pathSegment(threadId) + "/unsubscribe.xml", &params, success, failure,
+                      0, nullptr);
+}
+
+}  // namespace messaging

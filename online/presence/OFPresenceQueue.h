@@ -1,0 +1,29 @@
+#pragma once
+// The record of POST presence/queue.xml: the name of the server-side queue
+// the presence connection subscribes to. Element "presence_queue", one field
+// "name". Main thread.
+#include <string>
+
+#include "online/client/OFResource.h"
+
+namespace presence {
+
+class OFPresenceQueue : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    const char* getResourceName() const override { return "presence_queue"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    const std::string& name() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
+    std::string getName() const { return name_; }
+
+protected:
+    OFPresenceQueue() = default;
+
+private:
+    static core::Ref<core::Object> create();
+    std::string name_;
+};
+
+}  // namespace presence

@@ -1,0 +1,372 @@
+// The presence service against the test server's HTTPS and STOMP/TLS faces:
+// the queue asked for and subscribed, pushed records turned into discovery
+// notifications, banners and dashboard updates and acknowledged, GET
+// requests piped over the session while a POST goes over HTTPS, piped
+// requests failing on a time-out or a lost session, reconnection 15 s after
+// a drop or a failed certificate (stepped clock), an ERROR frame stopping
+// presence for good, and the attempt limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "online/client/OFService.h"
+#include "online/client/OFUserRecord.h"
+#include "online/client/testing/LoggedInClient.h"
+#include "online/presence/OFPresenceService.h"
+#include "platform/core/Clock.h"
+#include "platform/net/TrustRegistry.h"
+
+namespace presence {
+namespace {
+
+using namespace std::chrono_literals;
+using kernelnet::Recorder;
+using testserver::Reply;
+
+// Records what the presence service shows, one line per call.
+class RecordingPresenceFront : public OFPresenceFront {
+public:
+    ~RecordingPresenceFront() override = default;
+    std::optional<std::string> localUserId() override { return userId; }
+    void postResourcesDiscovered(const std::string& name, const OFResourceRecords& records) override {
+        for (const core::Ref<core::Object>& r : records) {
+            auto* record = dynamic_cast<OFResource*>(r.get());
+            notifications.push_back(name + ":" + (record ? record->resourceId().value_or("-") : "?"));
+        }
+    }
+    void showPresenceBanner(const std::string& text, int category, int type) override {
+        banners.push_back(text + " [" + std::to_string(category) + "/" + std::to_string(type) + "]");
+    }
+    DashboardTop dashboardTop() override { return top; }
+    void reloadInbox() override { ++inboxReloads; }
+    int unreadIMCount() override { return unreadIMs; }
+    void setUnreadIMCount(int count) override { unreadIMs = count; }
+    int unreadPostCount() override { return unreadPosts; }
+    void setUnreadPostCount(int count) override { unreadPosts = count; }
+
+    std::optional<std::string> userId;
+    DashboardTop top = DashboardTop::None;
+    std::vector<std::string> notifications;
+    std::vector<std::string> banners;
+    int inboxReloads = 0;
+    int unreadIMs = 0;
+    int unreadPosts = 0;
+};
+
+// A service that sends what the tests ask for through the provider.
+class ScoreService : public OFService {
+public:
+    static core::Ref<ScoreService> make() { return core::Ref<ScoreService>(new ScoreService); }
+
+protected:
+    void populateKnownResources(OFResourceNameMap& map) override {
+        map.addResource("high_score", &clienttesting::Score::kClass);
+    }
+};
+
+class PresenceServiceTest : public clienttesting::LoggedInClient {
+protected:
+    void SetUp() override {
+        LoggedInClient::SetUp();
+        net::TrustRegistry::addAnchor(srv().caPem());
+        net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(),
+                                    "127.0.0.1");
+        OFSettings::Instance()->setSetting("presence-host", testserver::TestServer::presenceHost());
+        presenceFront_.userId = std::to_string(user_);
+        service_ = OFPresenceService::make(*provider_, front_, presenceFront_);
+        service_->setServerPort(static_cast<uint32_t>(srv().presencePort()));
+        scores_ = ScoreService::make();
+        scores_->init(*provider_, front_);
+    }
+    void TearDown() override {
+        service_->shutdown();
+        service_ = nullptr;
+        scores_ = nullptr;
+        net::TrustRegistry::reset();
+        LoggedInClient::TearDown();
+    }
+
+    std::optional<testserver::StompFrameIn> serverSaw(const std::string& command) {
+        std::optional<testserver::StompFrameIn> frame;
+        until([&] { return (frame = srv().presence().waitForFrame(command, 0ms)).has_value(); });
+        return frame;
+    }
+    bool acked(const std::string& id) {
+        return until([&] { return srv().presence().waitAcked(id, 0ms); });
+    }
+    size_t sessions() { return srv().presence().sessions().size(); }
+    // Connected and subscribed: the pipe is available.
+    void connectSubscribed() {
+        service_->connect();
+        ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); })) << "never subscribed";
+        ASSERT_TRUE(serverSaw("SUBSCRIBE"));
+    }
+    // Runs the loop a little so nothing that was going to happen is missed.
+    void settle(double seconds = 0.2) {
+        until([] { return false; }, seconds);
+    }
+    core::Ref<OFRequestHandle> send(const std::string& method, const std::string& path, Recorder& r) {
+        OFHttpNestedQueryStringWriter params;
+        int page = 2;
+        params.io("page", page);
+        return scores_->performAction(path, &params, method, r.onSuccess(), r.onFailure(), 0, nullptr);
+    }
+
+    RecordingPresenceFront presenceFront_;
+    core::Ref<OFPresenceService> service_;
+    core::Ref<ScoreService> scores_;
+};
+
+TEST_F(PresenceServiceTest, AsksForAQueueThenConnectsWithTheUserAndTokenAndSubscribes) {
+    connectSubscribed();
+    const auto queueRequest = srv().log().entries().front();
+    EXPECT_EQ(queueRequest.request.method, "POST");
+    EXPECT_EQ(queueRequest.request.path, "/presence/queue.xml");
+    ASSERT_TRUE(service_->presenceQueue());
+    EXPECT_EQ(*service_->presenceQueue(), srv().model().presenceQueueOf(user_));
+    auto connect = serverSaw("CONNECT");
+    EXPECT_EQ(*connect->header("login"), std::to_string(user_));
+    EXPECT_EQ(*connect->header("passcode"), token_);
+    auto subscribe = serverSaw("SUBSCRIBE");
+    EXPECT_EQ(*subscribe->header("destination"), *service_->presenceQueue());
+    EXPECT_EQ(*subscribe->header("auto-delete"), "true");
+    EXPECT_EQ(*subscribe->header("exclusive"), "true");
+    EXPECT_TRUE(service_->stompClient()->socket()->isSecure());
+    EXPECT_EQ(service_->retriesAttempted(), 2);  // the queue request counts as one
+    // Piping needs the bootstrap's permission as well.
+    EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
+    service_->setPipeHttpOverPresence(true);
+    EXPECT_TRUE(OFHttpPipe::isHttpPipeEnabled());
+}
+
+TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked) {
+    connectSubscribed();
+    const std::string online = srv().presence().pushUserOnline(user_, 42, "Bob", true);
+    const std::string offline = srv().presence().pushUserOnline(user_, 43, "Cy", false);
+    const std::string unknown =
+        srv().presence().push(user_, "<resources><badge><id>1</id></badge></resources>");
+    EXPECT_TRUE(acked(online));
+    EXPECT_TRUE(acked(offline));
+    EXPECT_TRUE(acked(unknown));
+    EXPECT_EQ(presenceFront_.notifications,
+              (std::vector<std::string>{"zaruzudiv_user_discovered:42", "zaruzudiv_user_discovered:43"}));
+    EXPECT_EQ(presenceFront_.banners, std::vector<std::string>{"Bob is online [8/6]"});
+    EXPECT_TRUE(srv().presence().unknownAcks().empty());
+}
+
+TEST_F(PresenceServiceTest, PushedPostsFollowTheDashboardOnTop) {
+    using Top = OFPresenceFront::DashboardTop;
+    struct Case {
+        Top top;
+        bool conversation;
+        int unreadIMsBefore, unreadPostsBefore;
+        std::vector<std::string> banners;
+        int inboxReloads, unreadIMs, unreadPosts;
+    };
+    const Case cases[] = {
+        {Top::None, false, 0, 0, {"New message from Bob [8/8]"}, 0, 0, 0},
+        {Top::None, true, 0, 0, {"New message from Bob [8/8]"}, 0, 0, 0},
+        {Top::Inbox, true, 0, 0, {}, 1, 0, 0},
+        {Top::Conversation, true, 0, 0, {}, 0, 0, 0},
+        {Top::Other, true, 0, 0, {}, 0, 1, 0},
+        {Top::Other, false, 0, 0, {}, 0, 0, 1},
+        {Top::Other, true, 3, 0, {}, 0, 3, 0},  // a count above 0 stays
+        {Top::Other, false, 0, 5, {}, 0, 0, 5},
+    };
+    connectSubscribed();
+    int postId = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "top " << static_cast<int>(c.top) << " conversation " << c.conversation);
+        presenceFront_ = RecordingPresenceFront{};
+        presenceFront_.top = c.top;
+        presenceFront_.unreadIMs = c.unreadIMsBefore;
+        presenceFront_.unreadPosts = c.unreadPostsBefore;
+        const std::string id = srv().presence().pushPost(user_, postId, "Bob", "hi", c.conversation);
+        ASSERT_TRUE(acked(id));
+        EXPECT_EQ(presenceFront_.notifications,
+                  std::vector<std::string>{"post_discovered:" + std::to_string(postId)});
+        EXPECT_EQ(presenceFront_.banners, c.banners);
+        EXPECT_EQ(presenceFront_.inboxReloads, c.inboxReloads);
+        EXPECT_EQ(presenceFront_.unreadIMs, c.unreadIMs);
+        EXPECT_EQ(presenceFront_.unreadPosts, c.unreadPosts);
+        ++postId;
+    }
+}
+
+TEST_F(PresenceServiceTest, AGetIsPipedAndCompletedFromTheReplyWhileAPostGoesOverHttps) {
+    srv()
+        .on(testserver::get("scores.xml"))
+        .reply(Reply::xml("<resources><high_score><id>1</id><score>10</score></high_score></resources>"));
+    srv().on(testserver::post("scores.xml")).reply(Reply::xml("<resources></resources>"));
+    srv().on(testserver::get("scores/1.blob")).reply(Reply::xml("<resources></resources>"));
+    service_->setPipeHttpOverPresence(true);
+    connectSubscribed();
+
+    auto got = Recorder::make();
+    send("GET", "scores.xml", *got);
+    ASSERT_TRUE(waitFor(*got));
+    ASSERT_EQ(got->successes, 1);
+    auto* series = dynamic_cast<OFPaginatedSeries*>(got->last.get());
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 1u);
+    EXPECT_EQ(dynamic_cast<clienttesting::Score&>(*series->objectAtIndex(0)).score, "10");
+    EXPECT_EQ(series->httpResponseStatusCode(), 200);
+    auto send1 = serverSaw("SEND");
+    ASSERT_TRUE(send1);
+    EXPECT_EQ(*send1->header("destination"), "mcp");
+    EXPECT_EQ(*send1->header("X-HTTP-METHOD"), "GET");
+    EXPECT_NE(send1->header("X-HTTP-URL")->find("scores.xml?"), std::string::npos);
+
+    auto posted = Recorder::make();
+    send("POST", "scores.xml", *posted);
+    auto blob = Recorder::make();
+    send("GET", "scores/1.blob", *blob);
+    ASSERT_TRUE(waitFor(*posted));
+    ASSERT_TRUE(waitFor(*blob));
+    EXPECT_EQ(posted->successes, 1);
+    EXPECT_EQ(blob->successes, 1);
+
+    std::map<std::string, bool> pipedByTarget;
+    for (const auto& e : srv().log().entries())
+        pipedByTarget[e.request.method + " " + e.request.path] = e.request.piped;
+    EXPECT_TRUE(pipedByTarget.at("GET /scores.xml"));
+    EXPECT_FALSE(pipedByTarget.at("POST /scores.xml"));
+    EXPECT_FALSE(pipedByTarget.at("GET /scores/1.blob"));
+    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+    EXPECT_TRUE(srv().presence().unacked().empty());
+}
+
+TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) {
+    core::ManualClock clock(1000);
+    srv().on(testserver::get("scores.xml")).reply(Reply::xml("<resources></resources>"));
+    service_->setPipeHttpOverPresence(true);
+    connectSubscribed();
+
+    srv().presence().setPipeFault(testserver::PipeFault::NoReply);
+    auto unanswered = Recorder::make();
+    send("GET", "scores.xml", *unanswered);
+    ASSERT_TRUE(serverSaw("SEND"));
+    settle();
+    EXPECT_FALSE(unanswered->done());
+    clock.advance(OFPresenceService::kPipedRequestTimeout);
+    ASSERT_TRUE(waitFor(*unanswered));
+    EXPECT_EQ(unanswered->failures, 1);
+    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+
+    srv().presence().setPipeFault(testserver::PipeFault::CloseBeforeReply);
+    auto cut = Recorder::make();
+    send("GET", "scores.xml", *cut);
+    ASSERT_TRUE(waitFor(*cut));
+    EXPECT_EQ(cut->failures, 1);
+    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+}
+
+TEST_F(PresenceServiceTest, ADroppedSessionReconnectsFifteenSecondsLater) {
+    core::ManualClock clock(1000);
+    connectSubscribed();
+    srv().presenceListener().dropConnections();
+    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
+    clock.advance(OFPresenceService::kReconnectDelay - 0.5);
+    settle();
+    EXPECT_EQ(sessions(), 1u);
+    clock.advance(0.5);
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));
+    EXPECT_EQ(service_->retriesAttempted(), 3);
+}
+
+TEST_F(PresenceServiceTest, AWrongCertificateFailsAndTheServiceReconnectsLater) {
+    core::ManualClock clock(1000);
+    service_->setPresenceQueue(srv().model().issuePresenceQueue(user_));
+    srv().presenceListener().setCertProfile(testserver::CertProfile::UnknownCa);
+    service_->connect();
+    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    EXPECT_TRUE(srv().presence().sessions().empty());  // nothing was said in clear
+    srv().presenceListener().setCertProfile(testserver::CertProfile::Good);
+    clock.advance(OFPresenceService::kReconnectDelay);
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
+    EXPECT_EQ(sessions(), 1u);
+}
+
+TEST_F(PresenceServiceTest, AnErrorFrameStopsPresenceForGood) {
+    core::ManualClock clock(1000);
+    connectSubscribed();
+    ASSERT_TRUE(srv().presence().sendError(user_, "Session revoked"));
+    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    clock.advance(OFPresenceService::kReconnectDelay * 2);
+    settle();
+    EXPECT_FALSE(service_->isActive());
+    EXPECT_EQ(sessions(), 1u);
+}
+
+TEST_F(PresenceServiceTest, AttemptsAreCountedOnlyWhenLoggedInAndEndAfterThirtyTwo) {
+    service_->setPresenceQueue(srv().model().issuePresenceQueue(user_));
+    auto loggedOut = OFProvider::providerWithProductKey(
+        OFSettings::productKey(), OFSettings::productSecret(), front_,
+        std::make_shared<OFFileSecretStore>((folder_ / "other-tokens").string()));
+    auto idle = OFPresenceService::make(*loggedOut, front_, presenceFront_);
+    idle->connect();
+    EXPECT_FALSE(idle->isActive());
+    EXPECT_EQ(idle->retriesAttempted(), 0);
+    idle->shutdown();
+    loggedOut->shutdown();
+    OFHttpPipe::install(service_.get());
+
+    for (int attempt = 0; attempt < OFPresenceService::kMaxConnectionAttempts; ++attempt) {
+        service_->connect();
+        ASSERT_TRUE(service_->isActive()) << attempt;
+        service_->disconnect();
+    }
+    service_->connect();
+    EXPECT_FALSE(service_->isActive());
+    EXPECT_EQ(service_->retriesAttempted(), OFPresenceService::kMaxConnectionAttempts + 1);
+}
+
+TEST_F(PresenceServiceTest, NothingIsPipedOrSubscribedUntilALateConnectedArrives) {
+    srv().on(testserver::get("scores.xml")).reply(Reply::xml("<resources></resources>"));
+    srv().presence().setFault(testserver::PresenceFault::LateConnected);
+    service_->setPipeHttpOverPresence(true);
+    service_->connect();
+    ASSERT_TRUE(serverSaw("CONNECT"));
+    settle();
+    EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
+    auto early = Recorder::make();
+    send("GET", "scores.xml", *early);
+    ASSERT_TRUE(waitFor(*early));
+    EXPECT_EQ(early->successes, 1);
+    EXPECT_FALSE(srv().log().entries().back().request.piped);
+    EXPECT_FALSE(srv().presence().waitForFrame("SUBSCRIBE", 0ms));
+
+    srv().presence().releaseConnected();
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
+    ASSERT_TRUE(serverSaw("SUBSCRIBE"));
+    EXPECT_TRUE(OFHttpPipe::isHttpPipeEnabled());
+}
+
+TEST_F(PresenceServiceTest, AServerThatStopsReadingTimesTheWriteOutAndTheServiceReconnects) {
+    core::ManualClock clock(1000);
+    srv().presence().setFault(testserver::PresenceFault::StallAfterConnected);
+    service_->connect();
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
+    // More than the socket buffers hold: the write cannot finish.
+    ASSERT_TRUE(service_->stompClient()->sendMessage(std::string(size_t{32} << 20, 'x'), "/queue/none"));
+    settle();
+    EXPECT_TRUE(service_->isActive());
+    clock.advance(presence::OFCRVStompClient::kWriteTimeout);
+    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    clock.advance(OFPresenceService::kReconnectDelay);
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));
+}
+
+TEST_F(PresenceServiceTest, FramesWithCrLfLinesAreUnderstood) {
+    srv().presence().setDelivery({.crlf = true});
+    connectSubscribed();
+    EXPECT_EQ(service_->stompClient()->sessionId(), "S1");
+    const std::string id = srv().presence().pushUserOnline(user_, 42, "Bob", true);
+    EXPECT_TRUE(acked(id));
+    EXPECT_EQ(presenceFront_.banners, std::vector<std::string>{"Bob is online [8/6]"});
+}
+
+}  // namespace
+}  // namespace presence

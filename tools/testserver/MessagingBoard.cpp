@@ -1,0 +1,291 @@
+#include "tools/testserver/MessagingBoard.h"
+
+#include <algorithm>
+
+#include "tools/testserver/Model.h"
+
+namespace testserver {
+
+namespace {
+
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr const char* kDate = "2026-01-02T03:04:05Z";
+
+std::string element(const std::string& name, const std::string& text) {
+    return "<" + name + ">" + xmlEscape(text) + "</" + name + ">";
+}
+
+std::string flag(const std::string& name, bool value) {
+    return element(name, value ? "true" : "false");
+}
+
+std::string userXml(const std::string& name, int id, const std::string& userName) {
+    return "<" + name + ">" + element("id", std::to_string(id)) + element("name", userName) + "</" + name +
+           ">";
+}
+
+Reply resources(const std::string& records) {
+    return Reply::xml(std::string(kXmlHead) + "<resources>" + records + "</resources>");
+}
+
+// One page of records with its pagination header.
+Reply paged(const std::vector<std::string>& records, int page) {
+    const int total = static_cast<int>(records.size());
+    const int pages = std::max(1, (total + MessagingBoard::kPageSize - 1) / MessagingBoard::kPageSize);
+    page = std::max(page, 1);
+    std::string out;
+    for (int i = (page - 1) * MessagingBoard::kPageSize;
+         i < std::min(total, page * MessagingBoard::kPageSize); ++i)
+        out += records[static_cast<size_t>(i)];
+    out += "<pagination_header>" + element("current_page", std::to_string(page)) +
+           element("total_pages", std::to_string(pages)) +
+           element("per_page", std::to_string(MessagingBoard::kPageSize)) +
+           element("total_entries", std::to_string(total)) + "</pagination_header>";
+    return resources(out);
+}
+
+int number(const std::string* text) {
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos) return -1;
+    return text->size() > 9 ? -1 : std::stoi(*text);
+}
+
+Reply missing(const char* field) {
+    return Reply::formErrors({{field, "can't be blank"}});
+}
+
+}  // namespace
+
+MessagingBoard::MessagingBoard() {
+    Discussion welcome;
+    welcome.id = 10;
+    welcome.topicId = 1;
+    welcome.subject = "Welcome";
+    for (int i = 1; i <= 3; ++i) welcome.posts.push_back({i, 0, "Moderator", "Post " + std::to_string(i)});
+    discussions_[welcome.id] = welcome;
+    definitions_ = {{1, 0, "Lobby", "global_room", 0, 0},
+                    {2, 0, "Racers", "application_room", 0, 0},
+                    {3, 0, "Studio", "developer_room", 0, 0}};
+    instances_ = {{101, 1, "Lobby 1", "global_room", 3, 50},
+                  {102, 1, "Lobby 2", "global_room", 0, 50},
+                  {201, 2, "Racers 1", "application_room", 1, 20}};
+}
+
+MessagingBoard::Discussion* MessagingBoard::discussionLocked(int id) {
+    auto it = discussions_.find(id);
+    return it == discussions_.end() || it->second.deleted ? nullptr : &it->second;
+}
+
+std::string MessagingBoard::postXmlLocked(const Discussion& d, const Post& p) const {
+    return "<post>" + element("id", std::to_string(p.id)) + element("body", p.body) +
+           userXml("user", p.userId, p.userName) + element("created_at", kDate) +
+           element("discussion_id", std::to_string(d.id)) +
+           flag("is_discussion_conversation", d.topicId == 0) + "</post>";
+}
+
+std::string MessagingBoard::threadXmlLocked(int userId, const Discussion& d) const {
+    const Post* last = d.posts.empty() ? nullptr : &d.posts.back();
+    return "<discussion>" + element("id", std::to_string(d.id)) + element("subject", d.subject) +
+           (last ? userXml("user", last->userId, last->userName) : "") + element("updated_at", kDate) +
+           flag("locked", false) + element("posts_count", std::to_string(d.posts.size())) +
+           flag("sticky", d.id == 10) + flag("subscribed", subscribed_.count({userId, d.id}) > 0) +
+           "</discussion>";
+}
+
+std::string MessagingBoard::roomXml(const char* name, const Room& room, bool instance) {
+    std::string out = std::string("<") + name + ">" + element("id", std::to_string(room.id)) +
+                      element("room_name", room.name) + element("room_type", room.type);
+    if (instance)
+        out += element("num_users_in_room", std::to_string(room.users)) +
+               element("max_num_users_in_room", std::to_string(room.maxUsers));
+    return out + "</" + name + ">";
+}
+
+Reply MessagingBoard::forums(const std::string& applicationId) {
+    if (applicationId.empty()) return Reply::status(404);
+    auto topic = [](int id, const std::string& name, const std::string& parent, int threads,
+                    const std::string& children) {
+        return "<topic>" + element("id", std::to_string(id)) + element("name", name) +
+               element("parent_id", parent) + element("discussions_count", std::to_string(threads)) +
+               (children.empty() ? "" : "<children>" + children + "</children>") + "</topic>";
+    };
+    return resources(topic(1, "General", "", 1, topic(2, "Tips", "1", 0, topic(3, "Deep", "2", 0, ""))) +
+                     topic(4, "Suggestions", "", 0, ""));
+}
+
+Reply MessagingBoard::threads(int topicId, int page) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (topicId < 1 || topicId > 4) return Reply::status(404);
+    std::vector<std::string> records;
+    for (const auto& [id, d] : discussions_)
+        if (!d.deleted && d.topicId == topicId) records.push_back(threadXmlLocked(0, d));
+    return paged(records, page);
+}
+
+Reply MessagingBoard::posts(int userId, int discussionId, int page) {
+    std::lock_guard<std::mutex> g(mutex_);
+    Discussion* d = discussionLocked(discussionId);
+    if (!d || (d->topicId == 0 && std::count(d->members.begin(), d->members.end(), userId) == 0))
+        return Reply::status(404);
+    std::vector<std::string> records;
+    for (const Post& p : d->posts) records.push_back(postXmlLocked(*d, p));
+    return paged(records, page);
+}
+
+Reply MessagingBoard::addPost(Model& model, int userId, int discussionId, const std::string* body) {
+    const std::string name = model.userName(userId).value_or("");
+    std::lock_guard<std::mutex> g(mutex_);
+    Discussion* d = discussionLocked(discussionId);
+    if (!d) return Reply::status(404);
+    if (!body || body->empty()) return missing("body");
+    d->posts.push_back({++nextId_, userId, name, *body});
+    return resources(postXmlLocked(*d, d->posts.back()));
+}
+
+Reply MessagingBoard::addThread(Model& model, int userId, int topicId, const std::string* subject,
+                                const std::string* body) {
+    const std::string name = model.userName(userId).value_or("");
+    std::lock_guard<std::mutex> g(mutex_);
+    if (topicId < 1 || topicId > 4) return Reply::status(404);
+    if (!subject || subject->empty()) return missing("subject");
+    if (!body || body->empty()) return missing("body");
+    Discussion d;
+    d.id = ++nextId_;
+    d.topicId = topicId;
+    d.subject = *subject;
+    d.posts.push_back({++nextId_, userId, name, *body});
+    discussions_[d.id] = d;
+    return resources(threadXmlLocked(userId, d));
+}
+
+Reply MessagingBoard::subscribe(int userId, int discussionId, const std::string* topicId, bool on) {
+    std::lock_guard<std::mutex> g(mutex_);
+    Discussion* d = discussionLocked(discussionId);
+    if (!d) return Reply::status(404);
+    if (number(topicId) != d->topicId) return missing("topic_id");
+    if (on)
+        subscribed_.insert({userId, discussionId});
+    else
+        subscribed_.erase({userId, discussionId});
+    return resources("");
+}
+
+Reply MessagingBoard::startConversation(Model& model, int userId, const std::string* otherUserId) {
+    const int other = number(otherUserId);
+    const std::optional<std::string> otherName = other > 0 ? model.userName(other) : std::nullopt;
+    if (!otherName || other == userId) return missing("other_user_id");
+    const std::string name = model.userName(userId).value_or("");
+    std::lock_guard<std::mutex> g(mutex_);
+    Discussion d;
+    d.id = ++nextId_;
+    d.subject = name + " and " + *otherName;
+    d.members = {userId, other};
+    discussions_[d.id] = d;
+    subscribed_.insert({userId, d.id});
+    return resources("<conversation>" + element("id", std::to_string(d.id)) + element("subject", d.subject) +
+                     element("updated_at", kDate) + element("posts_count", "0") +
+                     userXml("user", userId, name) + userXml("other_user", other, *otherName) +
+                     "</conversation>");
+}
+
+Reply MessagingBoard::deleteConversation(int userId, int discussionId, const std::string* applicationId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    Discussion* d = discussionLocked(discussionId);
+    if (!d || d->topicId != 0 || std::count(d->members.begin(), d->members.end(), userId) == 0)
+        return Reply::status(404);
+    if (!applicationId || applicationId->empty()) return missing("client_application_id");
+    d->deleted = true;
+    subscribed_.erase({userId, discussionId});
+    return resources("");
+}
+
+Reply MessagingBoard::subscriptions(Model& model, int userId, int page) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<std::string> records;
+    for (const auto& [user, id] : subscribed_) {
+        if (user != userId) continue;
+        const Discussion* d = discussionLocked(id);
+        if (!d) continue;
+        const bool conversation = d->topicId == 0;
+        std::string out = "<subscription>" + element("id", "s" + std::to_string(id)) +
+                          element("discussion_id", std::to_string(id)) +
+                          element("summary", d->posts.empty() ? "" : d->posts.back().body) +
+                          element("title", d->subject) + element("updated_at", kDate) +
+                          element("last_viewed_at", kDate) +
+                          element("unread_count", std::to_string(d->posts.size())) + flag("locked", false) +
+                          element("topic_id", conversation ? "" : std::to_string(d->topicId)) +
+                          element("discussion_type", conversation ? "Conversation" : "Forum");
+        if (conversation) {
+            const int other = d->members[0] == userId ? d->members[1] : d->members[0];
+            out += userXml("user", other, model.userName(other).value_or("")) + "<conversation>" +
+                   element("id", std::to_string(id)) + element("subject", d->subject) + "</conversation>";
+        } else {
+            out += threadXmlLocked(userId, *d);
+        }
+        records.push_back(out + "</subscription>");
+    }
+    return paged(records, page);
+}
+
+Reply MessagingBoard::chatRoomDefinitions(const Request& request) {
+    auto wants = [&](const char* name) {
+        const std::string* v = request.param(name);
+        return v && *v == "1";
+    };
+    std::lock_guard<std::mutex> g(mutex_);
+    std::string out;
+    for (const Room& room : definitions_) {
+        const bool wanted = (room.type == "global_room" && wants("include_global_rooms")) ||
+                            (room.type == "application_room" && wants("include_application_rooms")) ||
+                            (room.type == "developer_room" && wants("include_developer_rooms"));
+        if (wanted) out += roomXml("chat_room_definition", room, false);
+    }
+    return resources(out);
+}
+
+Reply MessagingBoard::chatRoomInstances(const std::string* definitionId, int page) {
+    const int definition = number(definitionId);
+    std::lock_guard<std::mutex> g(mutex_);
+    if (std::none_of(definitions_.begin(), definitions_.end(),
+                     [&](const Room& r) { return r.id == definition; }))
+        return Reply::status(404);
+    std::vector<std::string> records;
+    for (const Room& room : instances_)
+        if (room.definitionId == definition) records.push_back(roomXml("chat_room_instance", room, true));
+    return paged(records, page);
+}
+
+Reply MessagingBoard::joinChatRoom(int userId, const std::string* instanceId) {
+    const int id = number(instanceId);
+    std::lock_guard<std::mutex> g(mutex_);
+    for (Room& room : instances_) {
+        if (room.id != id) continue;
+        ++room.users;
+        lastRoom_[userId] = id;
+        return resources(roomXml("chat_room_instance", room, true));
+    }
+    return Reply::status(404);
+}
+
+Reply MessagingBoard::lastChatRoom(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto last = lastRoom_.find(userId);
+    for (const Room& room : instances_)
+        if (last != lastRoom_.end() && room.id == last->second)
+            return resources(roomXml("chat_room_instance", room, true));
+    return resources("");
+}
+
+bool MessagingBoard::isSubscribed(int userId, int discussionId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    return subscribed_.count({userId, discussionId}) > 0;
+}
+
+std::vector<std::string> MessagingBoard::postBodies(int discussionId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<std::string> bodies;
+    if (const Discussion* d = discussionLocked(discussionId))
+        for (const Post& p : d->posts) bodies.push_back(p.body);
+    return bodies;
+}
+
+}  // namespace testserver
