@@ -15,6 +15,7 @@
 #include "platform/core/Ref.h"
 
 class OFGameProfilePageInfo;
+class OFUser;
 class OFNotificationData;
 
 // One screen loaded by controller name, with the values handed to it by
@@ -30,6 +31,8 @@ public:
     virtual std::string clientApplicationId() = 0;
     // The local player's resource id; "" or "0" when there is none.
     virtual std::string lastLoggedInUserId() = 0;
+    // The saved local player (null when none).
+    virtual core::Ref<OFUser> localUser() = 0;
     // The stored profile of the local game (null when none is stored).
     virtual core::Ref<OFGameProfilePageInfo> localGameProfileInfo() = 0;
 

@@ -12,6 +12,7 @@
 
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/OFProvider.h"
+#include "online/client/OFUser.h"
 #include "online/client/testing/RecordingFront.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/OFClientContext.h"
@@ -25,6 +26,7 @@ class RecordingContext : public OFClientContext {
 public:
     std::string clientApplicationId() override { return appId; }
     std::string lastLoggedInUserId() override { return userId; }
+    core::Ref<OFUser> localUser() override { return local; }
     core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override { return localGame; }
     bool isLargeScreen() override { return largeScreen; }
     bool isInLandscapeMode() override { return landscape; }
@@ -88,6 +90,7 @@ public:
     std::string appId = "1";
     std::string userId = "1";
     core::Ref<OFGameProfilePageInfo> localGame;
+    core::Ref<OFUser> local;
     bool largeScreen = false, landscape = false, online = true;
     unsigned unviewed = 0, pendingFriends = 0, unreadInbox = 0;
     bool hadFriends = false, allowsNotifications = true;

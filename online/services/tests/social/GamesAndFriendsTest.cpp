@@ -8,6 +8,7 @@
 
 #include "online/services/OFApplicationDescriptionService.h"
 #include "online/services/OFClientApplicationService.h"
+#include "online/services/OFCurrentUser.h"
 #include "online/services/OFFriendsService.h"
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFProfileRecords.h"
@@ -439,6 +440,78 @@ TEST_F(GamesAndFriends, SilentVisitsSendTypeThreeWithoutCallbacks) {
               (Params{{"client_application_id", "1"}}));
     EXPECT_EQ(srv().log().count(testserver::get("profiles/viewed_own")), 1u);
     EXPECT_TRUE(front.calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class CurrentUserListener : public core::Object, public OFCurrentUserDelegate {
+public:
+    static core::Ref<CurrentUserListener> make() {
+        return core::Ref<CurrentUserListener>(new CurrentUserListener);
+    }
+    void didUnfriend() override { heard.push_back("unfriend"); }
+    void didFailUnfriend() override { heard.push_back("unfriend failed"); }
+    void didSendFriendRequest() override { heard.push_back("friend request"); }
+    void didFavoriteCurrentGame() override { heard.push_back("favourite"); }
+    std::vector<std::string> heard;
+
+private:
+    CurrentUserListener() = default;
+};
+
+TEST_F(GamesAndFriends, TheCurrentUserFacadeCountsAndReportsToItsDelegate) {
+    auto facade = OFCurrentUser::make(context, *friends, *games);
+    context.unviewed = 2;
+    context.pendingFriends = 3;
+    context.unreadInbox = 4;
+    EXPECT_EQ(facade->badgeCount(), 9u);
+    context.unviewed = context.pendingFriends = context.unreadInbox = 0;
+    EXPECT_EQ(facade->badgeCount(), 0u);
+    context.local = OFUser::user();
+    context.local->setResourceId("1");
+    EXPECT_EQ(facade->currentUser(), context.local);
+
+    auto listener = CurrentUserListener::make();
+    facade->setDelegate(listener.get());
+    auto rival = OFUser::user();
+    rival->setResourceId("2");
+    struct Case {
+        std::function<core::Ref<OFRequestHandle>()> call;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {[&] { return facade->sendFriendRequest(*rival); }, "friend request"},
+        {[&] { return facade->unfriend(*rival); }, "unfriend"},
+        {[&] { return facade->favoriteCurrentGame("Great"); }, "favourite"},
+        {[&] { return facade->unfriend(*OFUser::user()); }, "unfriend failed"},  // no id: fails at once
+    };
+    for (const Case& c : cases) {
+        listener->heard.clear();
+        c.call();
+        ASSERT_TRUE(waitUntil([&] { return !listener->heard.empty(); })) << c.heard;
+        EXPECT_EQ(listener->heard, std::vector<std::string>{c.heard});
+    }
+    EXPECT_EQ(
+        plainParams(srv().log().only(testserver::post("client_applications/:id/users/review.xml"))),
+        (Params{{"client_application_user[review]", "Great"}, {"client_application_user[favorite]", "1"}}));
+
+    // Clearing the delegate while a request runs cancels it: nothing is heard.
+    listener->heard.clear();
+    srv().on(testserver::post("users/:id/following.xml")).times(1).delay(std::chrono::milliseconds(300));
+    EXPECT_TRUE(facade->sendFriendRequest(*rival));
+    facade->setDelegate(nullptr);
+    facade->setDelegate(listener.get());
+    EXPECT_FALSE(waitUntil([&] { return !listener->heard.empty(); }, 0.8));
+
+    // A delegate that went away is not called (and nothing touches it).
+    auto r = Recorder::make();
+    friends->getInvitableFriends(1, r->onSuccess(), r->onFailure());  // ends after the request below
+    facade->sendFriendRequest(*rival);
+    listener = nullptr;
+    EXPECT_TRUE(waitFor(*r));
+    EXPECT_FALSE(waitUntil([] { return false; }, 0.3));
 }
 
 }  // namespace
