@@ -6,8 +6,9 @@
 # engine (sound_*_tests), URL loading (platform_net_url_tests), the local
 # test server with its connection threads (testserver_server_tests) and the
 # online kernel's delegates invoked from worker threads
-# (online_kernel_delegate_tests), the presence socket and STOMP client
-# against the test server's connection threads (online_presence_*_tests). Only those
+# (online_kernel_delegate_tests), the presence socket, STOMP client and
+# presence service against the test server's connection threads
+# (online_presence_*_tests). Only those
 # targets are built, at -O1 (instrumented code runs several times slower at
 # -O0). Each binary runs whole; a race report ends it (halt_on_error) and
 # fails the run. scripts/tsan.supp silences the GL driver's and the audio
@@ -26,6 +27,7 @@ suites=(
   online/kernel/online_kernel_delegate_tests
   online/presence/online_presence_socket_tests
   online/presence/online_presence_stomp_tests
+  online/presence/online_presence_service_tests
 )
 director=engine/engine_director_tests
 targets=()

@@ -148,6 +148,8 @@ TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked)
     EXPECT_TRUE(acked(online));
     EXPECT_TRUE(acked(offline));
     EXPECT_TRUE(acked(unknown));
+    // A body that does not decode is logged and still acknowledged.
+    EXPECT_TRUE(acked(srv().presence().push(user_, "<resources><user><id>9</id><name>Dee")));
     EXPECT_EQ(presenceFront_.notifications,
               (std::vector<std::string>{"zaruzudiv_user_discovered:42", "zaruzudiv_user_discovered:43"}));
     EXPECT_EQ(presenceFront_.banners, std::vector<std::string>{"Bob is online [8/6]"});
@@ -253,6 +255,17 @@ TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) 
     ASSERT_TRUE(waitFor(*unanswered));
     EXPECT_EQ(unanswered->failures, 1);
     EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+
+    // A cancelled piped request is forgotten: no call-back, nothing pending.
+    srv().presence().setPipeFault(testserver::PipeFault::NoReply);
+    auto cancelled = Recorder::make();
+    core::Ref<OFRequestHandle> handle = send("GET", "scores.xml", *cancelled);
+    ASSERT_TRUE(until([&] { return service_->pendingPipedRequests() == 1; }));
+    handle->cancel();
+    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+    clock.advance(OFPresenceService::kPipedRequestTimeout);
+    settle();
+    EXPECT_FALSE(cancelled->done());
 
     srv().presence().setPipeFault(testserver::PipeFault::CloseBeforeReply);
     auto cut = Recorder::make();
