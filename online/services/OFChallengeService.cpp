@@ -281,3 +281,29 @@ core::Ref<OFRequestHandle> OFChallengeDefinitionService::getChallengeDefinitionS
     if (!comparedToUserId.empty()) p.text("compared_user_id", comparedToUserId);
     return send("GET", "challenge_definitions.xml", &p, success, failure, 2, kChallengeHistory);
 }
+
+core::Ref<OFRequestHandle> OFChallengeDefinitionService::downloadChallengeDefinitionWithId(
+    const std::string& id, std::function<void(OFChallengeDefinition&)> got, std::function<void()> failed) {
+    return nonEmpty([this, id](const OFDelegate& s,
+                               const OFDelegate& f) { return getChallengeDefinitionWithId(id, s, f); },
+                    [got = std::move(got), failed](const Records& records) {
+                        auto* definition = dynamic_cast<OFChallengeDefinition*>(records.front().get());
+                        if (!definition) return failed ? failed() : void();
+                        if (got) got(*definition);
+                    },
+                    failed);
+}
+
+core::Ref<OFRequestHandle> OFChallengeDefinitionService::downloadAllChallengeDefinitions(
+    std::function<void(const std::vector<core::Ref<OFChallengeDefinition>>&)> got,
+    std::function<void()> failed) {
+    return nonEmpty([this](const OFDelegate& s, const OFDelegate& f) { return getIndex(s, f); },
+                    [got = std::move(got)](const Records& records) {
+                        std::vector<core::Ref<OFChallengeDefinition>> definitions;
+                        for (const auto& r : records)
+                            if (auto* d = dynamic_cast<OFChallengeDefinition*>(r.get()))
+                                definitions.emplace_back(d);
+                        if (got) got(definitions);
+                    },
+                    failed);
+}

@@ -15,6 +15,7 @@
 //
 // Main thread; see OFContextService for ownership. The data download's
 // HTTP service is the challenge service's own.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,13 @@ public:
     core::Ref<OFRequestHandle> getIndex(const OFDelegate& success, const OFDelegate& failure);
     core::Ref<OFRequestHandle> getChallengeDefinitionWithId(const std::string& id, const OFDelegate& success,
                                                             const OFDelegate& failure);
+    // The class-level downloads: the first definition / all of them; an
+    // empty reply is a failure.
+    core::Ref<OFRequestHandle> downloadChallengeDefinitionWithId(
+        const std::string& id, std::function<void(OFChallengeDefinition&)> got, std::function<void()> failed);
+    core::Ref<OFRequestHandle> downloadAllChallengeDefinitions(
+        std::function<void(const std::vector<core::Ref<OFChallengeDefinition>>&)> got,
+        std::function<void()> failed);
     core::Ref<OFRequestHandle> getChallengeDefinitionStatsForLocalUser(int page,
                                                                        const std::string& clientApplicationId,
                                                                        const std::string& comparedToUserId,

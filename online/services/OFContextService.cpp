@@ -50,6 +50,40 @@ OFRequestParams& OFRequestParams::seriesItem(const char* series, const std::stri
     return *this;
 }
 
+namespace {
+
+// The call-backs of one nonEmpty() request (kept by its delegates).
+class NonEmptyRequest : public core::Object, public OFCallbackable {
+public:
+    NonEmptyRequest(std::function<void(const OFContextService::Records&)> got, std::function<void()> failed)
+        : m_got(std::move(got)), m_failed(std::move(failed)) {}
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(core::Object* series, core::Object*) {
+        auto* page = dynamic_cast<OFPaginatedSeries*>(series);
+        if (!page || page->count() == 0) return failed(nullptr, nullptr);
+        OFContextService::Records records;
+        for (size_t i = 0; i < page->count(); ++i) records.emplace_back(page->objectAtIndex(i));
+        if (m_got) m_got(records);
+    }
+    void failed(core::Object*, core::Object*) {
+        if (m_failed) m_failed();
+    }
+
+private:
+    std::function<void(const OFContextService::Records&)> m_got;
+    std::function<void()> m_failed;
+};
+
+}  // namespace
+
+core::Ref<OFRequestHandle> OFContextService::nonEmpty(const Start& start,
+                                                      std::function<void(const Records&)> got,
+                                                      std::function<void()> failed) {
+    core::Ref<NonEmptyRequest> request(new NonEmptyRequest(std::move(got), std::move(failed)));
+    return start(OFDelegate(request.get(), CORE_SELECTOR(NonEmptyRequest, succeeded)),
+                 OFDelegate(request.get(), CORE_SELECTOR(NonEmptyRequest, failed)));
+}
+
 void OFContextService::init(OFProvider& provider, OFClientFront& front, OFClientContext& context) {
     m_context = &context;
     OFService::init(provider, front);

@@ -9,6 +9,7 @@
 // so an id holding "/", "?" or ".." cannot change the request's target.
 //
 // Main thread. The provider, the front and the context outlive the service.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ private:
 
 class OFContextService : public OFService {
 public:
+    using Records = std::vector<core::Ref<core::Object>>;
+    // Starts a request with the delegates it is given.
+    using Start =
+        std::function<core::Ref<OFRequestHandle>(const OFDelegate& success, const OFDelegate& failure)>;
+    // The class-level form of an operation: `got` hears the reply's records
+    // when there is at least one; an empty reply or a failure is `failed`.
+    static core::Ref<OFRequestHandle> nonEmpty(const Start& start, std::function<void(const Records&)> got,
+                                               std::function<void()> failed);
+
     void init(OFProvider& provider, OFClientFront& front, OFClientContext& context);
     OFClientContext& context() const { return *m_context; }
 

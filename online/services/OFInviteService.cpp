@@ -122,3 +122,34 @@ core::Ref<OFRequestHandle> OFInviteService::sendInvite(const OFInvite& invite,
 void OFInviteService::displaySendInviteModal(const std::string& inviteIdentifier) {
     context().openInviteTypeModal(inviteIdentifier);
 }
+
+namespace {
+
+// Hands the first record to `got` as a definition (another record fails).
+std::function<void(const OFContextService::Records&)> firstDefinition(
+    std::function<void(OFInviteDefinition&)> got, std::function<void()> failed) {
+    return [got = std::move(got), failed = std::move(failed)](const OFContextService::Records& records) {
+        auto* definition = dynamic_cast<OFInviteDefinition*>(records.front().get());
+        if (!definition) return failed ? failed() : void();
+        if (got) got(*definition);
+    };
+}
+
+}  // namespace
+
+core::Ref<OFRequestHandle> OFInviteService::getPrimaryInviteDefinition(
+    std::function<void(OFInviteDefinition&)> got, std::function<void()> failed) {
+    return nonEmpty([this](const OFDelegate& s,
+                           const OFDelegate& f) { return getDefaultInviteDefinitionForApplication(s, f); },
+                    firstDefinition(std::move(got), failed), failed);
+}
+
+core::Ref<OFRequestHandle> OFInviteService::getInviteDefinition(const std::string& inviteIdentifier,
+                                                                std::function<void(OFInviteDefinition&)> got,
+                                                                std::function<void()> failed) {
+    return nonEmpty(
+        [this, inviteIdentifier](const OFDelegate& s, const OFDelegate& f) {
+            return getInviteDefinition(inviteIdentifier, s, f);
+        },
+        firstDefinition(std::move(got), failed), failed);
+}

@@ -11,6 +11,7 @@
 // other object is skipped. Recipients keep their order.
 //
 // Main thread; see OFContextService for ownership.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ public:
                                           const std::vector<core::Ref<core::Object>>& recipients,
                                           const OFDelegate& success, const OFDelegate& failure);
     void displaySendInviteModal(const std::string& inviteIdentifier);
+    // The first definition of the reply (the primary one / by identifier);
+    // an empty reply is a failure.
+    core::Ref<OFRequestHandle> getPrimaryInviteDefinition(std::function<void(OFInviteDefinition&)> got,
+                                                          std::function<void()> failed);
+    core::Ref<OFRequestHandle> getInviteDefinition(const std::string& inviteIdentifier,
+                                                   std::function<void(OFInviteDefinition&)> got,
+                                                   std::function<void()> failed);
 
 protected:
     OFInviteService() = default;

@@ -52,3 +52,14 @@ core::Ref<OFRequestHandle> OFTimeStampService::getServerTime(const OFDelegate& s
                                                              const OFDelegate& failure) {
     return send("GET", "server_timestamp", nullptr, success, failure, 0);
 }
+
+core::Ref<OFRequestHandle> OFTimeStampService::getServerTime(std::function<void(OFTimeStamp&)> got,
+                                                             std::function<void()> failed) {
+    return nonEmpty([this](const OFDelegate& s, const OFDelegate& f) { return getServerTime(s, f); },
+                    [got = std::move(got), failed](const Records& records) {
+                        auto* stamp = dynamic_cast<OFTimeStamp*>(records.front().get());
+                        if (!stamp) return failed ? failed() : void();
+                        if (got) got(*stamp);
+                    },
+                    failed);
+}

@@ -66,6 +66,9 @@ public:
         return core::Ref<OFTimeStampService>(new OFTimeStampService);
     }
     core::Ref<OFRequestHandle> getServerTime(const OFDelegate& success, const OFDelegate& failure);
+    // The first time stamp of the reply; an empty reply is a failure.
+    core::Ref<OFRequestHandle> getServerTime(std::function<void(OFTimeStamp&)> got,
+                                             std::function<void()> failed);
 
 protected:
     OFTimeStampService() = default;

@@ -4,6 +4,7 @@
 // download (unpacked, damaged, missing, replaced by a second one), the
 // received-challenge flows (banner; dashboard after the bootstrap), the
 // modal screens, the file of one copy, and the records' readings.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -443,6 +444,29 @@ TEST_F(Challenges, ACopySavedToAFileReadsBack) {
     EXPECT_EQ(challenges->readChallengeToUserFromFile(path), nullptr);
     std::filesystem::remove(path);
     EXPECT_EQ(challenges->readChallengeToUserFromFile(path), nullptr);
+}
+
+TEST_F(Challenges, DefinitionDownloadsNeedAtLeastOneRecord) {
+    std::vector<std::string> heard;
+    auto got = [&](OFChallengeDefinition& d) { heard.push_back(d.title); };
+    auto failed = [&] { heard.push_back("failed"); };
+    auto all = [&](const std::vector<core::Ref<OFChallengeDefinition>>& list) {
+        heard.push_back(std::to_string(list.size()) + " definitions");
+    };
+    definitions->downloadChallengeDefinitionWithId("2", got, failed);
+    definitions->downloadAllChallengeDefinitions(all, failed);
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 2; }));
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"2 definitions", "Race"}));
+
+    heard.clear();
+    srv().on(testserver::get("challenge_definitions.xml")).times(1).reply(Reply::xml("<resources/>"));
+    srv().on(testserver::get("challenge_definitions/:id")).times(1).reply(Reply::status(404));
+    definitions->downloadChallengeDefinitionWithId("9", got, failed);
+    definitions->downloadAllChallengeDefinitions(all, failed);
+    definitions->downloadChallengeDefinitionWithId("", got, failed);
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard, (std::vector<std::string>(3, "failed")));
 }
 
 TEST_F(Challenges, RecordsReadTheServersTexts) {

@@ -463,6 +463,65 @@ TEST_F(CommunityAndAccount, AnAbuseReportIsSentOnlyAfterConfirmation) {
     EXPECT_EQ(srv().model().account().abuseFlags().size(), 4u);
 }
 
+TEST_F(CommunityAndAccount, ClassLevelDownloadsNeedAtLeastOneRecord) {
+    // Each starts one download and reports "got <what>" or "failed".
+    struct Row {
+        const char* what;
+        const char* pattern;
+        std::function<void(std::vector<std::string>&)> start;
+        const char* got;
+    };
+    const Row rows[] = {
+        {"server time", "server_timestamp",
+         [&](std::vector<std::string>& heard) {
+             time->getServerTime(
+                 [&](OFTimeStamp& t) { heard.push_back(t.time ? "got time" : "got nothing"); },
+                 [&] { heard.push_back("failed"); });
+         },
+         "got time"},
+        {"primary invite", "invite_definitions/primary",
+         [&](std::vector<std::string>& heard) {
+             invites->getPrimaryInviteDefinition(
+                 [&](OFInviteDefinition& d) { heard.push_back("got " + d.inviteIdentifier); },
+                 [&] { heard.push_back("failed"); });
+         },
+         "got primary"},
+        {"invite definition", "invite_definitions/:id",
+         [&](std::vector<std::string>& heard) {
+             invites->getInviteDefinition(
+                 "7", [&](OFInviteDefinition& d) { heard.push_back("got " + d.inviteIdentifier); },
+                 [&] { heard.push_back("failed"); });
+         },
+         "got race-7"},
+    };
+    struct Outcome {
+        const char* what;
+        std::optional<Reply> reply;  // none: the endpoint answers
+        bool got;
+    };
+    const Outcome outcomes[] = {
+        {"the endpoint", std::nullopt, true},
+        {"an empty reply", Reply::xml("<resources/>"), false},
+        {"a record of another kind", Reply::xml("<resources><ticker><id>1</id></ticker></resources>"), false},
+        {"a failure", Reply::status(500), false},
+    };
+    for (const Row& row : rows) {
+        for (const Outcome& o : outcomes) {
+            SCOPED_TRACE(std::string(row.what) + ", " + o.what);
+            if (o.reply) srv().on(testserver::get(row.pattern)).times(1).reply(*o.reply);
+            std::vector<std::string> heard;
+            row.start(heard);
+            ASSERT_TRUE(waitUntil([&] { return !heard.empty(); }));
+            EXPECT_EQ(heard, std::vector<std::string>{o.got ? row.got : "failed"});
+        }
+    }
+    std::vector<std::string> heard;
+    invites->getInviteDefinition(
+        "", [&](OFInviteDefinition&) { heard.push_back("got"); }, [&] { heard.push_back("failed"); });
+    ASSERT_TRUE(waitUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{"failed"}) << "no identifier: fails at once";
+}
+
 TEST(DateFormats, ServerAndHttpDates) {
     struct Case {
         const char* server;
