@@ -212,6 +212,22 @@ void OFAnnouncementService::onSplitFailed(core::Object*, core::Object* request) 
     if (auto* split = dynamic_cast<SplitRequest*>(request); split && split->failed) split->failed();
 }
 
+core::Ref<OFRequestHandle> OFAnnouncementService::getPosts(const OFAnnouncement& announcement,
+                                                           messaging::OFForumService& forums,
+                                                           std::function<void(const Records&)> got,
+                                                           std::function<void()> failed) {
+    const std::string thread = announcement.resourceId().value_or("");
+    core::Ref<messaging::OFForumService> service(&forums);
+    return nonEmpty(
+        [service, thread](const OFDelegate& s, const OFDelegate& f) {
+            return service->getPostsForThread(thread, 1, s, f);
+        },
+        [got = std::move(got)](const Records& posts) {
+            if (got) got(Records(posts.begin() + 1, posts.end()));
+        },
+        std::move(failed));
+}
+
 void OFAnnouncementService::getIndex(const OFDelegate& success) {
     success.invoke(m_announcements.get());
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "online/messaging/ForumRecords.h"
+#include "online/messaging/OFForumService.h"
 #include "online/services/OFContextService.h"
 
 class OFAnnouncement : public messaging::OFForumThread {
@@ -62,6 +63,14 @@ public:
     core::Ref<OFRequestHandle> downloadAnnouncementsSortedBy(
         int sortType, std::function<void(const Announcements& apps, const Announcements& developer)> done,
         std::function<void()> failed);
+
+    // The replies to an announcement (page 1 of its thread's posts through
+    // the forum service): the first post is the announcement's own text and
+    // is dropped; an empty reply is a failure.
+    static core::Ref<OFRequestHandle> getPosts(const OFAnnouncement& announcement,
+                                               messaging::OFForumService& forums,
+                                               std::function<void(const Records& posts)> got,
+                                               std::function<void()> failed);
 
     // The kept series (null before the first download), at once.
     void getIndex(const OFDelegate& success);

@@ -69,6 +69,10 @@ public:
     virtual void showChallengeNotice(core::Object& challengeToUser) = 0;
     // The invite-type screen for an invite definition, opened as a modal.
     virtual void openInviteTypeModal(const std::string& inviteIdentifier) = 0;
+    // The dashboard opened on the social-notification screen with its text,
+    // the message it answers, an image name and a link ("" for none).
+    virtual void launchSocialNotification(const std::string& text, const std::string& originalMessage,
+                                          const std::string& imageName, const std::string& linkedUrl) = 0;
     // The social-notification screen is told how a post ended.
     virtual void socialNotificationSent(bool succeeded) = 0;
     // An action sheet over the dashboard's root screen; `chosen` gets the

@@ -1,7 +1,37 @@
 #include "online/services/OFGameDiscoveryService.h"
 
-#include "online/services/OFProfileRecords.h"
+#include "online/client/OFPaginatedSeries.h"
+
 #include "online/services/OFRecordFields.h"
+
+namespace {
+
+// The call-backs of one featured-games request; an empty page is a list
+// with no games, not a failure.
+class FeaturedGames : public core::Object, public OFCallbackable {
+public:
+    FeaturedGames(std::function<void(const std::vector<core::Ref<OFPlayedGame>>&)> got,
+                  std::function<void()> failed)
+        : m_got(std::move(got)), m_failed(std::move(failed)) {}
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(core::Object* series, core::Object*) {
+        std::vector<core::Ref<OFPlayedGame>> games;
+        if (auto* page = dynamic_cast<OFPaginatedSeries*>(series))
+            for (size_t i = 0; i < page->count(); ++i)
+                if (auto* game = dynamic_cast<OFPlayedGame*>(page->objectAtIndex(i)))
+                    games.emplace_back(game);
+        if (m_got) m_got(games);
+    }
+    void failedWith(core::Object*, core::Object*) {
+        if (m_failed) m_failed();
+    }
+
+private:
+    std::function<void(const std::vector<core::Ref<OFPlayedGame>>&)> m_got;
+    std::function<void()> m_failed;
+};
+
+}  // namespace
 
 OF_RECORD_CLASS(OFGameDiscoveryCategory);
 OF_RECORD_CLASS(OFGameDiscoveryImageHyperlink);
@@ -77,4 +107,12 @@ core::Ref<OFRequestHandle> OFGameDiscoveryService::getGameDiscoveryCategories(co
 core::Ref<OFRequestHandle> OFGameDiscoveryService::getNowPlayingFeaturedPlacement(const OFDelegate& success,
                                                                                   const OFDelegate& failure) {
     return getDiscoveryPageNamed("now_playing_featured_placement", 1, success, failure);
+}
+
+core::Ref<OFRequestHandle> OFGameDiscoveryService::getFeaturedGames(
+    std::function<void(const std::vector<core::Ref<OFPlayedGame>>&)> got, std::function<void()> failed) {
+    core::Ref<FeaturedGames> request(new FeaturedGames(std::move(got), std::move(failed)));
+    return getDiscoveryPageNamed("developers_picks", 1,
+                                 OFDelegate(request.get(), CORE_SELECTOR(FeaturedGames, succeeded)),
+                                 OFDelegate(request.get(), CORE_SELECTOR(FeaturedGames, failedWith)));
 }

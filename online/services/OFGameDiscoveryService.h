@@ -6,9 +6,12 @@
 // time for the screen's shape ("ipad", "landscape" or "portrait").
 //
 // Main thread; see OFContextService for ownership.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "online/services/OFContextService.h"
+#include "online/services/OFProfileRecords.h"
 
 class OFGameDiscoveryCategory : public OFResource {
 public:
@@ -64,6 +67,9 @@ public:
                                                           const OFDelegate& failure);
     core::Ref<OFRequestHandle> getNowPlayingFeaturedPlacement(const OFDelegate& success,
                                                               const OFDelegate& failure);
+    // The played games of the page "developers_picks" (others skipped).
+    core::Ref<OFRequestHandle> getFeaturedGames(
+        std::function<void(const std::vector<core::Ref<OFPlayedGame>>&)> got, std::function<void()> failed);
 
 protected:
     OFGameDiscoveryService() = default;

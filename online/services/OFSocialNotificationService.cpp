@@ -78,3 +78,9 @@ void OFSocialNotificationService::onFailed(core::Object* result, core::Object* n
     context().socialNotificationSent(false);
     if (auto* next = dynamic_cast<OFDelegateChained*>(nextCall)) next->invokeWith(result);
 }
+
+void OFSocialNotificationService::sendWithPrepopulatedText(const std::string& text,
+                                                           const std::string& originalMessage,
+                                                           const std::string& imageName) {
+    context().launchSocialNotification(text, originalMessage, imageName, m_customUrl);
+}

@@ -61,6 +61,12 @@ public:
     core::Ref<OFRequestHandle> sendSocialNotification(OFSocialNotification& notification,
                                                       const OFDelegate& success, const OFDelegate& failure);
 
+    // Game code's entry: the link later posts carry, and the dashboard's
+    // social-notification screen opened with a prepared text.
+    void setCustomUrl(std::string url) { m_customUrl = std::move(url); }
+    void sendWithPrepopulatedText(const std::string& text, const std::string& originalMessage,
+                                  const std::string& imageName);
+
     bool canReceiveCallbacksNow() override { return true; }
 
 protected:
@@ -70,4 +76,6 @@ protected:
 private:
     void onSent(core::Object* result, core::Object* nextCall);
     void onFailed(core::Object* result, core::Object* nextCall);
+
+    std::string m_customUrl;
 };

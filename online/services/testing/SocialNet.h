@@ -67,6 +67,10 @@ public:
     void openInviteTypeModal(const std::string& identifier) override {
         calls.push_back("invite-type-modal:" + identifier);
     }
+    void launchSocialNotification(const std::string& text, const std::string& original,
+                                  const std::string& image, const std::string& url) override {
+        calls.push_back("social-page:" + text + "|" + original + "|" + image + "|" + url);
+    }
     void socialNotificationSent(bool succeeded) override {
         calls.push_back(succeeded ? "social-sent" : "social-failed");
     }

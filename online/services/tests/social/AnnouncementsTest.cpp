@@ -171,6 +171,44 @@ TEST_F(Announcements, TheSplitDownloadSortsEachListAndNeedsBothSections) {
     }
 }
 
+TEST_F(Announcements, AnAnnouncementsRepliesLeaveOutItsOpeningPost) {
+    download();
+    auto forums = messaging::OFForumService::make(*provider, front);
+    struct Case {
+        const char* what;
+        Reply reply;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"three posts",
+         Reply::xml(
+             "<resources><post><id>1</id><body>Opening</body></post><post><id>2</id><body>Nice</body></post>"
+             "<post><id>3</id><body>Thanks</body></post></resources>"),
+         "2 3"},
+        {"only the opening post", Reply::xml("<resources><post><id>1</id></post></resources>"), ""},
+        {"no posts", Reply::xml("<resources/>"), "failed"},
+        {"a failure", Reply::status(500), "failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        srv().on(testserver::get("discussions/:id/posts.xml")).times(1).reply(c.reply);
+        std::optional<std::string> heard;
+        OFAnnouncementService::getPosts(
+            announcement("11"), *forums,
+            [&](const OFContextService::Records& posts) {
+                std::string ids;
+                for (const auto& p : posts)
+                    ids += (ids.empty() ? "" : " ") + dynamic_cast<OFResource&>(*p).resourceId().value_or("");
+                heard = ids;
+            },
+            [&] { heard = "failed"; });
+        ASSERT_TRUE(waitUntil([&] { return heard.has_value(); }));
+        EXPECT_EQ(*heard, c.heard);
+        EXPECT_EQ(srv().log().entries().back().request.path, "/discussions/11/posts.xml");
+    }
+    forums = nullptr;
+}
+
 TEST_F(Announcements, AnotherGamesRecentAnnouncementsAreCombinedNewestFirst) {
     auto r = Recorder::make();
     service->recentAnnouncementsForApplication("7", r->onSuccess(), r->onFailure());

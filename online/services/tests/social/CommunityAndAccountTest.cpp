@@ -348,6 +348,14 @@ TEST_F(CommunityAndAccount, ASocialNotificationPostsItsNetworksInOrder) {
     }
     EXPECT_FALSE(cases[1].notification->url) << "an empty link is no link";
 
+    // Game code opens the dashboard's page with the link set before.
+    context.calls.clear();
+    notifications->sendWithPrepopulatedText("I did it", "Can you?", "trophy");
+    notifications->setCustomUrl("https://zz.test/ad");
+    notifications->sendWithPrepopulatedText("Again", "", "");
+    EXPECT_EQ(context.calls, (std::vector<std::string>{"social-page:I did it|Can you?|trophy|",
+                                                       "social-page:Again|||https://zz.test/ad"}));
+
     // Without extended rights the server answers 430: the front starts the
     // extended-credential flow, then the screen and the caller hear of it.
     front.calls.clear();

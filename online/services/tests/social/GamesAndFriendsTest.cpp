@@ -377,6 +377,26 @@ TEST_F(GamesAndFriends, RecordsKeepWhatTheServerSent) {
     EXPECT_EQ(description->applicationId, "8");
 }
 
+TEST_F(GamesAndFriends, FeaturedGamesAreThePlayedGamesOfTheDevelopersPicks) {
+    std::optional<size_t> games;
+    discovery->getFeaturedGames([&](const auto& list) { games = list.size(); }, [&] { games = 99; });
+    ASSERT_TRUE(waitUntil([&] { return games.has_value(); }));
+    EXPECT_EQ(*games, 1u) << "the page's other records are not games";
+    EXPECT_EQ(srv().log().entries().back().request.path, "/game_discovery_categories/developers_picks.xml");
+
+    srv().on(testserver::get("game_discovery_categories/:name")).times(1).reply(Reply::xml("<resources/>"));
+    games.reset();
+    discovery->getFeaturedGames([&](const auto& list) { games = list.size(); }, [&] { games = 99; });
+    ASSERT_TRUE(waitUntil([&] { return games.has_value(); }));
+    EXPECT_EQ(*games, 0u) << "an empty page is no games, not a failure";
+
+    srv().on(testserver::get("game_discovery_categories/:name")).times(1).reply(Reply::status(500));
+    games.reset();
+    discovery->getFeaturedGames([&](const auto& list) { games = list.size(); }, [&] { games = 99; });
+    ASSERT_TRUE(waitUntil([&] { return games.has_value(); }));
+    EXPECT_EQ(*games, 99u);
+}
+
 TEST_F(GamesAndFriends, TheScreenShapeChoosesTheDiscoveryOrientation) {
     struct Case {
         bool large, landscape;
