@@ -1,6 +1,9 @@
 #include "app/UiScenes.h"
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/TestPattern.h"
@@ -12,6 +15,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
@@ -48,10 +54,13 @@ public:
                 v->removeFromSuperview();
         }
         shown_.clear();
+        kept_.clear();
         CCNode::onExit();
     }
     // Keeps `view` until the scene ends (an alert is dismissed then, others removed).
     void shows(ui::View* view) { shown_.emplace_back(view); }
+    // Keeps `object` (a controller) until the scene ends.
+    void keeps(core::Object* object) { kept_.emplace_back(object); }
     // Logs the field's text when the scene ends ("ui-form: Name \"…\""): CI
     // types into the window and reads it back.
     void reportsTextOf(ui::TextField* field) { reported_.emplace_back(field); }
@@ -66,6 +75,7 @@ protected:
 private:
     Build build_;
     std::vector<core::Ref<ui::View>> shown_;
+    std::vector<core::Ref<core::Object>> kept_;
     std::vector<core::Ref<ui::TextField>> reported_;
     core::Ref<core::Timer> timer_;
 };
@@ -155,6 +165,84 @@ void showBanner(UiHost& host, ui::Window* window) {
     });
 }
 
+// A grouped table of 3 × 10,000 rows under a search bar: the page puts a
+// container with the bar in its view's place (so tableView() answers null
+// and the page keeps its own link). Searching for a number shows that row.
+class DirectoryPage : public ui::TableViewController, public ui::SearchBarDelegate {
+public:
+    static constexpr int kSections = 3;
+    static constexpr int kRows = 10000;
+
+    static core::Ref<DirectoryPage> make() {
+        return core::makeInitialised(
+            new DirectoryPage, [](DirectoryPage& p) { return p.initWithStyle(ui::TableViewStyle::Grouped); });
+    }
+    ui::TableView* table() const { return table_.get(); }
+
+    int numberOfSectionsInTableView(ui::TableView*) override { return kSections; }
+    int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return kRows; }
+    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView*, int section) override {
+        static const char* const kTitles[kSections] = {"Drivers", "Tracks", "Cars"};
+        return std::string(kTitles[section]);
+    }
+    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& path) override {
+        core::Ref<ui::TableViewCell> cell = table->dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = ui::TableViewCell::cellWithStyle(ui::TableViewCellStyle::Default, "row");
+        cell->textLabel()->setText("Entry " + std::to_string(path.row + 1));
+        return cell;
+    }
+    void searchBarSearchButtonClicked(ui::SearchBar* bar) override {
+        char* end = nullptr;
+        const long row = std::strtol(bar->text().c_str(), &end, 10);
+        if (end != bar->text().c_str() && row >= 1 && row <= kRows)
+            table_->scrollToRowAtIndexPath({0, int(row - 1)}, ui::TableViewScrollPosition::Top, true);
+        bar->resignFirstResponder();
+    }
+
+protected:
+    void viewDidLoad() override {
+        ui::TableViewController::viewDidLoad();
+        table_ = core::keepAlive(tableView());
+        const gfx::Rect frame = table_->frame();
+        core::Ref<ui::View> container = ui::View::viewWithFrame(frame);
+        container->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        core::Ref<ui::SearchBar> search =
+            ui::SearchBar::searchBarWithFrame(gfx::makeRect(0, 0, frame.size.width, ui::SearchBar::kHeight));
+        search->setPlaceholder("Entry number");
+        search->setDelegate(this);
+        search->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+        table_->setFrame(gfx::makeRect(0, ui::SearchBar::kHeight, frame.size.width,
+                                       frame.size.height - ui::SearchBar::kHeight));
+        container->addSubview(table_.get());
+        container->addSubview(search.get());
+        setView(container.get());
+    }
+    void viewWillAppear(bool animated) override {
+        ui::TableViewController::viewWillAppear(animated);
+        table_->reloadData();  // tableView() is null now: the page reloads through its own link
+    }
+
+private:
+    core::Ref<ui::TableView> table_;
+};
+
+// A navigation stack over the directory, scrolled halfway down.
+void showTable(UiHost& host, ui::Window* window) {
+    core::Ref<DirectoryPage> page = DirectoryPage::make();
+    page->setTitle("Directory");
+    page->navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::itemWithSystemItem(ui::BarButtonSystemItem::Edit, nullptr, {}).get());
+    core::Ref<ui::NavigationController> nav =
+        ui::NavigationController::navigationControllerWithRootViewController(page.get());
+    nav->view()->setFrame(window->bounds());
+    window->addSubview(nav->view());
+    ui::TableView* table = page->table();
+    table->setContentOffset({0, table->maximumContentOffset().y / 2});
+    host.keeps(nav.get());
+    host.shows(nav->view());
+}
+
 }  // namespace
 
 void registerUiScenes(SceneRegistry& registry) {
@@ -163,6 +251,8 @@ void registerUiScenes(SceneRegistry& registry) {
                  [] { return sceneWithUi(showForm); });
     registry.add("ui-banner", "a banner sliding in and out at the top over the test pattern",
                  [] { return sceneWithUi(showBanner); });
+    registry.add("ui-table", "a navigation stack over a grouped table of 3 x 10,000 rows with a search bar",
+                 [] { return sceneWithUi(showTable); });
 }
 
 }  // namespace app

@@ -1,19 +1,11 @@
 #include "game/Online.h"
 
+#include "game/OnlineClient.h"
 #include "online/kernel/OFSettings.h"
 
 namespace game {
 
 namespace {
-
-// Until the online client exists: every call is accepted and dropped.
-class OfflineClient : public Online {
-public:
-    void initialize(const ProductCredentials&) override {}
-    void launchDashboard() override {}
-    void postScore(const std::string&, int64_t) override {}
-    void reportAchievement(const std::string&, double) override {}
-};
 
 Online* gStandIn = nullptr;
 
@@ -24,8 +16,8 @@ ProductCredentials productCredentials() {
 }
 
 Online& online() {
-    static OfflineClient offline;
-    return gStandIn ? *gStandIn : offline;
+    static OnlineClient client;
+    return gStandIn ? *gStandIn : client;
 }
 
 void setOnline(Online* standIn) {

@@ -1,8 +1,9 @@
 #pragma once
 // The game's seam to the online client: initialisation with the product's
-// credentials, the dashboard, score posts and achievements. game::online()
-// does nothing until the online client is built (a later step); tests install
-// game/testing/RecordingOnline.h to see what the game asked for.
+// credentials, the dashboard, score posts, achievements and the shutdown at
+// the application's end. game::online() is the real client
+// (game/OnlineClient.h); tests install game/testing/RecordingOnline.h to see
+// what the game asked for.
 //
 // The product key and secret identify the game to the online service. They
 // come from one place, the kernel settings' "product-key" and
@@ -32,10 +33,12 @@ public:
     virtual void launchDashboard() = 0;
     virtual void postScore(const std::string& leaderboard, int64_t score) = 0;
     virtual void reportAchievement(const std::string& achievement, double percentComplete) = 0;
+    // The application ends.
+    virtual void shutdown() {}
 };
 
 Online& online();
-// Installs `stand-in` (not owned); null restores the do-nothing client.
+// Installs `stand-in` (not owned); null restores the real client.
 void setOnline(Online* standIn);
 
 }  // namespace game

@@ -112,6 +112,7 @@ void VarnotrekAppDelegate::applicationWillEnterForeground() {
 
 void VarnotrekAppDelegate::applicationWillTerminate() {
     CCDirector::sharedDirector()->end();
+    online().shutdown();
 }
 
 void VarnotrekAppDelegate::applicationSignificantTimeChange() {

@@ -250,16 +250,20 @@ void Table_Ours(benchmark::State& state) {
     Alone alone(window.get());
     const float end = table->maximumContentOffset().y;
     float y = 0;
+    uint64_t tableAllocations = 0;
     auto frame = [&](double* tableSeconds) {
         y = y + kScrollStep > end ? 0 : y + kScrollStep;
         const auto start = std::chrono::steady_clock::now();
+        const uint64_t allocationsBefore = bench::gAllocations.load();
         table->setContentOffset({0, y});
         window->layoutIfNeeded();
+        tableAllocations += bench::gAllocations.load() - allocationsBefore;
         if (tableSeconds) *tableSeconds += secondsSince(start);
         c.compose();
     };
     for (int i = 0; i < 200; ++i) frame(nullptr);  // warm: every queue and list has its capacity
     source->seconds = 0;
+    tableAllocations = 0;
     double tableSeconds = 0;
     {
         bench::AllocationCounter count(state);
@@ -269,6 +273,7 @@ void Table_Ours(benchmark::State& state) {
     const double frames = double(state.iterations());
     state.counters["source_us"] = source->seconds / frames * 1e6;
     state.counters["table_us"] = (tableSeconds - source->seconds) / frames * 1e6;
+    state.counters["table_allocs"] = double(tableAllocations) / frames;
 }
 
 // The same cell trees (a white cell, its label and separator) placed by a

@@ -1,5 +1,6 @@
 #include "online/client/OFBootstrapService.h"
 
+#include "online/client/OFSessionParticipant.h"
 #include "online/kernel/OFSettings.h"
 #include "platform/core/Log.h"
 
@@ -18,10 +19,10 @@ public:
     OFDelegate failure;
 };
 
-void writeEmptySyncDates(OFHttpNestedQueryStringWriter& writer, const std::string&) {
-    OFText none;
-    writer.io("achievements_sync_date", none);
-    writer.io("leaderboards_sync_date", none);
+bool hasParameter(const OFHttpNestedQueryStringWriter& writer, const char* name) {
+    for (const auto& p : writer.getQueryParameters())
+        if (p->getName() == name) return true;
+    return false;
 }
 
 }  // namespace
@@ -58,7 +59,12 @@ void OFBootstrapService::doBootstrap(const std::string& udid, bool forceCreateAc
     text = settings ? settings->systemVersion() : std::string();
     params->io("device_os_version", text);
     const std::string user = userId.value_or("");
-    (m_offlineParameters ? m_offlineParameters : writeEmptySyncDates)(*params, user);
+    for (OFSessionParticipant* p : OFSessionParticipants::all()) p->addBootstrapParameters(*params, user);
+    for (const char* date : {"achievements_sync_date", "leaderboards_sync_date"}) {
+        if (hasParameter(*params, date)) continue;
+        OFText none;
+        params->io(date, none);
+    }
     if (m_statisticsParameters) m_statisticsParameters(*params, user);
 
     core::Ref<BootstrapCall> call = BootstrapCall::make(success, failure);

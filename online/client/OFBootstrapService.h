@@ -6,9 +6,9 @@
 // Parameters, in order: "udid" (the installation's random id, never a
 // hardware id), "user_id" (only when given and not "0"),
 // "create_new_account" (only when forced), "device_hardware_version",
-// "device_os_version", the offline store's two sync dates (its hook; until
-// the offline store registers one both are sent empty), then the five
-// "[user_stats]…" counters.
+// "device_os_version", what the session's participants add
+// (OFSessionParticipant.h: the offline store's two sync dates, sent empty
+// while nobody adds them), then the five "[user_stats]…" counters.
 //
 // The answer's first OFBootstrap record is handed to the answer hook (the
 // front spreads it over the client's state), then the caller's success
@@ -34,9 +34,7 @@ public:
     static core::Ref<OFBootstrapService> service(OFProvider& provider, OFClientFront& front,
                                                  AnswerHook answer);
 
-    // The offline store's sync dates (null restores the empty pair) and the
-    // five statistics.
-    void setOfflineParameters(ParameterHook hook) { m_offlineParameters = std::move(hook); }
+    // The five statistics.
     void setStatisticsParameters(ParameterHook hook) { m_statisticsParameters = std::move(hook); }
 
     void doBootstrap(const std::string& udid, bool forceCreateAccount,
@@ -52,6 +50,5 @@ private:
     void onFailed(core::Object* loader, core::Object* call);
 
     AnswerHook m_answer;
-    ParameterHook m_offlineParameters;
     ParameterHook m_statisticsParameters;
 };

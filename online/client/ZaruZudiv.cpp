@@ -4,6 +4,8 @@
 
 #include "online/client/OFActionRequest.h"
 #include "online/client/OFClientServices.h"
+#include "online/client/OFImageCache.h"
+#include "online/client/OFPlatformHelpers.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/kernel/OAuthURLRequest.h"
 #include "online/kernel/OFAddOns.h"
@@ -60,6 +62,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     gInstance = core::Ref<ZaruZudiv>(new ZaruZudiv);
     ZaruZudiv& self = *gInstance;
 
+    OFImageCache::initializeCache();
     OFClientServices::initializeAll();
 
     if (delegates) self.m_delegates = *delegates;
@@ -96,7 +99,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     OFAddOns::initializeAddOns(core::Value(settings));
 
     const std::string serverUrl = kernel.getSettingOr("server-url");
-    if (serverUrl.empty()) {
+    if (!hasServer()) {
         // Without a server nothing is sent; the game plays offline.
         core::log("Using ZaruZudiv version %d (%s). No server configured: the online client stays offline.",
                   kVersionNumber, kReleaseVersionString);
@@ -108,9 +111,8 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
 }
 
 void ZaruZudiv::readSettings(const core::Value::Dictionary& settings) {
-    // Push notifications need a system of 3.0 or later, which every
-    // platform this runs on reports.
-    m_pushNotificationsEnabled = setting<bool>(settings, "EnablePushNotifications").value_or(false);
+    m_pushNotificationsEnabled =
+        is3PointOhSystemVersion() && setting<bool>(settings, "EnablePushNotifications").value_or(false);
     m_notificationPosition =
         static_cast<int>(setting<int64_t>(settings, "ZaruZudivSettingNotificationPosition").value_or(0));
     m_disableUGC = setting<bool>(settings, "ZaruZudivSettingDisableUserGeneratedContent").value_or(false);
@@ -127,6 +129,7 @@ void ZaruZudiv::shutdown() {
     sessionClosed();
     OFAddOns::shutdownAddOns();
     OFClientServices::shutdownAll();
+    OFImageCache::shutdownCache();
     if (!gInstance)
         throw core::Exception(
             "InternalInconsistency",
@@ -177,10 +180,9 @@ std::string ZaruZudiv::deviceIdentifier() {
 
 void ZaruZudiv::showBanner(const std::string& text, OFNotificationStatus status, int type,
                            const std::string& imageName) {
-    (void)type;
     core::Ref<OFNotificationData> notice = OFNotificationData::dataWithText(text, 2);
     if (gBanners)
-        gBanners->showBackgroundNotice(*notice, status, imageName);
+        gBanners->showBackgroundNotice(*notice, type, status, imageName);
     else
         core::log("Online client: %s", text.c_str());
 }

@@ -46,10 +46,13 @@ class OFGameProfilePageInfo;
 
 enum class OFNotificationStatus { Success, Failure };
 
-// Shows a status banner (the banner work implements it).
+// Shows a status banner (the banner work implements it): the notice (its
+// text and category), the banner's type (3: the login cannot proceed; 4: the
+// login's and the session's notices), its status and the icon's image name
+// ("" for none).
 class OFBannerPresenter {
 public:
-    virtual void showBackgroundNotice(const OFNotificationData& notice, OFNotificationStatus status,
+    virtual void showBackgroundNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
                                       const std::string& imageName) = 0;
 
 protected:
@@ -109,6 +112,8 @@ public:
     static bool isSuccessfullyBootstrapped();
     static bool hasBootstrapCompleted();
     static bool isBootstrapInProgress();
+    // True when the kernel settings name a server ("server-url").
+    static bool hasServer();
     static void logoutUser();
     static void invalidateBootstrap();
     // A failed login: banners and the statistics (certificate error: the

@@ -4,11 +4,13 @@
 #include <array>
 
 #include "online/client/OFGameProfilePageInfo.h"
+#include "online/client/OFSessionParticipant.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
 #include "online/kernel/OFAddOns.h"
 #include "online/kernel/OFReachability.h"
+#include "online/kernel/OFSettings.h"
 #include "platform/core/Format.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
@@ -41,7 +43,11 @@ void ZaruZudiv::doBootstrap(bool forceCreateAccount, const std::optional<std::st
     ZaruZudiv* self = sharedInstance();
     if (self && self->m_isBootstrapInProgress) return;  // dropped with its delegates
     if (hasUserApprovedRuzez()) {
-        if (self) self->startBootstrap(forceCreateAccount, userId, success, failure);
+        if (!self) return;
+        if (hasServer())
+            self->startBootstrap(forceCreateAccount, userId, success, failure);
+        else
+            self->loginGameCenterCheck();  // no server configured: an offline session
     } else if (hasUserSetRuzezAccess()) {
         if (self) self->loginGameCenterCheck();
     } else {
@@ -65,9 +71,14 @@ void ZaruZudiv::startBootstrap(bool force, const std::optional<std::string>& use
                                     OFDelegate(this, CORE_SELECTOR(ZaruZudiv, failedBootstrapping)));
 }
 
+bool ZaruZudiv::hasServer() {
+    const OFSettings* settings = OFSettings::Instance();
+    return settings && !settings->getSettingOr("server-url").empty();
+}
+
 // --- the answer ---------------------------------------------------------------------------------
 
-void ZaruZudiv::applyBootstrap(OFBootstrap& b, OFResource* /*offlineRecord*/) {
+void ZaruZudiv::applyBootstrap(OFBootstrap& b, OFResource* offlineRecord) {
     storePollingFrequencyDefault(b.count("polling_frequency_default"));
     storePollingFrequencyInChat(b.count("polling_frequency_in_chat"));
     m_provider->setAccessToken(b.textOr("access_token"), b.textOr("access_token_secret"));
@@ -105,6 +116,7 @@ void ZaruZudiv::applyBootstrap(OFBootstrap& b, OFResource* /*offlineRecord*/) {
     setUserDistanceUnit(b.flag("logged_in_user_has_share_location_enabled") ? 2
                                                                             : 1);  // also writes the store
     OFAddOns::notifyAddOnsUserLoggedIn();
+    for (OFSessionParticipant* p : OFSessionParticipants::all()) p->bootstrapAnswered(b, offlineRecord);
 }
 
 void ZaruZudiv::succeededBootstrapping(core::Object*, core::Object*) {
@@ -159,6 +171,8 @@ void ZaruZudiv::loginGameCenterCheck() {
         incrementNumberOfGameSessions();
     }
     if (m_successfullyBootstrapped) loginShowNotifications();
+    const std::string userId = lastLoggedInUserId();
+    for (OFSessionParticipant* p : OFSessionParticipants::all()) p->loginChecked(userId);
 }
 
 // --- banners ------------------------------------------------------------------------------------

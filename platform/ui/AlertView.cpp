@@ -5,7 +5,12 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/StringDrawing.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 namespace {
@@ -102,6 +107,10 @@ core::Ref<AlertView> AlertView::make(std::string title, std::string message,
 
 bool AlertView::initWithFrame(const gfx::Rect& frame) {
     if (!ModalSheet::initWithFrame(frame)) return false;
+    for (const char* name : {kKeyboardWillShowNotification, kKeyboardWillHideNotification}) {
+        core::NotificationCenter::defaultCenter().addObserver(
+            this, name, nullptr, [this](core::Notification* n) { keyboardWillMove(n->userInfo()); });
+    }
     setOpaque(false);
     setDrawsContent(true);
     titleLabel_ = Label::labelWithFrame(gfx::Rect{});
@@ -216,13 +225,35 @@ void AlertView::drawRect(const gfx::Rect& rect) {
     c->strokePath();
 }
 
+float AlertView::panelTop(const Window& window, const gfx::Rect& keyboard) const {
+    const gfx::Rect screen = window.bounds();
+    float bottom = screen.height();
+    // Only a keyboard along the bottom edge leaves less room below.
+    if (keyboard.size.height > 0 && keyboard.size.width >= screen.width())
+        bottom = std::min(bottom, keyboard.origin.y);
+    return std::max(0.0f, std::floor((bottom - panelHeight()) / 2));
+}
+
 void AlertView::placeInWindow(Window* window) {
     const gfx::Rect screen = window->bounds();
     const float h = panelHeight();
-    setFrame(gfx::makeRect(std::round((screen.width() - kWidth) / 2), std::floor((screen.height() - h) / 2),
-                           kWidth, h));
+    const gfx::Rect keyboard = Keyboard::coveredFrame();
+    setFrame(gfx::makeRect(std::round((screen.width() - kWidth) / 2), panelTop(*window, keyboard), kWidth, h));
     setNeedsLayout();
     layoutIfNeeded();
+}
+
+void AlertView::keyboardWillMove(const core::Value& userInfo) {
+    Window* w = window();
+    if (!isVisible() || !w) return;
+    const float top = panelTop(*w, keyboardRectFromUserInfo(userInfo, kKeyboardFrameEndUserInfoKey));
+    const gfx::Rect frame = this->frame();
+    if (frame.origin.y == top) return;
+    ViewAnimation::beginAnimations("AlertAboveKeyboard", nullptr);
+    ViewAnimation::setAnimationDuration(Keyboard::kSlideDuration);
+    ViewAnimation::setAnimationBeginsFromCurrentState(true);
+    setFrame(gfx::makeRect(frame.origin.x, top, frame.size.width, frame.size.height));
+    ViewAnimation::commitAnimations();
 }
 
 void AlertView::show() {

@@ -13,6 +13,9 @@
 // the click. show() never blocks. Views added to the alert use its own
 // coordinates (a text field on the message's blank lines).
 //
+// While the on-screen keyboard is up the panel is centred in the space
+// above it, moving with the keyboard's slide.
+//
 // Fixed metrics (docs/ui.md): width 284, centred; title bold 17 on one line
 // at y 16 (22 high); message system 15 on a 19-point line grid, wrapped to
 // 260, from y 44, where a final line break starts one more, empty line;
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ModalSheet.h"
@@ -122,6 +126,11 @@ private:
     static core::Ref<AlertView> make(std::string title, std::string message,
                                      std::optional<std::string> cancel, std::vector<std::string> others);
     float panelHeight() const;
+    // The panel's top: centred in the window above the keyboard's frame
+    // (screen coordinates; empty: none).
+    float panelTop(const Window& window, const gfx::Rect& keyboard) const;
+    // A keyboard will-show or will-hide: the panel moves with it.
+    void keyboardWillMove(const core::Value& userInfo);
 
     WeakDelegate<AlertViewDelegate> delegate_;
     std::string title_, message_;

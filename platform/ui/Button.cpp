@@ -100,6 +100,8 @@ core::Ref<Button> Button::buttonWithType(ButtonType type) {
 
 bool Button::initWithFrame(const gfx::Rect& frame) {
     if (!Control::initWithFrame(frame)) return false;
+    setIsAccessibilityElement(true);
+    setAccessibilityTraits(AccessibilityTrait::Button);
     setOpaque(false);
     backgroundView_ = ImageView::imageViewWithFrame(gfx::Rect{});
     imageView_ = ImageView::imageViewWithFrame(gfx::Rect{});

@@ -119,9 +119,9 @@ Compositor::~Compositor() {
     FrameTimer::shared().setFrameHandler(nullptr);
     if (context_) {
         gl::ContextScope scope(context_.get());
-        if (scope.active())
-            for (auto& [view, store] : stores_) renderer_->deleteTexture(store->texture);
+        if (scope.active()) dropStores();
         stores_.clear();
+        spareStores_.clear();
         renderer_.reset();
         target_.reset();
     }
@@ -153,9 +153,9 @@ bool Compositor::ensureContext() {
     // New share group: every GL object is made again there.
     if (context_) {
         gl::ContextScope scope(context_.get());
-        if (scope.active())
-            for (auto& [view, store] : stores_) renderer_->deleteTexture(store->texture);
+        if (scope.active()) dropStores();
         stores_.clear();
+        spareStores_.clear();
         renderer_.reset();
         target_.reset();
     }
@@ -318,12 +318,7 @@ void Compositor::rasterTree(View* root, bool evenIfHidden) {
             if (v->isHidden() && !(evenIfHidden && v == root)) continue;
             for (const auto& child : v->subviews()) stack_.push_back(child.get());
             if (!v->drawsContent()) continue;
-            auto& slot = stores_[v];
-            if (!slot) {
-                slot = std::make_unique<Store>();
-                slot->view = core::Weak<View>(v);
-            }
-            Store& s = *slot;
+            Store& s = storeFor(v);
             s.seen = generation_;
             const gfx::Size size = v->presentation().bounds.size;
             const int pw = int(std::ceil(size.width * scale_ - 0.001f)),
@@ -356,15 +351,50 @@ void Compositor::rasterTree(View* root, bool evenIfHidden) {
     }
 }
 
-void Compositor::sweepStores() {
-    for (auto it = stores_.begin(); it != stores_.end();) {
-        if (it->second->seen != generation_) {
-            renderer_->deleteTexture(it->second->texture);
-            it = stores_.erase(it);
-        } else {
-            ++it;
-        }
+Compositor::Store& Compositor::storeFor(View* view) {
+    auto it = stores_.find(view);
+    if (it != stores_.end()) return *it->second;
+    if (!spareStores_.empty()) {
+        Stores::node_type node = std::move(spareStores_.back());
+        spareStores_.pop_back();
+        node.key() = view;
+        // Cleared as a new bitmap is: an opaque view that leaves pixels
+        // alone must not show the last view's picture.
+        gfx::BitmapContext& bitmap = *node.mapped()->bitmap;
+        std::fill_n(bitmap.data(), size_t(bitmap.bytesPerRow()) * size_t(bitmap.height()), uint8_t(0));
+        it = stores_.insert(std::move(node)).position;
+    } else {
+        it = stores_.emplace(view, std::make_unique<Store>()).first;
     }
+    Store& s = *it->second;
+    s.view = core::Weak<View>(view);
+    s.stale = true;  // a spare keeps its bitmap and texture, not its picture
+    return s;
+}
+
+void Compositor::sweepStores() {
+    if (spareStores_.capacity() < kSpareStores) spareStores_.reserve(kSpareStores);
+    for (auto it = stores_.begin(); it != stores_.end();) {
+        if (it->second->seen == generation_) {
+            ++it;
+            continue;
+        }
+        const auto next = std::next(it);
+        if (spareStores_.size() < kSpareStores && it->second->bitmap) {
+            Stores::node_type node = stores_.extract(it);
+            node.mapped()->view = core::Weak<View>();
+            spareStores_.push_back(std::move(node));
+        } else {
+            renderer_->deleteTexture(it->second->texture);
+            stores_.erase(it);
+        }
+        it = next;
+    }
+}
+
+void Compositor::dropStores() {
+    for (auto& [view, store] : stores_) renderer_->deleteTexture(store->texture);
+    for (auto& node : spareStores_) renderer_->deleteTexture(node.mapped()->texture);
 }
 
 void Compositor::buildList() {

@@ -136,6 +136,10 @@ private:
     // The stores of `root`'s tree (and of `root` itself when hidden, if asked).
     void rasterTree(View* root, bool evenIfHidden);
     void sweepStores();
+    // Deletes every store's texture (live and spare) and forgets them.
+    void dropStores();
+    // The store of `view`, a spare one re-keyed, or a new one.
+    Store& storeFor(View* view);
     // The frame timer's tick: composes unless something composed since the last one.
     void tick();
 
@@ -145,7 +149,13 @@ private:
     std::unique_ptr<ScreenTarget> target_;
     DrawList list_;
     DrawList snapshotList_;  // a snapshot's list; the frame's stays in list_
-    std::unordered_map<const View*, std::unique_ptr<Store>> stores_;
+    using Stores = std::unordered_map<const View*, std::unique_ptr<Store>>;
+    Stores stores_;
+    // Stores of views no longer drawn, kept (bitmap and texture) for the
+    // next view of the same size: a table's reused cells come back without
+    // allocating. At most kSpareStores; not counted by backingStoreCount().
+    static constexpr size_t kSpareStores = 16;
+    std::vector<Stores::node_type> spareStores_;
     uint64_t generation_ = 0;
     int requestedWidth_ = 0, requestedHeight_ = 0;
     int width_ = 0, height_ = 0;

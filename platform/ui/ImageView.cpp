@@ -54,6 +54,7 @@ core::Ref<ImageView> ImageView::imageViewWithFrame(const gfx::Rect& frame) {
 
 bool ImageView::initWithFrame(const gfx::Rect& frame) {
     if (!View::initWithFrame(frame)) return false;
+    setAccessibilityTraits(AccessibilityTrait::Image);
     setUserInteractionEnabled(false);
     return true;
 }

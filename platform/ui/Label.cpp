@@ -13,6 +13,8 @@ core::Ref<Label> Label::labelWithFrame(const gfx::Rect& frame) {
 
 bool Label::initWithFrame(const gfx::Rect& frame) {
     if (!View::initWithFrame(frame)) return false;
+    setIsAccessibilityElement(true);
+    setAccessibilityTraits(AccessibilityTrait::StaticText);
     font_ = gfx::SystemFont::systemFontOfSize(17);
     setUserInteractionEnabled(false);
     setOpaque(false);

@@ -272,7 +272,9 @@ void TableView::tile() {
             continue;
         }
         enqueue(std::move(it->second));
-        it = visible_.erase(it);
+        const auto next = std::next(it);
+        spareNodes_.push_back(visible_.extract(it));  // kept so the next row needs no allocation
+        it = next;
     }
 
     TableViewDataSource* source = dataSource_.get();
@@ -287,7 +289,15 @@ void TableView::tile() {
         tableDelegate_.call(
             [&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
         if (cell->superview() != this) addSubview(cell.get());
-        visible_.emplace(path, std::move(cell));
+        if (spareNodes_.empty()) {
+            visible_.emplace(path, std::move(cell));
+        } else {
+            auto node = std::move(spareNodes_.back());
+            spareNodes_.pop_back();
+            node.key() = path;
+            node.mapped() = std::move(cell);
+            visible_.insert(std::move(node));
+        }
     }
 
     placeSupplementaries(top, bottom);
@@ -346,6 +356,24 @@ void TableView::placeSupplementaries(float top, float bottom) {
                                                bounds().size.width - inset, sec->footerHeight));
             addSubview(sup.footer.get());
         }
+    }
+    if (style_ == TableViewStyle::Plain) pinHeaders(top);
+}
+
+void TableView::pinHeaders(float top) {
+    // A plain table's header stays at the top edge while its section's rows
+    // pass under it, until the section's end pushes it up.
+    const float edge = top + contentInset().top;
+    for (auto& [s, sup] : supplementaries_) {
+        if (!sup.header) continue;
+        const Section& sec = sections_[size_t(s)];
+        const float y = std::clamp(edge, sec.top, std::max(sec.top, sec.bottom() - sec.headerHeight));
+        gfx::Rect frame = sup.header->frame();
+        if (frame.origin.y != y) {
+            frame.origin.y = y;
+            sup.header->setFrame(frame);
+        }
+        if (y > sec.top && subviews().back() != sup.header) bringSubviewToFront(sup.header.get());
     }
 }
 

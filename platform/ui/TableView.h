@@ -11,6 +11,9 @@
 // back with dequeueReusableCell() before making a new one, so scrolling
 // through any number of rows makes at most the cells on screen plus one.
 //
+// Plain tables keep the header of the section at the top edge pinned there
+// while its rows scroll under it; the section's end pushes it up.
+//
 // Touches: a touch on a row highlights it; lifting without a drag selects
 // it (unless willSelect answers null); a drag of 10 points scrolls instead
 // and unhighlights. A horizontal swipe over an editable row shows its Delete
@@ -205,6 +208,7 @@ private:
     void enqueue(core::Ref<TableViewCell> cell);
     void placeCell(TableViewCell& cell, const IndexPath& path);
     void placeSupplementaries(float top, float bottom);
+    void pinHeaders(float top);
     core::Ref<View> makeSupplementary(int section, bool header);
     bool validPath(const IndexPath& path) const;
     float rowX() const;
@@ -229,6 +233,9 @@ private:
 
     std::vector<Section> sections_;
     std::map<IndexPath, core::Ref<TableViewCell>> visible_;
+    // Map nodes of rows that left, reused for rows that come (no allocation
+    // per row while scrolling).
+    std::vector<std::map<IndexPath, core::Ref<TableViewCell>>::node_type> spareNodes_;
     std::unordered_map<std::string, std::vector<core::Ref<TableViewCell>>> reuse_;
     std::map<int, Supplementary> supplementaries_;
     std::vector<core::Ref<TableViewCell>> fading_;

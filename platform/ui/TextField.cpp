@@ -14,22 +14,6 @@ constexpr float kDefaultFontSize = 12;
 constexpr float kBorderInset = 7;  // text inset inside a rounded border
 constexpr float kCornerRadius = 5;
 constexpr float kCaretWidth = 2;
-constexpr const char* kBullet = "\xE2\x80\xA2";
-
-// The text without line breaks (the field has one line).
-std::string singleLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size());
-    for (char c : text)
-        if (c != '\n' && c != '\r') line.push_back(c);
-    return line;
-}
-
-std::string bullets(size_t count) {
-    std::string out;
-    for (size_t i = 0; i < count; ++i) out += kBullet;
-    return out;
-}
 
 }  // namespace
 
@@ -46,7 +30,7 @@ bool TextField::initWithFrame(const gfx::Rect& frame) {
 }
 
 void TextField::setText(const std::string& text) {
-    std::string clean = singleLine(utf8::sanitize(text));
+    std::string clean = editing::clean(text, false);
     clean.resize(utf8::fittingPrefix(clean, kMaxBytes));
     text_ = std::move(clean);
     caret_ = text_.size();
@@ -96,7 +80,7 @@ void TextField::setCaretPosition(size_t offset) {
 std::string TextField::displayText() const {
     const std::string before = text_.substr(0, caret_), after = text_.substr(caret_);
     if (!secure_) return before + marked_ + after;
-    return bullets(utf8::codePointCount(before)) + marked_ + bullets(utf8::codePointCount(after));
+    return editing::bullets(before) + marked_ + editing::bullets(after);
 }
 
 size_t TextField::characterCount() const {
@@ -136,21 +120,14 @@ bool TextField::resignFirstResponder() {
 }
 
 bool TextField::replace(size_t from, size_t to, const std::string& replacement) {
-    std::string clean = singleLine(utf8::sanitize(replacement));
-    const size_t room = kMaxBytes - (text_.size() - (to - from));
-    clean.resize(utf8::fittingPrefix(clean, room));
-    if (clean.empty() && from == to) return false;
-    const TextRange range{utf8::utf16Length(std::string_view(text_).substr(0, from)),
-                          utf8::utf16Length(std::string_view(text_).substr(from, to - from))};
+    const auto change = editing::prepare(text_, from, to, replacement, kMaxBytes, false);
+    if (!change) return false;
     const auto self = core::keepAlive(this);
-    if (!delegate_.ask(
-            true, [&](TextFieldDelegate& d) { return d.shouldChangeCharactersInRange(this, range, clean); }))
+    if (!delegate_.ask(true, [&](TextFieldDelegate& d) {
+            return d.shouldChangeCharactersInRange(this, change->range, change->text);
+        }))
         return false;
-    // The delegate may have changed the text: keep the offsets inside it.
-    from = std::min(from, text_.size());
-    to = std::clamp(to, from, text_.size());
-    text_.replace(from, to - from, clean);
-    caret_ = from + clean.size();
+    caret_ = editing::apply(text_, *change);
     setNeedsDisplay();
     sendActions(ControlEvent::EditingChanged, nullptr);
     return true;
@@ -163,7 +140,7 @@ void TextField::insertText(const std::string& text) {
 }
 
 void TextField::setMarkedText(const std::string& text, int, int) {
-    marked_ = singleLine(utf8::sanitize(text));
+    marked_ = editing::clean(text, false);
     marked_.resize(utf8::fittingPrefix(marked_, kMaxBytes - text_.size()));
     setNeedsDisplay();
 }
@@ -180,22 +157,9 @@ void TextField::deleteForward() {
 
 void TextField::moveCaret(gl::Key key) {
     if (!marked_.empty()) return;
-    switch (key) {
-        case gl::Key::Left:
-            caret_ = utf8::previousBoundary(text_, caret_);
-            break;
-        case gl::Key::Right:
-            caret_ = utf8::nextBoundary(text_, caret_);
-            break;
-        case gl::Key::Home:
-            caret_ = 0;
-            break;
-        case gl::Key::End:
-            caret_ = text_.size();
-            break;
-        default:
-            return;
-    }
+    const auto caret = editing::caretAfterKey(text_, caret_, key);
+    if (!caret) return;
+    caret_ = *caret;
     setNeedsDisplay();
     TextInput::update();
 }
@@ -246,7 +210,7 @@ float TextField::textOriginX(const std::string& display) const {
 gfx::Rect TextField::caretRect() const {
     const std::string display = displayText();
     const size_t before =
-        secure_ ? utf8::codePointCount(text_.substr(0, caret_)) * std::string(kBullet).size() : caret_;
+        secure_ ? editing::bullets(std::string_view(text_).substr(0, caret_)).size() : caret_;
     const std::string prefix = display.substr(0, before) + marked_;
     const float x =
         textOriginX(display) + (prefix.empty() ? 0 : gfx::sizeWithFont(prefix, font_.get()).width);

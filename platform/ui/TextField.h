@@ -24,6 +24,7 @@
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/WeakDelegate.h"
 
@@ -32,39 +33,6 @@ namespace ui {
 class TextField;
 
 enum class TextBorderStyle : int { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
-enum class ReturnKeyType : int {
-    Default = 0,
-    Go = 1,
-    Google = 2,
-    Join = 3,
-    Next = 4,
-    Route = 5,
-    Search = 6,
-    Send = 7,
-    Yahoo = 8,
-    Done = 9,
-    EmergencyCall = 10,
-};
-enum class TextAutocorrectionType : int { Default = 0, No = 1, Yes = 2 };
-enum class TextAutocapitalizationType : int { None = 0, Words = 1, Sentences = 2, AllCharacters = 3 };
-enum class KeyboardType : int {
-    Default = 0,
-    ASCIICapable = 1,
-    NumbersAndPunctuation = 2,
-    URL = 3,
-    NumberPad = 4,
-    PhonePad = 5,
-    NamePhonePad = 6,
-    EmailAddress = 7,
-};
-
-// A range of text in UTF-16 code units.
-struct TextRange {
-    size_t location = 0;
-    size_t length = 0;
-    friend bool operator==(const TextRange&, const TextRange&) = default;
-};
-
 class TextFieldDelegate {
 public:
     virtual bool textFieldShouldBeginEditing(TextField* /*field*/) { return true; }
@@ -104,10 +72,10 @@ public:
     void setTextAlignment(gfx::TextAlignment alignment);
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style);
-    bool isSecureTextEntry() const { return secure_; }
+    bool isSecureTextEntry() const override { return secure_; }
     void setSecureTextEntry(bool secure);
-    // Stored for the keyboard; they change nothing here.
-    ReturnKeyType returnKeyType() const { return returnKeyType_; }
+    // Stored for the keyboard (its return key's label); the rest change nothing here.
+    ReturnKeyType returnKeyType() const override { return returnKeyType_; }
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
     TextAutocorrectionType autocorrectionType() const { return autocorrection_; }
     void setAutocorrectionType(TextAutocorrectionType type) { autocorrection_ = type; }

@@ -3,6 +3,7 @@
 #include "platform/core/Ref.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -31,6 +32,7 @@ TextInput* TextInput::active() {
 }
 
 void TextInput::update() {
+    Keyboard::setNeedsUpdate();
     Responder* responder = activeResponder();
     if (!responder) {
         if (gl::Display::isTextInputActive()) gl::Display::stopTextInput();

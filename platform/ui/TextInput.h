@@ -22,6 +22,34 @@ namespace ui {
 
 class Responder;
 
+// Traits of a text input the keyboard reads.
+enum class ReturnKeyType : int {
+    Default = 0,
+    Go = 1,
+    Google = 2,
+    Join = 3,
+    Next = 4,
+    Route = 5,
+    Search = 6,
+    Send = 7,
+    Yahoo = 8,
+    Done = 9,
+    EmergencyCall = 10,
+};
+enum class TextAutocorrectionType : int { Default = 0, No = 1, Yes = 2 };
+enum class TextAutocapitalizationType : int { None = 0, Words = 1, Sentences = 2, AllCharacters = 3 };
+enum class KeyboardType : int {
+    Default = 0,
+    ASCIICapable = 1,
+    NumbersAndPunctuation = 2,
+    URL = 3,
+    NumberPad = 4,
+    PhonePad = 5,
+    NamePhonePad = 6,
+    EmailAddress = 7,
+};
+
+
 class TextInput {
 public:
     // Committed text (UTF-8), replacing any marked text.
@@ -40,6 +68,10 @@ public:
     virtual void paste(const std::string& text) = 0;
     // The caret in the responder's own coordinates (a view's bounds).
     virtual gfx::Rect caretRect() const = 0;
+    // What the on-screen keyboard's return key says.
+    virtual ReturnKeyType returnKeyType() const { return ReturnKeyType::Default; }
+    // Secure entry: the text never appears in a dump or a log.
+    virtual bool isSecureTextEntry() const { return false; }
 
     // The key window's first responder when it takes text, else null.
     static TextInput* active();

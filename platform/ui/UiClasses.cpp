@@ -1,8 +1,11 @@
 // The toolkit's classes as interface files see them.
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -46,6 +49,42 @@ void decodeButtonState(Button& button, const LayoutNode& node, Coder& coder) {
         button.setBackgroundImage(coder.image(node, *background, get("caps")).get(), ControlState(*state));
 }
 
+const layout::EnumNames kBarStyles = {{"default", 0}, {"black", 1}, {"blackTranslucent", 2}};
+const layout::EnumNames kBarButtonStyles = {{"plain", 0}, {"bordered", 1}, {"done", 2}};
+const layout::EnumNames kBarButtonSystemItems = {
+    {"done", 0},    {"cancel", 1},  {"edit", 2},   {"save", 3},    {"add", 4},
+    {"compose", 7}, {"reply", 8},   {"action", 9}, {"search", 12}, {"refresh", 13},
+    {"stop", 14},   {"camera", 15}, {"trash", 16},
+};
+
+// The navigation stack, its bar and items, and the table page.
+void registerNavigationClasses(ClassRegistry& r) {
+    r.add<NavigationController, ViewController>("NavigationController", [] {
+        return NavigationController::navigationControllerWithRootViewController(nullptr);
+    });
+    r.add<TableViewController, ViewController>("TableViewController", [] {
+        return TableViewController::tableViewControllerWithStyle(TableViewStyle::Plain);
+    });
+    r.add<NavigationBar, View>(
+         "NavigationBar", [] { return NavigationBar::navigationBarWithFrame(gfx::makeRect(0, 0, 320, 44)); })
+        .property("barStyle", &NavigationBar::setBarStyle, kBarStyles)
+        .property("tintColor", &NavigationBar::setTintColor);
+    r.add<NavigationItem>("NavigationItem")
+        .property("title", &NavigationItem::setTitle)
+        .property("hidesBackButton", &NavigationItem::setHidesBackButton)
+        .outlet("titleView", &NavigationItem::setTitleView)
+        .outlet("leftBarButtonItem", &NavigationItem::setLeftBarButtonItem)
+        .outlet("rightBarButtonItem", &NavigationItem::setRightBarButtonItem)
+        .outlet("backBarButtonItem", &NavigationItem::setBackBarButtonItem);
+    r.add<BarButtonItem>("BarButtonItem")
+        .property("title", &BarButtonItem::setTitle)
+        .property("style", &BarButtonItem::setStyle, kBarButtonStyles)
+        .property("systemItem", &BarButtonItem::setSystemItem, kBarButtonSystemItems)
+        .property("enabled", &BarButtonItem::setEnabled)
+        .property("tag", &BarButtonItem::setTag)
+        .outlet("customView", &BarButtonItem::setCustomView);
+}
+
 }  // namespace
 
 void registerUiClasses(ClassRegistry& r) {
@@ -69,6 +108,7 @@ void registerUiClasses(ClassRegistry& r) {
     r.add<ViewController>("ViewController")
         .outlet("view", &ViewController::setView)
         .property("title", &ViewController::setTitle);
+    registerNavigationClasses(r);
 }
 
 }  // namespace ui

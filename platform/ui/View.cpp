@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/Clock.h"
@@ -233,6 +234,16 @@ void View::notifyWindowChange(Window* newWindow, bool did) {
         if (isFirstResponder()) resignFirstResponder();
         if (window()) Application::sharedApplication().viewLeavesWindow(this);
         willMoveToWindow(newWindow);
+    }
+    // The callbacks may change the subviews: walk a copy, on the stack for
+    // the usual few (a cell moving in and out of a table allocates nothing).
+    constexpr size_t kInline = 8;
+    if (subviews_.size() <= kInline) {
+        std::array<core::Ref<View>, kInline> children;
+        const size_t count = subviews_.size();
+        std::copy(subviews_.begin(), subviews_.end(), children.begin());
+        for (size_t i = 0; i < count; ++i) children[i]->notifyWindowChange(newWindow, did);
+        return;
     }
     std::vector<core::Ref<View>> children = subviews_;
     for (auto& child : children) child->notifyWindowChange(newWindow, did);
@@ -490,6 +501,17 @@ std::string quotedForDump(std::string_view text) {
     }
     out += "\"";
     return out;
+}
+
+std::optional<AccessibilityTraits> View::accessibilityTraitNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, AccessibilityTraits> kNames[] = {
+        {"button", AccessibilityTrait::Button},         {"link", AccessibilityTrait::Link},
+        {"image", AccessibilityTrait::Image},           {"selected", AccessibilityTrait::Selected},
+        {"staticText", AccessibilityTrait::StaticText}, {"notEnabled", AccessibilityTrait::NotEnabled},
+    };
+    for (const auto& [known, trait] : kNames)
+        if (known == name) return trait;
+    return std::nullopt;
 }
 
 std::string View::description() const {

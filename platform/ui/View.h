@@ -90,6 +90,18 @@ struct ExternalContent {
     bool opaque = false;
 };
 
+// Accessibility trait bits: what kind of element assistive tools announce.
+using AccessibilityTraits = uint64_t;
+namespace AccessibilityTrait {
+inline constexpr AccessibilityTraits None = 0;
+inline constexpr AccessibilityTraits Button = 1 << 0;
+inline constexpr AccessibilityTraits Link = 1 << 1;
+inline constexpr AccessibilityTraits Image = 1 << 2;
+inline constexpr AccessibilityTraits Selected = 1 << 3;
+inline constexpr AccessibilityTraits StaticText = 1 << 6;
+inline constexpr AccessibilityTraits NotEnabled = 1 << 8;
+}  // namespace AccessibilityTrait
+
 // What a frame shows of a view's animatable properties.
 struct Presentation {
     gfx::Point center;
@@ -280,6 +292,21 @@ public:
     void touchesEnded(const TouchSet& touches, Event* event) override;
     void touchesCancelled(const TouchSet& touches, Event* event) override;
 
+    // ---- accessibility ----
+    // Whether assistive tools treat the view as one element (buttons,
+    // labels and image views are; plain views are not), its spoken label
+    // and its trait bits. Stored only: nothing reads them aloud here.
+    bool isAccessibilityElement() const { return accessibilityElement_; }
+    void setIsAccessibilityElement(bool element) { accessibilityElement_ = element; }
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    AccessibilityTraits accessibilityTraits() const { return accessibilityTraits_; }
+    void setAccessibilityTraits(AccessibilityTraits traits) { accessibilityTraits_ = traits; }
+    // The trait called `name` ("button", "image", "link", "selected",
+    // "staticText", "notEnabled"), or nullopt when there is none by that
+    // name, so callers can leave out a trait this system lacks.
+    static std::optional<AccessibilityTraits> accessibilityTraitNamed(std::string_view name);
+
     std::string description() const override;
     // Adds this class's part of the dump; overrides call their base first.
     virtual void describeForDump(DumpInfo& info) const;
@@ -308,6 +335,8 @@ private:
     std::unique_ptr<Layer> layer_;
     std::optional<Color> backgroundColor_;
     std::string debugName_;
+    std::string accessibilityLabel_;
+    AccessibilityTraits accessibilityTraits_ = AccessibilityTrait::None;
     float alpha_ = 1;
     float contentScaleFactor_ = 1.0f;
     int32_t tag_ = 0;
@@ -323,6 +352,7 @@ private:
     bool needsLayout_ = false;
     bool needsDisplay_ = false;
     bool drawsContent_ = false;
+    bool accessibilityElement_ = false;
 };
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Coder.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
@@ -16,8 +18,24 @@ ViewController::~ViewController() = default;
 
 bool ViewController::initWithCoder(Coder& coder) {
     decodedFromLayout_ = true;
-    if (auto title = coder.take("title")) title_ = *title;
+    if (auto title = coder.take("title")) setTitle(*title);
     return true;
+}
+
+void ViewController::setTitle(std::string title) {
+    title_ = std::move(title);
+    if (navigationItem_) navigationItem_->setTitle(title_);
+}
+
+NavigationItem* ViewController::navigationItem() {
+    if (!navigationItem_) navigationItem_ = NavigationItem::itemWithTitle(title_);
+    return navigationItem_.get();
+}
+
+NavigationController* ViewController::navigationController() const {
+    for (ViewController* p = parent_; p; p = p->parent_)
+        if (auto* nav = dynamic_cast<NavigationController*>(p)) return nav;
+    return nullptr;
 }
 
 View* ViewController::view() {

@@ -15,6 +15,8 @@
 namespace ui {
 
 class Coder;
+class NavigationController;
+class NavigationItem;
 class ViewController;
 class View;
 
@@ -45,7 +47,13 @@ public:
     bool isViewLoaded() const { return view_ != nullptr; }
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string title) { title_ = std::move(title); }
+    // Also the navigation item's title.
+    void setTitle(std::string title);
+    // What a navigation bar shows for this page (made on first use, with
+    // the title).
+    NavigationItem* navigationItem();
+    // The nearest navigation controller among the parents, or null.
+    NavigationController* navigationController() const;
 
     ViewController* parentViewController() const { return parent_; }
     void setParentViewController(ViewController* parent) { parent_ = parent; }
@@ -92,6 +100,7 @@ private:
 
     core::Ref<View> view_;
     core::Ref<ViewController> modal_;
+    core::Ref<NavigationItem> navigationItem_;
     ViewController* parent_ = nullptr;     // not owned: the parent owns this controller
     ViewController* presenter_ = nullptr;  // not owned: the presenter owns its modal
     std::string title_;

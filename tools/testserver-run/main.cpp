@@ -3,17 +3,27 @@
 // or a time limit.
 //
 //   testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]
+//                  [--hang METHOD:PATH@AFTER]
 //
 // DIR receives ca.pem (the throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
 // authority and maps the server's names through the environment variables
 // of docs/environment.md.
+//
+// --hang holds the one request of that method and path that follows the
+// first AFTER ones until the server stops; the endpoint answers the others.
+// A client waiting on it can be killed mid-request (scripts check what it
+// left behind). Each request is printed as it arrives ("#N conn C METHOD
+// host/path ..."), followed by its parameters other than the OAuth ones
+// ("  name=value"), and the whole transcript again at the end.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/testserver/TestServer.h"
 
@@ -25,9 +35,35 @@ void onSignal(int) {
     gStop = 1;
 }
 
+// --hang METHOD:PATH@AFTER
+struct HangRule {
+    std::string method;
+    std::string path;
+    int after = 0;
+    testserver::Match match() const {
+        return method == "GET"    ? testserver::get(path)
+               : method == "POST" ? testserver::post(path)
+               : method == "PUT"  ? testserver::put(path)
+                                  : testserver::del(path);
+    }
+};
+
+std::optional<HangRule> parseHang(const std::string& text) {
+    const size_t colon = text.find(':');
+    const size_t at = text.rfind('@');
+    if (colon == std::string::npos || at == std::string::npos || at < colon) return std::nullopt;
+    HangRule rule{text.substr(0, colon), text.substr(colon + 1, at - colon - 1),
+                  std::atoi(text.c_str() + at + 1)};
+    const bool knownMethod =
+        rule.method == "GET" || rule.method == "POST" || rule.method == "PUT" || rule.method == "DELETE";
+    if (!knownMethod || rule.path.empty() || rule.after < 0) return std::nullopt;
+    return rule;
+}
+
 int usage() {
     std::fprintf(stderr,
-                 "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n");
+                 "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
+                 "                      [--hang METHOD:PATH@AFTER]\n");
     return 2;
 }
 
@@ -38,6 +74,7 @@ int main(int argc, char** argv) {
     std::string seed = "game";
     bool plainHttp = false;
     double maxSeconds = 0;
+    std::string hang;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -47,6 +84,8 @@ int main(int argc, char** argv) {
             seed = argv[++i];
         } else if (arg == "--plain-http") {
             plainHttp = true;
+        } else if (arg == "--hang" && hasValue) {
+            hang = argv[++i];
         } else if (arg == "--max-seconds" && hasValue) {
             maxSeconds = std::atof(argv[++i]);
         } else {
@@ -54,6 +93,8 @@ int main(int argc, char** argv) {
         }
     }
     if (out.empty() || (seed != "game" && seed != "empty")) return usage();
+    std::optional<HangRule> hangRule;
+    if (!hang.empty() && !(hangRule = parseHang(hang))) return usage();
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -65,6 +106,13 @@ int main(int argc, char** argv) {
         server.writeCaPem(out);
         server.writeSettingsFile(out);
         server.writePorts(out);
+        if (hangRule) {
+            // The newest live rule wins: the first AFTER pass, the next one
+            // holds, the rest pass again.
+            server.on(hangRule->match()).passThrough();
+            server.on(hangRule->match()).times(1).hang();
+            if (hangRule->after > 0) server.on(hangRule->match()).times(hangRule->after).passThrough();
+        }
         std::printf("testserver: %s on 127.0.0.1:%d", server.baseUrl().c_str(), server.port());
         if (plainHttp) std::printf(", plain HTTP on 127.0.0.1:%d", server.plainPort());
         std::printf("\n  VARNOTREK_ONLINE_SETTINGS=%s/zaruzudiv_internal_settings.xml", out.c_str());
@@ -77,8 +125,16 @@ int main(int argc, char** argv) {
         std::printf("\n");
         std::fflush(stdout);
         const auto start = std::chrono::steady_clock::now();
+        size_t printed = 0;
         while (!gStop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::vector<testserver::LogEntry> entries = server.log().entries();
+            for (; printed < entries.size(); ++printed) {
+                std::printf("%s\n", entries[printed].line().c_str());
+                for (const auto& [name, value] : entries[printed].request.params)
+                    if (name.rfind("oauth_", 0) != 0) std::printf("  %s=%s\n", name.c_str(), value.c_str());
+            }
+            std::fflush(stdout);
             if (maxSeconds > 0 &&
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= maxSeconds)
                 break;

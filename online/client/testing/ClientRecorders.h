@@ -10,13 +10,21 @@ namespace clienttesting {
 
 class RecordingBanners : public OFBannerPresenter {
 public:
-    void showBackgroundNotice(const OFNotificationData& notice, OFNotificationStatus status,
+    void showBackgroundNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
                               const std::string& imageName) override {
         texts.push_back(notice.notificationText());
+        types.push_back(type);
         statuses.push_back(status);
         images.push_back(imageName);
     }
+    void clear() {
+        texts.clear();
+        types.clear();
+        statuses.clear();
+        images.clear();
+    }
     std::vector<std::string> texts;
+    std::vector<int> types;
     std::vector<OFNotificationStatus> statuses;
     std::vector<std::string> images;
 };

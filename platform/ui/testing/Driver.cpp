@@ -7,6 +7,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ModalSheet.h"
 #include "platform/ui/View.h"
 
@@ -39,6 +40,7 @@ Driver::Driver(DriverOptions options) {
 Driver::~Driver() {
     gNextClockStart = std::max(gNextClockStart, clock_->now() + 1);
     ModalSheet::removeAll();
+    Keyboard::reset();
     Compositor::reset();
 }
 

@@ -451,3 +451,50 @@ TEST_F(UiTable, WillDisplayCellComesOnceForEachRowAsItShows) {
     table->setContentOffset({0, 44 * 3});
     EXPECT_EQ(source->displayed, (std::vector<std::string>{"0.10", "0.11", "0.12"}));
 }
+
+namespace {
+
+TEST_F(UiTable, PlainHeadersStayAtTheTopUntilTheNextSectionPushesThemUp) {
+    source->withTitles = true;
+    source->setRows({10, 10, 10});  // sections of 22 + 440 points
+    show();
+    struct Case {
+        float offset;
+        float header0;  // y, or -1 when section 0 is off screen
+        float header1;  // y, or -1
+    };
+    const Case cases[] = {
+        {0, 0, -1},       // in place; the next section is below the screen
+        {100, 100, 462},  // pinned while its rows pass under it; the next one in place
+        {430, 430, 462},  // still pinned
+        {450, 440, 462},  // pushed up by the section's end
+        {500, -1, 500},   // the next one pinned
+        {300, 300, 462},  // and back again
+    };
+    for (const Case& k : cases) {
+        table->setContentOffset({0, k.offset});
+        for (int s : {0, 1}) {
+            const float want = s == 0 ? k.header0 : k.header1;
+            ui::View* header = table->headerViewForSection(s);
+            if (want < 0) {
+                EXPECT_EQ(header, nullptr) << "offset " << k.offset << " section " << s;
+                continue;
+            }
+            ASSERT_NE(header, nullptr) << "offset " << k.offset << " section " << s;
+            EXPECT_EQ(header->frame().origin.y, want) << "offset " << k.offset << " section " << s;
+        }
+        if (k.offset > 0 && k.header0 > 0) {
+            EXPECT_EQ(table->subviews().back().get(), table->headerViewForSection(0))  // above the cells
+                << "offset " << k.offset;
+        }
+    }
+
+    // Grouped tables leave their headers in place.
+    table->removeFromSuperview();
+    show(ui::TableViewStyle::Grouped);
+    table->setContentOffset({0, 100});
+    ASSERT_NE(table->headerViewForSection(0), nullptr);
+    EXPECT_EQ(table->headerViewForSection(0)->frame().origin.y, 0);
+}
+
+}  // namespace

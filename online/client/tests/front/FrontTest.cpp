@@ -294,7 +294,7 @@ TEST_F(Front, TheLoginBannerNamesTheFirstPendingThing) {
     ZaruZudiv::setLocalUser(*ann);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        banners.texts.clear();
+        banners.clear();
         ZaruZudiv::setUnviewedChallengesCount(c.challenges);
         ZaruZudiv::setUnreadIMCount(c.ims, 0, c.invites);
         ZaruZudiv::setPendingFriendsCount(c.friends);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "online/client/OFService.h"
+#include "online/client/OFSessionParticipant.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
 #include "online/kernel/testing/NetFixture.h"
@@ -60,9 +61,9 @@ protected:
 
     // Starts the client as the game does and waits for the first bootstrap
     // to end (when one starts).
-    void launch() {
+    void launch(const core::Value::Dictionary& settings = {}) {
         auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
-        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {},
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", settings,
                               &delegates);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }))
             << "the bootstrap never ended";
@@ -72,7 +73,7 @@ protected:
     void quit() {
         ZaruZudiv::shutdown();
         core::UserDefaults::resetStandard();
-        banners.texts.clear();
+        banners.clear();
         game.calls.clear();
     }
     // Runs the main loop briefly so that anything wrongly sent would arrive.
@@ -136,6 +137,7 @@ TEST_F(ClientSession, TheBannerWelcomesTheDevicesUserBackByName) {
     launch();
     EXPECT_EQ(banners.texts, std::vector<std::string>{"Welcome back, Tester"});
     EXPECT_EQ(banners.statuses, std::vector<OFNotificationStatus>{OFNotificationStatus::Success});
+    EXPECT_EQ(banners.types, std::vector<int>{4});
     EXPECT_EQ(banners.images, std::vector<std::string>{"ZaruZudivLogoNotificationIcon.png"});
 }
 
@@ -252,6 +254,100 @@ TEST_F(ClientSession, ACertificateFailureShowsTheOfflineBannerThenTheDateAdvice)
         EXPECT_EQ(banners.texts.back(), "Check your date & time settings.");
         quit();
     }
+}
+
+TEST_F(ClientSession, TheUserIdAndTheNewAccountFlagGoOnlyWhenTheyMeanSomething) {
+    presetApproval("YES");
+    launch({{"ZaruZudivSettingInitialUserId", "0"}});
+    struct Case {
+        bool force;
+        std::optional<std::string> userId;
+        const char* sentUserId;  // null: absent
+        bool sentNewAccount;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, nullptr, false},
+        {false, "", nullptr, false},
+        {true, "0", nullptr, true},
+        {false, "1", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userId.value_or("none") + (c.force ? " forced" : ""));
+        ZaruZudiv::doBootstrap(c.force, c.userId);
+        ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
+    }
+    const std::vector<testserver::LogEntry> sent = srv().log().all(post("bootstrap.xml"));
+    ASSERT_EQ(sent.size(), 1u + std::size(cases));
+    EXPECT_FALSE(sent[0].param("user_id")) << "the initial user id \"0\" is no user";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const testserver::LogEntry& e = sent[i + 1];
+        if (cases[i].sentUserId) {
+            ASSERT_TRUE(e.param("user_id"));
+            EXPECT_EQ(*e.param("user_id"), cases[i].sentUserId);
+        } else {
+            EXPECT_FALSE(e.param("user_id"));
+        }
+        if (cases[i].sentNewAccount) {
+            ASSERT_TRUE(e.param("create_new_account"));
+            EXPECT_EQ(*e.param("create_new_account"), "1");
+        } else {
+            EXPECT_FALSE(e.param("create_new_account"));
+        }
+    }
+}
+
+TEST_F(ClientSession, ARequestNeedingASessionWithoutOneEndsInTheLoginBanner) {
+    presetApproval("YES");
+    srv().on(post("bootstrap.xml")).times(1).reply(testserver::Reply::status(500));
+    launch();
+    ASSERT_FALSE(ZaruZudiv::sharedInstance()->provider()->isAuthenticated());
+    banners.clear();
+    auto service = ActivitiesService::make();
+    service->init(*ZaruZudiv::sharedInstance()->provider(), *ZaruZudiv::sharedInstance());
+    auto r = Recorder::make();
+    service->getAction("users/@me/activities.xml", nullptr, r->onSuccess(), r->onFailure(), 0, nullptr);
+    settle();
+    EXPECT_EQ(banners.texts, std::vector<std::string>{"Unable to login to ZaruZudiv. Restart to try again."});
+    EXPECT_EQ(banners.types, std::vector<int>{3});
+    EXPECT_EQ(banners.statuses, std::vector<OFNotificationStatus>{OFNotificationStatus::Failure});
+    EXPECT_EQ(srv().log().count(get("users/@me/activities.xml")), 0u) << "nothing is sent without a session";
+    EXPECT_FALSE(r->done()) << "the request is abandoned";
+}
+
+// A participant as the offline store and presence will be: it adds the sync
+// dates, reads the answer and hears of every logged-in step.
+class RecordingParticipant : public OFSessionParticipant {
+public:
+    void addBootstrapParameters(OFHttpNestedQueryStringWriter& writer, const std::string& userId) override {
+        OFText date = "2026-12-13 03:00:00";
+        writer.io("achievements_sync_date", date);
+        writer.io("leaderboards_sync_date", date);
+        calls.push_back("parameters for " + (userId.empty() ? std::string("nobody") : userId));
+    }
+    void bootstrapAnswered(OFBootstrap& bootstrap, OFResource* second) override {
+        calls.push_back("answer " + bootstrap.textOr("client_application_id") + (second ? " with sync" : ""));
+    }
+    void loginChecked(const std::string& userId) override { calls.push_back("login " + userId); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ClientSession, SessionParticipantsAddParametersReadTheAnswerAndHearOfTheLogin) {
+    presetApproval("YES");
+    RecordingParticipant participant;
+    OFSessionParticipants::add(&participant);
+    launch();
+    OFSessionParticipants::remove(&participant);
+    const std::string userId = ZaruZudiv::lastLoggedInUserId();
+    ASSERT_EQ(participant.calls.size(), 3u);
+    EXPECT_EQ(participant.calls[0], "parameters for 0");
+    EXPECT_EQ(participant.calls[1].rfind("answer ", 0), 0u);
+    EXPECT_EQ(participant.calls[2], "login " + userId);
+    const testserver::LogEntry e = srv().log().only(post("bootstrap.xml"));
+    EXPECT_EQ(*e.param("achievements_sync_date"), "2026-12-13 03:00:00");
+    size_t dates = 0;
+    for (const auto& [name, value] : e.request.params) dates += name == "leaderboards_sync_date";
+    EXPECT_EQ(dates, 1u) << "the participant's dates replace the empty pair";
 }
 
 TEST_F(ClientSession, AnAnswerWithoutABootstrapRecordIsAFailedLogin) {

@@ -226,6 +226,20 @@ TEST_F(Composing, BackingStoresRedrawOnlyWhenAskedAndAreFreedOffWindow) {
     p->removeFromSuperview();
     ui_.frame();
     EXPECT_EQ(ui_.compositor().backingStoreCount(), 0u);
+
+    // A view of the same size takes the freed store over: it draws its own
+    // picture on cleared pixels, never the last view's.
+    Ref<Painter> next = Painter::make(makeRect(10, 10, 60, 20));
+    next->colour = {0, 0, 0, 0};  // leaves every pixel alone
+    window_->addSubview(next.get());
+    ui_.frame();
+    EXPECT_EQ(next->draws, 1);
+    EXPECT_TRUE(near(ui_.pixel(15, 15), 0, 0, 0));
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 1u);
+    next->colour = {0, 1, 0, 1};
+    next->setNeedsDisplay();
+    ui_.frame();
+    EXPECT_TRUE(near(ui_.pixel(15, 15), 0, 255, 0));
 }
 
 TEST_F(Composing, LabelInkStaysInsideItsTextRect) {

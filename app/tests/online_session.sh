@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The game binary against testserver-run, as a player would meet it:
+#  1. with the online features approved in the user defaults, the game logs
+#     in (the server shows one signed bootstrap, without a user id);
+#  2. a second launch whose bootstrap the server holds is killed with
+#     SIGKILL: the user-defaults file is whole and unchanged;
+#  3. a third launch logs in as the same user (its bootstrap sends user_id).
+# Usage: online_session.sh VARNOTREK TESTSERVER-RUN
+set -euo pipefail
+game=$1
+server=$2
+work=$(mktemp -d)
+server_pid=
+game_pid=
+cleanup() {
+    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null || true
+    [[ -n $server_pid ]] && kill -TERM "$server_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/*.log; do echo "--- $f"; tail -n 40 "$f"; done
+    exit 1
+}
+# Waits up to $1 seconds for the command in the other arguments to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    for ((i = 0; i < seconds * 10; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+bootstraps() { grep -c "POST .*/bootstrap.xml" "$work/server.log" || true; }
+second_bootstrap_arrived() { [[ $(bootstraps) -ge 2 ]]; }
+
+mkdir -p "$work/ts"
+"$server" --out "$work/ts" --hang POST:bootstrap.xml@1 --max-seconds 120 >"$work/server.log" 2>&1 &
+server_pid=$!
+wait_for 20 test -s "$work/ts/ports.json" || fail "the test server did not start"
+port=$(grep -o '"https": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
+
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data VARNOTREK_DOCUMENTS=$work/documents
+export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
+export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem VARNOTREK_HOST_MAP=api.zz.test:$port:127.0.0.1
+export ALSOFT_DRIVERS=null
+unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+defaults=$XDG_CONFIG_HOME/varnotrek/UserDefaults.plist
+mkdir -p "$(dirname "$defaults")" "$VARNOTREK_DOCUMENTS"
+cat >"$defaults" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string></dict></plist>
+PLIST
+
+# 1. The first launch logs in.
+"$game" --headless --frames 240 >"$work/launch1.log" 2>&1 || fail "the first launch failed"
+grep -q "Online client: Welcome back, " "$work/launch1.log" || fail "the first launch did not log in"
+[[ $(bootstraps) == 1 ]] || fail "expected one bootstrap, saw $(bootstraps)"
+grep -q "oauth ok" "$work/server.log" || fail "the bootstrap was not signed correctly"
+grep -q "  user_id=" "$work/server.log" && fail "a fresh install sent a user id"
+user_id=$(awk '/<key>ZaruZudivUserOptionLocalUser<\/key>/ { inUser = 1 }
+               inUser && /<key>id<\/key>/ { getline; gsub(/.*<string>|<\/string>.*/, ""); print; exit }' "$defaults")
+[[ -n $user_id && $user_id != 0 ]] || fail "the user defaults hold no logged-in user"
+cp "$defaults" "$work/defaults-after-login"
+
+# 2. The second launch waits on its bootstrap and is killed.
+"$game" --headless --frames 100000 >"$work/launch2.log" 2>&1 &
+game_pid=$!
+wait_for 30 second_bootstrap_arrived || fail "the second launch sent no bootstrap"
+sleep 0.5
+kill -KILL "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+game_pid=
+cmp -s "$defaults" "$work/defaults-after-login" || fail "the killed launch changed the user defaults"
+grep -q "</plist>" "$defaults" || fail "the user defaults are not whole"
+
+# 3. The third launch logs in as the same user.
+"$game" --headless --frames 240 >"$work/launch3.log" 2>&1 || fail "the third launch failed"
+grep -q "Online client: Welcome back, " "$work/launch3.log" || fail "the third launch did not log in"
+[[ $(bootstraps) == 3 ]] || fail "expected three bootstraps, saw $(bootstraps)"
+[[ $(grep -c "  user_id=$user_id\$" "$work/server.log") == 2 ]] || fail "user_id $user_id not sent by both later launches"
+echo "PASS: logged in as user $user_id, survived SIGKILL mid-bootstrap, logged in again"

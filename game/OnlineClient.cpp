@@ -1,0 +1,49 @@
+#include "game/OnlineClient.h"
+
+#include "online/client/ZaruZudiv.h"
+#include "platform/ui/AlertView.h"
+
+namespace game {
+
+namespace {
+
+// The approval question as an alert; the player's answer goes back to the
+// client. One alert at a time (the client asks once until answered).
+class ApprovalAlert : public core::Object, public ui::AlertViewDelegate, public OFApprovalPresenter {
+public:
+    static constexpr int32_t kYes = 1;
+
+    void presentApprovalQuestion() override {
+        alert_ = ui::AlertView::alertWithTitle(
+            "Online features", "Play online: scores, achievements and friends? You can change this later.",
+            this, std::string("No"), {"Yes"});
+        if (alert_) alert_->show();
+    }
+    void alertViewClickedButtonAtIndex(ui::AlertView*, int32_t index) override {
+        alert_ = nullptr;
+        ZaruZudiv::userDidApproveRuzez(index == kYes);
+    }
+
+private:
+    core::Ref<ui::AlertView> alert_;
+};
+
+ApprovalAlert& approvalAlert() {
+    static core::Ref<ApprovalAlert> alert(new ApprovalAlert);
+    return *alert;
+}
+
+}  // namespace
+
+void OnlineClient::initialize(const ProductCredentials& credentials) {
+    if (ZaruZudiv::sharedInstance()) return;  // once per run
+    ZaruZudiv::setApprovalPresenter(&approvalAlert());
+    ZaruZudiv::initialize(credentials.key, credentials.secret, credentials.displayName);
+}
+
+void OnlineClient::shutdown() {
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+    ZaruZudiv::setApprovalPresenter(nullptr);
+}
+
+}  // namespace game

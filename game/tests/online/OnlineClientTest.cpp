@@ -1,0 +1,84 @@
+// The game's seam to the online client as the player meets it: the client
+// starts without a server and sends nothing; the approval question is an
+// alert whose two buttons store the answer; the seam shuts the client down.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/testing/UiStage.h"
+#include "game/Online.h"
+#include "game/OnlineClient.h"
+#include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ModalSheet.h"
+
+namespace {
+
+class GameOnline : public ::testing::Test {
+protected:
+    GameOnline() {
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+        const std::string settings = dir_.file("settings.xml");
+        std::ofstream(settings) << "<config><environment-release/></config>";  // no server
+        setenv("VARNOTREK_ONLINE_SETTINGS", settings.c_str(), 1);
+        core::UserDefaults::resetStandard();
+        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(dir_.file("oauth-tokens")));
+    }
+    ~GameOnline() override {
+        client_.shutdown();
+        ZaruZudiv::setSecretStore(nullptr);
+        core::UserDefaults::resetStandard();
+        unsetenv("VARNOTREK_ONLINE_SETTINGS");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    static ui::AlertView* alert() {
+        const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
+        return sheets.empty() ? nullptr : dynamic_cast<ui::AlertView*>(sheets.back());
+    }
+
+    core::testing::TempDir dir_;
+    enginetest::UiStage stage_;
+    game::OnlineClient client_;
+};
+
+TEST_F(GameOnline, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
+    client_.initialize(game::productCredentials());
+    ASSERT_NE(ZaruZudiv::sharedInstance(), nullptr);
+    stage_.advance(0.5);
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress());
+    EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Veltrano");
+    client_.shutdown();
+    EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
+}
+
+TEST_F(GameOnline, TheApprovalAlertStoresThePlayersAnswer) {
+    struct Case {
+        const char* button;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"Yes", "YES"}, Case{"No", "NO"}}) {
+        SCOPED_TRACE(c.button);
+        core::UserDefaults::standard().removeObject(ZaruZudivKeys::kUserRuzezApproval);
+        client_.initialize(game::productCredentials());
+        ZaruZudiv::presentUserRuzezApprovalModal({}, {});
+        stage_.frame();
+        ui::AlertView* a = alert();
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->numberOfButtons(), 2);
+        const int index = a->buttonTitleAtIndex(0) == c.button ? 0 : 1;
+        ASSERT_EQ(a->buttonTitleAtIndex(index), c.button);
+        stage_.ui().tap(a->buttonAtIndex(index));
+        stage_.advance(0.3);
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), c.stored);
+        EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress()) << "no server: nothing is sent";
+        client_.shutdown();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The client's small helpers: system version checks, the heartbeat that
+// does not keep its target alive, and the image cache's purges.
+#include <gtest/gtest.h>
+
+#include "online/client/OFImageCache.h"
+#include "online/client/OFPlatformHelpers.h"
+#include "platform/core/ApplicationNotifications.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+
+namespace {
+
+TEST(PlatformHelpers, SystemVersionChecks) {
+    struct Case {
+        const char* version;
+        bool twoPointOh, threePointOh, threePointTwo;
+    };
+    const Case cases[] = {
+        {"3.1.3", false, true, false}, {"4.0", false, true, true},   {"2.2.1", true, false, false},
+        {"3.2", false, true, true},    {"3", false, true, false},    {"20.1", false, true, true},
+        {"", false, false, false},     {"x.y", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(OFSystemVersion::is2PointOh(c.version), c.twoPointOh);
+        EXPECT_EQ(OFSystemVersion::is3PointOh(c.version), c.threePointOh);
+        EXPECT_EQ(OFSystemVersion::is3Point2(c.version), c.threePointTwo);
+    }
+}
+
+class Beats : public core::Object {
+public:
+    static core::Ref<Beats> make() { return core::Ref<Beats>(new Beats); }
+    void beat(core::Object*) { ++count; }
+    int count = 0;
+
+protected:
+    Beats() = default;
+};
+
+TEST(PlatformHelpers, AHeartbeatBeatsOnlyWhileSomethingElseKeepsItsTargetAlive) {
+    core::RunLoop::initMain();
+    core::ManualClock clock;
+    core::Ref<Beats> target = Beats::make();
+    const uint32_t before = target->retainCount();
+    core::Ref<core::Timer> timer =
+        OFTimerHeartbeat::scheduledTimerWithInterval(1.0, target.get(), CORE_SELECTOR(Beats, beat));
+    EXPECT_EQ(target->retainCount(), before) << "the heartbeat does not retain its target";
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1.0);
+        core::RunLoop::main()->runOnce(false);
+    }
+    EXPECT_EQ(target->count, 3);
+    core::Weak<Beats> gone(target);
+    target = nullptr;
+    EXPECT_FALSE(gone.lock()) << "the timer kept the target alive";
+    clock.advance(1.0);
+    core::RunLoop::main()->runOnce(false);  // beats into nothing, safely
+    EXPECT_TRUE(timer->isValid());
+    timer->invalidate();
+}
+
+TEST(PlatformHelpers, TheImageCacheKeepsShownImagesAndEmptiesOnAMemoryWarning) {
+    OFImageCache::initializeCache();
+    OFImageCache& cache = *OFImageCache::sharedInstance();
+    core::Ref<Beats> shown = Beats::make();
+    cache.store(shown.get(), "shown.png");
+    {
+        core::Ref<Beats> dropped = Beats::make();
+        cache.store(dropped.get(), "dropped.png");
+    }
+    core::Ref<Beats> replaced = Beats::make();
+    cache.store(replaced.get(), "shown.png");
+    cache.store(shown.get(), "shown.png");
+    EXPECT_EQ(cache.fetch("shown.png"), shown.get());
+    EXPECT_EQ(cache.fetch("missing.png"), nullptr);
+    cache.purgeUnreferenced();
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.fetch("shown.png"), shown.get()) << "still shown by a view";
+    core::NotificationCenter::defaultCenter().postNotificationName(
+        core::kApplicationDidReceiveMemoryWarningNotification);
+    EXPECT_EQ(cache.count(), 0u);
+    OFImageCache::shutdownCache();
+    EXPECT_EQ(OFImageCache::sharedInstance(), nullptr);
+    core::NotificationCenter::defaultCenter().postNotificationName(
+        core::kApplicationDidReceiveMemoryWarningNotification);  // no cache: nothing happens
+}
+
+}  // namespace
