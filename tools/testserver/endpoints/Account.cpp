@@ -8,41 +8,23 @@
 
 #include "tools/testserver/Endpoints.h"
 #include "tools/testserver/FormDecoding.h"
+#include "tools/testserver/endpoints/EndpointHelpers.h"
 
 namespace testserver {
 
 namespace {
 
-std::string el(const char* name, const std::string& value) {
-    return std::string("<") + name + ">" + xmlEscape(value) + "</" + name + ">";
-}
-
-Reply resources(const std::string& inner) {
-    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>" + inner + "</resources>");
-}
-
-int caller(Model& m, const oauth::Verdict& v) {
-    return m.userForAccessToken(v.token).value_or(0);
-}
+using endpoints::callerOf;
+using endpoints::pathSegment;
+using endpoints::resources;
 
 std::string text(const Request& r, const char* name) {
     const std::string* v = r.param(name);
     return v ? *v : std::string();
 }
 
-// The path's segment at `index` ("users/7/x" → 1 is "7"), ".xml" dropped.
-std::string segmentAt(const Request& r, size_t index) {
-    std::string path = r.path;
-    if (!path.empty() && path.front() == '/') path.erase(0, 1);
-    size_t start = 0;
-    for (size_t i = 0; i < index && start != std::string::npos; ++i) {
-        start = path.find('/', start);
-        if (start != std::string::npos) ++start;
-    }
-    if (start == std::string::npos) return {};
-    std::string segment = path.substr(start, path.find('/', start) - start);
-    if (segment.size() > 4 && segment.ends_with(".xml")) segment.resize(segment.size() - 4);
-    return segment;
+std::string el(const char* name, const std::string& value) {
+    return endpoints::element(name, value);
 }
 
 std::string settingXml(const AccountState::Setting& s, const std::string& element = "user_setting") {
@@ -54,7 +36,7 @@ std::string settingXml(const AccountState::Setting& s, const std::string& elemen
 Reply settings(Model& m, const Request& r, const oauth::Verdict& v) {
     if (text(r, "udid").empty()) return Reply::status(422);
     std::string out;
-    for (const auto& s : m.account().settings(caller(m, v))) out += settingXml(s);
+    for (const auto& s : m.account().settings(callerOf(m, v))) out += settingXml(s);
     out += "<user_setting_push_controller>" + el("controller_name", "PrivacySettings") +
            el("setting_title", "Privacy") + el("selector_to_call", "refresh") +
            "</user_setting_push_controller>";
@@ -62,8 +44,8 @@ Reply settings(Model& m, const Request& r, const oauth::Verdict& v) {
 }
 
 Reply setting(Model& m, const Request& r, const oauth::Verdict& v) {
-    const std::string key = segmentAt(r, 3);
-    for (const auto& s : m.account().settings(caller(m, v)))
+    const std::string key = pathSegment(r, 3);
+    for (const auto& s : m.account().settings(callerOf(m, v)))
         if (s.key == key) return resources(settingXml(s, "setting"));
     return Reply::status(404);
 }
@@ -72,7 +54,7 @@ Reply changeSetting(Model& m, const Request& r, const oauth::Verdict& v) {
     const bool byKey = r.param("user_setting[key]") != nullptr;
     const std::string which = text(r, byKey ? "user_setting[key]" : "user_setting[id]");
     const bool value = text(r, "user_setting[value]") == "1";
-    if (!m.account().setSetting(caller(m, v), which, byKey, value)) return Reply::status(404);
+    if (!m.account().setSetting(callerOf(m, v), which, byKey, value)) return Reply::status(404);
     return resources("");
 }
 
@@ -83,32 +65,32 @@ std::string subscriptionXml(Model& m, int user) {
 }
 
 Reply newsletter(Model& m, const Request& r, const oauth::Verdict& v) {
-    const int user = caller(m, v);
-    return resources(m.account().subscribed(user, segmentAt(r, 1)) ? subscriptionXml(m, user) : "");
+    const int user = callerOf(m, v);
+    return resources(m.account().subscribed(user, pathSegment(r, 1)) ? subscriptionXml(m, user) : "");
 }
 
 Reply subscribe(Model& m, const Request& r, const oauth::Verdict& v) {
-    const int user = caller(m, v);
-    m.account().setSubscribed(user, segmentAt(r, 1), true);
+    const int user = callerOf(m, v);
+    m.account().setSubscribed(user, pathSegment(r, 1), true);
     return resources(subscriptionXml(m, user));
 }
 
 Reply unsubscribe(Model& m, const Request& r, const oauth::Verdict& v) {
-    m.account().setSubscribed(caller(m, v), segmentAt(r, 1), false);
+    m.account().setSubscribed(callerOf(m, v), pathSegment(r, 1), false);
     return resources("");
 }
 
 Reply pushToken(Model& m, const Request& r, const oauth::Verdict& v) {
     if (text(r, "udid").empty() || text(r, "device_token").empty()) return Reply::status(422);
-    m.account().addPushToken(
-        {caller(m, v), text(r, "udid"), text(r, "apns_environment"), percentDecode(text(r, "device_token"))});
+    m.account().addPushToken({callerOf(m, v), text(r, "udid"), text(r, "apns_environment"),
+                              percentDecode(text(r, "device_token"))});
     return resources("");
 }
 
 Reply abuseFlag(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string type = text(r, "abuse_flag[abuse_type]");
     if (type != "chat" && type != "forum") return Reply::status(422);
-    m.account().addAbuseFlag({caller(m, v), std::atoi(segmentAt(r, 1).c_str()), type,
+    m.account().addAbuseFlag({callerOf(m, v), std::atoi(pathSegment(r, 1).c_str()), type,
                               text(r, "abuse_flag[flaggable_id]"), text(r, "abuse_flag[flaggable_type]")});
     return resources("");
 }

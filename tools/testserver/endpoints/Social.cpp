@@ -13,42 +13,24 @@
 #include <string>
 
 #include "tools/testserver/Endpoints.h"
+#include "tools/testserver/endpoints/EndpointHelpers.h"
 
 namespace testserver {
 
 namespace {
 
+using endpoints::callerOf;
+using endpoints::pathSegment;
+using endpoints::resources;
+
 std::string el(const char* name, const std::string& value) {
-    return std::string("<") + name + ">" + xmlEscape(value) + "</" + name + ">";
+    return endpoints::element(name, value);
 }
 
-Reply resources(const std::string& inner) {
-    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>" + inner + "</resources>");
-}
-
-// The caller (authorise() passed: a live access token).
-int caller(Model& m, const oauth::Verdict& v) {
-    return m.userForAccessToken(v.token).value_or(0);
-}
-
-// A path segment as a number ("12", "12.xml"); "me" and "@me" are the caller.
-int idOf(Model& m, const oauth::Verdict& v, std::string segment) {
-    if (segment.size() > 4 && segment.compare(segment.size() - 4, 4, ".xml") == 0)
-        segment.resize(segment.size() - 4);
-    if (segment == "me" || segment == "@me") return caller(m, v);
+// A path segment as a user id; "me" and "@me" are the caller.
+int idOf(Model& m, const oauth::Verdict& v, const std::string& segment) {
+    if (segment == "me" || segment == "@me") return callerOf(m, v);
     return std::atoi(segment.c_str());
-}
-
-std::string segmentAt(const Request& r, size_t index) {
-    std::string path = r.path;
-    if (!path.empty() && path.front() == '/') path.erase(0, 1);
-    size_t start = 0;
-    for (size_t i = 0; i < index; ++i) {
-        start = path.find('/', start);
-        if (start == std::string::npos) return {};
-        ++start;
-    }
-    return path.substr(start, path.find('/', start) - start);
 }
 
 bool flagSet(const Request& r, const char* name) {
@@ -74,7 +56,7 @@ std::string users(Model& m, const std::vector<int>& ids, const Request& r) {
 Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string* scope = r.param("scope");
     const std::string* who = r.param("user_id");
-    const int id = who ? idOf(m, v, *who) : caller(m, v);
+    const int id = who ? idOf(m, v, *who) : callerOf(m, v);
     const bool followers = scope && *scope == "followers";
     std::vector<int> ids = followers ? m.social().followersOf(id) : m.social().followedBy(id);
     if (followers && flagSet(r, "im-not-following")) {
@@ -90,18 +72,18 @@ Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
 }
 
 Reply follow(Model& m, const Request& r, const oauth::Verdict& v) {
-    const int other = idOf(m, v, segmentAt(r, 1));
+    const int other = idOf(m, v, pathSegment(r, 1));
     if (!m.userName(other)) return Reply::status(404);
-    m.social().follow(caller(m, v), other);
+    m.social().follow(callerOf(m, v), other);
     return resources(user(m, other));
 }
 
 Reply unfollow(Model& m, const Request& r, const oauth::Verdict& v) {
-    const int other = idOf(m, v, segmentAt(r, 1));
+    const int other = idOf(m, v, pathSegment(r, 1));
     if (flagSet(r, "follower") || (r.param("follower") && *r.param("follower") == "yes"))
-        m.social().unfollow(other, caller(m, v));
+        m.social().unfollow(other, callerOf(m, v));
     else
-        m.social().unfollow(caller(m, v), other);
+        m.social().unfollow(callerOf(m, v), other);
     return resources("");
 }
 
@@ -115,7 +97,7 @@ std::string playedGame(Model& m, const oauth::Verdict& v, const std::string& nam
     return "<played_game>" + el("id", std::to_string(appId)) + el("name", name) +
            el("client_application_id", std::to_string(appId)) + el("total_gamerscore", "150") +
            el("friends_with_app", "2") + el("favorite", "true") + "<user_game_stats><user_game_stat>" +
-           el("user_has_game", "1") + el("user_id", std::to_string(caller(m, v))) +
+           el("user_has_game", "1") + el("user_id", std::to_string(callerOf(m, v))) +
            el("user_gamerscore", "40") + "</user_game_stat></user_game_stats></played_game>";
 }
 
@@ -131,8 +113,7 @@ std::string profileInfo(const std::string& id) {
 }
 
 Reply gameProfile(Model&, const Request& r, const oauth::Verdict&) {
-    std::string id = segmentAt(r, 1);
-    id.resize(id.size() - 4);  // ".xml" (the pattern matched it)
+    const std::string id = pathSegment(r, 1);
     if (!r.param("compared_user_id")) return resources(profileInfo(id));
     return resources("<game_profile_page_comparison_info>" + profileInfo(id) +
                      el("local_user_achievements_score", "30") +
@@ -144,12 +125,13 @@ Reply review(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string* text = r.param("client_application_user[review]");
     const std::string* fav = r.param("client_application_user[favorite]");
     return resources("<client_application_user>" + el("favorite", fav ? *fav : "0") +
-                     el("review", text ? *text : "") + user(m, caller(m, v)) + "</client_application_user>");
+                     el("review", text ? *text : "") + user(m, callerOf(m, v)) +
+                     "</client_application_user>");
 }
 
 Reply playerReview(Model& m, const Request& r, const oauth::Verdict& v) {
     return resources("<client_application_user>" + el("favorite", "1") + el("review", "Fast and fun") +
-                     user(m, idOf(m, v, segmentAt(r, 3))) + "</client_application_user>");
+                     user(m, idOf(m, v, pathSegment(r, 3))) + "</client_application_user>");
 }
 
 Reply empty(Model&, const Request&, const oauth::Verdict&) {
@@ -157,11 +139,11 @@ Reply empty(Model&, const Request&, const oauth::Verdict&) {
 }
 
 Reply profile(Model& m, const Request& r, const oauth::Verdict& v) {
-    return resources(user(m, idOf(m, v, segmentAt(r, 1))) + playedGame(m, v, "Varnotrek", 1));
+    return resources(user(m, idOf(m, v, pathSegment(r, 1))) + playedGame(m, v, "Varnotrek", 1));
 }
 
 Reply gamerscore(Model& m, const Request& r, const oauth::Verdict& v) {
-    return resources("<gamerscore>" + el("user_id", std::to_string(idOf(m, v, segmentAt(r, 1)))) +
+    return resources("<gamerscore>" + el("user_id", std::to_string(idOf(m, v, pathSegment(r, 1)))) +
                      el("gamerscore", "1234") + "</gamerscore>");
 }
 
@@ -180,7 +162,7 @@ Reply discovery(Model& m, const Request& r, const oauth::Verdict& v) {
 Reply applicationDescription(Model&, const Request& r, const oauth::Verdict&) {
     return resources("<application_description>" + el("id", "9") + el("name", "Varnotrek") +
                      el("icon_url", "") + el("price", "Free") + el("current_version", "1.2") +
-                     el("description_brief", "Drive on.") + el("client_application_id", segmentAt(r, 1)) +
+                     el("description_brief", "Drive on.") + el("client_application_id", pathSegment(r, 1)) +
                      "</application_description>");
 }
 
@@ -224,14 +206,14 @@ Reply definitions(Model& m, const Request& r, const oauth::Verdict&) {
 }
 
 Reply definition(Model& m, const Request& r, const oauth::Verdict& v) {
-    const auto d = m.social().definition(idOf(m, v, segmentAt(r, 1)));
+    const auto d = m.social().definition(idOf(m, v, pathSegment(r, 1)));
     return d ? resources(definitionXml(*d)) : Reply::status(404);
 }
 
 Reply sendChallenge(Model& m, const Request& r, const oauth::Verdict& v) {
     SocialState::Challenge c;
     auto text = [&](const char* name) { return r.param(name) ? *r.param(name) : std::string(); };
-    c.senderId = caller(m, v);
+    c.senderId = callerOf(m, v);
     c.definitionId = std::atoi(text("challenge_definition_id").c_str());
     if (!m.social().definition(c.definitionId)) return Reply::status(422);
     c.description = text("challenge_description");
@@ -250,12 +232,12 @@ Reply sendChallenge(Model& m, const Request& r, const oauth::Verdict& v) {
 
 Reply sentChallenges(Model& m, const Request&, const oauth::Verdict& v) {
     std::string out;
-    for (const auto& c : m.social().challengesSentBy(caller(m, v))) out += challengeXml(m, c);
+    for (const auto& c : m.social().challengesSentBy(callerOf(m, v))) out += challengeXml(m, c);
     return resources(out);
 }
 
 Reply challengeCopies(Model& m, const Request& r, const oauth::Verdict& v) {
-    const int me = caller(m, v);
+    const int me = callerOf(m, v);
     std::vector<SocialState::ChallengeToUser> copies = m.social().challengesOf(me);
     if (const std::string* of = r.param("challenge_id")) {
         copies.clear();
@@ -274,7 +256,7 @@ Reply challengeCopies(Model& m, const Request& r, const oauth::Verdict& v) {
 }
 
 Reply challengeCopy(Model& m, const Request& r, const oauth::Verdict& v) {
-    const auto c = m.social().challengeToUser(idOf(m, v, segmentAt(r, 1)));
+    const auto c = m.social().challengeToUser(idOf(m, v, pathSegment(r, 1)));
     return c ? resources(copyXml(m, *c)) : Reply::status(404);
 }
 
@@ -284,13 +266,13 @@ Reply updateCopy(Model& m, const Request& r, const oauth::Verdict& v) {
         return p ? std::optional<std::string>(*p) : std::nullopt;
     };
     const bool known = m.social().updateChallengeToUser(
-        idOf(m, v, segmentAt(r, 1)), param("challenges_user[result]"), param("challenges_user[result_text]"),
-        flagSet(r, "challenges_user[ignored]"));
+        idOf(m, v, pathSegment(r, 1)), param("challenges_user[result]"),
+        param("challenges_user[result_text]"), flagSet(r, "challenges_user[ignored]"));
     return known ? resources("") : Reply::status(404);
 }
 
 Reply challengeData(Model& m, const Request& r, const oauth::Verdict& v) {
-    const auto c = m.social().challenge(idOf(m, v, segmentAt(r, 1).substr(0, segmentAt(r, 1).find('.'))));
+    const auto c = m.social().challenge(idOf(m, v, pathSegment(r, 1).substr(0, pathSegment(r, 1).find('.'))));
     return c ? Reply::raw(c->data) : Reply::status(404);
 }
 
@@ -307,14 +289,12 @@ Reply primaryInvite(Model&, const Request&, const oauth::Verdict&) {
 }
 
 Reply inviteDefinition(Model&, const Request& r, const oauth::Verdict&) {
-    std::string id = segmentAt(r, 1);
-    id.resize(id.size() - 4);
-    return resources(inviteDefinitionXml(id));
+    return resources(inviteDefinitionXml(pathSegment(r, 1)));
 }
 
 Reply invites(Model& m, const Request&, const oauth::Verdict& v) {
     return resources("<invite>" + el("id", "5") + "<sender>" + el("id", "2") + el("name", "Rival") +
-                     "</sender><receiver>" + el("id", std::to_string(caller(m, v))) + "</receiver>" +
+                     "</sender><receiver>" + el("id", std::to_string(callerOf(m, v))) + "</receiver>" +
                      el("invite_identifier", "primary") + el("user_message", "Come race") +
                      el("state", "pending") + "</invite>");
 }
