@@ -1,5 +1,6 @@
 #include "app/AppScenes.h"
 
+#include "app/ClientScenes.h"
 #include "app/GameScenes.h"
 #include "app/TestPattern.h"
 #include "app/UiScenes.h"
@@ -10,6 +11,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerGameScenes(registry);
     registerTestPatternScenes(registry);
     registerUiScenes(registry);
+    registerClientScenes(registry);
 }
 
 }  // namespace app

@@ -7,8 +7,12 @@
 // ("Yes" / "No") until the dashboard's own screen exists. shutdown() ends
 // the client (the application's termination).
 //
-// Score posts, achievements and the dashboard wait for their services:
-// accepted and dropped for now. Main thread.
+// The dashboard opens over the game (online/dashboard), whose banners and
+// error screens the client then shows. Achievement reports go to the
+// offline store (stored, then posted when a player is logged in; a report
+// that is no progress is refused there), which initialize() registers with
+// the client. Score posts wait for their service: accepted and dropped for
+// now. Main thread.
 #include "game/Online.h"
 
 namespace game {
@@ -16,9 +20,9 @@ namespace game {
 class OnlineClient : public Online {
 public:
     void initialize(const ProductCredentials& credentials) override;
-    void launchDashboard() override {}
+    void launchDashboard() override;
     void postScore(const std::string&, int64_t) override {}
-    void reportAchievement(const std::string&, double) override {}
+    void reportAchievement(const std::string& achievement, double percentComplete) override;
     void shutdown() override;
 };
 

@@ -5,7 +5,10 @@
 // runs. An absent delegate (null) means the event is not reported.
 //
 // Main thread.
+#include <optional>
 #include <string>
+
+class OFNotificationData;
 
 // The game's reactions to the session; each has an empty default.
 class ZaruZudivDelegate {
@@ -19,14 +22,27 @@ public:
     // True when the game asks the approval question itself (and reports the
     // answer with ZaruZudiv::userDidApproveRuzez).
     virtual bool showCustomZaruZudivApprovalScreen() { return false; }
+    // The dashboard opening and closing over the game.
+    virtual void dashboardWillAppear() {}
+    virtual void dashboardDidAppear() {}
+    virtual void dashboardWillDisappear() {}
+    virtual void dashboardDidDisappear() {}
 };
 class OFChallengeDelegate {
 public:
     virtual ~OFChallengeDelegate() = default;
 };
+// Asked before each status banner (OFNotification); every operation is
+// optional.
 class OFNotificationDelegate {
 public:
     virtual ~OFNotificationDelegate() = default;
+    // Null: "not implemented", the banner is allowed.
+    virtual std::optional<bool> isZaruZudivNotificationAllowed(const OFNotificationData&) {
+        return std::nullopt;
+    }
+    virtual void notificationWillShow(const OFNotificationData&) {}
+    virtual void handleDisallowedNotification(const OFNotificationData&) {}
 };
 class OFBragDelegate {
 public:

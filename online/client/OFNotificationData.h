@@ -1,9 +1,10 @@
 #pragma once
-// What a status banner shows for a request: its text, its category and the
-// data handed on to the screens that follow (the extended-credential flow
-// receives notificationUserData). The banner code extends it.
+// What a status banner shows: its text, the bundle picture beside it, its
+// category and type (what the game's notification delegate is told), and
+// the data handed on to the screens that follow (the extended-credential
+// flow receives notificationUserData).
 //
-// Immutable after creation; main thread.
+// Main thread.
 #include <string>
 
 #include "platform/core/Object.h"
@@ -19,15 +20,35 @@ public:
         data->m_userData = core::keepAlive(userData);
         return data;
     }
+    static core::Ref<OFNotificationData> dataWithTextCategoryAndType(std::string text, int category,
+                                                                     int type) {
+        core::Ref<OFNotificationData> data = dataWithText(std::move(text), category);
+        data->m_type = type;
+        return data;
+    }
+    // Category 1: notices of calls made from dashboard pages.
+    static core::Ref<OFNotificationData> foreGroundDataWithText(std::string text) {
+        return dataWithText(std::move(text), 1);
+    }
+
     const std::string& notificationText() const { return m_text; }
     int notificationCategory() const { return m_category; }
+    int notificationType() const { return m_type; }
+    const std::string& imageName() const { return m_imageName; }
     core::Object* notificationUserData() const { return m_userData.get(); }
+    void setNotificationText(std::string text) { m_text = std::move(text); }
+    void setImageName(std::string name) { m_imageName = std::move(name); }
+    void setNotificationCategory(int category) { m_category = category; }
+    void setNotificationType(int type) { m_type = type; }
+    void setNotificationUserData(core::Object* data) { m_userData = core::keepAlive(data); }
 
 protected:
     OFNotificationData() = default;
 
 private:
     std::string m_text;
+    std::string m_imageName;
     int m_category = 0;
+    int m_type = 0;
     core::Ref<core::Object> m_userData;
 };

@@ -18,6 +18,7 @@ public:
     static core::Ref<OFUser> fromArchive(const core::Value::Dictionary& archive);
 
     const char* getResourceName() const override { return "user"; }
+    const char* getResourceDiscoveredNotification() const override { return "user_discovered"; }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string name() const { return textOr("name"); }

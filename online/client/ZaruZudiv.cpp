@@ -2,6 +2,8 @@
 // its answers to the request pipeline (OFClientFront).
 #include "online/client/ZaruZudiv.h"
 
+#include "online/client/OFLocation.h"
+
 #include "online/client/OFActionRequest.h"
 #include "online/client/OFClientServices.h"
 #include "online/client/OFImageCache.h"
@@ -19,6 +21,7 @@ namespace {
 
 core::Ref<ZaruZudiv> gInstance;
 OFBannerPresenter* gBanners = nullptr;
+OFScreensPresenter* gScreens = nullptr;
 OFApprovalPresenter* gApproval = nullptr;
 std::shared_ptr<OFSecretStore> gSecretStore;
 
@@ -88,6 +91,11 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
         [&self](OFBootstrap& b, OFResource* second) { self.applyBootstrap(b, second); });
     self.m_bootstrapService->setStatisticsParameters(
         [](OFHttpNestedQueryStringWriter& w, const std::string&) { getUserStatsParams(w); });
+    self.m_poller = OFPoller::pollerWithProvider(self.m_provider.get(), "users/@me/activities.xml", &self);
+    self.m_poller->setDefaultFrequencySource(
+        [] { return static_cast<double>(getPollingFrequencyDefault()); });
+    self.m_reachabilityObserver = OFPointer<OFReachabilityObserver>(
+        new OFReachabilityObserver(OFDelegate(&self, CORE_SELECTOR(ZaruZudiv, onReachabilityChanged))));
 
     setUnviewedChallengesCount(0);
     setPendingFriendsCount(0);
@@ -135,6 +143,11 @@ void ZaruZudiv::shutdown() {
             "InternalInconsistency",
             "Attempting to shutdown ZaruZudiv when it has not been initialized. This is not "
             "allowed.");
+    if (gInstance->m_poller) gInstance->m_poller->stopPolling();
+    gInstance->m_poller = nullptr;
+    gInstance->m_location = nullptr;
+    gInstance->m_reachabilityObserver = OFPointer<OFReachabilityObserver>();
+    teardownOfflineDatabase();
     if (gInstance->m_provider) gInstance->m_provider->shutdown();
     forgetApprovalQuestion();
     gInstance = nullptr;
@@ -216,32 +229,68 @@ void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& requ
     request.abandonInLightOfASeriousError();
 }
 
-void ZaruZudiv::displayUpgradeRequiredErrorMessage(const std::string&) {
-    core::log("Online client: the server asks for a newer client");
+void ZaruZudiv::setScreensPresenter(OFScreensPresenter* presenter) {
+    gScreens = presenter;
 }
 
-void ZaruZudiv::displayServerMaintenanceNotice(const std::string&) {
-    core::log("Online client: the server is down for maintenance");
+bool ZaruZudiv::isShowingFullScreen() {
+    return gScreens && gScreens->isShowingFullScreen();
+}
+
+bool ZaruZudiv::isDashboardHubOpen() {
+    return gScreens && gScreens->isDashboardHubOpen();
+}
+
+void ZaruZudiv::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
+    if (gScreens)
+        gScreens->displayUpgradeRequiredErrorMessage(replyBody);
+    else
+        core::log("Online client: the server asks for a newer client");
+}
+
+void ZaruZudiv::displayServerMaintenanceNotice(const std::string& replyBody) {
+    if (gScreens)
+        gScreens->displayServerMaintenanceNotice(replyBody);
+    else
+        core::log("Online client: the server is down for maintenance");
 }
 
 void ZaruZudiv::displayErrorMessage(const std::string& message) {
-    core::log("Online client: %s", message.c_str());
+    if (gScreens)
+        gScreens->displayErrorMessage(message, false);
+    else
+        core::log("Online client: %s", message.c_str());
 }
 
 void ZaruZudiv::displayErrorMessageAndOfflineButton(const std::string& message) {
-    core::log("Online client: %s", message.c_str());
+    if (gScreens)
+        gScreens->displayErrorMessage(message, true);
+    else
+        core::log("Online client: %s", message.c_str());
 }
 
 void ZaruZudiv::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                               const OFNotificationData* notice) {
+    if (gScreens) {
+        gScreens->showBackgroundNoticeForLoader(loader, notice);
+        return;
+    }
     if (notice) showBanner(notice->notificationText(), OFNotificationStatus::Success, 0);
     loader.loadSynchronously(false);
 }
 
 void ZaruZudiv::showServerNotification(OFXmlElement& element) {
+    if (gScreens) {
+        gScreens->showServerNotification(element);
+        return;
+    }
     std::string text;
     element.getValueWithName("text", text, false);
     if (!text.empty()) showBanner(text, OFNotificationStatus::Success, 0);
+}
+
+void ZaruZudiv::showDefaultNotice() {
+    if (gScreens) gScreens->showDefaultNotice();
 }
 
 void ZaruZudiv::notifyAddOnsUserLoggedOut() {

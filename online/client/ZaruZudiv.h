@@ -38,11 +38,15 @@
 
 #include "online/client/OFBootstrapService.h"
 #include "online/client/OFDelegatesContainer.h"
+#include "online/client/OFPoller.h"
 #include "online/client/OFProvider.h"
+#include "online/client/OFReachabilityObserver.h"
 #include "online/client/OFUser.h"
+#include "platform/core/Location.h"
 #include "platform/core/Value.h"
 
 class OFGameProfilePageInfo;
+class OFLocation;
 
 enum class OFNotificationStatus { Success, Failure };
 
@@ -57,6 +61,27 @@ public:
 
 protected:
     virtual ~OFBannerPresenter() = default;
+};
+
+// The dashboard's screens and the banners bound to requests and replies
+// (the dashboard work implements it). Without one, error screens are only
+// logged, a request's banner is the plain one and a reply's server
+// notification shows its text.
+class OFScreensPresenter {
+public:
+    virtual bool isShowingFullScreen() = 0;
+    virtual bool isDashboardHubOpen() = 0;
+    virtual void displayErrorMessage(const std::string& message, bool offlineButton) = 0;
+    virtual void displayUpgradeRequiredErrorMessage(const std::string& replyBody) = 0;
+    virtual void displayServerMaintenanceNotice(const std::string& replyBody) = 0;
+    // Starts the loader (with its banner when one may show).
+    virtual void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                               const OFNotificationData* notice) = 0;
+    virtual void showServerNotification(OFXmlElement& element) = 0;
+    virtual void showDefaultNotice() = 0;
+
+protected:
+    virtual ~OFScreensPresenter() = default;
 };
 
 // Asks the approval question; the answer comes back through
@@ -87,6 +112,7 @@ public:
     // question is not asked).
     static void setBannerPresenter(OFBannerPresenter* presenter);
     static void setApprovalPresenter(OFApprovalPresenter* presenter);
+    static void setScreensPresenter(OFScreensPresenter* presenter);
     // Where the OAuth tokens are kept (null: the platform's secret store);
     // read at initialisation.
     static void setSecretStore(std::shared_ptr<OFSecretStore> store);
@@ -191,6 +217,48 @@ public:
     static void incrementNumberOfOnlineGameSessions();
     static void getUserStatsParams(OFHttpNestedQueryStringWriter& writer);
 
+    // --- application events, polling and the offline database (ZaruZudivServices.cpp) ---
+    // Resign active keeps the poller's period and stops it; become active
+    // restores that period and, when the last bootstrap failed and the
+    // server is reachable, bootstraps again. Background/foreground
+    // disconnect and reconnect presence (through the hooks) and stop and
+    // restart the location search.
+    static void applicationWillResignActive();
+    static void applicationDidBecomeActive();
+    static void applicationDidEnterBackground();
+    static void applicationWillEnterForeground();
+    // Regained reachability starts a bootstrap (one: a running one makes it
+    // a no-op).
+    static void gameServerReachabilityChanged(bool reachable);
+    static OFPoller* poller();  // null with no instance
+    static void forceImmediatePoll();
+    static void stopPolling();
+    static void setPollingToDefaultFrequency();
+    static void setPollingFrequency(double seconds);
+    static void clearPollingCacheForClassType(const OFResourceClass* recordClass);
+    // True for the top positions 0 and 2 (NO with no instance).
+    static bool invertNotifications();
+    static bool allowUserGeneratedContent();
+    // "resource_id" of a remote notification whose "notification_type" is
+    // "challenge"; nothing otherwise.
+    static std::optional<std::string> getChallengeIdIfExist(const core::Value* notification);
+    // The offline store "ruzez_offline" in the documents folder; a file that
+    // cannot be opened leaves a null handle (logged).
+    static void setupOfflineDatabase();
+    static void teardownOfflineDatabase();
+    static struct sqlite3* getOfflineDatabaseHandle();
+    static std::string offlineDatabasePath();
+    // A new location search, unless location use is off (userDistanceUnit
+    // 1), the player has not approved the online features, or there is no
+    // instance.
+    static void startLocationManagerIfAllowed();
+    // Replaces the held search (null drops it).
+    static void setUserLocation(OFLocation* location);
+    static OFLocation* userLocationSource();
+    static std::optional<geo::Location> getUserLocation();
+    // The game's call-back objects (null with no instance).
+    static const OFDelegatesContainer* delegates();
+
     // --- OFClientFront ---
     bool hasUserApprovedOnlineFeatures() override { return hasUserApprovedRuzez(); }
     bool isDisabled() override { return isClientDisabled(); }
@@ -198,8 +266,8 @@ public:
     void launchLoginFlowForRequest(OFActionRequest& request) override;
     void launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request, const std::string& replyBody,
                                                     core::Object* noticeUserData) override;
-    bool isShowingFullScreen() override { return false; }
-    bool isDashboardHubOpen() override { return false; }
+    bool isShowingFullScreen() override;
+    bool isDashboardHubOpen() override;
     bool areErrorScreensAllowed() override { return m_allowErrorScreens; }
     void displayUpgradeRequiredErrorMessage(const std::string& replyBody) override;
     void displayServerMaintenanceNotice(const std::string& replyBody) override;
@@ -207,7 +275,7 @@ public:
     void displayErrorMessageAndOfflineButton(const std::string& message) override;
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                        const OFNotificationData* notice) override;
-    void showDefaultNotice() override {}
+    void showDefaultNotice() override;
     void showServerNotification(OFXmlElement& element) override;
     void disconnectPresence() override {}
     void logoutSocialSession() override {}
@@ -235,6 +303,14 @@ private:
     static void showBanner(const std::string& text, OFNotificationStatus status, int type,
                            const std::string& imageName = {});
 
+    void onReachabilityChanged(core::Object* status, core::Object*);
+
+    core::Ref<OFPoller> m_poller;
+    core::Ref<OFLocation> m_location;
+    bool m_appNeedsGetLocationOnForeground = false;
+    OFPointer<OFReachabilityObserver> m_reachabilityObserver;
+    double m_pollingFrequencyBeforeResigningActive = 0;
+    struct sqlite3* m_offlineDatabaseHandle = nullptr;
     OFDelegatesContainer m_delegates;
     std::string m_displayName;
     std::string m_shortDisplayName;

@@ -33,6 +33,9 @@ std::span<const Endpoint> accountEndpoints();
 // Achievement unlocks and definitions (AchievementBoard).
 std::span<const Endpoint> achievementEndpoints();
 
+// Players by id and the caller's e-mail credential (without its secrets).
+std::span<const Endpoint> userEndpoints();
+
 // Forums, conversations, subscriptions and chat rooms.
 std::span<const Endpoint> messagingEndpoints();
 

@@ -29,7 +29,15 @@ namespace {
 
 const std::string kBundle = VT_GAME_BUNDLE;
 
-enum class Kind { RGB, RGBA, GA, JPEG, PLIST, SOUND };  // sounds: tools/gamesounds/tests/bundle/
+enum class Kind {
+    RGB,
+    RGBA,
+    GA,
+    JPEG,
+    PLIST,
+    SOUND,
+    FOLDER
+};  // FOLDER: the interface files (ui/)  // sounds: tools/gamesounds/tests/bundle/
 struct Entry {
     const char* name;
     Kind kind;
@@ -117,6 +125,22 @@ const Entry kTable[] = {
     {"shoot.wav", Kind::SOUND, 0, 0},
     {"spark.wav", Kind::SOUND, 0, 0},
     {"footpath.wav", Kind::SOUND, 0, 0},
+    // The online client's banners and icons, and its interface files
+    {"OFNotificationBackgroundIPhoneTop.png", Kind::RGBA, 320, 50},
+    {"OFNotificationBackgroundIPhoneBottom.png", Kind::RGBA, 320, 50},
+    {"OFNotificationBackgroundIPadTopLeft.png", Kind::RGBA, 480, 50},
+    {"OFNotificationBackgroundIPadTopRight.png", Kind::RGBA, 480, 50},
+    {"OFNotificationBackgroundIPadBottomLeft.png", Kind::RGBA, 480, 50},
+    {"OFNotificationBackgroundIPadBottomRight.png", Kind::RGBA, 480, 50},
+    {"OFNotificationBackground.png", Kind::RGBA, 320, 50},
+    {"ZaruZudivStatusIconNotificationFailure.png", Kind::RGBA, 24, 24},
+    {"OFProfileIconDefaultSelf.png", Kind::RGBA, 32, 32},
+    {"OFUnlockedAchievementIcon.png", Kind::RGBA, 32, 32},
+    {"ZaruZudivLogoNotificationIcon.png", Kind::RGBA, 32, 32},
+    {"OFDefaultChallengeIcon.png", Kind::RGBA, 32, 32},
+    {"OFRuzezPointsWhite.png", Kind::RGBA, 16, 16},
+    {"ORuzezPercentLockWhite.png", Kind::RGBA, 16, 16},
+    {"ui", Kind::FOLDER, 0, 0},
 };
 
 std::vector<uint8_t> readBytes(const std::string& path) {
@@ -146,7 +170,7 @@ TEST(GameAssets, BundleHoldsExactlyTheListedFiles) {
 
 TEST(GameAssets, PicturesHaveTheirSizeColourTypeAndAlpha) {
     for (const Entry& e : kTable) {
-        if (e.kind == Kind::PLIST || e.kind == Kind::SOUND) continue;
+        if (e.kind == Kind::PLIST || e.kind == Kind::SOUND || e.kind == Kind::FOLDER) continue;
         SCOPED_TRACE(e.name);
         const std::vector<uint8_t> bytes = readBytes(kBundle + "/" + e.name);
         ASSERT_GT(bytes.size(), 33u);

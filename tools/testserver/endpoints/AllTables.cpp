@@ -4,7 +4,12 @@ namespace testserver {
 
 std::vector<std::span<const Endpoint>> allEndpointTables() {
     return {
-        coreEndpoints(), socialEndpoints(), accountEndpoints(), achievementEndpoints(), messagingEndpoints(),
+        coreEndpoints(),
+        achievementEndpoints(),
+        userEndpoints(),
+        messagingEndpoints(),
+        socialEndpoints(),
+        accountEndpoints(),
     };
 }
 

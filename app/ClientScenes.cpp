@@ -1,0 +1,134 @@
+#include "app/ClientScenes.h"
+
+#include "engine/director/CCDirector.h"
+#include "engine/support/EAGLView.h"
+#include "game/Menu.h"
+#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFNotification.h"
+#include "online/dashboard/OFNotificationView.h"
+#include "platform/core/Timer.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+
+namespace app {
+namespace {
+
+// Answers the banners' questions for a scene: its position, the GL view's
+// window, portrait, no delegate.
+class SceneBannerHost final : public OFNotificationHost {
+public:
+    virtual ~SceneBannerHost() = default;
+    bool isDashboardHubOpen() override { return false; }
+    bool isDisabled() override { return false; }
+    ui::View* topApplicationWindow() override {
+        EAGLView* view = CCDirector::sharedDirector()->openGLView();
+        return view ? view->window() : nullptr;
+    }
+    int notificationPosition() override { return position; }
+    int dashboardOrientation() override { return 1; }
+    OFNotificationDelegate* notificationDelegate() override { return nullptr; }
+    int position = 1;
+};
+
+SceneBannerHost& sceneHost() {
+    static SceneBannerHost host;
+    return host;
+}
+
+// Shows the banner when the scene starts and every 3 s after; stops with it.
+class BannerLoop : public CCNode {
+public:
+    static core::Ref<BannerLoop> make(int position) {
+        core::Ref<BannerLoop> node(new BannerLoop);
+        node->init();
+        node->position_ = position;
+        return node;
+    }
+    void onEnter() override {
+        CCNode::onEnter();
+        OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+        sceneHost().position = position_;
+        OFNotification::sharedInstance().setHost(&sceneHost());
+        show();
+        timer_ = core::Timer::scheduledTimer(
+            3.0, [](core::Timer*) { show(); }, true);
+    }
+    void onExit() override {
+        if (timer_) timer_->invalidate();
+        timer_ = nullptr;
+        OFNotification::sharedInstance().setHost(nullptr);
+        CCNode::onExit();
+    }
+
+private:
+    static void show() {
+        auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
+        OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+    }
+    int position_ = 1;
+    core::Ref<core::Timer> timer_;
+};
+
+// The dashboard's overlay: a panel over the darkened menu, shown when the
+// scene starts and taken down with it.
+class DashboardOverlay : public CCNode {
+public:
+    static core::Ref<DashboardOverlay> make() {
+        core::Ref<DashboardOverlay> node(new DashboardOverlay);
+        node->init();
+        return node;
+    }
+    void onEnter() override {
+        CCNode::onEnter();
+        core::Ref<ui::ViewController> panel = ui::ViewController::viewController();
+        core::Ref<ui::View> view = ui::View::viewWithFrame(gfx::makeRect(0, 90, 280, 300));
+        view->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 0.97f));
+        const char* lines[] = {"ZaruZudiv", "Leaderboards", "Achievements", "Friends playing"};
+        for (int i = 0; i < 4; ++i) {
+            core::Ref<ui::Label> label =
+                ui::Label::labelWithFrame(gfx::makeRect(20, 20 + 64 * float(i), 240, 36));
+            label->setText(lines[i]);
+            label->setTextColor(i == 0 ? gfx::Color{1.0f, 0.82f, 0.25f, 1} : gfx::Color::white());
+            label->setFont(gfx::SystemFont::boldSystemFontOfSize(i == 0 ? 24 : 18).get());
+            view->addSubview(label.get());
+        }
+        panel->setView(view.get());
+        OFDashboard::presentModalOverlay(panel.get());
+    }
+    void onExit() override {
+        OFDashboard::reset();
+        CCNode::onExit();
+    }
+};
+
+core::Ref<CCScene> menuWithBanners(int position) {
+    core::Ref<CCScene> scene = game::Menu::scene();
+    scene->addChild(BannerLoop::make(position).get());
+    return scene;
+}
+
+}  // namespace
+
+void registerClientScenes(SceneRegistry& registry) {
+    const struct {
+        const char* name;
+        int position;
+    } scenes[] = {{"banner-top-left", 0},
+                  {"banner-bottom-left", 1},
+                  {"banner-top-right", 2},
+                  {"banner-bottom-right", 3}};
+    registry.add("dashboard-overlay",
+                 "the game's menu under the online dashboard's overlay on a darkened background", [] {
+                     core::Ref<CCScene> scene = game::Menu::scene();
+                     scene->addChild(DashboardOverlay::make().get());
+                     return scene;
+                 });
+    for (const auto& s : scenes)
+        registry.add(s.name,
+                     "the game's menu with a status banner at notification position " +
+                         std::to_string(s.position) + ", again every 3 s",
+                     [position = s.position] { return menuWithBanners(position); });
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#pragma once
+// The online client's status banner over the game's menu, one scene per
+// notification position ("banner-top-left", "banner-bottom-left",
+// "banner-top-right", "banner-bottom-right"): a banner slides in, stays and
+// leaves, and comes again every 3 s while the scene runs; and the
+// dashboard's overlay over the darkened menu ("dashboard-overlay").
+#include "app/SceneRegistry.h"
+
+namespace app {
+
+void registerClientScenes(SceneRegistry& registry);
+
+}  // namespace app

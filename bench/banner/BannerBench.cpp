@@ -1,0 +1,99 @@
+// One frame of the game's menu on a headless 320 × 480 stage (the director's
+// frame and the compositor's, composed), with a status banner sliding in
+// over it, against the same frame without the banner. The banner is shown
+// again each time its 0.25-s slide ends (outside the timing), so every timed
+// frame has one moving. The program prints both times per frame and their
+// ratio (goal: at most 1.2).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "bench/common/BenchSupport.h"
+#include "engine/testing/UiStage.h"
+#include "game/Menu.h"
+#include "game/Sound.h"
+#include "online/dashboard/OFNotification.h"
+#include "online/dashboard/OFNotificationView.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/ClassRegistry.h"
+
+namespace {
+
+class SilentSound : public game::Sound {
+public:
+    void preloadEffect(const std::string&) override {}
+    void preloadBackgroundMusic(const std::string&) override {}
+    void playEffect(const std::string&) override {}
+    void playBackgroundMusic(const std::string&) override {}
+    void stopBackgroundMusic() override {}
+    void pauseBackgroundMusic() override {}
+    void resumeBackgroundMusic() override {}
+    bool isBackgroundMusicPlaying() const override { return false; }
+};
+
+// The process's stage with the menu running.
+struct World {
+    World() {
+        setenv("VARNOTREK_DOCUMENTS", documents.path().c_str(), 1);
+        game::setSound(&sound);
+        OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+        stage.director()->runWithScene(game::Menu::scene());
+        stage.advance(1);
+    }
+    core::testing::TempDir documents;
+    SilentSound sound;
+    enginetest::UiStage stage;
+};
+
+World& world() {
+    static World* w = new World;
+    return *w;
+}
+
+OFNotificationView* shownBanner() {
+    for (const auto& v : world().stage.window()->subviews())
+        if (auto* b = dynamic_cast<OFNotificationView*>(v.get())) return b;
+    return nullptr;
+}
+
+void removeBanners() {
+    while (OFNotificationView* b = shownBanner()) b->removeFromSuperview();
+}
+
+void MenuFrame(benchmark::State& state) {
+    World& w = world();
+    removeBanners();
+    for (auto _ : state) w.stage.frame();
+}
+
+void MenuFrameWithBanner(benchmark::State& state) {
+    World& w = world();
+    int frame = 0;
+    auto show = [&] {
+        removeBanners();
+        auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
+        OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+        w.stage.frame();  // configured and added: the slide starts
+        frame = 0;
+    };
+    show();
+    for (auto _ : state) {
+        if (++frame > 14) {  // the slide lasts 15 frames
+            state.PauseTiming();
+            show();
+            state.ResumeTiming();
+        }
+        w.stage.frame();
+    }
+    if (!shownBanner()) state.SkipWithError("no banner was shown");
+}
+
+BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuFrameWithBanner)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(argc, argv, {{"menu frame", "MenuFrameWithBanner", "MenuFrame"}},
+                                "(320 x 480 headless; director frame and compositor frame, real time)");
+}

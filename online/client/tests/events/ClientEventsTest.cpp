@@ -1,0 +1,205 @@
+// The front object's application events, polling and offline database
+// against the local HTTPS test server on a stepped clock: the poller's
+// 30-s requests, resign and become active restoring the period, regained
+// reachability starting one bootstrap, the database in the documents folder.
+#include <filesystem>
+
+#include "online/client/OFLocation.h"
+#include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "online/client/testing/ClientRecorders.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Documents.h"
+#include "platform/core/UserDefaults.h"
+
+namespace {
+
+using testserver::get;
+using testserver::post;
+using testserver::Reply;
+
+constexpr const char* kActivities = "users/@me/activities.xml";
+
+class ClientEvents : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", (folder_ / "Documents").c_str(), 1);
+        core::UserDefaults::resetStandard();
+        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        ZaruZudiv::setBannerPresenter(&banners);
+    }
+    void TearDown() override {
+        if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+        ZaruZudiv::setBannerPresenter(nullptr);
+        ZaruZudiv::setSecretStore(nullptr);
+        core::UserDefaults::resetStandard();
+        unsetenv("VARNOTREK_DOCUMENTS");
+        unsetenv("XDG_CONFIG_HOME");
+        KernelNet::TearDown();
+    }
+    void launch() {
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano");
+        ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
+    }
+    void step(double seconds) {
+        clock.advance(seconds);
+        core::RunLoop::main()->runUntil([] { return false; }, 0.05);
+    }
+    size_t count(const testserver::Match& m) { return srv().log().count(m); }
+
+    core::ManualClock clock;
+    clienttesting::RecordingBanners banners;
+};
+
+TEST_F(ClientEvents, PollsEveryThirtySecondsAndResigningKeepsTheExactPeriod) {
+    launch();
+    ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
+    step(90);
+    EXPECT_EQ(count(get(kActivities)), 0u) << "created idle";
+    ZaruZudiv::setPollingToDefaultFrequency();
+    for (size_t n = 1; n <= 2; ++n) {
+        step(30);
+        ASSERT_TRUE(waitUntil([&] { return count(get(kActivities)) == n; }, 10)) << n;
+    }
+    EXPECT_TRUE(srv().log().all(get(kActivities)).back().oauth.ok);
+
+    // The chat period (3 s) survives a resign and become-active.
+    ZaruZudiv::setPollingFrequency(3);
+    ZaruZudiv::applicationWillResignActive();
+    EXPECT_EQ(ZaruZudiv::poller()->getPollingFrequency(), 0);
+    step(60);
+    EXPECT_EQ(count(get(kActivities)), 2u) << "no polls while inactive";
+    ZaruZudiv::applicationDidBecomeActive();
+    EXPECT_EQ(ZaruZudiv::poller()->getPollingFrequency(), 3);
+    step(3);
+    EXPECT_TRUE(waitUntil([&] { return count(get(kActivities)) == 3; }, 10));
+    EXPECT_EQ(count(post("bootstrap.xml")), 1u) << "a good session does not bootstrap again";
+}
+
+TEST_F(ClientEvents, RegainedReachabilityStartsOneBootstrapAfterAFailedOne) {
+    srv().on(post("bootstrap.xml")).times(1).reply(Reply::status(500, ""));
+    launch();
+    ASSERT_FALSE(ZaruZudiv::isSuccessfullyBootstrapped());
+    ASSERT_EQ(count(post("bootstrap.xml")), 1u);
+    testserver::Gate gate = srv().on(post("bootstrap.xml")).times(1).hang();
+    ZaruZudiv::gameServerReachabilityChanged(true);
+    ZaruZudiv::gameServerReachabilityChanged(true);  // while the first runs: nothing more
+    ASSERT_TRUE(waitUntil([&] { return count(post("bootstrap.xml")) == 2; }, 10));
+    gate.release();
+    ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }, 10));
+    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(count(post("bootstrap.xml")), 2u);
+    ZaruZudiv::gameServerReachabilityChanged(false);
+    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(count(post("bootstrap.xml")), 2u) << "losing the server starts nothing";
+}
+
+TEST_F(ClientEvents, TheOfflineDatabaseOpensInTheDocumentsFolder) {
+    launch();
+    ZaruZudiv::setupOfflineDatabase();
+    ASSERT_NE(ZaruZudiv::getOfflineDatabaseHandle(), nullptr);
+    const std::filesystem::path expected =
+        std::filesystem::path(core::documentsDirectory()) / "ruzez_offline";
+    EXPECT_EQ(ZaruZudiv::offlineDatabasePath(), expected.string());
+    EXPECT_TRUE(std::filesystem::exists(expected));
+    ZaruZudiv::teardownOfflineDatabase();
+    EXPECT_EQ(ZaruZudiv::getOfflineDatabaseHandle(), nullptr);
+
+    // A folder in the file's place: the handle stays null.
+    std::filesystem::remove(expected);
+    std::filesystem::create_directories(expected / "x");
+    ZaruZudiv::setupOfflineDatabase();
+    EXPECT_EQ(ZaruZudiv::getOfflineDatabaseHandle(), nullptr);
+}
+
+TEST(ClientRemoteNotifications, OnlyChallengesGiveTheirId) {
+    using D = core::Value::Dictionary;
+    const core::Value challenge(D{{"notification_type", "challenge"}, {"resource_id", "77"}});
+    const core::Value other(D{{"notification_type", "friend"}, {"resource_id", "77"}});
+    const core::Value noId(D{{"notification_type", "challenge"}});
+    EXPECT_EQ(ZaruZudiv::getChallengeIdIfExist(&challenge), "77");
+    EXPECT_EQ(ZaruZudiv::getChallengeIdIfExist(&other), std::nullopt);
+    EXPECT_EQ(ZaruZudiv::getChallengeIdIfExist(&noId), std::nullopt);
+    EXPECT_EQ(ZaruZudiv::getChallengeIdIfExist(nullptr), std::nullopt);
+    EXPECT_FALSE(ZaruZudiv::invertNotifications()) << "no instance";
+    EXPECT_TRUE(ZaruZudiv::allowUserGeneratedContent()) << "no instance";
+}
+
+}  // namespace
+
+namespace {
+
+class ClientLocation : public ClientEvents {
+protected:
+    void TearDown() override {
+        geo::LocationManager::setFixSource(nullptr);
+        ClientEvents::TearDown();
+    }
+    void fixAt(std::optional<geo::Location> fix) {
+        geo::LocationManager::setFixSource([fix] { return fix; });
+    }
+};
+
+TEST_F(ClientLocation, AFixIsReportedOnceAndOnlyTheFirstSaysAllowed) {
+    launch();
+    ZaruZudiv::setUserDistanceUnit(0);
+    fixAt(geo::Location{59.3293, 18.0686});
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ASSERT_TRUE(waitUntil([&] { return count(post("users/@me/set_location.xml")) == 1; }, 10));
+    testserver::LogEntry first = srv().log().only(post("users/@me/set_location.xml"));
+    EXPECT_TRUE(first.oauth.ok) << first.oauth.explain();
+    EXPECT_EQ(*first.param("lat"), "59.329300");
+    EXPECT_EQ(*first.param("lng"), "18.068600");
+    ASSERT_TRUE(first.param("allowed"));
+    EXPECT_EQ(*first.param("allowed"), "1");
+    EXPECT_EQ(ZaruZudiv::userDistanceUnit(), 2);
+    EXPECT_FALSE(ZaruZudiv::userLocationSource()->isLocationUpdating());
+    EXPECT_EQ(ZaruZudiv::getUserLocation(), (geo::Location{59.3293, 18.0686}));
+
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ASSERT_TRUE(waitUntil([&] { return count(post("users/@me/set_location.xml")) == 2; }, 10));
+    EXPECT_FALSE(srv().log().all(post("users/@me/set_location.xml")).back().param("allowed"));
+    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(count(post("users/@me/set_location.xml")), 2u);
+}
+
+TEST_F(ClientLocation, NoFixWithinAMinuteOrLocationOffReportsNothing) {
+    launch();
+    ZaruZudiv::setUserDistanceUnit(1);
+    ZaruZudiv::startLocationManagerIfAllowed();
+    EXPECT_EQ(ZaruZudiv::userLocationSource(), nullptr) << "location use is off";
+
+    ZaruZudiv::setUserDistanceUnit(2);
+    fixAt(std::nullopt);  // a source that never finds one
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ASSERT_NE(ZaruZudiv::userLocationSource(), nullptr);
+    step(59);
+    EXPECT_TRUE(ZaruZudiv::userLocationSource()->isLocationUpdating());
+    step(1);
+    EXPECT_FALSE(ZaruZudiv::userLocationSource()->isLocationUpdating());
+    EXPECT_EQ(ZaruZudiv::getUserLocation(), std::nullopt);
+    EXPECT_EQ(count(post("users/@me/set_location.xml")), 0u);
+}
+
+TEST_F(ClientLocation, TheBackgroundStopsASearchAndTheForegroundStartsAnother) {
+    launch();
+    ZaruZudiv::setUserDistanceUnit(2);
+    fixAt(std::nullopt);
+    ZaruZudiv::applicationDidEnterBackground();
+    ZaruZudiv::applicationWillEnterForeground();
+    EXPECT_EQ(ZaruZudiv::userLocationSource(), nullptr) << "nothing was searching: nothing restarts";
+
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ZaruZudiv::applicationDidEnterBackground();
+    EXPECT_EQ(ZaruZudiv::userLocationSource(), nullptr);
+    fixAt(geo::Location{1, 2});
+    ZaruZudiv::applicationWillEnterForeground();
+    ASSERT_NE(ZaruZudiv::userLocationSource(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return count(post("users/@me/set_location.xml")) == 1; }, 10));
+}
+
+}  // namespace

@@ -1,0 +1,615 @@
+#include "online/dashboard/OFDashboard.h"
+
+#include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/OFServerNotification.h"
+#include "online/dashboard/OFStatusBanners.h"
+#include "online/kernel/OFXmlDocument.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+struct DashboardState {
+    core::Ref<OFRootController> root;
+    bool dismissing = false;
+    core::Ref<ui::ViewController> queued;
+    bool queuedOverlay = false;
+    bool showingOverlay = false;
+    ZaruZudivDelegate* launchDelegate = nullptr;
+    bool visible = false;
+    bool previousStatusBarHidden = false;
+    ui::Orientation previousOrientation = ui::Orientation::Portrait;
+    OFNavigationTarget* navigation = nullptr;
+    bool errorPending = false;
+    bool allowErrorScreens = true;
+    core::Ref<core::Timer> pendingPush;
+    bool onlineMode = true;
+};
+
+DashboardState& state() {
+    static DashboardState s;
+    return s;
+}
+
+ZaruZudivDelegate* gameDelegate() {
+    if (state().launchDelegate) return state().launchDelegate;
+    const OFDelegatesContainer* d = ZaruZudiv::delegates();
+    return d ? d->zaruZudivDelegate : nullptr;
+}
+
+int orientation() {
+    ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    return client ? client->dashboardOrientation() : 1;
+}
+
+bool reachable() {
+    ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    return client && client->isGameServerReachable();
+}
+
+// The offline store has not landed: no game has offline leaderboards yet.
+bool hasOfflineLeaderboards() {
+    return false;
+}
+
+// Receives the approval question's answer.
+class ApprovalAnswer : public core::Object, public OFCallbackable {
+public:
+    static core::Ref<ApprovalAnswer> make(std::string tab) {
+        core::Ref<ApprovalAnswer> a(new ApprovalAnswer);
+        a->tab = std::move(tab);
+        return a;
+    }
+    bool canReceiveCallbacksNow() override { return true; }
+    void approved(core::Object*, core::Object*) {
+        if (!ZaruZudiv::isOnline())
+            OFDashboard::destroyDashboard();
+        else
+            OFDashboard::presentRootControllerWithTabbedDashboard({});
+    }
+    void denied(core::Object*, core::Object*) {}
+    std::string tab;
+};
+
+void dashboardWillAppear() {
+    ui::Application& app = ui::Application::sharedApplication();
+    state().previousStatusBarHidden = app.isStatusBarHidden();
+    state().previousOrientation = app.statusBarOrientation();
+    app.setStatusBarHidden(!ui::Screen::mainScreen().isLargeScreen());
+    app.setStatusBarOrientation(static_cast<ui::Orientation>(orientation()), true);
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillAppear();
+}
+
+void dashboardDidAppear() {
+    state().visible = true;
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardLaunched();
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidAppear();
+}
+
+void dashboardWillDisappear() {
+    ui::Application& app = ui::Application::sharedApplication();
+    if (!ui::Screen::mainScreen().isLargeScreen())
+        app.setStatusBarOrientation(state().previousOrientation, true);
+    app.setStatusBarHidden(state().previousStatusBarHidden);
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillDisappear();
+}
+
+void dashboardDidDisappear() {
+    state().visible = false;
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardClosed();
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidDisappear();
+}
+
+void fadeOverlay(ui::View* root, float alpha) {
+    for (const auto& v : root->subviews()) {
+        if (v->tag() != OFDashboard::kOverlayTag) continue;
+        ui::ViewAnimation::beginAnimations("OFOverlayFade", nullptr);
+        ui::ViewAnimation::setAnimationDuration(OFDashboard::kOverlayFadeSeconds);
+        v->setAlpha(alpha);
+        ui::ViewAnimation::commitAnimations();
+    }
+}
+
+// The banners' host in the program: the front object's answers.
+class ProgramBannerHost final : public OFNotificationHost {
+public:
+    virtual ~ProgramBannerHost() = default;
+    bool isDashboardHubOpen() override { return OFDashboard::isDashboardHubOpen(); }
+    bool isDisabled() override { return ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled(); }
+    ui::View* topApplicationWindow() override { return OFDashboard::getTopApplicationWindow(); }
+    int notificationPosition() override {
+        ZaruZudiv* client = ZaruZudiv::sharedInstance();
+        return client ? client->notificationPosition() : 1;
+    }
+    int dashboardOrientation() override { return orientation(); }
+    OFNotificationDelegate* notificationDelegate() override {
+        const OFDelegatesContainer* d = ZaruZudiv::delegates();
+        return d ? d->notificationDelegate : nullptr;
+    }
+};
+
+// The front object's screens and reply banners, served by the dashboard and
+// the dispatcher.
+class ProgramScreens final : public OFScreensPresenter {
+public:
+    virtual ~ProgramScreens() = default;
+    bool isShowingFullScreen() override { return OFDashboard::isShowingFullScreen(); }
+    bool isDashboardHubOpen() override { return OFDashboard::isDashboardHubOpen(); }
+    void displayErrorMessage(const std::string& message, bool offlineButton) override {
+        if (offlineButton)
+            OFDashboard::displayErrorMessageAndOfflineButton(message);
+        else
+            OFDashboard::displayErrorMessage(message);
+    }
+    void displayUpgradeRequiredErrorMessage(const std::string& body) override {
+        OFDashboard::displayUpgradeRequiredErrorMessage(body);
+    }
+    void displayServerMaintenanceNotice(const std::string& body) override {
+        OFDashboard::displayServerMaintenanceNotice(body);
+    }
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                       const OFNotificationData* notice) override {
+        OFNotification::sharedInstance().showBackgroundNoticeForLoader(
+            loader, const_cast<OFNotificationData*>(notice));
+    }
+    void showServerNotification(OFXmlElement& element) override {
+        if (core::Ref<OFServerNotification> n = OFServerNotification::fromElement(element))
+            OFNotification::sharedInstance().showServerNotification(*n);
+    }
+    void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
+};
+
+// The text of an HTML page: tags left out, runs of blanks made one.
+std::string textOfHtml(const std::string& html) {
+    std::string text;
+    bool inTag = false, blank = false;
+    for (char c : html) {
+        if (c == '<') inTag = true;
+        if (!inTag) {
+            const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+            if (space) {
+                if (!text.empty()) blank = true;
+                continue;
+            }
+            if (blank) text += ' ';
+            blank = false;
+            text += c;
+        }
+        if (c == '>') inTag = false;
+    }
+    return text;
+}
+
+}  // namespace
+
+// --- screens --------------------------------------------------------------------------------
+
+core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessage(std::string message) {
+    core::Ref<OFDeadEndErrorController> c(new OFDeadEndErrorController);
+    c->init();
+    c->m_message = std::move(message);
+    return c;
+}
+
+core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
+    std::string message) {
+    core::Ref<OFDeadEndErrorController> c = deadEndErrorWithMessage(std::move(message));
+    c->m_offlineButton = true;
+    return c;
+}
+
+void OFDeadEndErrorController::loadView() {
+    core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
+    root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
+    core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 120, 280, 120));
+    text->setText(m_message);
+    text->setTextColor(gfx::Color::white());
+    text->setNumberOfLines(0);
+    root->addSubview(text.get());
+    setView(root.get());
+}
+
+void OFNavigationControllerTarget::pushViewController(ui::ViewController* controller, bool animated) {
+    if (core::Ref<ui::NavigationController> nav = m_nav.lock()) nav->pushViewController(controller, animated);
+}
+
+ui::ViewController* OFNavigationControllerTarget::visibleViewController() {
+    core::Ref<ui::NavigationController> nav = m_nav.lock();
+    return nav ? nav->visibleViewController() : nullptr;
+}
+
+ui::ViewController* OFNavigationControllerTarget::lastViewController() {
+    core::Ref<ui::NavigationController> nav = m_nav.lock();
+    return nav ? nav->topViewController() : nullptr;
+}
+
+OFTabbedDashboardController::OFTabbedDashboardController()
+    : m_nav(ui::NavigationController::navigationControllerWithRootViewController(nullptr)),
+      m_target(m_nav.get()) {}
+
+core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
+    core::Ref<OFTabbedDashboardController> c(new OFTabbedDashboardController);
+    c->init();
+    return c;
+}
+
+void OFTabbedDashboardController::loadView() {
+    const gfx::Rect bounds = ui::Screen::mainScreen().bounds();
+    core::Ref<ui::View> root = ui::View::viewWithFrame(bounds);
+    root->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));
+    ui::View* stack = m_nav->view();
+    stack->setFrame(gfx::makeRect(0, 0, bounds.size.width, bounds.size.height));
+    stack->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    root->addSubview(stack);
+    setView(root.get());
+}
+
+void OFTabbedDashboardController::showTabViewControllerNamed(const std::string& name) {
+    m_tab = name;
+    core::Ref<ui::ViewController> page = ui::ViewController::viewController();
+    page->setTitle(name);
+    core::Ref<ui::View> pageView = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
+    pageView->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));
+    page->setView(pageView.get());
+    m_nav->setViewControllers({page}, false);
+}
+
+// --- presentation ---------------------------------------------------------------------------
+
+void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
+                                  const std::vector<Entry>& controllers) {
+    state().launchDelegate = delegate;
+    if (!ZaruZudiv::hasUserApprovedRuzez() && !hasOfflineLeaderboards()) {
+        core::Ref<ApprovalAnswer> answer = ApprovalAnswer::make(tab);
+        ZaruZudiv::presentUserRuzezApprovalModal(
+            OFDelegate(answer.get(), CORE_SELECTOR(ApprovalAnswer, approved)),
+            OFDelegate(answer.get(), CORE_SELECTOR(ApprovalAnswer, denied)));
+        return;
+    }
+    ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    const bool authenticated = client && client->provider() && client->provider()->isAuthenticated();
+    if ((!authenticated || ZaruZudiv::lastLoggedInUserId().empty()) && !hasOfflineLeaderboards()) {
+        if (!reachable()) {
+            core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
+                "No ZaruZudiv Account", "You must go online once and connect to the ZaruZudiv server.",
+                nullptr, "OK", {});
+            alert->show();
+        } else {
+            core::log("ZaruZudiv: the login screens are not built yet; the dashboard stays closed");
+        }
+        return;
+    }
+    presentRootControllerWithTabbedDashboard(tab, controllers);
+}
+
+void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& tab,
+                                                           const std::vector<Entry>& controllers) {
+    const bool wasOpen = isDashboardHubOpen();
+    core::Ref<OFTabbedDashboardController> dashboard =
+        wasOpen ? core::keepAlive(
+                      static_cast<OFTabbedDashboardController*>(getRootController()->contentController()))
+                : OFTabbedDashboardController::dashboard();
+    const bool online = ZaruZudiv::isOnline();
+    std::string chosen = tab.empty() ? OFTabbedDashboardController::defaultTab() : tab;
+    if (!online) chosen = OFTabbedDashboardController::offlineTab();
+    if (!wasOpen) presentRootControllerWithModal(dashboard.get());
+    dashboard->showTabViewControllerNamed(chosen);
+    if (!online) return;  // nothing is pushed offline
+    for (const Entry& entry : controllers) {
+        core::Ref<ui::ViewController> controller = std::holds_alternative<std::string>(entry)
+                                                       ? loadController(std::get<std::string>(entry))
+                                                       : std::get<core::Ref<ui::ViewController>>(entry);
+        if (!controller) {
+            if (const auto* name = std::get_if<std::string>(&entry))
+                core::log("ZaruZudiv: no screen named %s", name->c_str());
+            continue;
+        }
+        dashboard->navigationController()->pushViewController(controller.get(), true);
+    }
+}
+
+core::Ref<ui::ViewController> OFDashboard::loadController(const std::string& name) {
+    if (auto objects = ui::Layout::load(*core::Bundle::mainBundle(), name + "ControllerOf", nullptr))
+        for (const auto& object : *objects)
+            if (auto* controller = dynamic_cast<ui::ViewController*>(object.get()))
+                return core::Ref<ui::ViewController>(controller);
+    if (const ui::ClassRegistry::ClassInfo* info =
+            ui::ClassRegistry::shared().find("OF" + name + "Controller"))
+        if (info->make)
+            if (core::Ref<core::Object> made = info->make())
+                if (auto* controller = dynamic_cast<ui::ViewController*>(made.get())) {
+                    controller->init();
+                    return core::Ref<ui::ViewController>(controller);
+                }
+    return nullptr;
+}
+
+OFNavigationTarget* OFDashboard::activeNavigationTarget() {
+    if (state().navigation) return state().navigation;
+    OFRootController* root = getRootController();
+    auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
+    return dashboard ? &dashboard->navigationTarget() : nullptr;
+}
+
+bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay) {
+    DashboardState& s = state();
+    if (isShowingFullScreen() || (s.root && s.dismissing)) {
+        s.queued = core::keepAlive(controller);
+        s.queuedOverlay = overlay;
+        return false;
+    }
+    ui::View* window = getTopApplicationWindow();
+    if (!window) {
+        core::log("ZaruZudiv: no window to show the dashboard in");
+        return false;
+    }
+    s.dismissing = false;
+    dashboardWillAppear();
+    if (!s.root) {
+        s.root = OFRootController::rootController();
+        s.root->onAnimationEnd = [](bool finished) { animationDidStop(finished); };
+    }
+    ui::View* rootView = s.root->view();
+    const OFDashboardViewPlacement p =
+        dashboardViewPlacement(orientation(), ui::Screen::mainScreen().bounds().size);
+    rootView->setTransform(p.transform);
+    rootView->setBounds(p.bounds);
+    rootView->setCenter(p.center);
+    s.root->viewWillAppear(true);
+    window->addSubview(rootView);
+    s.root->viewDidAppear(true);
+    return true;
+}
+
+void OFDashboard::presentRootControllerWithModal(ui::ViewController* controller) {
+    if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
+    if (!tryCreateDashboardWithModal(controller, false)) return;
+    DashboardState& s = state();
+    s.showingOverlay = false;
+    const gfx::Rect b = s.root->view()->bounds();
+    controller->view()->setFrame(gfx::makeRect(0, 0, b.size.width, b.size.height));
+    s.root->setTransitionIn(OFRootController::Edge::Top);
+    s.root->setTransitionOut(OFRootController::Edge::Bottom);
+    s.root->showController(controller);
+}
+
+void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaque) {
+    if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
+    const bool large = ui::Screen::mainScreen().isLargeScreen();
+    if (large) opaque = false;
+    if (!tryCreateDashboardWithModal(controller, true)) return;
+    DashboardState& s = state();
+    s.showingOverlay = true;
+    const gfx::Rect bounds = dashboardBounds(large, orientation(), ui::Screen::mainScreen().bounds().size);
+    ui::View* root = s.root->view();
+    if (opaque) {
+        core::Ref<ui::View> dark = ui::View::viewWithFrame(bounds);
+        dark->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        dark->setBackgroundColor(ui::Color::blackColor());
+        dark->setTag(kOverlayTag);
+        dark->setAlpha(0);
+        root->addSubview(dark.get());
+        fadeOverlay(root, kOverlayAlpha);
+    } else if (ui::View* shadow = s.root->bgDropShadow()) {
+        shadow->removeFromSuperview();
+    }
+    ui::View* v = controller->view();
+    gfx::Rect f = v->frame();
+    f.origin.x = (bounds.size.width - f.size.width) * 0.5f;
+    v->setFrame(f);
+    s.root->setTransitionIn(OFRootController::Edge::Bottom);
+    s.root->setTransitionOut(OFRootController::Edge::Top);
+    s.root->showController(controller);
+}
+
+void OFDashboard::dismissRootController() {
+    if (!isShowingFullScreen()) return;
+    DashboardState& s = state();
+    s.dismissing = true;
+    if (s.showingOverlay) fadeOverlay(s.root->view(), 0);
+    s.root->hideController();
+    dashboardWillDisappear();
+}
+
+void OFDashboard::animationDidStop(bool) {
+    DashboardState& s = state();
+    if (!s.dismissing) {
+        dashboardDidAppear();
+        return;
+    }
+    s.dismissing = false;
+    destroyDashboard();
+    if (core::Ref<ui::ViewController> queued = std::move(s.queued)) {
+        if (s.queuedOverlay)
+            presentModalOverlay(queued.get());
+        else
+            presentRootControllerWithModal(queued.get());
+    }
+}
+
+void OFDashboard::destroyDashboard() {
+    DashboardState& s = state();
+    dashboardDidDisappear();
+    if (core::Ref<OFRootController> root = std::move(s.root)) {
+        root->cleanupSubviews();
+        if (root->modalViewController()) root->dismissModalViewControllerAnimated(false);
+        if (root->isViewLoaded()) root->view()->removeFromSuperview();
+    }
+    s.showingOverlay = false;
+    s.launchDelegate = nullptr;
+    if (ZaruZudiv::sharedInstance()) core::UserDefaults::standard().synchronize();
+}
+
+bool OFDashboard::isShowingFullScreen() {
+    const DashboardState& s = state();
+    return s.root && !s.dismissing && s.root->contentController();
+}
+
+bool OFDashboard::isDashboardHubOpen() {
+    return isShowingFullScreen() &&
+           dynamic_cast<OFTabbedDashboardController*>(state().root->contentController()) != nullptr;
+}
+
+OFRootController* OFDashboard::getRootController() {
+    return state().root.get();
+}
+
+ui::View* OFDashboard::getTopLevelView() {
+    OFRootController* root = getRootController();
+    if (!root) return nullptr;
+    return root->contentController() ? root->contentController()->view() : root->view();
+}
+
+ui::View* OFDashboard::getTopApplicationWindow() {
+    ui::Application& app = ui::Application::sharedApplication();
+    if (ui::Window* key = app.keyWindow()) return key;
+    for (ui::Window* w : app.windows())
+        if (w->windowLevel() == 0) return w;
+    return app.windows().empty() ? nullptr : app.windows().front();
+}
+
+bool OFDashboard::isVisible() {
+    return state().visible;
+}
+
+// --- error screens --------------------------------------------------------------------------
+
+void OFDashboard::setActiveNavigationTarget(OFNavigationTarget* target) {
+    state().navigation = target;
+}
+
+void OFDashboard::allowErrorScreens(bool allow) {
+    state().allowErrorScreens = allow;
+}
+
+bool OFDashboard::areErrorScreensAllowed() {
+    return state().allowErrorScreens;
+}
+
+void OFDashboard::displayErrorMessage(const std::string& message) {
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
+    core::Ref<OFDeadEndErrorController> screen =
+        isDashboardHubOpen() && !reachable()
+            ? OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message)
+            : OFDeadEndErrorController::deadEndErrorWithMessage(message);
+    displayErrorMessageInNavController(screen.get(), *nav);
+}
+
+void OFDashboard::displayErrorMessageAndOfflineButton(const std::string& message) {
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
+    displayErrorMessageInNavController(
+        OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message).get(), *nav);
+}
+
+void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
+    core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithString(replyBody);
+    std::string text = document ? document->getElementValue("error_message") : std::string();
+    // Only the first "%@" stands for the display name: the server's text is
+    // never used as a format.
+    if (size_t at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, ZaruZudiv::applicationDisplayName());
+    core::Ref<OFDeadEndErrorController> screen = OFDeadEndErrorController::deadEndErrorWithMessage(text);
+    screen->setHidesBackButton(true);
+    displayErrorMessageInNavController(screen.get(), *nav);
+}
+
+void OFDashboard::displayServerMaintenanceNotice(const std::string& htmlBody) {
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
+    displayErrorMessageInNavController(
+        OFDeadEndErrorController::deadEndErrorWithMessage(textOfHtml(htmlBody)).get(), *nav);
+}
+
+void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {
+    DashboardState& s = state();
+    if (!s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
+    s.errorPending = true;
+    core::Ref<ui::ViewController> keep = core::keepAlive(screen);
+    OFNavigationTarget* t = &target;
+    s.pendingPush = core::RunLoop::main()->postAfter(kErrorPushDelay, [keep, t] {
+        state().errorPending = false;
+        state().pendingPush = nullptr;
+        t->pushViewController(keep.get(), true);
+    });
+}
+
+bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target) {
+    if (dynamic_cast<OFDeadEndErrorController*>(target.visibleViewController()) ||
+        dynamic_cast<OFDeadEndErrorController*>(target.lastViewController()))
+        return true;
+    return state().errorPending;
+}
+
+// --- modes ----------------------------------------------------------------------------------
+
+void OFDashboard::switchToOfflineDashboard() {
+    DashboardState& s = state();
+    if (!s.onlineMode) return;
+    core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOffline");
+    ZaruZudiv::setUnviewedChallengesCount(0);
+    ZaruZudiv::setUnreadIMCount(0, 0, 0);
+    ZaruZudiv::setPendingFriendsCount(0);
+    if (auto* dashboard =
+            s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr)
+        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab());
+    if (s.root && s.root->modalViewController()) s.root->dismissModalViewControllerAnimated(true);
+    s.onlineMode = false;
+}
+
+void OFDashboard::switchToOnlineDashboard() {
+    DashboardState& s = state();
+    if (s.onlineMode) return;
+    core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOnline");
+    s.onlineMode = true;
+}
+
+bool OFDashboard::isInOnlineMode() {
+    return state().onlineMode;
+}
+
+// --- hosting ----------------------------------------------------------------------------------
+
+OFNotificationHost& OFDashboard::notificationHost() {
+    static ProgramBannerHost host;
+    return host;
+}
+
+void OFDashboard::install() {
+    static ProgramScreens screens;
+    OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+    OFNotification::sharedInstance().setHost(&notificationHost());
+    ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());
+    ZaruZudiv::setScreensPresenter(&screens);
+}
+
+void OFDashboard::uninstall() {
+    reset();
+    OFNotification::sharedInstance().setHost(nullptr);
+    ZaruZudiv::setBannerPresenter(nullptr);
+    ZaruZudiv::setScreensPresenter(nullptr);
+}
+
+void OFDashboard::reset() {
+    DashboardState& s = state();
+    if (s.pendingPush) s.pendingPush->invalidate();
+    if (s.root && s.root->isViewLoaded()) s.root->view()->removeFromSuperview();
+    s = DashboardState{};
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The dashboard over the game: when and how a screen shows in the root
+// controller (the tabbed dashboard, a screen filling the dashboard, or an
+// overlay on a darkened background, tag 489), the game's delegate and the
+// statistics told as it opens and closes, one screen queued while it
+// closes, and the error screens pushed into its navigation.
+//
+// Launch: without approval (and no offline leaderboards) the approval
+// question; without an account, unreachable: the alert "No ZaruZudiv
+// Account"; reachable: the login flow (logged: it has no screens yet);
+// otherwise the tabbed dashboard.
+//
+// States: closed -> appearing -> shown -> dismissing -> destroyed, then a
+// queued screen starts again. Presentation calls while the client is
+// disabled do nothing.
+//
+// Also the banners' host (OFNotificationHost): hub open, disabled, the top
+// window, the position and orientation from the front object.
+//
+// Main thread only.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "online/client/OFDelegatesContainer.h"
+#include "online/dashboard/OFNotification.h"
+#include "online/dashboard/OFRootController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
+// A navigation stack error screens are pushed onto (the dashboard's
+// navigation controllers answer it).
+class OFNavigationTarget {
+public:
+    virtual void pushViewController(ui::ViewController* controller, bool animated) = 0;
+    virtual ui::ViewController* visibleViewController() = 0;
+    virtual ui::ViewController* lastViewController() = 0;
+
+protected:
+    ~OFNavigationTarget() = default;
+};
+
+// A screen with a message and no way forward (optionally a button to go
+// on offline).
+class OFDeadEndErrorController : public ui::ViewController {
+public:
+    static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessage(std::string message);
+    static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessageAndOfflineButton(std::string message);
+    const std::string& message() const { return m_message; }
+    bool hasOfflineButton() const { return m_offlineButton; }
+    bool hidesBackButton() const { return m_hidesBackButton; }
+    void setHidesBackButton(bool hides) { m_hidesBackButton = hides; }
+
+protected:
+    OFDeadEndErrorController() = default;
+    void loadView() override;
+
+private:
+    std::string m_message;
+    bool m_offlineButton = false;
+    bool m_hidesBackButton = false;
+};
+
+// The error screens' way onto a toolkit navigation stack.
+class OFNavigationControllerTarget final : public OFNavigationTarget {
+public:
+    explicit OFNavigationControllerTarget(ui::NavigationController* nav) : m_nav(nav) {}
+    virtual ~OFNavigationControllerTarget() = default;
+    void pushViewController(ui::ViewController* controller, bool animated) override;
+    ui::ViewController* visibleViewController() override;
+    ui::ViewController* lastViewController() override;
+
+private:
+    core::Weak<ui::NavigationController> m_nav;
+};
+
+// The least tabbed dashboard: one navigation stack whose root page is the
+// selected tab (named in its title). Screens are pushed onto that stack.
+class OFTabbedDashboardController : public ui::ViewController {
+public:
+    static core::Ref<OFTabbedDashboardController> dashboard();
+    static const char* defaultTab() { return "GameProfile"; }
+    static const char* offlineTab() { return "GameProfile"; }
+    // Selects the tab: its page becomes the stack's only page.
+    void showTabViewControllerNamed(const std::string& name);
+    const std::string& selectedTab() const { return m_tab; }
+    ui::NavigationController* navigationController() const { return m_nav.get(); }
+    OFNavigationTarget& navigationTarget() { return m_target; }
+
+protected:
+    OFTabbedDashboardController();
+    void loadView() override;
+
+private:
+    std::string m_tab;
+    core::Ref<ui::NavigationController> m_nav;
+    OFNavigationControllerTarget m_target;
+};
+
+class OFDashboard {
+public:
+    static constexpr int kOverlayTag = 489;
+    static constexpr double kOverlayFadeSeconds = 0.5;
+    static constexpr float kOverlayAlpha = 0.85f;
+    static constexpr double kErrorPushDelay = 0.1;
+
+    using Entry = std::variant<core::Ref<ui::ViewController>, std::string>;
+
+    static void launchDashboard(ZaruZudivDelegate* delegate = nullptr, const std::string& tab = {},
+                                const std::vector<Entry>& controllers = {});
+    static void dismissDashboard() { dismissRootController(); }
+
+    // Selects the tab (the offline tab while offline) and pushes the
+    // entries in order while the client is online: screens as they are,
+    // names through loadController (a name that loads nothing is skipped).
+    static void presentRootControllerWithTabbedDashboard(const std::string& tab,
+                                                         const std::vector<Entry>& controllers = {});
+    // A screen by its short name: the interface file "<name>ControllerOf",
+    // else the registered class "OF<name>Controller"; null when neither.
+    static core::Ref<ui::ViewController> loadController(const std::string& name);
+    // Where error screens go: the target set, else the tabbed dashboard's stack.
+    static OFNavigationTarget* activeNavigationTarget();
+    static void presentRootControllerWithModal(ui::ViewController* controller);
+    static void presentModalOverlay(ui::ViewController* controller, bool opaque = true);
+    static bool tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay);
+    static void dismissRootController();
+    static void destroyDashboard();
+
+    static bool isShowingFullScreen();
+    static bool isDashboardHubOpen();
+    static OFRootController* getRootController();
+    static ui::View* getTopLevelView();
+    static ui::View* getTopApplicationWindow();
+    static bool isVisible();
+
+    // Error screens (only while the dashboard shows full screen).
+    static void setActiveNavigationTarget(OFNavigationTarget* target);
+    static void displayErrorMessage(const std::string& message);
+    static void displayErrorMessageAndOfflineButton(const std::string& message);
+    // The maintenance page's text (its markup left out; no web view yet).
+    static void displayServerMaintenanceNotice(const std::string& htmlBody);
+    // The body's "error_message" with its first "%@" replaced by the game's
+    // display name; anything else in it is shown as it stands.
+    static void displayUpgradeRequiredErrorMessage(const std::string& replyBody);
+    static void displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target);
+    static bool isShowingErrorScreenInNavController(OFNavigationTarget& target);
+    static void allowErrorScreens(bool allow);
+    static bool areErrorScreensAllowed();
+
+    // Online and offline modes: leaving posts "OFNSNotificationUserOffline"
+    // and zeroes the counters that only make sense online (challenges,
+    // messages, posts, invitations, pending friends); coming back posts
+    // "OFNSNotificationUserOnline". Each only from the other mode.
+    static void switchToOfflineDashboard();
+    static void switchToOnlineDashboard();
+    static bool isInOnlineMode();
+
+    // The banners' host for the program (installed by install()).
+    static OFNotificationHost& notificationHost();
+    // Makes the dashboard the banners' host and the front object's banner
+    // and screens presenter.
+    static void install();
+    // Closes the dashboard and takes the three away again.
+    static void uninstall();
+    // Back to closed, no queue (tests).
+    static void reset();
+
+private:
+    static void animationDidStop(bool finished);
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The dashboard's common destinations: the names of its tabs and of some
+// screens, and one launch per destination (a tab and the screens to show
+// first), which goes through the general launch with no delegate (so the
+// approval, account and offline decisions are the launch's).
+//
+// Screens that take arguments (a conversation's user and text, an invite
+// id, an application id, a social post's text and picture) are named here
+// and get their arguments once those screens exist.
+//
+// Main thread.
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* ZaruZudivDashBoardTabNowPlaying = "GameProfile";
+inline constexpr const char* ZaruZudivDashBoardTabMyRuzez = "MyRuzez";
+inline constexpr const char* ZaruZudivDashBoardTabGames = "GameDiscovery";
+inline constexpr const char* ZaruZudivControllerAchievementsList = "AchievementList";
+inline constexpr const char* ZaruZudivControllerLeaderboardsList = "Leaderboard";
+inline constexpr const char* ZaruZudivControllerChallengesList = "ChallengeList";
+inline constexpr const char* ZaruZudivControllerFindFriends = "ImportFriends";
+inline constexpr const char* ZaruZudivControllerWhosPlaying = "WhosPlaying";
+inline constexpr const char* ZaruZudivControllerHighScores = "HighScore";
+
+struct OFDashboardLaunch {
+    std::string tab;
+    std::vector<std::string> screens;
+    friend bool operator==(const OFDashboardLaunch&, const OFDashboardLaunch&) = default;
+};
+
+class OFDashboardShortcuts {
+public:
+    static OFDashboardLaunch imToUser();
+    static OFDashboardLaunch specificInvite();
+    static OFDashboardLaunch invitePage();
+    static OFDashboardLaunch iPurchasePage();
+    static OFDashboardLaunch findFriendsPage();
+    static OFDashboardLaunch challengesPage();
+    static OFDashboardLaunch highscorePage(const std::string& leaderboardId);
+    static OFDashboardLaunch listLeaderboardsPage();
+    static OFDashboardLaunch achievementsPage();
+    static OFDashboardLaunch whosPlayingPage();
+    static OFDashboardLaunch socialNotification();
+    // Nothing when user-generated content is not allowed.
+    static std::optional<OFDashboardLaunch> forumsPage();
+    static OFDashboardLaunch switchUserPage();
+    static OFDashboardLaunch listGlobalChatRoomsPage();
+
+    // The general launch of one destination (nothing for none).
+    static void launch(const std::optional<OFDashboardLaunch>& destination);
+};

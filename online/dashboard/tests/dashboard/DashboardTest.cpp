@@ -1,0 +1,229 @@
+// The dashboard over the game in a headless window on a stepped clock: the
+// launch without an account while unreachable, an overlay's darkening and
+// the game's delegate, a screen queued while the dashboard closes, error
+// screens one at a time, and the upgrade message's display name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "online/dashboard/OFDashboard.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalSheet.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+class Game : public ZaruZudivDelegate {
+public:
+    void dashboardWillAppear() override { calls.push_back("willAppear"); }
+    void dashboardDidAppear() override { calls.push_back("didAppear"); }
+    void dashboardWillDisappear() override { calls.push_back("willDisappear"); }
+    void dashboardDidDisappear() override { calls.push_back("didDisappear"); }
+    std::vector<std::string> calls;
+};
+
+class Navigation : public OFNavigationTarget {
+public:
+    virtual ~Navigation() = default;
+    void pushViewController(ui::ViewController* c, bool) override { stack.emplace_back(c); }
+    ui::ViewController* visibleViewController() override {
+        return stack.empty() ? nullptr : stack.back().get();
+    }
+    ui::ViewController* lastViewController() override { return visibleViewController(); }
+    std::vector<core::Ref<ui::ViewController>> stack;
+};
+
+core::Ref<ui::ViewController> screen(float w, float h) {
+    core::Ref<ui::ViewController> c = ui::ViewController::viewController();
+    c->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, w, h)).get());
+    return c;
+}
+
+class Dashboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (std::filesystem::path(dir.path()) / "config").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", (std::filesystem::path(dir.path()) / "Documents").c_str(), 1);
+        setenv("VARNOTREK_ONLINE_SETTINGS", (std::filesystem::path(dir.path()) / "none.xml").c_str(), 1);
+        core::UserDefaults::resetStandard();
+        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+        ZaruZudiv::setSecretStore(
+            std::make_shared<OFFileSecretStore>((std::filesystem::path(dir.path()) / "tokens").string()));
+        auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
+        ZaruZudiv::initialize("key", "secret", "Veltrano", {}, &delegates);
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        OFDashboard::reset();
+        ZaruZudiv::shutdown();
+        ZaruZudiv::setSecretStore(nullptr);
+        core::UserDefaults::resetStandard();
+        for (const char* name : {"XDG_CONFIG_HOME", "VARNOTREK_DOCUMENTS", "VARNOTREK_ONLINE_SETTINGS"})
+            unsetenv(name);
+    }
+    ui::View* overlay() {
+        OFRootController* root = OFDashboard::getRootController();
+        if (!root) return nullptr;
+        for (const auto& v : root->view()->subviews())
+            if (v->tag() == OFDashboard::kOverlayTag) return v.get();
+        return nullptr;
+    }
+
+    core::testing::TempDir dir;
+    ui::testing::Driver ui;
+    Game game;
+    core::Ref<ui::Window> window;
+};
+
+TEST_F(Dashboard, LaunchingWithoutAnAccountWhileUnreachableShowsTheAlert) {
+    OFDashboard::launchDashboard();
+    ui.frame();
+    std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    auto* alert = dynamic_cast<ui::AlertView*>(sheets.front());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "No ZaruZudiv Account");
+    EXPECT_EQ(alert->message(), "You must go online once and connect to the ZaruZudiv server.");
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr) << "no dashboard";
+}
+
+TEST_F(Dashboard, AnOverlayDarkensFadesAndTellsTheGame) {
+    auto panel = screen(280, 300);
+    OFDashboard::presentModalOverlay(panel.get());
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->alpha(), OFDashboard::kOverlayAlpha);
+    EXPECT_EQ(panel->view()->frame().origin.x, 20) << "centred across";
+    EXPECT_EQ(game.calls, std::vector<std::string>{"willAppear"});
+    EXPECT_TRUE(ui::Application::sharedApplication().isStatusBarHidden());
+    ui.advance(0.6);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"willAppear", "didAppear"}));
+    EXPECT_TRUE(OFDashboard::isVisible());
+    EXPECT_TRUE(OFDashboard::isShowingFullScreen());
+    EXPECT_FALSE(OFDashboard::isDashboardHubOpen());
+
+    // Closing, a screen asked for waits and then shows.
+    OFDashboard::dismissRootController();
+    EXPECT_EQ(overlay()->alpha(), 0);
+    auto next = screen(320, 480);
+    OFDashboard::presentRootControllerWithModal(next.get());
+    EXPECT_FALSE(OFDashboard::isShowingFullScreen());
+    ui.advance(0.6);
+    ASSERT_NE(OFDashboard::getRootController(), nullptr);
+    EXPECT_EQ(OFDashboard::getRootController()->contentController(), next.get());
+    EXPECT_EQ(overlay(), nullptr) << "a plain screen has no darkening";
+    ui.advance(0.6);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"willAppear", "didAppear", "willDisappear",
+                                                    "didDisappear", "willAppear", "didAppear"}));
+    EXPECT_EQ(ZaruZudiv::numberOfDashboardLaunches(), 2);
+}
+
+TEST_F(Dashboard, TwoErrorsWithinATenthOfASecondPushOneScreen) {
+    Navigation nav;
+    OFDashboard::setActiveNavigationTarget(&nav);
+    OFDashboard::displayErrorMessage("closed");
+    ui.advance(0.2);
+    EXPECT_TRUE(nav.stack.empty()) << "no dashboard, no error screen";
+
+    OFDashboard::presentRootControllerWithModal(screen(320, 480).get());
+    ui.advance(0.6);
+    OFDashboard::displayErrorMessage("first");
+    ui.advance(0.05);
+    OFDashboard::displayErrorMessage("second");
+    EXPECT_TRUE(nav.stack.empty()) << "pushed after 0.1 s";
+    ui.advance(0.1);
+    ASSERT_EQ(nav.stack.size(), 1u);
+    EXPECT_EQ(static_cast<OFDeadEndErrorController&>(*nav.stack[0]).message(), "first");
+    OFDashboard::displayErrorMessage("third");
+    ui.advance(0.2);
+    EXPECT_EQ(nav.stack.size(), 1u) << "one is showing";
+
+    nav.stack.clear();
+    OFDashboard::allowErrorScreens(false);
+    OFDashboard::displayErrorMessage("off");
+    EXPECT_FALSE(OFDashboard::isShowingErrorScreenInNavController(nav)) << "nothing pending";
+    ui.advance(0.2);
+    EXPECT_TRUE(nav.stack.empty());
+    OFDashboard::allowErrorScreens(true);
+    OFDashboard::setActiveNavigationTarget(nullptr);
+}
+
+TEST_F(Dashboard, TheUpgradeMessageNamesTheGameOnceAndNeverFormatsTheRest) {
+    Navigation nav;
+    OFDashboard::setActiveNavigationTarget(&nav);
+    OFDashboard::presentRootControllerWithModal(screen(320, 480).get());
+    ui.advance(0.6);
+    OFDashboard::displayUpgradeRequiredErrorMessage(
+        "<error_message>Please update %@ to play. %s %n %@ 100%</error_message>");
+    ui.advance(0.2);
+    ASSERT_EQ(nav.stack.size(), 1u);
+    auto& shown = static_cast<OFDeadEndErrorController&>(*nav.stack[0]);
+    EXPECT_EQ(shown.message(), "Please update Veltrano to play. %s %n %@ 100%");
+    EXPECT_TRUE(shown.hidesBackButton());
+    OFDashboard::setActiveNavigationTarget(nullptr);
+}
+
+TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabAndTakesErrorScreens) {
+    auto extra = screen(320, 416);
+    OFDashboard::presentRootControllerWithTabbedDashboard("MyRuzez", {extra, std::string("ImportFriends")});
+    ui.advance(0.6);
+    ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+    auto* dashboard =
+        static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    EXPECT_EQ(dashboard->selectedTab(), "GameProfile") << "offline: the offline tab";
+    ui::NavigationController* nav = dashboard->navigationController();
+    ASSERT_EQ(nav->viewControllers().size(), 1u) << "nothing is pushed offline";
+    EXPECT_EQ(nav->topViewController()->title(), "GameProfile");
+
+    // Banners are dropped while the hub is open.
+    OFNotification::sharedInstance().setHost(&OFDashboard::notificationHost());
+    auto data = OFNotificationData::dataWithText("hidden", 1);
+    OFNotification::sharedInstance().showBackgroundNotice(*data, "");
+    ui.frame();
+    OFNotification::sharedInstance().setHost(nullptr);
+
+    OFDashboard::displayErrorMessage("No connection");
+    OFDashboard::displayErrorMessage("Again");
+    ui.advance(0.6);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto* error = dynamic_cast<OFDeadEndErrorController*>(nav->topViewController());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message(), "No connection");
+    EXPECT_TRUE(error->hasOfflineButton()) << "the hub is open and the server unreachable";
+}
+
+TEST_F(Dashboard, OfflineAndOnlineModesPostOncePerChangeAndClearTheOnlineCounters) {
+    int offline = 0, online = 0;
+    auto& center = core::NotificationCenter::defaultCenter();
+    core::Ref<core::Object> a = center.addObserverForName("OFNSNotificationUserOffline", nullptr,
+                                                          [&](core::Notification*) { ++offline; });
+    core::Ref<core::Object> b = center.addObserverForName("OFNSNotificationUserOnline", nullptr,
+                                                          [&](core::Notification*) { ++online; });
+    ZaruZudiv::setUnviewedChallengesCount(3);
+    ZaruZudiv::setUnreadIMCount(1, 2, 3);
+    ZaruZudiv::setPendingFriendsCount(4);
+    OFDashboard::switchToOnlineDashboard();
+    EXPECT_EQ(online, 0) << "already online";
+    OFDashboard::switchToOfflineDashboard();
+    OFDashboard::switchToOfflineDashboard();
+    EXPECT_EQ(offline, 1);
+    EXPECT_FALSE(OFDashboard::isInOnlineMode());
+    EXPECT_EQ(ZaruZudiv::unviewedChallengesCount(), 0);
+    EXPECT_EQ(ZaruZudiv::unreadInboxTotal(), 0);
+    EXPECT_EQ(ZaruZudiv::pendingFriendsCount(), 0);
+    OFDashboard::switchToOnlineDashboard();
+    OFDashboard::switchToOnlineDashboard();
+    EXPECT_EQ(online, 1);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The dashboard's periphery: each launch shortcut's tab and first screens,
+// the forums only with user-generated content, the choice list's answers
+// (a choice's index, -1 for the dimmed background) and geometry, and the
+// input responses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFChoiceList.h"
+#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFDashboardShortcuts.h"
+#include "online/dashboard/OFInputResponse.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+TEST(DashboardShortcuts, EachDestinationHasItsTabAndScreens) {
+    using S = OFDashboardShortcuts;
+    const struct {
+        const char* what;
+        OFDashboardLaunch launch;
+        OFDashboardLaunch expected;
+    } cases[] = {
+        {"find friends", S::findFriendsPage(), {"MyRuzez", {"ImportFriends"}}},
+        {"challenges", S::challengesPage(), {"GameProfile", {"ChallengeList"}}},
+        {"high scores", S::highscorePage("lb7"), {"GameProfile", {"Leaderboard", "lb7"}}},
+        {"leaderboards", S::listLeaderboardsPage(), {"GameProfile", {"Leaderboard"}}},
+        {"achievements", S::achievementsPage(), {"GameProfile", {"AchievementList"}}},
+        {"who's playing", S::whosPlayingPage(), {"GameProfile", {"WhosPlaying"}}},
+        {"invite page", S::invitePage(), {"GameProfile", {"SelectInviteType"}}},
+        {"specific invite", S::specificInvite(), {"MyRuzez", {"SelectInviteType"}}},
+        {"purchase", S::iPurchasePage(), {"GameDiscovery", {"ApplicationDescription"}}},
+        {"message", S::imToUser(), {"MyRuzez", {"Conversation"}}},
+        {"switch user", S::switchUserPage(), {"MyRuzez", {"UseNewOrOldAccount"}}},
+        {"chat rooms", S::listGlobalChatRoomsPage(), {"GameProfile", {"SelectChatRoomDefinition"}}},
+        {"social post", S::socialNotification(), {"GameProfile", {"SendSocialNotification"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.launch, c.expected) << c.what;
+    // No client: user-generated content is allowed.
+    EXPECT_EQ(S::forumsPage(), (OFDashboardLaunch{"GameProfile", {"ForumTopicList"}}));
+}
+
+TEST(DashboardShortcuts, ForumsNeedUserGeneratedContent) {
+    core::RunLoop::initMain();
+    core::testing::TempDir dir;
+    setenv("XDG_CONFIG_HOME", (std::filesystem::path(dir.path()) / "config").c_str(), 1);
+    setenv("VARNOTREK_ONLINE_SETTINGS", (std::filesystem::path(dir.path()) / "none.xml").c_str(), 1);
+    core::UserDefaults::resetStandard();
+    ZaruZudiv::setSecretStore(
+        std::make_shared<OFFileSecretStore>((std::filesystem::path(dir.path()) / "tokens").string()));
+    ZaruZudiv::initialize("key", "secret", "Veltrano",
+                          {{"ZaruZudivSettingDisableUserGeneratedContent", true}});
+    EXPECT_EQ(OFDashboardShortcuts::forumsPage(), std::nullopt);
+    OFDashboardShortcuts::launch(OFDashboardShortcuts::forumsPage());  // nothing at all
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+    ZaruZudiv::shutdown();
+    ZaruZudiv::setSecretStore(nullptr);
+    core::UserDefaults::resetStandard();
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("VARNOTREK_ONLINE_SETTINGS");
+}
+
+class Periphery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        core::Ref<ui::ViewController> page = ui::ViewController::viewController();
+        page->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 480)).get());
+        OFDashboard::presentRootControllerWithModal(page.get());
+        ui.advance(0.6);
+    }
+    void TearDown() override { OFDashboard::reset(); }
+
+    ui::testing::Driver ui;
+    core::Ref<ui::Window> window;
+};
+
+TEST_F(Periphery, TheChoiceListAnswersTheTappedChoiceOrMinusOne) {
+    std::vector<int> answers;
+    const gfx::Point at{40, 100};
+    ASSERT_TRUE(OFChoiceListController::showChoiceList([&](int a) { answers.push_back(a); }, at,
+                                                       {"Everyone", "Friends", "Near you"}));
+    ui.frame();
+    ui.tap({90, 100 + 2 * 20 + 10});  // the third choice
+    ui.frame();
+    ASSERT_TRUE(OFChoiceListController::showChoiceList([&](int a) { answers.push_back(a); }, at, {"One"}));
+    ui.frame();
+    ui.tap({250, 400});  // the dimmed background
+    ui.frame();
+    EXPECT_EQ(answers, (std::vector<int>{2, -1}));
+    EXPECT_EQ(OFDashboard::getRootController()->modalViewController(), nullptr);
+
+    auto empty = OFChoiceListController::choiceList(nullptr, at, {});
+    EXPECT_EQ(empty->view()->subviews().size(), 1u) << "only the dimmed background";
+    auto three = OFChoiceListController::choiceList(nullptr, at, {"a", "b", "c"});
+    EXPECT_EQ(three->view()->subviews()[2]->frame(), gfx::makeRect(40, 120, 100, 20));
+}
+
+class NavRecorder : public OFNavigationTarget {
+public:
+    virtual ~NavRecorder() = default;
+    void pushViewController(ui::ViewController* c, bool) override { pushed.emplace_back(c); }
+    ui::ViewController* visibleViewController() override { return nullptr; }
+    ui::ViewController* lastViewController() override { return nullptr; }
+    std::vector<core::Ref<ui::ViewController>> pushed;
+};
+
+TEST_F(Periphery, InputResponsesLoadOnceAndSkipWhatDoesNotLoad) {
+    int loads = 0;
+    auto loader = [&](const std::string& name) -> core::Ref<ui::ViewController> {
+        ++loads;
+        return name == "Known" ? ui::ViewController::viewController() : nullptr;
+    };
+    auto open = OFInputResponseOpenDashboard::withTabAndControllerName("GameProfile", "Known", loader);
+    open->respondToInput();
+    ui::ViewController* first = open->startingController();
+    open->respondToInput();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(open->startingController(), first);
+
+    NavRecorder nav;
+    OFInputResponsePushController::withControllerName("Missing", &nav, false, loader)->respondToInput();
+    EXPECT_TRUE(nav.pushed.empty());
+    OFInputResponsePushController::withControllerName("Known", &nav, false, loader)->respondToInput();
+    EXPECT_EQ(nav.pushed.size(), 1u);
+
+    int calls = 0;
+    OFInputResponsePerformSelector::withCall([&] { ++calls; })->respondToInput();
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The front object wired to the dashboard and the banners, against the local
+// HTTPS test server in a headless window: a request's banner shows the
+// failure icon when the request fails and none when it succeeds, and a
+// server notification in a reply becomes its own banner.
+#include <gtest/gtest.h>
+
+#include "online/client/OFService.h"
+#include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/OFServerNotificationView.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+using kernelnet::Recorder;
+using testserver::get;
+using testserver::Reply;
+
+class Scores : public OFService {
+public:
+    static core::Ref<Scores> make() { return core::Ref<Scores>(new Scores); }
+
+protected:
+    void populateKnownResources(OFResourceNameMap&) override {}
+};
+
+class WiredBanners : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        core::UserDefaults::resetStandard();
+        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        driver = std::make_unique<ui::testing::Driver>();
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        OFDashboard::install();
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano",
+                              {{"ZaruZudivSettingNotificationPosition", int64_t(1)}});
+        ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
+        scores = Scores::make();
+        scores->init(*ZaruZudiv::sharedInstance()->provider(), *ZaruZudiv::sharedInstance());
+        clearBanners();
+    }
+    void TearDown() override {
+        scores = nullptr;
+        ZaruZudiv::shutdown();
+        ZaruZudiv::setScreensPresenter(nullptr);
+        ZaruZudiv::setBannerPresenter(nullptr);
+        ZaruZudiv::setSecretStore(nullptr);
+        OFNotification::sharedInstance().setHost(nullptr);
+        window = nullptr;
+        driver.reset();
+        core::UserDefaults::resetStandard();
+        unsetenv("XDG_CONFIG_HOME");
+        core::Bundle::setMainBundle(nullptr);
+        KernelNet::TearDown();
+    }
+    OFNotificationView* banner() {
+        for (const auto& v : window->subviews())
+            if (auto* b = dynamic_cast<OFNotificationView*>(v.get())) return b;
+        return nullptr;
+    }
+    void clearBanners() {
+        driver->advance(3);  // the login banner comes and goes
+        while (OFNotificationView* b = banner()) b->removeFromSuperview();
+    }
+    void callWithBanner(Recorder& r) {
+        scores->performAction("scores.xml", nullptr, "GET", r.onSuccess(), r.onFailure(), 1,
+                              OFNotificationData::dataWithText("Submitting", 1).get(), false);
+        ASSERT_TRUE(waitUntil([&] {
+            driver->frame();
+            return r.done();
+        }));
+        driver->frame();
+    }
+
+    std::unique_ptr<ui::testing::Driver> driver;
+    core::Ref<ui::Window> window;
+    core::Ref<Scores> scores;
+};
+
+TEST_F(WiredBanners, ARequestsBannerShowsTheFailureIconOnlyWhenItFails) {
+    srv().on(get("scores.xml")).times(1).reply(Reply::status(500, ""));
+    auto failed = Recorder::make();
+    callWithBanner(*failed);
+    EXPECT_EQ(failed->failures, 1);
+    OFNotificationView* b = banner();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->notice()->text(), "Submitting");
+    EXPECT_FALSE(b->statusIndicator()->isHidden());
+    EXPECT_EQ(b->statusIndicator()->image(), ui::Image::named(OFNotificationStatusFailure).get());
+    clearBanners();
+
+    srv().on(get("scores.xml")).times(1).reply(Reply::xml("<resources/>"));
+    auto ok = Recorder::make();
+    callWithBanner(*ok);
+    EXPECT_EQ(ok->successes, 1);
+    b = banner();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->statusIndicator()->isHidden());
+}
+
+TEST_F(WiredBanners, AServerNotificationInAReplyBecomesItsOwnBanner) {
+    srv()
+        .on(get("scores.xml"))
+        .times(1)
+        .reply(Reply::xml("<resources></resources>"))  // the decoration needs an open root
+        .decorate(testserver::Decor::serverNotification({"Double points today", ""}));
+    auto r = Recorder::make();
+    scores->performAction("scores.xml", nullptr, "GET", r->onSuccess(), r->onFailure(), 0, nullptr, false);
+    ASSERT_TRUE(waitFor(*r));
+    driver->frame();
+    auto* b = dynamic_cast<OFServerNotificationView*>(banner());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->notice()->text(), "Double points today");
+}
+
+TEST_F(WiredBanners, ASignedInLaunchOpensTheTabAndPushesWhatLoads) {
+    ASSERT_TRUE(ZaruZudiv::isOnline());
+    core::Ref<ui::ViewController> page = ui::ViewController::viewController();
+    page->setTitle("Scores");
+    page->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416)).get());
+    OFDashboard::launchDashboard(nullptr, "MyRuzez", {page, std::string("NoSuchScreen")});
+    driver->advance(1);
+    ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+    auto* dashboard =
+        static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    EXPECT_EQ(dashboard->selectedTab(), "MyRuzez");
+    ASSERT_EQ(dashboard->navigationController()->viewControllers().size(), 2u)
+        << "the unknown name is skipped";
+    EXPECT_EQ(dashboard->navigationController()->topViewController(), page.get());
+    OFDashboard::dismissDashboard();
+    driver->advance(1);
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+}
+
+}  // namespace

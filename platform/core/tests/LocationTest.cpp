@@ -1,0 +1,87 @@
+// The location manager without positioning hardware: fixes from a source,
+// "not available" (code 0) on the next turn without one, nothing after a
+// stop, and the environment's "lat,lng" form.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/Location.h"
+#include "platform/core/RunLoop.h"
+
+namespace {
+
+class Recorder : public geo::LocationManagerDelegate {
+public:
+    virtual ~Recorder() = default;
+    void locationManagerDidUpdateToLocation(const geo::Location& l,
+                                            const std::optional<geo::Location>&) override {
+        fixes.push_back(l);
+    }
+    void locationManagerDidFailWithError(int code) override { errors.push_back(code); }
+    std::vector<geo::Location> fixes;
+    std::vector<int> errors;
+};
+
+void turn() {
+    core::RunLoop::main()->runUntil([] { return false; }, 0.02);
+}
+
+class Location : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::RunLoop::initMain();
+        unsetenv("VARNOTREK_LOCATION");
+    }
+    void TearDown() override { geo::LocationManager::setFixSource(nullptr); }
+};
+
+TEST_F(Location, FixesComeOnTheNextTurnAndAStopSilencesThem) {
+    geo::LocationManager::setFixSource([] { return geo::Location{10, 20}; });
+    Recorder r;
+    auto m = geo::LocationManager::manager();
+    m->setDelegate(&r);
+    m->startUpdatingLocation();
+    EXPECT_TRUE(r.fixes.empty()) << "never inside start";
+    turn();
+    EXPECT_EQ(r.fixes, (std::vector<geo::Location>{{10, 20}}));
+    m->stopUpdatingLocation();
+    m->startUpdatingLocation();
+    m->stopUpdatingLocation();
+    turn();
+    EXPECT_EQ(r.fixes.size(), 1u);
+}
+
+TEST_F(Location, WithoutASourceTheSearchFailsWithCodeZero) {
+    Recorder r;
+    auto m = geo::LocationManager::manager();
+    m->setDelegate(&r);
+    m->startUpdatingLocation();
+    turn();
+    EXPECT_EQ(r.errors, std::vector<int>{0}) << "0, not 1: the player refused nothing";
+    setenv("VARNOTREK_LOCATION", "51.5,-0.12", 1);
+    m->stopUpdatingLocation();
+    m->startUpdatingLocation();
+    turn();
+    unsetenv("VARNOTREK_LOCATION");
+    EXPECT_EQ(r.fixes, (std::vector<geo::Location>{{51.5, -0.12}}));
+}
+
+TEST(LocationText, OnlyTwoNumbersInRangeAreAFix) {
+    const struct {
+        const char* text;
+        std::optional<geo::Location> fix;
+    } cases[] = {
+        {"59.3,18.1", geo::Location{59.3, 18.1}},
+        {"-90,180", geo::Location{-90, 180}},
+        {"90.1,0", std::nullopt},
+        {"0,180.5", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1;2", std::nullopt},
+        {"", std::nullopt},
+        {"nan,1", std::nullopt},
+        {"1,", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(geo::LocationManager::parseFix(c.text), c.fix) << c.text;
+}
+
+}  // namespace

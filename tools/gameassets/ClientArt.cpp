@@ -1,0 +1,161 @@
+// The online client's pictures (status-banner backgrounds for each position
+// and screen size, the status and default icons) and its interface files
+// (the banners' layouts), in the game's palette.
+#include <cmath>
+#include <string>
+
+#include "tools/gameassets/Families.h"
+#include "tools/gameassets/Palette.h"
+
+namespace gameassets {
+namespace {
+
+// A banner plate: navy with a lighter rim, its bright edge towards the
+// screen's middle (the side away from the edge it rests against).
+Canvas bannerPlate(int w, int h, bool top, bool rightCorner) {
+    Canvas c(w, h);
+    const float fw = float(w), fh = float(h);
+    c.fill(roundedRect(fw / 2, fh / 2, fw - 2, fh - 2, 8), withAlpha(pal::navy, 0.92f));
+    c.stroke(roundedRect(fw / 2, fh / 2, fw - 3, fh - 3, 7.5f), withAlpha(pal::navySelected, 0.95f), 1.5f);
+    // The accent stripe on the side facing the middle of the screen (y grows upwards).
+    const float y = top ? 3 : fh - 6;
+    c.fillRect(Rect{{6, y}, {fw - 12, 3}}, withAlpha(pal::heroOrange, 0.9f));
+    if (rightCorner) c.fill(circle(fw - 10, fh / 2, 3), pal::hudYellow);
+    return c;
+}
+
+Canvas statusFailure() {
+    Canvas c(24, 24);
+    c.fill(circle(12, 12, 11), pal::kerbRed);
+    c.stroke(circle(12, 12, 10.25f), pal::white, 1.5f);
+    c.fillRect(Rect{{10.5f, 9}, {3, 9}}, pal::white);
+    c.fillRect(Rect{{10.5f, 5}, {3, 3}}, pal::white);
+    return c;
+}
+
+Canvas profileIcon() {
+    Canvas c(32, 32);
+    c.fill(roundedRect(16, 16, 30, 30, 5), pal::navyLight);
+    c.fill(circle(16, 20, 6), pal::lineWhite);
+    c.fill(ellipse(16, 6, 11, 7), pal::lineWhite);
+    return c;
+}
+
+Canvas logoIcon() {
+    Canvas c(32, 32);
+    c.fill(roundedRect(16, 16, 30, 30, 5), pal::navyLight);
+    c.stroke(circle(16, 16, 9), pal::heroOrange, 4);
+    c.fill(circle(16, 16, 3.5f), pal::hudYellow);
+    return c;
+}
+
+Canvas trophyIcon() {
+    Canvas c(32, 32);
+    c.fill(roundedRect(16, 16, 30, 30, 5), pal::navyLight);
+    c.fill(star(16, 17, 5, 5.5f, 12), pal::hudYellow);
+    return c;
+}
+
+Canvas challengeIcon() {
+    Canvas c(32, 32);
+    c.fill(roundedRect(16, 16, 30, 30, 5), pal::navyLight);
+    c.stroke(chevron(11, 16, 10, 12, 0), pal::heroOrange, 4);
+    c.stroke(chevron(21, 16, 10, 12, float(M_PI)), pal::teal, 4);
+    return c;
+}
+
+Canvas pointsBadge(bool percentLock) {
+    Canvas c(16, 16);
+    if (percentLock) {
+        c.fillRect(Rect{{3, 2}, {10, 8}}, pal::white);
+        c.stroke(roundedRect(8, 11, 6, 8, 3), pal::white, 2);
+    } else {
+        c.fill(star(8, 8, 5, 3, 7.5f), pal::white);
+    }
+    return c;
+}
+
+const char* kNotificationLayout = R"(<layout version="1">
+  <object id="banner" class="OFNotificationView" frame="0 0 320 50" autoresizing="width">
+    <object id="background" class="OFImageView" frame="0 0 320 50" autoresizing="width"/>
+    <object id="content" class="View" frame="0 0 320 50" autoresizing="width">
+      <object id="icon" class="OFImageView" frame="9 9 32 32"/>
+      <object id="notice" class="Label" frame="49 8 228 34" textColor="#ffffff"/>
+      <object id="status" class="OFImageView" frame="285 13 24 24"/>
+    </object>
+  </object>
+  <connect outlet="backgroundImage" of="banner" to="background"/>
+  <connect outlet="viewToMove" of="banner" to="content"/>
+  <connect outlet="notificationImage" of="banner" to="icon"/>
+  <connect outlet="notice" of="banner" to="notice"/>
+  <connect outlet="statusIndicator" of="banner" to="status"/>
+</layout>
+)";
+
+const char* kServerNotificationLayout = R"(<layout version="1">
+  <object id="banner" class="OFServerNotificationView" frame="0 0 320 50" autoresizing="width">
+    <object id="background" class="OFImageView" frame="0 0 320 50" autoresizing="width"/>
+    <object id="content" class="View" frame="0 0 320 50" autoresizing="width">
+      <object id="icon" class="OFImageView" frame="9 9 32 32"/>
+      <object id="notice" class="Label" frame="49 8 190 34" textColor="#ffffff"/>
+      <object id="top" class="Label" frame="49 6 190 19" textColor="#ffffff"/>
+      <object id="bottom" class="Label" frame="49 25 190 19" textColor="#ffd23f"/>
+      <object id="numberIcon" class="OFImageView" frame="243 17 16 16"/>
+      <object id="number" class="Label" frame="261 15 24 20" textColor="#ffffff"/>
+      <object id="status" class="OFImageView" frame="287 13 24 24"/>
+    </object>
+  </object>
+  <connect outlet="backgroundImage" of="banner" to="background"/>
+  <connect outlet="viewToMove" of="banner" to="content"/>
+  <connect outlet="icon" of="banner" to="icon"/>
+  <connect outlet="notice" of="banner" to="notice"/>
+  <connect outlet="twoLineTopLabel" of="banner" to="top"/>
+  <connect outlet="twoLineBottomLabel" of="banner" to="bottom"/>
+  <connect outlet="numberLabel" of="banner" to="number"/>
+  <connect outlet="smallRuzezIconForNumber" of="banner" to="numberIcon"/>
+  <connect outlet="statusIndicator" of="banner" to="status"/>
+</layout>
+)";
+
+const char* kAchievementLayout = R"(<layout version="1">
+  <object id="banner" class="OFAchievementNotificationView" frame="0 0 320 50" autoresizing="width">
+    <object id="background" class="OFImageView" frame="0 0 320 50" autoresizing="width"/>
+    <object id="content" class="View" frame="0 0 320 50" autoresizing="width">
+      <object id="icon" class="OFImageView" frame="9 9 32 32"/>
+      <object id="notice" class="Label" frame="49 8 200 34" textColor="#ffffff"/>
+      <object id="status" class="OFImageView" frame="255 17 16 16"/>
+      <object id="value" class="Label" frame="273 15 40 20" textColor="#ffd23f"/>
+    </object>
+  </object>
+  <connect outlet="backgroundImage" of="banner" to="background"/>
+  <connect outlet="viewToMove" of="banner" to="content"/>
+  <connect outlet="notificationImage" of="banner" to="icon"/>
+  <connect outlet="notice" of="banner" to="notice"/>
+  <connect outlet="statusIndicator" of="banner" to="status"/>
+  <connect outlet="achievementValueText" of="banner" to="value"/>
+</layout>
+)";
+
+}  // namespace
+
+void makeClientArt(Output& out) {
+    out.png("OFNotificationBackgroundIPhoneTop.png", bannerPlate(320, 50, true, false), PngKind::RGBA);
+    out.png("OFNotificationBackgroundIPhoneBottom.png", bannerPlate(320, 50, false, false), PngKind::RGBA);
+    out.png("OFNotificationBackgroundIPadTopLeft.png", bannerPlate(480, 50, true, false), PngKind::RGBA);
+    out.png("OFNotificationBackgroundIPadTopRight.png", bannerPlate(480, 50, true, true), PngKind::RGBA);
+    out.png("OFNotificationBackgroundIPadBottomLeft.png", bannerPlate(480, 50, false, false), PngKind::RGBA);
+    out.png("OFNotificationBackgroundIPadBottomRight.png", bannerPlate(480, 50, false, true), PngKind::RGBA);
+    out.png("OFNotificationBackground.png", bannerPlate(320, 50, false, false), PngKind::RGBA);
+    out.png("ZaruZudivStatusIconNotificationFailure.png", statusFailure(), PngKind::RGBA);
+    out.png("OFProfileIconDefaultSelf.png", profileIcon(), PngKind::RGBA);
+    out.png("OFUnlockedAchievementIcon.png", trophyIcon(), PngKind::RGBA);
+    out.png("ZaruZudivLogoNotificationIcon.png", logoIcon(), PngKind::RGBA);
+    out.png("OFDefaultChallengeIcon.png", challengeIcon(), PngKind::RGBA);
+    out.png("OFRuzezPointsWhite.png", pointsBadge(false), PngKind::RGBA);
+    out.png("ORuzezPercentLockWhite.png", pointsBadge(true), PngKind::RGBA);
+    out.text("ui/NotificationViewOf.layout", kNotificationLayout);
+    out.text("ui/ServerNotificationViewOf.layout", kServerNotificationLayout);
+    out.text("ui/AchievementNotificationViewOf.layout", kAchievementLayout);
+}
+
+}  // namespace gameassets
