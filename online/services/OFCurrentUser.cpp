@@ -1,5 +1,9 @@
 #include "online/services/OFCurrentUser.h"
 
+#include "online/client/OFTableSectionDescription.h"
+#include "online/services/OFCredentials.h"
+#include "online/services/OFUsersCredentialService.h"
+
 core::Ref<OFCurrentUser> OFCurrentUser::make(OFClientContext& context, OFFriendsService& friends,
                                              OFClientApplicationService& games) {
     return core::Ref<OFCurrentUser>(new OFCurrentUser(context, friends, games));
@@ -46,4 +50,28 @@ core::Ref<OFRequestHandle> OFCurrentUser::favoriteCurrentGame(const std::string&
     return filed(m_games.makeGameFavorite(m_context.clientApplicationId(), reviewText,
                                           OFDelegate(this, CORE_SELECTOR(OFCurrentUser, onFavorited)),
                                           OFDelegate(this, CORE_SELECTOR(OFCurrentUser, onFavoriteFailed))));
+}
+
+core::Ref<OFRequestHandle> OFCurrentUser::checkConnectedToSocialNetwork(
+    OFUsersCredentialService& credentials) {
+    return filed(credentials.getIndex(true, OFDelegate(this, CORE_SELECTOR(OFCurrentUser, onCredentials)),
+                                      OFDelegate(this, CORE_SELECTOR(OFCurrentUser, onCredentialsFailed))));
+}
+
+void OFCurrentUser::onCredentials(core::Object* series, core::Object*) {
+    auto* reply = dynamic_cast<OFPaginatedSeries*>(series);
+    auto* first = reply && reply->count() > 0
+                      ? dynamic_cast<OFTableSectionDescription*>(reply->objectAtIndex(0))
+                      : nullptr;
+    if (!first || !first->page) {
+        tell(&OFCurrentUserDelegate::didFailCheckConnectedToSocialNetwork);
+        return;
+    }
+    bool connected = false;
+    for (size_t i = 0; i < first->page->count(); ++i)
+        if (auto* c = dynamic_cast<OFUsersCredential*>(first->page->objectAtIndex(i)))
+            connected = connected || c->isTwitter() || c->isFanbase();
+    const core::Ref<core::Object> delegate = m_delegate.lock();
+    if (auto* listener = dynamic_cast<OFCurrentUserDelegate*>(delegate.get()))
+        listener->didCheckConnectedToSocialNetwork(connected);
 }

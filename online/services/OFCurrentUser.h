@@ -16,8 +16,12 @@
 #include "online/services/OFClientApplicationService.h"
 #include "online/services/OFFriendsService.h"
 
+class OFUsersCredentialService;
+
 class OFCurrentUserDelegate {
 public:
+    virtual void didCheckConnectedToSocialNetwork(bool /*connected*/) {}
+    virtual void didFailCheckConnectedToSocialNetwork() {}
     virtual void didUnfriend() {}
     virtual void didFailUnfriend() {}
     virtual void didSendFriendRequest() {}
@@ -46,6 +50,10 @@ public:
     core::Ref<OFRequestHandle> unfriend(const OFUser& user);
     core::Ref<OFRequestHandle> sendFriendRequest(const OFUser& user);
     core::Ref<OFRequestHandle> favoriteCurrentGame(const std::string& reviewText);
+    // Asks for the linked credentials: connected when the reply's first
+    // section holds a Twitter or Fanbase credential (an e-mail one alone is
+    // not); a reply without sections is a failure.
+    core::Ref<OFRequestHandle> checkConnectedToSocialNetwork(OFUsersCredentialService& credentials);
 
     bool canReceiveCallbacksNow() override { return true; }
 
@@ -64,6 +72,10 @@ private:
     void onFavorited(core::Object*, core::Object*) { tell(&OFCurrentUserDelegate::didFavoriteCurrentGame); }
     void onFavoriteFailed(core::Object*, core::Object*) {
         tell(&OFCurrentUserDelegate::didFailFavoriteCurrentGame);
+    }
+    void onCredentials(core::Object* series, core::Object*);
+    void onCredentialsFailed(core::Object*, core::Object*) {
+        tell(&OFCurrentUserDelegate::didFailCheckConnectedToSocialNetwork);
     }
 
     OFClientContext& m_context;

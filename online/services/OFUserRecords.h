@@ -10,7 +10,6 @@
 #include "online/kernel/OFResourceNameMap.h"
 
 void addUserRecord(OFResourceNameMap& map);
-// Not built yet: the credentials service registers its record here.
 void addCredentialRecord(OFResourceNameMap& map);
 
 // A nested "user" (or other) field holding an OFUser, written back.

@@ -13,6 +13,7 @@
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFProfileRecords.h"
 #include "online/services/OFProfileService.h"
+#include "online/services/OFUsersCredentialService.h"
 #include "online/services/testing/SocialNet.h"
 
 namespace {
@@ -475,6 +476,10 @@ public:
     void didFailUnfriend() override { heard.push_back("unfriend failed"); }
     void didSendFriendRequest() override { heard.push_back("friend request"); }
     void didFavoriteCurrentGame() override { heard.push_back("favourite"); }
+    void didCheckConnectedToSocialNetwork(bool connected) override {
+        heard.push_back(connected ? "connected" : "not connected");
+    }
+    void didFailCheckConnectedToSocialNetwork() override { heard.push_back("check failed"); }
     std::vector<std::string> heard;
 
 private:
@@ -516,6 +521,37 @@ TEST_F(GamesAndFriends, TheCurrentUserFacadeCountsAndReportsToItsDelegate) {
     EXPECT_EQ(
         plainParams(srv().log().only(testserver::post("client_applications/:id/users/review.xml"))),
         (Params{{"client_application_user[review]", "Great"}, {"client_application_user[favorite]", "1"}}));
+
+    // Connected: a Twitter or Fanbase credential in the first section.
+    auto credentials = OFUsersCredentialService::make(*provider, front);
+    auto section = [](const std::string& records) {
+        return "<resource_sections><resource_section><name>Linked</name><resources>" + records +
+               "</resources></resource_section></resource_sections>";
+    };
+    auto credential = [](const char* type) {
+        return std::string("<users_credential><credential_type>") + type +
+               "</credential_type></users_credential>";
+    };
+    struct Check {
+        std::string reply;
+        const char* heard;
+    };
+    const Check checks[] = {
+        {section(credential("http_basic") + credential("fbauth")), "connected"},
+        {section(credential("twitter")), "connected"},
+        {section(credential("http_basic")), "not connected"},
+        {"<resources/>", "check failed"},  // no section at all
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.reply);
+        srv().on(testserver::get("users_credentials")).times(1).reply(Reply::xml(c.reply));
+        listener->heard.clear();
+        facade->checkConnectedToSocialNetwork(*credentials);
+        ASSERT_TRUE(waitUntil([&] { return !listener->heard.empty(); }));
+        EXPECT_EQ(listener->heard, std::vector<std::string>{c.heard});
+    }
+    EXPECT_EQ(plainParams(srv().log().all(testserver::get("users_credentials")).back()),
+              (Params{{"only_include_linked_credentials", "1"}, {"user_id", "me"}}));
 
     // Clearing the delegate while a request runs cancels it: nothing is heard.
     listener->heard.clear();
