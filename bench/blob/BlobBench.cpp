@@ -83,6 +83,12 @@ BENCHMARK(BM_Unpack_Zlib)->BLOB_SIZES;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // zlib allocates about 256 KB per stream. The C library serves the first
+    // such blocks by mapping pages and maps less once one was freed; one
+    // round trip first puts both sides in that state, whichever runs first.
+    const std::string warmUp = saveGameBytes(1 << 20);
+    benchmark::DoNotOptimize(OFCompressableData::uncompressedDataFromSerializedData(
+        OFCompressableData::serializedDataFromData(warmUp)));
     return bench::runWithRatios(argc, argv,
                                 {{"pack 1 KB", "BM_Pack_Ours/1024", "BM_Pack_Zlib/1024"},
                                  {"pack 50 KB", "BM_Pack_Ours/51200", "BM_Pack_Zlib/51200"},
