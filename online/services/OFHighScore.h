@@ -16,7 +16,7 @@
 
 #include "online/client/OFResource.h"
 #include "online/cloud/OFS3UploadParameters.h"
-#include "online/services/OFUser.h"
+#include "online/client/OFUser.h"
 
 class OFSqlQuery;
 
