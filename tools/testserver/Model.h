@@ -28,8 +28,8 @@
 #include "tools/testserver/Message.h"
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
-#include "tools/testserver/SocialState.h"
 #include "tools/testserver/ScoreBoard.h"
+#include "tools/testserver/SocialState.h"
 
 namespace testserver {
 
