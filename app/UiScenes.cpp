@@ -12,13 +12,17 @@
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TableViewController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
@@ -139,6 +143,40 @@ void showForm(UiHost& host, ui::Window* window) {
     host.shows(panel.get());
 }
 
+// A field (focused, so the keyboard slides in), a text view, a switch, a
+// segmented control and a spinning indicator on one panel.
+void showControls(UiHost& host, ui::Window* window) {
+    core::Ref<ui::View> panel = ui::View::viewWithFrame(gfx::makeRect(20, 24, 280, 232));
+    panel->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 0.85f));
+    panel->addSubview(label(gfx::makeRect(16, 10, 248, 24), "Controls", 20, gfx::Color::white()).get());
+    core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(gfx::makeRect(16, 42, 248, 30));
+    field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    field->setPlaceholder("Your name");
+    field->setReturnKeyType(ui::ReturnKeyType::Done);
+    panel->addSubview(field.get());
+    core::Ref<ui::TextView> notes = ui::TextView::textViewWithFrame(gfx::makeRect(16, 80, 248, 56));
+    notes->setText("A text view\nwith two lines");
+    notes->setFont(gfx::SystemFont::systemFontOfSize(14).get());
+    panel->addSubview(notes.get());
+    core::Ref<ui::Switch> toggle = ui::Switch::switchWithFrame(gfx::makeRect(16, 146, 0, 0));
+    toggle->setOn(true);
+    panel->addSubview(toggle.get());
+    core::Ref<ui::SegmentedControl> segments =
+        ui::SegmentedControl::segmentedControlWithItems({"One", "Two", "Three"});
+    segments->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
+    segments->setFrame(gfx::makeRect(120, 144, 144, 30));
+    segments->setSelectedSegmentIndex(1);
+    panel->addSubview(segments.get());
+    core::Ref<ui::ActivityIndicator> spinner =
+        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
+    spinner->setCenter({140, 204});
+    spinner->startAnimating();
+    panel->addSubview(spinner.get());
+    window->addSubview(panel.get());
+    host.shows(panel.get());
+    field->becomeFirstResponder();
+}
+
 // In for 0.25 s, shown for 2 s, out for 0.5 s, again every 3 s.
 void showBanner(UiHost& host, ui::Window* window) {
     core::Ref<ui::View> banner = ui::View::viewWithFrame(gfx::makeRect(10, -60, 300, 50));
@@ -249,6 +287,9 @@ void registerUiScenes(SceneRegistry& registry) {
     registry.add("ui-alert", "the pause alert over the test pattern", [] { return sceneWithUi(showAlert); });
     registry.add("ui-form", "a sign-in form with text fields and a button over the test pattern",
                  [] { return sceneWithUi(showForm); });
+    registry.add("ui-controls",
+                 "a field with the on-screen keyboard, a text view, a switch, segments and a spinner",
+                 [] { return sceneWithUi(showControls); });
     registry.add("ui-banner", "a banner sliding in and out at the top over the test pattern",
                  [] { return sceneWithUi(showBanner); });
     registry.add("ui-table", "a navigation stack over a grouped table of 3 x 10,000 rows with a search bar",

@@ -1,5 +1,6 @@
 #include "online/client/OFService.h"
 
+#include "online/client/OFServiceCallbacks.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -11,23 +12,6 @@ OAuthParameters parametersOf(const OFHttpNestedQueryStringWriter* writer) {
         parameters.push_back(p.get());
     return OAuthURLRequestParameter::fromHttpQueryParameters(parameters);
 }
-
-// The caller's two delegates, carried with the success call-back: a 2xx
-// reply that does not decode goes to the failure one.
-class OFServiceCallbacks : public core::Object {
-public:
-    static core::Ref<OFServiceCallbacks> with(const OFDelegate& success, const OFDelegate& failure) {
-        core::Ref<OFServiceCallbacks> callbacks(new OFServiceCallbacks);
-        callbacks->success = success;
-        callbacks->failure = failure;
-        return callbacks;
-    }
-    OFDelegate success;
-    OFDelegate failure;
-
-protected:
-    OFServiceCallbacks() = default;
-};
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "online/kernel/OFCompressableData.h"
+#include "online/kernel/OFS3Response.h"
+#include "platform/core/Log.h"
 
 core::Ref<OFHttpService> OFHttpService::service(std::string baseUrl, bool handleCookies) {
     return core::Ref<OFHttpService>(new OFHttpService(std::move(baseUrl), handleCookies));
@@ -57,11 +59,16 @@ void OFBlobDownloadObserver::onFinishedDownloading(OFHttpServiceRequestContainer
     std::string data = container->data.empty() ? container->request->data() : container->data;
     if (m_answerWithS3Response) {
         m_success.invoke(OFS3Response::response(std::move(data), container->userParam.get(), status).get());
-    } else {
-        m_success.invoke(
-            OFDataObject::withBytes(OFCompressableData::uncompressedDataFromSerializedData(std::move(data)))
-                .get());
+        return;
     }
+    ContainerError error = ContainerError::None;
+    std::optional<std::string> blob = OFCompressableData::uncompressedDataFromSerializedData(data, &error);
+    if (!blob) {
+        core::log("Blob download: %s", describeContainerError(error));
+        m_failure.invoke(nullptr);
+        return;
+    }
+    m_success.invoke(OFDataObject::withBytes(std::move(*blob)).get());
 }
 
 void OFBlobDownloadObserver::onFailedDownloading(OFHttpServiceRequestContainer* container) {

@@ -13,7 +13,8 @@
 //
 // Blob download observer: finished with 200-299: the request's received
 // data, as an OFS3Response (data, user parameter, status) when asked for
-// one, else passed through OFCompressableData (OFDataObject); any other
+// one, else unpacked by OFCompressableData (OFDataObject; a damaged
+// container goes to the failure delegate with no result); any other
 // status and every failure: the failure delegate with an OFS3Response
 // (no data, the user parameter, the status or 0) when asked, else no result.
 //

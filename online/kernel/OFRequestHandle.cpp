@@ -54,6 +54,16 @@ void OFRequestHandlesForModule::cancelAllRequestsForModule(const core::Object* m
     if (registry()->empty()) registry().reset();
 }
 
+void OFRequestHandlesForModule::cancelAndDropRequestsForModule(const core::Object* module) {
+    // Cancelling completes a request, which edits the group: work on a copy.
+    for (const auto& group : groups())
+        if (group->m_module == module) {
+            const std::vector<core::Ref<OFRequestHandle>> handles = group->m_handles;
+            for (const auto& handle : handles) handle->cancel();
+        }
+    cancelAllRequestsForModule(module);
+}
+
 std::vector<core::Ref<OFRequestHandlesForModule>> OFRequestHandlesForModule::groups() {
     return registry() ? *registry() : Registry{};
 }

@@ -11,7 +11,9 @@
 //
 // completeRequest() removes, from every group, every handle of that request
 // (groups left empty stay); cancelAllRequestsForModule() drops the module's
-// group without cancelling its requests (their callbacks still arrive); the
+// group without cancelling its requests (their callbacks still arrive);
+// cancelAndDropRequestsForModule() cancels each of them first, so no callback
+// follows (class-wide delegates cleared by their owner use it); the
 // registry's storage is released when the last group goes.
 //
 // Main thread only; not locked.
@@ -51,6 +53,7 @@ public:
     static void addHandle(OFRequestHandle* handle, const core::Object* module);
     static void completeRequest(const core::Object* request);
     static void cancelAllRequestsForModule(const core::Object* module);
+    static void cancelAndDropRequestsForModule(const core::Object* module);
 
     // The registry as it stands (tests): groups in filing order.
     static std::vector<core::Ref<OFRequestHandlesForModule>> groups();

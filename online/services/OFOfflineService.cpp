@@ -36,16 +36,19 @@ OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
       m_schema(*m_db),
       m_leaderboards(OFLeaderboardService::make(*m_db, state, m_appVersion)),
       m_achievements(OFAchievementService::make(*m_db, state, m_appVersion)),
-      m_users(OFUserService::make(*m_db, state)) {
+      m_users(OFUserService::make(*m_db, state)),
+      m_highScores(OFHighScoreService::make(*m_db, state, *m_leaderboards, *m_users)) {
     if (!m_db->handle()) return;  // every statement stays unprepared: no rows, no writes
     m_schemaCurrent = m_schema.setupOfflineSupport();
     m_achievements->prepareStatements();
     m_leaderboards->prepareStatements();
     m_users->prepareStatements();
+    m_highScores->prepareStatements();
     if (!options.configurationPath.empty()) loadConfigurationFile(options.configurationPath);
 }
 
 OFOfflineService::~OFOfflineService() {
+    m_highScores->shutdown();  // no batch may post after the store has gone
     if (gSharedStore == this) gSharedStore = nullptr;
 }
 
@@ -61,6 +64,7 @@ void OFOfflineService::attach(OFProvider& provider, OFClientFront& front) {
     m_achievements->attach(provider, front);
     m_users->attach(provider, front);
     m_leaderboards->attach(provider, front);
+    m_highScores->attach(provider, front);
 }
 
 std::string OFOfflineService::formatAppVersion(const std::string& bundleVersion) {
@@ -128,4 +132,5 @@ void OFOfflineService::syncOfflineData(const OFOffline& offline, const OFUser& u
 
 void OFOfflineService::sendPendingData(const std::string& userId) {
     m_achievements->sendPendingAchievements(userId, true, OFDelegate(), OFDelegate());
+    m_highScores->sendPendingHighScores(userId, OFDelegate(), OFDelegate());
 }

@@ -3,7 +3,7 @@
 // table, loads the shipped configuration file when it changed, applies the
 // bootstrap's offline record, adds the synchronisation dates to the
 // bootstrap request and, after each login, uploads what waits for the
-// server (achievement unlocks; scores are the score service's).
+// server (achievement unlocks first, then scores).
 //
 // It owns the database, the schema and the leaderboard, achievement and user
 // services of the store; they live as long as it does.
@@ -21,6 +21,7 @@
 #include "online/kernel/OFHttpNestedQueryStringWriter.h"
 #include "online/kernel/OFResourceNameMap.h"
 #include "online/services/OFAchievementService.h"
+#include "online/services/OFHighScoreService.h"
 #include "online/services/OFLeaderboardService.h"
 #include "online/services/OFOffline.h"
 #include "online/services/OFOfflineDatabase.h"
@@ -75,6 +76,7 @@ public:
     OFOfflineDatabase& database() { return *m_db; }
     OFOfflineSchema& schema() { return m_schema; }
     OFAchievementService& achievements() { return *m_achievements; }
+    OFHighScoreService& highScores() { return *m_highScores; }
     OFLeaderboardService& leaderboards() { return *m_leaderboards; }
     OFUserService& users() { return *m_users; }
 
@@ -89,4 +91,5 @@ private:
     core::Ref<OFLeaderboardService> m_leaderboards;
     core::Ref<OFAchievementService> m_achievements;
     core::Ref<OFUserService> m_users;
+    core::Ref<OFHighScoreService> m_highScores;
 };

@@ -7,9 +7,10 @@
 namespace ui {
 
 core::Ref<ActionSheet> ActionSheet::make(std::string title, std::optional<std::string> cancel,
-                                         std::optional<std::string> destructive, std::vector<std::string> others) {
-    core::Ref<ActionSheet> sheet =
-        core::makeInitialised(new ActionSheet, [](ActionSheet& s) { return s.initWithFrame(gfx::kRectZero); });
+                                         std::optional<std::string> destructive,
+                                         std::vector<std::string> others) {
+    core::Ref<ActionSheet> sheet = core::makeInitialised(
+        new ActionSheet, [](ActionSheet& s) { return s.initWithFrame(gfx::kRectZero); });
     if (!sheet) return nullptr;
     sheet->setTitle(std::move(title));
     if (destructive) sheet->destructiveIndex_ = sheet->addButtonWithTitle(std::move(*destructive));
@@ -82,7 +83,8 @@ Button* ActionSheet::buttonAtIndex(int32_t index) const {
 float ActionSheet::sheetHeight() const {
     float h = 2 * kSpacing;
     if (!title_.empty()) h += kTitleHeight + kButtonGap;
-    if (!buttons_.empty()) h += float(buttons_.size()) * kButtonHeight + float(buttons_.size() - 1) * kButtonGap;
+    if (!buttons_.empty())
+        h += float(buttons_.size()) * kButtonHeight + float(buttons_.size() - 1) * kButtonGap;
     if (cancelIndex_ >= 0 && buttons_.size() > 1) h += kButtonGap;
     return h;
 }
@@ -138,7 +140,8 @@ void ActionSheet::dismissWithClickedButtonIndex(int32_t index, bool animated) {
 
 void ActionSheet::sheetDidDisappear() {
     const core::Ref<ActionSheet> keep(this);
-    delegate_.call([&](ActionSheetDelegate& d) { d.actionSheetDidDismissWithButtonIndex(this, dismissIndex_); });
+    delegate_.call(
+        [&](ActionSheetDelegate& d) { d.actionSheetDidDismissWithButtonIndex(this, dismissIndex_); });
 }
 
 }  // namespace ui

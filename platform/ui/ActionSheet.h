@@ -111,7 +111,8 @@ protected:
 
 private:
     static core::Ref<ActionSheet> make(std::string title, std::optional<std::string> cancel,
-                                       std::optional<std::string> destructive, std::vector<std::string> others);
+                                       std::optional<std::string> destructive,
+                                       std::vector<std::string> others);
     float sheetHeight() const;
     void restyleButtons();
 

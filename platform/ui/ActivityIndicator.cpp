@@ -23,7 +23,10 @@ float ActivityIndicator::sizeOf(ActivityIndicatorStyle style) {
 
 bool ActivityIndicator::initWithFrame(const gfx::Rect& frame) {
     const float size = sizeOf(style_);
-    if (!View::initWithFrame(gfx::makeRect(frame.origin.x, frame.origin.y, size, size))) return false;
+    const gfx::Size given = frame.size;
+    const bool empty = given.width <= 0 || given.height <= 0;
+    if (!View::initWithFrame(empty ? gfx::makeRect(frame.origin.x, frame.origin.y, size, size) : frame))
+        return false;
     setOpaque(false);
     setDrawsContent(true);
     setUserInteractionEnabled(false);
@@ -92,7 +95,9 @@ void ActivityIndicator::drawRect(const gfx::Rect&) {
     drawnSpoke_ = leadingSpoke();
     gfx::BitmapContext* c = gfx::currentContext();
     if (!c) return;
-    const float size = bounds().width();
+    // The spokes keep the style's size, centred in whatever frame was given.
+    const float size = sizeOf(style_);
+    const float cx = bounds().width() / 2, cy = bounds().height() / 2;
     const float inner = size * 0.27f, outer = size * 0.48f;
     const float width = std::max(2.0f, size * 0.09f);
     const float shade = style_ == ActivityIndicatorStyle::Gray ? 0.35f : 1.0f;
@@ -106,8 +111,8 @@ void ActivityIndicator::drawRect(const gfx::Rect&) {
         const float dx = std::sin(angle), dy = -std::cos(angle);
         c->setStrokeColor(gfx::Color{shade, shade, shade, alpha});
         c->beginPath();
-        c->moveToPoint(size / 2 + dx * inner, size / 2 + dy * inner);
-        c->addLineToPoint(size / 2 + dx * outer, size / 2 + dy * outer);
+        c->moveToPoint(cx + dx * inner, cy + dy * inner);
+        c->addLineToPoint(cx + dx * outer, cy + dy * outer);
         c->strokePath();
     }
 }

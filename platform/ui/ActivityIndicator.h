@@ -2,8 +2,9 @@
 // A spinner of kSpokes spokes: while animating, the bright spoke steps
 // clockwise once per 1/kSpokes s on core::clockNow() (a run-loop timer
 // redraws it), so tests step it with a manual clock. White large is 37
-// points square, white and grey 20. With hidesWhenStopped (the default) it
-// is hidden while stopped. Threads: main thread only.
+// points square, white and grey 20: an empty frame takes that size, a given
+// frame is kept and the spokes are centred in it. With hidesWhenStopped
+// (the default) it is hidden while stopped. Threads: main thread only.
 #include "platform/core/Ref.h"
 #include "platform/ui/View.h"
 
@@ -23,7 +24,7 @@ public:
     static constexpr double kTurnSeconds = 1.0;
 
     static core::Ref<ActivityIndicator> indicatorWithStyle(ActivityIndicatorStyle style);
-    // The style's size at the frame's origin; stopped.
+    // Stopped; an empty frame becomes the style's size at its origin.
     bool initWithFrame(const gfx::Rect& frame) override;
     ~ActivityIndicator() override;
 

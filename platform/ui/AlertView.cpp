@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/StringDrawing.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Notifications.h"
@@ -238,7 +238,8 @@ void AlertView::placeInWindow(Window* window) {
     const gfx::Rect screen = window->bounds();
     const float h = panelHeight();
     const gfx::Rect keyboard = Keyboard::coveredFrame();
-    setFrame(gfx::makeRect(std::round((screen.width() - kWidth) / 2), panelTop(*window, keyboard), kWidth, h));
+    setFrame(
+        gfx::makeRect(std::round((screen.width() - kWidth) / 2), panelTop(*window, keyboard), kWidth, h));
     setNeedsLayout();
     layoutIfNeeded();
 }

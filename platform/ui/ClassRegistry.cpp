@@ -90,6 +90,7 @@ ClassRegistry& ClassRegistry::shared() {
     static ClassRegistry* registry = [] {
         auto* r = new ClassRegistry;  // kept for the process: objects may outlive statics
         registerUiClasses(*r);
+        registerControlClasses(*r);
         return r;
     }();
     return *registry;

@@ -40,6 +40,8 @@ public:
         // Runs the class's initWithCoder; false refuses the object.
         std::function<bool(core::Object&, Coder&)> decode;
         std::function<void(core::Object&)> awake;
+        // awakeAfterUsingCoder() where the class has one.
+        std::function<void(core::Object&)> afterDecode;
         std::function<bool(const core::Object&)> isKind;
         // Outlet setters answer false when the target is of the wrong class.
         std::map<std::string, std::function<bool(core::Object&, core::Object*)>, std::less<>> outlets;
@@ -94,6 +96,15 @@ public:
             };
             return *this;
         }
+        // A property read by `set` from the attribute's text (fonts, values
+        // that need more than one setter call).
+        Builder& propertyWith(const std::string& name,
+                              std::function<void(T&, const std::string&, Coder&)> set) {
+            info_.properties[name] = [set](core::Object& o, const std::string& text, Coder& coder) {
+                set(static_cast<T&>(o), text, coder);
+            };
+            return *this;
+        }
         Builder& element(const std::string& name, std::function<void(T&, const LayoutNode&, Coder&)> decode) {
             info_.elements[name] = [decode](core::Object& o, const LayoutNode& node, Coder& coder) {
                 decode(static_cast<T&>(o), node, coder);
@@ -123,6 +134,10 @@ public:
         };
         info->decode = [](core::Object& o, Coder& coder) { return static_cast<T&>(o).initWithCoder(coder); };
         info->awake = [](core::Object& o) { static_cast<T&>(o).awakeFromNib(); };
+        info->afterDecode = [](core::Object& o) {
+            if constexpr (requires(T & t) { t.awakeAfterUsingCoder(); })
+                static_cast<T&>(o).awakeAfterUsingCoder();
+        };
         info->isKind = [](const core::Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
         typeNames_[typeid(T).name()] = name;
         auto& slot = classes_[name];
@@ -190,5 +205,8 @@ std::optional<gfx::Color> ClassRegistry::convert<std::optional<gfx::Color>>(cons
 // Registers the toolkit's own classes (View, Control, Button, Label,
 // ViewController) with their properties.
 void registerUiClasses(ClassRegistry& registry);
+// Registers the text and small controls (TextField, TextView, SearchBar,
+// Switch, SegmentedControl with its `segment` element, ActivityIndicator).
+void registerControlClasses(ClassRegistry& registry);
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "platform/ui/Coder.h"
 
 #include "platform/core/Format.h"
+#include "platform/gfx/SystemFont.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutValues.h"
 
@@ -80,6 +81,15 @@ core::Ref<Image> Coder::image(const LayoutNode& at, const std::string& name, con
     auto c = layout::parseCaps(*caps);
     if (!c) fail(at, "bad caps \"" + *caps + "\" (want \"left top\")");
     return picture->stretchable(c->first, c->second);
+}
+
+core::Ref<gfx::SystemFont> Coder::font(const LayoutNode& at, const std::string& text) const {
+    const auto spec = layout::parseFont(text);
+    if (!spec) fail(at, "bad font \"" + text + "\" (want \"name size\")");
+    if (spec->name == "system") return gfx::SystemFont::systemFontOfSize(spec->size);
+    if (spec->name == "system-bold") return gfx::SystemFont::boldSystemFontOfSize(spec->size);
+    if (spec->name == "system-italic") return gfx::SystemFont::italicSystemFontOfSize(spec->size);
+    return gfx::SystemFont::fontWithName(spec->name, spec->size);
 }
 
 }  // namespace ui

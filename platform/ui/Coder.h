@@ -18,6 +18,13 @@
 namespace ui {
 
 class Image;
+}  // namespace ui
+
+namespace gfx {
+class SystemFont;
+}
+
+namespace ui {
 
 // A refused interface file: where and why. Logged once by the loader as
 // "file:line:column: message" (line and column from 1).
@@ -66,6 +73,8 @@ public:
     double number(const LayoutNode& at, const std::string& text) const;
     // A bundle image by file name, with optional "left top" caps.
     core::Ref<Image> image(const LayoutNode& at, const std::string& name, const std::string* caps) const;
+    // "system 14", "system-bold 18", "system-italic 12" or a face name and size.
+    core::Ref<gfx::SystemFont> font(const LayoutNode& at, const std::string& text) const;
     [[noreturn]] void fail(const LayoutNode& at, const std::string& message) const;
 
 private:

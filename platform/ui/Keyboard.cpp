@@ -46,10 +46,13 @@ const std::vector<KeySpec>& keySpecs() {
     static const std::vector<KeySpec> specs = [] {
         std::vector<KeySpec> s;
         auto row = [](int r) { return kRowPitch * float(r) + kKeyTop; };
-        for (int i = 0; i < 10; ++i) s.push_back({KeyRole::Character, 0, i, 32.0f * float(i) + 3, row(0), 26, kKeyHeight});
-        for (int i = 0; i < 9; ++i) s.push_back({KeyRole::Character, 1, i, 32.0f * float(i) + 19, row(1), 26, kKeyHeight});
+        for (int i = 0; i < 10; ++i)
+            s.push_back({KeyRole::Character, 0, i, 32.0f * float(i) + 3, row(0), 26, kKeyHeight});
+        for (int i = 0; i < 9; ++i)
+            s.push_back({KeyRole::Character, 1, i, 32.0f * float(i) + 19, row(1), 26, kKeyHeight});
         s.push_back({KeyRole::Shift, 2, 0, 3, row(2), 42, kKeyHeight});
-        for (int i = 0; i < 7; ++i) s.push_back({KeyRole::Character, 2, i, 32.0f * float(i) + 51, row(2), 26, kKeyHeight});
+        for (int i = 0; i < 7; ++i)
+            s.push_back({KeyRole::Character, 2, i, 32.0f * float(i) + 51, row(2), 26, kKeyHeight});
         s.push_back({KeyRole::Backspace, 2, 0, 275, row(2), 42, kKeyHeight});
         s.push_back({KeyRole::Mode, 3, 0, 3, row(3), 42, kKeyHeight});
         s.push_back({KeyRole::Hide, 3, 0, 48, row(3), 42, kKeyHeight});
@@ -106,9 +109,11 @@ core::Ref<Responder> activeResponder() {
     return dynamic_cast<TextInput*>(first.get()) ? first : nullptr;
 }
 
+// Kept for the process (never destroyed): windows that go at exit still
+// resign their first responders, which asks the keyboard for a check.
 core::Ref<Keyboard>& sharedSlot() {
-    static core::Ref<Keyboard> keyboard;
-    return keyboard;
+    static auto* keyboard = new core::Ref<Keyboard>;
+    return *keyboard;
 }
 
 }  // namespace
@@ -155,7 +160,8 @@ const char* returnKeyTitle(ReturnKeyType type) {
 Keyboard& Keyboard::shared() {
     core::Ref<Keyboard>& slot = sharedSlot();
     if (!slot) {
-        slot = core::makeInitialised(new Keyboard, [](Keyboard& k) { return k.initWithFrame(gfx::kRectZero); });
+        slot =
+            core::makeInitialised(new Keyboard, [](Keyboard& k) { return k.initWithFrame(gfx::kRectZero); });
     }
     return *slot;
 }
@@ -163,6 +169,9 @@ Keyboard& Keyboard::shared() {
 void Keyboard::setNeedsUpdate() {
     core::RunLoop* loop = core::RunLoop::mainOrNull();
     if (!loop || !core::RunLoop::isMainThread()) return;  // no turns to end: no keyboard
+    // Made only once something takes text: programs that never edit text
+    // never build one.
+    if (!sharedSlot() && !activeResponder()) return;
     Keyboard& keyboard = shared();
     if (keyboard.checkPosted_) return;
     keyboard.checkPosted_ = true;
@@ -231,7 +240,10 @@ void Keyboard::buildKeys() {
         key->setBackgroundColor(plain ? Color::whiteColor() : Color::colorWithRed(0.72f, 0.75f, 0.8f, 1));
         key->setTitleColor(gfx::Color{0.1f, 0.1f, 0.12f, 1}, ControlStateBit::Normal);
         key->titleLabel()->setFont(
-            (plain ? gfx::SystemFont::systemFontOfSize(18) : gfx::SystemFont::boldSystemFontOfSize(13)).get());
+            (plain ? gfx::SystemFont::systemFontOfSize(18) : gfx::SystemFont::boldSystemFontOfSize(13))
+                .get());
+        key->titleLabel()->setAdjustsFontSizeToFitWidth(true);  // "delete", "Emergency Call"
+        key->titleLabel()->setMinimumFontSize(8);
         key->addTarget(this, CORE_SELECTOR(Keyboard, keyPressed), ControlEvent::TouchUpInside);
         addSubview(key.get());
     }
@@ -275,7 +287,8 @@ void Keyboard::relabel() {
                 title = returnKeyTitle(returnType);
                 break;
         }
-        if (key->titleForState(ControlStateBit::Normal) != title) key->setTitle(title, ControlStateBit::Normal);
+        if (key->titleForState(ControlStateBit::Normal) != title)
+            key->setTitle(title, ControlStateBit::Normal);
     }
 }
 
@@ -293,8 +306,8 @@ void Keyboard::layoutSubviews() {
     const auto& specs = keySpecs();
     for (size_t i = 0; i < specs.size() && i < subviews().size(); ++i) {
         const KeySpec& k = specs[i];
-        subviews()[i]->setFrame(gfx::makeRect(std::round(k.x * sx), std::round(k.y * sy), std::round(k.w * sx),
-                                              std::round(k.h * sy)));
+        subviews()[i]->setFrame(gfx::makeRect(std::round(k.x * sx), std::round(k.y * sy),
+                                              std::round(k.w * sx), std::round(k.h * sy)));
     }
 }
 
@@ -406,7 +419,8 @@ void Keyboard::transition(bool up) {
     }
     pendingDid_ = up ? kKeyboardDidShowNotification : kKeyboardDidHideNotification;
     pendingInfo_ = info;
-    slideTimer_ = core::Timer::scheduledTimer(kSlideDuration, this, CORE_SELECTOR(Keyboard, slideDidEnd), false);
+    slideTimer_ =
+        core::Timer::scheduledTimer(kSlideDuration, this, CORE_SELECTOR(Keyboard, slideDidEnd), false);
     core::NotificationCenter::defaultCenter().postNotificationName(
         up ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, nullptr, std::move(info));
 }

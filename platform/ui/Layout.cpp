@@ -202,6 +202,7 @@ private:
             }
             (*setter)(*object, value, coder);
         }
+        info.afterDecode(*object);
         if (const std::string* id = attribute(node, "id")) ids_[*id] = {object.get(), &info};
         made_.emplace_back(object.get(), &info);
         return object;

@@ -7,7 +7,8 @@
 // word; a malformed one answers nullopt and logs one LayoutError line
 // ("file:line:column: message"); nothing is cached. Objects are made
 // depth-first through the registry, outlets are connected before actions,
-// and every made object then hears awakeFromNib(). Main thread.
+// and every made object then hears awakeFromNib(). Each object hears
+// awakeAfterUsingCoder() (where it has one) right after its own decoding. Main thread.
 #include <optional>
 #include <string>
 #include <vector>

@@ -37,6 +37,8 @@ std::optional<std::pair<int, int>> parseCaps(std::string_view text);
 using EnumNames = std::vector<std::pair<std::string_view, int64_t>>;
 // A name of `names` or a whole number that is one of their values.
 std::optional<int64_t> parseEnum(std::string_view text, const EnumNames& names);
+// The names of gfx::TextAlignment (labels, fields, text views).
+inline const EnumNames kTextAlignmentNames = {{"left", 0}, {"center", 1}, {"right", 2}};
 // Space-separated names of `names`, or-ed together ("width height"), or a number.
 std::optional<int64_t> parseFlags(std::string_view text, const EnumNames& names);
 

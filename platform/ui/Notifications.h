@@ -2,9 +2,9 @@
 // The names the UI posts on the default notification centre besides the
 // lifecycle ones (platform/core/ApplicationNotifications.h): the keyboard
 // stand-in's show and hide, and the device's and status bar's orientation
-// changes, with the keys of their user info. Posted by the classes that
-// own those changes as they land; the names are fixed here so observers
-// can be written now.
+// changes, with the keys of their user info. The keyboard's are posted by
+// ui::Keyboard (Keyboard.h, which also reads the user info back); the
+// others by the classes that own those changes.
 namespace ui {
 
 inline constexpr const char* kKeyboardWillShowNotification = "KeyboardWillShowNotification";

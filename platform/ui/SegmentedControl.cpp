@@ -43,11 +43,13 @@ void SegmentedControl::makeView(Segment& segment) {
         core::Ref<Label> label = Label::labelWithFrame(gfx::kRectZero);
         label->setText(*title);
         label->setTextAlignment(gfx::TextAlignment::Center);
-        label->setFont(gfx::SystemFont::boldSystemFontOfSize(style_ == SegmentedControlStyle::Bar ? 12 : 14).get());
+        label->setFont(
+            gfx::SystemFont::boldSystemFontOfSize(style_ == SegmentedControlStyle::Bar ? 12 : 14).get());
         label->setBackgroundColor(Color::clearColor());
         segment.view = label;
     } else {
-        core::Ref<ImageView> image = ImageView::imageViewWithImage(std::get<core::Ref<Image>>(segment.item).get());
+        core::Ref<ImageView> image =
+            ImageView::imageViewWithImage(std::get<core::Ref<Image>>(segment.item).get());
         image->setContentMode(ContentMode::Center);
         segment.view = image;
     }
@@ -201,9 +203,9 @@ void SegmentedControl::layoutSubviews() {
         Segment& s = segments_[size_t(i)];
         s.view->setFrame(segmentRect(i).insetBy(4, 2));
         if (auto* label = dynamic_cast<Label*>(s.view.get()))
-            label->setTextColor(i == selected_ ? gfx::Color::white()
-                                               : (s.enabled ? gfx::Color{0.3f, 0.3f, 0.35f, 1}
-                                                            : gfx::Color::gray(0.7f, 1)));
+            label->setTextColor(
+                i == selected_ ? gfx::Color::white()
+                               : (s.enabled ? gfx::Color{0.3f, 0.3f, 0.35f, 1} : gfx::Color::gray(0.7f, 1)));
     }
 }
 
@@ -223,7 +225,8 @@ void SegmentedControl::drawRect(const gfx::Rect&) {
         c->fillRect(segmentRect(selected_));
     }
     c->setFillColor(gfx::Color::gray(0.6f, 1));
-    for (int32_t i = 1; i < numberOfSegments(); ++i) c->fillRect(gfx::makeRect(segmentRect(i).minX(), 0, 1, bounds().height()));
+    for (int32_t i = 1; i < numberOfSegments(); ++i)
+        c->fillRect(gfx::makeRect(segmentRect(i).minX(), 0, 1, bounds().height()));
     c->restoreGState();
     c->setStrokeColor(gfx::Color::gray(0.55f, 1));
     c->setLineWidth(1);

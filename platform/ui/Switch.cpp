@@ -68,7 +68,8 @@ void Switch::drawRect(const gfx::Rect&) {
     const gfx::Rect label = on_ ? gfx::makeRect(track.minX(), 5, track.width() - knobWidth, 20)
                                 : gfx::makeRect(track.minX() + knobWidth, 5, track.width() - knobWidth, 20);
     c->setFillColor(on_ ? gfx::Color::white() : gfx::Color::gray(0.45f, 1));
-    gfx::drawInRect(on_ ? "ON" : "OFF", label, font.get(), gfx::LineBreakMode::Clip, gfx::TextAlignment::Center);
+    gfx::drawInRect(on_ ? "ON" : "OFF", label, font.get(), gfx::LineBreakMode::Clip,
+                    gfx::TextAlignment::Center);
 }
 
 void Switch::describeForDump(DumpInfo& info) const {

@@ -49,7 +49,6 @@ enum class KeyboardType : int {
     EmailAddress = 7,
 };
 
-
 class TextInput {
 public:
     // Committed text (UTF-8), replacing any marked text.

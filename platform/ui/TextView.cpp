@@ -116,15 +116,15 @@ bool TextView::replace(size_t from, size_t to, const std::string& replacement) {
         return false;
     caret_ = editing::apply(text_, *change);
     refresh();
-    scrollRectToVisible(caretRect(), false);
+    scrollRectToVisible(caretFrame_, false);
     delegate_.call([&](TextViewDelegate& d) { d.textViewDidChange(this); });
     return true;
 }
 
 void TextView::insertText(const std::string& text) {
+    const bool hadMarked = !marked_.empty();
     marked_.clear();
-    replace(caret_, caret_, text);
-    refresh();
+    if (!replace(caret_, caret_, text) && hadMarked) refresh();
 }
 
 void TextView::setMarkedText(const std::string& text, int, int) {
@@ -169,34 +169,41 @@ void TextView::touchDidEndWithoutDragging(gfx::Point) {
 // ---- layout ----
 
 gfx::Rect TextView::caretRect() const {
-    const gfx::SystemFont* font = content_->font();
-    const float width = std::max(1.0f, bounds().width() - 2 * kMargin);
-    const float line = gfx::sizeWithFont("Ag", font).height;
-    const std::string display = displayText();
-    const size_t end = secure_ ? editing::bullets(std::string_view(text_).substr(0, caret_)).size() + marked_.size()
-                               : caret_ + marked_.size();
-    const std::string before = display.substr(0, std::min(end, display.size()));
-    // The caret's line: the wrapped height of what comes before it (with a
-    // character after a trailing break, which starts a line of its own).
-    const float height = gfx::sizeWithFont(before + "x", font, {width, 1e9f}).height;
-    const size_t lastBreak = before.rfind('\n');
-    const std::string lastParagraph = lastBreak == std::string::npos ? before : before.substr(lastBreak + 1);
-    const float x = lastParagraph.empty() ? 0 : gfx::sizeWithFont(lastParagraph, font).width;
-    const float lineWidth = std::fmod(x, width);
-    return gfx::makeRect(kMargin + std::min(lineWidth, width - kCaretWidth), kMargin + std::max(0.0f, height - line),
-                         kCaretWidth, line);
+    return caretFrame_;
+}
+
+// The wrapped height of `text` with a character after it (so a trailing
+// break counts as the start of a line).
+static float wrappedHeight(const std::string& text, const gfx::SystemFont* font, float width) {
+    return gfx::sizeWithFont(text + "x", font, {width, 1e9f}).height;
 }
 
 void TextView::refresh() {
     if (!content_) return;
+    const gfx::SystemFont* font = content_->font();
     const float width = std::max(1.0f, bounds().width() - 2 * kMargin);
     const std::string display = displayText();
     content_->setText(display);
-    const float height = std::ceil(gfx::sizeWithFont(display + "x", content_->font(), {width, 1e9f}).height);
-    content_->setFrame(gfx::makeRect(kMargin, kMargin, width, height));
-    setContentSize({bounds().width(), height + 2 * kMargin});
+    const float height = wrappedHeight(display, font, width);
+    content_->setFrame(gfx::makeRect(kMargin, kMargin, width, std::ceil(height)));
+    setContentSize({bounds().width(), std::ceil(height) + 2 * kMargin});
+
+    // The caret's line is the wrapped height of what comes before it (the
+    // whole text when it is at the end, the usual case, measured once).
+    const size_t end =
+        secure_ ? editing::bullets(std::string_view(text_).substr(0, caret_)).size() + marked_.size()
+                : caret_ + marked_.size();
+    const std::string before = display.substr(0, std::min(end, display.size()));
+    const float beforeHeight = before.size() == display.size() ? height : wrappedHeight(before, font, width);
+    const float line = gfx::sizeWithFont("Ag", font).height;
+    const size_t lastBreak = before.rfind('\n');
+    const std::string lastParagraph = lastBreak == std::string::npos ? before : before.substr(lastBreak + 1);
+    const float x =
+        lastParagraph.empty() ? 0 : std::fmod(gfx::sizeWithFont(lastParagraph, font).width, width);
+    caretFrame_ = gfx::makeRect(kMargin + std::min(x, width - kCaretWidth),
+                                kMargin + std::max(0.0f, beforeHeight - line), kCaretWidth, line);
     caretView_->setHidden(!editing_);
-    caretView_->setFrame(caretRect());
+    caretView_->setFrame(caretFrame_);
 }
 
 void TextView::layoutSubviews() {

@@ -37,7 +37,8 @@ public:
     virtual void textViewDidBeginEditing(TextView* /*view*/) {}
     virtual bool textViewShouldEndEditing(TextView* /*view*/) { return true; }
     virtual void textViewDidEndEditing(TextView* /*view*/) {}
-    virtual bool shouldChangeTextInRange(TextView* /*view*/, TextRange /*range*/, const std::string& /*text*/) {
+    virtual bool shouldChangeTextInRange(TextView* /*view*/, TextRange /*range*/,
+                                         const std::string& /*text*/) {
         return true;
     }
     virtual void textViewDidChange(TextView* /*view*/) {}
@@ -119,6 +120,7 @@ private:
     std::string marked_;
     core::Ref<Label> content_;
     core::Ref<View> caretView_;
+    gfx::Rect caretFrame_;  // in the content, set by refresh()
     WeakDelegate<TextViewDelegate> delegate_;
     size_t caret_ = 0;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;

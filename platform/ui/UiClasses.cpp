@@ -99,12 +99,19 @@ void registerUiClasses(ClassRegistry& r) {
         .property("autoresizing", &View::setAutoresizingMask, kAutoresizing, true)
         .property("contentMode", &View::setContentMode, kContentModes);
     r.add<Control, View>("Control").property("enabled", &Control::setEnabled);
-    r.add<Button, Control>("Button", [] {
-         return Button::buttonWithType(ButtonType::Custom);
-     }).element("state", decodeButtonState);
+    r.add<Button, Control>("Button", [] { return Button::buttonWithType(ButtonType::Custom); })
+        .element("state", decodeButtonState)
+        .propertyWith("font", [](Button& b, const std::string& text, Coder& coder) {
+            b.titleLabel()->setFont(coder.font(coder.node(), text).get());
+        });
     r.add<Label, View>("Label", [] { return Label::labelWithFrame({}); })
         .property("text", &Label::setText)
-        .property("textColor", &Label::setTextColor);
+        .property("textColor", &Label::setTextColor)
+        .property("numberOfLines", &Label::setNumberOfLines)
+        .property("textAlignment", &Label::setTextAlignment, layout::kTextAlignmentNames)
+        .propertyWith("font", [](Label& l, const std::string& text, Coder& coder) {
+            l.setFont(coder.font(coder.node(), text).get());
+        });
     r.add<ViewController>("ViewController")
         .outlet("view", &ViewController::setView)
         .property("title", &ViewController::setTitle);

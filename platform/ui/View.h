@@ -138,6 +138,10 @@ public:
     virtual bool initWithCoder(Coder& coder);
     virtual void decodeChild(core::Object* child);
     virtual void awakeFromNib() {}
+    // Right after this object's own decoding (its keys, children and
+    // leftover properties), before outlets are connected: defaults that
+    // only file-made views take.
+    virtual void awakeAfterUsingCoder() {}
     bool decodedFromLayout() const { return decodedFromLayout_; }
 
     // ---- geometry (model) ----

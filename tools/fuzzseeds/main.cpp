@@ -6,7 +6,8 @@
 // the hostile inputs the parsers' tests keep as regression cases (those up to
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
 // input that once broke a parser, and the keyed binary streams (.kbin) and
-// serialiser scripts (.script) of the online kernel's serialisers.
+// serialiser scripts (.script) of the online kernel's serialisers, and blob
+// containers (.ofz).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include "engine/testing/HostileTileMaps.h"
 #include "json/testing/HostileInputs.h"
+#include "online/kernel/OFCompressableData.h"
 #include "online/kernel/testing/HostileKeyedBinary.h"
 #include "online/kernel/testing/HostileXml.h"
 #include "online/kernel/testing/SerializerScripts.h"
@@ -202,6 +204,13 @@ int main(int argc, char** argv) {
                                                  {ScriptOp::Unsigned, "kms", {}, 3000000000u},
                                                  {ScriptOp::Pop, {}, {}, 0},
                                                  {ScriptOp::Pop, {}, {}, 0}}));
+        // Blob containers: a well-packed one, a raw block, a short header
+        // and one that states a larger size than its stream holds.
+        const std::string packed = OFCompressableData::serializedDataFromData(std::string(10000, 'z'));
+        writeFile(out / "zeros.ofz", OFCompressableData::serializedDataFromData(std::string(10000, '\0')));
+        writeFile(out / "raw.ofz", "ABC");
+        writeFile(out / "short-header.ofz", "OFZLHDR0\x01\x02");
+        writeFile(out / "lying-size.ofz", packed.substr(0, 8) + "\x11\x27" + packed.substr(10));
         writeReproducers(out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());

@@ -152,4 +152,11 @@ int AchievementBoard::receivedCount(int userId, const std::string& achievementId
                                           [&](const auto& entry) { return entry.first == achievementId; }));
 }
 
+std::optional<LeaderboardDefinition> AchievementBoard::leaderboard(const std::string& id) {
+    std::lock_guard<std::mutex> g(mutex_);
+    for (const LeaderboardDefinition& d : leaderboards_)
+        if (d.id == id) return d;
+    return std::nullopt;
+}
+
 }  // namespace testserver

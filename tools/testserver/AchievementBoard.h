@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     void addLeaderboard(LeaderboardDefinition definition);
     void addAggregation(const std::string& aggregateId, const std::string& childId);
     void setOfflineRecord(OfflineRecord when);
+    // A leaderboard's definition; nullopt when none has that id.
+    std::optional<LeaderboardDefinition> leaderboard(const std::string& id);
 
     // "<offline>...</offline>" or "" for a bootstrap with these parameters.
     std::string offlineRecordFor(const Request& bootstrap);

@@ -26,12 +26,16 @@ struct Endpoint {
 // Bootstrap, OAuth tokens, activities, location and the presence queue.
 std::span<const Endpoint> coreEndpoints();
 
+// Cloud storage (cloud_stores) and uploads to the blob host.
+std::span<const Endpoint> blobEndpoints();
 // Achievement unlocks and definitions (AchievementBoard).
 std::span<const Endpoint> achievementEndpoints();
 
+// Score posts and leaderboard pages (ScoreBoard).
+std::span<const Endpoint> highScoreEndpoints();
+
 // Players by id and the caller's e-mail credential (without its secrets).
 std::span<const Endpoint> userEndpoints();
-
 // Forums, conversations, subscriptions and chat rooms.
 std::span<const Endpoint> messagingEndpoints();
 

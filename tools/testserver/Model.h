@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "tools/testserver/AchievementBoard.h"
+#include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
+#include "tools/testserver/ScoreBoard.h"
 
 namespace testserver {
 
@@ -91,6 +93,10 @@ public:
     // A token's secret (empty when the token is unknown), for tests that
     // sign with a granted token.
     std::string tokenSecret(const std::string& token);
+    // Cloud blobs and blob-host tickets (their own lock).
+    CloudBlobs& cloudBlobs() { return cloudBlobs_; }
+    // Players' best scores and the entries score posts carried (own lock).
+    ScoreBoard& scoreBoard() { return scoreBoard_; }
     // Issues a queue as the endpoint does (tests that skip the request).
     std::string issuePresenceQueue(int userId);
 
@@ -142,6 +148,8 @@ private:
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     MessagingBoard messaging_;
     int bootstraps_ = 0;
+    CloudBlobs cloudBlobs_;
+    ScoreBoard scoreBoard_;
     AchievementBoard achievementBoard_;
 };
 

@@ -4,42 +4,20 @@
 // a client state, the store in this test's folder, and the bootstrap as the
 // client's start-up will send it (the synchronisation dates in, the offline
 // record and the tokens out), followed by the upload after login.
+#include <sqlite3.h>
+
 #include <string>
+#include <vector>
 
 #include "online/client/OFService.h"
+#include "online/client/testing/QuietFront.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 
 namespace servicestesting {
 
-// Approves everything, shows nothing.
-class QuietFront : public OFClientFront {
-public:
-    bool hasUserApprovedOnlineFeatures() override { return true; }
-    bool isDisabled() override { return false; }
-    bool isGameServerReachable() override { return reachable; }
-    void launchLoginFlowForRequest(OFActionRequest&) override {}
-    void launchGetExtendedCredentialsFlowForRequest(OFActionRequest&, const std::string&,
-                                                    core::Object*) override {}
-    bool isShowingFullScreen() override { return false; }
-    bool isDashboardHubOpen() override { return false; }
-    bool areErrorScreensAllowed() override { return false; }
-    void displayUpgradeRequiredErrorMessage(const std::string&) override {}
-    void displayServerMaintenanceNotice(const std::string&) override {}
-    void displayErrorMessage(const std::string&) override {}
-    void displayErrorMessageAndOfflineButton(const std::string&) override {}
-    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader, const OFNotificationData*) override {
-        loader.loadSynchronously(false);
-    }
-    void showDefaultNotice() override {}
-    void showServerNotification(OFXmlElement&) override {}
-    void disconnectPresence() override {}
-    void logoutSocialSession() override {}
-    void notifyAddOnsUserLoggedOut() override {}
-
-    bool reachable = false;
-};
+using QuietFront = clienttesting::QuietFront;
 
 // The bootstrap reply's first record, as far as these tests need it.
 class TestBootstrap : public OFResource {
@@ -132,6 +110,30 @@ protected:
                 store->syncOfflineData(*offline, *bootstrap->user);
         store->sendPendingData(state.userId);
         return true;
+    }
+
+    // Rows as "a|b" lines (NULL for null), read beside the store's connection.
+    std::vector<std::string> rows(const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(databasePath().c_str(), &db);
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            std::string line;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const unsigned char* t = sqlite3_column_text(s, i);
+                line += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
+            }
+            out.push_back(line);
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    }
+    // Every request the provider sent has ended.
+    bool settled() {
+        return waitUntil([&] { return provider->pendingRequests().empty(); });
     }
 
     QuietFront front;

@@ -161,10 +161,19 @@ const uint8_t* at(const gfx::Image& image, int x, int row) {
     return image.pixel(x, row);
 }
 
+// The game's own files: the bundle's top-level regular files (folders such
+// as ui/ hold checked-in data copied by the build).
+std::set<std::string> topLevelFiles(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& f : fs::directory_iterator(folder))
+        if (f.is_regular_file()) names.insert(f.path().filename().string());
+    return names;
+}
+
 TEST(GameAssets, BundleHoldsExactlyTheListedFiles) {
-    std::set<std::string> expected, found;
+    std::set<std::string> expected;
     for (const Entry& e : kTable) expected.insert(e.name);
-    for (const auto& f : fs::directory_iterator(kBundle)) found.insert(f.path().filename().string());
+    const std::set<std::string> found = topLevelFiles(kBundle);
     EXPECT_EQ(found, expected);
 }
 
@@ -447,11 +456,8 @@ TEST(GameAssetsGenerator, TwoRunsWriteTheSameBytes) {
     const fs::path dir = fs::temp_directory_path() / ("gameassets-" + std::to_string(::getpid()));
     const std::string command = std::string("'") + VT_MAKE_GAME_ASSETS + "' '" + (dir / "b").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::set<std::string> names;
-    for (const auto& f : fs::directory_iterator(dir / "b")) names.insert(f.path().filename().string());
-    std::set<std::string> bundled;
-    for (const auto& f : fs::directory_iterator(kBundle)) bundled.insert(f.path().filename().string());
-    EXPECT_EQ(names, bundled);
+    const std::set<std::string> names = topLevelFiles(dir / "b");
+    EXPECT_EQ(names, topLevelFiles(kBundle));
     for (const std::string& name : names)
         EXPECT_TRUE(readBytes((dir / "b" / name).string()) == readBytes(kBundle + "/" + name)) << name;
     fs::remove_all(dir);

@@ -3,12 +3,17 @@
 namespace testserver {
 
 std::vector<std::span<const Endpoint>> allEndpointTables() {
+    // One line per area, so that areas added at once merge cleanly.
+    // clang-format off
     return {
         coreEndpoints(),
+        blobEndpoints(),
+        highScoreEndpoints(),
         achievementEndpoints(),
         userEndpoints(),
         messagingEndpoints(),
     };
+    // clang-format on
 }
 
 }  // namespace testserver

@@ -4,8 +4,8 @@
 // refused connection, TLS failing closed for every bad certificate and the
 // connection faults ending in a clear failure (or the right reply when only
 // slow).
-#include "online/kernel/OFCompressableData.h"
 #include "online/kernel/OFHttpService.h"
+#include "online/kernel/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "tools/testserver/Transport.h"

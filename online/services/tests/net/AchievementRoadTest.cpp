@@ -3,8 +3,6 @@
 // dates, an unlock stored, posted with its exact parameters and confirmed,
 // a repeated unlock refused, and unlocks kept while the server is down (or
 // before anyone logged in) going out exactly once after the next login.
-#include <sqlite3.h>
-
 #include <regex>
 #include <tuple>
 
@@ -40,28 +38,6 @@ protected:
         board.addAggregation("4", "3");
     }
 
-    // One column of rows as "a|b" lines, read beside the store's connection.
-    std::vector<std::string> rows(const char* sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(databasePath().c_str(), &db);
-        std::vector<std::string> out;
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        while (s && sqlite3_step(s) == SQLITE_ROW) {
-            std::string line;
-            for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                const unsigned char* t = sqlite3_column_text(s, i);
-                line += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
-            }
-            out.push_back(line);
-        }
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-        return out;
-    }
-    bool settled() {
-        return waitUntil([&] { return provider->pendingRequests().empty(); });
-    }
     size_t unlockPosts() { return srv().log().count(post("users/@me/unlocked_achievements.xml")); }
     int player() { return std::stoi(state.userId); }
 };

@@ -123,11 +123,15 @@ TEST(Keyboard, UserInfoFramesSlideAndPanelPlacement) {
     s.ui.advance(0.02);
     ASSERT_EQ(log->names, Names{"will-show"});
     const core::Value& info = log->infos[0];
-    EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardFrameBeginUserInfoKey), makeRect(0, 480, 320, 216));
-    EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardFrameEndUserInfoKey), makeRect(0, 264, 320, 216));
+    EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardFrameBeginUserInfoKey),
+              makeRect(0, 480, 320, 216));
+    EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardFrameEndUserInfoKey),
+              makeRect(0, 264, 320, 216));
     EXPECT_EQ(ui::keyboardSizeFromUserInfo(info), (gfx::Size{320, 216}));
-    EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardCenterBeginUserInfoKey).origin, (gfx::Point{160, 588}));
-    EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardCenterEndUserInfoKey).origin, (gfx::Point{160, 372}));
+    EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardCenterBeginUserInfoKey).origin,
+              (gfx::Point{160, 588}));
+    EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardCenterEndUserInfoKey).origin,
+              (gfx::Point{160, 372}));
     EXPECT_DOUBLE_EQ(info.find(ui::kKeyboardAnimationDurationUserInfoKey)->asReal(), 0.25);
     EXPECT_EQ(info.find(ui::kKeyboardAnimationCurveUserInfoKey)->asInteger(), 0);
 
@@ -153,7 +157,10 @@ TEST(Keyboard, FramesFollowTheStatusBarOrientation) {
     };
     const Case cases[] = {
         {ui::Orientation::Portrait, makeRect(0, 480, 320, 216), makeRect(0, 264, 320, 216), {320, 216}},
-        {ui::Orientation::PortraitUpsideDown, makeRect(0, -216, 320, 216), makeRect(0, 0, 320, 216), {320, 216}},
+        {ui::Orientation::PortraitUpsideDown,
+         makeRect(0, -216, 320, 216),
+         makeRect(0, 0, 320, 216),
+         {320, 216}},
         {ui::Orientation::LandscapeLeft, makeRect(-162, 0, 162, 480), makeRect(0, 0, 162, 480), {480, 162}},
         {ui::Orientation::LandscapeRight, makeRect(320, 0, 162, 480), makeRect(158, 0, 162, 480), {480, 162}},
     };
@@ -189,7 +196,8 @@ TEST(Keyboard, NoneModeKeepsTheNotificationsWithZeroHeight) {
         EXPECT_EQ(log->names, (Names{"will-show", "did-show", "will-hide", "did-hide"}));
         for (const core::Value& info : log->infos) {
             EXPECT_EQ(ui::keyboardSizeFromUserInfo(info).height, 0.0f);
-            EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardFrameEndUserInfoKey), makeRect(0, 480, 320, 0));
+            EXPECT_EQ(ui::keyboardRectFromUserInfo(info, ui::kKeyboardFrameEndUserInfoKey),
+                      makeRect(0, 480, 320, 0));
         }
         EXPECT_EQ(Keyboard::shared().window(), nullptr) << "no panel is shown";
     }
@@ -220,7 +228,8 @@ TEST(Keyboard, PanelKeysTypeAndReturnWalksTheForm) {
     Ref<ReturnChain> chain = ReturnChain::make();
     for (size_t i = 0; i < s.fields.size(); ++i) {
         s.fields[i]->setDelegate(chain.get());
-        s.fields[i]->setReturnKeyType(i + 1 < s.fields.size() ? ui::ReturnKeyType::Next : ui::ReturnKeyType::Send);
+        s.fields[i]->setReturnKeyType(i + 1 < s.fields.size() ? ui::ReturnKeyType::Next
+                                                              : ui::ReturnKeyType::Send);
     }
     s.ui.tap(s.fields[0].get());
     s.ui.advance(0.5);
@@ -269,7 +278,8 @@ TEST(Keyboard, SecureTextTypedOnThePanelNeverReachesADump) {
 
 TEST(Keyboard, AnAlertWithAFieldLiftsAboveIt) {
     Screen s;
-    Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle("Name", "Please Enter Your Name\n\n", nullptr, "OK", {});
+    Ref<ui::AlertView> alert =
+        ui::AlertView::alertWithTitle("Name", "Please Enter Your Name\n\n", nullptr, "OK", {});
     Ref<TextField> field = TextField::textFieldWithFrame(makeRect(40, 70, 200, 20));
     alert->addSubview(field.get());
     alert->show();

@@ -38,7 +38,9 @@ struct Screen {
 class ValueLog : public core::Object {
 public:
     static Ref<ValueLog> make() { return Ref<ValueLog>(new ValueLog); }
-    void switched(core::Object* sender) { values.push_back(dynamic_cast<ui::Switch*>(sender)->isOn() ? 1 : 0); }
+    void switched(core::Object* sender) {
+        values.push_back(dynamic_cast<ui::Switch*>(sender)->isOn() ? 1 : 0);
+    }
     void segmentChosen(core::Object* sender) {
         values.push_back(dynamic_cast<ui::SegmentedControl*>(sender)->selectedSegmentIndex());
     }
@@ -89,7 +91,8 @@ TEST(SmallControls, SegmentedControlSelectsPlainAndMomentary) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Screen s;
-        Ref<ui::SegmentedControl> seg = ui::SegmentedControl::segmentedControlWithItems({"Reply", "Close", "More"});
+        Ref<ui::SegmentedControl> seg =
+            ui::SegmentedControl::segmentedControlWithItems({"Reply", "Close", "More"});
         seg->setFrame(makeRect(10, 10, 300, 44));
         seg->setMomentary(c.momentary);
         s.window->addSubview(seg.get());
@@ -106,7 +109,8 @@ TEST(SmallControls, SegmentsOfStringsAndImagesKeepTheSelectionOnItsSegment) {
     auto context = gfx::BitmapContext::create(nullptr, 8, 8, 8, 32, gfx::ColorSpace::RGB,
                                               gfx::AlphaInfo::PremultipliedLast);
     Ref<ui::Image> image = ui::Image::withImage(context->createImage().get());
-    Ref<ui::SegmentedControl> seg = ui::SegmentedControl::segmentedControlWithItems({image, std::string("Close")});
+    Ref<ui::SegmentedControl> seg =
+        ui::SegmentedControl::segmentedControlWithItems({image, std::string("Close")});
     EXPECT_EQ(seg->numberOfSegments(), 2);
     EXPECT_EQ(seg->imageForSegmentAtIndex(0), image.get());
     EXPECT_EQ(seg->titleForSegmentAtIndex(0), "");
@@ -141,15 +145,17 @@ int brightness(uint32_t rgba) {
 
 TEST(SmallControls, IndicatorSpokesStepOnTheClock) {
     Screen s;
-    Ref<ui::ActivityIndicator> large = ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
-    Ref<ui::ActivityIndicator> small = ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::Gray);
+    Ref<ui::ActivityIndicator> large =
+        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
+    Ref<ui::ActivityIndicator> small =
+        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::Gray);
     EXPECT_EQ(large->frame().size, (gfx::Size{37, 37}));
     EXPECT_EQ(small->frame().size, (gfx::Size{20, 20}));
     EXPECT_TRUE(large->isHidden()) << "hidden while stopped";
     small->setHidesWhenStopped(false);
     EXPECT_FALSE(small->isHidden());
 
-    large->setCenter({160, 240});
+    large->setFrame(makeRect(140, 220, 40, 40));  // a page's 40 × 40: the spokes are centred in it
     s.window->addSubview(large.get());
     large->startAnimating();
     EXPECT_FALSE(large->isHidden());
@@ -197,17 +203,24 @@ TEST(SmallControls, ActionSheetIndicesPutDestructiveFirstAndCancelLast) {
     };
     const Case cases[] = {
         {"Cancel", "Yes, Report", {}, {"Yes, Report", "Cancel"}, 1, 0, -1},
-        {"Cancel", std::nullopt, {"Take Photo With Camera", "Choose From Library"},
-         {"Take Photo With Camera", "Choose From Library", "Cancel"}, 2, -1, 0},
+        {"Cancel",
+         std::nullopt,
+         {"Take Photo With Camera", "Choose From Library"},
+         {"Take Photo With Camera", "Choose From Library", "Cancel"},
+         2,
+         -1,
+         0},
         {"Cancel", "Logout", {"Other"}, {"Logout", "Other", "Cancel"}, 2, 0, 1},
         {std::nullopt, std::nullopt, {"A"}, {"A"}, -1, -1, 0},
     };
     Screen s;
     for (const Case& c : cases) {
-        Ref<ui::ActionSheet> sheet = ui::ActionSheet::sheetWithTitle("T", nullptr, c.cancel, c.destructive, c.others);
+        Ref<ui::ActionSheet> sheet =
+            ui::ActionSheet::sheetWithTitle("T", nullptr, c.cancel, c.destructive, c.others);
         SCOPED_TRACE(sheet->buttonTitleAtIndex(0));
         ASSERT_EQ(sheet->numberOfButtons(), int32_t(c.byIndex.size()));
-        for (int32_t i = 0; i < sheet->numberOfButtons(); ++i) EXPECT_EQ(sheet->buttonTitleAtIndex(i), c.byIndex[size_t(i)]);
+        for (int32_t i = 0; i < sheet->numberOfButtons(); ++i)
+            EXPECT_EQ(sheet->buttonTitleAtIndex(i), c.byIndex[size_t(i)]);
         EXPECT_EQ(sheet->cancelButtonIndex(), c.cancelIndex);
         EXPECT_EQ(sheet->destructiveButtonIndex(), c.destructiveIndex);
         EXPECT_EQ(sheet->firstOtherButtonIndex(), c.firstOther);

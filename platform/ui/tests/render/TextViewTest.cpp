@@ -71,10 +71,10 @@ TEST(TextViews, EditLinesWithTheFieldsDelegateShape) {
     s.ui.type("x\r\ny");
     s.ui.key(gl::Key::Backspace);
     EXPECT_EQ(view->text(), "hé\nx\n");
-    EXPECT_EQ(log->calls, (std::vector<std::string>{
-                              "shouldBegin", "didBegin", "change 0+0 \"hé\"", "didChange hé",
-                              "change 2+0 \"\n\"", "didChange hé\n", "change 3+0 \"x\ny\"",
-                              "didChange hé\nx\ny", "change 5+1 \"\"", "didChange hé\nx\n"}))
+    EXPECT_EQ(log->calls,
+              (std::vector<std::string>{"shouldBegin", "didBegin", "change 0+0 \"hé\"", "didChange hé",
+                                        "change 2+0 \"\n\"", "didChange hé\n", "change 3+0 \"x\ny\"",
+                                        "didChange hé\nx\ny", "change 5+1 \"\"", "didChange hé\nx\n"}))
         << "UTF-16 ranges; \\r\\n arrives as one break";
 
     // The caret keys move by code point; typing goes in at the caret.
@@ -150,7 +150,9 @@ TEST(TextViews, SecureTextOfFieldsAndViewsNeverReachesADump) {
 class SearchLog : public core::Object, public ui::SearchBarDelegate {
 public:
     static Ref<SearchLog> make() { return Ref<SearchLog>(new SearchLog); }
-    void searchBarTextDidChange(ui::SearchBar*, const std::string& text) override { calls.push_back("change " + text); }
+    void searchBarTextDidChange(ui::SearchBar*, const std::string& text) override {
+        calls.push_back("change " + text);
+    }
     void searchBarSearchButtonClicked(ui::SearchBar* bar) override {
         calls.push_back("search " + bar->text());
         bar->resignFirstResponder();

@@ -1,0 +1,145 @@
+// The checked-in interface files as the bundle holds them (assets/ui copied
+// into ui/): every file loads without a log line, and its page connects the
+// outlets, tags and actions the pages that load it rely on. The dashboard's
+// page classes are stood in for by one recording controller registered
+// under their names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+using core::Ref;
+
+constexpr char kMessageView[] = "messageView";
+constexpr char kOfflineButton[] = "offlineButton";
+constexpr char kMessageLabel[] = "messageLabel";
+constexpr char kMessageTitleLabel[] = "messageTitleLabel";
+constexpr char kContinueButton[] = "continueButton";
+constexpr char kOfflinePressed[] = "offlinePressed";
+constexpr char kClickedContinue[] = "clickedContinue";
+
+// Records what the file connects to it by name.
+class PageStandIn : public ui::ViewController {
+public:
+    template <const char* Name>
+    void setOutlet(ui::View* view) {
+        outlets[Name] = Ref<ui::View>(view);
+    }
+    template <const char* Name>
+    void act() {
+        ++actions[Name];
+    }
+    std::map<std::string, Ref<ui::View>> outlets;
+    std::map<std::string, int> actions;
+};
+
+struct Outlet {
+    const char* name;
+    int32_t tag;
+    bool isButton;  // else a label
+};
+
+struct Action {
+    int32_t tag;
+    const char* name;
+};
+
+struct FileCase {
+    const char* file;  // without .layout
+    const char* className;
+    std::vector<Outlet> outlets;
+    std::vector<Action> actions;
+};
+
+const std::vector<FileCase>& fileCases() {
+    static const std::vector<FileCase> cases = {
+        {"DeadEndErrorControllerOf",
+         "OFDeadEndErrorController",
+         {{kMessageView, 1, false}, {kOfflineButton, 3, true}},
+         {{3, kOfflinePressed}}},
+        {"EmptyDataSetControllerOf", "OFDeadEndErrorController", {{kMessageView, 1, false}}, {}},
+        {"ShowMessageAndReturnControllerOf",
+         "OFShowMessageAndReturnController",
+         {{kMessageTitleLabel, 1, false}, {kMessageLabel, 2, false}, {kContinueButton, 3, true}},
+         {{3, kClickedContinue}}},
+    };
+    return cases;
+}
+
+// The toolkit's classes and the stand-ins under the dashboard's names.
+ui::ClassRegistry& registry() {
+    static ui::ClassRegistry* r = [] {
+        auto* made = new ui::ClassRegistry;
+        ui::registerUiClasses(*made);
+        ui::registerControlClasses(*made);
+        made->add<PageStandIn, ui::ViewController>("OFDeadEndErrorController")
+            .outlet(kMessageView, &PageStandIn::setOutlet<kMessageView>)
+            .outlet(kOfflineButton, &PageStandIn::setOutlet<kOfflineButton>)
+            .action(kOfflinePressed, &PageStandIn::act<kOfflinePressed>);
+        made->add<PageStandIn, ui::ViewController>("OFShowMessageAndReturnController")
+            .outlet(kMessageLabel, &PageStandIn::setOutlet<kMessageLabel>)
+            .outlet(kMessageTitleLabel, &PageStandIn::setOutlet<kMessageTitleLabel>)
+            .outlet(kContinueButton, &PageStandIn::setOutlet<kContinueButton>)
+            .action(kClickedContinue, &PageStandIn::act<kClickedContinue>);
+        return made;
+    }();
+    return *r;
+}
+
+const std::string kUiFolder = std::string(VT_GAME_BUNDLE) + "/ui";
+
+TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
+    std::set<std::string> bundled, checked;
+    for (const auto& f : std::filesystem::directory_iterator(kUiFolder))
+        if (f.path().extension() == ".layout") bundled.insert(f.path().stem().string());
+    for (const FileCase& c : fileCases()) checked.insert(c.file);
+    EXPECT_EQ(bundled, checked);
+}
+
+TEST(InterfaceFiles, PagesConnectTheirOutletsTagsAndActions) {
+    const Ref<core::Bundle> bundle = core::Bundle::bundleWithPath(VT_GAME_BUNDLE);
+    for (const FileCase& c : fileCases()) {
+        SCOPED_TRACE(c.file);
+        core::LogCapture log;
+        const auto objects = ui::Layout::load(*bundle, c.file, nullptr, registry());
+        ASSERT_TRUE(objects.has_value());
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        auto* page = dynamic_cast<PageStandIn*>(ui::Layout::firstOfKind(*objects, c.className, registry()));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->isViewLoaded());
+        ui::View* root = page->view();
+        EXPECT_EQ(page->outlets.size(), c.outlets.size());
+        for (const Outlet& o : c.outlets) {
+            SCOPED_TRACE(o.name);
+            ui::View* view = page->outlets[o.name].get();
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->tag(), o.tag);
+            EXPECT_EQ(root->viewWithTag(o.tag), view);
+            EXPECT_EQ(dynamic_cast<ui::Button*>(view) != nullptr, o.isButton);
+            EXPECT_EQ(dynamic_cast<ui::Label*>(view) != nullptr, !o.isButton);
+            EXPECT_TRUE(view->isDescendantOfView(root));
+            EXPECT_LE(view->frame().maxX(), root->bounds().width()) << "inside the page";
+        }
+        for (const Action& a : c.actions) {
+            auto* control = dynamic_cast<ui::Control*>(root->viewWithTag(a.tag));
+            ASSERT_NE(control, nullptr);
+            control->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+            EXPECT_EQ(page->actions[a.name], 1) << a.name;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// 10,000 high-score writes into the offline store (WAL, full sync, as the
+// client opens it) over 2 and over 50 leaderboards: the score service's
+// local write beside the same statements prepared once and run through
+// SQLite's C API: the definition, the previous best, the insert, the
+// keep-ten row and delete, the last-sync time and the one-pending update.
+// Scores rise, so every write is a new best that stays pending.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/common/BenchSupport.h"
+#include "online/services/OFOfflineService.h"
+#include "online/services/testing/TestClientState.h"
+
+namespace {
+
+constexpr int kWrites = 10000;
+
+std::string freshDatabase(const char* name) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("bench-scores-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove(path);
+    std::filesystem::remove(path.string() + "-wal");
+    std::filesystem::remove(path.string() + "-shm");
+    return path.string();
+}
+
+void addLeaderboards(sqlite3* db, int count) {
+    for (int i = 1; i <= count; ++i) {
+        const std::string sql =
+            "REPLACE INTO leaderboards(id, name, descending_sort_order, active, is_aggregate, visible, "
+            "allow_posting_lower_scores, start_version, end_version, server_sync_at) VALUES (" +
+            std::to_string(i) + ", 'Board', 1, 1, 0, 1, 0, '0000.00.00', '9999.99.99', 1)";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+}
+
+void BM_ScoreWrites_Ours(benchmark::State& state) {
+    const int boards = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        servicestesting::TestClientState client;
+        client.userId = "1";
+        OFOfflineService store(client, {freshDatabase("ours"), "1.0.0", ""});
+        addLeaderboards(store.database().handle(), boards);
+        state.ResumeTiming();
+        for (int i = 0; i < kWrites; ++i)
+            store.highScores().localSetHighScore(i, std::to_string(i % boards + 1), "1", std::nullopt,
+                                                 std::nullopt, std::nullopt, std::nullopt, false, true);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWrites);
+}
+
+// The same statements through the C API.
+struct Direct {
+    explicit Direct(sqlite3* db) : db(db) {
+        prepare(&definition, "SELECT * FROM leaderboards WHERE id = ?1");
+        prepare(&best,
+                "SELECT * FROM high_scores WHERE leaderboard_id = ?1 AND user_id = ?2 ORDER BY score DESC "
+                "LIMIT 10");
+        prepare(&insert,
+                "REPLACE INTO high_scores (user_id, leaderboard_id, score, display_text, custom_data, blob, "
+                "server_sync_at) VALUES(?1, ?2, ?3, NULL, NULL, NULL, NULL)");
+        prepare(&keep,
+                "SELECT min(x.score) AS keep_score, max(x.score) AS high_score FROM (SELECT score FROM "
+                "high_scores "
+                "WHERE user_id = ?1 AND leaderboard_id = ?2 ORDER BY score DESC LIMIT 10) AS x");
+        prepare(&remove, "DELETE FROM high_scores WHERE user_id = ?1 AND leaderboard_id = ?2 AND score < ?3");
+        prepare(
+            &lastSync,
+            "SELECT datetime(MAX(server_sync_at), 'unixepoch') last_sync_date, MAX(server_sync_at) "
+            "last_sync_unix FROM (SELECT MIN(server_sync_at) AS server_sync_at FROM (SELECT "
+            "MAX(server_sync_at) "
+            "AS server_sync_at FROM (SELECT MAX(server_sync_at) AS server_sync_at FROM high_scores WHERE "
+            "user_id = ?1 AND server_sync_at IS NOT NULL UNION SELECT 0 AS server_sync_at) X UNION SELECT "
+            "MAX(server_sync_at) AS server_sync_at FROM leaderboards WHERE server_sync_at IS NOT NULL) Y ) "
+            "Z");
+        prepare(
+            &onePending,
+            "UPDATE high_scores SET server_sync_at = ?1 WHERE user_id = ?2 AND leaderboard_id = ?3 AND score "
+            "!= ?4 AND server_sync_at IS NULL");
+    }
+    ~Direct() {
+        for (sqlite3_stmt* s : {definition, best, insert, keep, remove, lastSync, onePending})
+            sqlite3_finalize(s);
+    }
+    void prepare(sqlite3_stmt** s, const char* sql) { sqlite3_prepare_v2(db, sql, -1, s, nullptr); }
+    static void text(sqlite3_stmt* s, int i, const std::string& v) {
+        sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    static bool row(sqlite3_stmt* s) { return sqlite3_step(s) == SQLITE_ROW; }
+
+    void write(long long score, const std::string& board) {
+        const std::string user = "1", scoreText = std::to_string(score);
+        text(definition, 1, board);
+        row(definition);
+        sqlite3_reset(definition);
+        text(best, 1, board);
+        text(best, 2, user);
+        row(best);
+        sqlite3_reset(best);
+        text(insert, 1, user);
+        text(insert, 2, board);
+        text(insert, 3, scoreText);
+        row(insert);
+        sqlite3_reset(insert);
+        text(keep, 1, user);
+        text(keep, 2, board);
+        std::string keepScore, highScore;
+        if (row(keep)) {
+            const unsigned char* k = sqlite3_column_text(keep, 0);
+            const unsigned char* h = sqlite3_column_text(keep, 1);
+            keepScore = k ? reinterpret_cast<const char*>(k) : "";
+            highScore = h ? reinterpret_cast<const char*>(h) : scoreText;
+        }
+        sqlite3_reset(keep);
+        if (!keepScore.empty()) {
+            text(remove, 1, user);
+            text(remove, 2, board);
+            text(remove, 3, keepScore);
+            row(remove);
+            sqlite3_reset(remove);
+        }
+        text(lastSync, 1, user);
+        std::string since;
+        if (row(lastSync)) {
+            const unsigned char* t = sqlite3_column_text(lastSync, 1);
+            since = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_reset(lastSync);
+        text(onePending, 1, since);
+        text(onePending, 2, user);
+        text(onePending, 3, board);
+        text(onePending, 4, highScore);
+        row(onePending);
+        sqlite3_reset(onePending);
+    }
+
+    sqlite3* db;
+    sqlite3_stmt *definition = nullptr, *best = nullptr, *insert = nullptr, *keep = nullptr,
+                 *remove = nullptr, *lastSync = nullptr, *onePending = nullptr;
+};
+
+void BM_ScoreWrites_Sqlite(benchmark::State& state) {
+    const int boards = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        servicestesting::TestClientState client;
+        OFOfflineService store(client,
+                               {freshDatabase("sqlite"), "1.0.0", ""});  // the same schema and pragmas
+        addLeaderboards(store.database().handle(), boards);
+        {
+            Direct direct(store.database().handle());
+            state.ResumeTiming();
+            for (int i = 0; i < kWrites; ++i) direct.write(i, std::to_string(i % boards + 1));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWrites);
+}
+
+BENCHMARK(BM_ScoreWrites_Ours)->Arg(2)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoreWrites_Sqlite)->Arg(2)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(
+        argc, argv,
+        {{"10,000 writes over 2 leaderboards", "BM_ScoreWrites_Ours/2/iterations:2",
+          "BM_ScoreWrites_Sqlite/2/iterations:2"},
+         {"10,000 writes over 50 leaderboards", "BM_ScoreWrites_Ours/50/iterations:2",
+          "BM_ScoreWrites_Sqlite/50/iterations:2"}},
+        "(real time per 10,000 writes; both on a fresh store in WAL mode with full sync)");
+}

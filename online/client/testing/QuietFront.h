@@ -1,0 +1,40 @@
+#pragma once
+// The front object of the services' tests and benchmarks (OFClientFront).
+// Header-only.
+#include <string>
+
+#include "online/client/OFActionRequest.h"
+#include "online/client/OFClientFront.h"
+#include "online/kernel/OAuthAPIRequestLoader.h"
+
+namespace clienttesting {
+
+// A front that approves every request and shows nothing; reachable when the
+// test says so.
+class QuietFront : public OFClientFront {
+public:
+    bool hasUserApprovedOnlineFeatures() override { return true; }
+    bool isDisabled() override { return false; }
+    bool isGameServerReachable() override { return reachable; }
+    void launchLoginFlowForRequest(OFActionRequest&) override {}
+    void launchGetExtendedCredentialsFlowForRequest(OFActionRequest&, const std::string&,
+                                                    core::Object*) override {}
+    bool isShowingFullScreen() override { return false; }
+    bool isDashboardHubOpen() override { return false; }
+    bool areErrorScreensAllowed() override { return false; }
+    void displayUpgradeRequiredErrorMessage(const std::string&) override {}
+    void displayServerMaintenanceNotice(const std::string&) override {}
+    void displayErrorMessage(const std::string&) override {}
+    void displayErrorMessageAndOfflineButton(const std::string&) override {}
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader, const OFNotificationData*) override {
+        loader.loadSynchronously(false);
+    }
+    void showDefaultNotice() override {}
+    void showServerNotification(OFXmlElement&) override {}
+    void disconnectPresence() override {}
+    void logoutSocialSession() override {}
+    void notifyAddOnsUserLoggedOut() override {}
+    bool reachable = false;
+};
+
+}  // namespace clienttesting

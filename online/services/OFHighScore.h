@@ -1,0 +1,104 @@
+#pragma once
+// The records of a score. OFHighScore ("high_score"): one player's score on a
+// leaderboard with its rank, texts, blob (or where to download it), the
+// upload parameters of a blob the server wants, and where it was made.
+// OFAbridgedHighScore ("abridged_score"): a light row naming its player by
+// id, name and picture URL.
+//
+// Empty display text, to-high-rank text and custom data from the server are
+// kept as none. displayText() falls back to the score, toHighRankText() to
+// "99.999+"; hasBlob() is true for held bytes or a non-empty blob URL.
+//
+// Owned by the series or array that holds them; main thread.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "online/client/OFResource.h"
+#include "online/client/OFUser.h"
+#include "online/cloud/OFS3UploadParameters.h"
+
+class OFSqlQuery;
+
+class OFHighScore : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_high_score_discovered";
+    }
+    const char* getResourceName() const override { return "high_score"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    static core::Ref<OFHighScore> forSubmission(int64_t score);
+    // From a high_scores row: leaderboard id, score, texts, blob; the given
+    // user and rank; resource id "1".
+    static core::Ref<OFHighScore> fromLocalRow(OFSqlQuery& row, OFUser* user, int rank);
+
+    std::string displayText() const;
+    std::string toHighRankText() const { return m_toHighRankText.value_or("99.999+"); }
+    bool hasBlob() const { return blob.has_value() || !blobUrl.empty(); }
+    std::string userId() const { return user ? user->userId() : std::string(); }
+
+    core::Ref<OFUser> user;
+    int64_t score = 0;
+    int64_t rank = 0;
+    std::string leaderboardId;
+    std::optional<std::string> storedDisplayText;
+    std::optional<std::string> customData;
+    std::optional<std::string> blob;
+    std::string blobUrl;
+    uint32_t gameCenterSeconds = 0;
+    std::string gameCenterId;
+    std::string gameCenterName;
+    core::Ref<OFS3UploadParameters> blobUploadParameters;
+    double latitude = 0;
+    double longitude = 0;
+    double distance = 0;
+
+protected:
+    OFHighScore() = default;
+
+private:
+    static core::Ref<core::Object> create();
+    void setScoreText(const std::string& v);
+    void setRankText(const std::string& v);
+    void setLeaderboardIdText(const std::string& v) { leaderboardId = v; }
+    void setDisplayTextText(const std::string& v);
+    void setToHighRankTextText(const std::string& v);
+    void setCustomDataText(const std::string& v);
+    void setBlobUrlText(const std::string& v) { blobUrl = v; }
+    void setLatitudeText(const std::string& v);
+    void setLongitudeText(const std::string& v);
+    void setDistanceText(const std::string& v);
+    void setGameCenterTimestampText(const std::string& v);
+    void setUserRecord(const core::Ref<core::Object>& v);
+    void setUploadParametersRecord(const core::Ref<core::Object>& v);
+
+    std::optional<std::string> m_toHighRankText;
+};
+
+class OFAbridgedHighScore : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_abridged_high_score_discovered";
+    }
+    const char* getResourceName() const override { return "abridged_score"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    std::string displayText() const;
+
+    int64_t score = 0;
+    std::string leaderboardId;
+    std::optional<std::string> storedDisplayText;
+    std::optional<std::string> userId;
+    std::optional<std::string> userName;
+    std::optional<std::string> userProfilePictureUrl;
+    int64_t userGamerScore = 0;
+
+protected:
+    OFAbridgedHighScore() = default;
+
+private:
+    static core::Ref<core::Object> create();
+};

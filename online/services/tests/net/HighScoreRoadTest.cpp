@@ -1,0 +1,318 @@
+// High-score posting against the local test server: two scores set 10 ms
+// apart go out in one POST; the store's keep-ten, non-improving,
+// one-pending and aggregate rules; scores kept offline (or before anyone
+// logged in) go out after login exactly once; a failed post leaves them
+// pending; a score with a 1 KB blob gets upload parameters, its blob reaches
+// the blob host byte for byte and the row is confirmed.
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "online/client/OFResponseDecoder.h"
+#include "online/cloud/OFCloudStorageService.h"
+#include "online/services/testing/ServicesNet.h"
+
+namespace {
+
+using kernelnet::Recorder;
+using servicestesting::ServicesNet;
+using testserver::post;
+using testserver::Reply;
+
+constexpr const char* kDistance = "623114";
+constexpr const char* kPoints = "623124";
+constexpr const char* kLaps = "5";      // ascending
+constexpr const char* kAnything = "6";  // takes lower scores
+constexpr const char* kTotal = "7";     // aggregate of kDistance
+
+class HighScoreRoad : public ServicesNet {
+protected:
+    void SetUp() override {
+        ServicesNet::SetUp();
+        auto& board = srv().model().achievementBoard();
+        const std::tuple<const char*, const char*, bool, bool, bool> boards[] = {
+            {kDistance, "Distance", true, false, false},
+            {kPoints, "Points", true, false, false},
+            {kLaps, "Laps", false, false, false},
+            {kAnything, "Anything", true, true, false},
+            {kTotal, "Total", true, false, true}};
+        for (const auto& [id, name, descending, allowLower, aggregate] : boards) {
+            testserver::LeaderboardDefinition d;
+            d.id = id;
+            d.name = name;
+            d.descending = descending;
+            d.allowLowerScores = allowLower;
+            d.aggregate = aggregate;
+            board.addLeaderboard(d);
+        }
+        board.addAggregation(kTotal, kDistance);
+        OFCloudStorageService::initializeService(*provider, front);
+    }
+    void TearDown() override {
+        OFCloudStorageService::shutdownService();
+        ServicesNet::TearDown();
+    }
+
+    OFHighScoreService& scores() { return store->highScores(); }
+    size_t scorePosts() { return srv().log().count(post(OFHighScoreService::kPostPath)); }
+    // "leaderboard:score" of every entry of a logged post.
+    static std::vector<std::string> entries(const testserver::LogEntry& e) {
+        std::vector<std::string> out;
+        std::string board;
+        for (const auto& [name, value] : e.request.params) {
+            if (name == "high_scores[][leaderboard_id]") board = value;
+            if (name == "high_scores[][score]") out.push_back(board + ":" + value);
+        }
+        return out;
+    }
+    // A confirmed local write, as a synchronisation or the server's answer makes.
+    void confirmed(int64_t score, const char* board) {
+        scores().localSetHighScore(score, board, state.userId, std::nullopt, std::nullopt, std::nullopt, 1000,
+                                   false, true);
+    }
+    std::vector<std::string> stored(const char* board) {
+        return rows(("SELECT score, server_sync_at IS NULL FROM high_scores WHERE leaderboard_id = " +
+                     std::string(board) + " ORDER BY score DESC")
+                        .c_str());
+    }
+};
+
+TEST_F(HighScoreRoad, TwoScoresTenMillisecondsApartGoOutInOnePost) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    auto first = Recorder::make(), second = Recorder::make();
+    scores().setHighScore(1200, kDistance, first->onSuccess(), first->onFailure());
+    EXPECT_EQ(first->successes, 1);  // the local write, reported at once
+    core::RunLoop::main()->runUntil([] { return false; }, 0.01);
+    scores().setHighScore(340, kPoints, second->onSuccess(), second->onFailure());
+    EXPECT_EQ(scores().queuedScoreCount(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(scorePosts(), 1u);
+    const auto sent = srv().log().only(post(OFHighScoreService::kPostPath));
+    EXPECT_TRUE(sent.oauth.ok) << sent.oauth.explain();
+    EXPECT_EQ(entries(sent), (std::vector<std::string>{"623114:1200", "623124:340"}));
+    EXPECT_EQ(*sent.param("high_scores[][has_blob]"), "0");
+    // The answer confirmed both rows.
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"1200|0"});
+    EXPECT_EQ(stored(kPoints), std::vector<std::string>{"340|0"});
+    EXPECT_EQ(srv().model().scoreBoard().best(std::stoi(state.userId), kDistance), 1200);
+    EXPECT_EQ(state.banners, (std::vector<std::string>{"notice:New high score!", "notice:New high score!"}));
+}
+
+TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    state.online = false;
+    confirmed(100, kDistance);
+    struct Case {
+        const char* what;
+        const char* board;
+        int64_t score;
+        bool blob;
+        bool submit;
+    };
+    const Case cases[] = {
+        {"descending, equal to the best without a blob", kDistance, 100, false, false},
+        {"descending, equal to the best with a blob", kDistance, 100, true, true},
+        {"descending, better", kDistance, 101, false, true},
+        {"descending, worse", kDistance, 99, false, false},
+        {"ascending, first", kLaps, 50, false, true},
+        {"ascending, higher", kLaps, 60, false, false},
+        {"ascending, lower", kLaps, 40, false, true},
+        {"takes lower scores: first", kAnything, 10, false, true},
+        {"takes lower scores: lower", kAnything, 5, false, true},
+        {"unknown leaderboard", "999", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto write = scores().localSetHighScore(
+            c.score, c.board, state.userId, std::nullopt, std::nullopt,
+            c.blob ? std::optional<std::string>("b") : std::nullopt, std::nullopt, false, true);
+        EXPECT_EQ(write.shouldSubmit, c.submit);
+        EXPECT_EQ(write.written, std::string(c.board) != "999");
+    }
+    // A score not worth sending is stored synchronised; only the best pending
+    // score survives on a leaderboard that does not take lower scores.
+    EXPECT_EQ(stored(kDistance), (std::vector<std::string>{"101|1", "100|0", "99|0"}));
+    EXPECT_EQ(stored(kLaps), (std::vector<std::string>{"60|0", "50|0", "40|1"}));
+    // There the newest score is the pending one.
+    EXPECT_EQ(stored(kAnything), (std::vector<std::string>{"10|0", "5|1"}));
+    EXPECT_TRUE(stored("999").empty());
+}
+
+TEST_F(HighScoreRoad, TheTenBestAreKeptAndAggregatesAddImprovements) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    state.online = false;
+    for (int64_t s = 1; s <= 11; ++s) confirmed(s * 10, kDistance);
+    const auto kept = stored(kDistance);
+    ASSERT_EQ(kept.size(), 10u);
+    EXPECT_EQ(kept.back(), "20|0");  // the eleventh score pushed out the worst
+    // The aggregate's best is the running total of its child's improvements.
+    EXPECT_EQ(rows("SELECT max(score) FROM high_scores WHERE leaderboard_id = 7"),
+              std::vector<std::string>{"110"});
+
+    auto refused = Recorder::make();
+    scores().setHighScore(5000, kTotal, refused->onSuccess(), refused->onFailure());
+    EXPECT_EQ(refused->failures, 1);  // an aggregate is never written directly
+    scores().setHighScore(150, kDistance, OFDelegate(), OFDelegate());  // +40 over the best 110
+    scores().setHighScore(120, kDistance, OFDelegate(), OFDelegate());  // no improvement: nothing added
+    EXPECT_EQ(rows("SELECT max(score) FROM high_scores WHERE leaderboard_id = 7"),
+              std::vector<std::string>{"150"});
+    EXPECT_EQ(scorePosts(), 0u);
+}
+
+TEST_F(HighScoreRoad, ScoresKeptOfflineGoOutAfterLoginExactlyOnce) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    const std::string first = state.userId;
+    state.online = false;
+    scores().setHighScore(500, kDistance, OFDelegate(), OFDelegate());
+    scores().setHighScore(600, kDistance, OFDelegate(), OFDelegate());
+    scores().setHighScore(70, kPoints, OFDelegate(), OFDelegate());
+    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(scorePosts(), 0u);
+    EXPECT_EQ(state.banners.back(), "notice:New high score! Saving locally.");
+    EXPECT_EQ(stored(kDistance), (std::vector<std::string>{"600|1", "500|0"}));
+
+    ASSERT_TRUE(bootstrapAndLogIn());  // sends what waits
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
+              (std::vector<std::string>{"623114:600", "623124:70"}));
+    EXPECT_EQ(stored(kDistance), (std::vector<std::string>{"600|0", "500|0"}));
+
+    ASSERT_TRUE(bootstrapAndLogIn());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(scorePosts(), 1u);
+    EXPECT_EQ(state.userId, first);
+}
+
+TEST_F(HighScoreRoad, AScoreQueuedWhenTheGameEndsIsSentByTheNextLaunchExactlyOnce) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    scores().setHighScore(700, kDistance, OFDelegate(), OFDelegate());
+    openStore();  // the program ends before the batch goes out; a new launch opens the store
+    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(scorePosts(), 0u);
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"700|1"});
+    ASSERT_TRUE(bootstrapAndLogIn());
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(scorePosts(), 1u);
+    EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
+              std::vector<std::string>{"623114:700"});
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"700|0"});
+}
+
+TEST_F(HighScoreRoad, AFailedPostLeavesTheRowsPendingForTheNextLogin) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    srv().on(post(OFHighScoreService::kPostPath)).reply(Reply::status(503)).times(1);
+    scores().setHighScore(800, kDistance, OFDelegate(), OFDelegate());
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"800|1"});
+    ASSERT_TRUE(bootstrapAndLogIn());
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"800|0"});
+}
+
+TEST_F(HighScoreRoad, AScoreWithABlobUploadsItToTheBlobHostThenIsConfirmed) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    std::string blob(1024, '\0');
+    for (size_t i = 0; i < blob.size(); ++i) blob[i] = char(i * 7 % 251);
+    OFHighScoreService::ScoreDetails details;
+    details.blob = blob;
+    scores().setHighScore(900, kDistance, details, OFDelegate(), OFDelegate());
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("uploads").host("blob")) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return stored(kDistance) == std::vector<std::string>{"900|0"}; }));
+
+    const auto scorePost = srv().log().only(post(OFHighScoreService::kPostPath));
+    EXPECT_EQ(*scorePost.param("high_scores[][has_blob]"), "1");
+    const auto upload = srv().log().only(post("uploads").host("blob"));
+    const testserver::Part* key = upload.part("key");
+    ASSERT_NE(key, nullptr);
+    auto parameters = OFS3UploadParameters::with("", key->bytes, upload.part("AWSAccessKeyId")->bytes,
+                                                 upload.part("acl")->bytes, upload.part("policy")->bytes,
+                                                 upload.part("signature")->bytes);
+    EXPECT_EQ(upload.request.body,
+              parameters->createS3HttpBodyForBlob(OFCompressableData::serializedDataFromData(blob)));
+    EXPECT_EQ(srv().model().cloudBlobs().uploaded(key->bytes),
+              OFCompressableData::serializedDataFromData(blob));
+    EXPECT_EQ(rows("SELECT length(blob) FROM high_scores WHERE leaderboard_id = 623114"),
+              std::vector<std::string>{"1024"});
+}
+
+TEST_F(HighScoreRoad, AScoresBlobDownloadsFromItsUrlAndAMissingOneIsReported) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    const std::string blob(3000, 'm');
+    srv().putFile("blob", "scores/1.blob", Reply::raw(OFCompressableData::serializedDataFromData(blob)));
+    const auto reply = [&](const std::string& url) {
+        return "<resources><high_score><id>55</id><score>1</score><blob_url>" + url +
+               "</blob_url></high_score></resources>";
+    };
+    struct Case {
+        const char* what;
+        std::string url;
+        bool found;
+    };
+    const Case cases[] = {{"stored", srv().url("blob", "scores/1.blob"), true},
+                          {"missing", srv().url("blob", "scores/gone.blob"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto series = decodeResponse(reply(c.url), scores().getKnownResources(), nullptr).series;
+        ASSERT_TRUE(series);
+        auto& score = dynamic_cast<OFHighScore&>(*series->objectAtIndex(0));
+        auto r = Recorder::make();
+        scores().downloadBlobForHighScore(score, r->onSuccess(), r->onFailure());
+        ASSERT_TRUE(waitFor(*r));
+        EXPECT_EQ(r->successes, c.found ? 1 : 0);
+        EXPECT_EQ(score.blob, c.found ? std::optional<std::string>(blob) : std::nullopt);
+    }
+    ASSERT_TRUE(
+        waitUntil([&] { return srv().log().count(post("high_scores/55/invalidate_blob.xml")) == 1; }));
+    auto none = decodeResponse("<resources><high_score><id>56</id></high_score></resources>",
+                               scores().getKnownResources(), nullptr)
+                    .series;
+    auto r = Recorder::make();
+    EXPECT_FALSE(scores().downloadBlobForHighScore(dynamic_cast<OFHighScore&>(*none->objectAtIndex(0)),
+                                                   r->onSuccess(), r->onFailure()));
+    EXPECT_EQ(r->failures, 1);
+    ASSERT_TRUE(settled());
+}
+
+TEST_F(HighScoreRoad, OnlyBlobsUpTo50KBWaitForTheServersInstructions) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    for (size_t size : {size_t(51200), size_t(51201)}) {
+        OFHighScoreService::ScoreDetails details;
+        details.blob = std::string(size, 'x');
+        details.deferred = false;
+        const int64_t score = int64_t(size);
+        scores().setHighScore(score, kPoints, details, OFDelegate(), OFDelegate());
+        EXPECT_EQ(scores().getPendingBlob(kPoints, score) != nullptr, size == 51200) << size;
+    }
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+}
+
+TEST_F(HighScoreRoad, RowsWrittenBeforeAnyLoginAreAdoptedByTheFirstPlayer) {
+    ASSERT_TRUE(bootstrapAndLogIn());  // the definitions arrive
+    const std::string player = state.userId;
+    state.userId = "";
+    state.online = false;
+    scores().setHighScore(300, kDistance, OFDelegate(), OFDelegate());
+    scores().setHighScore(310, kDistance, OFDelegate(), OFDelegate());
+    EXPECT_EQ(
+        rows("SELECT user_id, score, server_sync_at IS NULL FROM high_scores WHERE leaderboard_id = 623114 "
+             "ORDER BY score"),
+        (std::vector<std::string>{"0|300|0", "0|310|1"}));
+    state.logIn(player);
+    ASSERT_TRUE(bootstrapAndLogIn());
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
+              std::vector<std::string>{"623114:310"});
+    EXPECT_EQ(rows("SELECT user_id, score FROM high_scores WHERE leaderboard_id = 623114 ORDER BY score"),
+              (std::vector<std::string>{player + "|300", player + "|310"}));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "tools/testserver/ScoreBoard.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tools/testserver/AchievementBoard.h"
+#include "tools/testserver/CloudBlobs.h"
+
+namespace testserver {
+
+namespace {
+
+std::string element(const char* name, const std::string& text) {
+    return std::string("<") + name + ">" + xmlEscape(text) + "</" + name + ">";
+}
+
+int intParam(const Request& r, const char* name, int fallback) {
+    const std::string* v = r.param(name);
+    return v && !v->empty() ? std::atoi(v->c_str()) : fallback;
+}
+
+// The entries of a post, from "high_scores[][field]" parameters in order; a
+// leaderboard id starts a new entry.
+std::vector<ReceivedScore> entriesOf(const Request& r) {
+    const std::string prefix = "high_scores[][";
+    std::vector<ReceivedScore> out;
+    for (const auto& [name, value] : r.params) {
+        if (name.rfind(prefix, 0) != 0 || name.back() != ']') continue;
+        const std::string field = name.substr(prefix.size(), name.size() - prefix.size() - 1);
+        if (field == "leaderboard_id") out.emplace_back();
+        if (out.empty()) continue;
+        ReceivedScore& e = out.back();
+        if (field == "leaderboard_id") e.leaderboardId = value;
+        if (field == "score") e.score = value;
+        if (field == "display_text") e.displayText = value;
+        if (field == "custom_data") e.customData = value;
+        if (field == "has_blob") e.hasBlob = value == "1";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, ScoreBoard::Best>> ScoreBoard::rankedLocked(const std::string& leaderboardId,
+                                                                       bool descending) {
+    std::vector<std::pair<int, Best>> players(boards_[leaderboardId].begin(), boards_[leaderboardId].end());
+    std::stable_sort(players.begin(), players.end(), [&](const auto& a, const auto& b) {
+        return descending ? a.second.score > b.second.score : a.second.score < b.second.score;
+    });
+    return players;
+}
+
+std::string ScoreBoard::scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
+                                 const std::string& extra) {
+    std::string xml = "<high_score>" + element("id", std::to_string(nextScoreId_++)) +
+                      element("score", std::to_string(best.score)) + element("rank", std::to_string(rank)) +
+                      element("leaderboard_id", leaderboardId);
+    if (best.displayText) xml += element("display_text", *best.displayText);
+    if (!best.blobUrl.empty()) xml += element("blob_url", best.blobUrl);
+    xml += "<user>" + element("id", std::to_string(userId)) + element("name", best.userName) + "</user>";
+    return xml + extra + "</high_score>";
+}
+
+Reply ScoreBoard::post(int userId, const std::string& userName, const Request& request,
+                       AchievementBoard& boards, CloudBlobs& blobs, int64_t now) {
+    std::vector<ReceivedScore> entries = entriesOf(request);
+    std::lock_guard<std::mutex> g(mutex_);
+    ++posts_;
+    std::string body = "<resources>";
+    for (ReceivedScore& e : entries) {
+        e.userId = userId;
+        e.post = posts_;
+        received_.push_back(e);
+        const auto definition = boards.leaderboard(e.leaderboardId);
+        if (!definition) continue;  // unknown board: left out
+        const int64_t score = std::strtoll(e.score.c_str(), nullptr, 10);
+        auto& players = boards_[e.leaderboardId];
+        auto it = players.find(userId);
+        const bool newBest = it == players.end() || definition->allowLowerScores ||
+                             (definition->descending ? score > it->second.score : score < it->second.score);
+        Best entry{score, userName, e.displayText, {}};
+        std::string extra;
+        if (newBest) {
+            if (e.hasBlob) {
+                const std::string key = "high_scores/" + std::to_string(nextScoreId_) + "/blob";
+                const UploadTicket t = blobs.issueTicket(request.host, key, now);
+                entry.blobUrl = faceUrlFromHost(request.host, "blob", key);
+                extra = "<blob_upload_parameters>" + element("action", t.action) + element("key", t.key) +
+                        element("AWSAccessKeyId", t.accessKeyId) + element("acl", t.acl) +
+                        element("policy", t.policy) + element("signature", t.signature) +
+                        "</blob_upload_parameters>";
+            }
+            players[userId] = entry;
+        }
+        const auto ranked = rankedLocked(e.leaderboardId, definition->descending);
+        const auto place =
+            std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
+        body += scoreXml(userId, entry, e.leaderboardId, int(place - ranked.begin()) + 1, extra);
+    }
+    return Reply::xml(body + "</resources>");
+}
+
+Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boards) {
+    const std::string* id = request.param("leaderboard_id");
+    if (!id) return Reply::status(422, "leaderboard_id is required\n");
+    const auto definition = boards.leaderboard(*id);
+    if (!definition) return Reply::status(404);
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto ranked = rankedLocked(*id, definition->descending);
+    const int pageSize = std::max(1, intParam(request, "page_size", 25));
+    const int totalPages = std::max(1, int((ranked.size() + size_t(pageSize) - 1) / size_t(pageSize)));
+    int page = std::clamp(intParam(request, "page", 1), 1, totalPages);
+    if (request.param("near_user_id")) {
+        const auto place =
+            std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
+        if (place != ranked.end()) page = int(place - ranked.begin()) / pageSize + 1;
+    }
+    std::string body = "<resources>";
+    for (size_t i = size_t(page - 1) * size_t(pageSize); i < ranked.size() && i < size_t(page * pageSize);
+         ++i)
+        body += scoreXml(ranked[i].first, ranked[i].second, *id, int(i) + 1, "");
+    body += "<pagination_header>" + element("current_page", std::to_string(page)) +
+            element("total_pages", std::to_string(totalPages)) +
+            element("per_page", std::to_string(pageSize)) +
+            element("total_entries", std::to_string(ranked.size())) + "</pagination_header>";
+    return Reply::xml(body + "</resources>");
+}
+
+Reply ScoreBoard::range(const Request& request, AchievementBoard& boards) {
+    // leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml
+    std::vector<std::string> parts;
+    std::string path = request.path;
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    for (size_t at = 0; at <= path.size();) {
+        const size_t slash = path.find('/', at);
+        parts.push_back(path.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
+        if (slash == std::string::npos) break;
+        at = slash + 1;
+    }
+    if (parts.size() != 8) return Reply::status(404);
+    const auto definition = boards.leaderboard(parts[1]);
+    if (!definition) return Reply::status(404);
+    const int64_t start = std::strtoll(parts[4].c_str(), nullptr, 10);
+    const int64_t delta = std::strtoll(parts[5].c_str(), nullptr, 10);
+    const int64_t page = std::strtoll(parts[6].c_str(), nullptr, 10);
+    const size_t size = size_t(std::max(1, std::atoi(parts[7].c_str())));
+    const int64_t low = start + (page - 1) * delta, high = low + delta;
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto ranked = rankedLocked(parts[1], definition->descending);
+    std::string body = "<resources>";
+    size_t written = 0;
+    for (size_t i = 0; i < ranked.size() && written < size; ++i) {
+        if (ranked[i].second.score < low || ranked[i].second.score >= high) continue;
+        body += scoreXml(ranked[i].first, ranked[i].second, parts[1], int(i) + 1, "");
+        ++written;
+    }
+    return Reply::xml(body + "</resources>");
+}
+
+std::vector<ReceivedScore> ScoreBoard::received() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return received_;
+}
+
+int ScoreBoard::postCount() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return posts_;
+}
+
+std::optional<int64_t> ScoreBoard::best(int userId, const std::string& leaderboardId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto board = boards_.find(leaderboardId);
+    if (board == boards_.end()) return std::nullopt;
+    auto it = board->second.find(userId);
+    if (it == board->second.end()) return std::nullopt;
+    return it->second.score;
+}
+
+void ScoreBoard::setBest(int userId, const std::string& userName, const std::string& leaderboardId,
+                         int64_t score) {
+    std::lock_guard<std::mutex> g(mutex_);
+    boards_[leaderboardId][userId] = Best{score, userName, std::nullopt, {}};
+}
+
+}  // namespace testserver

@@ -1,0 +1,76 @@
+#pragma once
+// The state behind the high-score endpoints (endpoints/HighScores.cpp): each
+// player's best score per leaderboard, ranked in the leaderboard's
+// direction, and every entry the score posts carried, in order.
+//
+// A post's entry for a leaderboard the achievement board does not define is
+// left out of the answer. An entry with has_blob=1 that sets a new best gets
+// blob upload parameters (a ticket of CloudBlobs) and a blob URL on the blob
+// host.
+//
+// Threads: any; every member takes the object's own lock. Held by the Model.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/testserver/Message.h"
+
+namespace testserver {
+
+class AchievementBoard;
+class CloudBlobs;
+
+// One entry of a score post as received.
+struct ReceivedScore {
+    int userId = 0;
+    int post = 0;  // 1, 2, … in arrival order
+    std::string leaderboardId;
+    std::string score;
+    std::optional<std::string> displayText;
+    std::optional<std::string> customData;
+    bool hasBlob = false;
+};
+
+class ScoreBoard {
+public:
+    // POST client_applications/@me/high_scores.xml of a player.
+    Reply post(int userId, const std::string& userName, const Request& request, AchievementBoard& boards,
+               CloudBlobs& blobs, int64_t now);
+    // GET of one page of a leaderboard ("leaderboard_id", "page", "page_size"),
+    // or the page holding the player ("near_user_id").
+    Reply page(int userId, const Request& request, AchievementBoard& boards);
+    // GET leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml:
+    // the bests in [start + (page-1)·delta, start + page·delta), at most
+    // <size> of them; an empty page past the last score.
+    Reply range(const Request& request, AchievementBoard& boards);
+
+    std::vector<ReceivedScore> received();
+    int postCount();
+    // A player's best on a leaderboard.
+    std::optional<int64_t> best(int userId, const std::string& leaderboardId);
+    // Sets a best directly (tests that need a filled leaderboard).
+    void setBest(int userId, const std::string& userName, const std::string& leaderboardId, int64_t score);
+
+private:
+    struct Best {
+        int64_t score = 0;
+        std::string userName;
+        std::optional<std::string> displayText;
+        std::string blobUrl;
+    };
+    // Players of a leaderboard, best first.
+    std::vector<std::pair<int, Best>> rankedLocked(const std::string& leaderboardId, bool descending);
+    std::string scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
+                         const std::string& extra);
+
+    std::mutex mutex_;
+    std::map<std::string, std::map<int, Best>> boards_;  // leaderboard → user → best
+    std::vector<ReceivedScore> received_;
+    int posts_ = 0;
+    int nextScoreId_ = 1;
+};
+
+}  // namespace testserver

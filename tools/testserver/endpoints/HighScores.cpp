@@ -1,0 +1,46 @@
+// Score posts and leaderboard pages (ScoreBoard), with blob upload
+// parameters for new bests that carry a blob.
+#include "tools/testserver/Endpoints.h"
+#include "tools/testserver/ScoreBoard.h"
+
+namespace testserver {
+
+namespace {
+
+int playerOf(Model& m, const oauth::Verdict& v) {
+    return m.userForAccessToken(v.token).value_or(0);
+}
+
+Reply postScores(Model& m, const Request& r, const oauth::Verdict& v) {
+    const int user = playerOf(m, v);
+    return m.scoreBoard().post(user, m.userName(user).value_or(""), r, m.achievementBoard(), m.cloudBlobs(),
+                               m.now());
+}
+
+Reply readScores(Model& m, const Request& r, const oauth::Verdict& v) {
+    return m.scoreBoard().page(playerOf(m, v), r, m.achievementBoard());
+}
+
+Reply readRange(Model& m, const Request& r, const oauth::Verdict&) {
+    return m.scoreBoard().range(r, m.achievementBoard());
+}
+
+Reply invalidateBlob(Model&, const Request&, const oauth::Verdict&) {
+    return Reply::xml("<resources/>");
+}
+
+const Endpoint kHighScores[] = {
+    {"api", "POST", "high_scores/:id/invalidate_blob.xml", AuthClass::Token, invalidateBlob},
+    {"api", "GET", "leaderboards/:id/high_scores/range/:start/:delta/:page/:size", AuthClass::Token,
+     readRange},
+    {"api", "POST", "client_applications/@me/high_scores.xml", AuthClass::Token, postScores},
+    {"api", "GET", "client_applications/@me/high_scores.xml", AuthClass::Token, readScores},
+};
+
+}  // namespace
+
+std::span<const Endpoint> highScoreEndpoints() {
+    return kHighScores;
+}
+
+}  // namespace testserver
