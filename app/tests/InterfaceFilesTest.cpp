@@ -106,6 +106,11 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     for (const auto& f : std::filesystem::directory_iterator(kUiFolder))
         if (f.path().extension() == ".layout") bundled.insert(f.path().stem().string());
     for (const FileCase& c : fileCases()) checked.insert(c.file);
+    // The status banners' files: the dashboard's banner tests load them and
+    // draw through every outlet.
+    for (const char* banner :
+         {"NotificationViewOf", "ServerNotificationViewOf", "AchievementNotificationViewOf"})
+        checked.insert(banner);
     EXPECT_EQ(bundled, checked);
 }
 

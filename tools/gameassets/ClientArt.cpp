@@ -1,6 +1,6 @@
 // The online client's pictures (status-banner backgrounds for each position
-// and screen size, the status and default icons) and its interface files
-// (the banners' layouts), in the game's palette.
+// and screen size, the status and default icons), in the game's palette. The
+// banners' interface files are checked in under assets/ui/.
 #include <cmath>
 #include <string>
 
@@ -75,67 +75,6 @@ Canvas pointsBadge(bool percentLock) {
     return c;
 }
 
-const char* kNotificationLayout = R"(<layout version="1">
-  <object id="banner" class="OFNotificationView" frame="0 0 320 50" autoresizing="width">
-    <object id="background" class="OFImageView" frame="0 0 320 50" autoresizing="width"/>
-    <object id="content" class="View" frame="0 0 320 50" autoresizing="width">
-      <object id="icon" class="OFImageView" frame="9 9 32 32"/>
-      <object id="notice" class="Label" frame="49 8 228 34" textColor="#ffffff"/>
-      <object id="status" class="OFImageView" frame="285 13 24 24"/>
-    </object>
-  </object>
-  <connect outlet="backgroundImage" of="banner" to="background"/>
-  <connect outlet="viewToMove" of="banner" to="content"/>
-  <connect outlet="notificationImage" of="banner" to="icon"/>
-  <connect outlet="notice" of="banner" to="notice"/>
-  <connect outlet="statusIndicator" of="banner" to="status"/>
-</layout>
-)";
-
-const char* kServerNotificationLayout = R"(<layout version="1">
-  <object id="banner" class="OFServerNotificationView" frame="0 0 320 50" autoresizing="width">
-    <object id="background" class="OFImageView" frame="0 0 320 50" autoresizing="width"/>
-    <object id="content" class="View" frame="0 0 320 50" autoresizing="width">
-      <object id="icon" class="OFImageView" frame="9 9 32 32"/>
-      <object id="notice" class="Label" frame="49 8 190 34" textColor="#ffffff"/>
-      <object id="top" class="Label" frame="49 6 190 19" textColor="#ffffff"/>
-      <object id="bottom" class="Label" frame="49 25 190 19" textColor="#ffd23f"/>
-      <object id="numberIcon" class="OFImageView" frame="243 17 16 16"/>
-      <object id="number" class="Label" frame="261 15 24 20" textColor="#ffffff"/>
-      <object id="status" class="OFImageView" frame="287 13 24 24"/>
-    </object>
-  </object>
-  <connect outlet="backgroundImage" of="banner" to="background"/>
-  <connect outlet="viewToMove" of="banner" to="content"/>
-  <connect outlet="icon" of="banner" to="icon"/>
-  <connect outlet="notice" of="banner" to="notice"/>
-  <connect outlet="twoLineTopLabel" of="banner" to="top"/>
-  <connect outlet="twoLineBottomLabel" of="banner" to="bottom"/>
-  <connect outlet="numberLabel" of="banner" to="number"/>
-  <connect outlet="smallRuzezIconForNumber" of="banner" to="numberIcon"/>
-  <connect outlet="statusIndicator" of="banner" to="status"/>
-</layout>
-)";
-
-const char* kAchievementLayout = R"(<layout version="1">
-  <object id="banner" class="OFAchievementNotificationView" frame="0 0 320 50" autoresizing="width">
-    <object id="background" class="OFImageView" frame="0 0 320 50" autoresizing="width"/>
-    <object id="content" class="View" frame="0 0 320 50" autoresizing="width">
-      <object id="icon" class="OFImageView" frame="9 9 32 32"/>
-      <object id="notice" class="Label" frame="49 8 200 34" textColor="#ffffff"/>
-      <object id="status" class="OFImageView" frame="255 17 16 16"/>
-      <object id="value" class="Label" frame="273 15 40 20" textColor="#ffd23f"/>
-    </object>
-  </object>
-  <connect outlet="backgroundImage" of="banner" to="background"/>
-  <connect outlet="viewToMove" of="banner" to="content"/>
-  <connect outlet="notificationImage" of="banner" to="icon"/>
-  <connect outlet="notice" of="banner" to="notice"/>
-  <connect outlet="statusIndicator" of="banner" to="status"/>
-  <connect outlet="achievementValueText" of="banner" to="value"/>
-</layout>
-)";
-
 }  // namespace
 
 void makeClientArt(Output& out) {
@@ -153,9 +92,6 @@ void makeClientArt(Output& out) {
     out.png("OFDefaultChallengeIcon.png", challengeIcon(), PngKind::RGBA);
     out.png("OFRuzezPointsWhite.png", pointsBadge(false), PngKind::RGBA);
     out.png("ORuzezPercentLockWhite.png", pointsBadge(true), PngKind::RGBA);
-    out.text("ui/NotificationViewOf.layout", kNotificationLayout);
-    out.text("ui/ServerNotificationViewOf.layout", kServerNotificationLayout);
-    out.text("ui/AchievementNotificationViewOf.layout", kAchievementLayout);
 }
 
 }  // namespace gameassets

@@ -1,8 +1,5 @@
 #include "tools/gameassets/Output.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "platform/core/Documents.h"
 #include "platform/core/PropertyList.h"
 #include "platform/gfx/JpegWriter.h"
@@ -76,16 +73,6 @@ void Output::plist(const std::string& name, const core::Value& value) {
     core::Error error;
     if (!core::writePropertyListFile(value, path(name), core::PropertyListFormat::XML, &error))
         throw GeneratorError(name + ": " + error.message);
-}
-
-void Output::text(const std::string& name, const std::string& content) {
-    if (!wants(name)) return;
-    const std::string file = path(name);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    std::ofstream stream(file, std::ios::binary);
-    stream << content;
-    if (!stream.flush()) throw GeneratorError(name + ": cannot be written");
 }
 
 void Output::sound(const gamesounds::SoundFile& file) {

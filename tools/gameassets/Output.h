@@ -23,8 +23,6 @@ public:
     void png(const std::string& name, const Canvas& canvas, PngKind kind);
     void jpeg(const std::string& name, const Canvas& canvas, float quality);
     void plist(const std::string& name, const core::Value& value);
-    // A text file (interface files); `name` may hold one folder ("ui/x.layout").
-    void text(const std::string& name, const std::string& content);
     // Renders a sound (tools/gamesounds) and writes it under its name.
     void sound(const gamesounds::SoundFile& file);
     // Whether a file of this name is wanted (callers may skip expensive work).

@@ -29,15 +29,7 @@ namespace {
 
 const std::string kBundle = VT_GAME_BUNDLE;
 
-enum class Kind {
-    RGB,
-    RGBA,
-    GA,
-    JPEG,
-    PLIST,
-    SOUND,
-    FOLDER
-};  // FOLDER: the interface files (ui/)  // sounds: tools/gamesounds/tests/bundle/
+enum class Kind { RGB, RGBA, GA, JPEG, PLIST, SOUND };  // sounds: tools/gamesounds/tests/bundle/
 struct Entry {
     const char* name;
     Kind kind;
@@ -140,7 +132,6 @@ const Entry kTable[] = {
     {"OFDefaultChallengeIcon.png", Kind::RGBA, 32, 32},
     {"OFRuzezPointsWhite.png", Kind::RGBA, 16, 16},
     {"ORuzezPercentLockWhite.png", Kind::RGBA, 16, 16},
-    {"ui", Kind::FOLDER, 0, 0},
 };
 
 std::vector<uint8_t> readBytes(const std::string& path) {
@@ -179,7 +170,7 @@ TEST(GameAssets, BundleHoldsExactlyTheListedFiles) {
 
 TEST(GameAssets, PicturesHaveTheirSizeColourTypeAndAlpha) {
     for (const Entry& e : kTable) {
-        if (e.kind == Kind::PLIST || e.kind == Kind::SOUND || e.kind == Kind::FOLDER) continue;
+        if (e.kind == Kind::PLIST || e.kind == Kind::SOUND) continue;
         SCOPED_TRACE(e.name);
         const std::vector<uint8_t> bytes = readBytes(kBundle + "/" + e.name);
         ASSERT_GT(bytes.size(), 33u);
