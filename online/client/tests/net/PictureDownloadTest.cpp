@@ -4,7 +4,7 @@
 #include <string>
 
 #include "online/client/OFImageViewHttpServiceObserver.h"
-#include "online/kernel/OFCompressableData.h"
+#include "online/kernel/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "tools/testserver/Transport.h"
 
