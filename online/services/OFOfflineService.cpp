@@ -62,9 +62,9 @@ void OFOfflineService::setSharedInstance(OFOfflineService* store) {
 
 void OFOfflineService::attach(OFProvider& provider, OFClientFront& front) {
     m_achievements->attach(provider, front);
-    m_highScores->attach(provider, front);
     m_users->attach(provider, front);
     m_leaderboards->attach(provider, front);
+    m_highScores->attach(provider, front);
 }
 
 std::string OFOfflineService::formatAppVersion(const std::string& bundleVersion) {

@@ -12,6 +12,8 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         achievementEndpoints(),
         userEndpoints(),
         messagingEndpoints(),
+        socialEndpoints(),
+        accountEndpoints(),
     };
     // clang-format on
 }
