@@ -1,9 +1,9 @@
 #include "game/OnlinePresence.h"
 
 #include "online/client/OFBootstrap.h"
+#include "online/client/OFNotificationData.h"
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/ZaruZudiv.h"
-#include "online/client/OFNotificationData.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/messaging/OFMessagingContext.h"
@@ -26,23 +26,22 @@ void OnlinePresence::initializeService() {
     if (m_started) return;
     m_started = true;
     OFSessionParticipants::add(this);
-    messaging::OFMessagingContext::install(
-        [] { return ZaruZudiv::clientApplicationId().value_or(""); },
-        [] {
-            const std::string id = ZaruZudiv::lastLoggedInUserId();
-            return OFUserIdValue(id) > 0 ? id : std::string();
-        });
+    messaging::OFMessagingContext::install([] { return ZaruZudiv::clientApplicationId().value_or(""); },
+                                           [] {
+                                               const std::string id = ZaruZudiv::lastLoggedInUserId();
+                                               return OFUserIdValue(id) > 0 ? id : std::string();
+                                           });
     core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    m_backgroundObserver = center.addObserverForName(
-        ui::Application::notificationName(ui::LifecycleEvent::DidEnterBackground), nullptr,
-        [this](core::Notification*) {
-            if (m_service) m_service->disconnect();
-        });
-    m_foregroundObserver = center.addObserverForName(
-        ui::Application::notificationName(ui::LifecycleEvent::WillEnterForeground), nullptr,
-        [this](core::Notification*) {
-            if (m_service && m_wanted) m_service->connect();
-        });
+    m_backgroundObserver =
+        center.addObserverForName(ui::Application::notificationName(ui::LifecycleEvent::DidEnterBackground),
+                                  nullptr, [this](core::Notification*) {
+                                      if (m_service) m_service->disconnect();
+                                  });
+    m_foregroundObserver =
+        center.addObserverForName(ui::Application::notificationName(ui::LifecycleEvent::WillEnterForeground),
+                                  nullptr, [this](core::Notification*) {
+                                      if (m_service && m_wanted) m_service->connect();
+                                  });
 }
 
 void OnlinePresence::shutdownService() {
@@ -90,7 +89,8 @@ void OnlinePresence::postResourcesDiscovered(const std::string& name, const OFRe
 }
 
 void OnlinePresence::showPresenceBanner(const std::string& text, int category, int type) {
-    core::Ref<OFNotificationData> notice = OFNotificationData::dataWithTextCategoryAndType(text, category, type);
+    core::Ref<OFNotificationData> notice =
+        OFNotificationData::dataWithTextCategoryAndType(text, category, type);
     OFStatusBanners::shared().showBackgroundNotice(*notice, type, OFNotificationStatus::Success, "");
 }
 
