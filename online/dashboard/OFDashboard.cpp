@@ -1,6 +1,7 @@
 #include "online/dashboard/OFDashboard.h"
 
 #include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotification.h"
@@ -323,19 +324,7 @@ void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& ta
 }
 
 core::Ref<ui::ViewController> OFDashboard::loadController(const std::string& name) {
-    if (auto objects = ui::Layout::load(*core::Bundle::mainBundle(), name + "ControllerOf", nullptr))
-        for (const auto& object : *objects)
-            if (auto* controller = dynamic_cast<ui::ViewController*>(object.get()))
-                return core::Ref<ui::ViewController>(controller);
-    if (const ui::ClassRegistry::ClassInfo* info =
-            ui::ClassRegistry::shared().find("OF" + name + "Controller"))
-        if (info->make)
-            if (core::Ref<core::Object> made = info->make())
-                if (auto* controller = dynamic_cast<ui::ViewController*>(made.get())) {
-                    controller->init();
-                    return core::Ref<ui::ViewController>(controller);
-                }
-    return nullptr;
+    return OFControllerLoader::load(name);
 }
 
 OFNavigationTarget* OFDashboard::activeNavigationTarget() {
@@ -594,6 +583,8 @@ OFNotificationHost& OFDashboard::notificationHost() {
 
 void OFDashboard::install() {
     static ProgramScreens screens;
+    OFControllerLoader::setClassNamePrefix("OF");
+    OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
     OFNotification::sharedInstance().setHost(&notificationHost());
     ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());

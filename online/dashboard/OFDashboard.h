@@ -115,8 +115,8 @@ public:
     // names through loadController (a name that loads nothing is skipped).
     static void presentRootControllerWithTabbedDashboard(const std::string& tab,
                                                          const std::vector<Entry>& controllers = {});
-    // A screen by its short name: the interface file "<name>ControllerOf",
-    // else the registered class "OF<name>Controller"; null when neither.
+    // A screen by its short name through OFControllerLoader (install() sets
+    // its prefix "OF" and suffix "Of"); null when none answers.
     static core::Ref<ui::ViewController> loadController(const std::string& name);
     // Where error screens go: the target set, else the tabbed dashboard's stack.
     static OFNavigationTarget* activeNavigationTarget();
