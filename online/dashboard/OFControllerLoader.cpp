@@ -130,7 +130,7 @@ void OFControllerLoader::setDeviceQuery(std::function<Device()> query) {
 OFControllerLoader::Device OFControllerLoader::device() {
     if (state().deviceQuery) return state().deviceQuery();
     Device d;
-    d.largeScreen = ui::Screen::mainScreen().bounds().size.width >= 768;
+    d.largeScreen = ui::Screen::mainScreen().isLargeScreen();
     const ZaruZudiv* client = ZaruZudiv::sharedInstance();
     d.landscape = dashboardIsInLandscapeMode(d.largeScreen, client ? client->dashboardOrientation() : 1);
     return d;

@@ -69,8 +69,8 @@ public:
     static void setAssetFileSuffix(std::optional<std::string> suffix);
     static void setOverrideClassNamePrefix(std::optional<std::string> prefix);
     static void setOverrideAssetFileSuffix(std::optional<std::string> suffix);
-    // Null restores the default: a large screen when the main screen is at
-    // least 768 points wide; landscape by the dashboard's orientation.
+    // Null restores the default: the main screen's size class, and landscape
+    // by the dashboard's orientation.
     static void setDeviceQuery(std::function<Device()> query);
     static Device device();
     // Empty strings, no override, default device query (tests).

@@ -1,9 +1,11 @@
 #include "online/dashboard/OFDashboard.h"
 
 #include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/OFSegmentedView.h"
 #include "online/dashboard/OFServerNotification.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/kernel/OFXmlDocument.h"
@@ -586,6 +588,8 @@ void OFDashboard::install() {
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+    OFBadgeView::registerClasses(ui::ClassRegistry::shared());
+    OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
     OFNotification::sharedInstance().setHost(&notificationHost());
     ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());
     ZaruZudiv::setScreensPresenter(&screens);
