@@ -3,6 +3,7 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
+#include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFSegmentedView.h"
@@ -241,7 +242,7 @@ ui::ViewController* OFNavigationControllerTarget::lastViewController() {
 }
 
 OFTabbedDashboardController::OFTabbedDashboardController()
-    : m_nav(ui::NavigationController::navigationControllerWithRootViewController(nullptr)),
+    : m_nav(OFNavigationController::controllerWithRootViewController(nullptr)),
       m_target(m_nav.get()) {}
 
 core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
