@@ -304,6 +304,8 @@ void OFTabBar::setDefaults() {
     using namespace ui::Autoresizing;
     setBackgroundColor(ui::Color::clearColor());
     setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    // Decoding may run initWithFrame first: one background view either way.
+    if (m_backgroundView) return;
     m_backgroundView = ui::ImageView::imageViewWithFrame(bounds());
     m_backgroundView->setContentMode(ui::ContentMode::ScaleToFill);
     m_backgroundView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);

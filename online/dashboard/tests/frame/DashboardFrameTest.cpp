@@ -14,6 +14,7 @@
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFSegmentedView.h"
 #include "online/dashboard/OFTabBarController.h"
+#include "online/dashboard/OFTestDashboard.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -353,6 +354,39 @@ TEST_F(DashboardFrame, TheLoadingIndicatorShowsOnceAndPagesGetTheDashboardTitle)
     EXPECT_EQ(title->text(), "Leaderboards");
     EXPECT_LE(title->frame().size.width, 250);
     EXPECT_LE(title->frame().size.height, 30);
+}
+
+// How many views hang below `view`, itself included.
+size_t treeSize(ui::View* view) {
+    size_t n = 1;
+    for (const auto& sub : view->subviews()) n += treeSize(sub.get());
+    return n;
+}
+
+TEST_F(DashboardFrame, TheTestDashboardLoadsItsHeaderByNameAndOnlyWhatTheFirstFrameShows) {
+    OFTestDashboard::registerClasses();
+    core::Ref<OFTestDashboard> loaded = OFTestDashboard::build(gfx::makeRect(0, 0, 320, 480));
+    window->addSubview(loaded->view());
+    ui.frame();
+    ASSERT_NE(loaded->header(), nullptr);
+    EXPECT_TRUE(loaded->header()->decodedFromLayout()) << "from TabbedPageHeaderControllerOf";
+    OFTabBar* segments = loaded->header()->tabBar();
+    ASSERT_NE(segments, nullptr);
+    EXPECT_EQ(segments->items()[0]->frame(), gfx::makeRect(-1, 0, 163, 33));
+    EXPECT_EQ(segments->items()[1]->frame(), gfx::makeRect(162, 0, 163, 33));
+    EXPECT_EQ(loaded->homeStack()->viewControllers().size(), 2u);
+    const auto& tabs = loaded->tabBarItems();
+    ASSERT_EQ(tabs.size(), 4u);
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(tabs[i]->viewController(), nullptr) << "not shown yet: " << i;
+    EXPECT_EQ(tabs[3]->badgeView()->isHidden(), true);
+    EXPECT_EQ(tabs[2]->badgeView()->value(), 12);
+
+    // The code path the benchmark compares with makes the same tree.
+    core::Ref<OFTestDashboard> coded = OFTestDashboard::buildInCode(gfx::makeRect(0, 0, 320, 480));
+    window->addSubview(coded->view());
+    ui.frame();
+    EXPECT_FALSE(coded->header()->decodedFromLayout());
+    EXPECT_EQ(treeSize(coded->view()), treeSize(loaded->view()));
 }
 
 }  // namespace
