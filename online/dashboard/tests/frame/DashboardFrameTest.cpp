@@ -15,12 +15,16 @@
 #include "online/dashboard/OFSegmentedView.h"
 #include "online/dashboard/OFTabBarController.h"
 #include "online/dashboard/OFTestDashboard.h"
+#include "online/dashboard/OFViewController.h"
+#include "online/dashboard/OFViewHelper.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/StringDrawing.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -354,6 +358,81 @@ TEST_F(DashboardFrame, TheLoadingIndicatorShowsOnceAndPagesGetTheDashboardTitle)
     EXPECT_EQ(title->text(), "Leaderboards");
     EXPECT_LE(title->frame().size.width, 250);
     EXPECT_LE(title->frame().size.height, 30);
+}
+
+TEST_F(DashboardFrame, ReturnKeysFollowTheTagsUpToTheFirstGap) {
+    using RK = ui::ReturnKeyType;
+    struct Case {
+        const char* what;
+        std::vector<int32_t> fieldTags;
+        int32_t buttonTag;  // 0: none
+        std::vector<RK> expected;
+    };
+    const std::vector<Case> cases = {
+        {"four fields", {1, 2, 3, 4}, 0, {RK::Next, RK::Next, RK::Next, RK::Go}},
+        {"a button last", {1, 2, 3, 4}, 5, {RK::Next, RK::Next, RK::Next, RK::Next}},
+        {"a gap after 2", {1, 2, 4}, 0, {RK::Next, RK::Go, RK::Default}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::Ref<ui::View> form = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 400));
+        std::vector<core::Ref<ui::TextField>> fields;
+        for (int32_t tag : c.fieldTags) {
+            fields.push_back(
+                ui::TextField::textFieldWithFrame(gfx::makeRect(10, 40.0f * float(tag), 200, 30)));
+            fields.back()->setTag(tag);
+            form->addSubview(fields.back().get());
+        }
+        if (c.buttonTag) {
+            core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+            button->setTag(c.buttonTag);
+            form->addSubview(button.get());
+        }
+        OFViewHelper::setReturnKeyForAllTextFields(RK::Go, form.get());
+        for (size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i]->returnKeyType(), c.expected[i]) << i;
+    }
+}
+
+TEST_F(DashboardFrame, ViewHelpersMeasureAndSearchTheTree) {
+    core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 400));
+    core::Ref<ui::View> a = ui::View::viewWithFrame(gfx::makeRect(10, 10, 100, 50));
+    core::Ref<ui::View> b = ui::View::viewWithFrame(gfx::makeRect(200, 300, 40, 20));
+    core::Ref<ui::View> nested = ui::View::viewWithFrame(gfx::makeRect(0, 0, 900, 900));
+    root->addSubview(a.get());
+    root->addSubview(b.get());
+    a->addSubview(nested.get());
+    nested->setTag(7);
+    EXPECT_EQ(OFViewHelper::sizeThatFitsTight(root.get()), gfx::Size(240, 320)) << "direct subviews only";
+    EXPECT_EQ(OFViewHelper::sizeThatFitsTight(nested.get()), gfx::Size(0, 0));
+    EXPECT_EQ(OFViewHelper::findViewByTag(root.get(), 7), nested.get());
+    EXPECT_EQ(OFViewHelper::findViewByTag(root.get(), 0), root.get()) << "the view itself first";
+    EXPECT_EQ(OFViewHelper::findSuperviewByClass<ui::Window>(nested.get()), nullptr);
+
+    EXPECT_EQ(OFViewHelper::getFontToFitStringInSize("Top score", {100, 40}, "", 12, 0), nullptr);
+    EXPECT_EQ(OFViewHelper::getFontToFitStringInSize("Top score", {100, 40}, "", 12, 14), nullptr);
+    core::Ref<gfx::SystemFont> same = OFViewHelper::getFontToFitStringInSize("x", {1, 1}, "", 12, 12);
+    ASSERT_NE(same, nullptr);
+    EXPECT_FLOAT_EQ(same->pointSize(), 12);
+    core::Ref<gfx::SystemFont> fits =
+        OFViewHelper::getFontToFitStringInSize("A longer title than fits", {120, 20}, "", 30, 8);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_LT(fits->pointSize(), 30);
+    EXPECT_LE(gfx::sizeWithFont("A longer title than fits", fits.get(), {120, 1e9f}).height, 20);
+}
+
+TEST_F(DashboardFrame, APageSendsItsBadgeToItsStacksTab) {
+    core::Ref<TabbedScreen> screen = tabbedScreen();
+    screen->showTabNamed("Home");
+    core::Ref<OFViewController> page(new OFViewController);
+    page->init();
+    screen->stack->pushViewController(page.get(), false);
+    page->setBadgeValue(6);
+    EXPECT_EQ(screen->tabBar()->items()[0]->badgeView()->value(), 6) << "through the stack's tab";
+    core::Ref<OFViewController> alone(new OFViewController);
+    alone->init();
+    alone->setOwningTabBarItem(screen->tabBar()->items()[3].get());
+    alone->setBadgeValue(2);
+    EXPECT_EQ(screen->tabBar()->items()[3]->badgeView()->value(), 2) << "its own tab outside a stack";
 }
 
 // How many views hang below `view`, itself included.
