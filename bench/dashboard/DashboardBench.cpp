@@ -42,8 +42,12 @@ void open(benchmark::State& state, Build build) {
     }
 }
 
-void OpenDashboard_Loader(benchmark::State& state) { open(state, &OFTestDashboard::build); }
-void OpenDashboard_Code(benchmark::State& state) { open(state, &OFTestDashboard::buildInCode); }
+void OpenDashboard_Loader(benchmark::State& state) {
+    open(state, &OFTestDashboard::build);
+}
+void OpenDashboard_Code(benchmark::State& state) {
+    open(state, &OFTestDashboard::buildInCode);
+}
 
 BENCHMARK(OpenDashboard_Loader)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenDashboard_Code)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,8 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFSegmentedView.h"
 #include "online/dashboard/OFServerNotification.h"
@@ -242,8 +242,7 @@ ui::ViewController* OFNavigationControllerTarget::lastViewController() {
 }
 
 OFTabbedDashboardController::OFTabbedDashboardController()
-    : m_nav(OFNavigationController::controllerWithRootViewController(nullptr)),
-      m_target(m_nav.get()) {}
+    : m_nav(OFNavigationController::controllerWithRootViewController(nullptr)), m_target(m_nav.get()) {}
 
 core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
     core::Ref<OFTabbedDashboardController> c(new OFTabbedDashboardController);

@@ -94,8 +94,7 @@ void OFNavigationController::showLoadingIndicator() {
     m_loading->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     core::Ref<ui::ActivityIndicator> spinner =
         ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
-    spinner->setCenter(
-        gfx::Point(m_loading->bounds().size.width / 2, m_loading->bounds().size.height / 2));
+    spinner->setCenter(gfx::Point(m_loading->bounds().size.width / 2, m_loading->bounds().size.height / 2));
     spinner->startAnimating();
     m_loading->addSubview(spinner.get());
     ui::View* parent = m_loadingParent ? m_loadingParent.get() : view();
