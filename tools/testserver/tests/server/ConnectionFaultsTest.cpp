@@ -92,7 +92,7 @@ TEST(TestServerFaults, AConnectionClosedAfterAReplyIsNotReusedBlindly) {
 }
 
 TEST(TestServerFaults, HangsEndByTheClientsTimeOutAndStopIsBounded) {
-    auto srv = std::make_unique<TestServer>();
+    auto srv = std::make_unique<TestServer>(selftest::wakingMain());
     Wiring wiring(*srv);
     srv->on(get("tickers.xml")).hang();
     selftest::Outcome o = loadUrl(srv->url("api", "tickers.xml"), 0.3);
@@ -117,9 +117,7 @@ TEST(TestServerFaults, HangsEndByTheClientsTimeOutAndStopIsBounded) {
 TEST(TestServerFaults, TheTimeOutFollowsTheSteppedClock) {
     core::RunLoop::initMain();
     core::ManualClock clock;
-    Options options;
-    options.onEvent = [] { core::RunLoop::main()->wake(); };
-    TestServer srv(options);
+    TestServer srv(selftest::wakingMain());
     Wiring wiring(srv);
     srv.on(get("slow.xml")).hang();
     net::UrlRequest r;
