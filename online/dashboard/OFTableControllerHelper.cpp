@@ -66,6 +66,17 @@ size_t OFTableControllerHelper::numCellsInTable() const {
     return total;
 }
 
+OFTableRowType OFTableControllerHelper::resolveRow(OFTableSectionDescription& section, size_t row,
+                                                   size_t& dataRow) const {
+    // A streaming list is one section of records counted over the server's
+    // whole list: its rows are positions in that list, loaded or not.
+    if (const_cast<OFTableControllerHelper*>(this)->hasStreamingSections()) {
+        dataRow = row;
+        return row < section.countEntireItemSet() ? OFTableRowType::Resource : OFTableRowType::Invalid;
+    }
+    return section.gatherDataForRow(row, dataRow);
+}
+
 int OFTableControllerHelper::rowIndexFor(OFTableSectionDescription& section,
                                          const ui::IndexPath& path) const {
     auto* self = const_cast<OFTableControllerHelper*>(this);
@@ -80,7 +91,7 @@ OFTableRowType OFTableControllerHelper::cellTypeAtIndexPath(const ui::IndexPath&
     const int row = section ? rowIndexFor(*section, path) : -1;
     if (row < 0) return OFTableRowType::Invalid;
     size_t dataRow = 0;
-    return section->gatherDataForRow(size_t(row), dataRow);
+    return resolveRow(*section, size_t(row), dataRow);
 }
 
 core::Object* OFTableControllerHelper::recordAtIndexPath(const ui::IndexPath& path) const {
@@ -88,7 +99,7 @@ core::Object* OFTableControllerHelper::recordAtIndexPath(const ui::IndexPath& pa
     const int row = section ? rowIndexFor(*section, path) : -1;
     if (row < 0 || !section->page) return nullptr;
     size_t dataRow = 0;
-    const OFTableRowType type = section->gatherDataForRow(size_t(row), dataRow);
+    const OFTableRowType type = resolveRow(*section, size_t(row), dataRow);
     if (type != OFTableRowType::Resource && type != OFTableRowType::Expanded) return nullptr;
     auto* self = const_cast<OFTableControllerHelper*>(this);
     if (self->hasStreamingSections()) {
@@ -173,7 +184,7 @@ core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::Ind
                              "(expecting %d but only have %d)",
                              rowIndex, int(count)));
     size_t dataRow = 0;
-    const OFTableRowType type = section->gatherDataForRow(size_t(std::max(rowIndex, 0)), dataRow);
+    const OFTableRowType type = resolveRow(*section, size_t(std::max(rowIndex, 0)), dataRow);
 
     std::string name;
     core::Object* record = nullptr;

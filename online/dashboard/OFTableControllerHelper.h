@@ -178,6 +178,8 @@ protected:
 private:
     void createSectionLeadingAndTrailingCells();
     int rowIndexFor(OFTableSectionDescription& section, const ui::IndexPath& path) const;
+    // What a row (already turned for bottom tables) shows, and its data index.
+    OFTableRowType resolveRow(OFTableSectionDescription& section, size_t row, size_t& dataRow) const;
 
     CellMaker cellMaker_;
     std::map<std::string, core::Ref<OFTableCellHelper>> helperCellsForHeight_;

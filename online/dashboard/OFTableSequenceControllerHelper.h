@@ -104,7 +104,6 @@ private:
     void paginationRequestSucceeded(core::Object* series, core::Object* chained);
     void paginationRequestFailed(core::Object* error, core::Object* chained);
     void streamingPaginationSucceeded(core::Object* series, core::Object*);
-    void streamingCountdownFired(core::Object*);
 
     core::Ref<OFResourceControllerMap> resourceMap_;
     bool isLoadingNextPage_ = false;

@@ -101,13 +101,15 @@ void OFTableSequenceControllerHelper::tableViewWillDisplayCell(ui::TableView*, u
         countdown_->setFireDate(core::Clock::current().now() + kStreamingCountdown);
         return;
     }
+    // The timer holds the page weakly: a page that goes away cancels it.
+    core::Weak<OFTableSequenceControllerHelper> weakPage(this);
     countdown_ = core::Timer::scheduledTimer(
-        kStreamingCountdown, this, CORE_SELECTOR(OFTableSequenceControllerHelper, streamingCountdownFired),
+        kStreamingCountdown,
+        [weakPage](core::Timer*) {
+            if (core::Ref<OFTableSequenceControllerHelper> page = weakPage.lock())
+                page->downloadCurrentStreamingPage();
+        },
         false);
-}
-
-void OFTableSequenceControllerHelper::streamingCountdownFired(core::Object*) {
-    downloadCurrentStreamingPage();
 }
 
 void OFTableSequenceControllerHelper::downloadCurrentStreamingPage() {

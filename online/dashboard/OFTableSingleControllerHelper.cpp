@@ -5,12 +5,14 @@
 namespace {
 
 OFTableSectionCellDescription* pairAt(OFPaginatedSeries& records, size_t row) {
-    return row < records.count() ? dynamic_cast<OFTableSectionCellDescription*>(records.objectAtIndex(row)) : nullptr;
+    return row < records.count() ? dynamic_cast<OFTableSectionCellDescription*>(records.objectAtIndex(row))
+                                 : nullptr;
 }
 
 }  // namespace
 
-OFTableControllerHelper::Sections OFTableSingleControllerHelper::tableSectionDescriptionsForResource(core::Object*) {
+OFTableControllerHelper::Sections OFTableSingleControllerHelper::tableSectionDescriptionsForResource(
+    core::Object*) {
     forgotToOverride(*this, "tableSectionDescriptionsForResource");
 }
 
@@ -39,6 +41,7 @@ core::Object* OFTableSingleControllerHelper::resourceFor(OFPaginatedSeries& reco
 
 void OFTableSingleControllerHelper::onDataLoaded(OFPaginatedSeries* series, bool) {
     sections_.clear();
-    if (series && series->count() > 0) sections_ = tableSectionDescriptionsForResource(series->objectAtIndex(0));
+    if (series && series->count() > 0)
+        sections_ = tableSectionDescriptionsForResource(series->objectAtIndex(0));
     if (ui::TableView* table = tableView()) table->reloadData();
 }
