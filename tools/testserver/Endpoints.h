@@ -33,6 +33,9 @@ std::span<const Endpoint> achievementEndpoints();
 
 // Score posts and leaderboard pages (ScoreBoard).
 std::span<const Endpoint> highScoreEndpoints();
+
+// Players by id and the caller's e-mail credential (without its secrets).
+std::span<const Endpoint> userEndpoints();
 // Forums, conversations, subscriptions and chat rooms.
 std::span<const Endpoint> messagingEndpoints();
 

@@ -10,6 +10,7 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         blobEndpoints(),
         highScoreEndpoints(),
         achievementEndpoints(),
+        userEndpoints(),
         messagingEndpoints(),
     };
     // clang-format on
