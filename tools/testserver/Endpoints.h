@@ -36,6 +36,9 @@ std::span<const Endpoint> highScoreEndpoints();
 
 // Players by id and the caller's e-mail credential (without its secrets).
 std::span<const Endpoint> userEndpoints();
+// The accounts of a device: listing and removal (DeviceAccounts).
+std::span<const Endpoint> accountEndpoints();
+
 // Forums, conversations, subscriptions and chat rooms.
 std::span<const Endpoint> messagingEndpoints();
 

@@ -24,6 +24,7 @@
 
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/CloudBlobs.h"
+#include "tools/testserver/DeviceAccounts.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
@@ -121,6 +122,8 @@ public:
     AchievementBoard& achievementBoard() { return achievementBoard_; }
     // The messaging area's state (its own lock).
     MessagingBoard& messaging() { return messaging_; }
+    // The accounts used on each device (its own lock).
+    DeviceAccounts& deviceAccounts() { return deviceAccounts_; }
 
 private:
     struct Token {
@@ -147,6 +150,7 @@ private:
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     MessagingBoard messaging_;
+    DeviceAccounts deviceAccounts_;
     int bootstraps_ = 0;
     CloudBlobs cloudBlobs_;
     ScoreBoard scoreBoard_;

@@ -11,6 +11,7 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         highScoreEndpoints(),
         achievementEndpoints(),
         userEndpoints(),
+        accountEndpoints(),
         messagingEndpoints(),
     };
     // clang-format on
