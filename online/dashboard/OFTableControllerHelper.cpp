@@ -13,10 +13,19 @@ OFPaginatedSeries& recordsOf(OFTableSectionDescription& section) {
     return *section.page;
 }
 
+// The default row pictures, loaded once (null when the bundle has none):
+// rows are painted as they come into view, so no look-up per row.
+ui::Image* rowPicture(const char* name) {
+    static std::map<std::string, core::Ref<ui::Image>, std::less<>>* pictures =
+        new std::map<std::string, core::Ref<ui::Image>, std::less<>>;
+    auto found = pictures->find(name);
+    if (found == pictures->end()) found = pictures->emplace(name, ui::Image::named(name)).first;
+    return found->second.get();
+}
+
 void setBackgrounds(ui::TableViewCell& cell, const char* image, const char* selected) {
-    static_cast<OFTableCellBackgroundView*>(cell.backgroundView())->setImage(ui::Image::named(image).get());
-    static_cast<OFTableCellBackgroundView*>(cell.selectedBackgroundView())
-        ->setImage(ui::Image::named(selected).get());
+    static_cast<OFTableCellBackgroundView*>(cell.backgroundView())->setImage(rowPicture(image));
+    static_cast<OFTableCellBackgroundView*>(cell.selectedBackgroundView())->setImage(rowPicture(selected));
 }
 
 }  // namespace
@@ -223,7 +232,6 @@ core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::Ind
         OFTableCellHelper* cell = cached->second.get();
         if (wasCached && cell->hasConstantHeight()) return cached->second;
         configureCell(cell, leading, trailing, odd);
-        cell->changeResource(record);
         changeResourceForCell(record, cell, size_t(std::max(rowIndex, 0)));
         return cached->second;
     }
