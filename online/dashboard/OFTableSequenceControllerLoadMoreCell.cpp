@@ -3,6 +3,7 @@
 #include "online/client/OFTableSectionDescription.h"
 #include "online/dashboard/OFTableControllerHelper.h"
 #include "platform/core/Format.h"
+#include "platform/gfx/SystemFont.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -28,9 +29,11 @@ core::Ref<OFTableSequenceControllerLoadMoreCell> OFTableSequenceControllerLoadMo
     cell->contentView()->addSubview(indicator.get());
     core::Ref<ui::Label> main = ui::Label::labelWithFrame(gfx::Rect{50, 8, 250, 15});
     main->setTag(kMainLabelTag);
+    main->setFont(gfx::SystemFont::boldSystemFontOfSize(13).get());
     cell->contentView()->addSubview(main.get());
     core::Ref<ui::Label> secondary = ui::Label::labelWithFrame(gfx::Rect{50, 26, 250, 15});
     secondary->setTag(kSecondaryLabelTag);
+    secondary->setFont(gfx::SystemFont::systemFontOfSize(11).get());
     cell->contentView()->addSubview(secondary.get());
     return cell;
 }
