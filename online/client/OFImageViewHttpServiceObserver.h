@@ -10,6 +10,7 @@
 // Main thread (the HTTP service reports on the main run loop).
 #include "online/kernel/OFDelegate.h"
 #include "online/kernel/OFHttpService.h"
+#include "online/kernel/OFS3Response.h"
 
 class OFImageViewHttpServiceObserver : public OFHttpServiceObserver {
 public:

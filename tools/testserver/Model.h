@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/testserver/AccountState.h"
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/DeviceAccounts.h"
@@ -29,6 +30,7 @@
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
 #include "tools/testserver/ScoreBoard.h"
+#include "tools/testserver/SocialState.h"
 
 namespace testserver {
 
@@ -120,6 +122,11 @@ public:
     int bootstrapCount();
     // Achievements, leaderboard definitions and unlocks (its own lock).
     AchievementBoard& achievementBoard() { return achievementBoard_; }
+
+    // The social area's state (its own lock).
+    SocialState& social() { return social_; }
+    // The account area's state (its own lock).
+    AccountState& account() { return account_; }
     // The messaging area's state (its own lock).
     MessagingBoard& messaging() { return messaging_; }
     // The accounts used on each device (its own lock).
@@ -152,6 +159,8 @@ private:
     MessagingBoard messaging_;
     DeviceAccounts deviceAccounts_;
     int bootstraps_ = 0;
+    SocialState social_;
+    AccountState account_;
     CloudBlobs cloudBlobs_;
     ScoreBoard scoreBoard_;
     AchievementBoard achievementBoard_;

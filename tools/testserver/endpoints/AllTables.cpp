@@ -11,8 +11,9 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         highScoreEndpoints(),
         achievementEndpoints(),
         userEndpoints(),
-        accountEndpoints(),
         messagingEndpoints(),
+        socialEndpoints(),
+        accountEndpoints(),
     };
     // clang-format on
 }
