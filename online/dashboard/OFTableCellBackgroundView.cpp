@@ -8,8 +8,8 @@ core::Ref<OFTableCellBackgroundView> OFTableCellBackgroundView::viewWithImageNam
     if (!view->initWithFrame(frame)) return nullptr;
     view->setBackgroundColor(ui::Color::clearColor());
     view->setOpaque(false);
-    view->setDrawsContent(true);
     if (!imageName.empty()) view->image_ = ui::Image::named(imageName);
+    view->setDrawsContent(view->image_ != nullptr);
     view->edgeStyle_ = edgeStyle;
     return view;
 }
@@ -21,6 +21,8 @@ core::Ref<OFTableCellBackgroundView> OFTableCellBackgroundView::defaultBackgroun
 void OFTableCellBackgroundView::setImage(ui::Image* image) {
     if (image == image_.get()) return;
     image_ = core::keepAlive(image);
+    // Without a picture there is nothing to draw: no backing store.
+    setDrawsContent(image_ != nullptr);
     setNeedsDisplay();
 }
 

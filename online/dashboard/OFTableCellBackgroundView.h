@@ -4,7 +4,8 @@
 // block. Edge styles: 0 the top corners, 1 the bottom corners, 2 all four,
 // anything else none (the picture fills the rectangle).
 //
-// The setters mark the view for redrawing only when the value changes.
+// The setters mark the view for redrawing only when the value changes; a
+// view without a picture draws nothing and keeps no backing store.
 // Main thread only.
 #include <string>
 
