@@ -185,15 +185,22 @@ core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::Ind
     CORE_ASSERT(section,
                 core::format("invalid section index %d in class %s", path.section, className().c_str()));
     const bool streaming = hasStreamingSections();
-    const size_t count = streaming ? section->countEntireItemSet() : section->countPageItems();
     const bool odd = path.row % 2 == 1;
     const int rowIndex = rowIndexFor(*section, path);
-    CORE_ASSERT(streaming || (rowIndex >= 0 && size_t(rowIndex) < count),
-                core::format("Somehow we are requesting a cell outside of the number of rows we have. "
-                             "(expecting %d but only have %d)",
-                             rowIndex, int(count)));
     size_t dataRow = 0;
-    const OFTableRowType type = resolveRow(*section, size_t(std::max(rowIndex, 0)), dataRow);
+    // Rows past the section's count resolve as invalid: the count is only
+    // worked out (it walks the section) to report that.
+    const OFTableRowType type =
+        rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(*section, size_t(rowIndex), dataRow);
+    if (type == OFTableRowType::Invalid && !streaming) {
+        const size_t count = section->countPageItems();
+        if (rowIndex < 0 || size_t(rowIndex) >= count)
+            throw core::AssertionFailure(
+                core::format("Somehow we are requesting a cell outside of the number of "
+                             "rows we have. (expecting %d but only have %d)",
+                             rowIndex, int(count)),
+                "cellForIndex", __FILE__, __LINE__);
+    }
 
     std::string name;
     core::Object* record = nullptr;
