@@ -1,5 +1,6 @@
 #include "online/dashboard/OFTableControllerHelper.h"
 
+#include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFTableCellBackgroundView.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -157,7 +158,18 @@ size_t OFTableControllerHelper::loadedBaseRowIndex() const {
 // ---- making cells
 
 core::Ref<OFTableCellHelper> OFTableControllerHelper::loadCell(const std::string& name) {
-    core::Ref<OFTableCellHelper> cell = cellMaker_ ? cellMaker_(name) : nullptr;
+    core::Ref<OFTableCellHelper> cell;
+    if (cellMaker_) {
+        cell = cellMaker_(name);
+    } else {
+        core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(name, this);
+        cell = core::Ref<OFTableCellHelper>(dynamic_cast<OFTableCellHelper*>(loaded.get()));
+        if (loaded && !cell)
+            throw core::AssertionFailure("Expected UITableCellView named '" + name +
+                                             "' to be derived from 'OFTableCellHelper' but was '" +
+                                             loaded->className() + "'",
+                                         "loadCell", __FILE__, __LINE__);
+    }
     if (!cell)
         throw core::AssertionFailure("Expected UITableCellView named '" + name +
                                          "' to be derived from 'OFTableCellHelper' but was 'nil'",

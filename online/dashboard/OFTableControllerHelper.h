@@ -17,8 +17,9 @@
 // leading cell or an expanded row deletes and reports the record the user
 // touched; only record rows can be deleted.
 //
-// Cells are made by name through the cell maker the page is given (until
-// the page has one, only the load-more cell of paged lists can be made).
+// Cells are made by name through the controller loader (OFControllerLoader),
+// or through a cell maker when the page is given one (pages that build
+// their cells in code, tests).
 //
 // Ownership: the page owns its sections, measuring cells and footer; cells
 // hold the page weakly. Server call-backs reach the page only while
@@ -47,6 +48,7 @@ public:
     // Throws core::AssertionFailure "Controller '<class>' forgot to override '<hook>'".
     [[noreturn]] static void forgotToOverride(const core::Object& self, const char* hook);
 
+    // Replaces the controller loader for this page's cells.
     void setCellMaker(CellMaker maker) { cellMaker_ = std::move(maker); }
 
     bool canReceiveCallbacksNow() override;

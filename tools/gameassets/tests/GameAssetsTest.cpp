@@ -132,6 +132,21 @@ const Entry kTable[] = {
     {"OFDefaultChallengeIcon.png", Kind::RGBA, 32, 32},
     {"OFRuzezPointsWhite.png", Kind::RGBA, 16, 16},
     {"ORuzezPercentLockWhite.png", Kind::RGBA, 16, 16},
+    // The dashboard framework's badges, bars and segments
+    {"OFBadgeLeftRed.png", Kind::RGBA, 12, 27},
+    {"OFBadgeRightRed.png", Kind::RGBA, 12, 27},
+    {"OFBadgeCenterRed.png", Kind::RGBA, 2, 27},
+    {"OFBadgeLeftGreen.png", Kind::RGBA, 12, 27},
+    {"OFBadgeRightGreen.png", Kind::RGBA, 12, 27},
+    {"OFBadgeCenterGreen.png", Kind::RGBA, 2, 27},
+    {"OFNavBar.png", Kind::RGBA, 320, 44},
+    {"OFTabBarOverlappingSegment.png", Kind::RGBA, 64, 33},
+    {"OFTabBarOverlappingSegmentActive.png", Kind::RGBA, 64, 33},
+    {"OFTabBarOverlappingSegmentIPad.png", Kind::RGBA, 64, 40},
+    {"OFTabBarOverlappingSegmentActiveIPad.png", Kind::RGBA, 64, 40},
+    {"OFIntroPattern.png", Kind::RGBA, 16, 16},
+    {"OFTabBarBackground.png", Kind::RGBA, 320, 49},
+    {"OFTabBarActiveItem.png", Kind::RGBA, 80, 49},
 };
 
 std::vector<uint8_t> readBytes(const std::string& path) {
