@@ -164,3 +164,15 @@ TEST_F(TablePages, AListWithoutItsResourceMapSaysWhichHookItForgot) {
         EXPECT_NE(failure.message().find("Forgetful"), std::string::npos) << failure.message();
     }
 }
+
+TEST_F(TablePages, WithoutACellMakerCellsComeFromTheLoaderAndAnUnknownNameIsAProgrammingError) {
+    page->setCellMaker(nullptr);
+    show();
+    try {
+        answer(players(3, 3).get());
+        FAIL() << "no assertion";
+    } catch (const core::AssertionFailure& failure) {
+        EXPECT_NE(failure.message().find("Expected UITableCellView named 'Player'"), std::string::npos)
+            << failure.message();
+    }
+}
