@@ -87,6 +87,19 @@ core::Ref<OFRequestHandle> OFUserService::findUsersForLocalDevice(const std::str
     return performAction("users/for_device.xml", w.get(), "GET", success, failure, 0, nullptr, false);
 }
 
+core::Ref<OFRequestHandle> OFUserService::removeUserFromDevice(const std::string& userId,
+                                                               const std::string& udid,
+                                                               const OFDelegate& success,
+                                                               const OFDelegate& failure) {
+    if (!m_canSend || userId.empty()) return nullptr;
+    OFPointer<OFHttpNestedQueryStringWriter> w(new OFHttpNestedQueryStringWriter);
+    OFText user = userId;
+    OFText device = udid;
+    w->io("user_id", user);
+    w->io("udid", device);
+    return performAction("users/remove_from_device.xml", w.get(), "GET", success, failure, 0, nullptr, false);
+}
+
 bool OFUserService::createLocalUser(const std::string& userId, const std::string& name,
                                     const std::string& profilePictureUrl) {
     m_createUserQuery.bind("id", userId);

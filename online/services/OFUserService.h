@@ -45,6 +45,11 @@ public:
     core::Ref<OFRequestHandle> findUsersForLocalDevice(const std::string& udid, const OFDelegate& success,
                                                        const OFDelegate& failure);
 
+    // GET "users/remove_from_device.xml" ("user_id", "udid"), silent and
+    // without a session: the account is no longer offered on this device.
+    core::Ref<OFRequestHandle> removeUserFromDevice(const std::string& userId, const std::string& udid,
+                                                    const OFDelegate& success, const OFDelegate& failure);
+
     // REPLACE on the id; true when the statement completed.
     bool createLocalUser(const std::string& userId, const std::string& name,
                          const std::string& profilePictureUrl);

@@ -27,7 +27,7 @@ struct Endpoint {
 std::span<const Endpoint> coreEndpoints();
 // Friends, games and profiles, discovery, descriptions and challenges.
 std::span<const Endpoint> socialEndpoints();
-// Settings, newsletters, push tokens and abuse flags.
+// Settings, newsletters, push tokens, abuse flags and the accounts of a device.
 std::span<const Endpoint> accountEndpoints();
 
 // Cloud storage (cloud_stores) and uploads to the blob host.

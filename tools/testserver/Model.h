@@ -25,6 +25,7 @@
 #include "tools/testserver/AccountState.h"
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/CloudBlobs.h"
+#include "tools/testserver/DeviceAccounts.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
@@ -128,6 +129,8 @@ public:
     AccountState& account() { return account_; }
     // The messaging area's state (its own lock).
     MessagingBoard& messaging() { return messaging_; }
+    // The accounts used on each device (its own lock).
+    DeviceAccounts& deviceAccounts() { return deviceAccounts_; }
 
 private:
     struct Token {
@@ -154,6 +157,7 @@ private:
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     MessagingBoard messaging_;
+    DeviceAccounts deviceAccounts_;
     int bootstraps_ = 0;
     SocialState social_;
     AccountState account_;

@@ -1,8 +1,10 @@
 // The account area: the local player's settings (list, one by key, change
 // by id or key), the newsletter subscription of a game's developer, push
 // token registration (the token arrives escaped once more than the form
-// carries it, and is decoded to its printed form) and abuse flags. State
-// lives in AccountState.
+// carries it, and is decoded to its printed form), abuse flags, and the
+// accounts of a device (listed without a session, the device id being the
+// only key the client sends; removed one at a time). State lives in
+// AccountState and DeviceAccounts.
 #include <cstdlib>
 #include <string>
 
@@ -95,7 +97,27 @@ Reply abuseFlag(Model& m, const Request& r, const oauth::Verdict& v) {
     return resources("");
 }
 
+Reply usersForDevice(Model& m, const Request& r, const oauth::Verdict&) {
+    const std::string udid = text(r, "udid");
+    if (udid.empty()) return Reply::status(422);
+    std::string users;
+    for (int id : m.deviceAccounts().usersOf(udid))
+        users +=
+            "<user>" + el("id", std::to_string(id)) + el("name", m.userName(id).value_or("")) + "</user>";
+    return resources(users);
+}
+
+Reply removeFromDevice(Model& m, const Request& r, const oauth::Verdict&) {
+    const std::string udid = text(r, "udid");
+    const std::string* userId = r.param("user_id");
+    if (udid.empty() || !userId) return Reply::status(422);
+    if (!m.deviceAccounts().remove(udid, std::atoi(userId->c_str()))) return Reply::status(404);
+    return resources("");
+}
+
 const Endpoint kAccount[] = {
+    {"api", "GET", "users/for_device.xml", AuthClass::Consumer, usersForDevice},
+    {"api", "GET", "users/remove_from_device.xml", AuthClass::Consumer, removeFromDevice},
     {"api", "GET", "users/@me/settings.xml", AuthClass::Token, settings},
     {"api", "POST", "users/@me/settings.xml", AuthClass::Token, changeSetting},
     {"api", "GET", "users/@me/settings/:key", AuthClass::Token, setting},

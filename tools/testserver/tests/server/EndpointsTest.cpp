@@ -285,5 +285,33 @@ TEST_F(TestServerEndpoints, PutIsEmulatedAsPostWithAMethodParameter) {
     EXPECT_EQ(srv().log().only(put("users/1.xml")).request.method, "POST");
 }
 
+TEST_F(TestServerEndpoints, ADevicesAccountsAreListedAndRemovedOneAtATime) {
+    const int ann = srv().model().addUser("Ann");
+    const int bob = srv().model().addUser("Bob");
+    srv().model().deviceAccounts().add("DEVICE-U", ann);
+    srv().model().deviceAccounts().add("DEVICE-U", bob);
+    srv().model().deviceAccounts().add("DEVICE-U", ann);  // seen again: listed once
+
+    selftest::Outcome o =
+        load(signedRequest("GET", api("users/for_device.xml"), {{"udid", "DEVICE-U"}}, Credentials{}, now()));
+    EXPECT_EQ(o.status, 200);
+    EXPECT_EQ(between(o.body, "<name>", "</name>"), "Ann");
+    EXPECT_NE(o.body.find("<name>Bob</name>"), std::string::npos) << o.body;
+
+    struct Case {
+        std::string userId, udid;
+        int status;
+    };
+    for (const Case& c :
+         {Case{std::to_string(ann), "DEVICE-U", 200}, Case{std::to_string(ann), "DEVICE-U", 404},
+          Case{std::to_string(bob), "OTHER", 404}}) {
+        SCOPED_TRACE(c.userId + " " + c.udid);
+        o = load(signedRequest("GET", api("users/remove_from_device.xml"),
+                               {{"user_id", c.userId}, {"udid", c.udid}}, Credentials{}, now()));
+        EXPECT_EQ(o.status, c.status);
+    }
+    EXPECT_EQ(srv().model().deviceAccounts().usersOf("DEVICE-U"), std::vector<int>{bob});
+}
+
 }  // namespace
 }  // namespace testserver

@@ -1,0 +1,192 @@
+// The dashboard's list pages beside a plain table data source doing the
+// same work:
+//   Scroll  a 1,000-record list scrolled 7 points a frame and composed:
+//           through the sequence controller helper (row heights from its
+//           measuring cell, cells by controller name, records from its
+//           section), against a plain data source that hands the same
+//           record cells their records straight from an array
+//   Reload  a 95-record paged list reloaded from a reply held in memory:
+//           the helper's whole road (sections from the reply, the load-more
+//           row, the table's reload and layout), against the plain source
+//           taking the same records and reloading
+// Allocations per frame are counted once warm.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+#include "bench/common/CountingNew.h"
+#include "online/client/OFUser.h"
+#include "online/dashboard/OFTableSequenceControllerHelper.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gl/GL.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+constexpr float kScrollStep = 7;
+constexpr float kHeight = 480;
+
+struct Stage {
+    Stage() {
+        core::RunLoop::initMain();
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, kHeight));
+        window->makeKeyAndVisible();
+        driver.frame();
+    }
+    ui::testing::Driver driver;
+    core::Ref<ui::Window> window;
+};
+
+Stage& stage() {
+    static Stage* s = new Stage;  // lives for the process
+    return *s;
+}
+
+core::Ref<OFPaginatedSeries> records(int count, bool paged) {
+    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
+    for (int i = 0; i < count; ++i) {
+        core::Ref<OFUser> user = OFUser::user();
+        user->setResourceId(std::to_string(count - i));
+        user->setName("Player " + std::to_string(count - i));
+        series->addObject(user.get());
+    }
+    if (paged) series->setHeader(OFPaginatedSeriesHeader::withValues(0, 4, 4, 25, 95).get());
+    return series;
+}
+
+// The record cell both sides draw: the player's name.
+class RecordCell : public OFTableCellHelper {
+public:
+    static core::Ref<RecordCell> make() {
+        core::Ref<RecordCell> cell(new RecordCell);
+        cell->initWithStyle(ui::TableViewCellStyle::Default, "Record");
+        cell->setFrame(gfx::makeRect(0, 0, 320, 44));
+        return cell;
+    }
+    // Every row is 44 points: measured once.
+    bool hasConstantHeight() const override { return true; }
+    void onResourceChanged(core::Object* record) override {
+        if (auto* user = dynamic_cast<OFUser*>(record)) textLabel()->setText(user->name());
+    }
+};
+
+class List : public OFTableSequenceControllerHelper {
+public:
+    static core::Ref<List> make(core::Ref<OFPaginatedSeries> reply) {
+        core::Ref<List> list(new List);
+        list->initWithStyle(ui::TableViewStyle::Plain);
+        list->reply_ = std::move(reply);
+        list->setCellMaker(
+            [](const std::string&) { return core::Ref<OFTableCellHelper>(RecordCell::make().get()); });
+        return list;
+    }
+    bool canReceiveCallbacksNow() override { return true; }
+    void populateResourceMap(OFResourceControllerMap& map) override { map.addResource<OFUser>("Record"); }
+    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
+        success.invoke(reply_.get());
+    }
+    std::string noDataFoundMessage() override { return ""; }
+
+private:
+    core::Ref<OFPaginatedSeries> reply_;
+};
+
+class PlainSource : public core::Object, public ui::TableViewDataSource {
+public:
+    int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return int(rows.size()); }
+    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& p) override {
+        core::Ref<ui::TableViewCell> cell = table->dequeueReusableCellWithIdentifier("Record");
+        core::Ref<RecordCell> record(dynamic_cast<RecordCell*>(cell.get()));
+        if (!record) record = RecordCell::make();
+        record->changeResource(rows[size_t(p.row)].get());
+        return core::Ref<ui::TableViewCell>(record.get());
+    }
+    OFResourceRecords rows;
+};
+
+// Scrolls `table` a frame at a time (wrapping at the end) and composes.
+void scroll(benchmark::State& state, ui::TableView& table) {
+    ui::Compositor& c = stage().driver.compositor();
+    const float end = table.maximumContentOffset().y;
+    float y = 0;
+    auto frame = [&] {
+        y = y + kScrollStep > end ? 0 : y + kScrollStep;
+        table.setContentOffset({0, y});
+        stage().window->layoutIfNeeded();
+        c.compose();
+    };
+    for (int i = 0; i < 200; ++i) frame();  // warm
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) frame();
+    }
+    glFinish();
+}
+
+void Scroll_Helper(benchmark::State& state) {
+    core::Ref<List> list = List::make(records(1000, false));
+    list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
+    stage().window->addSubview(list->view());
+    list->viewWillAppear(false);
+    list->viewDidAppear(false);
+    scroll(state, *list->tableView());
+    list->view()->removeFromSuperview();
+}
+
+void Scroll_Plain(benchmark::State& state) {
+    core::Ref<ui::TableView> table =
+        ui::TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, kHeight), ui::TableViewStyle::Plain);
+    core::Ref<PlainSource> source(new PlainSource);
+    source->rows = records(1000, false)->objects();
+    table->setDataSource(source.get());
+    stage().window->addSubview(table.get());
+    scroll(state, *table);
+    table->removeFromSuperview();
+}
+
+void Reload_Helper(benchmark::State& state) {
+    core::Ref<List> list = List::make(records(95, true));
+    list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
+    stage().window->addSubview(list->view());
+    list->viewWillAppear(false);
+    list->viewDidAppear(false);
+    for (auto _ : state) {
+        list->reloadDataFromServer();
+        stage().window->layoutIfNeeded();
+    }
+    list->view()->removeFromSuperview();
+}
+
+void Reload_Plain(benchmark::State& state) {
+    core::Ref<ui::TableView> table =
+        ui::TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, kHeight), ui::TableViewStyle::Plain);
+    core::Ref<PlainSource> source(new PlainSource);
+    table->setDataSource(source.get());
+    stage().window->addSubview(table.get());
+    core::Ref<OFPaginatedSeries> reply = records(95, true);
+    for (auto _ : state) {
+        source->rows = reply->objects();
+        table->reloadData();
+        stage().window->layoutIfNeeded();
+    }
+    table->removeFromSuperview();
+}
+
+BENCHMARK(Scroll_Helper)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Scroll_Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reload_Helper)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Reload_Plain)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(argc, argv,
+                                {{"1,000-row list scrolled a frame", "Scroll_Helper", "Scroll_Plain"},
+                                 {"95-row paged list reloaded", "Reload_Helper", "Reload_Plain"}},
+                                "(real time per frame or reload)");
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Which cell controller shows a record: an ordered list of (record class,
+// cell controller name) pairs. Look-ups match the exact class (no
+// subclasses) and take the first pair.
+//
+// Made by a list page in viewDidLoad and kept for its life. Main thread.
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+
+class OFResourceControllerMap : public core::Object {
+public:
+    static core::Ref<OFResourceControllerMap> map() {
+        return core::Ref<OFResourceControllerMap>(new OFResourceControllerMap);
+    }
+
+    template <class Record>
+    void addResource(std::string controllerName) {
+        pairs_.emplace_back(std::type_index(typeid(Record)), std::move(controllerName));
+    }
+    // Null record or a class never added: none.
+    std::optional<std::string> controllerNameFor(const core::Object* record) const {
+        if (!record) return std::nullopt;
+        const std::type_index type(typeid(*record));
+        for (const auto& [recordType, name] : pairs_)
+            if (recordType == type) return name;
+        return std::nullopt;
+    }
+
+protected:
+    OFResourceControllerMap() = default;
+
+private:
+    std::vector<std::pair<std::type_index, std::string>> pairs_;
+};

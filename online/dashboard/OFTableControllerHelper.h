@@ -1,0 +1,193 @@
+#pragma once
+// The base of every dashboard table page. It owns the page's sections
+// (OFTableSectionDescription), answers the table view's data source and
+// delegate from them, makes each row's cell by cell controller name, paints
+// the default cell backgrounds, shows the empty-data footer when a load
+// brings no sections, handles expandable rows and (confirmed) deletion, and
+// reloads itself from the server. Pages supply data and cell names through
+// the overridable hooks below; the sequence, single and static helpers
+// implement the common ones. Hooks that a page must supply when it is used
+// that way throw "Controller '<class>' forgot to override '<hook>'".
+//
+// Row heights come from one cached off-screen cell per cell controller name
+// (a cell with constant height is measured once).
+//
+// Deletion and record look-ups map table rows through the section's row
+// layout (leading cell, static cells, expanded rows), so a page with a
+// leading cell or an expanded row deletes and reports the record the user
+// touched; only record rows can be deleted.
+//
+// Cells are made by name through the controller loader (OFControllerLoader),
+// or through a cell maker when the page is given one (pages that build
+// their cells in code, tests).
+//
+// Ownership: the page owns its sections, measuring cells and footer; cells
+// hold the page weakly. Server call-backs reach the page only while
+// canReceiveCallbacksNow() answers true (on a navigation stack). Main thread
+// only.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/client/OFPaginatedSeries.h"
+#include "online/client/OFTableSectionDescription.h"
+#include "online/dashboard/OFTableCellHelper.h"
+#include "online/kernel/OFDelegate.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/TableViewController.h"
+
+class OFTableControllerHelper : public ui::TableViewController,
+                                public OFCallbackable,
+                                public ui::ActionSheetDelegate {
+public:
+    using Sections = std::vector<core::Ref<OFTableSectionDescription>>;
+    using CellMaker = std::function<core::Ref<OFTableCellHelper>(const std::string& controllerName)>;
+
+    // Throws core::AssertionFailure "Controller '<class>' forgot to override '<hook>'".
+    [[noreturn]] static void forgotToOverride(const core::Object& self, const char* hook);
+
+    // Replaces the controller loader for this page's cells.
+    void setCellMaker(CellMaker maker) { cellMaker_ = std::move(maker); }
+
+    bool canReceiveCallbacksNow() override;
+
+    // ---- sections and rows
+    const Sections& sections() const { return sections_; }
+    void setSections(Sections sections) { sections_ = std::move(sections); }
+    OFTableSectionDescription* sectionForIndexPath(const ui::IndexPath& path) const;
+    OFTableSectionDescription* sectionAt(int section) const;
+    OFTableSectionDescription* sectionWithIdentifier(const std::string& identifier) const;
+    void insertSection(OFTableSectionDescription* section, size_t index);
+    int numCellsInSection(int section) const;
+    // The records of every section's loaded page.
+    size_t numCellsInTable() const;
+    OFTableRowType cellTypeAtIndexPath(const ui::IndexPath& path) const;
+    // The record shown at the path: null for leading, trailing and static
+    // rows and past the loaded records.
+    core::Object* recordAtIndexPath(const ui::IndexPath& path) const;
+    bool isExpandedAtIndexPath(const ui::IndexPath& path) const;
+    // Only record rows expand (anything else is a programming error); the
+    // row below is inserted or deleted with the fade.
+    void toggleExpansionAtIndexPath(const ui::IndexPath& path);
+    size_t numItemsLoaded() const;
+    size_t loadedBaseRowIndex() const;
+
+    // ---- loading
+    void reloadDataFromServer() { refreshData(); }
+    bool isShowingLoadingScreen() const { return loadingShown_; }
+    virtual void showLoadingScreen() { loadingShown_ = true; }
+    virtual void hideLoadingScreen() { loadingShown_ = false; }
+    OFDelegate onSuccessDelegate();
+    OFDelegate onFailureDelegate();
+    // A poller notification's records: the valid ones are merged as an
+    // incremental load.
+    void refreshDataIncrementally(const OFResourceRecords& records);
+    // The empty-data footer's message, while it is shown.
+    const std::optional<std::string>& emptyDataSetMessage() const { return emptyMessage_; }
+    ui::View* emptyDataSetView() const { return emptyView_.get(); }
+
+    // ---- deletion
+    // Deletes (or, with confirmation, asks about) the row; nothing for rows
+    // that do not show a record.
+    void beginDeletion(const ui::IndexPath& path);
+    const std::optional<ui::IndexPath>& deletingIndexPath() const { return deletingIndexPath_; }
+    ui::ActionSheet* deleteConfirmation() const { return deleteSheet_.get(); }
+    void confirmDelete();
+
+    // ---- overridables
+    virtual void doIndexAction(const OFDelegate& success, const OFDelegate& failure);
+    virtual void onDataLoaded(OFPaginatedSeries* series, bool incremental);
+    virtual std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row);
+    virtual core::Object* resourceFor(OFPaginatedSeries& records, size_t row);
+    virtual std::string actionCellClassName();
+    virtual void actionPressedForTag(int tag, const ui::IndexPath& path);
+    virtual std::string noDataFoundMessage();
+    virtual bool shouldDisplayEmptyDataSet() { return true; }
+    virtual std::string dataNotLoadedYetMessage() { return ""; }
+    virtual bool autoLoadData() { return true; }
+    virtual bool shouldAlwaysRefreshWhenShown() { return false; }
+    virtual void onRefreshingData() {}
+    virtual bool isNotificationResourceValid(core::Object*) { return true; }
+    virtual std::optional<std::string> leadingCellControllerNameForSection(int) { return std::nullopt; }
+    virtual std::optional<std::string> trailingCellControllerNameForSection(int) { return std::nullopt; }
+    virtual void onLeadingCellWasLoaded(OFTableCellHelper*, int) {}
+    virtual void onTrailingCellWasLoaded(OFTableCellHelper*, int) {}
+    virtual void onLeadingCellWasClickedForSection(int) {}
+    virtual void onTrailingCellWasClickedForSection(int) {}
+    virtual void onCellWasClicked(core::Object* /*record*/, const ui::IndexPath&) {}
+    virtual void onCellResourceChanged(OFTableCellHelper*, core::Object*) {}
+    virtual void configureCell(ui::TableViewCell* cell, bool leading, bool trailing, bool odd);
+    virtual bool hasStreamingSections() { return false; }
+    virtual bool isNewContentShownAtBottom() { return false; }
+    virtual bool isAlphabeticalList() { return false; }
+    virtual bool allowEditing() { return false; }
+    virtual bool shouldConfirmResourceDeletion() { return false; }
+    virtual std::string resourceDeletePromptText(core::Object*) { return "Are you sure?"; }
+    virtual std::string resourceDeleteCancelText() { return "Cancel"; }
+    virtual std::string resourceDeleteConfirmText() { return "Confirm"; }
+    virtual void onResourceWasDeleted(core::Object*) {}
+
+    // ---- the table's questions
+    int numberOfSectionsInTableView(ui::TableView*) override;
+    int tableViewNumberOfRowsInSection(ui::TableView*, int section) override;
+    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& path) override;
+    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView*, int section) override;
+    std::optional<float> tableViewHeightForRowAtIndexPath(ui::TableView* table,
+                                                          const ui::IndexPath& path) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) override;
+    void tableViewAccessoryButtonTappedForRowWithIndexPath(ui::TableView* table,
+                                                           const ui::IndexPath& path) override;
+    bool supportsRowDeletion() const override { return true; }
+    bool tableViewCanEditRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) override;
+    void tableViewCommitEditingStyle(ui::TableView*, ui::TableViewCellEditingStyle,
+                                     const ui::IndexPath& path) override;
+    std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView*) override;
+    int tableViewSectionForSectionIndexTitle(ui::TableView*, const std::string& title, int index) override;
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int32_t index) override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Makes a cell: the page's record cell, or a measuring cell (one cached
+    // per controller name) when `measuring`.
+    core::Ref<ui::TableViewCell> cellForIndex(const ui::IndexPath& path, ui::TableView* table,
+                                              bool measuring);
+
+protected:
+    OFTableControllerHelper() = default;
+
+    // Success and failure of the page's request.
+    void dataLoadedWrapper(core::Object* series, core::Object* userParam);
+    void dataLoadedWrapperIncremental(OFPaginatedSeries* series, bool incremental);
+    void dataFailedLoading(core::Object* error, core::Object* userParam);
+    void refreshData();
+    bool shouldRefresh();
+    virtual void reloadTableData();
+    virtual core::Ref<OFTableCellHelper> loadCell(const std::string& name);
+    void changeResourceForCell(core::Object* record, OFTableCellHelper* cell, size_t rowIndex);
+    void displayEmptyDataSet(const std::string& message);
+    void removeEmptyDataSet();
+    bool isScrolledToHead();
+    void scrollToTableHead(bool animated);
+
+    Sections sections_;
+
+private:
+    void createSectionLeadingAndTrailingCells();
+    int rowIndexFor(OFTableSectionDescription& section, const ui::IndexPath& path) const;
+    // What a row (already turned for bottom tables) shows, and its data index.
+    OFTableRowType resolveRow(OFTableSectionDescription& section, size_t row, size_t& dataRow) const;
+
+    CellMaker cellMaker_;
+    std::map<std::string, core::Ref<OFTableCellHelper>> helperCellsForHeight_;
+    core::Ref<ui::View> emptyView_;
+    std::optional<std::string> emptyMessage_;
+    std::optional<ui::IndexPath> deletingIndexPath_;
+    core::Ref<ui::ActionSheet> deleteSheet_;
+    bool loadingShown_ = false;
+};

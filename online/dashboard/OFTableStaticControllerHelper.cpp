@@ -1,0 +1,13 @@
+#include "online/dashboard/OFTableStaticControllerHelper.h"
+
+#include "platform/ui/TableView.h"
+
+OFTableControllerHelper::Sections OFTableStaticControllerHelper::buildTableSectionDescriptions() {
+    forgotToOverride(*this, "buildTableSectionDescriptions");
+}
+
+void OFTableStaticControllerHelper::viewDidLoad() {
+    OFTableControllerHelper::viewDidLoad();
+    sections_ = buildTableSectionDescriptions();
+    if (ui::TableView* table = tableView()) table->reloadData();
+}

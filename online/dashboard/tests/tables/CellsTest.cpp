@@ -1,0 +1,96 @@
+// Cells and their backgrounds: who hears of a record change, the default
+// painting by row kind, redrawing only on change, rounded corners, and
+// row heights measured with one cached cell per controller name.
+#include "online/dashboard/tests/tables/TablePagesFixture.h"
+
+#include "online/dashboard/OFTableCellBackgroundView.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/ui/Image.h"
+
+using namespace tables_test;
+
+TEST_F(TablePages, ChangeResourceTellsThePageAndTheStreamingFormDoesNot) {
+    core::Ref<PlayerCell> cell = PlayerCell::make("Player");
+    cell->setOwningTable(page.get());
+    cell->changeResource(player(7).get());
+    EXPECT_EQ(page->resourceNotices, 1);
+    EXPECT_EQ(cell->textLabel()->text(), "player 7");
+    cell->changeResourceWithCellIndex(player(8).get(), 3);
+    EXPECT_EQ(page->resourceNotices, 1);
+    EXPECT_EQ(cell->textLabel()->text(), "player 8");
+    EXPECT_EQ(cell->changes, 2);
+
+    page = nullptr;  // the cell holds its page weakly
+    cell->changeResource(player(9).get());
+    EXPECT_EQ(cell->owningTable(), nullptr);
+}
+
+TEST_F(TablePages, BackgroundSettersRedrawOnlyOnChange) {
+    core::Ref<OFTableCellBackgroundView> view = OFTableCellBackgroundView::defaultBackgroundView();
+    EXPECT_EQ(view->image(), nullptr);
+    EXPECT_EQ(view->edgeStyle(), OFTableCellBackgroundView::kEdgeNone);
+    view->clearNeedsDisplay();
+    view->setEdgeStyle(2);
+    EXPECT_TRUE(view->needsDisplay());
+    view->clearNeedsDisplay();
+    view->setEdgeStyle(2);
+    view->setTileImage(false);
+    EXPECT_FALSE(view->needsDisplay());
+}
+
+TEST_F(TablePages, RoundedEdgesLeaveTheCornersOfTheirStyleUnpainted) {
+    const std::vector<uint8_t> rgba(4 * 4 * 4, 255);
+    core::Ref<gfx::Image> white = gfx::Image::imageWithRGBA(rgba.data(), 4, 4);
+    ASSERT_NE(white, nullptr);
+    struct Case {
+        int style;
+        bool topCorners, bottomCorners;  // painted
+    };
+    for (const Case& c :
+         {Case{0, false, true}, Case{1, true, false}, Case{2, false, false}, Case{3, true, true}}) {
+        SCOPED_TRACE(c.style);
+        core::Ref<OFTableCellBackgroundView> view =
+            OFTableCellBackgroundView::viewWithImageName(gfx::makeRect(0, 0, 300, 44), "", c.style);
+        view->setImage(ui::Image::withImage(white.get()).get());
+        core::Ref<gfx::BitmapContext> context = gfx::BitmapContext::create(
+            nullptr, 300, 44, 8, 300 * 4, gfx::ColorSpace::RGB, gfx::AlphaInfo::PremultipliedLast);
+        context->translateCTM(0, 44);
+        context->scaleCTM(1, -1);  // view points: y down
+        gfx::pushContext(context.get());
+        view->drawRect(gfx::makeRect(0, 0, 300, 44));
+        gfx::popContext();
+        auto painted = [&](int x, int y) {
+            return context->data()[size_t(y) * size_t(context->bytesPerRow()) + size_t(x) * 4 + 3] > 0;
+        };
+        EXPECT_EQ(painted(0, 0), c.topCorners);
+        EXPECT_EQ(painted(299, 0), c.topCorners);
+        EXPECT_EQ(painted(0, 43), c.bottomCorners);
+        EXPECT_EQ(painted(299, 43), c.bottomCorners);
+        EXPECT_TRUE(painted(150, 22));
+    }
+}
+
+TEST_F(TablePages, RowsArePaintedByKindUnlessTheCellPaintsItself) {
+    core::Ref<PlayerCell> cell = PlayerCell::make("Player");
+    page->configureCell(cell.get(), false, false, true);
+    auto* background = dynamic_cast<OFTableCellBackgroundView*>(cell->backgroundView());
+    ASSERT_NE(background, nullptr);
+    EXPECT_NE(dynamic_cast<OFTableCellBackgroundView*>(cell->selectedBackgroundView()), nullptr);
+    cell->setEdgeStyle(0);
+    EXPECT_EQ(background->edgeStyle(), 0);
+    EXPECT_EQ(static_cast<OFTableCellBackgroundView*>(cell->selectedBackgroundView())->edgeStyle(), 0);
+
+    // A configured cell keeps its background views.
+    page->configureCell(cell.get(), false, false, false);
+    EXPECT_EQ(cell->backgroundView(), background);
+}
+
+TEST_F(TablePages, HeightsComeFromOneMeasuringCellPerControllerName) {
+    show();
+    answer(players(500, 200).get());
+    const int onScreen = int(table()->visibleCells().size());
+    EXPECT_GT(onScreen, 0);
+    // Cells on screen, one for measuring, none per row measured.
+    EXPECT_LE(page->cellsMade, onScreen + 2);
+    EXPECT_EQ(rows(), 200);
+}

@@ -1,0 +1,178 @@
+// Lists: the empty-data footer, records added by a notification (inserted
+// in long lists, reloaded in short and paged ones), streamed windows, and a
+// page that forgets a hook it needs.
+#include "online/dashboard/tests/tables/TablePagesFixture.h"
+
+#include "platform/core/Exception.h"
+
+using namespace tables_test;
+
+TEST_F(TablePages, AnEmptySectionListShowsTheFooterAnEmptySectionDoesNot) {
+    struct Case {
+        const char* name;
+        bool sectioned;
+        std::optional<std::string> leading;
+        bool footer;
+    };
+    const Case cases[] = {
+        {"no records", false, std::nullopt, true},
+        {"a section without records is dropped", true, std::nullopt, true},
+        {"a section kept by its leading cell", true, "Lead", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPage();
+        page->leadingName = c.leading;
+        show();
+        core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
+        if (c.sectioned)
+            reply->addObject(OFTableSectionDescription::sectionWithTitle("Empty", players(0, 0).get()).get());
+        answer(reply.get());
+        EXPECT_EQ(page->emptyDataSetMessage().has_value(), c.footer);
+        if (c.footer) {
+            EXPECT_EQ(*page->emptyDataSetMessage(), "No data results were found");
+            EXPECT_EQ(page->emptyDataSetView()->superview(), table());
+        }
+        page->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(TablePages, AFilledReplyRemovesTheFooterAndABadReplyKeepsWhatIsShown) {
+    show();
+    answer(OFPaginatedSeries::paginatedSeries().get());
+    ASSERT_TRUE(page->emptyDataSetMessage());
+    page->reloadDataFromServer();
+    answer(players(10, 3).get());
+    EXPECT_FALSE(page->emptyDataSetMessage());
+    EXPECT_EQ(rows(), 3);
+
+    page->reloadDataFromServer();
+    EXPECT_TRUE(page->isShowingLoadingScreen());
+    fail();
+    EXPECT_FALSE(page->isShowingLoadingScreen());
+    EXPECT_EQ(rows(), 3);
+}
+
+TEST_F(TablePages, NotifiedRecordsAreInsertedInLongListsAndReloadShortAndPagedOnes) {
+    struct Case {
+        const char* name;
+        int records;
+        bool paged;
+        bool reloads;
+    };
+    const Case cases[] = {
+        {"short list", 5, false, true},
+        {"long list", 40, false, false},
+        {"paged list", 25, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPage();
+        show();
+        answer(c.paged ? leaderboardPage(1, 95, 25).get() : players(100, c.records).get());
+        const int before = rows();
+        const int reloads = page->reloads;
+
+        page->refreshDataIncrementally({player(102), player(101)});
+        EXPECT_EQ(rows(), before + 2);
+        EXPECT_EQ(page->reloads > reloads, c.reloads);
+        if (!c.paged) {
+            // Newest first: the notified records lead the list.
+            EXPECT_EQ(textAt({0, 0}), "player 102");
+            EXPECT_EQ(textAt({0, 2}), "player 100");
+        }
+        if (!c.paged) {
+            page->refreshDataIncrementally({player(101)});
+            EXPECT_EQ(rows(), before + 2) << "a record already shown is not added again";
+        }
+        page->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(TablePages, AStreamingListAsksForTheWindowFiveRowsAboveTheFirstVisible) {
+    page->streaming = true;
+    show();
+    core::Ref<OFPaginatedSeries> window = players(1000, 25);
+    window->setHeader(OFPaginatedSeriesHeader::withValues(0, 1, 40, 25, 1000).get());
+    answer(window.get());
+    EXPECT_EQ(rows(), 1000) << "sized to the server's total, no load-more row";
+
+    struct Case {
+        int firstVisible;
+        const char* asked;
+    };
+    for (const Case& c :
+         {Case{0, "offset 0"}, Case{3, "offset 0"}, Case{12, "offset 7"}, Case{500, "offset 495"}}) {
+        SCOPED_TRACE(c.firstVisible);
+        table()->scrollToRowAtIndexPath({0, c.firstVisible}, ui::TableViewScrollPosition::Top, false);
+        table()->layoutSubviews();
+        page->downloadCurrentStreamingPage();
+        EXPECT_EQ(page->requests.back(), c.asked);
+    }
+    EXPECT_EQ(textAt({0, 480}), "") << "rows outside the loaded window are placeholders";
+
+    core::Ref<OFPaginatedSeries> later = players(505, 25);
+    later->setHeader(OFPaginatedSeriesHeader::withValues(495, 20, 40, 25, 1000).get());
+    answer(later.get());
+    EXPECT_EQ(rows(), 1000);
+    EXPECT_EQ(textAt({0, 500}), "player 500");
+}
+
+TEST_F(TablePages, RowsComingIntoViewPushTheStreamingRequestBackToOne) {
+    page->streaming = true;
+    show();
+    core::Ref<OFPaginatedSeries> window = players(1000, 25);
+    window->setHeader(OFPaginatedSeriesHeader::withValues(0, 1, 40, 25, 1000).get());
+    answer(window.get());
+    const size_t asked = page->requests.size();
+    for (int row : {30, 60, 90}) {
+        table()->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Top, false);
+        table()->layoutSubviews();
+        clock.advance(0.05);
+        core::RunLoop::main()->runOnce(false);
+    }
+    EXPECT_EQ(page->requests.size(), asked) << "still scrolling: nothing asked yet";
+    clock.advance(0.2);
+    core::RunLoop::main()->runOnce(false);
+    ASSERT_EQ(page->requests.size(), asked + 1);
+    EXPECT_EQ(page->requests.back(), "offset 85");
+    EXPECT_FALSE(page->hasPendingStreamingRequest());
+}
+
+namespace {
+
+class Forgetful : public OFTableSequenceControllerHelper {
+public:
+    static core::Ref<Forgetful> make() {
+        core::Ref<Forgetful> page(new Forgetful);
+        page->initWithStyle(ui::TableViewStyle::Plain);
+        return page;
+    }
+    bool canReceiveCallbacksNow() override { return true; }
+};
+
+}  // namespace
+
+TEST_F(TablePages, AListWithoutItsResourceMapSaysWhichHookItForgot) {
+    core::Ref<Forgetful> forgetful = Forgetful::make();
+    try {
+        forgetful->view();
+        FAIL() << "no assertion";
+    } catch (const core::AssertionFailure& failure) {
+        EXPECT_NE(failure.message().find("forgot to override 'populateResourceMap'"), std::string::npos)
+            << failure.message();
+        EXPECT_NE(failure.message().find("Forgetful"), std::string::npos) << failure.message();
+    }
+}
+
+TEST_F(TablePages, WithoutACellMakerCellsComeFromTheLoaderAndAnUnknownNameIsAProgrammingError) {
+    page->setCellMaker(nullptr);
+    show();
+    try {
+        answer(players(3, 3).get());
+        FAIL() << "no assertion";
+    } catch (const core::AssertionFailure& failure) {
+        EXPECT_NE(failure.message().find("Expected UITableCellView named 'Player'"), std::string::npos)
+            << failure.message();
+    }
+}

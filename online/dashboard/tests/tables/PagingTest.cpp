@@ -1,0 +1,100 @@
+// Paged lists: the load-more row's texts page by page through 95 records,
+// taps while a page loads or after the last one, and a failed page that is
+// asked for again.
+#include "online/dashboard/tests/tables/TablePagesFixture.h"
+
+using namespace tables_test;
+
+namespace {
+
+OFTableSequenceControllerLoadMoreCell* loadMoreCell(PlayerList& page) {
+    const ui::IndexPath path = page.paginationCellIndexPath();
+    page.tableView()->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Bottom, false);
+    page.tableView()->layoutSubviews();
+    return dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(
+        page.tableView()->cellForRowAtIndexPath(path));
+}
+
+}  // namespace
+
+TEST_F(TablePages, NinetyFiveRecordsPageThroughTheLoadMoreRow) {
+    show();
+    ASSERT_EQ(page->requests, std::vector<std::string>{"index"});
+    answer(leaderboardPage(1).get());
+
+    struct Step {
+        int rowsShown;
+        const char* main;
+        const char* secondary;
+    };
+    const Step steps[] = {{25, "Load 25 More", "Showing 25 of 95"},
+                          {50, "Load 25 More", "Showing 50 of 95"},
+                          {75, "Load 20 More", "Showing 75 of 95"},
+                          {95, "No More To Load", "Showing 95 of 95"}};
+    for (uint32_t n = 1; n <= 4; ++n) {
+        const Step& step = steps[n - 1];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(rows(), step.rowsShown + 1);  // the records and the load-more row
+        OFTableSequenceControllerLoadMoreCell* cell = loadMoreCell(*page);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->mainText(), step.main);
+        EXPECT_EQ(cell->secondaryText(), step.secondary);
+        if (n == 4) break;
+        tap(page->paginationCellIndexPath());
+        EXPECT_EQ(page->requests.back(), "page " + std::to_string(n + 1));
+        EXPECT_EQ(loadMoreCell(*page)->mainText(), "Loading");
+        answer(leaderboardPage(n + 1).get());
+    }
+    // Every record once, in server order.
+    EXPECT_EQ(textAt({0, 0}), "player 95");
+    EXPECT_EQ(textAt({0, 94}), "player 1");
+
+    const size_t asked = page->requests.size();
+    tap(page->paginationCellIndexPath());
+    EXPECT_EQ(page->requests.size(), asked) << "nothing is left to load";
+}
+
+TEST_F(TablePages, ASecondTapWhileAPageLoadsDoesNothing) {
+    show();
+    answer(leaderboardPage(1).get());
+    tap(page->paginationCellIndexPath());
+    tap(page->paginationCellIndexPath());
+    EXPECT_EQ(page->requests, (std::vector<std::string>{"index", "page 2"}));
+    EXPECT_TRUE(page->isLoadingNextPage());
+
+    answer(leaderboardPage(2).get());
+    EXPECT_FALSE(page->isLoadingNextPage());
+    tap(page->paginationCellIndexPath());
+    EXPECT_EQ(page->requests.back(), "page 3");
+}
+
+TEST_F(TablePages, AFailedPageIsReportedAndAskedForAgain) {
+    show();
+    answer(leaderboardPage(1).get());
+    tap(page->paginationCellIndexPath());
+    fail();
+
+    EXPECT_EQ(page->alerts,
+              std::vector<std::string>{"ZaruZudiv was unable to load more items. Please try again"});
+    EXPECT_FALSE(page->isLoadingNextPage());
+    EXPECT_EQ(rows(), 26) << "the rows shown stay";
+    EXPECT_EQ(loadMoreCell(*page)->mainText(), "Load 25 More");
+
+    tap(page->paginationCellIndexPath());
+    EXPECT_EQ(page->requests, (std::vector<std::string>{"index", "page 2", "page 2"}));
+}
+
+TEST_F(TablePages, ATapOnTheTrailingRowOfAnEarlierSectionDoesNothing) {
+    show();
+    core::Ref<OFPaginatedSeries> sectioned = OFPaginatedSeries::paginatedSeries();
+    for (int s = 0; s < 2; ++s) {
+        core::Ref<OFTableSectionDescription> section =
+            OFTableSectionDescription::sectionWithTitle("S" + std::to_string(s), leaderboardPage(1).get());
+        sectioned->addObject(section.get());
+    }
+    answer(sectioned.get());
+    page->onTrailingCellWasClickedForSection(0);
+    EXPECT_EQ(page->requests, std::vector<std::string>{"index"});
+    page->onTrailingCellWasClickedForSection(1);
+    EXPECT_EQ(page->requests.back(), "page 2");
+}

@@ -1,0 +1,182 @@
+#pragma once
+// A list page of players on a 320 × 440 table in a shown window, fed by
+// hand: the page records every request it makes and keeps the delegates so
+// a test can answer them; pages of ids counting down (95, 94, ...) stand in
+// for the server's leaderboard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "online/client/OFUser.h"
+#include "online/dashboard/OFTableSequenceControllerHelper.h"
+#include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+
+namespace tables_test {
+
+inline core::Ref<OFUser> player(int id) {
+    core::Ref<OFUser> user = OFUser::user();
+    user->setResourceId(std::to_string(id));
+    user->setName("player " + std::to_string(id));
+    return user;
+}
+
+// Records `from`, `from - 1`, ... (`count` of them).
+inline core::Ref<OFPaginatedSeries> players(int from, int count) {
+    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
+    for (int i = 0; i < count; ++i) series->addObject(player(from - i).get());
+    return series;
+}
+
+// Page `page` (from 1) of a list of `total` records, `perPage` each.
+inline core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total = 95,
+                                                    uint32_t perPage = 25) {
+    const uint32_t offset = (page - 1) * perPage;
+    const uint32_t count = std::min(perPage, total - offset);
+    core::Ref<OFPaginatedSeries> series = players(int(total - offset), int(count));
+    series->setHeader(
+        OFPaginatedSeriesHeader::withValues(offset, page, (total + perPage - 1) / perPage, perPage, total)
+            .get());
+    return series;
+}
+
+// Shows the record's name.
+class PlayerCell : public OFTableCellHelper {
+public:
+    static core::Ref<PlayerCell> make(const std::string& name) {
+        core::Ref<PlayerCell> cell(new PlayerCell);
+        cell->initWithStyle(ui::TableViewCellStyle::Default, name);
+        cell->setFrame(gfx::makeRect(0, 0, 320, 44));
+        return cell;
+    }
+    void onResourceChanged(core::Object* record) override {
+        ++changes;
+        auto* user = dynamic_cast<OFUser*>(record);
+        textLabel()->setText(user ? user->name() : "");
+    }
+    int changes = 0;
+};
+
+class PlayerList : public OFTableSequenceControllerHelper {
+public:
+    static core::Ref<PlayerList> make() {
+        core::Ref<PlayerList> page(new PlayerList);
+        page->initWithStyle(ui::TableViewStyle::Plain);
+        page->setCellMaker([raw = page.get()](const std::string& name) {
+            ++raw->cellsMade;
+            return core::Ref<OFTableCellHelper>(PlayerCell::make(name).get());
+        });
+        return page;
+    }
+
+    bool canReceiveCallbacksNow() override { return true; }
+    void populateResourceMap(OFResourceControllerMap& map) override { map.addResource<OFUser>("Player"); }
+    void doIndexAction(const OFDelegate& s, const OFDelegate& f) override {
+        requests.push_back("index");
+        success = s;
+        failure = f;
+    }
+    void doIndexActionWithPage(uint32_t page, const OFDelegate& s, const OFDelegate& f) override {
+        requests.push_back("page " + std::to_string(page));
+        success = s;
+        failure = f;
+    }
+    void doIndexActionWithOffset(uint32_t offset, const OFDelegate& s, const OFDelegate&) override {
+        requests.push_back("offset " + std::to_string(offset));
+        success = s;
+    }
+    std::string cellControllerNameForStreamingCells() override { return "Placeholder"; }
+    std::string noDataFoundMessage() override { return "No data results were found"; }
+    std::string actionCellClassName() override { return "Actions"; }
+    std::optional<std::string> leadingCellControllerNameForSection(int) override { return leadingName; }
+    bool hasStreamingSections() override { return streaming; }
+    bool allowEditing() override { return editable; }
+    bool shouldConfirmResourceDeletion() override { return confirmDeletion; }
+    std::string resourceDeletePromptText(core::Object* record) override {
+        auto* user = dynamic_cast<OFUser*>(record);
+        return "remove " + (user ? user->name() : std::string("nothing")) + "?";
+    }
+    void onResourceWasDeleted(core::Object* record) override {
+        deleted.push_back(dynamic_cast<OFUser*>(record)->name());
+    }
+    void onCellWasClicked(core::Object* record, const ui::IndexPath&) override {
+        auto* user = dynamic_cast<OFUser*>(record);
+        clicked.push_back(user ? user->name() : "(none)");
+    }
+    void onCellResourceChanged(OFTableCellHelper*, core::Object*) override { ++resourceNotices; }
+    void showLoadMoreFailure(const std::string& message) override { alerts.push_back(message); }
+    void reloadTableData() override {
+        ++reloads;
+        OFTableSequenceControllerHelper::reloadTableData();
+    }
+
+    std::vector<std::string> requests, deleted, clicked, alerts;
+    OFDelegate success, failure;
+    std::optional<std::string> leadingName;
+    bool streaming = false, editable = false, confirmDeletion = false;
+    int cellsMade = 0, reloads = 0, resourceNotices = 0;
+
+protected:
+    PlayerList() = default;
+};
+
+class TablePages : public ::testing::Test {
+protected:
+    TablePages() {
+        core::RunLoop::initMain();
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->setHidden(false);
+        page = PlayerList::make();
+    }
+    ~TablePages() override {
+        if (page) release(*page);
+    }
+    // The page's kept delegates hold the page: let them go.
+    static void release(PlayerList& list) {
+        list.success = OFDelegate();
+        list.failure = OFDelegate();
+    }
+    void newPage() {
+        release(*page);
+        page = PlayerList::make();
+    }
+    // Loads the view into the window and makes it appear (the first request).
+    void show() {
+        page->view()->setFrame(gfx::makeRect(0, 20, 320, 440));
+        window->addSubview(page->view());
+        page->viewWillAppear(false);
+        page->viewDidAppear(false);
+        table()->layoutSubviews();
+    }
+    ui::TableView* table() { return page->tableView(); }
+    void answer(OFPaginatedSeries* series) {
+        OFDelegate success = page->success;
+        release(*page);
+        success.invoke(series);
+    }
+    void fail() {
+        OFDelegate failure = page->failure;
+        release(*page);
+        failure.invoke(nullptr);
+    }
+    int rows(int section = 0) { return table()->numberOfRowsInSection(section); }
+    // The text of the row's cell, scrolled into view.
+    std::string textAt(ui::IndexPath path) {
+        table()->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Middle, false);
+        table()->layoutSubviews();
+        ui::TableViewCell* cell = table()->cellForRowAtIndexPath(path);
+        return cell ? cell->textLabel()->text() : "(no cell)";
+    }
+    void tap(ui::IndexPath path) { page->tableViewDidSelectRowAtIndexPath(table(), path); }
+
+    core::ManualClock clock;
+    core::Ref<ui::Window> window;
+    core::Ref<PlayerList> page;
+};
+
+}  // namespace tables_test
