@@ -166,7 +166,8 @@ gfx::Rect SegmentedControl::segmentRect(int32_t index) const {
     }
     const float share = shared ? std::max(0.0f, bounds().width() - fixed) / float(shared) : 0;
     float x = 0;
-    for (int32_t i = 0; i < index; ++i) x += segments_[size_t(i)].width > 0 ? segments_[size_t(i)].width : share;
+    for (int32_t i = 0; i < index; ++i)
+        x += segments_[size_t(i)].width > 0 ? segments_[size_t(i)].width : share;
     const float w = segments_[size_t(index)].width > 0 ? segments_[size_t(index)].width : share;
     return gfx::makeRect(std::round(x), 0, std::round(x + w) - std::round(x), bounds().height());
 }
