@@ -144,9 +144,12 @@ TEST_F(ImageViews, PathsGoToTheApiAndOtherSchemesAreNeverFetched) {
         const char* url;
         std::optional<std::string> path;
     } paths[] = {
-        {"avatars/7.png", "avatars/7.png"}, {"users/1/pic.png?size=2", "users/1/pic.png?size=2"},
-        {"file:///etc/passwd", std::nullopt}, {"javascript:alert(1)", std::nullopt},
-        {"http://x/a.png", std::nullopt},    {"www.x.com/a.png", std::nullopt},
+        {"avatars/7.png", "avatars/7.png"},
+        {"users/1/pic.png?size=2", "users/1/pic.png?size=2"},
+        {"file:///etc/passwd", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"http://x/a.png", std::nullopt},
+        {"www.x.com/a.png", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& p : paths) EXPECT_EQ(OFImageView::apiPathFor(p.url), p.path) << p.url;
