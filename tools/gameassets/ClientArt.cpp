@@ -134,8 +134,8 @@ void makeDashboardArt(Output& out) {
             const int w = screen[0] ? 120 : 80;
             out.png(std::string("OFButton") + b.name + screen + ".png", buttonPlate(w, 37, b.face, false),
                     PngKind::RGBA);
-            out.png(std::string("OFButton") + b.name + "Hit" + screen + ".png", buttonPlate(w, 37, b.face, true),
-                    PngKind::RGBA);
+            out.png(std::string("OFButton") + b.name + "Hit" + screen + ".png",
+                    buttonPlate(w, 37, b.face, true), PngKind::RGBA);
         }
     }
     out.png("OFButtonGrey.png", buttonPlate(80, 37, pal::concrete, false), PngKind::RGBA);
