@@ -24,11 +24,16 @@ struct ClassName {
     Dress dress;
 };
 constexpr ClassName kClassNames[] = {
-    {"OFDefaultButton", Dress::GreenBordered},     {"OFGreenBorderedButton", Dress::GreenBordered},
-    {"OFRedBorderedButton", Dress::RedBordered},   {"OFGreyBorderedButton", Dress::GreyBordered},
-    {"OFGreenButton", Dress::Green},               {"OFGreyButton", Dress::Grey},
-    {"OFTextButton", Dress::Text},                 {"OFShadowedGreenButton", Dress::ShadowedGreen},
-    {"OFShadowedGreyButton", Dress::ShadowedGrey}, {"OFBevelButton", Dress::Bevel},
+    {"OFDefaultButton", Dress::GreenBordered},
+    {"OFGreenBorderedButton", Dress::GreenBordered},
+    {"OFRedBorderedButton", Dress::RedBordered},
+    {"OFGreyBorderedButton", Dress::GreyBordered},
+    {"OFGreenButton", Dress::Green},
+    {"OFGreyButton", Dress::Grey},
+    {"OFTextButton", Dress::Text},
+    {"OFShadowedGreenButton", Dress::ShadowedGreen},
+    {"OFShadowedGreyButton", Dress::ShadowedGrey},
+    {"OFBevelButton", Dress::Bevel},
 };
 
 }  // namespace
@@ -46,8 +51,9 @@ core::Ref<OFDefaultButton> OFDefaultButton::buttonWithDress(Dress dress, const g
 }
 
 core::Ref<OFDefaultButton> OFDefaultButton::textButton(const gfx::Rect& frame) {
-    return core::makeInitialised(new OFDefaultButton(Dress::Text),
-                                 [&](OFDefaultButton& b) { return b.initWithFrame(frame, nullptr, nullptr); });
+    return core::makeInitialised(new OFDefaultButton(Dress::Text), [&](OFDefaultButton& b) {
+        return b.initWithFrame(frame, nullptr, nullptr);
+    });
 }
 
 core::Ref<OFDefaultButton> OFDefaultButton::greenButton(const gfx::Rect& frame) {
@@ -132,8 +138,8 @@ void OFDefaultButton::registerClasses(ui::ClassRegistry& registry) {
     }
 }
 
-void OFDefaultButton::setupBackgroundImage(const char* normalImage, const char* hitImage, int leftCap, int topCap,
-                                           bool halfWidthCap) {
+void OFDefaultButton::setupBackgroundImage(const char* normalImage, const char* hitImage, int leftCap,
+                                           int topCap, bool halfWidthCap) {
     auto stretched = [&](const char* name) -> core::Ref<ui::Image> {
         core::Ref<ui::Image> picture = name ? ui::Image::named(name) : nullptr;
         if (!picture) return nullptr;

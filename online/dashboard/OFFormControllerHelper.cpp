@@ -4,6 +4,7 @@
 
 #include "online/client/OFProvider.h"
 #include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFKeyboardFit.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
 #include "online/kernel/OFXmlDocument.h"
 #include "platform/core/Log.h"
@@ -13,12 +14,9 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Notifications.h"
-#include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
 namespace {
-
-constexpr double kKeyboardAnimationSeconds = 0.3;
 
 bool isTextEntry(const ui::View* view) {
     return dynamic_cast<const ui::TextField*>(view) || dynamic_cast<const ui::TextView*>(view);
@@ -169,43 +167,28 @@ void OFFormControllerHelper::keyboardDidShow(const core::Value& userInfo) {
     ui::Window* window = m_scrollContainer ? m_scrollContainer->window() : nullptr;
     if (!ui::Screen::mainScreen().isLargeScreen() && window) {
         const gfx::Size keyboard = ui::keyboardSizeFromUserInfo(userInfo);
-        gfx::Rect frame = m_scrollContainer->frame();
-        m_viewHeightWithoutKeyboard = frame.size.height;
+        m_viewHeightWithoutKeyboard = m_scrollContainer->frame().size.height;
         const float top =
             m_scrollContainer->convertPointToView(m_scrollContainer->contentOffset(), nullptr).y;
-        frame.size.height = window->bounds().size.height - keyboard.height - top;
-        ui::ViewAnimation::beginAnimations("OFFormKeyboard", nullptr);
-        ui::ViewAnimation::setAnimationDuration(kKeyboardAnimationSeconds);
-        m_scrollContainer->setFrame(frame);
-        scrollToActiveTextField();
-        ui::ViewAnimation::commitAnimations();
+        core::Ref<ui::View> active = m_activeTextField.lock();
+        OFAnimateScrollViewHeight(
+            *m_scrollContainer, window->bounds().size.height - keyboard.height - top,
+            active ? std::optional(OFRectInScrollView(*active, *m_scrollContainer)) : std::nullopt);
     }
     m_isKeyboardShown = true;
 }
 
 void OFFormControllerHelper::keyboardDidHide() {
     if (!m_isKeyboardShown) return;
-    if (!ui::Screen::mainScreen().isLargeScreen() && m_scrollContainer) {
-        gfx::Rect frame = m_scrollContainer->frame();
-        frame.size.height = m_viewHeightWithoutKeyboard;
-        ui::ViewAnimation::beginAnimations("OFFormKeyboard", nullptr);
-        ui::ViewAnimation::setAnimationDuration(kKeyboardAnimationSeconds);
-        m_scrollContainer->setFrame(frame);
-        ui::ViewAnimation::commitAnimations();
-    }
+    if (!ui::Screen::mainScreen().isLargeScreen() && m_scrollContainer)
+        OFAnimateScrollViewHeight(*m_scrollContainer, m_viewHeightWithoutKeyboard, std::nullopt);
     m_isKeyboardShown = false;
 }
 
 void OFFormControllerHelper::scrollToActiveTextField() {
     core::Ref<ui::View> active = m_activeTextField.lock();
     if (!active || !m_scrollContainer) return;
-    gfx::Rect rect = active->frame();
-    ui::View* parent = active->superview();
-    if (parent && parent != m_scrollContainer.get()) {
-        rect.origin.x += parent->frame().origin.x;
-        rect.origin.y += parent->frame().origin.y;
-    }
-    m_scrollContainer->scrollRectToVisible(rect, true);
+    m_scrollContainer->scrollRectToVisible(OFRectInScrollView(*active, *m_scrollContainer), true);
 }
 
 // ---- submitting ----
