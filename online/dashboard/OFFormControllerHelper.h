@@ -36,6 +36,7 @@
 #include <string>
 
 #include "online/client/OFNotificationData.h"
+#include "online/client/OFProvider.h"
 #include "online/dashboard/OFViewDataMap.h"
 #include "online/kernel/OFDelegate.h"
 #include "online/kernel/OFHttpNestedQueryStringWriter.h"
@@ -46,7 +47,6 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
-class OFProvider;
 class OAuthAPIRequestLoader;
 
 class OFFormControllerHelper : public ui::ViewController,
