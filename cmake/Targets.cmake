@@ -21,15 +21,26 @@ function(vt_test_suite name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vt_options ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
-  set(props ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  if(A_LABELS)
-    string(REPLACE ";" "\\;" labels "${A_LABELS}")  # several labels stay one property value
-    list(APPEND props LABELS "${labels}")
-  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ${props}
+    PROPERTIES ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
+  # Labels (a list) and the serial flag are set by a script CTest reads after
+  # the discovered tests: list values do not survive gtest_discover_tests's
+  # PROPERTIES. Tests that play or measure in real time ("realtime") run
+  # alone: a loaded machine would move what they measure.
+  if(A_LABELS)
+    set(extra "")
+    if("realtime" IN_LIST A_LABELS)
+      set(extra " RUN_SERIAL TRUE")
+    endif()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${script}
+      "if(DEFINED ${name}_TESTS AND ${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${A_LABELS}\"${extra})\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # vt_benchmark(<name> SOURCES ... [DEPS ...])
@@ -51,9 +62,10 @@ endfunction()
 #   own CMakeLists.txt), and its test suites: tests/*.cpp form <name>_tests; each
 #   folder tests/<area>/ forms <name>_<area>_tests. A file tests/<area>/LABELS
 #   lists CTest labels for that suite (one per line, e.g. gl, audio, network,
-#   slow). Test-only code lives in testing/ and forms <name>_testing (linked by
-#   the library's suites, and by other folders' tests and benchmarks that use
-#   it); it never compiles into the library. TESTING_DEPS are its own links.
+#   slow; realtime: its tests run alone, never beside another). Test-only code
+#   lives in testing/ and forms <name>_testing (linked by the library's suites,
+#   and by other folders' tests and benchmarks that use it); it never compiles
+#   into the library. TESTING_DEPS are its own links.
 function(vt_library_tree name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TESTING_DEPS;EXCLUDE" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})

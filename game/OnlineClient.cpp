@@ -2,6 +2,7 @@
 
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
+#include "online/services/OFOfflineStoreSession.h"
 #include "platform/ui/AlertView.h"
 
 namespace game {
@@ -43,8 +44,15 @@ void OnlineClient::launchDashboard() {
 void OnlineClient::initialize(const ProductCredentials& credentials) {
     if (ZaruZudiv::sharedInstance()) return;  // once per run
     ZaruZudiv::setApprovalPresenter(&approvalAlert());
+    OFOfflineStoreSession::registerWithClient();
     OFDashboard::install();  // banners, error screens and the dashboard over the game
     ZaruZudiv::initialize(credentials.key, credentials.secret, credentials.displayName);
+}
+
+void OnlineClient::reportAchievement(const std::string& achievement, double percentComplete) {
+    if (OFOfflineService* store = OFOfflineService::sharedInstance())
+        store->achievements().updateAchievement(achievement, percentComplete, true, OFDelegate(),
+                                                OFDelegate());
 }
 
 void OnlineClient::shutdown() {

@@ -8,8 +8,11 @@
 // the client (the application's termination).
 //
 // The dashboard opens over the game (online/dashboard), whose banners and
-// error screens the client then shows. Score posts and achievements wait
-// for their services: accepted and dropped for now. Main thread.
+// error screens the client then shows. Achievement reports go to the
+// offline store (stored, then posted when a player is logged in; a report
+// that is no progress is refused there), which initialize() registers with
+// the client. Score posts wait for their service: accepted and dropped for
+// now. Main thread.
 #include "game/Online.h"
 
 namespace game {
@@ -19,7 +22,7 @@ public:
     void initialize(const ProductCredentials& credentials) override;
     void launchDashboard() override;
     void postScore(const std::string&, int64_t) override {}
-    void reportAchievement(const std::string&, double) override {}
+    void reportAchievement(const std::string& achievement, double percentComplete) override;
     void shutdown() override;
 };
 

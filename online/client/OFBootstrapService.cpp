@@ -37,6 +37,8 @@ core::Ref<OFBootstrapService> OFBootstrapService::service(OFProvider& provider, 
 
 void OFBootstrapService::populateKnownResources(OFResourceNameMap& map) {
     map.addResource("bootstrap", &OFBootstrap::kClass);
+    for (OFSessionParticipant* participant : OFSessionParticipants::all())
+        participant->shareKnownResources(map);
 }
 
 void OFBootstrapService::doBootstrap(const std::string& udid, bool forceCreateAccount,

@@ -16,6 +16,7 @@ core::Ref<OFGameProfilePageInfo> OFGameProfilePageInfo::defaultInfo(const std::s
                           "has_ipurchase", "has_featured_application"})
         p->setText(f, "false");
     p->setText("is_owned_by_local_player", "true");
+    p->setText("suggestions_topic_id", "0");
     return p;
 }
 
@@ -26,8 +27,9 @@ core::Ref<OFGameProfilePageInfo> OFGameProfilePageInfo::fromArchive(const core::
 }
 
 const OFResourceDataMap& OFGameProfilePageInfo::getDataMap() const {
-    static const OFPointer<OFResourceDataMap> map = fieldMap(
-        {"name", "short_name", "icon_url", "has_chat_rooms", "has_leaderboards", "has_challenges",
-         "has_achievements", "has_ipurchase", "has_featured_application", "is_owned_by_local_player"});
+    static const OFPointer<OFResourceDataMap> map =
+        fieldMap({"name", "short_name", "icon_url", "has_chat_rooms", "has_leaderboards", "has_challenges",
+                  "has_achievements", "has_ipurchase", "is_owned_by_local_player", "suggestions_topic_id",
+                  "has_featured_application"});
     return *map;
 }

@@ -2,6 +2,9 @@
 // The services that take part in the session register here (the offline
 // store, presence, announcements, …), so the front object and the bootstrap
 // need not know them:
+//  - shareKnownResources: adds the records the bootstrap's answer may carry
+//    besides the bootstrap record (the offline store's offline record) to
+//    the bootstrap service's name map, when that service is made;
 //  - addBootstrapParameters: adds to every bootstrap request, after the
 //    device's parameters and before the statistics (the offline store's
 //    "achievements_sync_date" and "leaderboards_sync_date"; when no
@@ -21,9 +24,11 @@
 class OFBootstrap;
 class OFHttpNestedQueryStringWriter;
 class OFResource;
+class OFResourceNameMap;
 
 class OFSessionParticipant {
 public:
+    virtual void shareKnownResources(OFResourceNameMap& /*map*/) {}
     virtual void addBootstrapParameters(OFHttpNestedQueryStringWriter& /*writer*/,
                                         const std::string& /*userId*/) {}
     virtual void bootstrapAnswered(OFBootstrap& /*bootstrap*/, OFResource* /*secondRecord*/) {}

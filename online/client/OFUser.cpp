@@ -22,6 +22,8 @@ core::Ref<OFUser> OFUser::fromArchive(const core::Value::Dictionary& archive) {
 
 const OFResourceDataMap& OFUser::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map =
-        fieldMap({"name", "profile_picture_url", "uses_fanbase_profile_picture", "last_played_game_name"});
+        fieldMap({"name", "profile_picture_url", "profile_picture_source", "uses_fanbase_profile_picture",
+                  "last_played_game_id", "last_played_game_name", "gamer_score", "following_local_user",
+                  "followed_by_local_user", "online", "lat", "lng"});
     return *map;
 }

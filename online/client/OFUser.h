@@ -1,9 +1,11 @@
 #pragma once
-// The record of a player, as far as the client's start-up needs it: "user"
-// with its id, "name", "profile_picture_url", "uses_fanbase_profile_picture"
-// and "last_played_game_name". invalidUser() is the local user of a device
-// that never logged in (id "0", "Not Logged In"). Kept in the user defaults
-// as its archive (OFTextRecord).
+// The record of a player: "user" with its id, "name", "profile_picture_url",
+// "profile_picture_source", "uses_fanbase_profile_picture",
+// "last_played_game_id", "last_played_game_name", "gamer_score",
+// "following_local_user", "followed_by_local_user", "online", "lat" and
+// "lng". invalidUser() is the local user of a device that never logged in
+// (id "0", "Not Logged In"). Kept in the user defaults as its archive
+// (OFTextRecord); the offline store keeps id, name and picture URL.
 //
 // Main thread.
 #include "online/client/OFTextRecord.h"
@@ -16,12 +18,19 @@ public:
     static core::Ref<OFUser> fromArchive(const core::Value::Dictionary& archive);
 
     const char* getResourceName() const override { return "user"; }
+    const char* getResourceDiscoveredNotification() const override { return "user_discovered"; }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string name() const { return textOr("name"); }
     void setName(std::string name) { setText("name", std::move(name)); }
     std::string profilePictureUrl() const { return textOr("profile_picture_url"); }
     bool usesFanbaseProfilePicture() const { return flag("uses_fanbase_profile_picture"); }
+    std::string userId() const { return resourceId().value_or(""); }
+    uint32_t gamerScore() const { return static_cast<uint32_t>(count("gamer_score")); }
+    // Adds a signed delta, wrapping as unsigned 32-bit arithmetic does.
+    void adjustGamerscore(int32_t delta) {
+        setText("gamer_score", std::to_string(gamerScore() + static_cast<uint32_t>(delta)));
+    }
 
 protected:
     OFUser() = default;

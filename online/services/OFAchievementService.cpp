@@ -195,6 +195,35 @@ core::Ref<OFRequestHandle> OFAchievementService::submitQueuedUpdateAchievements(
     return sendPendingAchievements(m_state.lastLoggedInUserId(), false, success, failure);
 }
 
+core::Ref<OFRequestHandle> OFAchievementService::getAchievementsForApplication(
+    const std::string& applicationId, const std::string& comparedUserId, unsigned page, bool silently,
+    const OFDelegate& success, const OFDelegate& failure) {
+    if (!m_state.isOnline() || !m_canSend) {
+        auto series = OFPaginatedSeries::paginatedSeries();
+        for (const auto& achievement : getAchievementsLocal()) series->addObject(achievement.get());
+        success.invoke(series.get());
+        return nullptr;
+    }
+    OFPointer<OFHttpNestedQueryStringWriter> w(new OFHttpNestedQueryStringWriter);
+    if (!applicationId.empty() && applicationId != "@me") {
+        OFText app = applicationId;
+        w->io("by_app", app);
+    }
+    if (!comparedUserId.empty()) {
+        OFText compared = comparedUserId;
+        w->io("compared_to_user_id", compared);
+    }
+    int pageNumber = static_cast<int>(page);
+    int perPage = 25;
+    bool unlockedInfo = true;
+    w->io("page", pageNumber);
+    w->io("per_page", perPage);
+    w->io("get_unlocked_info", unlockedInfo);
+    return getAction("client_applications/@me/achievement_definitions.xml", w.get(), success, failure,
+                     silently ? 0 : 2,
+                     OFNotificationData::dataWithText("Downloaded Achievement Information", 0).get());
+}
+
 bool OFAchievementService::localUpdateAchievement(const std::string& achievementId, const std::string& userId,
                                                   double percentComplete) {
     m_getAchievementDefQuery.bind("id", achievementId);
@@ -291,18 +320,22 @@ core::Ref<OFRequestHandle> OFAchievementService::sendPendingAchievements(const s
                                                                          const OFDelegate& success,
                                                                          const OFDelegate& failure) {
     if (!m_state.isOnline() || OFUserIdValue(userId) <= 0) return nullptr;
+    PendingUnlocks pending = collectPendingUnlocks(userId);
+    if (pending.ids.empty()) return nullptr;
+    return submit(std::move(pending.ids), std::move(pending.percents), syncOnly, success, failure);
+}
+
+OFAchievementService::PendingUnlocks OFAchievementService::collectPendingUnlocks(const std::string& userId) {
     m_changeNullUserQuery.bind("user_id", userId);
     OFSqlRunToCompletion(m_changeNullUserQuery);
-    std::vector<std::string> ids;
+    PendingUnlocks pending;
     m_pendingUnlocksQuery.bind("user_id", userId);
     while (m_pendingUnlocksQuery.execute())
-        ids.push_back(std::to_string(m_pendingUnlocksQuery.getInt("achievement_definition_id")));
+        pending.ids.push_back(std::to_string(m_pendingUnlocksQuery.getInt("achievement_definition_id")));
     m_pendingUnlocksQuery.resetQuery();
-    if (ids.empty()) return nullptr;
-    std::vector<double> percents;
-    percents.reserve(ids.size());
-    for (const std::string& id : ids) percents.push_back(getPercentComplete(id, userId));
-    return submit(std::move(ids), std::move(percents), syncOnly, success, failure);
+    pending.percents.reserve(pending.ids.size());
+    for (const std::string& id : pending.ids) pending.percents.push_back(getPercentComplete(id, userId));
+    return pending;
 }
 
 bool OFAchievementService::synchAchievementsList(const OFResourceRecords& achievements,

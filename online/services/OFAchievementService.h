@@ -48,12 +48,29 @@ public:
     core::Ref<OFRequestHandle> submitQueuedUpdateAchievements(const OFDelegate& success,
                                                               const OFDelegate& failure);
 
+    // One page of the game's achievements. Online: GET
+    // "client_applications/@me/achievement_definitions.xml" ("by_app" for
+    // another application, "compared_to_user_id", "page", "per_page" 25,
+    // "get_unlocked_info" 1), with a banner unless silent. Offline: the
+    // local list at once (null handle).
+    core::Ref<OFRequestHandle> getAchievementsForApplication(const std::string& applicationId,
+                                                             const std::string& comparedUserId, unsigned page,
+                                                             bool silently, const OFDelegate& success,
+                                                             const OFDelegate& failure);
+
     // Offline store.
     bool synchAchievementsList(const OFResourceRecords& achievements, const std::string& userId);
     // Null (and no call-back) when offline, without a user, or with nothing
     // pending; rows of user "0" are given to `userId` first.
     core::Ref<OFRequestHandle> sendPendingAchievements(const std::string& userId, bool syncOnly,
                                                        const OFDelegate& success, const OFDelegate& failure);
+    // The user's pending unlocks (after claiming rows of user "0"): ids and
+    // their stored percents, in the table's order.
+    struct PendingUnlocks {
+        std::vector<std::string> ids;
+        std::vector<double> percents;
+    };
+    PendingUnlocks collectPendingUnlocks(const std::string& userId);
     std::string getLastSyncDateForUserId(const std::string& userId);
     std::vector<core::Ref<OFAchievement>> getAchievementsLocal();
     core::Ref<OFAchievement> getAchievementLocalWithUnlockInfo(const std::string& achievementId);

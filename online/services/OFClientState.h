@@ -4,9 +4,10 @@
 // client's start-up code implements it; tests supply their own.
 //
 // Main thread. The client state outlives the services.
+#include <cstdint>
 #include <string>
 
-#include "online/services/OFUser.h"
+#include "online/client/OFUser.h"
 
 class OFAchievement;
 class OFNotificationData;
@@ -29,3 +30,6 @@ public:
 protected:
     virtual ~OFClientState() = default;
 };
+
+// The user id as a number; 0 for text that is not a whole number above 0.
+int64_t OFUserIdValue(const std::string& userId);

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "online/client/OFResource.h"
+#include "online/client/OFUser.h"
 #include "online/cloud/OFS3UploadParameters.h"
-#include "online/services/OFUser.h"
 
 class OFSqlQuery;
 

@@ -93,9 +93,30 @@ const OFResourceDataMap& OFLeaderboardAggregation::getDataMap() const {
     return *map;
 }
 
+const OFResourceClass OFLeaderboard::kClass{"OFLeaderboard", &OFLeaderboard::create};
+
+core::Ref<core::Object> OFLeaderboard::create() {
+    return core::Ref<core::Object>(new OFLeaderboard);
+}
+
+void OFLeaderboard::setDescendingSortOrder(const std::string& v) {
+    descendingScoreOrder = core::boolValue(v);
+}
+
+const OFResourceDataMap& OFLeaderboard::getDataMap() const {
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        m->addField("name", Map::makeSetter(&OFLeaderboard::setName), nullptr);
+        m->addField("descending_sort_order", Map::makeSetter(&OFLeaderboard::setDescendingSortOrder),
+                    nullptr);
+        return m;
+    }();
+    return *map;
+}
+
 core::Ref<OFLeaderboard> OFLeaderboard::fromLocalRow(OFSqlQuery& row) {
     core::Ref<OFLeaderboard> record(new OFLeaderboard);
-    record->leaderboardId = OFSqlText(row, "id");
+    record->setResourceId(OFSqlText(row, "id"));
     record->name = OFSqlText(row, "name");
     record->descendingScoreOrder = row.getBool("descending_sort_order");
     return record;

@@ -22,6 +22,9 @@ public:
     // A row of the leaderboards table (no score).
     static core::Ref<OFLeaderboard_Sync> fromLocalRow(OFSqlQuery& row);
     const char* getResourceName() const override { return "leaderboard"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_leaderboard_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     void setName(const std::string& v) { name = v; }
@@ -59,6 +62,9 @@ public:
     static const OFResourceClass kClass;
     static core::Ref<core::Object> create();
     const char* getResourceName() const override { return "leaderboard_aggregation"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_leaderboard_aggregations_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     void setAggregateLeaderboardId(const std::string& v) { aggregateLeaderboardId = v; }
@@ -71,11 +77,25 @@ protected:
     OFLeaderboardAggregation() = default;
 };
 
-// A leaderboard as the game lists it: id, name and sort direction.
-class OFLeaderboard : public core::Object {
+// A leaderboard as the game and the dashboard see it (XML "leaderboard" of
+// the leaderboard list): the id is the resource id, its name and sort
+// direction. (The players' scores nested in the server's list are the score
+// records' to read.)
+class OFLeaderboard : public OFResource {
 public:
+    static const OFResourceClass kClass;
+    static core::Ref<core::Object> create();
     static core::Ref<OFLeaderboard> fromLocalRow(OFSqlQuery& row);
-    std::string leaderboardId;
+    const char* getResourceName() const override { return "leaderboard"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_leaderboard_discovered";
+    }
+    const OFResourceDataMap& getDataMap() const override;
+
+    std::string leaderboardId() const { return resourceId().value_or(""); }
+    void setName(const std::string& v) { name = v; }
+    void setDescendingSortOrder(const std::string& v);
+
     std::string name;
     bool descendingScoreOrder = false;
 

@@ -2,7 +2,10 @@
 
 #include <ctime>
 
+#include "online/client/OFNotificationData.h"
+#include "online/services/OFClientState.h"
 #include "online/services/OFOfflineDatabase.h"
+#include "online/services/OFUsersCredentialService.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -23,8 +26,42 @@ core::Ref<Record> definitionRow(OFSqlQuery& query, const std::string& leaderboar
 
 }  // namespace
 
-OFLeaderboardService::OFLeaderboardService(OFOfflineDatabase& db, std::string appVersion)
-    : m_db(db), m_appVersion(std::move(appVersion)) {}
+core::Ref<OFLeaderboardService> OFLeaderboardService::make(OFOfflineDatabase& db, OFClientState& state,
+                                                           std::string appVersion) {
+    return core::Ref<OFLeaderboardService>(new OFLeaderboardService(db, state, std::move(appVersion)));
+}
+
+OFLeaderboardService::OFLeaderboardService(OFOfflineDatabase& db, OFClientState& state,
+                                           std::string appVersion)
+    : m_db(db), m_state(state), m_appVersion(std::move(appVersion)) {}
+
+void OFLeaderboardService::attach(OFProvider& provider, OFClientFront& front) {
+    init(provider, front);
+    m_canSend = true;
+}
+
+void OFLeaderboardService::populateKnownResources(OFResourceNameMap& map) {
+    map.addResource("leaderboard", &OFLeaderboard::kClass);
+}
+
+core::Ref<OFRequestHandle> OFLeaderboardService::getLeaderboardsForApplication(
+    const std::string& applicationId, const std::string& comparedUserId, const OFDelegate& success,
+    const OFDelegate& failure) {
+    if (!m_state.isOnline() || !m_canSend) {
+        auto series = OFPaginatedSeries::paginatedSeries();
+        for (const auto& board : getLeaderboardsLocal()) series->addObject(board.get());
+        success.invoke(series.get());
+        return nullptr;
+    }
+    OFPointer<OFHttpNestedQueryStringWriter> w(new OFHttpNestedQueryStringWriter);
+    if (!comparedUserId.empty()) {
+        OFText compared = comparedUserId;
+        w->io("compared_user_id", compared);
+    }
+    const std::string app = applicationId.empty() ? "@me" : OFPathSegment(applicationId);
+    return getAction("client_applications/" + app + "/leaderboards.xml", w.get(), success, failure, 2,
+                     OFNotificationData::dataWithText("Downloaded Leaderboards", 5).get());
+}
 
 void OFLeaderboardService::prepareStatements() {
     sqlite3* db = m_db.handle();

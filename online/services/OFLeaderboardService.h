@@ -2,8 +2,8 @@
 // The leaderboard definitions and aggregations of the offline store: applies
 // the synchronised lists (bootstrap, configuration file), answers the
 // look-ups the score code needs (a definition, its aggregate parents, the
-// last synchronisation date) and lists the leaderboards valid for this
-// version of the game.
+// last synchronisation date) and lists the leaderboards: from the server
+// when online, else those stored that are valid for this version.
 //
 // Its statements are prepared on the offline database after the schema is
 // set up (prepareStatements) and finalised with the service. Every value is
@@ -11,17 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "online/client/OFService.h"
 #include "online/kernel/OFResourceDataMap.h"
 #include "online/kernel/OFSqlQuery.h"
 #include "online/services/OFLeaderboardRecords.h"
 
+class OFClientState;
 class OFOfflineDatabase;
 
-class OFLeaderboardService {
+class OFLeaderboardService : public OFService {
 public:
     // `appVersion` is the sortable version text every range is compared with.
-    OFLeaderboardService(OFOfflineDatabase& db, std::string appVersion);
+    static core::Ref<OFLeaderboardService> make(OFOfflineDatabase& db, OFClientState& state,
+                                                std::string appVersion);
+    void attach(OFProvider& provider, OFClientFront& front);
     void prepareStatements();
+
+    // Online: GET "client_applications/<id or @me>/leaderboards.xml" with
+    // "compared_user_id" when one is given, with the "Downloaded
+    // Leaderboards" banner. Offline: the local list at once (null handle).
+    core::Ref<OFRequestHandle> getLeaderboardsForApplication(const std::string& applicationId,
+                                                             const std::string& comparedUserId,
+                                                             const OFDelegate& success,
+                                                             const OFDelegate& failure);
 
     // In one transaction: every aggregation pair, then every definition, with
     // the synchronisation time now (setSynchTime) or none (pending); with a
@@ -45,11 +57,17 @@ public:
     std::string getLastSyncDateForUserId(const std::string& userId);
     std::string getLastSyncDateUnixForUserId(const std::string& userId);
 
+protected:
+    void populateKnownResources(OFResourceNameMap& map) override;
+
 private:
+    OFLeaderboardService(OFOfflineDatabase& db, OFClientState& state, std::string appVersion);
     std::string lastSync(const std::string& userId, const char* column);
 
     OFOfflineDatabase& m_db;
+    OFClientState& m_state;
     std::string m_appVersion;
+    bool m_canSend = false;
     OFSqlQuery m_lastSynchQuery;
     OFSqlQuery m_serverSynchQuery;
     OFSqlQuery m_getActiveLeaderboardsQuery;

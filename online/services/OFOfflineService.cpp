@@ -6,16 +6,27 @@
 #include <cstdlib>
 
 #include "online/client/OFResponseDecoder.h"
-#include "online/kernel/OFStringUtility.h"
+#include "online/kernel/OFSettings.h"
 #include "online/services/OFClientState.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
 
 namespace {
 
 const char* const kConfigFileDateRow = "offline_config_file_date";
+OFOfflineService* gSharedStore = nullptr;
 
 }  // namespace
+
+OFOfflineService::Options OFOfflineService::Options::forRunningGame() {
+    Options options;
+    if (const OFSettings* settings = OFSettings::Instance())
+        options.bundleVersion = settings->bundleVersion();
+    if (core::Bundle* bundle = core::Bundle::mainBundle())
+        options.configurationPath = bundle->pathForResource("zaruzudiv_offline_config", "xml").value_or("");
+    return options;
+}
 
 OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
     : m_state(state),
@@ -23,25 +34,36 @@ OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
                                         : std::make_unique<OFOfflineDatabase>(options.databasePath)),
       m_appVersion(formatAppVersion(options.bundleVersion)),
       m_schema(*m_db),
-      m_leaderboards(*m_db, m_appVersion),
+      m_leaderboards(OFLeaderboardService::make(*m_db, state, m_appVersion)),
       m_achievements(OFAchievementService::make(*m_db, state, m_appVersion)),
-      m_users(*m_db),
-      m_highScores(OFHighScoreService::make(*m_db, state, m_leaderboards, m_users)) {
+      m_users(OFUserService::make(*m_db, state)),
+      m_highScores(OFHighScoreService::make(*m_db, state, *m_leaderboards, *m_users)) {
     if (!m_db->handle()) return;  // every statement stays unprepared: no rows, no writes
     m_schemaCurrent = m_schema.setupOfflineSupport();
     m_achievements->prepareStatements();
-    m_leaderboards.prepareStatements();
-    m_users.prepareStatements();
+    m_leaderboards->prepareStatements();
+    m_users->prepareStatements();
     m_highScores->prepareStatements();
     if (!options.configurationPath.empty()) loadConfigurationFile(options.configurationPath);
 }
 
 OFOfflineService::~OFOfflineService() {
     m_highScores->shutdown();  // no batch may post after the store has gone
+    if (gSharedStore == this) gSharedStore = nullptr;
+}
+
+OFOfflineService* OFOfflineService::sharedInstance() {
+    return gSharedStore;
+}
+
+void OFOfflineService::setSharedInstance(OFOfflineService* store) {
+    gSharedStore = store;
 }
 
 void OFOfflineService::attach(OFProvider& provider, OFClientFront& front) {
     m_achievements->attach(provider, front);
+    m_users->attach(provider, front);
+    m_leaderboards->attach(provider, front);
     m_highScores->attach(provider, front);
 }
 
@@ -84,8 +106,8 @@ void OFOfflineService::loadConfigurationFile(const std::string& path) {
         for (const auto& record : decoded.series ? decoded.series->objects() : OFResourceRecords{}) {
             auto* offline = dynamic_cast<OFOffline*>(record.get());
             if (!offline) continue;  // other records are not the store's
-            if (!m_leaderboards.synchLeaderboardsList(offline->leaderboards, offline->leaderboardAggregations,
-                                                      "", false) ||
+            if (!m_leaderboards->synchLeaderboardsList(offline->leaderboards,
+                                                       offline->leaderboardAggregations, "", false) ||
                 !m_achievements->synchAchievementsList(offline->achievements, ""))
                 return;  // not stored: read again at the next start
         }
@@ -97,14 +119,15 @@ void OFOfflineService::loadConfigurationFile(const std::string& path) {
 void OFOfflineService::addBootstrapCallParams(OFHttpNestedQueryStringWriter& writer,
                                               const std::string& userId) {
     writer.addAsciiParameter("achievements_sync_date", m_achievements->getLastSyncDateForUserId(userId));
-    writer.addAsciiParameter("leaderboards_sync_date", m_leaderboards.getLastSyncDateForUserId(userId));
+    writer.addAsciiParameter("leaderboards_sync_date", m_leaderboards->getLastSyncDateForUserId(userId));
 }
 
 void OFOfflineService::syncOfflineData(const OFOffline& offline, const OFUser& user) {
     const std::string userId = user.userId();
-    m_users.createLocalUser(userId, user.name, user.profilePictureUrl);
+    m_users->createLocalUser(userId, user.name(), user.profilePictureUrl());
     m_achievements->synchAchievementsList(offline.achievements, userId);
-    m_leaderboards.synchLeaderboardsList(offline.leaderboards, offline.leaderboardAggregations, userId, true);
+    m_leaderboards->synchLeaderboardsList(offline.leaderboards, offline.leaderboardAggregations, userId,
+                                          true);
 }
 
 void OFOfflineService::sendPendingData(const std::string& userId) {

@@ -36,12 +36,23 @@ public:
         std::string databasePath;       // empty: "ruzez_offline" in the documents folder
         std::string bundleVersion;      // the game's version, "1.2.3"
         std::string configurationPath;  // the shipped offline configuration; empty: none
+
+        // The running game's: the documents folder, the kernel settings'
+        // bundle version and "zaruzudiv_offline_config.xml" of the main
+        // bundle when it ships one.
+        static Options forRunningGame();
     };
 
     OFOfflineService(OFClientState& state, const Options& options);
     ~OFOfflineService();
 
-    // Lets the achievement service send.
+    // The store the game's reports reach (not owned; null when none). The
+    // start-up code sets it after making the store and clears it before
+    // destroying it.
+    static OFOfflineService* sharedInstance();
+    static void setSharedInstance(OFOfflineService* store);
+
+    // Lets the services send.
     void attach(OFProvider& provider, OFClientFront& front);
 
     // "%04i.%02i.%02i" of the first three parts of a version ("1.2" gives
@@ -66,8 +77,8 @@ public:
     OFOfflineSchema& schema() { return m_schema; }
     OFAchievementService& achievements() { return *m_achievements; }
     OFHighScoreService& highScores() { return *m_highScores; }
-    OFLeaderboardService& leaderboards() { return m_leaderboards; }
-    OFUserService& users() { return m_users; }
+    OFLeaderboardService& leaderboards() { return *m_leaderboards; }
+    OFUserService& users() { return *m_users; }
 
 private:
     void loadConfigurationFile(const std::string& path);
@@ -77,8 +88,8 @@ private:
     std::string m_appVersion;
     OFOfflineSchema m_schema;
     bool m_schemaCurrent = false;
-    OFLeaderboardService m_leaderboards;
+    core::Ref<OFLeaderboardService> m_leaderboards;
     core::Ref<OFAchievementService> m_achievements;
-    OFUserService m_users;
+    core::Ref<OFUserService> m_users;
     core::Ref<OFHighScoreService> m_highScores;
 };

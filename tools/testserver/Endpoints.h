@@ -25,12 +25,17 @@ struct Endpoint {
 
 // Bootstrap, OAuth tokens, activities, location and the presence queue.
 std::span<const Endpoint> coreEndpoints();
+// Friends, games and profiles, discovery, descriptions and challenges.
+std::span<const Endpoint> socialEndpoints();
+// Settings, newsletters, push tokens and abuse flags.
+std::span<const Endpoint> accountEndpoints();
 
 // Cloud storage (cloud_stores) and uploads to the blob host.
 std::span<const Endpoint> blobEndpoints();
 // Achievement unlocks and definitions (AchievementBoard).
 std::span<const Endpoint> achievementEndpoints();
-
+// Players by id and the caller's e-mail credential (without its secrets).
+std::span<const Endpoint> userEndpoints();
 // Score posts and leaderboard pages (ScoreBoard).
 std::span<const Endpoint> highScoreEndpoints();
 // Forums, conversations, subscriptions and chat rooms.

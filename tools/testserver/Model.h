@@ -22,12 +22,14 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/testserver/AccountState.h"
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
 #include "tools/testserver/ScoreBoard.h"
+#include "tools/testserver/SocialState.h"
 
 namespace testserver {
 
@@ -119,6 +121,11 @@ public:
     int bootstrapCount();
     // Achievements, leaderboard definitions and unlocks (its own lock).
     AchievementBoard& achievementBoard() { return achievementBoard_; }
+
+    // The social area's state (its own lock).
+    SocialState& social() { return social_; }
+    // The account area's state (its own lock).
+    AccountState& account() { return account_; }
     // The messaging area's state (its own lock).
     MessagingBoard& messaging() { return messaging_; }
 
@@ -148,6 +155,8 @@ private:
     std::map<int, std::string> presenceQueues_;  // user id → queue name
     MessagingBoard messaging_;
     int bootstraps_ = 0;
+    SocialState social_;
+    AccountState account_;
     CloudBlobs cloudBlobs_;
     ScoreBoard scoreBoard_;
     AchievementBoard achievementBoard_;

@@ -17,7 +17,9 @@ namespace {
 // Approved, offline, one logged-in player; no banners.
 class ChildState : public OFClientState {
 public:
-    explicit ChildState(std::string id) : userId(std::move(id)), user(OFUser::withId(userId, "Child")) {}
+    explicit ChildState(std::string id) : userId(std::move(id)), user(OFUser::user()) {
+        user->setResourceId(userId);
+    }
     bool hasUserApprovedOnlineFeatures() override { return true; }
     bool isOnline() override { return false; }
     std::string lastLoggedInUserId() override { return userId; }

@@ -16,7 +16,9 @@ void TestClientState::showBackgroundNotice(OFNotificationData* notice, bool) {
 
 void TestClientState::logIn(const std::string& id) {
     userId = id;
-    user = OFUser::withId(id, "Tester");
+    user = OFUser::user();
+    user->setResourceId(id);
+    user->setName("Tester");
 }
 
 }  // namespace servicestesting

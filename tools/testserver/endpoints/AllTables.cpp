@@ -10,7 +10,10 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         blobEndpoints(),
         highScoreEndpoints(),
         achievementEndpoints(),
+        userEndpoints(),
         messagingEndpoints(),
+        socialEndpoints(),
+        accountEndpoints(),
     };
     // clang-format on
 }

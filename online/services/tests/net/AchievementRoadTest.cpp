@@ -93,7 +93,7 @@ TEST_F(AchievementRoad, AnUnlockIsStoredPostedConfirmedAndCountedOnceAndASecondO
     EXPECT_EQ(rows("SELECT achievement_definition_id, gamerscore, server_sync_at IS NOT NULL FROM "
                    "unlocked_achievements"),
               std::vector<std::string>{"17|10|1"});
-    EXPECT_EQ(state.user->gamerScore, 10u);
+    EXPECT_EQ(state.user->gamerScore(), 10u);
     EXPECT_EQ(state.banners, std::vector<std::string>{"achievement:17:100"});
 
     auto again = kernelnet::Recorder::make();
@@ -102,7 +102,7 @@ TEST_F(AchievementRoad, AnUnlockIsStoredPostedConfirmedAndCountedOnceAndASecondO
     EXPECT_EQ(again->failures, 1);
     EXPECT_TRUE(settled());
     EXPECT_EQ(unlockPosts(), 1u);
-    EXPECT_EQ(state.user->gamerScore, 10u);
+    EXPECT_EQ(state.user->gamerScore(), 10u);
     EXPECT_EQ(srv().model().achievementBoard().receivedCount(player(), "17"), 1);
 }
 
@@ -133,7 +133,7 @@ TEST_F(AchievementRoad, ProgressIsClampedAndOnlyAStrictImprovementIsStored) {
             rows("SELECT percent_complete FROM unlocked_achievements WHERE achievement_definition_id = 18");
         EXPECT_EQ(stored.empty() ? "" : stored[0], c.stored);
     }
-    EXPECT_EQ(state.user->gamerScore, 20u);
+    EXPECT_EQ(state.user->gamerScore(), 20u);
     EXPECT_EQ(srv().model().achievementBoard().received(player()),
               (std::vector<std::pair<std::string, std::string>>{{"18", "50.000000"}, {"18", "100.000000"}}));
 }
@@ -191,6 +191,57 @@ TEST_F(AchievementRoad, AnEntryTheServerRefusesStaysPendingAndIsSentAgain) {
     ASSERT_TRUE(bootstrapAndLogIn());
     ASSERT_TRUE(settled());
     EXPECT_EQ(srv().model().achievementBoard().receivedCount(player(), "99"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AchievementRoad, ListsComeFromTheServerOnlineAndFromTheStoreOffline) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    auto r = kernelnet::Recorder::make();
+    ASSERT_TRUE(store->achievements().getAchievementsForApplication("", "5", 2, true, r->onSuccess(),
+                                                                    r->onFailure()));
+    ASSERT_TRUE(waitFor(*r));
+    auto entry = srv().log().only(testserver::get("client_applications/@me/achievement_definitions.xml"));
+    for (const auto& [name, value] : testserver::Params{
+             {"compared_to_user_id", "5"}, {"page", "2"}, {"per_page", "25"}, {"get_unlocked_info", "1"}}) {
+        ASSERT_TRUE(entry.param(name)) << name;
+        EXPECT_EQ(*entry.param(name), value) << name;
+    }
+    EXPECT_FALSE(entry.param("by_app"));
+    auto* page = dynamic_cast<OFPaginatedSeries*>(r->last.get());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->count(), 2u);
+
+    srv()
+        .on(testserver::get("client_applications/app%2F1/leaderboards.xml"))
+        .reply(Reply::xml("<resources><leaderboard><id>3</id><name>Distance</name>"
+                          "<descending_sort_order>true</descending_sort_order></leaderboard></resources>"));
+    srv().on(testserver::get("client_applications/*")).reply(Reply::xml("<resources/>"));
+    auto boards = kernelnet::Recorder::make();
+    ASSERT_TRUE(store->leaderboards().getLeaderboardsForApplication("app/1", "", boards->onSuccess(),
+                                                                    boards->onFailure()));
+    ASSERT_TRUE(waitFor(*boards));
+    auto boardsEntry = srv().log().all(testserver::get("client_applications/*")).back();
+    EXPECT_EQ(boardsEntry.request.target.substr(0, boardsEntry.request.target.find('?')),
+              "/client_applications/app%2F1/leaderboards.xml");
+    EXPECT_FALSE(boardsEntry.param("compared_user_id"));
+
+    // Offline: the store answers at once, no request.
+    state.online = false;
+    const size_t requests = srv().log().entries().size();
+    auto local = kernelnet::Recorder::make();
+    EXPECT_FALSE(store->achievements().getAchievementsForApplication("", "", 1, true, local->onSuccess(),
+                                                                     local->onFailure()));
+    ASSERT_EQ(local->successes, 1);
+    EXPECT_EQ(dynamic_cast<OFPaginatedSeries&>(*local->last).count(), 2u);
+    auto localBoards = kernelnet::Recorder::make();
+    EXPECT_FALSE(store->leaderboards().getLeaderboardsForApplication("", "", localBoards->onSuccess(),
+                                                                     localBoards->onFailure()));
+    ASSERT_EQ(localBoards->successes, 1);
+    EXPECT_EQ(dynamic_cast<OFPaginatedSeries&>(*localBoards->last).count(), 2u);
+    EXPECT_EQ(srv().log().entries().size(), requests);
 }
 
 }  // namespace

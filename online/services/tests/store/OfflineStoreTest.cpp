@@ -13,6 +13,7 @@
 
 #include "online/services/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -347,6 +348,22 @@ TEST(OfflineStoreVersion, TheApplicationVersionIsFormattedForTextComparison) {
     };
     for (const auto& [version, formatted] : cases)
         EXPECT_EQ(OFOfflineService::formatAppVersion(version), formatted) << version;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OfflineStore, TheRunningGameFindsItsShippedConfigurationInTheMainBundle) {
+    const core::Ref<core::Bundle> previous = core::keepAlive(core::Bundle::mainBundle());
+    auto bundle = core::Bundle::bundleWithPath(folder_.string());
+    core::Bundle::setMainBundle(bundle.get());
+    EXPECT_EQ(OFOfflineService::Options::forRunningGame().configurationPath, "");  // not shipped
+    std::ofstream(folder_ / "zaruzudiv_offline_config.xml") << "<resources/>";
+    const OFOfflineService::Options options = OFOfflineService::Options::forRunningGame();
+    EXPECT_EQ(options.configurationPath, (folder_ / "zaruzudiv_offline_config.xml").string());
+    EXPECT_EQ(options.databasePath, "");  // the documents folder
+    core::Bundle::setMainBundle(previous.get());
 }
 
 }  // namespace

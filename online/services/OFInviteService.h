@@ -1,0 +1,84 @@
+#pragma once
+// Invitations to the game (the invite service): the developer's invite
+// definitions (OFInviteDefinition, "invite_definition"; the primary one is
+// the default), the player's received invites (OFInvite, "invite"),
+// ignoring one, sending one to players, phone numbers and e-mail
+// addresses, and the dashboard's invite-type screen opened as a modal.
+//
+// Sending: a user record goes to "invite[receivers][]"; a device contact
+// to "invite[sms_receivers][]" when it has a number, else to
+// "invite[email_receivers][]" when it has an address, else nowhere; any
+// other object is skipped. Recipients keep their order.
+//
+// Main thread; see OFContextService for ownership.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/client/OFUser.h"
+#include "online/services/OFContextService.h"
+
+class OFInviteDefinition : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    const char* getResourceName() const override { return "invite_definition"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    std::string clientApplicationName, clientApplicationID, inviteIdentifier, senderParameter,
+        receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification,
+        senderIncentiveText, suggestedSenderMessage;
+
+protected:
+    OFInviteDefinition() = default;
+};
+
+class OFInvite : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    // An invite to send: keeps the definition, starts with its suggested message.
+    static core::Ref<OFInvite> withDefinition(core::Ref<OFInviteDefinition> definition);
+    const char* getResourceName() const override { return "invite"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    core::Ref<OFUser> senderUser, receiverUser;
+    std::string clientApplicationName, clientApplicationID, inviteIdentifier, senderParameter,
+        receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification,
+        userMessage, state;
+    core::Ref<OFInviteDefinition> inviteDefinition;  // not in XML
+
+protected:
+    OFInvite() = default;
+};
+
+class OFInviteService : public OFContextService {
+public:
+    static core::Ref<OFInviteService> make() { return core::Ref<OFInviteService>(new OFInviteService); }
+
+    core::Ref<OFRequestHandle> getDefaultInviteDefinitionForApplication(const OFDelegate& success,
+                                                                        const OFDelegate& failure);
+    core::Ref<OFRequestHandle> getInviteDefinition(const std::string& inviteIdentifier,
+                                                   const OFDelegate& success, const OFDelegate& failure);
+    // The local player's invites, marked viewed.
+    core::Ref<OFRequestHandle> getInvites(int page, const OFDelegate& success, const OFDelegate& failure);
+    core::Ref<OFRequestHandle> ignoreInvite(const std::string& inviteId, const OFDelegate& success,
+                                            const OFDelegate& failure);
+    core::Ref<OFRequestHandle> sendInvite(const OFInviteDefinition& definition, const std::string& message,
+                                          const std::vector<core::Ref<core::Object>>& recipients,
+                                          const OFDelegate& success, const OFDelegate& failure);
+    // From an invite: null (nothing sent) without a definition.
+    core::Ref<OFRequestHandle> sendInvite(const OFInvite& invite,
+                                          const std::vector<core::Ref<core::Object>>& recipients,
+                                          const OFDelegate& success, const OFDelegate& failure);
+    void displaySendInviteModal(const std::string& inviteIdentifier);
+    // The first definition of the reply (the primary one / by identifier);
+    // an empty reply is a failure.
+    core::Ref<OFRequestHandle> getPrimaryInviteDefinition(std::function<void(OFInviteDefinition&)> got,
+                                                          std::function<void()> failed);
+    core::Ref<OFRequestHandle> getInviteDefinition(const std::string& inviteIdentifier,
+                                                   std::function<void(OFInviteDefinition&)> got,
+                                                   std::function<void()> failed);
+
+protected:
+    OFInviteService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+};

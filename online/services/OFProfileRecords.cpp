@@ -1,0 +1,77 @@
+#include "online/services/OFProfileRecords.h"
+
+#include "online/services/OFClientContext.h"
+#include "online/services/OFRecordFields.h"
+#include "online/services/OFUserRecords.h"
+
+OF_RECORD_CLASS(OFUserGameStat);
+OF_RECORD_CLASS(OFPlayedGame);
+OF_RECORD_CLASS(OFGamerscore);
+OF_RECORD_CLASS(OFPlayerReview);
+
+OFUserGameStat* OFPlayedGame::getLocalUsersGameStat(OFClientContext& context) const {
+    const std::string local = context.lastLoggedInUserId();
+    if (local.empty() || local == "0") return nullptr;
+    for (const auto& stat : userGameStats)
+        if (stat->userId == local) return stat.get();
+    return nullptr;
+}
+
+bool OFPlayedGame::isOwnedByCurrentUser(OFClientContext& context) const {
+    const OFUserGameStat* stat = getLocalUsersGameStat(context);
+    return stat && stat->userHasGame;
+}
+
+const OFResourceDataMap& OFUserGameStat::getDataMap() const {
+    using R = OFUserGameStat;
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        offields::flag(*m, "user_has_game", &R::userHasGame);
+        offields::text(*m, "user_id", &R::userId);
+        offields::number(*m, "user_gamerscore", &R::userGamerScore);
+        offields::flag(*m, "user_favorited_game", &R::userFavoritedGame);
+        return m;
+    }();
+    return *map;
+}
+
+const OFResourceDataMap& OFPlayedGame::getDataMap() const {
+    using R = OFPlayedGame;
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        offields::text(*m, "name", &R::name);
+        offields::text(*m, "icon_url", &R::iconUrl);
+        offields::text(*m, "client_application_id", &R::clientApplicationId);
+        offields::number(*m, "total_gamerscore", &R::totalGamerscore);
+        offields::number(*m, "friends_with_app", &R::friendsWithApp);
+        offields::nestedArray(*m, "user_game_stats", &R::userGameStats);
+        offields::text(*m, "i_tunes_app_store_url", &R::iTunesAppStoreUrl);
+        offields::flag(*m, "favorite", &R::favorite);
+        offields::text(*m, "review", &R::review);
+        return m;
+    }();
+    return *map;
+}
+
+const OFResourceDataMap& OFGamerscore::getDataMap() const {
+    using R = OFGamerscore;
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        offields::number(*m, "user_id", &R::userId);
+        offields::number(*m, "gamerscore", &R::gamerscore);
+        return m;
+    }();
+    return *map;
+}
+
+const OFResourceDataMap& OFPlayerReview::getDataMap() const {
+    using R = OFPlayerReview;
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        offields::flag(*m, "favorite", &R::favorite);
+        offields::text(*m, "review", &R::review);
+        addUserField(*m, "user", &R::user);
+        return m;
+    }();
+    return *map;
+}

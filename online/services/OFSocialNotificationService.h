@@ -1,0 +1,81 @@
+#pragma once
+// Publishing a player's game event to his social networks (the
+// social-notification service): an OFSocialNotification (text, an optional
+// image named or by id, an optional link, the networks in order) is posted
+// with a status banner; the social-notification screen is told whether it
+// went through. Named images' URLs are looked up as OFImageUrl records.
+//
+// Main thread; see OFContextService for ownership.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/services/OFContextService.h"
+
+class OFSocialNotification : public core::Object {
+public:
+    enum Network { Fanbase = 0, Twitter = 1 };
+    static constexpr const char* kNamedImages = "notification_images";
+
+    // An empty link is no link.
+    static core::Ref<OFSocialNotification> withText(std::string text,
+                                                    std::optional<std::string> imageType = {},
+                                                    std::optional<std::string> imageIdentifier = {},
+                                                    std::optional<std::string> linkedUrl = {});
+    static core::Ref<OFSocialNotification> withImageNamed(std::string text, std::string imageName,
+                                                          std::optional<std::string> linkedUrl = {});
+    // Appends a network unless it is listed already.
+    void addSendToNetwork(int network);
+    void clearSendToNetworks() { sendToNetworks.clear(); }
+
+    std::string text;
+    std::optional<std::string> imageType, imageIdentifier, imageUrl, url;
+    std::vector<int> sendToNetworks;
+
+protected:
+    OFSocialNotification() = default;
+};
+
+class OFImageUrl : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    const char* getResourceName() const override { return "image_url"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    std::string url;
+
+protected:
+    OFImageUrl() = default;
+};
+
+class OFSocialNotificationService : public OFContextService {
+public:
+    static core::Ref<OFSocialNotificationService> make() {
+        return core::Ref<OFSocialNotificationService>(new OFSocialNotificationService);
+    }
+    core::Ref<OFRequestHandle> getImageUrlForNotificationImageNamed(const std::string& imageName,
+                                                                    const OFDelegate& success,
+                                                                    const OFDelegate& failure);
+    // Posts with the banner "Published Game Event: <text>"; the screen and
+    // then the caller hear the outcome.
+    core::Ref<OFRequestHandle> sendSocialNotification(OFSocialNotification& notification,
+                                                      const OFDelegate& success, const OFDelegate& failure);
+
+    // Game code's entry: the link later posts carry, and the dashboard's
+    // social-notification screen opened with a prepared text.
+    void setCustomUrl(std::string url) { m_customUrl = std::move(url); }
+    void sendWithPrepopulatedText(const std::string& text, const std::string& originalMessage,
+                                  const std::string& imageName);
+
+    bool canReceiveCallbacksNow() override { return true; }
+
+protected:
+    OFSocialNotificationService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+
+private:
+    void onSent(core::Object* result, core::Object* nextCall);
+    void onFailed(core::Object* result, core::Object* nextCall);
+
+    std::string m_customUrl;
+};

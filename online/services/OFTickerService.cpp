@@ -1,0 +1,65 @@
+#include "online/services/OFTickerService.h"
+
+#include "online/services/OFDateFormats.h"
+#include "online/services/OFRecordFields.h"
+
+OF_RECORD_CLASS(OFTicker);
+OF_RECORD_CLASS(OFTimeStamp);
+
+const OFResourceDataMap& OFTicker::getDataMap() const {
+    using R = OFTicker;
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        offields::text(*m, "message", &R::message);
+        offields::text(*m, "date", &R::date);
+        return m;
+    }();
+    return *map;
+}
+
+const OFResourceDataMap& OFTimeStamp::getDataMap() const {
+    using R = OFTimeStamp;
+    static const OFPointer<OFResourceDataMap> map = [] {
+        OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
+        m->addField(
+            "timestamp",
+            [](core::Object& r, const OFResourceValue& v) {
+                if (auto* s = std::get_if<std::string>(&v)) static_cast<R&>(r).time = OFParseServerDate(*s);
+            },
+            nullptr);
+        offields::number(*m, "seconds_since_epoch", &R::secondsSinceEpoch);
+        return m;
+    }();
+    return *map;
+}
+
+void OFTickerService::populateKnownResources(OFResourceNameMap& map) {
+    map.addResource("ticker", &OFTicker::kClass);
+}
+
+core::Ref<OFRequestHandle> OFTickerService::getPage(int page, const OFDelegate& success,
+                                                    const OFDelegate& failure) {
+    OFRequestParams p;
+    p.number("page", page);
+    return send("GET", "tickers.xml", &p, success, failure, 3);
+}
+
+void OFTimeStampService::populateKnownResources(OFResourceNameMap& map) {
+    map.addResource("server_timestamp", &OFTimeStamp::kClass);
+}
+
+core::Ref<OFRequestHandle> OFTimeStampService::getServerTime(const OFDelegate& success,
+                                                             const OFDelegate& failure) {
+    return send("GET", "server_timestamp", nullptr, success, failure, 0);
+}
+
+core::Ref<OFRequestHandle> OFTimeStampService::getServerTime(std::function<void(OFTimeStamp&)> got,
+                                                             std::function<void()> failed) {
+    return nonEmpty([this](const OFDelegate& s, const OFDelegate& f) { return getServerTime(s, f); },
+                    [got = std::move(got), failed](const Records& records) {
+                        auto* stamp = dynamic_cast<OFTimeStamp*>(records.front().get());
+                        if (!stamp) return failed ? failed() : void();
+                        if (got) got(*stamp);
+                    },
+                    failed);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Small services and records: the ticker's short server messages
+// (OFTicker, "ticker", its date kept as sent), the server's clock
+// (OFTimeStamp, "server_timestamp") and a phone contact picked for an
+// invitation (OFDeviceContact: never from the server; the contact picker
+// fills it and the invite service reads its number and e-mail address).
+//
+// Main thread; see OFContextService for ownership.
+#include <cstdint>
+#include <string>
+
+#include "online/services/OFContextService.h"
+
+class OFTicker : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    const char* getResourceName() const override { return "ticker"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    std::string message, date;
+
+protected:
+    OFTicker() = default;
+};
+
+class OFTimeStamp : public OFResource {
+public:
+    static const OFResourceClass kClass;
+    const char* getResourceName() const override { return "server_timestamp"; }
+    const OFResourceDataMap& getDataMap() const override;
+
+    // Seconds since 1970 read from "timestamp" (server date format); null
+    // when the text is not such a date.
+    std::optional<int64_t> time;
+    int32_t secondsSinceEpoch = 0;
+
+protected:
+    OFTimeStamp() = default;
+};
+
+class OFDeviceContact : public OFResource {
+public:
+    static core::Ref<OFDeviceContact> make() { return core::Ref<OFDeviceContact>(new OFDeviceContact); }
+
+    int32_t recordId = 0;
+    std::string name, number, email, imageData;
+
+protected:
+    OFDeviceContact() = default;
+};
+
+class OFTickerService : public OFContextService {
+public:
+    static core::Ref<OFTickerService> make() { return core::Ref<OFTickerService>(new OFTickerService); }
+    // Silent (type 3).
+    core::Ref<OFRequestHandle> getPage(int page, const OFDelegate& success, const OFDelegate& failure);
+
+protected:
+    OFTickerService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+};
+
+class OFTimeStampService : public OFContextService {
+public:
+    static core::Ref<OFTimeStampService> make() {
+        return core::Ref<OFTimeStampService>(new OFTimeStampService);
+    }
+    core::Ref<OFRequestHandle> getServerTime(const OFDelegate& success, const OFDelegate& failure);
+    // The first time stamp of the reply; an empty reply is a failure.
+    core::Ref<OFRequestHandle> getServerTime(std::function<void(OFTimeStamp&)> got,
+                                             std::function<void()> failed);
+
+protected:
+    OFTimeStampService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+};

@@ -1,0 +1,167 @@
+#pragma once
+// The social and account services against the local test server: a
+// provider signed in as the seeded user 1 ("Tester"), a recording front
+// object and client context, and a table runner that checks one request's
+// method, path and parameters in the server's log.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "online/client/OFPaginatedSeries.h"
+#include "online/client/OFProvider.h"
+#include "online/client/OFUser.h"
+#include "online/client/testing/RecordingFront.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "online/services/OFClientContext.h"
+#include "online/services/OFGameProfileRecords.h"
+
+namespace socialtesting {
+
+// Answers from its fields and records the screens, banners and bootstrap
+// hooks the services ask for.
+class RecordingContext : public OFClientContext {
+public:
+    std::string clientApplicationId() override { return appId; }
+    std::string lastLoggedInUserId() override { return userId; }
+    core::Ref<OFUser> localUser() override { return local; }
+    core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override { return localGame; }
+    bool isLargeScreen() override { return largeScreen; }
+    bool isInLandscapeMode() override { return landscape; }
+    bool isOnline() override { return online; }
+    void addBootstrapDelegates(std::function<void(std::function<void()>)> succeeded,
+                               std::function<void()> failed) override {
+        bootstrapSucceeded.push_back(std::move(succeeded));
+        bootstrapFailed.push_back(std::move(failed));
+    }
+    std::string deviceIdentifier() override { return "device-1"; }
+    double lastAnnouncementDate() override { return lastAnnouncement; }
+    void setLastAnnouncementDate(double seconds) override {
+        calls.push_back("last-seen:" + std::to_string(static_cast<long long>(seconds)));
+        lastAnnouncement = seconds;
+    }
+    unsigned unviewedChallengesCount() override { return unviewed; }
+    unsigned pendingFriendsCount() override { return pendingFriends; }
+    unsigned unreadInboxTotal() override { return unreadInbox; }
+    bool lastLoggedInUserHadFriendsOnBootup() override { return hadFriends; }
+    bool userAllowsNotifications() override { return allowsNotifications; }
+    void launchDashboard(const std::string& tab, const std::vector<OFScreenRequest>& screens) override {
+        std::string line = "dashboard:" + tab;
+        for (const auto& s : screens) line += " " + describe(s);
+        calls.push_back(line);
+    }
+    void presentModal(const OFScreenRequest& screen) override {
+        calls.push_back("modal:" + describe(screen));
+    }
+    void showBackgroundNotice(const std::string& text, int category, int type, bool failure) override {
+        calls.push_back("notice:" + text + " " + std::to_string(category) + "/" + std::to_string(type) +
+                        (failure ? " failure" : " success"));
+    }
+    void showChallengeNotice(core::Object& challengeToUser) override {
+        calls.push_back("challenge-banner");
+        noticed = core::keepAlive(&challengeToUser);
+    }
+
+    void openInviteTypeModal(const std::string& identifier) override {
+        calls.push_back("invite-type-modal:" + identifier);
+    }
+    void launchSocialNotification(const std::string& text, const std::string& original,
+                                  const std::string& image, const std::string& url) override {
+        calls.push_back("social-page:" + text + "|" + original + "|" + image + "|" + url);
+    }
+    void socialNotificationSent(bool succeeded) override {
+        calls.push_back(succeeded ? "social-sent" : "social-failed");
+    }
+    void showActionSheet(const std::string& title, const std::string& cancelTitle,
+                         const std::string& destructiveTitle, std::function<void(int)> chosen) override {
+        calls.push_back("sheet:" + title + " [" + destructiveTitle + "] [" + cancelTitle + "]");
+        sheet = std::move(chosen);
+    }
+
+    // "Name{key=value,…}" with the values in key order.
+    static std::string describe(const OFScreenRequest& s) {
+        std::string out = s.controllerName + "{";
+        bool first = true;
+        for (const auto& [k, v] : s.values) {
+            out += (first ? "" : ",") + k + "=" + v;
+            first = false;
+        }
+        return out + "}";
+    }
+
+    std::string appId = "1";
+    std::string userId = "1";
+    core::Ref<OFGameProfilePageInfo> localGame;
+    core::Ref<OFUser> local;
+    bool largeScreen = false, landscape = false, online = true;
+    unsigned unviewed = 0, pendingFriends = 0, unreadInbox = 0;
+    bool hadFriends = false, allowsNotifications = true;
+    std::vector<std::string> calls;
+    std::vector<std::function<void(std::function<void()>)>> bootstrapSucceeded;
+    std::vector<std::function<void()>> bootstrapFailed;
+    core::Ref<core::Object> noticed;
+    double lastAnnouncement = -62135596800.0;  // the distant past
+    std::function<void(int)> sheet;            // the action sheet shown last
+};
+
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+class SocialNet : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        provider =
+            OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front,
+                                               std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        const std::string token = srv().model().grantAccessToken(1);
+        provider->setAccessToken(token, srv().model().secrets().tokenSecret(token).value_or(""));
+    }
+    void TearDown() override {
+        if (front.kept) front.kept->abandonInLightOfASeriousError();
+        front.kept = nullptr;
+        provider->shutdown();
+        provider = nullptr;
+        KernelNet::TearDown();
+    }
+
+    // A service of type S made and started on this fixture's provider.
+    template <class S>
+    core::Ref<S> start() {
+        core::Ref<S> service = S::make();
+        service->init(*provider, front, context);
+        return service;
+    }
+
+    // The operation's own parameters in arrival order: without the OAuth
+    // ones, the client facts and session id every signed request carries,
+    // the method emulation and the file parts' signatures.
+    static Params plainParams(const testserver::LogEntry& e) {
+        auto own = [](const std::string& name) {
+            return name.rfind("oauth_", 0) != 0 && name.rfind("info_client_", 0) != 0 &&
+                   name != "session_id" && name != "_method" && !name.ends_with("_signature");
+        };
+        Params out;
+        for (const auto& [name, value] : e.request.params)
+            if (own(name)) out.emplace_back(name, value);
+        for (const auto& part : e.request.parts)
+            if (!part.filename && own(part.name)) out.emplace_back(part.name, part.bytes);
+        return out;
+    }
+    // The one request the server logged since `from` (its index).
+    testserver::LogEntry lastRequest(size_t from) {
+        auto entries = srv().log().entries();
+        EXPECT_EQ(entries.size(), from + 1) << srv().log().transcript();
+        return entries.empty() ? testserver::LogEntry{} : entries.back();
+    }
+    static OFPaginatedSeries* series(const kernelnet::Recorder& r) {
+        return dynamic_cast<OFPaginatedSeries*>(r.last.get());
+    }
+
+    clienttesting::RecordingFront front;
+    RecordingContext context;
+    core::Ref<OFProvider> provider;
+};
+
+}  // namespace socialtesting

@@ -1,0 +1,83 @@
+// The offline store inside the running client (the front object and its
+// session): the first bootstrap carries the store's sync dates and fills it
+// from the answer's offline record; an unlock whose post fails stays pending
+// and is sent, once, after the next launch's login.
+#include <cstdlib>
+
+#include "online/client/OFUserRecord.h"
+#include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "online/kernel/OFSecretStore.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "online/services/OFOfflineStoreSession.h"
+#include "platform/core/UserDefaults.h"
+
+namespace {
+
+using testserver::post;
+using testserver::Reply;
+
+class FrontStore : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", (folder_ / "documents").c_str(), 1);
+        std::filesystem::create_directories(folder_ / "documents");
+        core::UserDefaults::resetStandard();
+        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        testserver::AchievementDefinition definition;
+        definition.id = "17";
+        definition.title = "Far";
+        srv().model().achievementBoard().addAchievement(definition);
+        OFOfflineStoreSession::registerWithClient();
+    }
+    void TearDown() override {
+        if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+        OFClientServices::registerService("OFOfflineService", nullptr);
+        ZaruZudiv::setSecretStore(nullptr);
+        core::UserDefaults::resetStandard();
+        unsetenv("VARNOTREK_DOCUMENTS");
+        unsetenv("XDG_CONFIG_HOME");
+        KernelNet::TearDown();
+    }
+    void launch() {
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano");
+        ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
+        ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
+    }
+    bool settled() {
+        return waitUntil([] { return ZaruZudiv::sharedInstance()->provider()->pendingRequests().empty(); });
+    }
+};
+
+TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {
+    launch();
+    OFOfflineService* store = OFOfflineService::sharedInstance();
+    ASSERT_TRUE(store);
+    const auto first = srv().log().only(post("bootstrap.xml"));
+    ASSERT_TRUE(first.param("achievements_sync_date"));
+    EXPECT_EQ(*first.param("achievements_sync_date"), "1970-01-01 00:00:00");
+    ASSERT_TRUE(store->achievements().getAchievement("17"));  // from the answer's offline record
+    const std::string player = ZaruZudiv::lastLoggedInUserId();
+    EXPECT_TRUE(store->users().getLocalUser(player));
+    EXPECT_EQ(OFUserRecord::installed(), &OFUser::kClass);  // nested players decode
+
+    srv().on(post("users/@me/unlocked_achievements.xml")).times(1).reply(Reply::status(503));
+    store->achievements().updateAchievement("17", 100.0, false, OFDelegate(), OFDelegate());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(srv().model().achievementBoard().receivedCount(std::stoi(player), "17"), 0);
+    ZaruZudiv::shutdown();
+    core::UserDefaults::resetStandard();
+    EXPECT_FALSE(OFOfflineService::sharedInstance());
+    EXPECT_FALSE(OFUserRecord::installed());
+
+    launch();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(srv().model().achievementBoard().receivedCount(std::stoi(player), "17"), 1);
+    EXPECT_EQ(OFOfflineService::sharedInstance()->achievements().collectPendingUnlocks(player).ids.size(),
+              0u);
+}
+
+}  // namespace

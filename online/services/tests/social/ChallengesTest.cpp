@@ -1,0 +1,520 @@
+// The challenge services against the local test server: every operation's
+// request, a challenge sent with its data packed as a container part and
+// its recipients, the recipient's copies, results and rejections, the data
+// download (unpacked, damaged, missing, replaced by a second one), the
+// received-challenge flows (banner; dashboard after the bootstrap), the
+// modal screens, the file of one copy, and the records' readings.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "online/kernel/OFCompressableData.h"
+#include "online/kernel/OFS3Response.h"
+#include "online/services/OFChallengeService.h"
+#include "online/services/testing/SocialNet.h"
+
+namespace {
+
+using kernelnet::Recorder;
+using socialtesting::Params;
+using testserver::Reply;
+
+class Challenges : public socialtesting::SocialNet {
+protected:
+    void SetUp() override {
+        SocialNet::SetUp();
+        challenges = start<OFChallengeService>();
+        definitions = start<OFChallengeDefinitionService>();
+        srv().model().addUser("Rival");   // 2
+        srv().model().addUser("Friend");  // 3
+    }
+
+    // Runs a call to its outcome and answers the recorder.
+    core::Ref<Recorder> run(const std::function<core::Ref<OFRequestHandle>(Recorder&)>& call) {
+        auto r = Recorder::make();
+        call(*r);
+        EXPECT_TRUE(waitFor(*r));
+        return r;
+    }
+    // Signs the following requests as another user.
+    void signInAs(int user) {
+        const std::string token = srv().model().grantAccessToken(user);
+        provider->setAccessToken(token, srv().model().secrets().tokenSecret(token).value_or(""));
+        context.userId = std::to_string(user);
+    }
+    // User 1 sends definition 1 with `data` to users 2 and 3.
+    core::Ref<Recorder> sendOne(const std::string& data) {
+        return run([&](Recorder& r) {
+            return challenges->sendChallenge("1", "Beat 12 km", data, std::string("Go!"), "seed=4",
+                                             {"2", "3"}, "", r.onSuccess(), r.onFailure());
+        });
+    }
+    template <class T>
+    T* first(const Recorder& r) {
+        auto* s = series(r);
+        return s && s->count() > 0 ? dynamic_cast<T*>(s->objectAtIndex(0)) : nullptr;
+    }
+
+    core::Ref<OFChallengeService> challenges;
+    core::Ref<OFChallengeDefinitionService> definitions;
+};
+
+TEST_F(Challenges, EachListOperationSendsItsRequest) {
+    struct Row {
+        const char* what;
+        std::function<core::Ref<OFRequestHandle>(Recorder&)> call;
+        const char* path;
+        Params params;
+    };
+    auto s = [](Recorder& r) { return r.onSuccess(); };
+    auto f = [](Recorder& r) { return r.onFailure(); };
+    const Row rows[] = {
+        {"users to challenge",
+         [&](Recorder& r) { return challenges->getUsersToChallenge("3", 2, s(r), f(r)); },
+         "/users.xml",
+         {{"page", "2"},
+          {"user_id", "me"},
+          {"scope", "people-of-interest"},
+          {"with_client_application", "1"},
+          {"not_sectioned", "yes"},
+          {"challenger_user_id", "3"}}},
+        {"receivers of a challenge",
+         [&](Recorder& r) { return challenges->getUsersWhoReceivedChallengeWithId("5", "", 1, s(r), f(r)); },
+         "/challenges_users.xml",
+         {{"challenge_id", "5"}, {"client_application_id", "1"}, {"page", "1"}}},
+        {"pending",
+         [&](Recorder& r) { return challenges->getPendingChallenges("", 3, "", s(r), f(r)); },
+         "/challenges_users.xml",
+         {{"incomplete", "1"}, {"page", "3"}, {"mark_as_viewed", "1"}}},
+        {"pending compared",
+         [&](Recorder& r) { return challenges->getPendingChallenges("9", 1, "2", s(r), f(r)); },
+         "/challenges_users.xml",
+         {{"incomplete", "1"},
+          {"page", "1"},
+          {"mark_as_viewed", "1"},
+          {"client_application_id", "9"},
+          {"compared_user_id", "2"}}},
+        {"completed",
+         [&](Recorder& r) {
+             return challenges->getCompletedChallengesForLocalUserAndLocalApplication(1, s(r), f(r));
+         },
+         "/challenges_users.xml",
+         {{"complete", "1"}, {"page", "1"}}},
+        {"sent",
+         [&](Recorder& r) {
+             return challenges->getSentChallengesForLocalUserAndLocalApplication(2, s(r), f(r));
+         },
+         "/challenges.xml",
+         {{"page", "2"}}},
+        {"history of a type",
+         [&](Recorder& r) { return challenges->getChallengeHistoryForType("1", "", 1, "2", s(r), f(r)); },
+         "/challenges_users.xml",
+         {{"history", "1"}, {"page", "1"}, {"challenge_definition_id", "1"}, {"compared_user_id", "2"}}},
+        {"history",
+         [&](Recorder& r) { return challenges->getChallengeHistoryAcrossAllTypes(4, s(r), f(r)); },
+         "/challenges_users.xml",
+         {{"history", "1"}, {"page", "4"}}},
+        {"definitions",
+         [&](Recorder& r) { return definitions->getIndex(s(r), f(r)); },
+         "/challenge_definitions.xml",
+         {}},
+        {"one definition",
+         [&](Recorder& r) { return definitions->getChallengeDefinitionWithId("2", s(r), f(r)); },
+         "/challenge_definitions/2.xml",
+         {}},
+        {"stats",
+         [&](Recorder& r) {
+             return definitions->getChallengeDefinitionStatsForLocalUser(2, "", "3", s(r), f(r));
+         },
+         "/challenge_definitions.xml",
+         {{"challenge_definition_stats", "1"},
+          {"per_page", "20"},
+          {"page", "2"},
+          {"client_application_id", "1"},
+          {"compared_user_id", "3"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const size_t before = srv().log().entries().size();
+        auto r = run(row.call);
+        EXPECT_EQ(r->successes, 1);
+        const auto e = lastRequest(before);
+        EXPECT_EQ(e.request.method, "GET");
+        EXPECT_EQ(e.request.path, row.path);
+        EXPECT_EQ(plainParams(e), row.params);
+    }
+}
+
+TEST_F(Challenges, BrokenRepliesReachTheFailureCallback) {
+    struct Row {
+        const char* what;
+        const char* pattern;
+        std::function<core::Ref<OFRequestHandle>(Recorder&)> call;
+    };
+    const Row rows[] = {
+        {"pending", "challenges_users.xml",
+         [&](Recorder& r) {
+             return challenges->getPendingChallenges("", 1, "", r.onSuccess(), r.onFailure());
+         }},
+        {"one copy", "challenges_users/:id",
+         [&](Recorder& r) {
+             return challenges->getChallengeToUserWithId("1", r.onSuccess(), r.onFailure());
+         }},
+        {"sent", "challenges.xml",
+         [&](Recorder& r) {
+             return challenges->getSentChallengesForLocalUserAndLocalApplication(1, r.onSuccess(),
+                                                                                 r.onFailure());
+         }},
+        {"send", "challenges.xml",
+         [&](Recorder& r) {
+             return challenges->sendChallenge("1", "t", "d", std::nullopt, "", {"2"}, "", r.onSuccess(),
+                                              r.onFailure());
+         }},
+        {"definitions", "challenge_definitions.xml",
+         [&](Recorder& r) { return definitions->getIndex(r.onSuccess(), r.onFailure()); }},
+        {"stats", "challenge_definitions.xml",
+         [&](Recorder& r) {
+             return definitions->getChallengeDefinitionStatsForLocalUser(1, "", "", r.onSuccess(),
+                                                                         r.onFailure());
+         }},
+    };
+    const Reply broken[] = {
+        Reply::raw("<resources><challenges_user><id>1</id><result>wi", "application/xml"),
+        Reply::raw("<resources><challenge></challenges_user></resources>", "application/xml"),
+    };
+    for (const Reply& reply : broken) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            srv().on(testserver::anyMethod(row.pattern)).times(1).reply(reply);
+            auto r = run(row.call);
+            EXPECT_EQ(r->failures, 1);
+            EXPECT_EQ(r->successes, 0);
+        }
+    }
+}
+
+TEST_F(Challenges, ASentChallengeCarriesItsPackedDataAndRecipients) {
+    const std::string data(10000, 'z');  // compresses: a real container
+    auto r = sendOne(data);
+    ASSERT_EQ(r->successes, 1);
+    const auto e = srv().log().only(testserver::post("challenges.xml"));
+    EXPECT_EQ(plainParams(e), (Params{{"challenge_hidden_text", "seed=4"},
+                                      {"challenger_id", "me"},
+                                      {"challenge_description", "Beat 12 km"},
+                                      {"challenge_definition_id", "1"},
+                                      {"challenge_user_message", "Go!"},
+                                      {"challenge_user_ids[]", "2"},
+                                      {"challenge_user_ids[]", "3"}}));
+    const testserver::Part* part = e.part("challenge_user_data");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->filename.value_or(""), "challenge_user_data.blob");
+    EXPECT_EQ(part->bytes.substr(0, 8), "OFZLHDR0");
+    EXPECT_EQ(OFCompressableData::uncompressedDataFromSerializedData(part->bytes).value_or(""), data);
+    EXPECT_TRUE(e.oauth.ok) << e.oauth.explain();
+    EXPECT_NE(std::find(front.calls.begin(), front.calls.end(), "banner:Challenge Sent"), front.calls.end());
+
+    auto* sent = first<OFChallenge>(*r);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_TRUE(sent->usesChallengeData());
+    ASSERT_TRUE(sent->challengeDefinition);
+    EXPECT_EQ(sent->challengeDefinition->title, "Beat My Distance");
+
+    // The recipient sees it, once viewed it no longer counts as unviewed,
+    // and his result moves it to the completed list.
+    signInAs(2);
+    EXPECT_EQ(srv().model().social().unviewedCount(2), 1);
+    r = run([&](Recorder& x) {
+        return challenges->getPendingChallenges("", 1, "", x.onSuccess(), x.onFailure());
+    });
+    auto* copy = first<OFChallengeToUser>(*r);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(srv().model().social().unviewedCount(2), 0);
+    ASSERT_TRUE(copy->challenge);
+    EXPECT_EQ(copy->challenge->hiddenText, "seed=4");
+    EXPECT_FALSE(copy->isCompleted);
+
+    const std::string copyId = copy->resourceId().value_or("");
+    r = run([&](Recorder& x) {
+        return challenges->submitChallengeResult(copyId, OFChallengeToUser::Won, "%@ won", x.onSuccess(),
+                                                 x.onFailure());
+    });
+    EXPECT_EQ(plainParams(srv().log().all(testserver::post("challenges_users/:id/update.xml")).back()),
+              (Params{{"challenges_user[result_text]", "%@ won"}, {"challenges_user[result]", "win"}}));
+    r = run([&](Recorder& x) {
+        return challenges->getCompletedChallengesForLocalUserAndLocalApplication(1, x.onSuccess(),
+                                                                                 x.onFailure());
+    });
+    copy = first<OFChallengeToUser>(*r);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->result, OFChallengeToUser::Won);
+    EXPECT_TRUE(copy->isCompleted) << "a time stamp in completed_at";
+    ASSERT_TRUE(copy->recipient && copy->challenge->challenger);
+    EXPECT_EQ(copy->challenge->challenger->name(), "Tester");
+    EXPECT_EQ(copy->formattedResultDescription(context), "You won") << "the recipient is the local player";
+    context.userId = "1";
+    EXPECT_EQ(copy->formattedResultDescription(context), "Rival won");
+
+    // Result 0 sends only the text; a rejection sends the ignored flag.
+    run([&](Recorder& x) {
+        return challenges->submitChallengeResult(copyId, 0, "none", x.onSuccess(), x.onFailure());
+    });
+    EXPECT_EQ(plainParams(srv().log().all(testserver::post("challenges_users/:id/update.xml")).back()),
+              (Params{{"challenges_user[result_text]", "none"}}));
+    run([&](Recorder& x) { return challenges->rejectChallenge("2", x.onSuccess(), x.onFailure()); });
+    EXPECT_EQ(plainParams(srv().log().all(testserver::post("challenges_users/:id/update.xml")).back()),
+              (Params{{"challenges_user[ignored]", "1"}}));
+}
+
+TEST_F(Challenges, OperationsWithoutTheirIdFailAtOnce) {
+    const std::function<core::Ref<OFRequestHandle>(Recorder&)> calls[] = {
+        [&](Recorder& r) {
+            return challenges->sendChallenge("", "t", "d", std::nullopt, "", {"2"}, "", r.onSuccess(),
+                                             r.onFailure());
+        },
+        [&](Recorder& r) {
+            return challenges->submitChallengeResult("", 1, "t", r.onSuccess(), r.onFailure());
+        },
+        [&](Recorder& r) { return challenges->rejectChallenge("", r.onSuccess(), r.onFailure()); },
+        [&](Recorder& r) { return challenges->getChallengeToUserWithId("", r.onSuccess(), r.onFailure()); },
+        [&](Recorder& r) {
+            return definitions->getChallengeDefinitionWithId("", r.onSuccess(), r.onFailure());
+        },
+    };
+    for (const auto& call : calls) {
+        auto r = Recorder::make();
+        EXPECT_FALSE(call(*r));
+        ASSERT_TRUE(waitFor(*r));
+        EXPECT_EQ(r->failures, 1);
+        EXPECT_EQ(r->last, nullptr);
+    }
+    auto r = Recorder::make();
+    EXPECT_FALSE(challenges->downloadChallengeData("", r->onSuccess(), r->onFailure()));
+    EXPECT_FALSE(waitFor(*r, 0.2)) << "no URL: nothing is called back";
+    EXPECT_TRUE(srv().log().entries().empty());
+}
+
+TEST_F(Challenges, DownloadedDataIsUnpackedAndDamageOrAbsenceFails) {
+    const std::string data(5000, 'q');
+    sendOne(data);
+    const std::string url = "challenge_data/1.blob";
+    auto r = run(
+        [&](Recorder& x) { return challenges->downloadChallengeData(url, x.onSuccess(), x.onFailure()); });
+    ASSERT_EQ(r->successes, 1);
+    auto* bytes = dynamic_cast<OFDataObject*>(r->last.get());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes->bytes, data);
+
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool succeeds;
+        std::string body;
+    };
+    std::string lying = OFCompressableData::serializedDataFromData(data);
+    lying[8] = 0x7f;  // the stated size no longer matches the stream
+    const Case cases[] = {
+        {"damaged container", Reply::raw("OFZLHDR0\x10\x00\x00\x00garbage-not-zlib"), false, ""},
+        {"lying size", Reply::raw(lying), false, ""},
+        {"short header", Reply::raw("OFZLHDR0\x01"), false, ""},
+        {"missing", Reply::status(404), false, ""},
+        {"raw bytes", Reply::raw("plain"), true, "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        srv().on(testserver::get("challenge_data/:id")).times(1).reply(c.reply);
+        r = run([&](Recorder& x) {
+            return challenges->downloadChallengeData(url, x.onSuccess(), x.onFailure());
+        });
+        EXPECT_EQ(r->successes, c.succeeds ? 1 : 0);
+        EXPECT_EQ(r->failures, c.succeeds ? 0 : 1);
+        if (c.succeeds) {
+            EXPECT_EQ(dynamic_cast<OFDataObject&>(*r->last).bytes, c.body);
+        }
+    }
+}
+
+TEST_F(Challenges, ASecondDownloadEndsTheFirst) {
+    sendOne("abc");
+    srv().on(testserver::get("challenge_data/:id")).times(1).delay(std::chrono::milliseconds(500));
+    auto firstTry = Recorder::make();
+    EXPECT_TRUE(challenges->downloadChallengeData("challenge_data/1.blob", firstTry->onSuccess(),
+                                                  firstTry->onFailure()));
+    auto second = run([&](Recorder& x) {
+        return challenges->downloadChallengeData("challenge_data/1.blob", x.onSuccess(), x.onFailure());
+    });
+    EXPECT_EQ(second->successes, 1);
+    EXPECT_FALSE(waitFor(*firstTry, 0.8)) << "the first download was cancelled";
+}
+
+TEST_F(Challenges, AReceivedChallengeOpensTheDashboardOnceTheBootstrapIsDone) {
+    sendOne("");
+    signInAs(2);
+    context.online = false;
+    challenges->getChallengeToUserAndShowDetailView("1");
+    ASSERT_EQ(context.bootstrapSucceeded.size(), 1u);
+    EXPECT_TRUE(srv().log().all(testserver::get("challenges_users/:id")).empty())
+        << "waits for the bootstrap";
+
+    bool continued = false;
+    context.bootstrapSucceeded[0]([&] { continued = true; });
+    EXPECT_TRUE(continued);
+    ASSERT_TRUE(waitUntil([&] { return !context.calls.empty(); }));
+    EXPECT_EQ(context.calls.back(), "dashboard:GameProfile ChallengeList{} ChallengeDetail{challengeId=1}");
+
+    // Online: at once; a failed bootstrap or fetch shows the error notice.
+    context.online = true;
+    context.calls.clear();
+    challenges->getChallengeToUserAndShowNotification("1");
+    ASSERT_TRUE(waitUntil([&] { return !context.calls.empty(); }));
+    EXPECT_EQ(context.calls, std::vector<std::string>{"challenge-banner"});
+    ASSERT_TRUE(dynamic_cast<OFChallengeToUser*>(context.noticed.get()));
+
+    context.calls.clear();
+    srv().on(testserver::get("challenges_users/:id")).reply(Reply::status(404));
+    challenges->getChallengeToUserAndShowDetailView("1");
+    challenges->getChallengeToUserAndShowNotification("1");
+    ASSERT_TRUE(waitUntil([&] { return context.calls.size() == 2; }));
+    context.online = false;
+    challenges->getChallengeToUserAndShowDetailView("1");
+    context.bootstrapFailed.back()();
+    const std::string notice = "notice:Error downloading challenge. 3/3 failure";
+    EXPECT_EQ(context.calls, (std::vector<std::string>{notice, notice, notice}));
+}
+
+TEST_F(Challenges, TheGamesModalScreensGetTheirValues) {
+    challenges->displaySendChallengeModal("1", "Beat me", "bytes");
+    sendOne("");
+    signInAs(2);
+    struct Case {
+        int definition;
+        int result;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {2, OFChallengeToUser::Won,
+         "modal:SendChallenge{challengeDefinitionId=2,challengeText=Again?,isCompleted=1,resultData=run,"
+         "title=Challenge Result,userChallenge=1}"},
+        {2, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{challenge=1}"},
+        {1, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{challenge=1}"},
+    };
+    auto r = run(
+        [&](Recorder& x) { return challenges->getChallengeToUserWithId("1", x.onSuccess(), x.onFailure()); });
+    auto* copy = first<OFChallengeToUser>(*r);
+    ASSERT_TRUE(copy && copy->challenge && copy->challenge->challengeDefinition);
+    EXPECT_EQ(
+        context.calls.at(0),
+        "modal:SendChallenge{challengeData=bytes,challengeDefinitionId=1,challengeText=Beat me,isCompleted=0,"
+        "title=Challenge Friends}");
+    for (const Case& c : cases) {
+        copy->challenge->challengeDefinition->setResourceId(std::to_string(c.definition));
+        copy->challenge->challengeDefinition->multiAttempt = c.definition == 2;
+        copy->result = c.result;
+        challenges->displayChallengeCompletedModal(*copy, "run", "You did it", "Again?");
+        EXPECT_EQ(context.calls.back(), c.screen);
+        EXPECT_EQ(copy->isCompleted, c.definition == 1 || c.result == OFChallengeToUser::Won);
+        EXPECT_EQ(copy->resultDescription, "You did it");
+    }
+}
+
+TEST_F(Challenges, ACopySavedToAFileReadsBack) {
+    sendOne("");
+    signInAs(2);
+    auto r = run(
+        [&](Recorder& x) { return challenges->getChallengeToUserWithId("1", x.onSuccess(), x.onFailure()); });
+    auto* copy = first<OFChallengeToUser>(*r);
+    ASSERT_NE(copy, nullptr);
+    copy->result = OFChallengeToUser::Tied;
+    copy->attempts = 3;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("challenge-" + std::to_string(::getpid()) + ".xml"))
+            .string();
+    ASSERT_TRUE(OFChallengeService::writeChallengeToUserToFile(path, *copy));
+    auto back = challenges->readChallengeToUserFromFile(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->resourceId(), copy->resourceId());
+    EXPECT_EQ(back->result, OFChallengeToUser::Tied);
+    EXPECT_EQ(back->attempts, 3u);
+    ASSERT_TRUE(back->challenge && back->challenge->challengeDefinition);
+    EXPECT_EQ(back->challenge->challengeDescription, "Beat 12 km");
+
+    std::ofstream(path) << "<resources><challenges_user><id>1</id>";  // cut short
+    EXPECT_EQ(challenges->readChallengeToUserFromFile(path), nullptr);
+    std::ofstream(path) << "<resources/>";
+    EXPECT_EQ(challenges->readChallengeToUserFromFile(path), nullptr);
+    std::filesystem::remove(path);
+    EXPECT_EQ(challenges->readChallengeToUserFromFile(path), nullptr);
+}
+
+TEST_F(Challenges, DefinitionDownloadsNeedAtLeastOneRecord) {
+    std::vector<std::string> heard;
+    auto got = [&](OFChallengeDefinition& d) { heard.push_back(d.title); };
+    auto failed = [&] { heard.push_back("failed"); };
+    auto all = [&](const std::vector<core::Ref<OFChallengeDefinition>>& list) {
+        heard.push_back(std::to_string(list.size()) + " definitions");
+    };
+    definitions->downloadChallengeDefinitionWithId("2", got, failed);
+    definitions->downloadAllChallengeDefinitions(all, failed);
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 2; }));
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"2 definitions", "Race"}));
+
+    heard.clear();
+    srv().on(testserver::get("challenge_definitions.xml")).times(1).reply(Reply::xml("<resources/>"));
+    srv().on(testserver::get("challenge_definitions/:id")).times(1).reply(Reply::status(404));
+    definitions->downloadChallengeDefinitionWithId("9", got, failed);
+    definitions->downloadAllChallengeDefinitions(all, failed);
+    definitions->downloadChallengeDefinitionWithId("", got, failed);
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard, (std::vector<std::string>(3, "failed")));
+}
+
+TEST_F(Challenges, RecordsReadTheServersTexts) {
+    srv()
+        .on(testserver::get("challenges_users/:id"))
+        .reply(
+            Reply::xml("<resources>"
+                       "<challenges_user><id>1</id><result>win</result><result>draw</result>"
+                       "<completed_at></completed_at><result_text>%@ lost</result_text></challenges_user>"
+                       "<challenges_user><id>2</id><result>bogus</result><completed_at>2026-01-01T00:00:00Z"
+                       "</completed_at><result_text>Plain</result_text><challenge><user_data_url>/empty.blob"
+                       "</user_data_url></challenge></challenges_user></resources>"));
+    auto r = run(
+        [&](Recorder& x) { return challenges->getChallengeToUserWithId("1", x.onSuccess(), x.onFailure()); });
+    ASSERT_TRUE(series(*r) && series(*r)->count() == 2u);
+    auto& won = dynamic_cast<OFChallengeToUser&>(*series(*r)->objectAtIndex(0));
+    auto& plain = dynamic_cast<OFChallengeToUser&>(*series(*r)->objectAtIndex(1));
+    EXPECT_EQ(won.result, OFChallengeToUser::Won) << "an unknown result leaves the value";
+    EXPECT_FALSE(won.isCompleted);
+    EXPECT_EQ(won.formattedResultDescription(context), "You lost");
+    EXPECT_EQ(plain.result, OFChallengeToUser::None);
+    EXPECT_TRUE(plain.isCompleted);
+    EXPECT_EQ(plain.formattedResultDescription(context), "Plain");
+    EXPECT_EQ(plain.getResultAsString(), "");
+    ASSERT_TRUE(plain.challenge);
+    EXPECT_FALSE(plain.challenge->usesChallengeData());
+    EXPECT_NE(plain.toResourceArrayXml().find("<result></result>"), std::string::npos)
+        << plain.toResourceArrayXml();
+    EXPECT_STREQ(OFChallengeToUser::getChallengeResultIconName(3), "OFChallengeIconTied.png");
+    EXPECT_EQ(OFChallengeToUser::getChallengeResultIconName(0), nullptr);
+
+    r = run([&](Recorder& x) {
+        return definitions->getChallengeDefinitionStatsForLocalUser(1, "", "", x.onSuccess(), x.onFailure());
+    });
+    auto* stats = first<OFChallengeDefinitionStats>(*r);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->localUsersWins, 2);
+    EXPECT_FALSE(stats->comparison);
+    EXPECT_EQ(stats->comparedUsersWins, 0);
+    r = run([&](Recorder& x) {
+        return definitions->getChallengeDefinitionStatsForLocalUser(1, "", "2", x.onSuccess(), x.onFailure());
+    });
+    stats = first<OFChallengeDefinitionStats>(*r);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_TRUE(stats->comparison);
+    EXPECT_EQ(stats->comparedUsersWins, 5);
+    ASSERT_TRUE(stats->challengeDefinition);
+    EXPECT_EQ(stats->challengeDefinition->title, "Beat My Distance");
+}
+
+}  // namespace

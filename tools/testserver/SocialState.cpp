@@ -1,0 +1,112 @@
+#include "tools/testserver/SocialState.h"
+
+namespace testserver {
+
+SocialState::SocialState() : definitions_{{1, "Beat My Distance", false}, {2, "Race", true}} {}
+
+void SocialState::follow(int follower, int followed) {
+    std::lock_guard<std::mutex> g(mutex_);
+    follows_.insert({follower, followed});
+}
+
+void SocialState::unfollow(int follower, int followed) {
+    std::lock_guard<std::mutex> g(mutex_);
+    follows_.erase({follower, followed});
+}
+
+std::vector<int> SocialState::followedBy(int follower) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<int> out;
+    for (const auto& [from, to] : follows_)
+        if (from == follower) out.push_back(to);
+    return out;
+}
+
+std::vector<int> SocialState::followersOf(int followed) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<int> out;
+    for (const auto& [from, to] : follows_)
+        if (to == followed) out.push_back(from);
+    return out;
+}
+
+std::vector<SocialState::Definition> SocialState::definitions() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return definitions_;
+}
+
+std::optional<SocialState::Definition> SocialState::definition(int id) {
+    std::lock_guard<std::mutex> g(mutex_);
+    for (const auto& d : definitions_)
+        if (d.id == id) return d;
+    return std::nullopt;
+}
+
+int SocialState::sendChallenge(Challenge challenge, const std::vector<int>& recipients) {
+    std::lock_guard<std::mutex> g(mutex_);
+    challenge.id = static_cast<int>(challenges_.size()) + 1;
+    challenges_[challenge.id] = challenge;
+    for (int recipient : recipients) {
+        ChallengeToUser copy;
+        copy.id = static_cast<int>(copies_.size()) + 1;
+        copy.challengeId = challenge.id;
+        copy.recipientId = recipient;
+        copies_[copy.id] = copy;
+    }
+    return challenge.id;
+}
+
+std::optional<SocialState::Challenge> SocialState::challenge(int id) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = challenges_.find(id);
+    return it == challenges_.end() ? std::nullopt : std::optional<Challenge>(it->second);
+}
+
+std::vector<SocialState::Challenge> SocialState::challengesSentBy(int sender) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<Challenge> out;
+    for (const auto& [id, c] : challenges_)
+        if (c.senderId == sender) out.push_back(c);
+    return out;
+}
+
+std::optional<SocialState::ChallengeToUser> SocialState::challengeToUser(int id) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = copies_.find(id);
+    return it == copies_.end() ? std::nullopt : std::optional<ChallengeToUser>(it->second);
+}
+
+std::vector<SocialState::ChallengeToUser> SocialState::challengesOf(int recipient) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<ChallengeToUser> out;
+    for (const auto& [id, c] : copies_)
+        if (c.recipientId == recipient) out.push_back(c);
+    return out;
+}
+
+bool SocialState::updateChallengeToUser(int id, const std::optional<std::string>& result,
+                                        const std::optional<std::string>& resultText, bool ignore) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = copies_.find(id);
+    if (it == copies_.end()) return false;
+    if (result) it->second.result = *result;
+    if (resultText) it->second.resultText = *resultText;
+    if (ignore) it->second.ignored = true;
+    return true;
+}
+
+void SocialState::markViewed(int recipient) {
+    std::lock_guard<std::mutex> g(mutex_);
+    for (auto& [id, c] : copies_)
+        if (c.recipientId == recipient && c.result.empty()) c.viewed = true;
+}
+
+int SocialState::unviewedCount(int recipient) {
+    std::lock_guard<std::mutex> g(mutex_);
+    int n = 0;
+    for (const auto& [id, c] : copies_)
+        if (c.recipientId == recipient && !c.viewed && !c.ignored) ++n;
+    return n;
+}
+
+}  // namespace testserver

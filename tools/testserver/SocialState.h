@@ -1,0 +1,71 @@
+#pragma once
+// The social area's state for the social endpoints (endpoints/Social.cpp):
+// who follows whom, the challenge definitions (seeded: 1 "Beat My Distance",
+// single attempt; 2 "Race", multi attempt), the challenges sent with their
+// data, and each recipient's copy with its result, viewed and ignored
+// flags.
+//
+// Threads: any; every public member takes the state's own lock.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testserver {
+
+class SocialState {
+public:
+    struct Definition {
+        int id;
+        std::string name;
+        bool multiAttempt;
+    };
+    struct Challenge {
+        int id = 0;
+        int definitionId = 0;
+        int senderId = 0;
+        std::string description, hiddenText, userMessage, data;
+        std::string respondingTo;
+    };
+    struct ChallengeToUser {
+        int id = 0;
+        int challengeId = 0;
+        int recipientId = 0;
+        std::string result, resultText;
+        bool viewed = false, ignored = false;
+    };
+
+    SocialState();
+
+    void follow(int follower, int followed);
+    void unfollow(int follower, int followed);
+    std::vector<int> followedBy(int follower);
+    std::vector<int> followersOf(int followed);
+
+    std::vector<Definition> definitions();
+    std::optional<Definition> definition(int id);
+
+    // Stores a challenge and one copy per recipient; answers its id.
+    int sendChallenge(Challenge challenge, const std::vector<int>& recipients);
+    std::optional<Challenge> challenge(int id);
+    std::vector<Challenge> challengesSentBy(int sender);
+    std::optional<ChallengeToUser> challengeToUser(int id);
+    std::vector<ChallengeToUser> challengesOf(int recipient);
+    // Changes a copy (absent values leave it); false when unknown.
+    bool updateChallengeToUser(int id, const std::optional<std::string>& result,
+                               const std::optional<std::string>& resultText, bool ignore);
+    // Marks the recipient's open copies as viewed.
+    void markViewed(int recipient);
+    int unviewedCount(int recipient);
+
+private:
+    std::mutex mutex_;
+    std::set<std::pair<int, int>> follows_;  // (follower, followed)
+    std::vector<Definition> definitions_;
+    std::map<int, Challenge> challenges_;
+    std::map<int, ChallengeToUser> copies_;
+};
+
+}  // namespace testserver
