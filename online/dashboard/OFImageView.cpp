@@ -3,28 +3,28 @@
 #include <cmath>
 
 #include "online/client/OFImageCache.h"
+#include "online/client/OFImageViewHttpServiceObserver.h"
 #include "online/client/OFProvider.h"
 #include "online/client/OFUser.h"
 #include "online/kernel/OFHttpService.h"
+#include "online/kernel/OFS3Response.h"
 #include "platform/core/Log.h"
 
 namespace {
 
-// Turns one download's outcome into the view's bytes-or-nothing call: a 2xx
-// answer with a body gives the body; an empty body, any other status or a
-// failed connection gives nothing.
-class PictureDownload : public OFHttpServiceObserver {
+// The target of the picture observer's delegates: hands the view the bytes,
+// or nothing, once. Holds no link back, so the observer's hold on it makes
+// no cycle.
+class DownloadReceiver : public core::Object, public OFCallbackable {
 public:
-    explicit PictureDownload(OFImageView::Done done) : m_done(std::move(done)) {}
-    void onFinishedDownloading(OFHttpServiceRequestContainer* container) override {
-        const int status = container->request ? container->request->statusCode() : 0;
-        std::string data = container->request ? container->request->data() : std::string();
-        if (status < 200 || status > 299 || data.empty())
-            report(std::nullopt);
-        else
-            report(std::move(data));
+    explicit DownloadReceiver(OFImageView::Done done) : m_done(std::move(done)) {}
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(core::Object* result, core::Object*) {
+        auto* data = dynamic_cast<OFDataObject*>(result);
+        report(data ? std::optional<std::string>(data->bytes) : std::nullopt);
     }
-    void onFailedDownloading(OFHttpServiceRequestContainer*) override { report(std::nullopt); }
+    void failed(core::Object*, core::Object*) { report(std::nullopt); }
+    void forget() { m_done = nullptr; }
 
 private:
     void report(std::optional<std::string> bytes) {
@@ -36,18 +36,25 @@ private:
     OFImageView::Done m_done;
 };
 
-// Holds a download's service; releasing it cancels the download.
+// One running download: releasing it cancels the request and silences the
+// receiver.
 class DownloadHolder : public core::Object {
 public:
-    DownloadHolder(core::Ref<OFHttpService> service, OFPointer<PictureDownload> observer)
-        : m_service(std::move(service)), m_observer(std::move(observer)) {}
+    DownloadHolder(core::Ref<OFHttpService> service, const std::string& path, OFImageView::Done done)
+        : m_service(std::move(service)), m_receiver(new DownloadReceiver(std::move(done))) {
+        OFPointer<OFImageViewHttpServiceObserver> observer(new OFImageViewHttpServiceObserver(
+            OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, succeeded)),
+            OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, failed))));
+        m_service->startRequest(path, "GET", std::nullopt, observer.get());
+    }
     ~DownloadHolder() override {
-        if (m_service) m_service->cancelAllRequests();
+        m_receiver->forget();
+        m_service->cancelAllRequests();
     }
 
 private:
     core::Ref<OFHttpService> m_service;
-    OFPointer<PictureDownload> m_observer;
+    core::Ref<DownloadReceiver> m_receiver;
 };
 
 core::Ref<core::Object> downloadThroughHttpService(const std::string& url, OFImageView::Done done) {
@@ -64,9 +71,7 @@ core::Ref<core::Object> downloadThroughHttpService(const std::string& url, OFIma
         done(std::nullopt);
         return nullptr;
     }
-    OFPointer<PictureDownload> observer(new PictureDownload(std::move(done)));
-    service->startRequest(path, "GET", std::nullopt, observer.get());
-    return core::Ref<core::Object>(new DownloadHolder(std::move(service), std::move(observer)));
+    return core::Ref<core::Object>(new DownloadHolder(std::move(service), path, std::move(done)));
 }
 
 OFImageView::Downloader& downloader() {
