@@ -5,11 +5,13 @@
 #include "game/Menu.h"
 #include "online/dashboard/OFButtonPanel.h"
 #include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/OFDefaultButton.h"
 #include "online/dashboard/OFFormControllerHelper.h"
 #include "online/dashboard/OFImageView.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/OFTestDashboard.h"
 #include "online/dashboard/OFTextFields.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ClassRegistry.h"
@@ -175,6 +177,43 @@ public:
     }
 };
 
+// The test dashboard over the game, turned for the dashboard orientation
+// (1 portrait, 3 landscape): four tabs with badges, the Home stack two
+// pages deep under the segmented header. Taken down with the scene.
+class TestDashboardNode : public CCNode {
+public:
+    static core::Ref<TestDashboardNode> make(int orientation) {
+        core::Ref<TestDashboardNode> node(new TestDashboardNode);
+        node->init();
+        node->orientation_ = orientation;
+        return node;
+    }
+    void onEnter() override {
+        CCNode::onEnter();
+        EAGLView* gl = CCDirector::sharedDirector()->openGLView();
+        ui::View* window = gl ? gl->window() : nullptr;
+        if (!window) return;
+        OFTestDashboard::registerClasses();
+        const gfx::Size screen = window->bounds().size;
+        const OFDashboardViewPlacement placement = dashboardViewPlacement(orientation_, screen);
+        dashboard_ = OFTestDashboard::build(placement.bounds);
+        ui::View* view = dashboard_->view();
+        view->setTransform(placement.transform);
+        view->setBounds(placement.bounds);
+        view->setCenter(placement.center);
+        window->addSubview(view);
+    }
+    void onExit() override {
+        if (dashboard_ && dashboard_->isViewLoaded()) dashboard_->view()->removeFromSuperview();
+        dashboard_ = nullptr;
+        CCNode::onExit();
+    }
+
+private:
+    int orientation_ = 1;
+    core::Ref<OFTestDashboard> dashboard_;
+};
+
 core::Ref<CCScene> menuWithBanners(int position) {
     core::Ref<CCScene> scene = game::Menu::scene();
     scene->addChild(BannerLoop::make(position).get());
@@ -204,6 +243,17 @@ void registerClientScenes(SceneRegistry& registry) {
                      scene->addChild(DashboardForm::make().get());
                      return scene;
                  });
+    for (const auto& [name, orientation] :
+         {std::pair{"dashboard-test", 1}, std::pair{"dashboard-test-landscape", 3}})
+        registry.add(name,
+                     std::string("the test dashboard over the game's menu (") +
+                         (orientation == 1 ? "portrait" : "landscape") +
+                         "): four tabs with badges, a stack two pages deep, a segmented header",
+                     [orientation] {
+                         core::Ref<CCScene> scene = game::Menu::scene();
+                         scene->addChild(TestDashboardNode::make(orientation).get());
+                         return scene;
+                     });
     for (const auto& s : scenes)
         registry.add(s.name,
                      "the game's menu with a status banner at notification position " +

@@ -3,7 +3,8 @@
 // notification position ("banner-top-left", "banner-bottom-left",
 // "banner-top-right", "banner-bottom-right"): a banner slides in, stays and
 // leaves, and comes again every 3 s while the scene runs; and the
-// dashboard's overlay over the darkened menu ("dashboard-overlay").
+// dashboard's overlay over the darkened menu ("dashboard-overlay"); the
+// test dashboard over the menu ("dashboard-test", "dashboard-test-landscape").
 #include "app/SceneRegistry.h"
 
 namespace app {

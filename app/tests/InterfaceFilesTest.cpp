@@ -111,6 +111,9 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     for (const char* banner :
          {"NotificationViewOf", "ServerNotificationViewOf", "AchievementNotificationViewOf"})
         checked.insert(banner);
+    // The segmented page header: the dashboard's frame tests load it through
+    // the controller loader and check its segments.
+    checked.insert("TabbedPageHeaderControllerOf");
     EXPECT_EQ(bundled, checked);
 }
 

@@ -1,8 +1,12 @@
 #include "online/dashboard/OFDashboard.h"
 
 #include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFBadgeView.h"
+#include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/OFSegmentedView.h"
 #include "online/dashboard/OFServerNotification.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/kernel/OFXmlDocument.h"
@@ -238,8 +242,7 @@ ui::ViewController* OFNavigationControllerTarget::lastViewController() {
 }
 
 OFTabbedDashboardController::OFTabbedDashboardController()
-    : m_nav(ui::NavigationController::navigationControllerWithRootViewController(nullptr)),
-      m_target(m_nav.get()) {}
+    : m_nav(OFNavigationController::controllerWithRootViewController(nullptr)), m_target(m_nav.get()) {}
 
 core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
     core::Ref<OFTabbedDashboardController> c(new OFTabbedDashboardController);
@@ -323,19 +326,7 @@ void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& ta
 }
 
 core::Ref<ui::ViewController> OFDashboard::loadController(const std::string& name) {
-    if (auto objects = ui::Layout::load(*core::Bundle::mainBundle(), name + "ControllerOf", nullptr))
-        for (const auto& object : *objects)
-            if (auto* controller = dynamic_cast<ui::ViewController*>(object.get()))
-                return core::Ref<ui::ViewController>(controller);
-    if (const ui::ClassRegistry::ClassInfo* info =
-            ui::ClassRegistry::shared().find("OF" + name + "Controller"))
-        if (info->make)
-            if (core::Ref<core::Object> made = info->make())
-                if (auto* controller = dynamic_cast<ui::ViewController*>(made.get())) {
-                    controller->init();
-                    return core::Ref<ui::ViewController>(controller);
-                }
-    return nullptr;
+    return OFControllerLoader::load(name);
 }
 
 OFNavigationTarget* OFDashboard::activeNavigationTarget() {
@@ -594,7 +585,11 @@ OFNotificationHost& OFDashboard::notificationHost() {
 
 void OFDashboard::install() {
     static ProgramScreens screens;
+    OFControllerLoader::setClassNamePrefix("OF");
+    OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+    OFBadgeView::registerClasses(ui::ClassRegistry::shared());
+    OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
     OFNotification::sharedInstance().setHost(&notificationHost());
     ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());
     ZaruZudiv::setScreensPresenter(&screens);

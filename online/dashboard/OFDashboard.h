@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "online/client/OFDelegatesContainer.h"
+#include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFRootController.h"
 #include "platform/ui/NavigationController.h"
@@ -74,8 +75,10 @@ private:
     core::Weak<ui::NavigationController> m_nav;
 };
 
-// The least tabbed dashboard: one navigation stack whose root page is the
-// selected tab (named in its title). Screens are pushed onto that stack.
+// The least tabbed dashboard: one dashboard navigation stack
+// (OFNavigationController) whose root page is the selected tab (named in
+// its title). Screens are pushed onto that stack. The tab bar arrives with
+// the dashboard's pages (OFTabBarController holds it).
 class OFTabbedDashboardController : public ui::ViewController {
 public:
     static core::Ref<OFTabbedDashboardController> dashboard();
@@ -84,7 +87,7 @@ public:
     // Selects the tab: its page becomes the stack's only page.
     void showTabViewControllerNamed(const std::string& name);
     const std::string& selectedTab() const { return m_tab; }
-    ui::NavigationController* navigationController() const { return m_nav.get(); }
+    OFNavigationController* navigationController() const { return m_nav.get(); }
     OFNavigationTarget& navigationTarget() { return m_target; }
 
 protected:
@@ -93,7 +96,7 @@ protected:
 
 private:
     std::string m_tab;
-    core::Ref<ui::NavigationController> m_nav;
+    core::Ref<OFNavigationController> m_nav;
     OFNavigationControllerTarget m_target;
 };
 
@@ -115,8 +118,8 @@ public:
     // names through loadController (a name that loads nothing is skipped).
     static void presentRootControllerWithTabbedDashboard(const std::string& tab,
                                                          const std::vector<Entry>& controllers = {});
-    // A screen by its short name: the interface file "<name>ControllerOf",
-    // else the registered class "OF<name>Controller"; null when neither.
+    // A screen by its short name through OFControllerLoader (install() sets
+    // its prefix "OF" and suffix "Of"); null when none answers.
     static core::Ref<ui::ViewController> loadController(const std::string& name);
     // Where error screens go: the target set, else the tabbed dashboard's stack.
     static OFNavigationTarget* activeNavigationTarget();

@@ -286,6 +286,10 @@ void OFAsyncSocket::runPerforms() {
     if (read) maybeDequeueRead();
     if (write && generation == generation_) maybeDequeueWrite();
     if (disconnectNow && generation == generation_) disconnect();
+    // The performs ran at the start of a pass, before its wait: wake that
+    // wait, so what they changed (a delegate call, a disconnect) is seen by
+    // the loop's caller now rather than after the next event or time-out.
+    loop_->wake();
 }
 
 void OFAsyncSocket::serveNowForBenchmark() {

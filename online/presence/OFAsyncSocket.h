@@ -215,7 +215,8 @@ private:
 
     // Zero-delay performs aimed at the socket (dequeues, a deferred
     // disconnect) are flags run by a run-loop observer of the socket at the
-    // start of the next pass (the loop is woken for it): a perform never
+    // start of the next pass (the loop is woken for it, and woken again
+    // after them so that pass does not sleep on their outcome): a perform never
     // keeps a dropped socket alive, never reaches a dead one, and costs no
     // allocation. The observer goes with the socket.
     enum class Perform { DequeueRead, DequeueWrite, Disconnect };

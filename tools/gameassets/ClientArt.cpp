@@ -123,8 +123,8 @@ Canvas textViewFrame() {
     return c;
 }
 
-// The dashboard's buttons, frames, badges and marks.
-void makeDashboardArt(Output& out) {
+// The dashboard controls' buttons, frames, badges and marks.
+void makeDashboardControlArt(Output& out) {
     const struct {
         const char* name;
         gfx::Color face;
@@ -172,7 +172,7 @@ void makeClientArt(Output& out) {
     out.png("OFDefaultChallengeIcon.png", challengeIcon(), PngKind::RGBA);
     out.png("OFRuzezPointsWhite.png", pointsBadge(false), PngKind::RGBA);
     out.png("ORuzezPercentLockWhite.png", pointsBadge(true), PngKind::RGBA);
-    makeDashboardArt(out);
+    makeDashboardControlArt(out);
 }
 
 }  // namespace gameassets

@@ -19,6 +19,7 @@ void makeScreens(Output& out);       // Screens.cpp: splash, menu, buttons, high
 void makeData(Output& out);          // Data.cpp: the default score file
 void makeSounds(Output& out);        // Sounds.cpp: effects and music (not yet written)
 void makeClientArt(Output& out);     // ClientArt.cpp: the online client's banners, icons and interface files
+void makeDashboardArt(Output& out);  // DashboardArt.cpp: the dashboard framework's badges, bars and segments
 
 // Motifs drawn again elsewhere.
 // Car `number` 1..10 (traffic) or 11 (the player's), centre (cx, cy), scaled, turned `angle` radians.

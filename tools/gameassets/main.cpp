@@ -43,10 +43,11 @@ int main(int argc, char** argv) {
         fs::create_directories(folder);
         gameassets::Output out(folder.string(), only);
         out.keepPictures(!sheet.empty());
-        for (auto family : {gameassets::makeRoads, gameassets::makeBridges, gameassets::makeCars,
-                            gameassets::makePowerUps, gameassets::makeExplosion, gameassets::makeHud,
-                            gameassets::makeParticles, gameassets::makeCharacterMap, gameassets::makeScreens,
-                            gameassets::makeData, gameassets::makeSounds, gameassets::makeClientArt})
+        for (auto family :
+             {gameassets::makeRoads, gameassets::makeBridges, gameassets::makeCars, gameassets::makePowerUps,
+              gameassets::makeExplosion, gameassets::makeHud, gameassets::makeParticles,
+              gameassets::makeCharacterMap, gameassets::makeScreens, gameassets::makeData,
+              gameassets::makeSounds, gameassets::makeClientArt, gameassets::makeDashboardArt})
             family(out);
         for (const std::string& name : only)
             if (std::find(out.written().begin(), out.written().end(), name) == out.written().end())

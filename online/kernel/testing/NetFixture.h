@@ -70,6 +70,16 @@ private:
 
 class KernelNet : public testserver::Fixture {
 protected:
+    // Every logged request or connection wakes the main loop, so a
+    // waitUntil() on the server's log sees it at once, also while the client
+    // has nothing to hear back (a hung reply). Subclasses that change the
+    // options start from these.
+    testserver::Options options() override {
+        testserver::Options o = Fixture::options();
+        o.onEvent = [] { core::RunLoop::main()->wake(); };
+        return o;
+    }
+
     void SetUp() override {
         core::RunLoop::initMain();
         Fixture::SetUp();

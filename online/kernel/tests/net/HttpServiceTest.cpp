@@ -1,9 +1,17 @@
 // Plain HTTP through OFHttpRequest and OFHttpService against the local test
 // server: method emulation, statuses, the blob download observer, basic
 // authentication answered once, cancelling, the stepped-clock time-out, a
-// refused connection, TLS failing closed for every bad certificate and the
-// connection faults ending in a clear failure (or the right reply when only
-// slow).
+// held request seen as soon as the server logs it, a refused connection, TLS
+// failing closed for every bad certificate and the connection faults ending
+// in a clear failure (or the right reply when only slow).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "online/kernel/OFHttpService.h"
 #include "online/kernel/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
@@ -41,11 +49,6 @@ struct Outcome : OFHttpRequestObserver {
 
 class PlainHttp : public KernelNet {
 protected:
-    testserver::Options options() override {
-        testserver::Options o = Fixture::options();
-        o.onEvent = [] { core::RunLoop::main()->wake(); };
-        return o;
-    }
     std::string blobBase() { return srv().url("blob", ""); }
 
     Outcome load(const std::string& base, const std::string& path, const std::string& method = "GET",
@@ -150,6 +153,49 @@ TEST_F(PlainHttp, TheTimeOutIsTenSecondsOnTheSteppedClock) {
     ASSERT_TRUE(waitUntil([&] { return o.done(); }, 5));
     EXPECT_EQ(o.failed, 1);
     EXPECT_EQ(o.error, net::kUrlErrorTimedOut);
+}
+
+// A bare TCP connection to `port` on 127.0.0.1, opened and closed at once.
+void touchPort(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// A held request gives the client nothing to hear back, so only the server's
+// own event can end a wait on its log before the wait's time-out. The held
+// request follows an error reply on the same kept-alive connection, as a
+// bootstrap retried after a failed one does. Then, with no request left to
+// wake the main loop, a connection from another thread is seen at once.
+TEST_F(PlainHttp, WhatTheServerLogsEndsAWaitOnItsLogAtOnce) {
+    using namespace std::chrono_literals;
+    srv().on(get("flaky").host("blob")).times(1).reply(Reply::status(500, ""));
+    EXPECT_EQ(load(blobBase(), "flaky").status, 500);
+    testserver::Gate gate = srv().on(get("flaky").host("blob")).times(1).hang();
+    Outcome held;
+    auto request = OFHttpRequest::httpRequestWithBase(blobBase(), &held);
+    request->startRequestWithPath("flaky", "GET");
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("flaky")) == 2; }, 30));
+    const auto entries = srv().log().all(get("flaky"));
+    EXPECT_EQ(entries[1].request.connection, entries[0].request.connection) << "the connection was kept";
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return held.done(); }, 10));
+
+    const size_t connections = srv().log().connections().size();
+    std::thread visitor([port = srv().port()] {
+        std::this_thread::sleep_for(100ms);  // the main loop is asleep by then
+        touchPort(port);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const bool seen = waitUntil([&] { return srv().log().connections().size() > connections; }, 30);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    visitor.join();
+    EXPECT_TRUE(seen);
+    EXPECT_LT(waited, 15s) << "the wait ran to its time-out: the server's event did not wake the main loop";
 }
 
 TEST_F(PlainHttp, ARefusedConnectionFails) {

@@ -118,9 +118,8 @@ TEST_F(KernelNet, TheTokenMovesFromNoneToRequestToAccessAndSurvivesARestart) {
 class KernelNetExpiring : public KernelNet {
 protected:
     testserver::Options options() override {
-        testserver::Options o = Fixture::options();
+        testserver::Options o = KernelNet::options();
         o.accessTokenLifetime = std::chrono::seconds(3600);
-        o.onEvent = [] { core::RunLoop::main()->wake(); };
         return o;
     }
 };

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -300,7 +301,12 @@ TEST_F(SocketTest, DisconnectAfterWritingWaitsForTheWriteInProgress) {
     socket_->writeData(std::string(100, 'z'), -1, 1);
     socket_->disconnectAfterWriting();
     socket_->writeData("refused", -1, 2);  // after a disconnect-after call: dropped
-    ASSERT_TRUE(runUntil([&] { return rec_.disconnects == 1; }));
+    // The deferred disconnect runs at the start of a pass; that pass must not
+    // then sleep to the wait's time-out before its caller sees the outcome.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return rec_.disconnects == 1; }, 30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15))
+        << "the disconnect was seen only at the wait's time-out";
     EXPECT_EQ(rec_.writes, std::vector<long>{1});
     EXPECT_EQ(receive(200), std::string(100, 'z'));
 }

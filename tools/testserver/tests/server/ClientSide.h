@@ -31,6 +31,16 @@ struct Wiring {
     ~Wiring() { net::UrlConnection::resetTestHooks(); }
 };
 
+// Server options whose every logged request or connection wakes the main
+// loop, so a runUntil() on the server's log sees the change at once, also
+// while the client has nothing to hear back (a held reply).
+inline Options wakingMain(Options options = {}) {
+    options.onEvent = [] {
+        if (core::RunLoop* loop = core::RunLoop::mainOrNull()) loop->wake();
+    };
+    return options;
+}
+
 struct Outcome {
     bool failed = false;
     int error = 0;  // the URL error code when failed

@@ -91,8 +91,39 @@ TEST(TestServerFaults, AConnectionClosedAfterAReplyIsNotReusedBlindly) {
     EXPECT_EQ(loadUrl(srv.url("api", "b")).body, "second");
 }
 
+// A kept-alive connection the server gives up on just as the client reuses
+// it (the next request read, then FIN or RST with no reply): the client sends
+// the request again, once, on a fresh connection and gets its answer, with
+// no wait on a time-out. A fresh connection that dies the same way fails
+// (DeliveryFaultsFailClearlyOrArriveWhole).
+TEST(TestServerFaults, AReusedConnectionThatDiesUnansweredIsRetriedOnceOnAFreshOne) {
+    TestServer srv;
+    Wiring wiring(srv);
+    const struct {
+        const char* what;
+        Delivery plan;
+    } cases[] = {{"FIN", Fault::closeBeforeStatus()}, {"RST", Fault::resetBeforeStatus()}};
+    srv.on(get("warm")).reply(Reply::text("warm"));
+    srv.on(get("next")).reply(Reply::text("answered"));
+    for (const auto& c : cases) {
+        srv.api().dropConnections();
+        ASSERT_EQ(loadUrl(srv.url("api", "warm")).body, "warm") << c.what;
+        srv.on(get("next")).times(1).reply(Reply::text("lost")).fault(c.plan);
+        const size_t before = srv.log().count(get("next"));
+        // The time-out is far above the whole test: the answer must come from the retry.
+        selftest::Outcome o = loadUrl(srv.url("api", "next"), 60);
+        EXPECT_FALSE(o.failed) << c.what << " failed with " << o.error;
+        EXPECT_EQ(o.body, "answered") << c.what;
+        const auto entries = srv.log().all(get("next"));
+        ASSERT_EQ(entries.size(), before + 2) << c.what << ": sent twice, not more";
+        const LogEntry warm = srv.log().all(get("warm")).back();
+        EXPECT_EQ(entries[before].request.connection, warm.request.connection) << c.what << ": reused";
+        EXPECT_NE(entries[before + 1].request.connection, warm.request.connection) << c.what << ": fresh";
+    }
+}
+
 TEST(TestServerFaults, HangsEndByTheClientsTimeOutAndStopIsBounded) {
-    auto srv = std::make_unique<TestServer>();
+    auto srv = std::make_unique<TestServer>(selftest::wakingMain());
     Wiring wiring(*srv);
     srv->on(get("tickers.xml")).hang();
     selftest::Outcome o = loadUrl(srv->url("api", "tickers.xml"), 0.3);
@@ -117,9 +148,7 @@ TEST(TestServerFaults, HangsEndByTheClientsTimeOutAndStopIsBounded) {
 TEST(TestServerFaults, TheTimeOutFollowsTheSteppedClock) {
     core::RunLoop::initMain();
     core::ManualClock clock;
-    Options options;
-    options.onEvent = [] { core::RunLoop::main()->wake(); };
-    TestServer srv(options);
+    TestServer srv(selftest::wakingMain());
     Wiring wiring(srv);
     srv.on(get("slow.xml")).hang();
     net::UrlRequest r;

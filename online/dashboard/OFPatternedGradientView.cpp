@@ -1,0 +1,103 @@
+#include "online/dashboard/OFPatternedGradientView.h"
+
+#include <cmath>
+
+#include "platform/gfx/Path.h"
+
+namespace {
+
+gfx::Gradient greyGradient(float from, float to) {
+    return gfx::Gradient{{{0, gfx::Color{from, from, from, 1}}, {1, gfx::Color{to, to, to, 1}}}};
+}
+
+}  // namespace
+
+gfx::Gradient OFPatternedGradientView::createLightGradient() {
+    return greyGradient(230.0f / 255, 155.0f / 255);
+}
+gfx::Gradient OFPatternedGradientView::createDefaultGradient() {
+    return greyGradient(128.0f / 255, 87.0f / 255);
+}
+
+core::Ref<OFPatternedGradientView> OFPatternedGradientView::viewWithGradient(
+    const gfx::Rect& frame, std::optional<gfx::Gradient> gradient, const std::string& patternImage) {
+    core::Ref<OFPatternedGradientView> view(new OFPatternedGradientView);
+    view->initWithFrame(frame);
+    view->m_gradient = std::move(gradient);
+    if (!patternImage.empty()) view->m_pattern = ui::Image::named(patternImage);
+    view->setOpaque(true);
+    view->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    view->setDrawsContent(true);
+    return view;
+}
+
+core::Ref<OFPatternedGradientView> OFPatternedGradientView::defaultView(const gfx::Rect& frame) {
+    core::Ref<OFPatternedGradientView> view =
+        viewWithGradient(frame, createDefaultGradient(), "OFIntroPattern.png");
+    view->setGradientAngle(1.5707964f);
+    return view;
+}
+
+void OFPatternedGradientView::setGradientAngle(float radians) {
+    m_direction = gfx::Point(std::cos(radians), std::sin(radians));
+    setNeedsDisplay();
+}
+
+void OFPatternedGradientView::drawRect(const gfx::Rect& rect) {
+    gfx::BitmapContext* cg = gfx::currentContext();
+    if (!cg) return;
+    gfx::Rect area = rect;
+    if (m_contentFrame && !m_contentFrame->isHidden()) {
+        area.origin.x += 8;
+        area.origin.y += 8;
+        area.size.width -= 16;
+        area.size.height -= 16;
+    }
+    cg->saveGState();
+    cg->clipToRect(area);
+    cg->setBlendMode(gfx::BlendMode::Normal);
+    if (m_gradient) {
+        const float d = m_direction.x * area.size.width + m_direction.y * area.size.height;
+        cg->drawLinearGradient(
+            *m_gradient, area.origin,
+            gfx::Point(area.origin.x + m_direction.x * d, area.origin.y + m_direction.y * d));
+    }
+    if (m_pattern && m_pattern->pixels()) {
+        const gfx::Size tile = m_pattern->size();
+        cg->drawTiledImage(gfx::makeRect(area.origin.x, area.origin.y, tile.width, tile.height),
+                           m_pattern->pixels());
+    }
+    cg->restoreGState();
+}
+
+core::Ref<OFRoundedRectView> OFRoundedRectView::viewWithFrame(const gfx::Rect& frame) {
+    core::Ref<OFRoundedRectView> view(new OFRoundedRectView);
+    view->initWithFrame(frame);
+    return view;
+}
+
+bool OFRoundedRectView::initWithFrame(const gfx::Rect& frame) {
+    if (!View::initWithFrame(frame)) return false;
+    setBackgroundColor(ui::Color::clearColor());
+    setOpaque(false);
+    setDrawsContent(true);
+    return true;
+}
+
+void OFRoundedRectView::setPanelColor(gfx::Color color) {
+    m_panel = color;
+    setNeedsDisplay();
+}
+
+void OFRoundedRectView::drawRect(const gfx::Rect& rect) {
+    gfx::BitmapContext* cg = gfx::currentContext();
+    if (!cg) return;
+    gfx::Path path;
+    path.addRoundedRect(rect, kCornerRadius, kCornerRadius);
+    cg->saveGState();
+    cg->addPath(path);
+    cg->clip();
+    cg->setFillColor(m_panel);
+    cg->fillRect(rect);
+    cg->restoreGState();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Two background views of the dashboard, drawn into their backing stores.
+// OFPatternedGradientView fills its area with a linear grey gradient in a
+// chosen direction and tiles a pattern picture over it (the pages'
+// background behind navigation stacks); OFRoundedRectView draws a
+// translucent rounded panel. Pictures come from the main bundle.
+// Main thread only.
+#include <optional>
+#include <string>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+
+class OFPatternedGradientView : public ui::View {
+public:
+    // Grey 230 -> 155 and grey 128 -> 87 (of 255), opaque.
+    static gfx::Gradient createLightGradient();
+    static gfx::Gradient createDefaultGradient();
+
+    // A view over `frame` with `gradient` (none: no gradient) and the bundle
+    // picture `patternImage` (empty: no pattern); opaque, flexible size.
+    static core::Ref<OFPatternedGradientView> viewWithGradient(const gfx::Rect& frame,
+                                                               std::optional<gfx::Gradient> gradient,
+                                                               const std::string& patternImage);
+    // The pages' background: the default gradient top to bottom under the
+    // dotted pattern.
+    static core::Ref<OFPatternedGradientView> defaultView(const gfx::Rect& frame);
+
+    // The gradient runs along (cos angle, sin angle); 0 is left to right.
+    void setGradientAngle(float radians);
+    gfx::Point direction() const { return m_direction; }
+    ui::Image* patternImage() const { return m_pattern.get(); }
+    // A framed inset: while shown, an 8-point margin stays undrawn.
+    void setContentFrameView(ui::View* frame) { m_contentFrame = core::keepAlive(frame); }
+
+    void drawRect(const gfx::Rect& rect) override;
+
+protected:
+    OFPatternedGradientView() = default;
+
+private:
+    std::optional<gfx::Gradient> m_gradient;
+    core::Ref<ui::Image> m_pattern;
+    gfx::Point m_direction{};
+    core::Ref<ui::View> m_contentFrame;
+};
+
+class OFRoundedRectView : public ui::View {
+public:
+    static constexpr float kCornerRadius = 10.5f;
+    static core::Ref<OFRoundedRectView> viewWithFrame(const gfx::Rect& frame);
+    bool initWithFrame(const gfx::Rect& frame) override;
+    // The panel's fill (black at 40 % unless set); the view's own
+    // background stays clear.
+    void setPanelColor(gfx::Color color);
+    gfx::Color panelColor() const { return m_panel; }
+    void drawRect(const gfx::Rect& rect) override;
+
+protected:
+    OFRoundedRectView() = default;
+
+private:
+    gfx::Color m_panel{0, 0, 0, 0.4f};
+};

@@ -1,0 +1,41 @@
+#include "online/dashboard/OFViewController.h"
+
+#include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFNavigationController.h"
+#include "online/dashboard/OFViewHelper.h"
+
+void OFViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    if (ui::ScrollView* scroll = OFViewHelper::findFirstScrollView(view())) {
+        gfx::Size content = OFViewHelper::sizeThatFitsTight(scroll);
+        content.height += kScrollContentSlack;
+        scroll->setContentSize(content);
+    }
+}
+
+void OFViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    hideLoadingScreen();
+}
+
+bool OFViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
+    const ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    return int(orientation) == (client ? client->dashboardOrientation() : 1);
+}
+
+void OFViewController::showLoadingScreen() {
+    if (auto* nav = dynamic_cast<OFNavigationController*>(navigationController()))
+        nav->showLoadingIndicator();
+}
+
+void OFViewController::hideLoadingScreen() {
+    if (auto* nav = dynamic_cast<OFNavigationController*>(navigationController()))
+        nav->hideLoadingIndicator();
+}
+
+void OFViewController::setBadgeValue(int value) {
+    if (ui::ViewController* nav = navigationController())
+        setTabBadgeValue(nav, value);
+    else if (m_owningItem)
+        m_owningItem->setBadgeValue(value);
+}

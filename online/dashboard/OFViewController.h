@@ -1,0 +1,35 @@
+#pragma once
+// The base of the dashboard's non-table pages: ties the page to its
+// dashboard navigation controller for the loading indicator and the tab
+// badge, sizes its first scroll view to its content (plus 10 points) once
+// the view has loaded, and turns only to the dashboard's orientation.
+// The owning tab item is not owned (the tab outlives its page).
+// Main thread only.
+#include <string>
+
+#include "online/dashboard/OFTabBar.h"
+#include "platform/ui/ViewController.h"
+
+class OFViewController : public ui::ViewController, public OFTabBarItemOwner {
+public:
+    static constexpr float kScrollContentSlack = 10;
+
+    OFViewController() = default;
+
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;
+
+    // The navigation controller's indicator; nothing outside a dashboard stack.
+    void showLoadingScreen();
+    void hideLoadingScreen();
+    virtual std::string getLoadingScreenText() const { return "Downloading"; }
+    // To the stack's tab when in a stack, else to the page's own tab.
+    void setBadgeValue(int value);
+
+    OFTabBarItem* owningTabBarItem() const override { return m_owningItem; }
+    void setOwningTabBarItem(OFTabBarItem* item) override { m_owningItem = item; }
+
+private:
+    OFTabBarItem* m_owningItem = nullptr;
+};
