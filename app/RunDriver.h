@@ -18,6 +18,7 @@
 // first; with --crash-at-km (and no autopilot), Passed once the game-over
 // overlay is up; Lost when the gameplay scene is gone (or cannot be played:
 // its art is missing). Main thread.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ private:
     bool left_ = false;
     bool right_ = false;
 };
+
+// How long, in real time, a decided run waits for the online client to
+// finish the player's login, scores and unlocks before the game ends.
+inline constexpr std::chrono::seconds kOnlineSettleTime{10};
 
 class RunDriver {
 public:

@@ -23,11 +23,13 @@
 // events (WindowLifecycle.h); ending posts termination. Exit status: 0, 1 on
 // failure, 2 on a bad command line (an unknown scene too).
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "app/WindowLifecycle.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/KeyboardTilt.h"
+#include "game/Online.h"
 #include "game/Random.h"
 #include "game/ReplayClock.h"
 #include "game/VarnotrekAppDelegate.h"
@@ -118,17 +121,25 @@ int play(const app::PlayOptions& options) {
     // Before every pass: the window's events and layout, the script, the
     // run's end and steering, the way out, and the stepped clock moved on to
     // what is due next.
+    // A decided run (or the last of the frames asked for) ends once the
+    // online client has finished the player's login, scores and unlocks, or
+    // after kOnlineSettleTime of real time (what is left stays pending for
+    // the next launch).
     app::RunDriver::Outcome outcome = app::RunDriver::Outcome::Running;
+    std::optional<std::chrono::steady_clock::time_point> decidedAt;
     loop->addObserver([&] {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
         gl::Drawable* screenFrames = compositor.screenTarget();
         script.frameDone(screenFrames);
-        outcome = driver.outcome(director);
+        if (outcome == app::RunDriver::Outcome::Running) outcome = driver.outcome(director);
         driver.steer(director, core::Clock::current().now());
-        if (outcome != app::RunDriver::Outcome::Running || gl::Display::quitRequested() ||
-            (frames && screenFrames && screenFrames->presentedFrames() >= frames))
-            loop->stop();
+        const bool decided = outcome != app::RunDriver::Outcome::Running ||
+                             (frames && screenFrames && screenFrames->presentedFrames() >= frames);
+        if (decided && !decidedAt) decidedAt = std::chrono::steady_clock::now();
+        const bool settling = decided && game::online().isBusy() &&
+                              std::chrono::steady_clock::now() - *decidedAt < app::kOnlineSettleTime;
+        if ((decided && !settling) || gl::Display::quitRequested()) loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();
             const double due = loop->nextFireDate();

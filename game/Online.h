@@ -33,6 +33,11 @@ public:
     virtual void launchDashboard() = 0;
     virtual void postScore(const std::string& leaderboard, int64_t score) = 0;
     virtual void reportAchievement(const std::string& achievement, double percentComplete) = 0;
+    // True while the client still has something of the player's to finish:
+    // a login under way, or scores and unlocks the server has not confirmed
+    // while it is reachable. A run that decides its own end waits on it for
+    // a few seconds before the application ends.
+    virtual bool isBusy() { return false; }
     // The application ends.
     virtual void shutdown() {}
 };

@@ -1,5 +1,6 @@
 #include "game/OnlineClient.h"
 
+#include "game/OnlinePresence.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/services/OFOfflineStoreSession.h"
@@ -45,6 +46,7 @@ void OnlineClient::initialize(const ProductCredentials& credentials) {
     if (ZaruZudiv::sharedInstance()) return;  // once per run
     ZaruZudiv::setApprovalPresenter(&approvalAlert());
     OFOfflineStoreSession::registerWithClient();
+    OnlinePresence::registerWithClient();
     OFDashboard::install();  // banners, error screens and the dashboard over the game
     ZaruZudiv::initialize(credentials.key, credentials.secret, credentials.displayName);
 }
@@ -53,6 +55,21 @@ void OnlineClient::reportAchievement(const std::string& achievement, double perc
     if (OFOfflineService* store = OFOfflineService::sharedInstance())
         store->achievements().updateAchievement(achievement, percentComplete, true, OFDelegate(),
                                                 OFDelegate());
+}
+
+void OnlineClient::postScore(const std::string& leaderboard, int64_t score) {
+    if (OFOfflineService* store = OFOfflineService::sharedInstance())
+        store->highScores().setHighScore(score, leaderboard, OFDelegate(), OFDelegate());
+}
+
+bool OnlineClient::isBusy() {
+    if (!ZaruZudiv::sharedInstance() || !ZaruZudiv::hasServer() || !ZaruZudiv::hasUserApprovedRuzez())
+        return false;
+    if (ZaruZudiv::isBootstrapInProgress()) return true;
+    OFOfflineService* store = OFOfflineService::sharedInstance();
+    if (!store || !ZaruZudiv::isOnline()) return false;  // kept pending for the next login
+    return store->highScores().queuedScoreCount() > 0 ||
+           store->unsentRowCount(ZaruZudiv::lastLoggedInUserId()) > 0;
 }
 
 void OnlineClient::shutdown() {

@@ -11,8 +11,9 @@
 // error screens the client then shows. Achievement reports go to the
 // offline store (stored, then posted when a player is logged in; a report
 // that is no progress is refused there), which initialize() registers with
-// the client. Score posts wait for their service: accepted and dropped for
-// now. Main thread.
+// the client. Score posts go to the store's high-score service the same way
+// (written, then posted in one batch when a player is logged in online, or
+// after the next login). Main thread.
 #include "game/Online.h"
 
 namespace game {
@@ -21,8 +22,9 @@ class OnlineClient : public Online {
 public:
     void initialize(const ProductCredentials& credentials) override;
     void launchDashboard() override;
-    void postScore(const std::string&, int64_t) override {}
+    void postScore(const std::string& leaderboard, int64_t score) override;
     void reportAchievement(const std::string& achievement, double percentComplete) override;
+    bool isBusy() override;
     void shutdown() override;
 };
 

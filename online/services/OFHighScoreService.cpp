@@ -303,14 +303,18 @@ OFHighScoreService::LocalWrite OFHighScoreService::localSetHighScore(
     bool overrideExisting) {
     LocalWrite out;
     core::Ref<OFLeaderboard_Sync> board = m_leaderboards.getLeaderboardDetails(leaderboardId);
-    if (!board || (board->isAggregate && !addToExisting)) return out;  // submit, nothing written
-    const bool descending = board->descendingSortOrder;
+    if (board && board->isAggregate && !addToExisting) return out;  // submit, nothing written
+    // A leaderboard whose definition has not arrived yet (a first launch
+    // offline) cannot be judged here: the score is kept pending for the
+    // server to judge, never dropped.
+    const bool known = board != nullptr;
+    const bool descending = !known || board->descendingSortOrder;
     const std::optional<int64_t> previous = previousBest(leaderboardId, userId, descending);
     const int64_t given = score;
     if (addToExisting && previous) score += *previous;
 
     const bool improves = !previous || (descending ? score > *previous : score < *previous);
-    if (board->allowPostingLowerScores || improves)
+    if (!known || board->allowPostingLowerScores || improves)
         out.shouldSubmit = true;
     else
         out.shouldSubmit = score == *previous && blob.has_value();
@@ -334,6 +338,7 @@ OFHighScoreService::LocalWrite OFHighScoreService::localSetHighScore(
     bindOptional(insert, "server_sync_at", syncAt);
     insert.execute();
     out.written = insert.lastStepResult() == 0;  // done (the query resets itself)
+    if (!known) return out;                      // kept whole until the definitions can judge it
 
     OFSqlQuery& keep = descending ? m_keepDescendingQuery : m_keepAscendingQuery;
     keep.bind("user_id", userId);

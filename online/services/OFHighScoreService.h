@@ -12,8 +12,10 @@
 // that upload succeeds.
 //
 // The caller's callbacks report the local write at once (success when the
-// row was written; failure for an unknown or aggregate leaderboard or a
-// failed write); the server's answer only updates the store.
+// row was written; failure for an aggregate leaderboard or a failed write);
+// the server's answer only updates the store. A score for a leaderboard
+// whose definition is not stored yet is written pending as it is, unjudged
+// and unpruned, and sent like any other.
 //
 // Local write rules: a leaderboard that allows lower scores takes every
 // score; otherwise a score is submitted only when it beats the best stored

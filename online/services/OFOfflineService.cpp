@@ -134,3 +134,14 @@ void OFOfflineService::sendPendingData(const std::string& userId) {
     m_achievements->sendPendingAchievements(userId, true, OFDelegate(), OFDelegate());
     m_highScores->sendPendingHighScores(userId, OFDelegate(), OFDelegate());
 }
+
+int64_t OFOfflineService::unsentRowCount(const std::string& userId) {
+    if (!m_db->handle()) return 0;
+    OFSqlQuery count(m_db->handle(),
+                     "SELECT (SELECT COUNT(*) FROM unlocked_achievements WHERE server_sync_at IS NULL "
+                     "AND (user_id = :user_id OR user_id IS NULL OR user_id = 0)) + "
+                     "(SELECT COUNT(*) FROM high_scores WHERE server_sync_at IS NULL "
+                     "AND (user_id = :user_id OR user_id IS NULL OR user_id = 0)) AS unsent");
+    count.bind("user_id", userId);
+    return count.execute() ? count.getInt64("unsent") : 0;
+}

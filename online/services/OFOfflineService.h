@@ -70,8 +70,12 @@ public:
     void addBootstrapCallParams(OFHttpNestedQueryStringWriter& writer, const std::string& userId);
     // Stores the bootstrap's user, its achievements and leaderboards.
     void syncOfflineData(const OFOffline& offline, const OFUser& user);
-    // Uploads the user's pending unlocks (nothing offline or without a user).
+    // Uploads the user's pending unlocks and scores (nothing offline or
+    // without a user).
     void sendPendingData(const std::string& userId);
+    // Unlocks and scores of `userId` or of nobody ("0", NULL) the server has
+    // not confirmed yet; 0 without a database.
+    int64_t unsentRowCount(const std::string& userId);
 
     OFOfflineDatabase& database() { return *m_db; }
     OFOfflineSchema& schema() { return m_schema; }

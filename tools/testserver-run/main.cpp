@@ -5,6 +5,7 @@
 //   testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]
 //                  [--hang METHOD:PATH@AFTER]
 //
+// The game seed also defines the game's leaderboards and achievements.
 // DIR receives ca.pem (the throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
 // authority and maps the server's names through the environment variables
@@ -60,6 +61,21 @@ std::optional<HangRule> parseHang(const std::string& text) {
     return rule;
 }
 
+// The game's two leaderboards and five achievements, so that its score
+// posts and unlocks are answered as the real service answers them.
+void addGameDefinitions(testserver::AchievementBoard& board) {
+    board.addLeaderboard({.id = "623114", .name = "Distance"});
+    board.addLeaderboard({.id = "623124", .name = "Points"});
+    const std::pair<const char*, const char*> achievements[] = {{"789632", "10,000 bonus points"},
+                                                                {"789642", "100 km"},
+                                                                {"789652", "20 km without bonus points"},
+                                                                {"789662", "50,000 bonus points"},
+                                                                {"789672", "500 km"}};
+    int position = 0;
+    for (const auto& [id, title] : achievements)
+        board.addAchievement({.id = id, .title = title, .description = title, .position = ++position});
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
@@ -103,6 +119,7 @@ int main(int argc, char** argv) {
         options.seed = seed == "game" ? testserver::seeds::game() : testserver::seeds::empty();
         options.plainHttp = plainHttp;
         testserver::TestServer server(options);
+        if (seed == "game") addGameDefinitions(server.model().achievementBoard());
         server.writeCaPem(out);
         server.writeSettingsFile(out);
         server.writePorts(out);

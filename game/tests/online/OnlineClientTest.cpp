@@ -1,6 +1,8 @@
 // The game's seam to the online client as the player meets it: the client
 // starts without a server and sends nothing; the approval question is an
-// alert whose two buttons store the answer; the seam shuts the client down.
+// alert whose two buttons store the answer; start-up installs the messaging
+// context's answers (presence's service registration); the seam shuts the
+// client down.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +11,10 @@
 #include "engine/testing/UiStage.h"
 #include "game/Online.h"
 #include "game/OnlineClient.h"
+#include "game/OnlinePresence.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
+#include "online/messaging/OFMessagingContext.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/AlertView.h"
@@ -54,6 +58,17 @@ TEST_F(GameOnline, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
     EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Veltrano");
     client_.shutdown();
     EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
+}
+
+TEST_F(GameOnline, StartUpInstallsTheMessagingAnswersAndShutdownRemovesThem) {
+    client_.initialize(game::productCredentials());
+    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("42"));
+    EXPECT_EQ(messaging::OFMessagingContext::clientApplicationId(), "42");
+    EXPECT_EQ(messaging::OFMessagingContext::localUserId(), "") << "nobody logged in";
+    EXPECT_EQ(game::OnlinePresence::shared().localUserId(), std::nullopt);
+    EXPECT_EQ(game::OnlinePresence::shared().service(), nullptr) << "no bootstrap answer yet";
+    client_.shutdown();
+    EXPECT_EQ(messaging::OFMessagingContext::clientApplicationId(), "");
 }
 
 TEST_F(GameOnline, TheApprovalAlertStoresThePlayersAnswer) {

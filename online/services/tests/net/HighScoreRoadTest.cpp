@@ -1,7 +1,8 @@
 // High-score posting against the local test server: two scores set 10 ms
 // apart go out in one POST; the store's keep-ten, non-improving,
 // one-pending and aggregate rules; scores kept offline (or before anyone
-// logged in) go out after login exactly once; a failed post leaves them
+// logged in, or before any leaderboard definition arrived) go out after
+// login exactly once; a failed post leaves them
 // pending; a score with a 1 KB blob gets upload parameters, its blob reaches
 // the blob host byte for byte and the row is confirmed.
 #include <string>
@@ -121,7 +122,7 @@ TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
         {"ascending, lower", kLaps, 40, false, true},
         {"takes lower scores: first", kAnything, 10, false, true},
         {"takes lower scores: lower", kAnything, 5, false, true},
-        {"unknown leaderboard", "999", 5, false, true},
+        {"unknown leaderboard (kept pending, unjudged)", "999", 5, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +130,7 @@ TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
             c.score, c.board, state.userId, std::nullopt, std::nullopt,
             c.blob ? std::optional<std::string>("b") : std::nullopt, std::nullopt, false, true);
         EXPECT_EQ(write.shouldSubmit, c.submit);
-        EXPECT_EQ(write.written, std::string(c.board) != "999");
+        EXPECT_TRUE(write.written);
     }
     // A score not worth sending is stored synchronised; only the best pending
     // score survives on a leaderboard that does not take lower scores.
@@ -137,7 +138,7 @@ TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
     EXPECT_EQ(stored(kLaps), (std::vector<std::string>{"60|0", "50|0", "40|1"}));
     // There the newest score is the pending one.
     EXPECT_EQ(stored(kAnything), (std::vector<std::string>{"10|0", "5|1"}));
-    EXPECT_TRUE(stored("999").empty());
+    EXPECT_EQ(stored("999"), std::vector<std::string>{"5|1"});
 }
 
 TEST_F(HighScoreRoad, TheTenBestAreKeptAndAggregatesAddImprovements) {
@@ -184,6 +185,23 @@ TEST_F(HighScoreRoad, ScoresKeptOfflineGoOutAfterLoginExactlyOnce) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(scorePosts(), 1u);
     EXPECT_EQ(state.userId, first);
+}
+
+TEST_F(HighScoreRoad, ScoresSetBeforeAnyDefinitionArrivedAreKeptAndSentAfterLogin) {
+    // A fresh install offline: no player, no leaderboard definitions yet.
+    auto written = Recorder::make();
+    scores().setHighScore(12, kDistance, written->onSuccess(), written->onFailure());
+    scores().setHighScore(140, kPoints, OFDelegate(), OFDelegate());
+    EXPECT_EQ(written->successes, 1);
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"12|1"});
+    EXPECT_EQ(state.banners.back(), "notice:New high score! Saving locally.");
+
+    ASSERT_TRUE(bootstrapAndLogIn());  // the definitions arrive, then what waits goes out
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
+              (std::vector<std::string>{"623114:12", "623124:140"}));
+    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"12|0"});
 }
 
 TEST_F(HighScoreRoad, AScoreQueuedWhenTheGameEndsIsSentByTheNextLaunchExactlyOnce) {

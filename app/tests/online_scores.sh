@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# A run's scores reach the online service, as a player would meet it (the
+# game binary against testserver-run, the online features approved in the
+# user defaults, a fresh install):
+#  online:  the run ends; the server's log shows one signed POST of
+#           high_scores.xml carrying the distance (623114) and the points
+#           (623124);
+#  offline: the server refuses connections; the run ends with its scores
+#           stored pending and the game is killed with SIGKILL; started again
+#           with the server up, it logs in and the server's log shows exactly
+#           one POST with both entries.
+# Usage: online_scores.sh VARNOTREK TESTSERVER-RUN online|offline [KM]
+set -euo pipefail
+game=$1
+server=$2
+mode=$3
+km=${4:-2}
+work=$(mktemp -d)
+server_pid=
+game_pid=
+cleanup() {
+    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null || true
+    [[ -n $server_pid ]] && kill -TERM "$server_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/*.log; do echo "--- $f"; tail -n 40 "$f"; done
+    exit 1
+}
+# Waits up to $1 seconds for the command in the other arguments to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    for ((i = 0; i < seconds * 10; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+score_posts() { grep -c "POST .*/client_applications/@me/high_scores.xml" "$work/server.log" || true; }
+one_score_post() { [[ $(score_posts) -ge 1 ]]; }
+# The leaderboard:score entries the server's log printed, one a line.
+posted_entries() {
+    awk '/high_scores\[\]\[leaderboard_id\]=/ { sub(/.*=/, ""); board = $0 }
+         /high_scores\[\]\[score\]=/ { sub(/.*=/, ""); print board ":" $0 }' "$work/server.log" | sort -u
+}
+stored_locally() { grep -q "banner: New high score! Saving locally." "$work/run.log"; }
+
+mkdir -p "$work/ts"
+"$server" --out "$work/ts" --max-seconds 300 >"$work/server.log" 2>&1 &
+server_pid=$!
+wait_for 20 test -s "$work/ts/ports.json" || fail "the test server did not start"
+port=$(grep -o '"https": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
+
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data VARNOTREK_DOCUMENTS=$work/documents
+export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
+export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem
+export ALSOFT_DRIVERS=null
+unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+up=api.zz.test:$port:127.0.0.1
+refused=api.zz.test:1:127.0.0.1  # nothing listens on port 1: every connection is refused
+defaults=$XDG_CONFIG_HOME/varnotrek/UserDefaults.plist
+mkdir -p "$(dirname "$defaults")" "$VARNOTREK_DOCUMENTS"
+cat >"$defaults" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string></dict></plist>
+PLIST
+run=(--headless --seed 7 --autopilot --crash-at-km "$km")
+
+case $mode in
+online)
+    VARNOTREK_HOST_MAP=$up "$game" "${run[@]}" >"$work/run.log" 2>&1 || fail "the run failed"
+    grep -q "Online client: Welcome back, " "$work/run.log" || fail "the game did not log in"
+    wait_for 5 one_score_post || fail "no score post reached the server"
+    ;;
+offline)
+    VARNOTREK_HOST_MAP=$refused "$game" "${run[@]}" >"$work/run.log" 2>&1 &
+    game_pid=$!
+    wait_for 120 stored_locally || fail "the run's end did not store its scores"
+    kill -KILL "$game_pid" 2>/dev/null || true  # it may have ended already
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=
+    [[ $(score_posts) == 0 ]] || fail "a score was posted while the server refused connections"
+    VARNOTREK_HOST_MAP=$up "$game" --headless --frames 240 >"$work/login.log" 2>&1 || fail "the next launch failed"
+    grep -q "Online client: Welcome back, " "$work/login.log" || fail "the next launch did not log in"
+    wait_for 10 one_score_post || fail "the pending scores were not posted after login"
+    sleep 0.5
+    ;;
+*) fail "unknown mode $mode" ;;
+esac
+
+[[ $(score_posts) == 1 ]] || fail "expected exactly one score post, saw $(score_posts)"
+grep "POST .*/client_applications/@me/high_scores.xml" "$work/server.log" | grep -q "oauth ok" ||
+    fail "the score post was not signed correctly"
+entries=$(posted_entries)
+[[ $(grep -c "^623114:$km\$" <<<"$entries") == 1 ]] || fail "the distance $km was not posted to 623114: $entries"
+[[ $(grep -c "^623124:" <<<"$entries") == 1 ]] || fail "the points were not posted to 623124: $entries"
+[[ $(wc -l <<<"$entries") == 2 ]] || fail "the post carried other entries: $entries"
+echo "PASS ($mode): one signed post with $(tr '\n' ' ' <<<"$entries")"

@@ -1,0 +1,117 @@
+#include "game/OnlinePresence.h"
+
+#include "online/client/OFBootstrap.h"
+#include "online/client/OFNotificationData.h"
+#include "online/client/OFPaginatedSeries.h"
+#include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFStatusBanners.h"
+#include "online/messaging/OFMessagingContext.h"
+#include "online/services/OFClientState.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Application.h"
+
+namespace game {
+
+OnlinePresence& OnlinePresence::shared() {
+    static OnlinePresence presence;
+    return presence;
+}
+
+void OnlinePresence::registerWithClient() {
+    OFClientServices::registerService("OFPresenceService", &shared());
+}
+
+void OnlinePresence::initializeService() {
+    if (m_started) return;
+    m_started = true;
+    OFSessionParticipants::add(this);
+    messaging::OFMessagingContext::install([] { return ZaruZudiv::clientApplicationId().value_or(""); },
+                                           [] {
+                                               const std::string id = ZaruZudiv::lastLoggedInUserId();
+                                               return OFUserIdValue(id) > 0 ? id : std::string();
+                                           });
+    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
+    m_backgroundObserver =
+        center.addObserverForName(ui::Application::notificationName(ui::LifecycleEvent::DidEnterBackground),
+                                  nullptr, [this](core::Notification*) {
+                                      if (m_service) m_service->disconnect();
+                                  });
+    m_foregroundObserver =
+        center.addObserverForName(ui::Application::notificationName(ui::LifecycleEvent::WillEnterForeground),
+                                  nullptr, [this](core::Notification*) {
+                                      if (m_service && m_wanted) m_service->connect();
+                                  });
+}
+
+void OnlinePresence::shutdownService() {
+    if (!m_started) return;
+    m_started = false;
+    m_wanted = false;
+    m_backgroundObserver = nullptr;
+    m_foregroundObserver = nullptr;
+    OFSessionParticipants::remove(this);
+    messaging::OFMessagingContext::install({}, {});
+    if (m_service) m_service->shutdown();
+    m_service = nullptr;
+}
+
+void OnlinePresence::bootstrapAnswered(OFBootstrap& bootstrap, OFResource*) {
+    ZaruZudiv* front = ZaruZudiv::sharedInstance();
+    if (!m_service && front && front->provider())
+        m_service = presence::OFPresenceService::make(*front->provider(), *front, *this);
+    if (!m_service) return;
+    m_service->setPipeHttpOverPresence(bootstrap.flag("pipe_http_over_presence_service"));
+    if (const std::string* queue = bootstrap.text("presence_queue"); queue && !queue->empty())
+        m_service->setPresenceQueue(*queue);
+    m_wanted = bootstrap.flag("initialize_presence_service");
+    if (m_wanted)
+        m_service->connect();
+    else
+        m_service->disconnect();
+}
+
+void OnlinePresence::loginChecked(const std::string& userId) {
+    if (OFUserIdValue(userId) > 0) return;
+    m_wanted = false;  // logged out
+    if (m_service) m_service->disconnect();
+}
+
+std::optional<std::string> OnlinePresence::localUserId() {
+    const std::string id = ZaruZudiv::lastLoggedInUserId();
+    if (OFUserIdValue(id) <= 0) return std::nullopt;
+    return id;
+}
+
+void OnlinePresence::postResourcesDiscovered(const std::string& name, const OFResourceRecords& records) {
+    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeriesFromArray(records);
+    core::NotificationCenter::defaultCenter().postNotificationName(name, series.get());
+}
+
+void OnlinePresence::showPresenceBanner(const std::string& text, int category, int type) {
+    core::Ref<OFNotificationData> notice =
+        OFNotificationData::dataWithTextCategoryAndType(text, category, type);
+    OFStatusBanners::shared().showBackgroundNotice(*notice, type, OFNotificationStatus::Success, "");
+}
+
+presence::OFPresenceFront::DashboardTop OnlinePresence::dashboardTop() {
+    return OFDashboard::isVisible() ? DashboardTop::Other : DashboardTop::None;
+}
+
+int OnlinePresence::unreadIMCount() {
+    return static_cast<int>(ZaruZudiv::unreadIMCount());
+}
+
+void OnlinePresence::setUnreadIMCount(int count) {
+    ZaruZudiv::setUnreadIMCount(count);
+}
+
+int OnlinePresence::unreadPostCount() {
+    return static_cast<int>(ZaruZudiv::unreadPostCount());
+}
+
+void OnlinePresence::setUnreadPostCount(int count) {
+    ZaruZudiv::setUnreadPostCount(count);
+}
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#pragma once
+// The presence connection in the running game: registered as the
+// "OFPresenceService" of the client's service registry (initialize()
+// registers it before the client starts), and as a session participant.
+// Each bootstrap answer gives the presence service its queue and whether
+// requests are piped over it, and connects it when the answer asks for
+// presence ("initialize_presence_service"), else disconnects it; a login
+// check with nobody logged in (a logout) and the application going to the
+// background disconnect it, coming back connects it again when the last
+// answer asked for presence. Shutting the service down disconnects and
+// releases it.
+//
+// It is also the service's front: the local user's id, discovery
+// notifications posted as the poller posts them, banners through the
+// client's banner presenter (the dashboard's status banners), the
+// dashboard's state and the unread counters of the front object. It installs
+// the messaging context's answers (client application id, local user id).
+//
+// One instance for the program (shared()). Main thread.
+#include "online/client/OFClientServices.h"
+#include "online/client/OFSessionParticipant.h"
+#include "online/presence/OFPresenceService.h"
+
+namespace game {
+
+class OnlinePresence : public OFServiceLifecycle,
+                       public OFSessionParticipant,
+                       public presence::OFPresenceFront {
+public:
+    static OnlinePresence& shared();
+    static void registerWithClient();
+
+    void initializeService() override;
+    void shutdownService() override;
+
+    void bootstrapAnswered(OFBootstrap& bootstrap, OFResource* secondRecord) override;
+    void loginChecked(const std::string& userId) override;
+
+    std::optional<std::string> localUserId() override;
+    void postResourcesDiscovered(const std::string& name, const OFResourceRecords& records) override;
+    void showPresenceBanner(const std::string& text, int category, int type) override;
+    DashboardTop dashboardTop() override;
+    void reloadInbox() override {}
+    int unreadIMCount() override;
+    void setUnreadIMCount(int count) override;
+    int unreadPostCount() override;
+    void setUnreadPostCount(int count) override;
+
+    // Null until the first bootstrap answer.
+    presence::OFPresenceService* service() const { return m_service.get(); }
+
+private:
+    bool m_started = false;
+    bool m_wanted = false;  // the last answer asked for presence
+    core::Ref<presence::OFPresenceService> m_service;
+    core::Ref<core::Object> m_backgroundObserver;
+    core::Ref<core::Object> m_foregroundObserver;
+};
+
+}  // namespace game
