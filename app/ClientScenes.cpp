@@ -3,11 +3,16 @@
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
 #include "game/Menu.h"
+#include "online/dashboard/OFButtonPanel.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/OFDefaultButton.h"
+#include "online/dashboard/OFFormControllerHelper.h"
+#include "online/dashboard/OFImageView.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFTestDashboard.h"
+#include "online/dashboard/OFTextFields.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
@@ -104,6 +109,74 @@ public:
     }
 };
 
+// A form screen: three tagged fields, a profile picture and a panel of
+// buttons, over the darkened menu. Nothing is sent: the scene shows looks.
+class DashboardFormScreen : public OFFormControllerHelper {
+public:
+    static core::Ref<DashboardFormScreen> make() {
+        return core::Ref<DashboardFormScreen>(new DashboardFormScreen);
+    }
+
+    void loadView() override {
+        core::Ref<ui::View> view = ui::View::viewWithFrame(gfx::makeRect(0, 40, 300, 400));
+        view->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 0.97f));
+        core::Ref<OFImageView> picture = OFImageView::imageViewWithFrame(gfx::makeRect(20, 20, 48, 48));
+        picture->setShouldScaleImageToFillRect(true);
+        picture->useLocalPlayerProfilePictureDefault();
+        view->addSubview(picture.get());
+        core::Ref<ui::Label> title = ui::Label::labelWithFrame(gfx::makeRect(84, 30, 200, 28));
+        title->setText("Your profile");
+        title->setTextColor(gfx::Color{1.0f, 0.82f, 0.25f, 1});
+        title->setFont(gfx::SystemFont::boldSystemFontOfSize(20).get());
+        view->addSubview(title.get());
+        const char* texts[] = {"Ann", "ann@example.test", "Rally driver"};
+        for (int tag = 1; tag <= 3; ++tag) {
+            core::Ref<OFDefaultTextField> field =
+                OFDefaultTextField::fieldWithFrame(gfx::makeRect(20, 50 + 40 * float(tag), 260, 31));
+            field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+            field->setText(texts[tag - 1]);
+            field->setTag(tag);
+            view->addSubview(field.get());
+        }
+        core::Ref<OFButtonPanel> panel =
+            OFButtonPanel::panelWithFrame(gfx::makeRect(0, 220, 300, 170), 6, {80, 37}, {12, 20}, nullptr);
+        panel->setCenteredVertically(true);
+        const char* labels[] = {"Save", "Cancel", "Friends", "Scores"};
+        for (int i = 0; i < 4; ++i) {
+            core::Ref<OFDefaultButton> button = OFDefaultButton::buttonWithDress(
+                i == 1 ? OFDefaultButton::Dress::RedBordered : OFDefaultButton::Dress::GreenBordered,
+                gfx::makeRect(0, 0, 80, 37));
+            button->setTitleForAllStates(labels[i]);
+            panel->setButton(button.get(), i);
+        }
+        view->addSubview(panel.get());
+        setView(view.get());
+    }
+
+protected:
+    std::string singularResourceName() override { return "user"; }
+    std::string getFormSubmissionUrl() override { return "users/@me.xml"; }
+    void onFormSubmitted() override {}
+    void registerActionsNow() override {}
+};
+
+class DashboardForm : public CCNode {
+public:
+    static core::Ref<DashboardForm> make() {
+        core::Ref<DashboardForm> node(new DashboardForm);
+        node->init();
+        return node;
+    }
+    void onEnter() override {
+        CCNode::onEnter();
+        OFDashboard::presentModalOverlay(DashboardFormScreen::make().get());
+    }
+    void onExit() override {
+        OFDashboard::reset();
+        CCNode::onExit();
+    }
+};
+
 // The test dashboard over the game, turned for the dashboard orientation
 // (1 portrait, 3 landscape): four tabs with badges, the Home stack two
 // pages deep under the segmented header. Taken down with the scene.
@@ -161,6 +234,13 @@ void registerClientScenes(SceneRegistry& registry) {
                  "the game's menu under the online dashboard's overlay on a darkened background", [] {
                      core::Ref<CCScene> scene = game::Menu::scene();
                      scene->addChild(DashboardOverlay::make().get());
+                     return scene;
+                 });
+    registry.add("dashboard-form",
+                 "a dashboard form over the game's menu: three fields, a profile picture and a button panel",
+                 [] {
+                     core::Ref<CCScene> scene = game::Menu::scene();
+                     scene->addChild(DashboardForm::make().get());
                      return scene;
                  });
     for (const auto& [name, orientation] :

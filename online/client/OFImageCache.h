@@ -9,7 +9,13 @@
 // the cache still holds. The application's memory warning
 // (core::kApplicationDidReceiveMemoryWarningNotification) purges it all.
 //
+// The cache is bounded in entries and in bytes (each image's cost, given to
+// store(); 0 for an unknown cost): storing past either bound drops the least
+// recently stored or fetched images first. An image costing more than the
+// byte bound on its own is not kept.
+//
 // Main thread.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -23,11 +29,18 @@ public:
     // Null outside initializeCache() .. shutdownCache().
     static OFImageCache* sharedInstance();
 
-    void store(core::Object* image, const std::string& identifier);
-    core::Object* fetch(const std::string& identifier) const;
-    void purge() { m_cache.clear(); }
+    static constexpr size_t kDefaultMaxEntries = 256;
+    static constexpr size_t kDefaultMaxBytes = 32u << 20;
+
+    void store(core::Object* image, const std::string& identifier, size_t cost = 0);
+    // Marks the image as recently used.
+    core::Object* fetch(const std::string& identifier);
+    void purge();
     void purgeUnreferenced();
     size_t count() const { return m_cache.size(); }
+    size_t totalCost() const { return m_totalCost; }
+    // New bounds; drops images past them at once.
+    void setLimits(size_t maxEntries, size_t maxBytes);
 
     OFImageCache();
     ~OFImageCache();
@@ -35,6 +48,18 @@ public:
     OFImageCache& operator=(const OFImageCache&) = delete;
 
 private:
-    std::map<std::string, core::Ref<core::Object>, std::less<>> m_cache;
+    struct Entry {
+        core::Ref<core::Object> image;
+        size_t cost = 0;
+        uint64_t lastUse = 0;
+    };
+    void erase(std::map<std::string, Entry, std::less<>>::iterator it);
+    void trim();
+
+    std::map<std::string, Entry, std::less<>> m_cache;
+    size_t m_maxEntries = kDefaultMaxEntries;
+    size_t m_maxBytes = kDefaultMaxBytes;
+    size_t m_totalCost = 0;
+    uint64_t m_useClock = 0;
     core::Ref<core::Object> m_memoryWarningObserver;
 };

@@ -10,6 +10,10 @@ std::string OFProvider::serverUrl() {
     return settings ? settings->getSettingOr("server-url") : std::string();
 }
 
+core::Ref<OFHttpService> OFProvider::createHttpService() {
+    return OFHttpService::service(serverUrl(), true);
+}
+
 core::Ref<OFProvider> OFProvider::providerWithProductKey(const std::string& key, const std::string& secret,
                                                          OFClientFront& front,
                                                          std::shared_ptr<OFSecretStore> store) {

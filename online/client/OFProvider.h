@@ -24,6 +24,7 @@
 #include "online/client/OFClientFront.h"
 #include "online/client/OFReachabilityObserver.h"
 #include "online/kernel/OAuthAPI.h"
+#include "online/kernel/OFHttpService.h"
 #include "online/kernel/OFRequestHandle.h"
 
 class OFProvider : public core::Object, public OFCallbackable {
@@ -32,6 +33,10 @@ public:
     static core::Ref<OFProvider> providerWithProductKey(const std::string& key, const std::string& secret,
                                                         OFClientFront& front,
                                                         std::shared_ptr<OFSecretStore> store = nullptr);
+
+    // A plain HTTP service for the online API's base address ("server-url"),
+    // with cookie handling (the image view's relative picture paths, forms).
+    static core::Ref<OFHttpService> createHttpService();
 
     // Null when refused (see the header comment).
     core::Ref<OFRequestHandle> performAction(const std::string& path, OAuthParameters parameters,

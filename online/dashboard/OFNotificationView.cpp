@@ -152,7 +152,7 @@ void OFNotificationView::buildViewWithText(const std::string& text) {
     if (m_statusIndicator) m_statusIndicator->setHidden(true);
     if (m_notice) m_notice->setText(text);
     if (m_backgroundImage) {
-        m_backgroundImage->setContentMode(ui::ContentMode::ScaleToFill);
+        m_backgroundImage->setShouldScaleImageToFillRect(true);
         if (ui::Image* image = m_backgroundImage->image()) {
             const int cap = static_cast<int>(image->size().width) - 50;
             m_backgroundImage->setImage(image->stretchable(cap > 0 ? cap : 0, 0).get());

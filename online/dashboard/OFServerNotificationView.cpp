@@ -51,7 +51,7 @@ void OFServerNotificationView::setImageViewImage(OFImageView* view, const std::s
             const ui::Image* background = backgroundImage() ? backgroundImage()->image() : nullptr;
             const int cap = background ? static_cast<int>(background->size().width) - 18 : 0;
             view->setDefaultImage(image->stretchable(cap > 0 ? cap : 0, 0).get());
-            view->setContentMode(ui::ContentMode::ScaleToFill);
+            view->setShouldScaleImageToFillRect(true);
         }
     }
     if (!url.empty()) {

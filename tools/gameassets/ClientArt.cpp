@@ -75,6 +75,86 @@ Canvas pointsBadge(bool percentLock) {
     return c;
 }
 
+// A button plate: a rounded face with a rim, darker when pressed.
+Canvas buttonPlate(int w, int h, gfx::Color face, bool pressed) {
+    Canvas c(w, h);
+    const float fw = float(w), fh = float(h);
+    const gfx::Color body = pressed ? mix(face, pal::ink, 0.3f) : face;
+    c.fill(roundedRect(fw / 2, fh / 2, fw - 2, fh - 2, 6), body);
+    c.stroke(roundedRect(fw / 2, fh / 2, fw - 3, fh - 3, 5.5f), mix(body, pal::ink, 0.45f), 1.5f);
+    c.fillRect(Rect{{5, fh - 8}, {fw - 10, 2}}, withAlpha(pal::white, pressed ? 0.15f : 0.35f));
+    return c;
+}
+
+// A soft shadowed plate, 40 x 40 so the 20-point caps stretch its middle.
+Canvas shadowedPlate(gfx::Color face) {
+    Canvas c(41, 41);
+    c.fill(roundedRect(20.5f, 19.5f, 39, 37, 9), withAlpha(pal::ink, 0.35f));
+    c.fill(roundedRect(20.5f, 21.5f, 37, 35, 8), face);
+    return c;
+}
+
+// The photo frame drawn around profile pictures: a rim with a clear middle.
+Canvas photoFrame(gfx::Color rim) {
+    Canvas c(62, 64);
+    c.stroke(roundedRect(31, 32, 56, 58, 7), rim, 4);
+    c.stroke(roundedRect(31, 32, 60, 62, 8), withAlpha(pal::ink, 0.5f), 1);
+    return c;
+}
+
+Canvas fanBadge() {
+    Canvas c(14, 14);
+    c.fill(circle(7, 7, 6.5f), pal::heroOrange);
+    c.fill(star(7, 7, 5, 2.2f, 5), pal::white);
+    return c;
+}
+
+Canvas followedMark() {
+    Canvas c(16, 16);
+    c.fill(circle(8, 8, 7.5f), pal::teal);
+    c.stroke(chevron(8, 8, 7, 6, float(M_PI) / 2), pal::white, 2);
+    return c;
+}
+
+Canvas textViewFrame() {
+    Canvas c(15, 15);
+    c.fill(roundedRect(7.5f, 7.5f, 14, 14, 4), pal::white);
+    c.stroke(roundedRect(7.5f, 7.5f, 13, 13, 3.5f), pal::concreteShade, 1);
+    return c;
+}
+
+// The dashboard controls' buttons, frames, badges and marks.
+void makeDashboardControlArt(Output& out) {
+    const struct {
+        const char* name;
+        gfx::Color face;
+    } bordered[] = {{"Green", pal::grass}, {"Red", pal::kerbRed}};
+    for (const auto& b : bordered) {
+        for (const char* screen : {"", "IPad"}) {
+            const int w = screen[0] ? 120 : 80;
+            out.png(std::string("OFButton") + b.name + screen + ".png", buttonPlate(w, 37, b.face, false),
+                    PngKind::RGBA);
+            out.png(std::string("OFButton") + b.name + "Hit" + screen + ".png",
+                    buttonPlate(w, 37, b.face, true), PngKind::RGBA);
+        }
+    }
+    out.png("OFButtonGrey.png", buttonPlate(80, 37, pal::concrete, false), PngKind::RGBA);
+    out.png("OFButtonSmallGreen.png", buttonPlate(60, 30, pal::grass, false), PngKind::RGBA);
+    out.png("OFButtonSmallGreenHit.png", buttonPlate(60, 30, pal::grass, true), PngKind::RGBA);
+    out.png("OFButtonSmallGrey.png", buttonPlate(60, 30, pal::concrete, false), PngKind::RGBA);
+    out.png("OFButtonSmallGreyHit.png", buttonPlate(60, 30, pal::concrete, true), PngKind::RGBA);
+    out.png("OFButtonShadowGreen.png", shadowedPlate(pal::grass), PngKind::RGBA);
+    out.png("OFButtonShadowGrey.png", shadowedPlate(pal::concrete), PngKind::RGBA);
+    out.png("OFButtonBevel.png", buttonPlate(40, 32, pal::navySelected, false), PngKind::RGBA);
+    out.png("OFButtonBevelHit.png", buttonPlate(40, 32, pal::navySelected, true), PngKind::RGBA);
+    out.png("OFProfilePhotoFrame.png", photoFrame(pal::lineWhite), PngKind::RGBA);
+    out.png("OFGameCenterProfileFrame.png", photoFrame(pal::hudYellow), PngKind::RGBA);
+    out.png("OFProfileIconDefault.png", profileIcon(), PngKind::RGBA);
+    out.png("OFProfilePictureFanbaseIcon.png", fanBadge(), PngKind::RGBA);
+    out.png("OFFriendshipIndicatorFollowedByLocalUser.png", followedMark(), PngKind::RGBA);
+    out.png("OFTextViewFrame.png", textViewFrame(), PngKind::RGBA);
+}
+
 }  // namespace
 
 void makeClientArt(Output& out) {
@@ -92,6 +172,7 @@ void makeClientArt(Output& out) {
     out.png("OFDefaultChallengeIcon.png", challengeIcon(), PngKind::RGBA);
     out.png("OFRuzezPointsWhite.png", pointsBadge(false), PngKind::RGBA);
     out.png("ORuzezPercentLockWhite.png", pointsBadge(true), PngKind::RGBA);
+    makeDashboardControlArt(out);
 }
 
 }  // namespace gameassets

@@ -2,6 +2,8 @@
 // does not keep its target alive, and the image cache's purges.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "online/client/OFImageCache.h"
 #include "online/client/OFPlatformHelpers.h"
 #include "platform/core/ApplicationNotifications.h"
@@ -85,6 +87,36 @@ TEST(PlatformHelpers, TheImageCacheKeepsShownImagesAndEmptiesOnAMemoryWarning) {
     EXPECT_EQ(OFImageCache::sharedInstance(), nullptr);
     core::NotificationCenter::defaultCenter().postNotificationName(
         core::kApplicationDidReceiveMemoryWarningNotification);  // no cache: nothing happens
+}
+
+TEST(PlatformHelpers, TheImageCacheIsBoundedInEntriesAndBytesDroppingTheLeastRecentlyUsed) {
+    OFImageCache cache;
+    cache.setLimits(3, 100);
+    std::vector<core::Ref<Beats>> images;
+    for (int i = 0; i < 4; ++i) images.push_back(Beats::make());
+    cache.store(images[0].get(), "a", 10);
+    cache.store(images[1].get(), "b", 10);
+    cache.store(images[2].get(), "c", 10);
+    EXPECT_EQ(cache.fetch("a"), images[0].get());  // a is now the most recent
+    cache.store(images[3].get(), "d", 10);         // over the entry bound: b goes
+    EXPECT_EQ(cache.fetch("b"), nullptr);
+    EXPECT_EQ(cache.count(), 3u);
+    EXPECT_EQ(cache.totalCost(), 30u);
+    cache.store(images[1].get(), "big", 80);  // over the byte bound: c (the oldest) goes
+    EXPECT_EQ(cache.fetch("c"), nullptr);
+    EXPECT_EQ(cache.fetch("d"), images[3].get());
+    EXPECT_EQ(cache.totalCost(), 100u);
+    cache.store(images[2].get(), "more", 15);  // a, then big go (d was just fetched)
+    EXPECT_EQ(cache.fetch("a"), nullptr);
+    EXPECT_EQ(cache.fetch("big"), nullptr);
+    EXPECT_EQ(cache.totalCost(), 25u);
+    cache.store(images[2].get(), "huge", 101);  // larger than the bound alone: not kept
+    EXPECT_EQ(cache.fetch("huge"), nullptr);
+    EXPECT_EQ(cache.totalCost(), 25u);
+    cache.store(images[0].get(), "d", 5);  // replacing re-counts the cost
+    EXPECT_EQ(cache.totalCost(), 20u);
+    cache.purge();
+    EXPECT_EQ(cache.totalCost(), 0u);
 }
 
 }  // namespace

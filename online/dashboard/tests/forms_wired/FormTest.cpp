@@ -1,0 +1,204 @@
+// A form screen against the local test server: tagged views go out as
+// `<resource>[<field>]` parameters by their exact class; the return key
+// walks the tags and the last one submits; a second submission while one is
+// in flight is ignored; a 422 reply with <errors> shows the client core's
+// retry message, then the form's exact alert text; the reply parsing rules
+// (base lines, entity order, no errors) on their own; actions by tag.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "online/client/testing/LoggedInClient.h"
+#include "online/dashboard/OFFormControllerHelper.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using testserver::post;
+using testserver::Reply;
+
+class ProfileForm : public OFFormControllerHelper {
+public:
+    static core::Ref<ProfileForm> make() { return core::Ref<ProfileForm>(new ProfileForm); }
+
+    void loadView() override {
+        auto root = ui::View::viewWithFrame(gfx::Rect{{0, 0}, {320, 480}});
+        auto scroll = ui::ScrollView::scrollViewWithFrame(gfx::Rect{{0, 0}, {320, 480}});
+        root->addSubview(scroll.get());
+        const char* texts[] = {"Ann", "ann@example.test", "Rally driver"};
+        for (int tag = 1; tag <= 3; ++tag) {
+            auto field =
+                ui::TextField::textFieldWithFrame(gfx::Rect{{10, 40.f * static_cast<float>(tag)}, {300, 30}});
+            field->setText(texts[tag - 1]);
+            field->setTag(tag);
+            scroll->addSubview(field.get());
+            fields.push_back(field);
+        }
+        auto news = ui::Switch::switchWithFrame(gfx::Rect{{10, 200}, {80, 30}});
+        news->setTag(10);
+        scroll->addSubview(news.get());
+        auto caption = ui::Label::labelWithFrame(gfx::Rect{{10, 240}, {300, 20}});
+        caption->setText("From the form");
+        caption->setTag(11);
+        scroll->addSubview(caption.get());
+        setView(root.get());
+    }
+
+    std::vector<core::Ref<ui::TextField>> fields;
+    std::vector<std::string> events;
+    struct Alert {
+        std::string title, message, button;
+    };
+    std::vector<Alert> alerts;
+
+protected:
+    std::string singularResourceName() override { return "user"; }
+    std::string getFormSubmissionUrl() override { return "forms/profile.xml"; }
+    void onFormSubmitted() override { events.push_back("submitted"); }
+    void registerActionsNow() override {
+        registerActionForTag(20, [this] { events.push_back("first"); });
+        registerActionForTag(20, [this] { events.push_back("second"); });
+    }
+    void populateViewDataMap(OFViewDataMap* map) override {
+        map->addFieldReference("name", 1);
+        map->addFieldReference("email", 2);
+        map->addFieldReference("about", 3);
+        map->addFieldReference("newsletter", 10);
+        map->addFieldReference("caption", 11);
+    }
+    void addHiddenParameters(OFHttpNestedQueryStringWriter* parameters) override {
+        parameters->addAsciiParameter("source", std::string("dashboard"));
+    }
+    void onPresentingErrorDialog() override { events.push_back("error dialog"); }
+    void presentErrorAlert(const std::string& title, const std::string& message,
+                           const std::string& button) override {
+        alerts.push_back({title, message, button});
+    }
+};
+
+class Forms : public clienttesting::LoggedInClient {
+protected:
+    void SetUp() override {
+        LoggedInClient::SetUp();
+        window = ui::Window::windowWithFrame(gfx::Rect{{0, 0}, {320, 480}});
+        form = ProfileForm::make();
+        form->setProvider(provider_.get());
+        window->addSubview(form->view());
+        form->viewDidAppear(false);
+    }
+    void TearDown() override {
+        form->viewWillDisappear(false);
+        form->viewDidDisappear(false);
+        form = nullptr;
+        window = nullptr;
+        LoggedInClient::TearDown();
+    }
+    core::Ref<ui::Window> window;
+    core::Ref<ProfileForm> form;
+};
+
+TEST_F(Forms, TheReturnKeyWalksTheTagsThenSubmitsTaggedViewsAsResourceParameters) {
+    srv().on(post("forms/profile.xml")).reply(Reply::xml("<user><id>1</id></user>"));
+    EXPECT_EQ(form->fields[0]->returnKeyType(), ui::ReturnKeyType::Next);
+    EXPECT_EQ(form->fields[2]->returnKeyType(), ui::ReturnKeyType::Send);
+    EXPECT_EQ(form->scrollContainer()->contentSize(), (gfx::Size{310, 260}));
+
+    form->fields[0]->becomeFirstResponder();
+    form->textFieldShouldReturn(form->fields[0].get());
+    EXPECT_TRUE(form->fields[1]->isFirstResponder());
+    form->textFieldShouldReturn(form->fields[1].get());
+    EXPECT_TRUE(form->fields[2]->isFirstResponder());
+    EXPECT_TRUE(srv().log().entries().empty());
+    form->textFieldShouldReturn(form->fields[2].get());  // the last tag submits
+    EXPECT_TRUE(form->isSubmitting());
+    form->onSubmitForm(nullptr);  // ignored while in flight
+    ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
+    EXPECT_EQ(form->events, std::vector<std::string>{"submitted"});
+    EXPECT_FALSE(form->fields[2]->isFirstResponder()) << "the keyboard goes when submitting";
+
+    const auto entry = srv().log().only(post("forms/profile.xml"));
+    testserver::Params sent;
+    for (const auto& [name, value] : entry.request.params)
+        if (name.rfind("user", 0) == 0 || name == "source") sent.emplace_back(name, value);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (testserver::Params{{"source", "dashboard"},
+                                        {"user[about]", "Rally driver"},
+                                        {"user[caption]", "From the form"},
+                                        {"user[email]", "ann@example.test"},
+                                        {"user[name]", "Ann"},
+                                        {"user[newsletter]", "0"}}));
+    EXPECT_EQ(front_.calls, std::vector<std::string>{"banner:Submitting"});
+}
+
+TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
+    srv()
+        .on(post("forms/profile.xml"))
+        .reply(
+            Reply::formErrors({{"base", "Your profile could not be saved."}, {"email", "is already taken"}}));
+    form->onSubmitForm(nullptr);
+    ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
+    EXPECT_EQ(front_.calls,
+              (std::vector<std::string>{"banner:Submitting",
+                                        "error:Please try your request again in a few moments."}));
+    ASSERT_EQ(form->alerts.size(), 1u);
+    EXPECT_EQ(form->alerts[0].title, "Oops! There was a problem:");
+    EXPECT_EQ(form->alerts[0].message, "Your profile could not be saved.\n- email: is already taken\n");
+    EXPECT_EQ(form->alerts[0].button, "Ok");
+    EXPECT_EQ(form->events, std::vector<std::string>{"error dialog"});
+    // The form stays filled in and goes again.
+    EXPECT_EQ(form->fields[0]->text(), "Ann");
+    form->onSubmitForm(nullptr);
+    ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
+    EXPECT_EQ(srv().log().count(post("forms/profile.xml")), 2u);
+}
+
+TEST(FormReplies, ErrorTextRules) {
+    struct Probe : OFFormControllerHelper {
+        using OFFormControllerHelper::errorTextForReply;
+    };
+    const struct {
+        const char* body;
+        std::string message;
+        std::string button;
+    } cases[] = {
+        {R"(<errors><error field="base" reason="Saved later"/><error field="name" reason="is short"/></errors>)",
+         "Saved later\n- name: is short\n", "Ok"},
+        // The parser turns "&amp;amp;lt;" into "&amp;lt;"; the replacements then
+        // run once each, less-than first, so the text "&lt;" is what remains.
+        {R"(<errors><error field="base" reason="&amp;amp;lt;"/></errors>)", "&lt;\n", "Ok"},
+        {R"(<errors><error field="base" reason="a &amp;lt;b&amp;gt; c"/></errors>)", "a <b> c\n", "Ok"},
+        {"<errors></errors>", "fallback", "Ok."},
+        {"not xml at all", "fallback", "Ok."},
+        {"", "fallback", "Ok."},
+    };
+    for (const auto& c : cases) {
+        const auto text = Probe::errorTextForReply(c.body, "fallback");
+        EXPECT_EQ(text.message, c.message) << c.body;
+        EXPECT_EQ(text.button, c.button) << c.body;
+    }
+}
+
+TEST_F(Forms, ActionsByTagKeepTheFirstAndMissingOverridesAreReported) {
+    auto button = ui::View::viewWithFrame(gfx::Rect{});
+    button->setTag(20);
+    form->onTriggerAction(button.get());
+    button->setTag(21);
+    form->onTriggerAction(button.get());  // no action: nothing
+    EXPECT_EQ(form->events, std::vector<std::string>{"first"});
+
+    struct Bare : OFFormControllerHelper {
+        static core::Ref<Bare> make() { return core::Ref<Bare>(new Bare); }
+        void loadView() override { setView(ui::View::viewWithFrame(gfx::Rect{{0, 0}, {10, 10}}).get()); }
+    };
+    core::LogCapture log;
+    auto bare = Bare::make();
+    bare->view();
+    EXPECT_TRUE(log.contains("forgot to override 'registerActionsNow'"));
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The image view against the local test server on a stepped clock: a PNG
+// downloads once and later views answer from the shared cache; a download
+// cross-fades in 8 steps at 0.25 s; empty, non-picture and failed bodies fade
+// to the default picture; paths without a scheme go to the API's base
+// address and other schemes are never fetched.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "online/client/OFImageCache.h"
+#include "online/dashboard/OFImageView.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/PngWriter.h"
+
+namespace {
+
+using testserver::get;
+using testserver::Reply;
+
+std::string png(int side, uint8_t red) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(side * side * 4), 255);
+    for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = pixels[i + 2] = 0, pixels[i] = red;
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(gfx::encodePng(pixels.data(), side, side, 4, static_cast<size_t>(side) * 4, &out));
+    return std::string(out.begin(), out.end());
+}
+
+class ImageViews : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        OFImageCache::initializeCache();
+        defaultPicture = ui::Image::fromData(png(2, 9).data(), png(2, 9).size());
+        ASSERT_NE(defaultPicture, nullptr);
+    }
+    void TearDown() override {
+        OFImageCache::shutdownCache();
+        KernelNet::TearDown();
+    }
+
+    core::Ref<OFImageView> view() {
+        auto v = OFImageView::imageViewWithFrame(gfx::Rect{{0, 0}, {48, 48}});
+        v->setCrossFadeDuration(0.25f);
+        v->setDefaultImage(defaultPicture.get());
+        v->setImageDownloadFinished([this] { ++finished; });
+        return v;
+    }
+    void loadAndWait(OFImageView& v, const std::string& url) {
+        v.setImageUrl(url);
+        ASSERT_TRUE(waitUntil([&] { return !v.isDownloading(); })) << url;
+    }
+    // Steps the fade timer until the fade ends; answers the steps taken.
+    int stepFade(OFImageView& v) {
+        int steps = 0;
+        while (v.imageFadingIn() && steps < 100) {
+            clock.advance(OFImageView::kFadeInterval);
+            core::RunLoop::main()->runOnce(false);
+            ++steps;
+            if (v.imageFadingIn()) {
+                EXPECT_NEAR(v.fadingImageAlpha(), steps * (1.0 / 30) / 0.25, 1e-4);
+            }
+        }
+        return steps;
+    }
+
+    core::ManualClock clock;
+    core::Ref<ui::Image> defaultPicture;
+    int finished = 0;
+};
+
+TEST_F(ImageViews, APngDownloadsOnceFadesInEightStepsAndIsThenServedFromTheCache) {
+    srv().putFile("media", "pics/red.png", Reply::raw(png(8, 200), "image/png"));
+    const std::string url = srv().url("media", "pics/red.png");
+    auto first = view();
+    loadAndWait(*first, url);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(first->image(), defaultPicture.get()) << "the default shows until the fade ends";
+    ASSERT_NE(first->imageFadingIn(), nullptr);
+    ui::Image* downloaded = first->imageFadingIn();
+    EXPECT_EQ(downloaded->size(), (gfx::Size{8, 8}));
+    EXPECT_EQ(stepFade(*first), 8);
+    EXPECT_EQ(first->image(), downloaded);
+    EXPECT_EQ(first->imageFadingIn(), nullptr);
+
+    // A second view of the same URL: at once, no request, finished at once.
+    auto second = view();
+    second->setImageUrl(url);
+    EXPECT_FALSE(second->isDownloading());
+    EXPECT_EQ(second->image(), downloaded);
+    EXPECT_EQ(finished, 2);
+    // With cross-fading the cached picture fades in instead.
+    auto third = view();
+    third->setImageUrl(url, true);
+    EXPECT_EQ(third->imageFadingIn(), downloaded);
+    EXPECT_EQ(stepFade(*third), 8);
+    EXPECT_EQ(srv().log().count(get("pics/red.png").host("media")), 1u);
+}
+
+TEST_F(ImageViews, BadBodiesAndFailuresFadeToTheDefaultPicture) {
+    const struct {
+        const char* path;
+        Reply reply;
+    } cases[] = {
+        {"pics/empty.png", Reply::raw("", "image/png")},
+        {"pics/text.png", Reply::text("this is not a picture")},
+        {"pics/truncated.png", Reply::raw(png(8, 1).substr(0, 40), "image/png")},
+        {"pics/missing.png", Reply::status(404, "no such picture")},
+    };
+    for (const auto& c : cases) {
+        srv().putFile("media", c.path, c.reply);
+        finished = 0;
+        auto v = view();
+        v->setImage(nullptr);
+        loadAndWait(*v, srv().url("media", c.path));
+        EXPECT_EQ(finished, 1) << c.path;
+        EXPECT_EQ(v->imageFadingIn(), defaultPicture.get()) << c.path;
+        stepFade(*v);
+        EXPECT_EQ(v->image(), defaultPicture.get()) << c.path;
+        EXPECT_EQ(OFImageCache::sharedInstance()->count(), 0u) << c.path;
+    }
+}
+
+TEST_F(ImageViews, PathsGoToTheApiAndOtherSchemesAreNeverFetched) {
+    srv().on(get("avatars/7.png")).reply(Reply::raw(png(4, 50), "image/png"));
+    auto v = view();
+    loadAndWait(*v, "avatars/7.png");
+    EXPECT_EQ(srv().log().count(get("avatars/7.png").host("api")), 1u);
+    ASSERT_NE(v->imageFadingIn(), nullptr);
+    EXPECT_EQ(v->imageFadingIn()->size(), (gfx::Size{4, 4}));
+
+    finished = 0;
+    const size_t before = srv().log().entries().size();
+    auto refused = view();
+    refused->setImageUrl("file:///etc/passwd");
+    EXPECT_FALSE(refused->isDownloading());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(refused->imageFadingIn(), defaultPicture.get());
+    EXPECT_EQ(srv().log().entries().size(), before);
+
+    const struct {
+        const char* url;
+        std::optional<std::string> path;
+    } paths[] = {
+        {"avatars/7.png", "avatars/7.png"},
+        {"users/1/pic.png?size=2", "users/1/pic.png?size=2"},
+        {"file:///etc/passwd", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"http://x/a.png", std::nullopt},
+        {"www.x.com/a.png", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& p : paths) EXPECT_EQ(OFImageView::apiPathFor(p.url), p.path) << p.url;
+}
+
+}  // namespace
