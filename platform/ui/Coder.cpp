@@ -84,12 +84,12 @@ core::Ref<Image> Coder::image(const LayoutNode& at, const std::string& name, con
 }
 
 core::Ref<gfx::SystemFont> Coder::font(const LayoutNode& at, const std::string& text) const {
-    const auto spec = layout::parseFont(text);
-    if (!spec) fail(at, "bad font \"" + text + "\" (want \"name size\")");
-    if (spec->name == "system") return gfx::SystemFont::systemFontOfSize(spec->size);
-    if (spec->name == "system-bold") return gfx::SystemFont::boldSystemFontOfSize(spec->size);
-    if (spec->name == "system-italic") return gfx::SystemFont::italicSystemFontOfSize(spec->size);
-    return gfx::SystemFont::fontWithName(spec->name, spec->size);
+    const auto parsed = layout::parseFont(text);
+    if (!parsed) fail(at, "bad font \"" + text + "\" (want \"name size\")");
+    if (parsed->name == "system") return gfx::SystemFont::systemFontOfSize(parsed->size);
+    if (parsed->name == "system-bold") return gfx::SystemFont::boldSystemFontOfSize(parsed->size);
+    if (parsed->name == "system-italic") return gfx::SystemFont::italicSystemFontOfSize(parsed->size);
+    return gfx::SystemFont::fontWithName(parsed->name, parsed->size);
 }
 
 }  // namespace ui
