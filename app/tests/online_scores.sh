@@ -15,31 +15,7 @@ game=$1
 server=$2
 mode=$3
 km=${4:-2}
-work=$(mktemp -d)
-server_pid=
-game_pid=
-cleanup() {
-    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null || true
-    [[ -n $server_pid ]] && kill -TERM "$server_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*.log; do echo "--- $f"; tail -n 40 "$f"; done
-    exit 1
-}
-# Waits up to $1 seconds for the command in the other arguments to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    for ((i = 0; i < seconds * 10; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/script_support.sh"
 score_posts() { grep -c "POST .*/client_applications/@me/high_scores.xml" "$work/server.log" || true; }
 one_score_post() { [[ $(score_posts) -ge 1 ]]; }
 # The leaderboard:score entries the server's log printed, one a line.

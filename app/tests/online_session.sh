@@ -9,31 +9,7 @@
 set -euo pipefail
 game=$1
 server=$2
-work=$(mktemp -d)
-server_pid=
-game_pid=
-cleanup() {
-    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null || true
-    [[ -n $server_pid ]] && kill -TERM "$server_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*.log; do echo "--- $f"; tail -n 40 "$f"; done
-    exit 1
-}
-# Waits up to $1 seconds for the command in the other arguments to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    for ((i = 0; i < seconds * 10; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/script_support.sh"
 bootstraps() { grep -c "POST .*/bootstrap.xml" "$work/server.log" || true; }
 second_bootstrap_arrived() { [[ $(bootstraps) -ge 2 ]]; }
 
