@@ -10,6 +10,8 @@
 #include "online/dashboard/OFTabBar.h"
 #include "platform/ui/ViewController.h"
 
+class OFNavigationController;
+
 class OFViewController : public ui::ViewController, public OFTabBarItemOwner {
 public:
     static constexpr float kScrollContentSlack = 10;
@@ -21,8 +23,10 @@ public:
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;
 
     // The navigation controller's indicator; nothing outside a dashboard stack.
-    void showLoadingScreen();
-    void hideLoadingScreen();
+    virtual void showLoadingScreen();
+    virtual void hideLoadingScreen();
+    // The dashboard stack the page sits in, or null.
+    OFNavigationController* dashboardNavigationController() const;
     virtual std::string getLoadingScreenText() const { return "Downloading"; }
     // To the stack's tab when in a stack, else to the page's own tab.
     void setBadgeValue(int value);
