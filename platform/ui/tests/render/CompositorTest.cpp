@@ -134,6 +134,16 @@ TEST_F(Composing, ClipShapesMaskTheSubtreeAndLeaveTheStencilAsTheyFoundIt) {
     masked(20, 100, rounded, 0);
     masked(180, 100, rounded, float(M_PI / 6));
     masked(20, 300, ring, 0);
+    // Nested: the ring inside a rounded rectangle of radius 40.
+    gfx::Path wide;
+    wide.addRoundedRect(makeRect(0, 0, 100, 100), 40, 40);
+    Ref<View> outer = View::viewWithFrame(makeRect(180, 300, 100, 100));
+    outer->setClipPath(&wide);
+    window_->addSubview(outer.get());
+    Ref<View> inner = View::viewWithFrame(makeRect(0, 0, 100, 100));
+    inner->setClipPath(&ring);
+    outer->addSubview(inner.get());
+    coloured(inner.get(), makeRect(-50, -50, 300, 300), Color::redColor());
     // Drawn after the masks: a turned clipping view over the ring's middle
     // (its stencil pass sees only what the masks left behind) with a green
     // child far beyond it.
@@ -159,6 +169,10 @@ TEST_F(Composing, ClipShapesMaskTheSubtreeAndLeaveTheStencilAsTheyFoundIt) {
         {52, 332, 0, 0, 0, "ring: in the hole, outside the diamond"},
         {70, 350, 0, 255, 0, "ring: the turned view's middle"},
         {22, 302, 255, 0, 0, "ring: corner (square corners)"},
+        {185, 305, 0, 0, 0, "nested: the ring's corner outside the rounded rectangle"},
+        {230, 303, 255, 0, 0, "nested: the ring's top band inside both"},
+        {182, 350, 255, 0, 0, "nested: the ring's left band inside both"},
+        {230, 350, 0, 0, 0, "nested: the ring's hole"},
     };
     for (const auto& c : cases) EXPECT_TRUE(near(ui_.pixel(c.x, c.y), c.r, c.g, c.b)) << c.what;
     // Turned: along the turned diagonal, inside before the rounded corner and
