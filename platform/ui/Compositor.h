@@ -33,7 +33,7 @@
 // slices for stretchable images; a backing store; external content, with
 // blending off when the view is opaque), then its subviews. clipsToBounds
 // clips with a scissor box when the view's transform to the target is axis
-// aligned, else with the stencil (depth ≤ 255; beyond, or without stencil,
+// aligned, else with the stencil (depth ≤ 127; beyond, or without stencil,
 // the bounding box, logged once). A view's clip shape (View::setClipPath)
 // is masked in the stencil inside that (depth ≤ 127; beyond, or without
 // stencil, the shape's bounding box, logged once). Views without one cost
