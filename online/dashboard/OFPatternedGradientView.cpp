@@ -78,10 +78,29 @@ core::Ref<OFRoundedRectView> OFRoundedRectView::viewWithFrame(const gfx::Rect& f
 
 bool OFRoundedRectView::initWithFrame(const gfx::Rect& frame) {
     if (!View::initWithFrame(frame)) return false;
+    setUp();
+    return true;
+}
+
+bool OFRoundedRectView::initWithCoder(ui::Coder& coder) {
+    if (!View::initWithCoder(coder)) return false;
+    setUp();
+    return true;
+}
+
+void OFRoundedRectView::setUp() {
     setBackgroundColor(ui::Color::clearColor());
     setOpaque(false);
     setDrawsContent(true);
-    return true;
+    if (m_border) return;  // decoding may run initWithFrame first
+    core::Ref<ui::Image> border = ui::Image::named("OFRoundedRectBorder.png");
+    if (!border) return;
+    m_border = ui::ImageView::imageViewWithImage(border->stretchable(kBorderCap, kBorderCap).get());
+    m_border->setFrame(bounds());
+    m_border->setContentMode(ui::ContentMode::ScaleToFill);
+    m_border->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    m_border->setUserInteractionEnabled(false);
+    addSubview(m_border.get());
 }
 
 void OFRoundedRectView::setPanelColor(gfx::Color color) {

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 
 class OFPatternedGradientView : public ui::View {
@@ -46,11 +47,18 @@ private:
     core::Ref<ui::View> m_contentFrame;
 };
 
+// The panel is filled inside a 10.5-point rounded outline, and the bundle
+// picture "OFRoundedRectBorder.png" (10-point caps) is stretched over the
+// whole view on top of it, by a child image view the compositor draws.
 class OFRoundedRectView : public ui::View {
 public:
     static constexpr float kCornerRadius = 10.5f;
+    static constexpr int kBorderCap = 10;
     static core::Ref<OFRoundedRectView> viewWithFrame(const gfx::Rect& frame);
     bool initWithFrame(const gfx::Rect& frame) override;
+    bool initWithCoder(ui::Coder& coder) override;
+    // Null when the bundle has no border picture.
+    ui::ImageView* borderView() const { return m_border.get(); }
     // The panel's fill (black at 40 % unless set); the view's own
     // background stays clear.
     void setPanelColor(gfx::Color color);
@@ -61,5 +69,8 @@ protected:
     OFRoundedRectView() = default;
 
 private:
+    void setUp();
+
     gfx::Color m_panel{0, 0, 0, 0.4f};
+    core::Ref<ui::ImageView> m_border;
 };

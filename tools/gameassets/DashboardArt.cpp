@@ -1,7 +1,8 @@
 // The dashboard framework's pictures in the game's palette: the count
 // badges (left cap, stretchable centre, right cap; red and green), the
 // navigation bar, the segmented header's segments (small and large screen),
-// the pages' background pattern and the tab bar's plate and selected tab.
+// the pages' background pattern, the tab bar's plate and selected tab, and
+// the rounded panel's border.
 #include <string>
 
 #include "tools/gameassets/Families.h"
@@ -72,6 +73,14 @@ Canvas tabBarSelected() {
     return c;
 }
 
+// The rounded panel's border: a light 1-point line round a 10.5-point
+// corner, 10 points of cap on each side of one stretched row and column.
+Canvas roundedRectBorder() {
+    Canvas c(21, 21);
+    c.stroke(roundedRect(10.5f, 10.5f, 20, 20, 9.5f), withAlpha(pal::white, 0.55f), 1);
+    return c;
+}
+
 }  // namespace
 
 void makeDashboardArt(Output& out) {
@@ -85,6 +94,7 @@ void makeDashboardArt(Output& out) {
     out.png("OFIntroPattern.png", pattern(), PngKind::RGBA);
     out.png("OFTabBarBackground.png", tabBarPlate(), PngKind::RGBA);
     out.png("OFTabBarActiveItem.png", tabBarSelected(), PngKind::RGBA);
+    out.png("OFRoundedRectBorder.png", roundedRectBorder(), PngKind::RGBA);
 }
 
 }  // namespace gameassets

@@ -147,6 +147,7 @@ const Entry kTable[] = {
     {"OFIntroPattern.png", Kind::RGBA, 16, 16},
     {"OFTabBarBackground.png", Kind::RGBA, 320, 49},
     {"OFTabBarActiveItem.png", Kind::RGBA, 80, 49},
+    {"OFRoundedRectBorder.png", Kind::RGBA, 21, 21},
     // The dashboard's buttons, frames, badges and marks
     {"OFButtonGreen.png", Kind::RGBA, 80, 37},
     {"OFButtonGreenHit.png", Kind::RGBA, 80, 37},
