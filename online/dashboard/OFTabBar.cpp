@@ -158,6 +158,10 @@ void OFTabBarItem::setActive(bool active) {
 }
 
 void OFTabBarItem::fadeIcon(float alpha) {
+    // A pulse rising to 1 has the model at 1 already: take the model to what
+    // shows, so the fade is a change and replaces the pulse.
+    const float shown = m_icon->presentation().alpha;
+    if (m_icon->alpha() == alpha && shown != alpha) m_icon->setAlpha(shown);
     ui::ViewAnimation::beginAnimations("fadeTabBarIcon", nullptr);
     ui::ViewAnimation::setAnimationDuration(kIconFadeSeconds);
     ui::ViewAnimation::setAnimationBeginsFromCurrentState(true);
@@ -166,6 +170,9 @@ void OFTabBarItem::fadeIcon(float alpha) {
 }
 
 void OFTabBarItem::animatePulse() {
+    // Off screen a block stops at once, which would start the next beat
+    // inside this one, without end; didMoveToWindow starts it later.
+    if (!m_icon->window()) return;
     const bool rising = m_icon->alpha() != 1.0f;
     ui::ViewAnimation::beginAnimations("pulseTabBarIcon", nullptr);
     ui::ViewAnimation::setAnimationDuration(kPulseSeconds);
@@ -179,6 +186,11 @@ void OFTabBarItem::animatePulse() {
 // Only a half-beat that ran its course starts the next: one that a fade or
 // a newer pulse replaced ends the chain (restarting it would replace the
 // running pulse in turn, every frame).
+void OFTabBarItem::didMoveToWindow() {
+    if (window() && m_active && !m_disabled && m_parent && m_parent->pulse && m_parent->style != 2)
+        animatePulse();
+}
+
 void OFTabBarItem::pulseDidStop(const std::string&, bool finished, void*) {
     if (finished && m_active && !m_disabled && m_parent && m_parent->pulse) animatePulse();
 }

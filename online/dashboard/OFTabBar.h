@@ -16,7 +16,7 @@
 // alpha in 0.1 s (style 2: the active picture fades in over the inactive
 // one in 0.1 s and out again); with `pulse` on, the selected tab's icon
 // breathes between alpha 1 and 0.5, 1.75 s each way, while it stays
-// selected.
+// selected and on screen (a tab selected off screen starts when it arrives).
 // Every delegate call has a default that does nothing, so a delegate
 // implements only what it needs. The delegate is not owned.
 // Main thread only.
@@ -106,6 +106,7 @@ public:
     void didTapTabItem();
     void didCancelHit();
     void layoutSubviews() override;
+    void didMoveToWindow() override;
 
     static constexpr double kIconFadeSeconds = 0.1;
     static constexpr double kPulseSeconds = 1.75;
