@@ -183,14 +183,15 @@ void OFTabBarItem::animatePulse() {
     ui::ViewAnimation::commitAnimations();
 }
 
-// Only a half-beat that ran its course starts the next: one that a fade or
-// a newer pulse replaced ends the chain (restarting it would replace the
-// running pulse in turn, every frame).
+// A tab selected before its bar was on screen starts breathing there.
 void OFTabBarItem::didMoveToWindow() {
     if (window() && m_active && !m_disabled && m_parent && m_parent->pulse && m_parent->style != 2)
         animatePulse();
 }
 
+// Only a half-beat that ran its course starts the next: one that a fade or
+// a newer pulse replaced ends the chain (restarting it would replace the
+// running pulse in turn, every frame).
 void OFTabBarItem::pulseDidStop(const std::string&, bool finished, void*) {
     if (finished && m_active && !m_disabled && m_parent && m_parent->pulse) animatePulse();
 }
