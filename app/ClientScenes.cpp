@@ -11,11 +11,13 @@
 #include "online/dashboard/OFDefaultButton.h"
 #include "online/dashboard/OFFormControllerHelper.h"
 #include "online/dashboard/OFImageView.h"
+#include "online/dashboard/OFIntroNavigationController.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFTabbedDashboardController.h"
 #include "online/dashboard/OFTestDashboard.h"
 #include "online/dashboard/OFTextFields.h"
+#include "online/dashboard/OFViewController.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
@@ -240,6 +242,19 @@ core::Ref<CCScene> menuWithBanners(int position) {
     return scene;
 }
 
+// The first-run flow's frame with its stack's first page, loading.
+core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
+    core::Ref<OFViewController> page(new OFViewController);
+    page->init();
+    page->setTitle("Welcome");
+    core::Ref<OFIntroNavigationController> flow =
+        OFIntroNavigationController::controllerWithRootViewController(page.get());
+    OFNavigationController::addTitleLabelToViewController(page.get());
+    flow->view();
+    page->showLoadingScreenWithMessage("Connecting");
+    return flow;
+}
+
 }  // namespace
 
 void registerClientScenes(SceneRegistry& registry) {
@@ -282,6 +297,13 @@ void registerClientScenes(SceneRegistry& registry) {
                      scene->addChild(DashboardScreenNode::make(1, tabbedDashboard).get());
                      return scene;
                  });
+    registry.add(
+        "dashboard-intro",
+        "the first-run flow's frame over the game's menu: its stack's first page with a loading overlay", [] {
+            core::Ref<CCScene> scene = game::Menu::scene();
+            scene->addChild(DashboardScreenNode::make(1, introFlow).get());
+            return scene;
+        });
     for (const auto& s : scenes)
         registry.add(s.name,
                      "the game's menu with a status banner at notification position " +

@@ -6,6 +6,7 @@
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/OFPatternedGradientView.h"
 #include "online/dashboard/OFSegmentedView.h"
 #include "online/dashboard/OFServerNotification.h"
 #include "online/dashboard/OFStatusBanners.h"
@@ -565,6 +566,7 @@ void OFDashboard::install() {
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
+    OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
     OFNotification::sharedInstance().setHost(&notificationHost());
     ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());

@@ -2,12 +2,11 @@
 
 #include <vector>
 
+#include "online/dashboard/OFContentFrameView.h"
 #include "online/dashboard/OFPatternedGradientView.h"
 #include "platform/ui/Device.h"
 
 namespace {
-
-constexpr float kIntroAngle = 1.2740904f;
 
 // Every flow made, newest last; the dead ones are dropped as they are met.
 std::vector<core::Weak<OFIntroNavigationController>>& flows() {
@@ -49,12 +48,12 @@ gfx::Rect OFIntroNavigationController::contentFrame() {
 
 void OFIntroNavigationController::loadView() {
     using namespace ui::Autoresizing;
-    const gfx::Rect screen = ui::Screen::mainScreen().bounds();
-    core::Ref<OFPatternedGradientView> background = OFPatternedGradientView::viewWithGradient(
-        gfx::makeRect(0, 0, screen.size.width, screen.size.height),
-        OFPatternedGradientView::createLightGradient(), "OFIntroPattern.png");
-    background->setGradientAngle(kIntroAngle);
+    core::Ref<OFPatternedGradientView> background = OFPatternedGradientView::introView();
     setView(background.get());
+    core::Ref<OFContentFrameView> frame = OFContentFrameView::viewWithFrame(background->bounds());
+    frame->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    background->addSubview(frame.get());
+    background->setContentFrameView(frame.get());
     ui::View* stack = m_nav->view();
     stack->setFrame(contentFrame());
     stack->setAutoresizingMask(FlexibleWidth | FlexibleHeight);

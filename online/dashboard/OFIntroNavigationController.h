@@ -1,7 +1,8 @@
 #pragma once
 // The first-run flow's frame, in its least form: the intro background (the
-// light patterned gradient) with an inset content frame that holds the
-// flow's own dashboard navigation stack (`navController`). The flow's
+// light patterned gradient) under the content frame (OFContentFrameView),
+// whose 8-point inset holds the flow's own dashboard navigation stack
+// (`navController`). The flow's
 // screens (approval, login, account set-up) are pushed onto that stack.
 //
 // The active flow (`activeIntroNavigationController`) is the newest one

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "online/dashboard/OFContentFrameView.h"
+#include "online/dashboard/OFTabBarController.h"
 #include "platform/gfx/Path.h"
+#include "platform/ui/Device.h"
 
 namespace {
 
@@ -23,12 +26,62 @@ core::Ref<OFPatternedGradientView> OFPatternedGradientView::viewWithGradient(
     const gfx::Rect& frame, std::optional<gfx::Gradient> gradient, const std::string& patternImage) {
     core::Ref<OFPatternedGradientView> view(new OFPatternedGradientView);
     view->initWithFrame(frame);
-    view->m_gradient = std::move(gradient);
-    if (!patternImage.empty()) view->m_pattern = ui::Image::named(patternImage);
-    view->setOpaque(true);
-    view->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    view->setDrawsContent(true);
+    view->setUp(std::move(gradient), patternImage);
     return view;
+}
+
+void OFPatternedGradientView::setUp(std::optional<gfx::Gradient> gradient, const std::string& patternImage) {
+    m_gradient = std::move(gradient);
+    m_pattern = patternImage.empty() ? nullptr : ui::Image::named(patternImage);
+    setOpaque(true);
+    setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    setDrawsContent(true);
+    setNeedsDisplay();
+}
+
+core::Ref<OFPatternedGradientView> OFPatternedGradientView::introView() {
+    core::Ref<OFPatternedGradientView> view =
+        viewWithGradient(OFTabBarController::dashboardFrame(), createLightGradient(), "OFIntroPattern.png");
+    view->setGradientAngle(kIntroAngle);
+    return view;
+}
+
+void OFPatternedGradientView::registerClasses(ui::ClassRegistry& r) {
+    r.add<OFUnframedIntroPatternedGradientView, ui::View>("OFUnframedIntroPatternedGradientView");
+    r.add<OFIntroPatternedGradientView, OFUnframedIntroPatternedGradientView>("OFIntroPatternedGradientView");
+    r.add<OFButtonPanelPatternedGradientView, ui::View>("OFButtonPanelPatternedGradientView");
+    r.add<OFProfilePatternedGradientView, ui::View>("OFProfilePatternedGradientView");
+    r.add<OFRoundedRectView, ui::View>("OFRoundedRectView");
+}
+
+bool OFUnframedIntroPatternedGradientView::initWithCoder(ui::Coder& coder) {
+    if (!OFPatternedGradientView::initWithCoder(coder)) return false;
+    setUp(createLightGradient(), "OFIntroPattern.png");
+    setGradientAngle(kIntroAngle);
+    if (ui::Screen::mainScreen().isLargeScreen()) setBackgroundColor(ui::Color::clearColor());
+    return true;
+}
+
+bool OFIntroPatternedGradientView::initWithCoder(ui::Coder& coder) {
+    if (!OFUnframedIntroPatternedGradientView::initWithCoder(coder)) return false;
+    core::Ref<OFContentFrameView> frame = OFContentFrameView::viewWithFrame(bounds());
+    frame->setTag(kContentFrameTag);
+    frame->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    addSubview(frame.get());
+    setContentFrameView(frame.get());
+    return true;
+}
+
+bool OFButtonPanelPatternedGradientView::initWithCoder(ui::Coder& coder) {
+    if (!OFPatternedGradientView::initWithCoder(coder)) return false;
+    setUp(std::nullopt, "OFButtonPanelBackgroundPattern.png");
+    return true;
+}
+
+bool OFProfilePatternedGradientView::initWithCoder(ui::Coder& coder) {
+    if (!OFPatternedGradientView::initWithCoder(coder)) return false;
+    setUp(std::nullopt, "OFProfileBackgroundPattern.png");
+    return true;
 }
 
 core::Ref<OFPatternedGradientView> OFPatternedGradientView::defaultView(const gfx::Rect& frame) {

@@ -1,7 +1,8 @@
 // The dashboard framework's pictures in the game's palette: the count
 // badges (left cap, stretchable centre, right cap; red and green), the
 // navigation bar, the segmented header's segments (small and large screen),
-// the pages' background pattern, the tab bar's plate and selected tab, the
+// the pages' background pattern and the button panel's and profile header's
+// patterns, the content frame, the tab bar's plate and selected tab, the
 // rounded panel's border, and the tabbed dashboard's three image tabs (now
 // playing, my account, games) in their portrait, landscape and large-screen
 // widths with the divider between them.
@@ -58,6 +59,33 @@ Canvas pattern() {
     Canvas c(16, 16);
     c.fill(circle(4, 4, 1.5f), withAlpha(pal::white, 0.08f));
     c.fill(circle(12, 12, 1.5f), withAlpha(pal::white, 0.08f));
+    return c;
+}
+
+// The button panel's pattern: faint diagonal stripes on transparency.
+Canvas buttonPanelPattern() {
+    Canvas c(12, 12);
+    c.stroke(polygon({{0, 0}, {12, 12}}), withAlpha(pal::white, 0.06f), 2);
+    return c;
+}
+
+// The profile header's pattern: a faint chequer of small squares.
+Canvas profilePattern() {
+    Canvas c(8, 8);
+    c.fillRect(Rect{{0, 0}, {4, 4}}, withAlpha(pal::white, 0.05f));
+    c.fillRect(Rect{{4, 4}, {4, 4}}, withAlpha(pal::white, 0.05f));
+    return c;
+}
+
+// The frame round framed content: an 8-point navy border with a lighter
+// inner rule and rounded inner corners, clear inside; 16-point caps.
+Canvas contentFrame() {
+    Canvas c(33, 33);
+    gfx::Path ring = roundedRect(16.5f, 16.5f, 33, 33, 4);
+    const gfx::Path inner = roundedRect(16.5f, 16.5f, 17, 17, 5);
+    ring.addPath(inner);
+    c.fill(ring, pal::navy, gfx::FillRule::EvenOdd);
+    c.stroke(inner, pal::navySelected, 1);
     return c;
 }
 
@@ -164,6 +192,9 @@ void makeDashboardArt(Output& out) {
     out.png("OFTabBarOverlappingSegmentIPad.png", segment(40, false), PngKind::RGBA);
     out.png("OFTabBarOverlappingSegmentActiveIPad.png", segment(40, true), PngKind::RGBA);
     out.png("OFIntroPattern.png", pattern(), PngKind::RGBA);
+    out.png("OFButtonPanelBackgroundPattern.png", buttonPanelPattern(), PngKind::RGBA);
+    out.png("OFProfileBackgroundPattern.png", profilePattern(), PngKind::RGBA);
+    out.png("OFContentFrame.png", contentFrame(), PngKind::RGBA);
     out.png("OFTabBarBackground.png", tabBarPlate(), PngKind::RGBA);
     out.png("OFTabBarActiveItem.png", tabBarSelected(), PngKind::RGBA);
     out.png("OFRoundedRectBorder.png", roundedRectBorder(), PngKind::RGBA);

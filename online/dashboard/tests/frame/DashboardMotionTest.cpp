@@ -5,6 +5,8 @@
 // the first-run flow's), the page's context user and the record views.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "online/dashboard/OFFramedNavigationController.h"
 #include "online/dashboard/OFIntroNavigationController.h"
 #include "online/dashboard/OFPatternedGradientView.h"
@@ -14,6 +16,8 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -247,6 +251,61 @@ TEST_F(DashboardMotion, TheRoundedPanelFillsInsideItsCornersUnderItsBorder) {
         EXPECT_NE(edge, centre) << "the border's line along the top";
         paper->removeFromSuperview();
     }
+}
+
+TEST_F(DashboardMotion, InterfaceFilesNameTheBackgroundsAndTheirClassSetsThemUp) {
+    OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
+    struct Case {
+        const char* className;
+        bool gradient;
+        const char* pattern;  // the pattern's size names it: 16, 12 or 8 points
+        float patternSize;
+        bool framed;
+    };
+    const Case cases[] = {
+        {"OFUnframedIntroPatternedGradientView", true, "intro", 16, false},
+        {"OFIntroPatternedGradientView", true, "intro", 16, true},
+        {"OFButtonPanelPatternedGradientView", false, "button panel", 12, false},
+        {"OFProfilePatternedGradientView", false, "profile", 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        const std::string text = std::string("<layout version=\"1\"><object id=\"bg\" class=\"") +
+                                 c.className + "\" frame=\"0 0 200 100\"/></layout>";
+        const ui::Layout::Objects objects = ui::Layout::loadOrThrow("Backgrounds", text, nullptr);
+        ASSERT_EQ(objects.size(), 1u);
+        auto* view = dynamic_cast<OFPatternedGradientView*>(objects[0].get());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->hasGradient(), c.gradient);
+        ASSERT_NE(view->patternImage(), nullptr) << c.pattern;
+        EXPECT_FLOAT_EQ(view->patternImage()->size().width, c.patternSize) << c.pattern;
+        EXPECT_TRUE(view->isOpaque());
+        if (c.gradient) {
+            EXPECT_NEAR(view->direction().x, std::cos(OFPatternedGradientView::kIntroAngle), 1e-6);
+            EXPECT_NEAR(view->direction().y, std::sin(OFPatternedGradientView::kIntroAngle), 1e-6);
+        }
+        ui::View* frame = view->viewWithTag(OFIntroPatternedGradientView::kContentFrameTag);
+        EXPECT_EQ(frame != nullptr, c.framed);
+        EXPECT_EQ(view->contentFrameView(), frame);
+        if (frame) {
+            EXPECT_EQ(frame->frame(), view->bounds());
+        }
+    }
+
+    // Framed, the gradient keeps out of the 8-point margin the frame draws.
+    const ui::Layout::Objects framed =
+        ui::Layout::loadOrThrow("Framed",
+                                "<layout version=\"1\"><object id=\"bg\" "
+                                "class=\"OFIntroPatternedGradientView\" frame=\"0 0 320 480\"/>"
+                                "</layout>",
+                                nullptr);
+    auto* intro = dynamic_cast<ui::View*>(framed[0].get());
+    window->addSubview(intro);
+    ui.frame();
+    const uint32_t inside = ui.pixel(160, 240), margin = ui.pixel(3, 240);
+    EXPECT_GT((inside >> 24) & 0xFF, 150u) << "the light gradient inside";
+    EXPECT_LT((margin >> 24) & 0xFF, 60u) << "the navy frame in the margin";
+    intro->removeFromSuperview();
 }
 
 TEST_F(DashboardMotion, APageShowsOneOverlayOfItsOwnWithItsMessage) {
