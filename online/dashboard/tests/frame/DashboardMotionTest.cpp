@@ -308,6 +308,31 @@ TEST_F(DashboardMotion, InterfaceFilesNameTheBackgroundsAndTheirClassSetsThemUp)
     intro->removeFromSuperview();
 }
 
+TEST_F(DashboardMotion, TheGradientRunsAlongItsAngleOverTheWholeArea) {
+    struct Case {
+        const char* what;
+        float angle;
+        gfx::Point start, end, across;  // the first and last points along it, one beside the start
+    };
+    const Case cases[] = {
+        {"0: left to right", 0, {1, 50}, {199, 50}, {1, 98}},
+        {"a right angle: top to bottom", 1.5707964f, {100, 1}, {100, 99}, {198, 1}},
+    };
+    const auto grey = [this](gfx::Point p) { return float((ui.pixel(p.x, p.y) >> 24) & 0xFF); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::Ref<OFPatternedGradientView> view = OFPatternedGradientView::viewWithGradient(
+            gfx::makeRect(0, 0, 200, 100), OFPatternedGradientView::createDefaultGradient(), "");
+        view->setGradientAngle(c.angle);
+        window->addSubview(view.get());
+        ui.frame();
+        EXPECT_NEAR(grey(c.start), 128, 3) << "the first stop at the start";
+        EXPECT_NEAR(grey(c.end), 87, 3) << "the last stop at the far edge";
+        EXPECT_NEAR(grey(c.across), grey(c.start), 2) << "constant across the direction";
+        view->removeFromSuperview();
+    }
+}
+
 TEST_F(DashboardMotion, APageShowsOneOverlayOfItsOwnWithItsMessage) {
     core::Ref<OFViewController> page(new OFViewController);
     page->init();
