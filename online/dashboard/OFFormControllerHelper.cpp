@@ -11,7 +11,6 @@
 #include "online/kernel/OFXmlDocument.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
@@ -275,34 +274,19 @@ void OFFormControllerHelper::presentErrorAlert(const std::string& title, const s
 
 void OFFormControllerHelper::showLoadingScreen() {
     hideLoadingScreen();
-    if (dashboardNavigationController()) {
+    if (dashboardNavigationController())
         OFViewController::showLoadingScreen();
-        return;
-    }
-    // The least cover for a form outside a dashboard stack: dimmed, a spinner
-    // in the middle, over the form's own view.
-    if (!isViewLoaded()) return;
-    const gfx::Rect bounds = view()->bounds();
-    m_loadingCover = ui::View::viewWithFrame(gfx::Rect{{0, 0}, bounds.size});
-    m_loadingCover->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    m_loadingCover->setBackgroundColor(ui::Color::colorWithWhite(0, 0.75f));
-    m_loadingCover->setOpaque(false);
-    core::Ref<ui::ActivityIndicator> spinner =
-        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
-    spinner->setCenter(gfx::Point(bounds.size.width / 2, bounds.size.height / 2));
-    spinner->startAnimating();
-    m_loadingCover->addSubview(spinner.get());
-    view()->addSubview(m_loadingCover.get());
+    else if (isViewLoaded())  // outside a dashboard stack: the page's own overlay, with the text
+        showLoadingScreenWithMessage(getLoadingScreenText());
 }
 
 void OFFormControllerHelper::hideLoadingScreen() {
     OFViewController::hideLoadingScreen();
-    if (m_loadingCover) m_loadingCover->removeFromSuperview();
-    m_loadingCover = nullptr;
+    if (OFLoadingController* overlay = loadingScreen()) overlay->hide();
 }
 
 bool OFFormControllerHelper::isShowingLoadingScreen() const {
-    if (m_loadingCover) return true;
+    if (const OFLoadingController* overlay = loadingScreen(); overlay && overlay->isShowing()) return true;
     const OFNavigationController* nav = dashboardNavigationController();
     return nav && nav->isShowingLoadingIndicator();
 }

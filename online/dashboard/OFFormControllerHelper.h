@@ -10,7 +10,8 @@
 // A form is a page (OFViewController): it turns only to the dashboard's
 // orientation and, while a submission is in flight, shows the page's loading
 // screen: the dashboard stack's indicator when the form sits in one; a form
-// shown outside a dashboard stack covers its own view instead.
+// shown outside a dashboard stack shows the page's own overlay with
+// getLoadingScreenText instead.
 //
 // Submitting (onSubmitForm): ignored while a submission is in flight;
 // otherwise the loading screen shows, the keyboard goes, and the values of the
@@ -70,7 +71,7 @@ public:
     // ---- submitting ----
     void onSubmitForm(ui::View* sender);
     bool isSubmitting() const { return m_isSubmitting; }
-    // The stack's indicator or the form's own cover is up.
+    // The stack's indicator or the page's own overlay is up.
     bool isShowingLoadingScreen() const;
     // The provider to send through; default: the running client's.
     void setProvider(OFProvider* provider) { m_provider = core::keepAlive(provider); }
@@ -120,7 +121,7 @@ protected:
     // Shows the error alert; tests and screens may catch it.
     virtual void presentErrorAlert(const std::string& title, const std::string& message,
                                    const std::string& button);
-    // In a dashboard stack, its indicator; outside one, the form's own cover.
+    // In a dashboard stack, its indicator; outside one, the page's own overlay.
     void showLoadingScreen() override;
     void hideLoadingScreen() override;
 
@@ -152,5 +153,4 @@ private:
     bool m_isSubmitting = false;
     core::Ref<core::Object> m_keyboardShowObserver;
     core::Ref<core::Object> m_keyboardHideObserver;
-    core::Ref<ui::View> m_loadingCover;  // outside a dashboard stack only
 };

@@ -162,16 +162,18 @@ TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
 
 TEST_F(Forms, TheLoadingScreenShowsOnlyWhileTheSubmissionIsInFlight) {
     srv().on(post("forms/profile.xml")).reply(Reply::xml("<user><id>1</id></user>"));
-    // Outside a dashboard stack the form covers its own view.
+    // Outside a dashboard stack the page's own overlay covers the form, with its text.
     const size_t bare = form->view()->subviews().size();
     form->onSubmitForm(nullptr);
     EXPECT_TRUE(form->isShowingLoadingScreen());
     EXPECT_EQ(form->view()->subviews().size(), bare + 1);
+    ASSERT_NE(form->loadingScreen(), nullptr);
+    EXPECT_EQ(form->loadingScreen()->text(), "Submitting");
     ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
     EXPECT_FALSE(form->isShowingLoadingScreen());
     EXPECT_EQ(form->view()->subviews().size(), bare);
 
-    // In a dashboard stack the stack's indicator shows, and no cover.
+    // In a dashboard stack the stack's indicator shows, and no overlay of the page's own.
     auto stacked = ProfileForm::make();
     stacked->setProvider(provider_.get());
     auto nav = OFNavigationController::controllerWithRootViewController(stacked.get());
