@@ -85,6 +85,13 @@ TlsStream::~TlsStream() {
     if (context_) SSL_CTX_free(context_);
 }
 
+void TlsStream::sendCloseNotify() {
+    if (!ssl_ || (SSL_get_shutdown(ssl_) & SSL_SENT_SHUTDOWN)) return;
+    ERR_clear_error();
+    SSL_shutdown(ssl_);
+    ERR_clear_error();
+}
+
 TlsStream::Step TlsStream::handshake() {
     if (!ssl_) {
         error_ = core::Error{net::kUrlErrorDomain, net::kUrlErrorSecureConnectionFailed,

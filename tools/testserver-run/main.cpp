@@ -3,13 +3,20 @@
 // or a time limit.
 //
 //   testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]
-//                  [--hang METHOD:PATH@AFTER]
+//                  [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]
 //
 // The game seed also defines the game's leaderboards and achievements.
 // DIR receives ca.pem (the throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
 // authority and maps the server's names through the environment variables
 // of docs/environment.md.
+//
+// Presence is on: the bootstrap asks the client to connect to the presence
+// face (as the service does for a player who shares an online status), and
+// the settings file names its host and port; --no-presence turns the
+// bootstrap's request off. --push-online NAME pushes "NAME is online" to
+// each new subscription. The frames clients send are printed as they arrive
+// (PresenceReport.h).
 //
 // --hang holds the one request of that method and path that follows the
 // first AFTER ones until the server stops; the endpoint answers the others.
@@ -26,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/testserver-run/PresenceReport.h"
 #include "tools/testserver/TestServer.h"
 
 namespace {
@@ -79,7 +87,7 @@ void addGameDefinitions(testserver::AchievementBoard& board) {
 int usage() {
     std::fprintf(stderr,
                  "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
-                 "                      [--hang METHOD:PATH@AFTER]\n");
+                 "                      [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]\n");
     return 2;
 }
 
@@ -91,6 +99,8 @@ int main(int argc, char** argv) {
     bool plainHttp = false;
     double maxSeconds = 0;
     std::string hang;
+    bool presence = true;
+    std::string pushOnline;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -100,6 +110,10 @@ int main(int argc, char** argv) {
             seed = argv[++i];
         } else if (arg == "--plain-http") {
             plainHttp = true;
+        } else if (arg == "--no-presence") {
+            presence = false;
+        } else if (arg == "--push-online" && hasValue) {
+            pushOnline = argv[++i];
         } else if (arg == "--hang" && hasValue) {
             hang = argv[++i];
         } else if (arg == "--max-seconds" && hasValue) {
@@ -118,6 +132,7 @@ int main(int argc, char** argv) {
         testserver::Options options;
         options.seed = seed == "game" ? testserver::seeds::game() : testserver::seeds::empty();
         options.plainHttp = plainHttp;
+        options.presenceOnBootstrap = presence;
         testserver::TestServer server(options);
         if (seed == "game") addGameDefinitions(server.model().achievementBoard());
         server.writeCaPem(out);
@@ -139,10 +154,11 @@ int main(int argc, char** argv) {
             std::printf("%s%s:%d:127.0.0.1", first ? "" : ",", name.c_str(), server.port());
             first = false;
         }
-        std::printf("\n");
+        std::printf(",%s:%d:127.0.0.1\n", server.presenceHost().c_str(), server.presencePort());
         std::fflush(stdout);
         const auto start = std::chrono::steady_clock::now();
         size_t printed = 0;
+        testserver_run::PresenceReport presenceReport(pushOnline);
         while (!gStop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const std::vector<testserver::LogEntry> entries = server.log().entries();
@@ -151,11 +167,13 @@ int main(int argc, char** argv) {
                 for (const auto& [name, value] : entries[printed].request.params)
                     if (name.rfind("oauth_", 0) != 0) std::printf("  %s=%s\n", name.c_str(), value.c_str());
             }
+            presenceReport.update(server.presence(), stdout);
             std::fflush(stdout);
             if (maxSeconds > 0 &&
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= maxSeconds)
                 break;
         }
+        presenceReport.update(server.presence(), stdout);
         std::fputs(server.log().transcript().c_str(), stdout);
         server.stop();
     } catch (const std::exception& e) {

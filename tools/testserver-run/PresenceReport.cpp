@@ -1,0 +1,47 @@
+#include "tools/testserver-run/PresenceReport.h"
+
+namespace testserver_run {
+
+namespace {
+
+// Pushed to a subscriber as the friend that comes online; no real user.
+constexpr int kGreetingFriendId = 1000000;
+
+}  // namespace
+
+std::string describeFrame(const testserver::StompFrameIn& frame, bool accepted) {
+    std::string line = frame.command;
+    for (const auto& [name, value] : frame.headers) {
+        line += " " + name + ":";
+        // The access token is a credential: the log says only what became of it.
+        line += frame.command == "CONNECT" && name == "passcode" ? (accepted ? "(accepted)" : "(refused)")
+                                                                 : value;
+    }
+    if (!frame.body.empty()) line += " (" + std::to_string(frame.body.size()) + " bytes of body)";
+    return line;
+}
+
+void PresenceReport::update(testserver::PresenceFace& presence, std::FILE* out) {
+    for (const testserver::PresenceSession& session : presence.sessions()) {
+        Seen& seen = seen_[session.connection];
+        for (; seen.frames < session.frames.size(); ++seen.frames)
+            std::fprintf(out, "presence %s %s\n", session.sessionId.c_str(),
+                         describeFrame(session.frames[seen.frames], session.userId != 0).c_str());
+        if (!greeting_.empty() && !seen.greeted && !session.subscription.empty() && session.ended.empty()) {
+            seen.greeted = true;
+            const std::string id =
+                presence.pushUserOnline(session.userId, kGreetingFriendId, greeting_, true);
+            if (id.empty())
+                std::fprintf(out, "presence %s push lost: no subscription\n", session.sessionId.c_str());
+            else
+                std::fprintf(out, "presence %s MESSAGE message-id:%s pushed: %s is online\n",
+                             session.sessionId.c_str(), id.c_str(), greeting_.c_str());
+        }
+        if (!seen.ended && !session.ended.empty()) {
+            seen.ended = true;
+            std::fprintf(out, "presence %s ended: %s\n", session.sessionId.c_str(), session.ended.c_str());
+        }
+    }
+}
+
+}  // namespace testserver_run

@@ -1,0 +1,46 @@
+#pragma once
+// testserver-run's view of the presence face: prints each STOMP frame a
+// client sent (the CONNECT's passcode never: only whether the server took
+// it), each push and how each session ended, and optionally greets every new
+// subscription with a friend coming online.
+//
+//   presence S1 CONNECT login:3 passcode:(accepted)
+//   presence S1 SUBSCRIBE destination:/queue/presence.3.x auto-delete:true exclusive:true
+//   presence S1 MESSAGE message-id:S1-1 pushed: Ann is online
+//   presence S1 ACK message-id:S1-1
+//   presence S1 ended: closed by the peer
+//
+// Used from testserver-run's main thread only (the face itself is
+// thread-safe).
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tools/testserver/Presence.h"
+
+namespace testserver_run {
+
+class PresenceReport {
+public:
+    // `greeting`: the name of a friend pushed online to each new
+    // subscription; none when empty.
+    explicit PresenceReport(std::string greeting) : greeting_(std::move(greeting)) {}
+
+    // Prints what happened since the last call, pushing the greetings due.
+    void update(testserver::PresenceFace& presence, std::FILE* out);
+
+private:
+    struct Seen {
+        size_t frames = 0;
+        bool greeted = false;
+        bool ended = false;
+    };
+    std::string greeting_;
+    std::map<int, Seen> seen_;  // connection → what was printed
+};
+
+// One received frame as a line's text (after "presence S<n> ").
+std::string describeFrame(const testserver::StompFrameIn& frame, bool accepted);
+
+}  // namespace testserver_run
