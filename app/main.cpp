@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -169,9 +168,6 @@ int play(const app::PlayOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A write to a peer that has gone (the presence socket's TLS writes go
-    // through write(2)) must fail with EPIPE, not end the game.
-    std::signal(SIGPIPE, SIG_IGN);
     app::SceneRegistry scenes;
     app::registerAppScenes(scenes);
     const app::CommandLine command =
