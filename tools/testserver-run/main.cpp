@@ -4,6 +4,7 @@
 //
 //   testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]
 //                  [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]
+//                  [--push-post AUTHOR]
 //
 // The game seed also defines the game's leaderboards and achievements.
 // DIR receives ca.pem (the throw-away authority), the client's settings file
@@ -15,8 +16,8 @@
 // face (as the service does for a player who shares an online status), and
 // the settings file names its host and port; --no-presence turns the
 // bootstrap's request off. --push-online NAME pushes "NAME is online" to
-// each new subscription. The frames clients send are printed as they arrive
-// (PresenceReport.h).
+// each new subscription, --push-post AUTHOR a message from AUTHOR after it.
+// The frames clients send are printed as they arrive (PresenceReport.h).
 //
 // --hang holds the one request of that method and path that follows the
 // first AFTER ones until the server stops; the endpoint answers the others.
@@ -87,7 +88,8 @@ void addGameDefinitions(testserver::AchievementBoard& board) {
 int usage() {
     std::fprintf(stderr,
                  "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
-                 "                      [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]\n");
+                 "                      [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]\n"
+                 "                      [--push-post AUTHOR]\n");
     return 2;
 }
 
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
     std::string hang;
     bool presence = true;
     std::string pushOnline;
+    std::string pushPost;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -114,6 +117,8 @@ int main(int argc, char** argv) {
             presence = false;
         } else if (arg == "--push-online" && hasValue) {
             pushOnline = argv[++i];
+        } else if (arg == "--push-post" && hasValue) {
+            pushPost = argv[++i];
         } else if (arg == "--hang" && hasValue) {
             hang = argv[++i];
         } else if (arg == "--max-seconds" && hasValue) {
@@ -158,7 +163,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         const auto start = std::chrono::steady_clock::now();
         size_t printed = 0;
-        testserver_run::PresenceReport presenceReport(pushOnline);
+        testserver_run::PresenceReport presenceReport(pushOnline, pushPost);
         while (!gStop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const std::vector<testserver::LogEntry> entries = server.log().entries();
