@@ -1,5 +1,6 @@
 #include "online/pages/OFInboxController.h"
 
+#include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFResourceControllerMap.h"
 #include "online/messaging/MessagingRecords.h"
 
@@ -8,8 +9,11 @@ core::Ref<OFInboxController> OFInboxController::controllerWithService(
     core::Ref<OFInboxController> page(new OFInboxController);
     page->service_ = core::keepAlive(&service);
     page->initWithStyle(ui::TableViewStyle::Plain);
-    page->setCellMaker([](const std::string& name) {
-        return name == kCellName ? core::Ref<OFTableCellHelper>(OFInboxCell::cell().get()) : nullptr;
+    // The rows' cell is made here; any other cell comes from the loader.
+    page->setCellMaker([owner = page.get()](const std::string& name) {
+        if (name == kCellName) return core::Ref<OFTableCellHelper>(OFInboxCell::cell().get());
+        core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(name, owner);
+        return core::Ref<OFTableCellHelper>(dynamic_cast<OFTableCellHelper*>(loaded.get()));
     });
     return page;
 }

@@ -9,8 +9,7 @@ namespace {
 constexpr int kGreetingFriendId = 1000000;
 constexpr int kGreetingPostId = 1000000;
 
-}  // namespace
-
+// One received frame as a line's text (after "presence S<n> ").
 std::string describeFrame(const testserver::StompFrameIn& frame, bool accepted) {
     std::string line = frame.command;
     for (const auto& [name, value] : frame.headers) {
@@ -22,6 +21,8 @@ std::string describeFrame(const testserver::StompFrameIn& frame, bool accepted) 
     if (!frame.body.empty()) line += " (" + std::to_string(frame.body.size()) + " bytes of body)";
     return line;
 }
+
+}  // namespace
 
 void PresenceReport::greet(testserver::PresenceFace& presence, const testserver::PresenceSession& session,
                            std::FILE* out) {

@@ -47,7 +47,4 @@ private:
     std::map<int, Seen> seen_;  // connection → what was printed
 };
 
-// One received frame as a line's text (after "presence S<n> ").
-std::string describeFrame(const testserver::StompFrameIn& frame, bool accepted);
-
 }  // namespace testserver_run
