@@ -95,7 +95,9 @@ long bioCtrl(BIO* bio, int command, long, void* out) {
 // Made once, kept for the process.
 const BIO_METHOD* noSignalSocketMethod() {
     static BIO_METHOD* method = [] {
-        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "socket without SIGPIPE");
+        const int index = BIO_get_new_index();
+        BIO_METHOD* m =
+            index == -1 ? nullptr : BIO_meth_new(index | BIO_TYPE_SOURCE_SINK, "socket without SIGPIPE");
         if (!m) return m;
         BIO_meth_set_write(m, bioWrite);
         BIO_meth_set_read(m, bioRead);
