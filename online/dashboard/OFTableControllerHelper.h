@@ -183,8 +183,37 @@ private:
     // What a row (already turned for bottom tables) shows, and its data index.
     OFTableRowType resolveRow(OFTableSectionDescription& section, size_t row, size_t& dataRow) const;
 
+    // A table row resolved: its section, type, data index, the row index in
+    // the section (turned for bottom tables) and its cell controller name.
+    struct RowContent {
+        OFTableSectionDescription* section = nullptr;
+        OFTableRowType type = OFTableRowType::Invalid;
+        size_t dataRow = 0;
+        int rowIndex = 0;
+        bool odd = false;
+        std::string name;
+    };
+    // Throws for rows the section does not have.
+    RowContent describeRow(const ui::IndexPath& path);
+    // The record a row shows (its section for a leading or trailing cell).
+    core::Object* recordFor(const RowContent& row);
+    ui::TableViewCell* staticCellFor(const RowContent& row);
+    // The cached measuring cell of the row's name, given the row's record
+    // unless its height is known to be constant.
+    OFTableCellHelper* measuringCellFor(const RowContent& row);
+    // A constant-height cell's height is read once per name and kept.
+    float rowHeight(const ui::IndexPath& path);
+
+    struct MeasuringCell {
+        core::Ref<OFTableCellHelper> cell;
+        std::optional<float> constantHeight;
+    };
+    // Found or made (loaded by name) in the cache.
+    MeasuringCell& measuringEntryFor(const std::string& name);
+    OFTableCellHelper* measure(MeasuringCell& measuring, const RowContent& row);
+
     CellMaker cellMaker_;
-    std::map<std::string, core::Ref<OFTableCellHelper>> helperCellsForHeight_;
+    std::map<std::string, MeasuringCell, std::less<>> helperCellsForHeight_;
     core::Ref<ui::View> emptyView_;
     std::optional<std::string> emptyMessage_;
     std::optional<ui::IndexPath> deletingIndexPath_;

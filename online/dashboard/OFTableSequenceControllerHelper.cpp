@@ -49,7 +49,8 @@ core::Object* OFTableSequenceControllerHelper::resourceFor(OFPaginatedSeries& re
 std::string OFTableSequenceControllerHelper::cellControllerNameFor(OFPaginatedSeries& records, size_t row) {
     core::Object* record = resourceFor(records, row);
     if (hasStreamingSections() && !record) return cellControllerNameForStreamingCells();
-    return resourceMap_ ? resourceMap_->controllerNameFor(record).value_or("") : "";
+    const std::string* name = resourceMap_ ? resourceMap_->nameFor(record) : nullptr;
+    return name ? *name : std::string();
 }
 
 core::Object* OFTableSequenceControllerHelper::resourceAtIndexPath(const ui::IndexPath& path) const {
