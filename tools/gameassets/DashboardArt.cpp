@@ -1,7 +1,8 @@
 // The dashboard framework's pictures in the game's palette: the count
 // badges (left cap, stretchable centre, right cap; red and green), the
 // navigation bar, the segmented header's segments (small and large screen),
-// the pages' background pattern and the tab bar's plate and selected tab.
+// the pages' background pattern, the tab bar's plate and selected tab, and
+// the table rows' default backgrounds (stretched over any row size).
 #include <string>
 
 #include "tools/gameassets/Families.h"
@@ -72,9 +73,32 @@ Canvas tabBarSelected() {
     return c;
 }
 
+// A table row 320 x 44: a plate of `fill` with a lighter line along its top
+// and a dark rule along its bottom (y grows upwards), so rows read apart.
+Canvas tableRow(gfx::Color fill, gfx::Color top) {
+    Canvas c(320, 44);
+    c.fillRect(Rect{{0, 0}, {320, 44}}, fill);
+    c.fillRect(Rect{{0, 43}, {320, 1}}, top);
+    c.fillRect(Rect{{0, 0}, {320, 1}}, pal::night);
+    return c;
+}
+
+void tableRows(Output& out) {
+    out.png("OFTableCellDefaultBackground.png", tableRow(pal::navy, pal::navyLight), PngKind::RGBA);
+    out.png("OFTableCellDefaultBackgroundOdd.png",
+            tableRow(mix(pal::navy, pal::navyLight, 0.5f), pal::navySelected), PngKind::RGBA);
+    out.png("OFTableCellDefaultBackgroundSelected.png", tableRow(pal::heroOrangeDark, pal::heroOrange),
+            PngKind::RGBA);
+    out.png("OFTableCellDefaultBackgroundOddSelected.png", tableRow(pal::heroOrange, pal::heroOrange),
+            PngKind::RGBA);
+    // A section's leading row, which takes no touches: the tab bar's night.
+    out.png("OFLeadingCellBackground.png", tableRow(pal::night, pal::navySelected), PngKind::RGBA);
+}
+
 }  // namespace
 
 void makeDashboardArt(Output& out) {
+    tableRows(out);
     badge(out, "Red", pal::kerbRed);
     badge(out, "Green", pal::grass);
     out.png("OFNavBar.png", navBar(), PngKind::RGBA);

@@ -147,6 +147,12 @@ const Entry kTable[] = {
     {"OFIntroPattern.png", Kind::RGBA, 16, 16},
     {"OFTabBarBackground.png", Kind::RGBA, 320, 49},
     {"OFTabBarActiveItem.png", Kind::RGBA, 80, 49},
+    // The table rows' default backgrounds
+    {"OFTableCellDefaultBackground.png", Kind::RGBA, 320, 44},
+    {"OFTableCellDefaultBackgroundOdd.png", Kind::RGBA, 320, 44},
+    {"OFTableCellDefaultBackgroundSelected.png", Kind::RGBA, 320, 44},
+    {"OFTableCellDefaultBackgroundOddSelected.png", Kind::RGBA, 320, 44},
+    {"OFLeadingCellBackground.png", Kind::RGBA, 320, 44},
     // The dashboard's buttons, frames, badges and marks
     {"OFButtonGreen.png", Kind::RGBA, 80, 37},
     {"OFButtonGreenHit.png", Kind::RGBA, 80, 37},
