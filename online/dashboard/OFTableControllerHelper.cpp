@@ -4,6 +4,7 @@
 #include "online/dashboard/OFTableCellBackgroundView.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
@@ -474,6 +475,7 @@ void OFTableControllerHelper::dataLoadedWrapper(core::Object* series, core::Obje
 void OFTableControllerHelper::dataLoadedWrapperIncremental(OFPaginatedSeries* series, bool incremental) {
     hideLoadingScreen();
     onDataLoaded(series, incremental);
+    createAndDisplayTableHeader();
     if (sections_.empty()) {
         if (shouldDisplayEmptyDataSet()) displayEmptyDataSet(noDataFoundMessage());
         reloadTableData();
@@ -557,6 +559,65 @@ void OFTableControllerHelper::viewDidLoad() {
     helperCellsForHeight_.clear();
     view()->setBackgroundColor(ui::Color::clearColor());
     view()->setOpaque(false);
+    core::Ref<ui::View> container = backgroundView();
+    ui::TableView* table = tableView();
+    if (!container || !table) return;
+    container->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    container->setAutoresizesSubviews(true);
+    gfx::Rect frame = table->frame();
+    frame.origin = {0, 0};
+    table->setFrame(frame);
+    myTableView_ = core::keepAlive(table);
+    containerView_ = container;
+    container->addSubview(table);
+    setView(container.get());
+}
+
+ui::TableView* OFTableControllerHelper::tableView() {
+    ui::TableView* table = TableViewController::tableView();
+    return table ? table : myTableView_.get();
+}
+
+void OFTableControllerHelper::createAndDisplayTableHeader() {
+    ui::TableView* table = tableView();
+    if (std::optional<std::string> name = tableHeaderControllerName()) {
+        if (headerController_) return;
+        headerView_ = nullptr;
+        headerController_ = OFControllerLoader::load(*name, this);
+        if (!headerController_) return;
+        onTableHeaderCreated(headerController_.get());
+        if (auto* fitting = dynamic_cast<OFTableControllerHeader*>(headerController_.get()))
+            fitting->resizeView(view());
+        if (table) table->setTableHeaderView(headerController_->view());
+    } else if (std::optional<std::string> viewName = tableHeaderViewName()) {
+        if (headerView_) return;
+        headerController_ = nullptr;
+        headerView_ = OFControllerLoader::loadView(*viewName, this);
+        if (!headerView_) return;
+        onTableHeaderCreated(nullptr);
+        if (table) table->setTableHeaderView(headerView_.get());
+    } else if (table && table->tableHeaderView()) {
+        table->setTableHeaderView(nullptr);
+    }
+}
+
+void OFTableControllerHelper::observeRefreshNotification() {
+    stopObservingRefreshNotification();
+    if (!shouldRefreshAfterNotification()) return;
+    observedNotification_ = notificationToRefreshAfter();
+    // The registration ends with the page, so the handler never outlives it.
+    core::NotificationCenter::defaultCenter().addObserver(
+        this, *observedNotification_, nullptr, [this](core::Notification* note) {
+            // Anything but a series of records is not the poller's: ignored.
+            if (auto* records = dynamic_cast<OFPaginatedSeries*>(note->object()))
+                refreshDataIncrementally(records->objects());
+        });
+}
+
+void OFTableControllerHelper::stopObservingRefreshNotification() {
+    if (!observedNotification_) return;
+    core::NotificationCenter::defaultCenter().removeObserver(this, *observedNotification_);
+    observedNotification_.reset();
 }
 
 void OFTableControllerHelper::viewWillAppear(bool animated) {
@@ -567,7 +628,11 @@ void OFTableControllerHelper::viewWillAppear(bool animated) {
     } else if (table) {
         table->reloadData();
     }
-    if (!autoLoadData() && shouldRefresh()) displayEmptyDataSet(dataNotLoadedYetMessage());
+    observeRefreshNotification();
+    if (!autoLoadData() && shouldRefresh()) {
+        createAndDisplayTableHeader();
+        displayEmptyDataSet(dataNotLoadedYetMessage());
+    }
 }
 
 void OFTableControllerHelper::viewDidAppear(bool animated) {
@@ -578,6 +643,7 @@ void OFTableControllerHelper::viewDidAppear(bool animated) {
 void OFTableControllerHelper::viewWillDisappear(bool animated) {
     TableViewController::viewWillDisappear(animated);
     hideLoadingScreen();
+    stopObservingRefreshNotification();
 }
 
 // ---- hooks a page must supply when it is used that way
