@@ -1,6 +1,7 @@
 // The select-user widget against the local test server through the user
-// service: it lists the accounts the server keeps for this device (and not
-// another device's), and a confirmed delete of the tapped account sends its
+// service, with the game's bundle: it lists the accounts the server keeps
+// for this device (and not another device's) under the header from its
+// interface file, and a confirmed delete of the tapped account sends its
 // removal once, after which the server no longer lists it.
 #include <gtest/gtest.h>
 
@@ -8,10 +9,13 @@
 #include <vector>
 
 #include "online/client/OFUser.h"
+#include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFSelectUserWidget.h"
 #include "online/services/OFServiceDeviceUsers.h"
 #include "online/services/testing/ServicesNet.h"
+#include "platform/core/Bundle.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -31,6 +35,9 @@ protected:
         srv().model().deviceAccounts().add(kDevice, ann_);
         srv().model().deviceAccounts().add(kDevice, bob_);
         srv().model().deviceAccounts().add("another-device", cat);
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        OFControllerLoader::reset();
+        OFControllerLoader::setAssetFileSuffix("Of");
         window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window_->setHidden(false);
     }
@@ -38,6 +45,8 @@ protected:
         if (widget_) widget_->removeFromSuperview();
         widget_ = nullptr;
         window_ = nullptr;
+        OFControllerLoader::reset();
+        core::Bundle::setMainBundle(nullptr);
         ServicesNet::TearDown();
     }
     // Places the widget and waits for the server's list.
@@ -70,6 +79,12 @@ TEST_F(SelectUserServer, ListsThisDevicesAccountsAndRemovesTheTappedOne) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_EQ(srv().log().count(get("users/for_device.xml").param("udid", kDevice)), 1u);
     ASSERT_EQ(list()->numberOfRowsInSection(0), 2) << "no load-more row";
+    core::Ref<ui::View> header = controller()->tableViewViewForHeaderInSection(list(), 0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->backgroundColor()) << "the file's strip, not the plain stand-in";
+    auto* title = dynamic_cast<ui::Label*>(header->viewWithTag(1));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Device Users");
 
     // Bob's row (the second) is deleted and confirmed.
     controller()->tableViewCommitEditingStyle(list(), ui::TableViewCellEditingStyle::Delete, {0, 1});
