@@ -14,6 +14,7 @@
 #include "online/services/OFServiceDeviceUsers.h"
 #include "online/services/testing/ServicesNet.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -79,7 +80,9 @@ TEST_F(SelectUserServer, ListsThisDevicesAccountsAndRemovesTheTappedOne) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_EQ(srv().log().count(get("users/for_device.xml").param("udid", kDevice)), 1u);
     ASSERT_EQ(list()->numberOfRowsInSection(0), 2) << "no load-more row";
+    core::LogCapture log;
     core::Ref<ui::View> header = controller()->tableViewViewForHeaderInSection(list(), 0);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->backgroundColor()) << "the file's strip, not the plain stand-in";
     auto* title = dynamic_cast<ui::Label*>(header->viewWithTag(1));
