@@ -2,9 +2,14 @@
 // page, dropped when the page names none), the container that holds the
 // table, the poller's notifications merged while the page shows, and the
 // load-more row fading into the first new record after a page.
+#include <filesystem>
+#include <fstream>
+
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/FrameTimer.h"
 
@@ -33,12 +38,13 @@ public:
         return page;
     }
     std::optional<std::string> tableHeaderControllerName() override { return headerName; }
+    std::optional<std::string> tableHeaderViewName() override { return headerViewName; }
     void onTableHeaderCreated(ui::ViewController* header) override { created.push_back(header); }
     core::Ref<ui::View> backgroundView() override { return container; }
     bool shouldRefreshAfterNotification() override { return true; }
     std::string notificationToRefreshAfter() override { return kDiscovered; }
 
-    std::optional<std::string> headerName;
+    std::optional<std::string> headerName, headerViewName;
     core::Ref<ui::View> container;
     std::vector<ui::ViewController*> created;
 
@@ -56,10 +62,14 @@ protected:
         dressed = DressedList::make();
         page = dressed;
     }
-    ~DressedPages() override { OFControllerLoader::reset(); }
+    ~DressedPages() override {
+        OFControllerLoader::reset();
+        core::Bundle::setMainBundle(nullptr);
+    }
     void post(core::Object* records) {
         core::NotificationCenter::defaultCenter().postNotificationName(kDiscovered, records);
     }
+    core::testing::TempDir dir;
     core::Ref<DressedList> dressed;
 };
 
@@ -85,6 +95,26 @@ TEST_F(DressedPages, TheHeaderControllerIsMadeOnceFittedAndDroppedWhenNoneIsName
     page->reloadDataFromServer();
     answer(players(3, 3).get());
     EXPECT_EQ(table()->tableHeaderView(), nullptr);
+}
+
+TEST_F(DressedPages, AHeaderViewByNameComesFromItsFileOnce) {
+    const std::filesystem::path ui = std::filesystem::path(dir.path()) / "ui";
+    std::filesystem::create_directories(ui);
+    std::ofstream(ui / "BannerOf.layout")
+        << R"(<layout version="1"><object id="b" class="View" frame="0 0 320 40"/></layout>)";
+    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
+    OFControllerLoader::setAssetFileSuffix("Of");
+    dressed->headerViewName = "Banner";
+    show();
+    answer(players(3, 3).get());
+    ui::View* header = dressed->tableHeaderView();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(table()->tableHeaderView(), header);
+    EXPECT_EQ(table()->rectForRowAtIndexPath({0, 0}).origin.y, 40);
+    EXPECT_EQ(dressed->created, std::vector<ui::ViewController*>{nullptr});
+    page->reloadDataFromServer();
+    answer(players(3, 3).get());
+    EXPECT_EQ(dressed->tableHeaderView(), header) << "kept across loads";
 }
 
 TEST_F(DressedPages, AContainerHoldsTheTableAndThePageStillReachesIt) {
