@@ -1,10 +1,16 @@
 #include "online/services/OFServiceDeviceUsers.h"
 
+#include "online/client/ZaruZudiv.h"
 #include "online/services/OFUserService.h"
 
 std::shared_ptr<OFServiceDeviceUsers> OFServiceDeviceUsers::make(core::Ref<OFUserService> service,
                                                                  std::string udid) {
     return std::make_shared<OFServiceDeviceUsers>(std::move(service), std::move(udid));
+}
+
+std::shared_ptr<OFServiceDeviceUsers> OFServiceDeviceUsers::forThisInstallation(
+    core::Ref<OFUserService> service) {
+    return make(std::move(service), ZaruZudiv::deviceIdentifier());
 }
 
 OFServiceDeviceUsers::OFServiceDeviceUsers(core::Ref<OFUserService> service, std::string udid)

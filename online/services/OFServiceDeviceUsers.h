@@ -17,6 +17,9 @@ class OFUserService;
 class OFServiceDeviceUsers : public OFDeviceUsers {
 public:
     static std::shared_ptr<OFServiceDeviceUsers> make(core::Ref<OFUserService> service, std::string udid);
+    // With this installation's random id (ZaruZudiv::deviceIdentifier: made
+    // once and kept in the user defaults, never derived from the hardware).
+    static std::shared_ptr<OFServiceDeviceUsers> forThisInstallation(core::Ref<OFUserService> service);
     OFServiceDeviceUsers(core::Ref<OFUserService> service, std::string udid);
     ~OFServiceDeviceUsers() override;
 
