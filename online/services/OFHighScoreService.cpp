@@ -220,6 +220,11 @@ core::Ref<OFRequestHandle> OFHighScoreService::postBatch(OFHighScoreBatch batch,
         writer->popScope();
     }
     writer->popScope();
+    // Where the scores were made, when the client has a position fix.
+    if (std::optional<geo::Location> at = m_state.userLocation()) {
+        writer->io("lat", at->latitude);
+        writer->io("lng", at->longitude);
+    }
     return postAction(kPostPath, writer.get(), success, failure, silently ? 0 : 1,
                       OFNotificationData::dataWithText(message, 4).get());
 }

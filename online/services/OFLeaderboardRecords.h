@@ -12,6 +12,7 @@
 #include <string>
 
 #include "online/client/OFResource.h"
+#include "online/services/OFHighScore.h"
 
 class OFSqlQuery;
 
@@ -78,11 +79,14 @@ protected:
 };
 
 // A leaderboard as the game and the dashboard see it (XML "leaderboard" of
-// the leaderboard list): the id is the resource id, its name and sort
-// direction. (The players' scores nested in the server's list are the score
-// records' to read.)
+// the leaderboard list): the id is the resource id, its name, sort direction
+// and the best scores of the local player ("current_user_high_score") and of
+// the player it is compared with ("compared_user_high_score"), each a nested
+// high score or none. `filter` is the filter of its last score download
+// (kFriendsOnly: friends only).
 class OFLeaderboard : public OFResource {
 public:
+    static constexpr int kFriendsOnly = 1;
     static const OFResourceClass kClass;
     static core::Ref<core::Object> create();
     static core::Ref<OFLeaderboard> fromLocalRow(OFSqlQuery& row);
@@ -95,9 +99,19 @@ public:
     std::string leaderboardId() const { return resourceId().value_or(""); }
     void setName(const std::string& v) { name = v; }
     void setDescendingSortOrder(const std::string& v);
+    void setCurrentUserScore(const core::Ref<core::Object>& v);
+    void setComparedUserScore(const core::Ref<core::Object>& v);
+
+    // A compared player's score is held.
+    bool isComparison() const { return comparedUserScore != nullptr; }
+    // The compared score's player, or null.
+    OFUser* comparedToUser() const { return comparedUserScore ? comparedUserScore->user.get() : nullptr; }
 
     std::string name;
+    core::Ref<OFHighScore> currentUserScore;
+    core::Ref<OFHighScore> comparedUserScore;
     bool descendingScoreOrder = false;
+    int filter = 0;
 
 protected:
     OFLeaderboard() = default;

@@ -51,14 +51,14 @@ std::vector<std::pair<int, ScoreBoard::Best>> ScoreBoard::rankedLocked(const std
 }
 
 std::string ScoreBoard::scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
-                                 const std::string& extra) {
-    std::string xml = "<high_score>" + element("id", std::to_string(nextScoreId_++)) +
+                                 const std::string& extra, const char* recordElement) {
+    std::string xml = std::string("<") + recordElement + ">" + element("id", std::to_string(nextScoreId_++)) +
                       element("score", std::to_string(best.score)) + element("rank", std::to_string(rank)) +
                       element("leaderboard_id", leaderboardId);
     if (best.displayText) xml += element("display_text", *best.displayText);
     if (!best.blobUrl.empty()) xml += element("blob_url", best.blobUrl);
     xml += "<user>" + element("id", std::to_string(userId)) + element("name", best.userName) + "</user>";
-    return xml + extra + "</high_score>";
+    return xml + extra + "</" + recordElement + ">";
 }
 
 Reply ScoreBoard::post(int userId, const std::string& userName, const Request& request,
@@ -153,6 +153,28 @@ Reply ScoreBoard::range(const Request& request, AchievementBoard& boards) {
         if (ranked[i].second.score < low || ranked[i].second.score >= high) continue;
         body += scoreXml(ranked[i].first, ranked[i].second, parts[1], int(i) + 1, "");
         ++written;
+    }
+    return Reply::xml(body + "</resources>");
+}
+
+Reply ScoreBoard::leaderboards(int userId, const Request& request, AchievementBoard& boards) {
+    const int compared = intParam(request, "compared_user_id", 0);
+    std::lock_guard<std::mutex> g(mutex_);
+    std::string body = "<resources>";
+    for (const LeaderboardDefinition& d : boards.leaderboards()) {
+        if (!d.active || !d.visible) continue;
+        body += "<leaderboard>" + element("id", d.id) + element("name", d.name) +
+                element("descending_sort_order", d.descending ? "true" : "false");
+        const auto ranked = rankedLocked(d.id, d.descending);
+        for (const auto& [player, field] : {std::pair{userId, "current_user_high_score"},
+                                            std::pair{compared, "compared_user_high_score"}}) {
+            if (player == 0) continue;
+            const auto place =
+                std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == player; });
+            if (place != ranked.end())
+                body += scoreXml(player, place->second, d.id, int(place - ranked.begin()) + 1, "", field);
+        }
+        body += "</leaderboard>";
     }
     return Reply::xml(body + "</resources>");
 }

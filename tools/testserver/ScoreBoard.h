@@ -46,6 +46,12 @@ public:
     // the bests in [start + (page-1)·delta, start + page·delta), at most
     // <size> of them; an empty page past the last score.
     Reply range(const Request& request, AchievementBoard& boards);
+    // GET client_applications/<app>/leaderboards.xml of a player: every
+    // active, visible leaderboard with the player's best
+    // ("current_user_high_score") and, given "compared_user_id", that
+    // player's best ("compared_user_high_score"); a best nobody set is left
+    // out.
+    Reply leaderboards(int userId, const Request& request, AchievementBoard& boards);
 
     std::vector<ReceivedScore> received();
     int postCount();
@@ -63,8 +69,9 @@ private:
     };
     // Players of a leaderboard, best first.
     std::vector<std::pair<int, Best>> rankedLocked(const std::string& leaderboardId, bool descending);
+    // A score record: "<element>" with the score's fields, then `extra`.
     std::string scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
-                         const std::string& extra);
+                         const std::string& extra, const char* element = "high_score");
 
     std::mutex mutex_;
     std::map<std::string, std::map<int, Best>> boards_;  // leaderboard → user → best
