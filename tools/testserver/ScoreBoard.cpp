@@ -115,9 +115,20 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
             std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
         if (place != ranked.end()) page = int(place - ranked.begin()) / pageSize + 1;
     }
+    size_t first = size_t(page - 1) * size_t(pageSize), end = size_t(page * pageSize);
+    if (request.param("near_user_id") && (request.param("better_count") || request.param("worse_count"))) {
+        // The player's row with that many better and worse rows around it.
+        const auto place =
+            std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
+        const size_t at = size_t(place - ranked.begin());
+        first = place == ranked.end()
+                    ? ranked.size()
+                    : at - std::min(at, size_t(std::max(0, intParam(request, "better_count", 0))));
+        end = place == ranked.end() ? ranked.size()
+                                    : at + 1 + size_t(std::max(0, intParam(request, "worse_count", 0)));
+    }
     std::string body = "<resources>";
-    for (size_t i = size_t(page - 1) * size_t(pageSize); i < ranked.size() && i < size_t(page * pageSize);
-         ++i)
+    for (size_t i = first; i < ranked.size() && i < end; ++i)
         body += scoreXml(ranked[i].first, ranked[i].second, *id, int(i) + 1, "");
     body += "<pagination_header>" + element("current_page", std::to_string(page)) +
             element("total_pages", std::to_string(totalPages)) +

@@ -40,7 +40,8 @@ public:
     Reply post(int userId, const std::string& userName, const Request& request, AchievementBoard& boards,
                CloudBlobs& blobs, int64_t now);
     // GET of one page of a leaderboard ("leaderboard_id", "page", "page_size"),
-    // or the page holding the player ("near_user_id").
+    // the page holding the player ("near_user_id"), or the player's row with
+    // "better_count" rows above and "worse_count" below it.
     Reply page(int userId, const Request& request, AchievementBoard& boards);
     // GET leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml:
     // the bests in [start + (page-1)·delta, start + page·delta), at most
