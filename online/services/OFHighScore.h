@@ -9,7 +9,7 @@
 // kept as none. displayText() falls back to the score, toHighRankText() to
 // "99.999+"; hasBlob() is true for held bytes or a non-empty blob URL.
 //
-// The game's conveniences (OFHighScoreConveniences.cpp) work on the store's
+// The game's conveniences (OFScoreConveniences.cpp) work on the store's
 // high-score service (OFOfflineService::sharedInstance; without a store they
 // report failure at once and send nothing) and report to one class-wide
 // delegate per record class (OFClassDelegate): clearing it cancels the

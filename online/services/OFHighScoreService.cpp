@@ -204,6 +204,10 @@ core::Ref<OFRequestHandle> OFHighScoreService::submitHighScoreBatch(
     return submission->submit(success, failure, OFDelegate(step.get(), CORE_SELECTOR(UploadStep, run)));
 }
 
+core::Ref<OFUser> OFHighScoreService::localPlayer() {
+    return m_state.localUser();
+}
+
 core::Ref<OFRequestHandle> OFHighScoreService::postBatch(OFHighScoreBatch batch, const std::string& message,
                                                          bool silently, const OFDelegate& success,
                                                          const OFDelegate& failure) {

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "online/client/OFResource.h"
+#include "online/kernel/OFRequestHandle.h"
 #include "online/services/OFHighScore.h"
 
 class OFSqlQuery;
@@ -78,6 +80,19 @@ protected:
     OFLeaderboardAggregation() = default;
 };
 
+class OFLeaderboard;
+
+// What OFLeaderboard's conveniences report. Every message has a default that
+// does nothing.
+class OFLeaderboardDelegate {
+public:
+    virtual void didDownloadHighScores(const std::vector<core::Ref<OFHighScore>>&, OFLeaderboard&) {}
+    virtual void didFailDownloadHighScores(OFLeaderboard&) {}
+
+protected:
+    virtual ~OFLeaderboardDelegate();  // stops being OFLeaderboard's delegate
+};
+
 // A leaderboard as the game and the dashboard see it (XML "leaderboard" of
 // the leaderboard list): the id is the resource id, its name, sort direction
 // and the best scores of the local player ("current_user_high_score") and of
@@ -101,6 +116,26 @@ public:
     void setDescendingSortOrder(const std::string& v);
     void setCurrentUserScore(const core::Ref<core::Object>& v);
     void setComparedUserScore(const core::Ref<core::Object>& v);
+
+    // ---- the game's conveniences (OFScoreConveniences.cpp), on the store's
+    // services; one class-wide delegate as for the score records ----
+    static void setDelegate(OFLeaderboardDelegate* delegate);
+    static OFLeaderboardDelegate* delegate();
+    static void forgetDelegate(const OFLeaderboardDelegate* delegate);
+    // The stored leaderboard (null when not stored, or without a store) and
+    // the stored ones valid for this version, with the player's best.
+    static core::Ref<OFLeaderboard> leaderboard(const std::string& leaderboardId);
+    static std::vector<core::Ref<OFLeaderboard>> leaderboards();
+    // The local player's best stored score here, or null.
+    core::Ref<OFHighScore> highScoreForCurrentUser() const;
+    // The local player's best stored scores here (at most ten), ranked.
+    std::vector<core::Ref<OFHighScore>> locallySubmittedScores() const;
+    // Sets the score (with its texts) here, not silently; nothing reported.
+    void submitScore(const OFHighScore& score) const;
+    // Page 1 (25 a page) of the server's scores, friends only for
+    // kFriendsOnly, silently; remembers the filter. Reports the page's
+    // records (a sectioned reply's last section) or the failure.
+    core::Ref<OFRequestHandle> downloadHighScoresWithFilter(int filter);
 
     // A compared player's score is held.
     bool isComparison() const { return comparedUserScore != nullptr; }

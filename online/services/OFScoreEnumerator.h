@@ -43,6 +43,12 @@ public:
 
 using OFHighScores = std::vector<core::Ref<OFHighScore>>;
 
+// The page a score reply holds: a sectioned reply's last section (null when
+// it has none), else the reply itself.
+const OFPaginatedSeries* OFScorePageOf(const OFPaginatedSeries& series);
+// The score records of a page, in order (none for null).
+OFHighScores OFScoresOf(const OFPaginatedSeries* page);
+
 class OFScoreEnumerator : public core::Object, public OFCallbackable {
 public:
     static constexpr int kFriendsOnly = 1;

@@ -1,5 +1,6 @@
-// The score records' conveniences for a game without the dashboard, against
-// the local test server: each call reports to its class's one delegate; a
+// The score records' and leaderboards' conveniences for a game without the
+// dashboard, against the local test server: each call reports to its class's
+// one delegate; a
 // delegate cleared, replaced or destroyed before the reply hears nothing
 // (and nothing crashes); the abridged score's player picture downloads
 // once, is kept in the client's image cache and comes from there next time.
@@ -35,8 +36,17 @@ std::string png(int height) {
     return std::string(out.begin(), out.end());
 }
 
-class Heard : public OFHighScoreDelegate, public OFAbridgedHighScoreDelegate {
+class Heard : public OFHighScoreDelegate, public OFAbridgedHighScoreDelegate, public OFLeaderboardDelegate {
 public:
+    void didDownloadHighScores(const std::vector<core::Ref<OFHighScore>>& scores,
+                               OFLeaderboard& board) override {
+        std::string line = "board " + board.leaderboardId();
+        for (const auto& s : scores) line += " " + std::to_string(s->score);
+        say(line);
+    }
+    void didFailDownloadHighScores(OFLeaderboard& board) override {
+        say("board failed " + board.leaderboardId());
+    }
     void didSubmit(OFHighScore& s) override { say("submitted " + std::to_string(s.score)); }
     void didFailSubmit(OFHighScore& s) override { say("submit failed " + std::to_string(s.score)); }
     void didDownloadBlob(OFHighScore& s) override { say("blob " + s.blob.value_or("?")); }
@@ -88,6 +98,7 @@ protected:
         heard = std::make_unique<Heard>();
         OFHighScore::setDelegate(heard.get());
         OFAbridgedHighScore::setDelegate(heard.get());
+        OFLeaderboard::setDelegate(heard.get());
     }
     void TearDown() override {
         heard.reset();  // clears itself as both classes' delegate
@@ -272,6 +283,72 @@ TEST_F(ScoreConveniences, APictureWhoseDelegateOrRecordWentBeforeTheReplyIsNotRe
         letRepliesArrive();
         EXPECT_TRUE(heard->calls.empty());
     }
+}
+
+TEST_F(ScoreConveniences, ALeaderboardDownloadsItsFirstPageAndReadsTheStore) {
+    auto distance = OFLeaderboard::leaderboard(kDistance);
+    ASSERT_TRUE(distance);
+    EXPECT_FALSE(OFLeaderboard::leaderboard("404"));
+    struct Case {
+        const char* what;
+        int filter;
+        const char* friends;  // the "friends_leaderboard" sent, nullptr for none
+        std::string heard;
+    };
+    const Case cases[] = {
+        {"everybody", 0, nullptr, "board 623114 700 600 500 400 300 200 100"},
+        {"friends only", OFLeaderboard::kFriendsOnly, "1", "board 623114 700 600 500 400 300 200 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard->calls.clear();
+        ASSERT_TRUE(distance->downloadHighScoresWithFilter(c.filter));
+        EXPECT_EQ(distance->filter, c.filter);
+        ASSERT_TRUE(hears(1));
+        EXPECT_EQ(heard->calls, std::vector<std::string>{c.heard});
+        const auto sent = srv().log().all(get(OFHighScoreService::kPostPath)).back();
+        EXPECT_EQ(*sent.param("page"), "1");
+        EXPECT_EQ(*sent.param("page_size"), "25");
+        if (c.friends) {
+            ASSERT_TRUE(sent.param("friends_leaderboard"));
+            EXPECT_EQ(*sent.param("friends_leaderboard"), c.friends);
+            EXPECT_EQ(*sent.param("follower_id"), "me");
+        } else {
+            EXPECT_FALSE(sent.param("friends_leaderboard"));
+        }
+    }
+    // A sectioned reply: the last section's records.
+    srv()
+        .on(get(OFHighScoreService::kPostPath))
+        .reply(Reply::xml(
+            "<resource_sections><resource_section><name>Mine</name><identifier>mine</identifier>"
+            "<resources><high_score><id>1</id><score>300</score></high_score></resources>"
+            "</resource_section><resource_section><name>Everyone</name><identifier>all</identifier>"
+            "<resources><high_score><id>2</id><score>900</score></high_score>"
+            "<high_score><id>3</id><score>800</score></high_score></resources>"
+            "</resource_section></resource_sections>"));
+    heard->calls.clear();
+    distance->downloadHighScoresWithFilter(0);
+    ASSERT_TRUE(hears(1));
+    EXPECT_EQ(heard->calls, std::vector<std::string>{"board 623114 900 800"});
+
+    // The store: the player's scores, submitted here, ranked.
+    state.online = false;
+    distance->submitScore(*OFHighScore::forSubmission(40));
+    distance->submitScore(*OFHighScore::forSubmission(60));
+    const auto mine = distance->locallySubmittedScores();
+    ASSERT_EQ(mine.size(), 2u);
+    EXPECT_EQ(mine[0]->score, 60);
+    EXPECT_EQ(mine[1]->rank, 2);
+    ASSERT_TRUE(distance->highScoreForCurrentUser());
+    EXPECT_EQ(distance->highScoreForCurrentUser()->score, 60);
+    std::vector<std::string> listed;
+    for (const auto& b : OFLeaderboard::leaderboards())
+        listed.push_back(b->leaderboardId() + ":" +
+                         (b->currentUserScore ? std::to_string(b->currentUserScore->score) : "none"));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"623114:60", "7:60"}));
+    letRepliesArrive();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The game's class-level calls on the score records: submitting a score,
-// downloading its blob, the scores around the player and a player's picture,
-// each reported to its record class's one delegate.
+// The game's class-level calls on the score records and leaderboards:
+// submitting a score, downloading its blob, the scores around the player, a
+// player's picture and a leaderboard's first page, each reported to its
+// record class's one delegate.
 #include "online/client/OFImageCache.h"
 #include "online/client/OFPaginatedSeries.h"
 #include "online/kernel/OFClassDelegate.h"
@@ -8,6 +9,7 @@
 #include "online/services/OFHighScore.h"
 #include "online/services/OFLeaderboardRecords.h"
 #include "online/services/OFOfflineService.h"
+#include "online/services/OFScoreEnumerator.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -22,17 +24,20 @@ OFClassDelegate<OFAbridgedHighScoreDelegate>& abridgedDelegate() {
     return d;
 }
 
+OFClassDelegate<OFLeaderboardDelegate>& leaderboardDelegate() {
+    static OFClassDelegate<OFLeaderboardDelegate> d;
+    return d;
+}
+
 OFHighScoreService* scoreService() {
     OFOfflineService* store = OFOfflineService::sharedInstance();
     return store ? &store->highScores() : nullptr;
 }
 
-std::vector<core::Ref<OFHighScore>> scoresIn(core::Object* result) {
-    std::vector<core::Ref<OFHighScore>> out;
-    if (auto* series = dynamic_cast<OFPaginatedSeries*>(result))
-        for (const auto& record : series->objects())
-            if (auto* s = dynamic_cast<OFHighScore*>(record.get())) out.push_back(core::keepAlive(s));
-    return out;
+// The score records of a reply (a sectioned reply's last section).
+OFHighScores scoresIn(core::Object* result) {
+    auto* series = dynamic_cast<OFPaginatedSeries*>(result);
+    return OFScoresOf(series ? OFScorePageOf(*series) : nullptr);
 }
 
 // The cache's cost of a picture: its pixels' bytes.
@@ -203,4 +208,76 @@ core::Ref<OFRequestHandle> OFAbridgedHighScore::getProfilePicture() {
         return nullptr;
     }
     return abridgedDelegate().file(handle);
+}
+
+// ---- OFLeaderboard ----
+
+OFLeaderboardDelegate::~OFLeaderboardDelegate() {
+    OFLeaderboard::forgetDelegate(this);
+}
+
+void OFLeaderboard::setDelegate(OFLeaderboardDelegate* delegate) {
+    leaderboardDelegate().set(delegate);
+}
+
+OFLeaderboardDelegate* OFLeaderboard::delegate() {
+    return leaderboardDelegate().get();
+}
+
+void OFLeaderboard::forgetDelegate(const OFLeaderboardDelegate* delegate) {
+    leaderboardDelegate().forget(delegate);
+}
+
+core::Ref<OFLeaderboard> OFLeaderboard::leaderboard(const std::string& leaderboardId) {
+    OFOfflineService* store = OFOfflineService::sharedInstance();
+    return store ? store->leaderboards().getLeaderboard(leaderboardId) : nullptr;
+}
+
+std::vector<core::Ref<OFLeaderboard>> OFLeaderboard::leaderboards() {
+    OFOfflineService* store = OFOfflineService::sharedInstance();
+    return store ? store->leaderboards().getLeaderboardsLocal() : std::vector<core::Ref<OFLeaderboard>>{};
+}
+
+core::Ref<OFHighScore> OFLeaderboard::highScoreForCurrentUser() const {
+    OFOfflineService* store = OFOfflineService::sharedInstance();
+    if (!store) return nullptr;
+    OFHighScoreService& scores = store->highScores();
+    core::Ref<OFUser> player = scores.localPlayer();
+    return player ? scores.getHighScoreForUser(player.get(), leaderboardId()) : nullptr;
+}
+
+std::vector<core::Ref<OFHighScore>> OFLeaderboard::locallySubmittedScores() const {
+    OFHighScoreService* service = scoreService();
+    return service ? service->getHighScoresLocal(leaderboardId()) : std::vector<core::Ref<OFHighScore>>{};
+}
+
+void OFLeaderboard::submitScore(const OFHighScore& score) const {
+    OFHighScoreService* service = scoreService();
+    if (!service) return;
+    OFHighScoreService::ScoreDetails details;
+    details.displayText = score.storedDisplayText;
+    details.customData = score.customData;
+    service->setHighScore(score.score, leaderboardId(), details, OFDelegate(), OFDelegate());
+}
+
+core::Ref<OFRequestHandle> OFLeaderboard::downloadHighScoresWithFilter(int newFilter) {
+    filter = newFilter;
+    const core::Ref<OFLeaderboard> self = core::keepAlive(this);
+    const OFDelegate success =
+        leaderboardDelegate().reporting([self](OFLeaderboardDelegate& d, core::Object* page) {
+            d.didDownloadHighScores(scoresIn(page), *self);
+        });
+    const OFDelegate failure = leaderboardDelegate().reporting(
+        [self](OFLeaderboardDelegate& d, core::Object*) { d.didFailDownloadHighScores(*self); });
+    OFHighScoreService* service = scoreService();
+    if (!service) {
+        failure.invoke(nullptr);
+        return nullptr;
+    }
+    OFHighScoreService::PageQuery query;
+    query.page = 1;
+    query.pageSize = 25;
+    query.friendsOnly = filter == kFriendsOnly;
+    query.silently = true;
+    return leaderboardDelegate().file(service->getPage(leaderboardId(), query, success, failure));
 }
