@@ -33,6 +33,14 @@ void cancelRequest(core::Ref<OFRequestHandle>& request) {
 
 }  // namespace
 
+OFScoreEnumeratorDelegate::~OFScoreEnumeratorDelegate() {
+    if (s_scoreDelegate == this) s_scoreDelegate = nullptr;
+}
+
+OFDistributedScoreEnumeratorDelegate::~OFDistributedScoreEnumeratorDelegate() {
+    if (s_distributedDelegate == this) s_distributedDelegate = nullptr;
+}
+
 core::Ref<OFScoreEnumerator> OFScoreEnumerator::forLeaderboard(OFHighScoreService& service,
                                                                std::string leaderboardId, int pageSize,
                                                                int filter) {

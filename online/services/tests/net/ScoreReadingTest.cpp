@@ -5,6 +5,7 @@
 // cache and stops at the first empty page; the local ten best; the
 // leaderboard list with the player's and a compared player's best, from the
 // server online and from the store offline.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,17 @@ TEST_F(ScoreReading, TheRankEnumeratorPagesForwardAndBack) {
     EXPECT_EQ(e->currentPage(), 3);
     EXPECT_TRUE(e->isCurrentUserPage());
     EXPECT_EQ(log.calls.back(), "page 3");
+}
+
+TEST_F(ScoreReading, AnEnumeratorsDelegateDestroyedBeforeThePageArrivesIsNotCalled) {
+    auto gone = std::make_unique<Log>();
+    OFScoreEnumerator::setDelegate(gone.get());
+    auto ranks = OFScoreEnumerator::forLeaderboard(scores(), kDistance, 3, 0);
+    auto ranges = OFDistributedScoreEnumerator::forLeaderboard(scores(), kDistance, 3, 100, 0, gone.get());
+    gone.reset();  // without clearing itself first
+    ASSERT_TRUE(waitUntil([&] { return ranks->hasScores() && ranges->hasScores(); }));
+    EXPECT_EQ(shown(ranks->scores()), (std::vector<int64_t>{700, 600, 500}));
+    EXPECT_TRUE(log.calls.empty());
 }
 
 TEST_F(ScoreReading, QueriesSendTheirParameters) {
