@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/testserver/Message.h"
@@ -32,6 +33,7 @@ struct ReceivedScore {
     std::optional<std::string> displayText;
     std::optional<std::string> customData;
     bool hasBlob = false;
+    std::optional<std::pair<double, double>> position;  // the post's "lat", "lng"
 };
 
 class ScoreBoard {
@@ -40,8 +42,11 @@ public:
     Reply post(int userId, const std::string& userName, const Request& request, AchievementBoard& boards,
                CloudBlobs& blobs, int64_t now);
     // GET of one page of a leaderboard ("leaderboard_id", "page", "page_size"),
-    // the page holding the player ("near_user_id"), or the player's row with
-    // "better_count" rows above and "worse_count" below it.
+    // the page holding the player ("near_user_id"), the player's row with
+    // "better_count" rows above and "worse_count" below it, or the map
+    // ("geolocation"): only bests posted with a position, each with "lat",
+    // "lng" and its "distance" in km from the query's "lat" / "lng" (0
+    // without them), within "radius" km when one is given.
     Reply page(int userId, const Request& request, AchievementBoard& boards);
     // GET leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml:
     // the bests in [start + (page-1)·delta, start + page·delta), at most
@@ -67,6 +72,7 @@ private:
         std::string userName;
         std::optional<std::string> displayText;
         std::string blobUrl;
+        std::optional<std::pair<double, double>> position;  // latitude, longitude
     };
     // Players of a leaderboard, best first.
     std::vector<std::pair<int, Best>> rankedLocked(const std::string& leaderboardId, bool descending);

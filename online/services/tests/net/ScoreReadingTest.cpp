@@ -1,10 +1,10 @@
 // Reading scores against the local test server: the rank enumerator pages
 // forward and back, stops at both ends, refetches page 1 for a new page size
 // and finds the player's page; the request parameters of friends, time scope
-// and location queries; the range enumerator serves seen pages from its
-// cache and stops at the first empty page; the local ten best; the
-// leaderboard list with the player's and a compared player's best, from the
-// server online and from the store offline.
+// and location queries; scores posted with a position on the map; the range
+// enumerator serves seen pages from its cache and stops at the first empty
+// page; the local ten best; the leaderboard list with the player's and a
+// compared player's best, from the server online and from the store offline.
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +174,44 @@ TEST_F(ScoreReading, QueriesSendTheirParameters) {
             EXPECT_EQ(*all.back().param(name), value) << name;
         }
         for (const std::string& name : c.absent) EXPECT_EQ(all.back().param(name), nullptr) << name;
+    }
+}
+
+TEST_F(ScoreReading, TheMapShowsScoresPostedWithAPositionAndHowFarAwayTheyAre) {
+    state.location = geo::Location{51.5007, -0.1246};
+    scores().setHighScore(900, kDistance, OFDelegate(), OFDelegate());
+    ASSERT_TRUE(waitUntil(
+        [&] { return srv().model().scoreBoard().best(std::stoi(state.userId), kDistance) == 900; }));
+    struct Case {
+        const char* what;
+        OFHighScoreService::Location from;
+        int radius;
+        double nearKm, farKm;  // the distance expected; a negative bound: the score is not on the map
+    };
+    const Case cases[] = {
+        {"1.2 km away, within 5 km", {51.5014, -0.1419}, 5, 1.0, 1.5},
+        {"in Paris, within 5 km", {48.8566, 2.3522}, 5, -1, -1},
+        {"in Paris, any distance", {48.8566, 2.3522}, 0, 330, 350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = Recorder::make();
+        scores().getHighScoresFromLocation(c.from, c.radius, 1, kDistance, std::nullopt, r->onSuccess(),
+                                           r->onFailure());
+        ASSERT_TRUE(waitFor(*r));
+        ASSERT_EQ(r->successes, 1);
+        const auto mapped = OFScoresOf(dynamic_cast<OFPaginatedSeries*>(r->last.get()));
+        if (c.nearKm < 0) {
+            EXPECT_TRUE(mapped.empty());  // players without a position are never on the map
+            continue;
+        }
+        ASSERT_EQ(mapped.size(), 1u);
+        EXPECT_EQ(mapped[0]->score, 900);
+        EXPECT_EQ(mapped[0]->rank, 1);
+        EXPECT_DOUBLE_EQ(mapped[0]->latitude, 51.5007);
+        EXPECT_DOUBLE_EQ(mapped[0]->longitude, -0.1246);
+        EXPECT_GT(mapped[0]->distance, c.nearKm);
+        EXPECT_LT(mapped[0]->distance, c.farKm);
     }
 }
 
