@@ -59,3 +59,11 @@ public:
         });
     }
 };
+
+// The class delegate that reports to `Delegate`, one for the process. It is
+// never destroyed, so a delegate destroyed at exit can still clear itself.
+template <class Delegate>
+OFClassDelegate<Delegate>& OFClassDelegateOf() {
+    static auto* classDelegate = new OFClassDelegate<Delegate>;
+    return *classDelegate;
+}

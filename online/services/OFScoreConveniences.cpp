@@ -14,21 +14,6 @@
 
 namespace {
 
-OFClassDelegate<OFHighScoreDelegate>& highScoreDelegate() {
-    static OFClassDelegate<OFHighScoreDelegate> d;
-    return d;
-}
-
-OFClassDelegate<OFAbridgedHighScoreDelegate>& abridgedDelegate() {
-    static OFClassDelegate<OFAbridgedHighScoreDelegate> d;
-    return d;
-}
-
-OFClassDelegate<OFLeaderboardDelegate>& leaderboardDelegate() {
-    static OFClassDelegate<OFLeaderboardDelegate> d;
-    return d;
-}
-
 OFHighScoreService* scoreService() {
     OFOfflineService* store = OFOfflineService::sharedInstance();
     return store ? &store->highScores() : nullptr;
@@ -94,22 +79,22 @@ OFHighScoreDelegate::~OFHighScoreDelegate() {
 }
 
 void OFHighScore::setDelegate(OFHighScoreDelegate* delegate) {
-    highScoreDelegate().set(delegate);
+    OFClassDelegateOf<OFHighScoreDelegate>().set(delegate);
 }
 
 OFHighScoreDelegate* OFHighScore::delegate() {
-    return highScoreDelegate().get();
+    return OFClassDelegateOf<OFHighScoreDelegate>().get();
 }
 
 void OFHighScore::forgetDelegate(const OFHighScoreDelegate* delegate) {
-    highScoreDelegate().forget(delegate);
+    OFClassDelegateOf<OFHighScoreDelegate>().forget(delegate);
 }
 
 void OFHighScore::submitTo(const OFLeaderboard& leaderboard) {
     const core::Ref<OFHighScore> self = core::keepAlive(this);
-    const OFDelegate success =
-        highScoreDelegate().reporting([self](OFHighScoreDelegate& d, core::Object*) { d.didSubmit(*self); });
-    const OFDelegate failure = highScoreDelegate().reporting(
+    const OFDelegate success = OFClassDelegateOf<OFHighScoreDelegate>().reporting(
+        [self](OFHighScoreDelegate& d, core::Object*) { d.didSubmit(*self); });
+    const OFDelegate failure = OFClassDelegateOf<OFHighScoreDelegate>().reporting(
         [self](OFHighScoreDelegate& d, core::Object*) { d.didFailSubmit(*self); });
     OFHighScoreService* service = scoreService();
     if (!service) {
@@ -125,32 +110,34 @@ void OFHighScore::submitTo(const OFLeaderboard& leaderboard) {
 
 core::Ref<OFRequestHandle> OFHighScore::downloadBlob() {
     const core::Ref<OFHighScore> self = core::keepAlive(this);
-    const OFDelegate success = highScoreDelegate().reporting(
+    const OFDelegate success = OFClassDelegateOf<OFHighScoreDelegate>().reporting(
         [self](OFHighScoreDelegate& d, core::Object*) { d.didDownloadBlob(*self); });
-    const OFDelegate failure = highScoreDelegate().reporting(
+    const OFDelegate failure = OFClassDelegateOf<OFHighScoreDelegate>().reporting(
         [self](OFHighScoreDelegate& d, core::Object*) { d.didFailDownloadBlob(*self); });
     OFHighScoreService* service = scoreService();
     if (!service) {
         failure.invoke(nullptr);
         return nullptr;
     }
-    return highScoreDelegate().file(service->downloadBlobForHighScore(*this, success, failure));
+    return OFClassDelegateOf<OFHighScoreDelegate>().file(
+        service->downloadBlobForHighScore(*this, success, failure));
 }
 
 core::Ref<OFRequestHandle> OFHighScore::getHighScoresNearCurrentUser(const OFLeaderboard& leaderboard,
                                                                      unsigned betterCount,
                                                                      unsigned worseCount) {
-    const OFDelegate success = highScoreDelegate().reporting([](OFHighScoreDelegate& d, core::Object* page) {
-        d.didGetHighScoresNearCurrentUser(scoresIn(page));
-    });
-    const OFDelegate failure = highScoreDelegate().reporting(
+    const OFDelegate success =
+        OFClassDelegateOf<OFHighScoreDelegate>().reporting([](OFHighScoreDelegate& d, core::Object* page) {
+            d.didGetHighScoresNearCurrentUser(scoresIn(page));
+        });
+    const OFDelegate failure = OFClassDelegateOf<OFHighScoreDelegate>().reporting(
         [](OFHighScoreDelegate& d, core::Object*) { d.didFailGetHighScoresNearCurrentUser(); });
     OFHighScoreService* service = scoreService();
     if (!service) {
         failure.invoke(nullptr);
         return nullptr;
     }
-    return highScoreDelegate().file(service->getHighScoresNearCurrentUser(
+    return OFClassDelegateOf<OFHighScoreDelegate>().file(service->getHighScoresNearCurrentUser(
         leaderboard.leaderboardId(), betterCount, worseCount, success, failure));
 }
 
@@ -170,27 +157,27 @@ OFAbridgedHighScoreDelegate::~OFAbridgedHighScoreDelegate() {
 }
 
 void OFAbridgedHighScore::setDelegate(OFAbridgedHighScoreDelegate* delegate) {
-    abridgedDelegate().set(delegate);
+    OFClassDelegateOf<OFAbridgedHighScoreDelegate>().set(delegate);
 }
 
 OFAbridgedHighScoreDelegate* OFAbridgedHighScore::delegate() {
-    return abridgedDelegate().get();
+    return OFClassDelegateOf<OFAbridgedHighScoreDelegate>().get();
 }
 
 void OFAbridgedHighScore::forgetDelegate(const OFAbridgedHighScoreDelegate* delegate) {
-    abridgedDelegate().forget(delegate);
+    OFClassDelegateOf<OFAbridgedHighScoreDelegate>().forget(delegate);
 }
 
 core::Ref<OFRequestHandle> OFAbridgedHighScore::getProfilePicture() {
     const core::Weak<OFAbridgedHighScore> weak(this);
-    const OFDelegate got =
-        abridgedDelegate().reporting([weak](OFAbridgedHighScoreDelegate& d, core::Object* picture) {
+    const OFDelegate got = OFClassDelegateOf<OFAbridgedHighScoreDelegate>().reporting(
+        [weak](OFAbridgedHighScoreDelegate& d, core::Object* picture) {
             auto* image = dynamic_cast<ui::Image*>(picture);
             if (core::Ref<OFAbridgedHighScore> self = weak.lock(); self && image)
                 d.didGetProfilePicture(*image, *self);
         });
-    const OFDelegate failed =
-        abridgedDelegate().reporting([weak](OFAbridgedHighScoreDelegate& d, core::Object*) {
+    const OFDelegate failed = OFClassDelegateOf<OFAbridgedHighScoreDelegate>().reporting(
+        [weak](OFAbridgedHighScoreDelegate& d, core::Object*) {
             if (core::Ref<OFAbridgedHighScore> self = weak.lock()) d.didFailGetProfilePicture(*self);
         });
     const std::string url = userProfilePictureUrl.value_or("");
@@ -207,7 +194,7 @@ core::Ref<OFRequestHandle> OFAbridgedHighScore::getProfilePicture() {
             failed.invoke(nullptr);  // something else is cached under that URL
         return nullptr;
     }
-    return abridgedDelegate().file(handle);
+    return OFClassDelegateOf<OFAbridgedHighScoreDelegate>().file(handle);
 }
 
 // ---- OFLeaderboard ----
@@ -217,15 +204,15 @@ OFLeaderboardDelegate::~OFLeaderboardDelegate() {
 }
 
 void OFLeaderboard::setDelegate(OFLeaderboardDelegate* delegate) {
-    leaderboardDelegate().set(delegate);
+    OFClassDelegateOf<OFLeaderboardDelegate>().set(delegate);
 }
 
 OFLeaderboardDelegate* OFLeaderboard::delegate() {
-    return leaderboardDelegate().get();
+    return OFClassDelegateOf<OFLeaderboardDelegate>().get();
 }
 
 void OFLeaderboard::forgetDelegate(const OFLeaderboardDelegate* delegate) {
-    leaderboardDelegate().forget(delegate);
+    OFClassDelegateOf<OFLeaderboardDelegate>().forget(delegate);
 }
 
 core::Ref<OFLeaderboard> OFLeaderboard::leaderboard(const std::string& leaderboardId) {
@@ -263,11 +250,11 @@ void OFLeaderboard::submitScore(const OFHighScore& score) const {
 core::Ref<OFRequestHandle> OFLeaderboard::downloadHighScoresWithFilter(int newFilter) {
     filter = newFilter;
     const core::Ref<OFLeaderboard> self = core::keepAlive(this);
-    const OFDelegate success =
-        leaderboardDelegate().reporting([self](OFLeaderboardDelegate& d, core::Object* page) {
+    const OFDelegate success = OFClassDelegateOf<OFLeaderboardDelegate>().reporting(
+        [self](OFLeaderboardDelegate& d, core::Object* page) {
             d.didDownloadHighScores(scoresIn(page), *self);
         });
-    const OFDelegate failure = leaderboardDelegate().reporting(
+    const OFDelegate failure = OFClassDelegateOf<OFLeaderboardDelegate>().reporting(
         [self](OFLeaderboardDelegate& d, core::Object*) { d.didFailDownloadHighScores(*self); });
     OFHighScoreService* service = scoreService();
     if (!service) {
@@ -279,5 +266,6 @@ core::Ref<OFRequestHandle> OFLeaderboard::downloadHighScoresWithFilter(int newFi
     query.pageSize = 25;
     query.friendsOnly = filter == kFriendsOnly;
     query.silently = true;
-    return leaderboardDelegate().file(service->getPage(leaderboardId(), query, success, failure));
+    return OFClassDelegateOf<OFLeaderboardDelegate>().file(
+        service->getPage(leaderboardId(), query, success, failure));
 }
