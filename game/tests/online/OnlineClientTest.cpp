@@ -16,6 +16,7 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFTabbedDashboardController.h"
 #include "online/messaging/OFMessagingContext.h"
 #include "online/pages/OFConversationController.h"
 #include "online/pages/OFInboxController.h"
