@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "online/client/OFImageCache.h"
-#include "online/client/OFImageViewHttpServiceObserver.h"
-#include "online/client/OFProvider.h"
+#include "online/client/OFImageDownload.h"
 #include "online/client/OFUser.h"
 #include "online/kernel/OFHttpService.h"
 #include "online/kernel/OFS3Response.h"
@@ -40,38 +39,24 @@ private:
 // receiver.
 class DownloadHolder : public core::Object {
 public:
-    DownloadHolder(core::Ref<OFHttpService> service, const std::string& path, OFImageView::Done done)
-        : m_service(std::move(service)), m_receiver(new DownloadReceiver(std::move(done))) {
-        OFPointer<OFImageViewHttpServiceObserver> observer(new OFImageViewHttpServiceObserver(
-            OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, succeeded)),
-            OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, failed))));
-        m_service->startRequest(path, "GET", std::nullopt, observer.get());
-    }
-    ~DownloadHolder() override {
-        m_receiver->forget();
-        m_service->cancelAllRequests();
-    }
+    explicit DownloadHolder(core::Ref<DownloadReceiver> receiver) : m_receiver(std::move(receiver)) {}
+    ~DownloadHolder() override { m_receiver->forget(); }
+    OFImageDownloadHolder& slot() { return m_slot; }
 
 private:
-    core::Ref<OFHttpService> m_service;
     core::Ref<DownloadReceiver> m_receiver;
+    OFImageDownloadHolder m_slot;  // cancels the request when it goes
 };
 
 core::Ref<core::Object> downloadThroughHttpService(const std::string& url, OFImageView::Done done) {
-    core::Ref<OFHttpService> service;
-    std::string path;
-    if (std::optional<std::string> address = OFImageView::downloadUrlFor(url)) {
-        service = OFHttpService::service("", false);
-        path = *address;
-    } else if (std::optional<std::string> apiPath = OFImageView::apiPathFor(url)) {
-        service = OFProvider::createHttpService();
-        path = *apiPath;
-    } else {
-        core::log("OFImageView: not fetching %s (unsupported address)", url.c_str());
-        done(std::nullopt);
+    core::Ref<DownloadReceiver> receiver(new DownloadReceiver(std::move(done)));
+    core::Ref<DownloadHolder> holder(new DownloadHolder(receiver));
+    // A refused address reports failure at once, before the holder is kept.
+    if (!OFImageDownload::downloadImageFromUrl(
+            url, holder->slot(), OFDelegate(receiver.get(), CORE_SELECTOR(DownloadReceiver, succeeded)),
+            OFDelegate(receiver.get(), CORE_SELECTOR(DownloadReceiver, failed))))
         return nullptr;
-    }
-    return core::Ref<core::Object>(new DownloadHolder(std::move(service), path, std::move(done)));
+    return holder;
 }
 
 OFImageView::Downloader& downloader() {
@@ -92,17 +77,11 @@ size_t costOf(const ui::Image& image) {
 // ---- addresses and the downloader ----
 
 std::optional<std::string> OFImageView::downloadUrlFor(const std::string& url) {
-    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) return url;
-    if (url.rfind("www", 0) == 0) return "http://" + url;
-    return std::nullopt;
+    return OFImageDownload::absoluteUrlFor(url);
 }
 
 std::optional<std::string> OFImageView::apiPathFor(const std::string& url) {
-    if (url.empty() || url.rfind("http", 0) == 0 || url.rfind("www", 0) == 0) return std::nullopt;
-    // A scheme ("name:" before any '/', '?' or '#') is never sent to the API.
-    const size_t colon = url.find(':');
-    if (colon != std::string::npos && url.find_first_of("/?#") > colon) return std::nullopt;
-    return url;
+    return OFImageDownload::apiPathFor(url);
 }
 
 void OFImageView::setDownloader(Downloader d) {
