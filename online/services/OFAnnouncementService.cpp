@@ -5,7 +5,7 @@
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/ZaruZudivNotifications.h"
 #include "online/services/OFDateFormats.h"
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFRecordFields.h"
 #include "platform/core/Log.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "online/services/OFInviteService.h"
 
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFRecordFields.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/OFUserRecords.h"
 

@@ -1,7 +1,7 @@
 #include "online/services/OFTickerService.h"
 
 #include "online/services/OFDateFormats.h"
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFRecordFields.h"
 
 OF_RECORD_CLASS(OFTicker);
 OF_RECORD_CLASS(OFTimeStamp);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "online/kernel/OAuthURLRequest.h"
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFRecordFields.h"
 #include "online/services/OFUserRecords.h"
 #include "platform/core/Log.h"
 
