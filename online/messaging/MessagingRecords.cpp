@@ -1,9 +1,9 @@
 #include "online/messaging/MessagingRecords.h"
 
+#include "online/client/OFClientContext.h"
 #include "online/client/OFRecordFields.h"
 #include "online/client/OFUserRecord.h"
 #include "online/messaging/ForumRecords.h"
-#include "online/messaging/OFMessagingContext.h"
 
 namespace messaging {
 
@@ -31,7 +31,7 @@ core::Ref<core::Object> OFChatMessage::create() {
 
 void OFConversation::setUser(core::Ref<OFResource> user) {
     if (!user) return;
-    const std::string local = OFMessagingContext::localUserId();
+    const std::string local = OFClientContext::currentLocalUserId();
     if (!local.empty() && user->resourceId() == local) return;
     otherUser = std::move(user);
 }

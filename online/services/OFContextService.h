@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "online/client/OFClientContext.h"
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFService.h"
-#include "online/services/OFClientContext.h"
 
 // Request parameters in the order they are added.
 class OFRequestParams {

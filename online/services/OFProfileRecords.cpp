@@ -1,6 +1,6 @@
 #include "online/services/OFProfileRecords.h"
 
-#include "online/services/OFClientContext.h"
+#include "online/client/OFClientContext.h"
 #include "online/client/OFRecordFields.h"
 #include "online/services/OFUserRecords.h"
 
