@@ -3,6 +3,7 @@
 #include "online/client/ZaruZudiv.h"
 
 #include "online/client/OFFrontContext.h"
+#include "online/client/OFServerNotification.h"
 
 #include "online/client/OFLocation.h"
 
@@ -291,14 +292,12 @@ void ZaruZudiv::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
     loader.loadSynchronously(false);
 }
 
-void ZaruZudiv::showServerNotification(OFXmlElement& element) {
+void ZaruZudiv::showServerNotification(OFServerNotification& notification) {
     if (gScreens) {
-        gScreens->showServerNotification(element);
+        gScreens->showServerNotification(notification);
         return;
     }
-    std::string text;
-    element.getValueWithName("text", text, false);
-    if (!text.empty()) showBanner(text, OFNotificationStatus::Success, 0);
+    if (!notification.text.empty()) showBanner(notification.text, OFNotificationStatus::Success, 0);
 }
 
 void ZaruZudiv::showDefaultNotice() {

@@ -79,7 +79,7 @@ public:
     // Starts the loader (with its banner when one may show).
     virtual void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                                const OFNotificationData* notice) = 0;
-    virtual void showServerNotification(OFXmlElement& element) = 0;
+    virtual void showServerNotification(OFServerNotification& notification) = 0;
     virtual void showDefaultNotice() = 0;
 
 protected:
@@ -287,7 +287,7 @@ public:
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                        const OFNotificationData* notice) override;
     void showDefaultNotice() override;
-    void showServerNotification(OFXmlElement& element) override;
+    void showServerNotification(OFServerNotification& notification) override;
     void disconnectPresence() override {}
     void logoutSocialSession() override {}
     void notifyAddOnsUserLoggedOut() override;

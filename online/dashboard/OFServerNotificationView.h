@@ -6,7 +6,7 @@
 //
 // Main thread only.
 #include "online/dashboard/OFNotificationView.h"
-#include "online/dashboard/OFServerNotification.h"
+#include "online/client/OFServerNotification.h"
 
 class OFServerNotificationView : public OFNotificationView {
 public:

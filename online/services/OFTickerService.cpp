@@ -1,7 +1,9 @@
 #include "online/services/OFTickerService.h"
 
-#include "online/services/OFDateFormats.h"
+#include "online/client/OFServerNotification.h"
+
 #include "online/client/OFRecordFields.h"
+#include "online/services/OFDateFormats.h"
 
 OF_RECORD_CLASS(OFTicker);
 OF_RECORD_CLASS(OFTimeStamp);
@@ -62,4 +64,8 @@ core::Ref<OFRequestHandle> OFTimeStampService::getServerTime(std::function<void(
                         if (got) got(*stamp);
                     },
                     failed);
+}
+
+void OFServerNotificationService::populateKnownResources(OFResourceNameMap& map) {
+    map.addResource(OFResource::kServerNotificationElement, &OFServerNotification::kClass);
 }

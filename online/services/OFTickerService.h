@@ -1,7 +1,8 @@
 #pragma once
 // Small services and records: the ticker's short server messages
 // (OFTicker, "ticker", its date kept as sent), the server's clock
-// (OFTimeStamp, "server_timestamp") and a phone contact picked for an
+// (OFTimeStamp, "server_timestamp"), the server-notification record's
+// service, and a phone contact picked for an
 // invitation (OFDeviceContact: never from the server; the contact picker
 // fills it and the invite service reads its number and e-mail address).
 //
@@ -72,5 +73,20 @@ public:
 
 protected:
     OFTimeStampService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+};
+
+// Teaches reply parsing the server-notification record (the client's
+// OFServerNotification); it sends nothing. The reply decoder hands every
+// "server_notification" element to the front as that record whichever
+// service asked.
+class OFServerNotificationService : public OFService {
+public:
+    static core::Ref<OFServerNotificationService> make() {
+        return core::Ref<OFServerNotificationService>(new OFServerNotificationService);
+    }
+
+protected:
+    OFServerNotificationService() = default;
     void populateKnownResources(OFResourceNameMap& map) override;
 };
