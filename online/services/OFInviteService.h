@@ -18,11 +18,53 @@
 #include "online/client/OFUser.h"
 #include "online/services/OFContextService.h"
 
+class OFInviteDefinition;
+class OFInvite;
+
+// The class-wide delegate of OFInviteDefinition's class operations and icon
+// downloads (every message optional).
+class OFInviteDefinitionDelegate {
+public:
+    virtual void didGetPrimaryInviteDefinition(OFInviteDefinition&) {}
+    virtual void didFailGetPrimaryInviteDefinition() {}
+    virtual void didGetInviteDefinition(OFInviteDefinition&) {}
+    virtual void didFailGetInviteDefinition() {}
+    // The icon's bytes (a picture for the caller to decode).
+    virtual void didGetInviteIcon(const std::string& /*bytes*/, OFInviteDefinition&) {}
+    virtual void didFailGetInviteIcon(OFInviteDefinition&) {}
+
+protected:
+    virtual ~OFInviteDefinitionDelegate() = default;
+};
+
+// The class-wide delegate of OFInvite's operations (every message optional).
+class OFInviteDelegate {
+public:
+    virtual void didSendInvite(OFInvite&) {}
+    virtual void didFailSendInvite(OFInvite&) {}
+    virtual void didGetInviteIcon(const std::string& /*bytes*/, OFInvite&) {}
+    virtual void didFailGetInviteIcon(OFInvite&) {}
+
+protected:
+    virtual ~OFInviteDelegate() = default;
+};
+
+// Class operations: the running invite service (OFClientServices) sends;
+// without one the failure is reported at once and no handle answered. Each
+// request is filed under its class; the delegate is not owned and clearing
+// it (setDelegate(nullptr)) cancels the class's requests, so nothing more is
+// delivered for them. Icon downloads go through OFPictureDownload (a cached
+// icon is reported at once) and are held by the record until they end.
 class OFInviteDefinition : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "invite_definition"; }
     const OFResourceDataMap& getDataMap() const override;
+
+    static void setDelegate(OFInviteDefinitionDelegate* delegate);
+    static core::Ref<OFRequestHandle> getPrimaryInviteDefinition();
+    static core::Ref<OFRequestHandle> getInviteDefinition(const std::string& inviteIdentifier);
+    void getInviteIcon();
 
     std::string clientApplicationName, clientApplicationID, inviteIdentifier, senderParameter,
         receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification,
@@ -30,6 +72,9 @@ public:
 
 protected:
     OFInviteDefinition() = default;
+
+private:
+    core::Ref<core::Object> m_iconDownload;
 };
 
 class OFInvite : public OFResource {
@@ -46,8 +91,19 @@ public:
         userMessage, state;
     core::Ref<OFInviteDefinition> inviteDefinition;  // not in XML
 
+    static void setDelegate(OFInviteDelegate* delegate);
+    // Sends this invite with its definition and message; null (nothing
+    // sent, nothing reported) without a definition.
+    core::Ref<OFRequestHandle> sendInviteToUsers(const std::vector<core::Ref<core::Object>>& recipients);
+    // Opens the invite-type screen of the definition (nothing without one).
+    void displayAndSendInviteScreen();
+    void getInviteIcon();
+
 protected:
     OFInvite() = default;
+
+private:
+    core::Ref<core::Object> m_iconDownload;
 };
 
 class OFInviteService : public OFContextService {

@@ -1,6 +1,8 @@
 #include "online/services/OFTickerService.h"
 
+#include "online/client/OFClientServices.h"
 #include "online/client/OFServerNotification.h"
+#include "online/services/OFClassDelegate.h"
 
 #include "online/client/OFRecordFields.h"
 #include "online/services/OFDateFormats.h"
@@ -64,6 +66,31 @@ core::Ref<OFRequestHandle> OFTimeStampService::getServerTime(std::function<void(
                         if (got) got(*stamp);
                     },
                     failed);
+}
+
+namespace {
+
+OFClassDelegate<OFTimeStampDelegate>& timeStampDelegate() {
+    static OFClassDelegate<OFTimeStampDelegate> delegate;
+    return delegate;
+}
+
+}  // namespace
+
+void OFTimeStamp::setDelegate(OFTimeStampDelegate* delegate) {
+    timeStampDelegate().set(delegate);
+}
+
+core::Ref<OFRequestHandle> OFTimeStamp::getServerTime() {
+    auto failed = [] { timeStampDelegate().tell([](auto& d) { d.didFailGetServerTime(); }); };
+    auto* service = OFClientServices::instanceOf<OFTimeStampService>("OFTimeStampService");
+    if (!service) {
+        failed();
+        return nullptr;
+    }
+    return timeStampDelegate().file(service->getServerTime(
+        [](OFTimeStamp& stamp) { timeStampDelegate().tell([&](auto& d) { d.didGetServerTime(stamp); }); },
+        failed));
 }
 
 void OFServerNotificationService::populateKnownResources(OFResourceNameMap& map) {

@@ -24,9 +24,30 @@ protected:
     OFTicker() = default;
 };
 
+class OFTimeStamp;
+
+// The class-wide delegate of OFTimeStamp::getServerTime (every message
+// optional).
+class OFTimeStampDelegate {
+public:
+    virtual void didGetServerTime(OFTimeStamp&) {}
+    virtual void didFailGetServerTime() {}
+
+protected:
+    virtual ~OFTimeStampDelegate() = default;
+};
+
 class OFTimeStamp : public OFResource {
 public:
     static const OFResourceClass kClass;
+    // The server's time through the running time-stamp service
+    // (OFClientServices), reported to the class-wide delegate: the first
+    // time stamp, or a failure for an empty reply, a failed request or no
+    // running service (then at once, with no handle). The request is filed
+    // under the class; the delegate is not owned and clearing it cancels the
+    // class's requests, so nothing more is delivered for them.
+    static void setDelegate(OFTimeStampDelegate* delegate);
+    static core::Ref<OFRequestHandle> getServerTime();
     const char* getResourceName() const override { return "server_timestamp"; }
     const OFResourceDataMap& getDataMap() const override;
 

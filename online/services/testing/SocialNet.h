@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "online/client/OFClientServices.h"
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/OFProvider.h"
@@ -110,11 +112,26 @@ class SocialNet : public clienttesting::LoggedInClient {
 protected:
     int signedInUser() override { return 1; }
 
+    void TearDown() override {
+        for (const auto& r : registered_) OFClientServices::registerService(r->name, nullptr);
+        registered_.clear();
+        LoggedInClient::TearDown();
+    }
+
     // A service of type S made and started on this fixture's provider.
     template <class S>
     core::Ref<S> start() {
         core::Ref<S> service = S::make();
         service->init(*provider_, front_, context);
+        return service;
+    }
+    // As start(), and registered under `name` for the records' class
+    // operations (OFClientServices::instance) until the test ends.
+    template <class S>
+    core::Ref<S> startRegistered(const char* name) {
+        core::Ref<S> service = start<S>();
+        registered_.push_back(std::make_unique<Registered>(name, service.get()));
+        OFClientServices::registerService(name, registered_.back().get());
         return service;
     }
 
@@ -144,6 +161,18 @@ protected:
     }
 
     RecordingContext context;
+
+private:
+    // A running service answered by the registry.
+    struct Registered : OFServiceLifecycle {
+        Registered(std::string n, OFService* s) : name(std::move(n)), service(s) {}
+        void initializeService() override {}
+        void shutdownService() override {}
+        OFService* instance() override { return service.get(); }
+        std::string name;
+        core::Ref<OFService> service;
+    };
+    std::vector<std::unique_ptr<Registered>> registered_;
 };
 
 }  // namespace socialtesting
