@@ -17,6 +17,7 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFTabbedDashboardController.h"
 #include "online/pages/OFConversationController.h"
 #include "online/pages/OFInboxController.h"
 #include "platform/core/UserDefaults.h"
