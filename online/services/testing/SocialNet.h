@@ -15,6 +15,7 @@
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/OFProvider.h"
+#include "online/client/OFService.h"
 #include "online/client/OFUser.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/client/testing/TestContext.h"
