@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/Location.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
@@ -51,6 +53,9 @@ public:
     virtual void setLocalUser(OFUser*) {}
     // The stored profile of the local game (null when none is stored).
     virtual core::Ref<OFGameProfilePageInfo> localGameProfileInfo();
+    // The player's position when the client has a fix; score posts carry it.
+    // A client without a location source has none.
+    virtual std::optional<geo::Location> userLocation() { return std::nullopt; }
     // The installation's identifier sent with the settings and the push token.
     virtual std::string deviceIdentifier() { return {}; }
     // Runs `succeeded` once the next bootstrap has finished (handed the

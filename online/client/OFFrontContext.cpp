@@ -60,6 +60,10 @@ core::Ref<OFGameProfilePageInfo> OFFrontContext::localGameProfileInfo() {
     return ZaruZudiv::localGameProfileInfo();
 }
 
+std::optional<geo::Location> OFFrontContext::userLocation() {
+    return ZaruZudiv::getUserLocation();
+}
+
 std::string OFFrontContext::deviceIdentifier() {
     return ZaruZudiv::deviceIdentifier();
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "online/client/OFImageCache.h"
-#include "online/client/OFPictureDownload.h"
+#include "online/client/OFImageDownload.h"
 #include "online/client/OFUser.h"
 #include "online/kernel/OFHttpService.h"
 #include "online/kernel/OFS3Response.h"
@@ -11,8 +11,52 @@
 
 namespace {
 
+// The target of the picture observer's delegates: hands the view the bytes,
+// or nothing, once. Holds no link back, so the observer's hold on it makes
+// no cycle.
+class DownloadReceiver : public core::Object, public OFCallbackable {
+public:
+    explicit DownloadReceiver(OFImageView::Done done) : m_done(std::move(done)) {}
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(core::Object* result, core::Object*) {
+        auto* data = dynamic_cast<OFDataObject*>(result);
+        report(data ? std::optional<std::string>(data->bytes) : std::nullopt);
+    }
+    void failed(core::Object*, core::Object*) { report(std::nullopt); }
+    void forget() { m_done = nullptr; }
+
+private:
+    void report(std::optional<std::string> bytes) {
+        if (!m_done) return;
+        OFImageView::Done done = std::move(m_done);
+        m_done = nullptr;
+        done(std::move(bytes));
+    }
+    OFImageView::Done m_done;
+};
+
+// One running download: releasing it cancels the request and silences the
+// receiver.
+class DownloadHolder : public core::Object {
+public:
+    explicit DownloadHolder(core::Ref<DownloadReceiver> receiver) : m_receiver(std::move(receiver)) {}
+    ~DownloadHolder() override { m_receiver->forget(); }
+    OFImageDownloadHolder& slot() { return m_slot; }
+
+private:
+    core::Ref<DownloadReceiver> m_receiver;
+    OFImageDownloadHolder m_slot;  // cancels the request when it goes
+};
+
 core::Ref<core::Object> downloadThroughHttpService(const std::string& url, OFImageView::Done done) {
-    return OFPictureDownload::start(url, std::move(done));
+    core::Ref<DownloadReceiver> receiver(new DownloadReceiver(std::move(done)));
+    core::Ref<DownloadHolder> holder(new DownloadHolder(receiver));
+    // A refused address reports failure at once, before the holder is kept.
+    if (!OFImageDownload::downloadImageFromUrl(
+            url, holder->slot(), OFDelegate(receiver.get(), CORE_SELECTOR(DownloadReceiver, succeeded)),
+            OFDelegate(receiver.get(), CORE_SELECTOR(DownloadReceiver, failed))))
+        return nullptr;
+    return holder;
 }
 
 OFImageView::Downloader& downloader() {
@@ -33,11 +77,11 @@ size_t costOf(const ui::Image& image) {
 // ---- addresses and the downloader ----
 
 std::optional<std::string> OFImageView::downloadUrlFor(const std::string& url) {
-    return OFPictureDownload::downloadUrlFor(url);
+    return OFImageDownload::absoluteUrlFor(url);
 }
 
 std::optional<std::string> OFImageView::apiPathFor(const std::string& url) {
-    return OFPictureDownload::apiPathFor(url);
+    return OFImageDownload::apiPathFor(url);
 }
 
 void OFImageView::setDownloader(Downloader d) {

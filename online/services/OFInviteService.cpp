@@ -1,9 +1,8 @@
 #include "online/services/OFInviteService.h"
 
 #include "online/client/OFClientServices.h"
-#include "online/client/OFPictureDownload.h"
 #include "online/client/OFRecordFields.h"
-#include "online/services/OFClassDelegate.h"
+#include "online/kernel/OFClassDelegate.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/OFUserRecords.h"
 
@@ -161,124 +160,77 @@ core::Ref<OFRequestHandle> OFInviteService::getInviteDefinition(const std::strin
 
 namespace {
 
-OFClassDelegate<OFInviteDefinitionDelegate>& definitionDelegate() {
-    static OFClassDelegate<OFInviteDefinitionDelegate> delegate;
-    return delegate;
-}
-
-OFClassDelegate<OFInviteDelegate>& inviteDelegate() {
-    static OFClassDelegate<OFInviteDelegate> delegate;
-    return delegate;
+template <class D, class F>
+void tell(F&& message) {
+    if (D* delegate = OFClassDelegateOf<D>().get()) message(*delegate);
 }
 
 OFInviteService* runningInviteService() {
     return OFClientServices::instanceOf<OFInviteService>("OFInviteService");
 }
 
-// The icon at `url` for `record`, held by `holder` until it ends; `got` or
-// `failed` hears how it ended (a cached icon at once).
-template <class R, class Got, class Failed>
-void downloadIcon(R& record, const std::string& url, core::Ref<core::Object>& holder, Got got,
-                  Failed failed) {
-    core::Ref<R> keep = core::keepAlive(&record);
-    holder = nullptr;
-    core::Ref<core::Object> download =
-        OFPictureDownload::getPicture(url, [keep, got, failed](std::optional<std::string> bytes) {
-            if (bytes)
-                got(*bytes, *keep);
-            else
-                failed(*keep);
-        });
-    holder = std::move(download);
-}
-
 }  // namespace
 
+OFInviteDefinitionDelegate::~OFInviteDefinitionDelegate() {
+    OFClassDelegateOf<OFInviteDefinitionDelegate>().forget(this);
+}
+
+OFInviteDelegate::~OFInviteDelegate() {
+    OFClassDelegateOf<OFInviteDelegate>().forget(this);
+}
+
 void OFInviteDefinition::setDelegate(OFInviteDefinitionDelegate* delegate) {
-    definitionDelegate().set(delegate);
+    OFClassDelegateOf<OFInviteDefinitionDelegate>().set(delegate);
 }
 
 core::Ref<OFRequestHandle> OFInviteDefinition::getPrimaryInviteDefinition() {
-    auto failed = [] { definitionDelegate().tell([](auto& d) { d.didFailGetPrimaryInviteDefinition(); }); };
+    using D = OFInviteDefinitionDelegate;
+    auto failed = [] { tell<D>([](D& d) { d.didFailGetPrimaryInviteDefinition(); }); };
     OFInviteService* service = runningInviteService();
     if (!service) {
         failed();
         return nullptr;
     }
-    return definitionDelegate().file(service->getPrimaryInviteDefinition(
-        [](OFInviteDefinition& definition) {
-            definitionDelegate().tell([&](auto& d) { d.didGetPrimaryInviteDefinition(definition); });
-        },
+    return OFClassDelegateOf<D>().file(service->getPrimaryInviteDefinition(
+        [](OFInviteDefinition& definition) { tell<D>([&](D& d) { d.didGetPrimaryInviteDefinition(definition); }); },
         failed));
 }
 
 core::Ref<OFRequestHandle> OFInviteDefinition::getInviteDefinition(const std::string& inviteIdentifier) {
-    auto failed = [] { definitionDelegate().tell([](auto& d) { d.didFailGetInviteDefinition(); }); };
+    using D = OFInviteDefinitionDelegate;
+    auto failed = [] { tell<D>([](D& d) { d.didFailGetInviteDefinition(); }); };
     OFInviteService* service = runningInviteService();
     if (!service) {
         failed();
         return nullptr;
     }
-    return definitionDelegate().file(service->getInviteDefinition(
+    return OFClassDelegateOf<D>().file(service->getInviteDefinition(
         inviteIdentifier,
-        [](OFInviteDefinition& definition) {
-            definitionDelegate().tell([&](auto& d) { d.didGetInviteDefinition(definition); });
-        },
+        [](OFInviteDefinition& definition) { tell<D>([&](D& d) { d.didGetInviteDefinition(definition); }); },
         failed));
-}
-
-void OFInviteDefinition::getInviteIcon() {
-    downloadIcon(
-        *this, inviteIconURL, m_iconDownload,
-        [](const std::string& bytes, OFInviteDefinition& self) {
-            self.m_iconDownload = nullptr;
-            definitionDelegate().tell([&](auto& d) { d.didGetInviteIcon(bytes, self); });
-        },
-        [](OFInviteDefinition& self) {
-            self.m_iconDownload = nullptr;
-            definitionDelegate().tell([&](auto& d) { d.didFailGetInviteIcon(self); });
-        });
 }
 
 void OFInvite::setDelegate(OFInviteDelegate* delegate) {
-    inviteDelegate().set(delegate);
+    OFClassDelegateOf<OFInviteDelegate>().set(delegate);
 }
 
-core::Ref<OFRequestHandle> OFInvite::sendInviteToUsers(
-    const std::vector<core::Ref<core::Object>>& recipients) {
+core::Ref<OFRequestHandle> OFInvite::sendInviteToUsers(const std::vector<core::Ref<core::Object>>& recipients) {
+    using D = OFInviteDelegate;
     if (!inviteDefinition) return nullptr;
     core::Ref<OFInvite> self = core::keepAlive(this);
-    auto failed = [self] { inviteDelegate().tell([&](auto& d) { d.didFailSendInvite(*self); }); };
+    auto failed = [self] { tell<D>([&](D& d) { d.didFailSendInvite(*self); }); };
     OFInviteService* service = runningInviteService();
     if (!service) {
         failed();
         return nullptr;
     }
-    return inviteDelegate().file(OFContextService::withFunctions(
-        [&](const OFDelegate& s, const OFDelegate& f) {
-            return service->sendInvite(*self, recipients, s, f);
-        },
-        [self](const OFContextService::Records&) {
-            inviteDelegate().tell([&](auto& d) { d.didSendInvite(*self); });
-        },
-        failed));
+    return OFClassDelegateOf<D>().file(OFContextService::withFunctions(
+        [&](const OFDelegate& s, const OFDelegate& f) { return service->sendInvite(*self, recipients, s, f); },
+        [self](const OFContextService::Records&) { tell<D>([&](D& d) { d.didSendInvite(*self); }); }, failed));
 }
 
 void OFInvite::displayAndSendInviteScreen() {
     if (!inviteDefinition) return;
     if (OFInviteService* service = runningInviteService())
         service->displaySendInviteModal(inviteDefinition->inviteIdentifier);
-}
-
-void OFInvite::getInviteIcon() {
-    downloadIcon(
-        *this, inviteIconURL, m_iconDownload,
-        [](const std::string& bytes, OFInvite& self) {
-            self.m_iconDownload = nullptr;
-            inviteDelegate().tell([&](auto& d) { d.didGetInviteIcon(bytes, self); });
-        },
-        [](OFInvite& self) {
-            self.m_iconDownload = nullptr;
-            inviteDelegate().tell([&](auto& d) { d.didFailGetInviteIcon(self); });
-        });
 }

@@ -29,12 +29,9 @@ public:
     virtual void didFailGetPrimaryInviteDefinition() {}
     virtual void didGetInviteDefinition(OFInviteDefinition&) {}
     virtual void didFailGetInviteDefinition() {}
-    // The icon's bytes (a picture for the caller to decode).
-    virtual void didGetInviteIcon(const std::string& /*bytes*/, OFInviteDefinition&) {}
-    virtual void didFailGetInviteIcon(OFInviteDefinition&) {}
 
 protected:
-    virtual ~OFInviteDefinitionDelegate() = default;
+    virtual ~OFInviteDefinitionDelegate();
 };
 
 // The class-wide delegate of OFInvite's operations (every message optional).
@@ -42,19 +39,17 @@ class OFInviteDelegate {
 public:
     virtual void didSendInvite(OFInvite&) {}
     virtual void didFailSendInvite(OFInvite&) {}
-    virtual void didGetInviteIcon(const std::string& /*bytes*/, OFInvite&) {}
-    virtual void didFailGetInviteIcon(OFInvite&) {}
 
 protected:
-    virtual ~OFInviteDelegate() = default;
+    virtual ~OFInviteDelegate();
 };
 
 // Class operations: the running invite service (OFClientServices) sends;
 // without one the failure is reported at once and no handle answered. Each
-// request is filed under its class; the delegate is not owned and clearing
-// it (setDelegate(nullptr)) cancels the class's requests, so nothing more is
-// delivered for them. Icon downloads go through OFPictureDownload (a cached
-// icon is reported at once) and are held by the record until they end.
+// request is filed under its class (OFClassDelegate); the delegate is not
+// owned and clearing it (setDelegate(nullptr)) cancels the class's
+// requests, so nothing more is delivered for them; a delegate clears itself
+// when it goes.
 class OFInviteDefinition : public OFResource {
 public:
     static const OFResourceClass kClass;
@@ -64,7 +59,6 @@ public:
     static void setDelegate(OFInviteDefinitionDelegate* delegate);
     static core::Ref<OFRequestHandle> getPrimaryInviteDefinition();
     static core::Ref<OFRequestHandle> getInviteDefinition(const std::string& inviteIdentifier);
-    void getInviteIcon();
 
     std::string clientApplicationName, clientApplicationID, inviteIdentifier, senderParameter,
         receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification,
@@ -72,9 +66,6 @@ public:
 
 protected:
     OFInviteDefinition() = default;
-
-private:
-    core::Ref<core::Object> m_iconDownload;
 };
 
 class OFInvite : public OFResource {
@@ -97,13 +88,9 @@ public:
     core::Ref<OFRequestHandle> sendInviteToUsers(const std::vector<core::Ref<core::Object>>& recipients);
     // Opens the invite-type screen of the definition (nothing without one).
     void displayAndSendInviteScreen();
-    void getInviteIcon();
 
 protected:
     OFInvite() = default;
-
-private:
-    core::Ref<core::Object> m_iconDownload;
 };
 
 class OFInviteService : public OFContextService {

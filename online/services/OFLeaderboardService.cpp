@@ -5,6 +5,7 @@
 #include "online/client/OFClientContext.h"
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFUser.h"
+#include "online/services/OFHighScoreService.h"
 #include "online/services/OFOfflineDatabase.h"
 #include "online/services/OFUsersCredentialService.h"
 #include "platform/core/Log.h"
@@ -184,6 +185,10 @@ std::vector<core::Ref<OFLeaderboard>> OFLeaderboardService::getLeaderboardsLocal
     while (m_getActiveLeaderboardsQuery.execute())
         boards.push_back(OFLeaderboard::fromLocalRow(m_getActiveLeaderboardsQuery));
     m_getActiveLeaderboardsQuery.resetQuery();
+    const core::Ref<OFUser> player = m_highScores ? m_state.localUser() : nullptr;
+    if (player)
+        for (const auto& board : boards)
+            board->currentUserScore = m_highScores->getHighScoreForUser(player.get(), board->leaderboardId());
     return boards;
 }
 

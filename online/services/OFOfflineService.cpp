@@ -45,6 +45,7 @@ OFOfflineService::OFOfflineService(OFClientContext& state, const Options& option
     m_leaderboards->prepareStatements();
     m_users->prepareStatements();
     m_highScores->prepareStatements();
+    m_leaderboards->setHighScores(m_highScores.get());
     if (!options.configurationPath.empty()) loadConfigurationFile(options.configurationPath);
 }
 

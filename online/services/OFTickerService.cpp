@@ -2,7 +2,7 @@
 
 #include "online/client/OFClientServices.h"
 #include "online/client/OFServerNotification.h"
-#include "online/services/OFClassDelegate.h"
+#include "online/kernel/OFClassDelegate.h"
 
 #include "online/client/OFRecordFields.h"
 #include "online/services/OFDateFormats.h"
@@ -71,25 +71,33 @@ core::Ref<OFRequestHandle> OFTimeStampService::getServerTime(std::function<void(
 namespace {
 
 OFClassDelegate<OFTimeStampDelegate>& timeStampDelegate() {
-    static OFClassDelegate<OFTimeStampDelegate> delegate;
-    return delegate;
+    return OFClassDelegateOf<OFTimeStampDelegate>();
+}
+
+template <class F>
+void tellTimeStampDelegate(F&& message) {
+    if (OFTimeStampDelegate* delegate = timeStampDelegate().get()) message(*delegate);
 }
 
 }  // namespace
+
+OFTimeStampDelegate::~OFTimeStampDelegate() {
+    timeStampDelegate().forget(this);
+}
 
 void OFTimeStamp::setDelegate(OFTimeStampDelegate* delegate) {
     timeStampDelegate().set(delegate);
 }
 
 core::Ref<OFRequestHandle> OFTimeStamp::getServerTime() {
-    auto failed = [] { timeStampDelegate().tell([](auto& d) { d.didFailGetServerTime(); }); };
+    auto failed = [] { tellTimeStampDelegate([](OFTimeStampDelegate& d) { d.didFailGetServerTime(); }); };
     auto* service = OFClientServices::instanceOf<OFTimeStampService>("OFTimeStampService");
     if (!service) {
         failed();
         return nullptr;
     }
     return timeStampDelegate().file(service->getServerTime(
-        [](OFTimeStamp& stamp) { timeStampDelegate().tell([&](auto& d) { d.didGetServerTime(stamp); }); },
+        [](OFTimeStamp& stamp) { tellTimeStampDelegate([&](OFTimeStampDelegate& d) { d.didGetServerTime(stamp); }); },
         failed));
 }
 

@@ -34,7 +34,8 @@ public:
     virtual void didFailGetServerTime() {}
 
 protected:
-    virtual ~OFTimeStampDelegate() = default;
+    // Clears it as the class's delegate.
+    virtual ~OFTimeStampDelegate();
 };
 
 class OFTimeStamp : public OFResource {

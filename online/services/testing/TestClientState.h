@@ -13,10 +13,12 @@ class TestClientState : public clienttesting::TestContext {
 public:
     void showAchievementNotice(OFResource* achievement, const std::string& title, double percent) override;
     void showBackgroundNotice(const OFNotificationData& notice, int type, bool success) override;
+    std::optional<geo::Location> userLocation() override { return location; }
 
     // Logs a player in (id and a fresh local record with no gamer score).
     void logIn(const std::string& id);
 
+    std::optional<geo::Location> location;  // the position fix, none by default
     std::vector<std::string> banners;  // "achievement:<id or none>:<percent>", "notice:<text>"
 };
 

@@ -1,12 +1,10 @@
 // The records' class operations and their class-wide delegates: the server
-// time, the invite definitions, sending an invite and the icon downloads
-// (a cached icon reported at once), each through the running service; a
-// delegate that is cleared hears nothing more, not even through a delegate
-// set after it.
+// time, the invite definitions and sending an invite, each through the
+// running service; a delegate that is cleared hears nothing more, not even
+// through a delegate set after it, and one that goes clears itself.
 #include <string>
 #include <vector>
 
-#include "online/client/OFImageCache.h"
 #include "online/services/OFInviteService.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/testing/SocialNet.h"
@@ -27,16 +25,8 @@ struct Heard : OFTimeStampDelegate, OFInviteDefinitionDelegate, OFInviteDelegate
         lines.push_back("definition " + d.inviteIdentifier);
     }
     void didFailGetInviteDefinition() override { lines.push_back("no definition"); }
-    void didGetInviteIcon(const std::string& bytes, OFInviteDefinition&) override {
-        lines.push_back("definition icon " + bytes);
-    }
-    void didFailGetInviteIcon(OFInviteDefinition&) override { lines.push_back("no definition icon"); }
     void didSendInvite(OFInvite&) override { lines.push_back("sent"); }
     void didFailSendInvite(OFInvite&) override { lines.push_back("not sent"); }
-    void didGetInviteIcon(const std::string& bytes, OFInvite&) override {
-        lines.push_back("invite icon " + bytes);
-    }
-    void didFailGetInviteIcon(OFInvite&) override { lines.push_back("no invite icon"); }
     std::vector<std::string> lines;
 };
 
@@ -44,14 +34,12 @@ class ClassDelegates : public socialtesting::SocialNet {
 protected:
     void SetUp() override {
         SocialNet::SetUp();
-        OFImageCache::initializeCache();
         startRegistered<OFTimeStampService>("OFTimeStampService");
         startRegistered<OFInviteService>("OFInviteService");
         setAll(&heard);
     }
     void TearDown() override {
         setAll(nullptr);
-        OFImageCache::shutdownCache();
         SocialNet::TearDown();
     }
     static void setAll(Heard* h) {
@@ -158,26 +146,14 @@ TEST_F(ClassDelegates, AnInviteIsSentOnlyWithADefinition) {
     EXPECT_EQ(context.calls, std::vector<std::string>{"invite-type-modal:primary"});
 }
 
-TEST_F(ClassDelegates, IconsAreDownloadedOnceThenReportedFromTheCache) {
-    srv().putFile("media", "icons/invite.png", Reply::raw("PNGBYTES", "image/png"));
-    auto definition = primary();
-    ASSERT_TRUE(definition);
-    auto invite = OFInvite::withDefinition(definition);
-    definition->inviteIconURL = srv().url("media", "icons/invite.png");
-    invite->inviteIconURL = definition->inviteIconURL;
-    heard.lines.clear();
-    definition->getInviteIcon();
-    ASSERT_TRUE(hears(1));
-    const size_t requests = srv().log().entries().size();
-    invite->getInviteIcon();
-    EXPECT_EQ(heard.lines, (std::vector<std::string>{"definition icon PNGBYTES", "invite icon PNGBYTES"}))
-        << "the second asker is answered from the cache at once";
-    EXPECT_EQ(srv().log().entries().size(), requests);
-
-    invite->inviteIconURL = srv().url("media", "icons/missing.png");
-    invite->getInviteIcon();
-    ASSERT_TRUE(hears(3));
-    EXPECT_EQ(heard.lines.back(), "no invite icon");
+TEST_F(ClassDelegates, ADelegateThatGoesClearsItself) {
+    {
+        Heard brief;
+        OFTimeStamp::setDelegate(&brief);
+        OFTimeStamp::getServerTime();
+    }
+    until([] { return false; }, 0.5);  // the answer arrives with no delegate to call
+    SUCCEED() << "no call reached the destroyed delegate";
 }
 
 }  // namespace
