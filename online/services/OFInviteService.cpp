@@ -192,7 +192,9 @@ core::Ref<OFRequestHandle> OFInviteDefinition::getPrimaryInviteDefinition() {
         return nullptr;
     }
     return OFClassDelegateOf<D>().file(service->getPrimaryInviteDefinition(
-        [](OFInviteDefinition& definition) { tell<D>([&](D& d) { d.didGetPrimaryInviteDefinition(definition); }); },
+        [](OFInviteDefinition& definition) {
+            tell<D>([&](D& d) { d.didGetPrimaryInviteDefinition(definition); });
+        },
         failed));
 }
 
@@ -214,7 +216,8 @@ void OFInvite::setDelegate(OFInviteDelegate* delegate) {
     OFClassDelegateOf<OFInviteDelegate>().set(delegate);
 }
 
-core::Ref<OFRequestHandle> OFInvite::sendInviteToUsers(const std::vector<core::Ref<core::Object>>& recipients) {
+core::Ref<OFRequestHandle> OFInvite::sendInviteToUsers(
+    const std::vector<core::Ref<core::Object>>& recipients) {
     using D = OFInviteDelegate;
     if (!inviteDefinition) return nullptr;
     core::Ref<OFInvite> self = core::keepAlive(this);
@@ -225,8 +228,11 @@ core::Ref<OFRequestHandle> OFInvite::sendInviteToUsers(const std::vector<core::R
         return nullptr;
     }
     return OFClassDelegateOf<D>().file(OFContextService::withFunctions(
-        [&](const OFDelegate& s, const OFDelegate& f) { return service->sendInvite(*self, recipients, s, f); },
-        [self](const OFContextService::Records&) { tell<D>([&](D& d) { d.didSendInvite(*self); }); }, failed));
+        [&](const OFDelegate& s, const OFDelegate& f) {
+            return service->sendInvite(*self, recipients, s, f);
+        },
+        [self](const OFContextService::Records&) { tell<D>([&](D& d) { d.didSendInvite(*self); }); },
+        failed));
 }
 
 void OFInvite::displayAndSendInviteScreen() {

@@ -97,7 +97,9 @@ core::Ref<OFRequestHandle> OFTimeStamp::getServerTime() {
         return nullptr;
     }
     return timeStampDelegate().file(service->getServerTime(
-        [](OFTimeStamp& stamp) { tellTimeStampDelegate([&](OFTimeStampDelegate& d) { d.didGetServerTime(stamp); }); },
+        [](OFTimeStamp& stamp) {
+            tellTimeStampDelegate([&](OFTimeStampDelegate& d) { d.didGetServerTime(stamp); });
+        },
         failed));
 }
 

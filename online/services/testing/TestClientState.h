@@ -19,7 +19,7 @@ public:
     void logIn(const std::string& id);
 
     std::optional<geo::Location> location;  // the position fix, none by default
-    std::vector<std::string> banners;  // "achievement:<id or none>:<percent>", "notice:<text>"
+    std::vector<std::string> banners;       // "achievement:<id or none>:<percent>", "notice:<text>"
 };
 
 }  // namespace servicestesting
