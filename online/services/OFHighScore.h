@@ -158,8 +158,6 @@ public:
     // releasing it cancels its download.
     core::Ref<OFRequestHandle> getProfilePicture();
     bool isDownloadingPicture() const { return !m_pictureDownload.isEmpty(); }
-    // The picture download has answered: its service and observer go.
-    void endPictureDownload() { m_pictureDownload.destroy(); }
 
     int64_t score = 0;
     std::string leaderboardId;

@@ -3,6 +3,7 @@
 #include "online/client/OFClientServices.h"
 #include "online/client/OFRecordFields.h"
 #include "online/kernel/OFClassDelegate.h"
+#include "online/services/OFRecordPicture.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/OFUserRecords.h"
 
@@ -165,6 +166,21 @@ void tell(F&& message) {
     if (D* delegate = OFClassDelegateOf<D>().get()) message(*delegate);
 }
 
+// A record's icon, reported to its class's delegate D.
+template <class D, class R>
+core::Ref<OFRequestHandle> getIconOf(R& record, OFImageDownloadHolder R::*holder) {
+    const core::Weak<R> weak(&record);
+    const OFDelegate got = OFClassDelegateOf<D>().reporting([weak](D& d, core::Object* picture) {
+        auto* image = dynamic_cast<ui::Image*>(picture);
+        if (core::Ref<R> self = weak.lock(); self && image) d.didGetInviteIcon(*image, *self);
+    });
+    const OFDelegate failed = OFClassDelegateOf<D>().reporting([weak](D& d, core::Object*) {
+        if (core::Ref<R> self = weak.lock()) d.didFailGetInviteIcon(*self);
+    });
+    return OFClassDelegateOf<D>().file(
+        OFRecordPicture::get(record, holder, record.inviteIconURL, got, failed));
+}
+
 OFInviteService* runningInviteService() {
     return OFClientServices::instanceOf<OFInviteService>("OFInviteService");
 }
@@ -212,6 +228,10 @@ core::Ref<OFRequestHandle> OFInviteDefinition::getInviteDefinition(const std::st
         failed));
 }
 
+core::Ref<OFRequestHandle> OFInviteDefinition::getInviteIcon() {
+    return getIconOf<OFInviteDefinitionDelegate>(*this, &OFInviteDefinition::m_iconDownload);
+}
+
 void OFInvite::setDelegate(OFInviteDelegate* delegate) {
     OFClassDelegateOf<OFInviteDelegate>().set(delegate);
 }
@@ -239,4 +259,8 @@ void OFInvite::displayAndSendInviteScreen() {
     if (!inviteDefinition) return;
     if (OFInviteService* service = runningInviteService())
         service->displaySendInviteModal(inviteDefinition->inviteIdentifier);
+}
+
+core::Ref<OFRequestHandle> OFInvite::getInviteIcon() {
+    return getIconOf<OFInviteDelegate>(*this, &OFInvite::m_iconDownload);
 }

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "online/client/OFImageDownload.h"
 #include "online/client/OFUser.h"
 #include "online/services/OFContextService.h"
+#include "platform/ui/Image.h"
 
 class OFInviteDefinition;
 class OFInvite;
@@ -29,16 +31,21 @@ public:
     virtual void didFailGetPrimaryInviteDefinition() {}
     virtual void didGetInviteDefinition(OFInviteDefinition&) {}
     virtual void didFailGetInviteDefinition() {}
+    virtual void didGetInviteIcon(ui::Image&, OFInviteDefinition&) {}
+    virtual void didFailGetInviteIcon(OFInviteDefinition&) {}
 
 protected:
     virtual ~OFInviteDefinitionDelegate();
 };
 
-// The class-wide delegate of OFInvite's operations (every message optional).
+// The class-wide delegate of OFInvite's operations and icon downloads
+// (every message optional).
 class OFInviteDelegate {
 public:
     virtual void didSendInvite(OFInvite&) {}
     virtual void didFailSendInvite(OFInvite&) {}
+    virtual void didGetInviteIcon(ui::Image&, OFInvite&) {}
+    virtual void didFailGetInviteIcon(OFInvite&) {}
 
 protected:
     virtual ~OFInviteDelegate();
@@ -59,6 +66,13 @@ public:
     static void setDelegate(OFInviteDefinitionDelegate* delegate);
     static core::Ref<OFRequestHandle> getPrimaryInviteDefinition();
     static core::Ref<OFRequestHandle> getInviteDefinition(const std::string& inviteIdentifier);
+    // The icon at inviteIconURL: from the shared image cache at once
+    // (reported before this returns; null handle), else downloaded once
+    // (OFRecordPicture). Bytes that are no picture, a failed download or no
+    // URL report didFailGetInviteIcon. The record must be held until the
+    // answer: releasing it cancels its download.
+    core::Ref<OFRequestHandle> getInviteIcon();
+    bool isDownloadingIcon() const { return !m_iconDownload.isEmpty(); }
 
     std::string clientApplicationName, clientApplicationID, inviteIdentifier, senderParameter,
         receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification,
@@ -66,6 +80,9 @@ public:
 
 protected:
     OFInviteDefinition() = default;
+
+private:
+    OFImageDownloadHolder m_iconDownload;
 };
 
 class OFInvite : public OFResource {
@@ -88,9 +105,19 @@ public:
     core::Ref<OFRequestHandle> sendInviteToUsers(const std::vector<core::Ref<core::Object>>& recipients);
     // Opens the invite-type screen of the definition (nothing without one).
     void displayAndSendInviteScreen();
+    // The icon at inviteIconURL: from the shared image cache at once
+    // (reported before this returns; null handle), else downloaded once
+    // (OFRecordPicture). Bytes that are no picture, a failed download or no
+    // URL report didFailGetInviteIcon. The record must be held until the
+    // answer: releasing it cancels its download.
+    core::Ref<OFRequestHandle> getInviteIcon();
+    bool isDownloadingIcon() const { return !m_iconDownload.isEmpty(); }
 
 protected:
     OFInvite() = default;
+
+private:
+    OFImageDownloadHolder m_iconDownload;
 };
 
 class OFInviteService : public OFContextService {

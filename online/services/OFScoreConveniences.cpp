@@ -2,15 +2,13 @@
 // submitting a score, downloading its blob, the scores around the player, a
 // player's picture and a leaderboard's first page, each reported to its
 // record class's one delegate.
-#include "online/client/OFImageCache.h"
 #include "online/client/OFPaginatedSeries.h"
 #include "online/kernel/OFClassDelegate.h"
-#include "online/kernel/OFS3Response.h"
 #include "online/services/OFHighScore.h"
 #include "online/services/OFLeaderboardRecords.h"
 #include "online/services/OFOfflineService.h"
+#include "online/services/OFRecordPicture.h"
 #include "online/services/OFScoreEnumerator.h"
-#include "platform/core/Log.h"
 
 namespace {
 
@@ -24,51 +22,6 @@ OFHighScores scoresIn(core::Object* result) {
     auto* series = dynamic_cast<OFPaginatedSeries*>(result);
     return OFScoresOf(series ? OFScorePageOf(*series) : nullptr);
 }
-
-// The cache's cost of a picture: its pixels' bytes.
-size_t pictureCost(const ui::Image& picture) {
-    const gfx::Image* pixels = picture.pixels();
-    return pixels ? size_t(pixels->width()) * size_t(pixels->height()) * 4 : 0;
-}
-
-// Receives a record's picture download: decodes and caches the bytes, then
-// hands the picture (or nothing) to the class-wide report. Holds the record
-// weakly: the record holds the download, and its end cancels it.
-class PictureReceiver : public core::Object, public OFCallbackable {
-public:
-    PictureReceiver(OFAbridgedHighScore& record, std::string url, OFDelegate got, OFDelegate failed)
-        : m_record(&record), m_url(std::move(url)), m_got(std::move(got)), m_failed(std::move(failed)) {}
-    bool canReceiveCallbacksNow() override { return true; }
-
-    void downloaded(core::Object* result, core::Object*) {
-        auto* data = dynamic_cast<OFDataObject*>(result);
-        core::Ref<ui::Image> picture =
-            data ? ui::Image::fromData(data->bytes.data(), data->bytes.size()) : nullptr;
-        if (!picture) {
-            core::log("OFAbridgedHighScore: %s is not a picture", m_url.c_str());
-            failed(nullptr, nullptr);
-            return;
-        }
-        if (OFImageCache* cache = OFImageCache::sharedInstance())
-            cache->store(picture.get(), m_url, pictureCost(*picture));
-        end();
-        m_got.invoke(picture.get());
-    }
-    void failed(core::Object*, core::Object*) {
-        end();
-        m_failed.invoke(nullptr);
-    }
-
-private:
-    // The observer is released once the download has answered.
-    void end() {
-        if (core::Ref<OFAbridgedHighScore> record = m_record.lock()) record->endPictureDownload();
-    }
-    core::Weak<OFAbridgedHighScore> m_record;
-    std::string m_url;
-    OFDelegate m_got;
-    OFDelegate m_failed;
-};
 
 }  // namespace
 
@@ -180,21 +133,8 @@ core::Ref<OFRequestHandle> OFAbridgedHighScore::getProfilePicture() {
         [weak](OFAbridgedHighScoreDelegate& d, core::Object*) {
             if (core::Ref<OFAbridgedHighScore> self = weak.lock()) d.didFailGetProfilePicture(*self);
         });
-    const std::string url = userProfilePictureUrl.value_or("");
-    core::Ref<PictureReceiver> receiver(new PictureReceiver(*this, url, got, failed));
-    core::Ref<core::Object> cached;
-    core::Ref<OFRequestHandle> handle = OFImageDownload::getImageFromUrl(
-        url, cached, m_pictureDownload,
-        OFDelegate(receiver.get(), CORE_SELECTOR(PictureReceiver, downloaded)),
-        OFDelegate(receiver.get(), CORE_SELECTOR(PictureReceiver, failed)));
-    if (cached) {
-        if (auto* image = dynamic_cast<ui::Image*>(cached.get()))
-            got.invoke(image);
-        else
-            failed.invoke(nullptr);  // something else is cached under that URL
-        return nullptr;
-    }
-    return OFClassDelegateOf<OFAbridgedHighScoreDelegate>().file(handle);
+    return OFClassDelegateOf<OFAbridgedHighScoreDelegate>().file(OFRecordPicture::get(
+        *this, &OFAbridgedHighScore::m_pictureDownload, userProfilePictureUrl.value_or(""), got, failed));
 }
 
 // ---- OFLeaderboard ----

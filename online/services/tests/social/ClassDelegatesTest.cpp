@@ -1,17 +1,28 @@
 // The records' class operations and their class-wide delegates: the server
-// time, the invite definitions and sending an invite, each through the
-// running service; a delegate that is cleared hears nothing more, not even
-// through a delegate set after it, and one that goes clears itself.
+// time, the invite definitions, sending an invite and the invites' icons,
+// each through the running service; a delegate that is cleared hears nothing
+// more, not even through a delegate set after it, and one that goes clears
+// itself.
 #include <string>
 #include <vector>
 
+#include "online/client/OFImageCache.h"
 #include "online/services/OFInviteService.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/testing/SocialNet.h"
+#include "platform/gfx/PngWriter.h"
 
 namespace {
 
 using testserver::Reply;
+
+// An 8 x `height` opaque picture.
+std::string png(int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(8 * height * 4), 200);
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(gfx::encodePng(pixels.data(), 8, height, 4, 8 * 4, &out));
+    return std::string(out.begin(), out.end());
+}
 
 // Every message as one line.
 struct Heard : OFTimeStampDelegate, OFInviteDefinitionDelegate, OFInviteDelegate {
@@ -27,6 +38,18 @@ struct Heard : OFTimeStampDelegate, OFInviteDefinitionDelegate, OFInviteDelegate
     void didFailGetInviteDefinition() override { lines.push_back("no definition"); }
     void didSendInvite(OFInvite&) override { lines.push_back("sent"); }
     void didFailSendInvite(OFInvite&) override { lines.push_back("not sent"); }
+    void didGetInviteIcon(ui::Image& icon, OFInviteDefinition&) override { gotIcon("definition", icon); }
+    void didFailGetInviteIcon(OFInviteDefinition&) override { lines.push_back("definition no icon"); }
+    void didGetInviteIcon(ui::Image& icon, OFInvite&) override { gotIcon("invite", icon); }
+    void didFailGetInviteIcon(OFInvite&) override { lines.push_back("invite no icon"); }
+    void gotIcon(const std::string& of, ui::Image& icon) {
+        lastIcon = core::keepAlive(&icon);
+        const gfx::Image* pixels = icon.pixels();
+        lines.push_back(of + " icon " +
+                        (pixels ? std::to_string(pixels->width()) + "x" + std::to_string(pixels->height())
+                                : "without pixels"));
+    }
+    core::Ref<ui::Image> lastIcon;
     std::vector<std::string> lines;
 };
 
@@ -36,10 +59,12 @@ protected:
         SocialNet::SetUp();
         startRegistered<OFTimeStampService>("OFTimeStampService");
         startRegistered<OFInviteService>("OFInviteService");
+        OFImageCache::initializeCache();
         setAll(&heard);
     }
     void TearDown() override {
         setAll(nullptr);
+        OFImageCache::shutdownCache();
         SocialNet::TearDown();
     }
     static void setAll(Heard* h) {
@@ -144,6 +169,83 @@ TEST_F(ClassDelegates, AnInviteIsSentOnlyWithADefinition) {
     invite->displayAndSendInviteScreen();
     orphan->displayAndSendInviteScreen();
     EXPECT_EQ(context.calls, std::vector<std::string>{"invite-type-modal:primary"});
+}
+
+// A definition's and an invite's icon: downloaded once into the shared
+// image cache and answered from there next time; what is no picture, or
+// cannot be fetched, is a failure; each reports to its own class.
+TEST_F(ClassDelegates, InviteIconsDownloadOnceIntoTheImageCache) {
+    srv().putFile("media", "icons/race.png", Reply::raw(png(6), "image/png"));
+    srv().putFile("media", "icons/duel.png", Reply::raw(png(3), "image/png"));
+    srv().putFile("media", "icons/text.png", Reply::text("this is not a picture"));
+    auto definition = primary();
+    ASSERT_TRUE(definition);
+    auto invite = OFInvite::withDefinition(definition);
+    const std::string race = srv().url("media", "icons/race.png");
+    const std::string duel = srv().url("media", "icons/duel.png");
+    struct Case {
+        const char* what;
+        bool ofInvite;
+        std::string url;
+        bool cached;  // answered before the call returns
+        std::string heard;
+    };
+    const Case cases[] = {
+        {"a definition's icon", false, race, false, "definition icon 8x6"},
+        {"the same icon again, from the cache", false, race, true, "definition icon 8x6"},
+        {"an invite's icon, cached by its definition", true, race, true, "invite icon 8x6"},
+        {"an invite's own icon", true, duel, false, "invite icon 8x3"},
+        {"bytes that are no picture", true, srv().url("media", "icons/text.png"), false, "invite no icon"},
+        {"a missing icon", false, srv().url("media", "icons/gone.png"), false, "definition no icon"},
+        {"another scheme", false, "ftp://example.test/i.png", true, "definition no icon"},
+        {"no address", true, "", true, "invite no icon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.lines.clear();
+        core::Ref<OFRequestHandle> handle;
+        if (c.ofInvite) {
+            invite->inviteIconURL = c.url;
+            handle = invite->getInviteIcon();
+        } else {
+            definition->inviteIconURL = c.url;
+            handle = definition->getInviteIcon();
+        }
+        EXPECT_EQ(handle == nullptr, c.cached);
+        EXPECT_EQ(heard.lines.empty(), !c.cached);  // a cached answer comes at once
+        ASSERT_TRUE(hears(1));
+        EXPECT_EQ(heard.lines, std::vector<std::string>{c.heard});
+        EXPECT_FALSE(invite->isDownloadingIcon());  // the download's service and observer are gone
+        EXPECT_FALSE(definition->isDownloadingIcon());
+        if (c.heard.find(" icon ") != std::string::npos) {
+            EXPECT_EQ(OFImageCache::sharedInstance()->fetch(c.url), heard.lastIcon.get());
+        }
+    }
+    EXPECT_EQ(srv().log().count(testserver::get("icons/race.png").host("media")), 1u);
+    EXPECT_EQ(srv().log().count(testserver::get("icons/duel.png").host("media")), 1u);
+    EXPECT_EQ(OFImageCache::sharedInstance()->fetch(srv().url("media", "icons/text.png")), nullptr);
+}
+
+TEST_F(ClassDelegates, AnIconWhoseDelegateOrRecordWentBeforeTheReplyIsNotReported) {
+    srv().putFile("media", "icons/late.png", Reply::raw(png(8), "image/png"));
+    auto definition = primary();
+    ASSERT_TRUE(definition);
+    for (const bool recordGoes : {false, true}) {
+        SCOPED_TRACE(recordGoes ? "the record went" : "the delegate was cleared");
+        OFImageCache::sharedInstance()->purge();
+        heard.lines.clear();
+        OFInvite::setDelegate(&heard);
+        auto invite = OFInvite::withDefinition(definition);
+        invite->inviteIconURL = srv().url("media", "icons/late.png");
+        ASSERT_TRUE(invite->getInviteIcon());
+        if (recordGoes)
+            invite = nullptr;
+        else
+            OFInvite::setDelegate(nullptr);
+        until([] { return false; }, 0.5);
+        EXPECT_TRUE(heard.lines.empty());
+    }
+    OFInvite::setDelegate(&heard);
 }
 
 TEST_F(ClassDelegates, ADelegateThatGoesClearsItself) {
