@@ -166,21 +166,6 @@ void tell(F&& message) {
     if (D* delegate = OFClassDelegateOf<D>().get()) message(*delegate);
 }
 
-// A record's icon, reported to its class's delegate D.
-template <class D, class R>
-core::Ref<OFRequestHandle> getIconOf(R& record, OFImageDownloadHolder R::*holder) {
-    const core::Weak<R> weak(&record);
-    const OFDelegate got = OFClassDelegateOf<D>().reporting([weak](D& d, core::Object* picture) {
-        auto* image = dynamic_cast<ui::Image*>(picture);
-        if (core::Ref<R> self = weak.lock(); self && image) d.didGetInviteIcon(*image, *self);
-    });
-    const OFDelegate failed = OFClassDelegateOf<D>().reporting([weak](D& d, core::Object*) {
-        if (core::Ref<R> self = weak.lock()) d.didFailGetInviteIcon(*self);
-    });
-    return OFClassDelegateOf<D>().file(
-        OFRecordPicture::get(record, holder, record.inviteIconURL, got, failed));
-}
-
 OFInviteService* runningInviteService() {
     return OFClientServices::instanceOf<OFInviteService>("OFInviteService");
 }
@@ -229,7 +214,9 @@ core::Ref<OFRequestHandle> OFInviteDefinition::getInviteDefinition(const std::st
 }
 
 core::Ref<OFRequestHandle> OFInviteDefinition::getInviteIcon() {
-    return getIconOf<OFInviteDefinitionDelegate>(*this, &OFInviteDefinition::m_iconDownload);
+    using D = OFInviteDefinitionDelegate;
+    return OFRecordPicture::reportTo(*this, &OFInviteDefinition::m_iconDownload, inviteIconURL,
+                                     &D::didGetInviteIcon, &D::didFailGetInviteIcon);
 }
 
 void OFInvite::setDelegate(OFInviteDelegate* delegate) {
@@ -262,5 +249,7 @@ void OFInvite::displayAndSendInviteScreen() {
 }
 
 core::Ref<OFRequestHandle> OFInvite::getInviteIcon() {
-    return getIconOf<OFInviteDelegate>(*this, &OFInvite::m_iconDownload);
+    using D = OFInviteDelegate;
+    return OFRecordPicture::reportTo(*this, &OFInvite::m_iconDownload, inviteIconURL, &D::didGetInviteIcon,
+                                     &D::didFailGetInviteIcon);
 }

@@ -1,7 +1,11 @@
 #include "online/services/OFProfileRecords.h"
 
 #include "online/client/OFClientContext.h"
+#include "online/client/OFClientServices.h"
 #include "online/client/OFRecordFields.h"
+#include "online/kernel/OFClassDelegate.h"
+#include "online/services/OFGameDiscoveryService.h"
+#include "online/services/OFRecordPicture.h"
 #include "online/services/OFUserRecords.h"
 
 OF_RECORD_CLASS(OFUserGameStat);
@@ -74,4 +78,38 @@ const OFResourceDataMap& OFPlayerReview::getDataMap() const {
         return m;
     }();
     return *map;
+}
+
+// ---- class operations ----
+
+OFPlayedGameDelegate::~OFPlayedGameDelegate() {
+    OFClassDelegateOf<OFPlayedGameDelegate>().forget(this);
+}
+
+void OFPlayedGame::setDelegate(OFPlayedGameDelegate* delegate) {
+    OFClassDelegateOf<OFPlayedGameDelegate>().set(delegate);
+}
+
+core::Ref<OFRequestHandle> OFPlayedGame::getFeaturedGames() {
+    using D = OFPlayedGameDelegate;
+    const OFClassDelegate<D>& classDelegate = OFClassDelegateOf<D>();
+    auto failed = [] {
+        if (D* d = OFClassDelegateOf<D>().get()) d->didFailGetFeaturedGames();
+    };
+    auto* service = OFClientServices::instanceOf<OFGameDiscoveryService>("OFGameDiscoveryService");
+    if (!service) {
+        failed();
+        return nullptr;
+    }
+    return classDelegate.file(service->getFeaturedGames(
+        [](const std::vector<core::Ref<OFPlayedGame>>& games) {
+            if (D* d = OFClassDelegateOf<D>().get()) d->didGetFeaturedGames(games);
+        },
+        failed));
+}
+
+core::Ref<OFRequestHandle> OFPlayedGame::getGameIcon() {
+    using D = OFPlayedGameDelegate;
+    return OFRecordPicture::reportTo(*this, &OFPlayedGame::m_iconDownload, iconUrl, &D::didGetGameIcon,
+                                     &D::didFailGetGameIcon);
 }

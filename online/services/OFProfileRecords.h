@@ -3,16 +3,34 @@
 // (OFPlayedGame, "played_game") with each player's stats in that game
 // (OFUserGameStat, "user_game_stat"), a gamer score (OFGamerscore,
 // "gamerscore") and one player's review of a game (OFPlayerReview,
-// "client_application_user"). All read only.
+// "client_application_user"). All read only. A played game also fetches
+// the featured games and its icon for the game, reporting to its class-wide
+// delegate.
 //
 // Main thread, like every record.
 #include <string>
 #include <vector>
 
+#include "online/client/OFImageDownload.h"
 #include "online/client/OFResource.h"
 #include "online/client/OFUser.h"
+#include "platform/ui/Image.h"
 
 class OFClientContext;
+class OFPlayedGame;
+
+// The class-wide delegate of OFPlayedGame's featured games and icon
+// downloads (every message optional; see OFClassDelegate).
+class OFPlayedGameDelegate {
+public:
+    virtual void didGetFeaturedGames(const std::vector<core::Ref<OFPlayedGame>>&) {}
+    virtual void didFailGetFeaturedGames() {}
+    virtual void didGetGameIcon(ui::Image&, OFPlayedGame&) {}
+    virtual void didFailGetGameIcon(OFPlayedGame&) {}
+
+protected:
+    virtual ~OFPlayedGameDelegate();  // stops being OFPlayedGame's delegate
+};
 
 class OFUserGameStat : public OFResource {
 public:
@@ -40,6 +58,19 @@ public:
     // The local player's stats say he has the game (false without stats).
     bool isOwnedByCurrentUser(OFClientContext& context) const;
 
+    // The delegate is not owned; clearing it cancels the class's requests.
+    static void setDelegate(OFPlayedGameDelegate* delegate);
+    // The discovery page "developers_picks", page 1, through the running
+    // game-discovery service; without one the failure is reported at once
+    // and no handle answered.
+    static core::Ref<OFRequestHandle> getFeaturedGames();
+    // The icon at iconUrl: from the shared image cache at once (reported
+    // before this returns; null handle), else downloaded once
+    // (OFRecordPicture). The record must be held until the answer: releasing
+    // it cancels its download.
+    core::Ref<OFRequestHandle> getGameIcon();
+    bool isDownloadingIcon() const { return !m_iconDownload.isEmpty(); }
+
     std::string name, iconUrl, clientApplicationId;
     uint32_t totalGamerscore = 0, friendsWithApp = 0;
     std::vector<core::Ref<OFUserGameStat>> userGameStats;
@@ -49,6 +80,9 @@ public:
 
 protected:
     OFPlayedGame() = default;
+
+private:
+    OFImageDownloadHolder m_iconDownload;
 };
 
 class OFGamerscore : public OFResource {

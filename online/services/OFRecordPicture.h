@@ -14,7 +14,9 @@
 #include <string>
 
 #include "online/client/OFImageDownload.h"
+#include "online/kernel/OFClassDelegate.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/Image.h"
 
 class OFRecordPicture {
 public:
@@ -37,5 +39,25 @@ public:
                 if (core::Ref<R> self = weak.lock()) (self.get()->*holder).destroy();
             },
             got, failed);
+    }
+
+    // The same, reported to the class-wide delegate D of R (OFClassDelegate):
+    // `got(picture, record)` or `failed(record)`, only while the delegate set
+    // now is still set and the record lives; the handle is filed under the
+    // class.
+    template <class D, class R>
+    static core::Ref<OFRequestHandle> reportTo(R& record, OFImageDownloadHolder R::*holder,
+                                               const std::string& url, void (D::*got)(ui::Image&, R&),
+                                               void (D::*failed)(R&)) {
+        const core::Weak<R> weak(&record);
+        const OFClassDelegate<D>& classDelegate = OFClassDelegateOf<D>();
+        const OFDelegate gotPicture = classDelegate.reporting([weak, got](D& d, core::Object* picture) {
+            auto* image = dynamic_cast<ui::Image*>(picture);
+            if (core::Ref<R> self = weak.lock(); self && image) (d.*got)(*image, *self);
+        });
+        const OFDelegate noPicture = classDelegate.reporting([weak, failed](D& d, core::Object*) {
+            if (core::Ref<R> self = weak.lock()) (d.*failed)(*self);
+        });
+        return classDelegate.file(get(record, holder, url, gotPicture, noPicture));
     }
 };

@@ -122,19 +122,10 @@ void OFAbridgedHighScore::forgetDelegate(const OFAbridgedHighScoreDelegate* dele
 }
 
 core::Ref<OFRequestHandle> OFAbridgedHighScore::getProfilePicture() {
-    const core::Weak<OFAbridgedHighScore> weak(this);
-    const OFDelegate got = OFClassDelegateOf<OFAbridgedHighScoreDelegate>().reporting(
-        [weak](OFAbridgedHighScoreDelegate& d, core::Object* picture) {
-            auto* image = dynamic_cast<ui::Image*>(picture);
-            if (core::Ref<OFAbridgedHighScore> self = weak.lock(); self && image)
-                d.didGetProfilePicture(*image, *self);
-        });
-    const OFDelegate failed = OFClassDelegateOf<OFAbridgedHighScoreDelegate>().reporting(
-        [weak](OFAbridgedHighScoreDelegate& d, core::Object*) {
-            if (core::Ref<OFAbridgedHighScore> self = weak.lock()) d.didFailGetProfilePicture(*self);
-        });
-    return OFClassDelegateOf<OFAbridgedHighScoreDelegate>().file(OFRecordPicture::get(
-        *this, &OFAbridgedHighScore::m_pictureDownload, userProfilePictureUrl.value_or(""), got, failed));
+    using D = OFAbridgedHighScoreDelegate;
+    return OFRecordPicture::reportTo(*this, &OFAbridgedHighScore::m_pictureDownload,
+                                     userProfilePictureUrl.value_or(""), &D::didGetProfilePicture,
+                                     &D::didFailGetProfilePicture);
 }
 
 // ---- OFLeaderboard ----

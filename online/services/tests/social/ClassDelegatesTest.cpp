@@ -1,12 +1,13 @@
 // The records' class operations and their class-wide delegates: the server
-// time, the invite definitions, sending an invite and the invites' icons,
-// each through the running service; a delegate that is cleared hears nothing
-// more, not even through a delegate set after it, and one that goes clears
-// itself.
+// time, the invite definitions, sending an invite, the featured games and
+// the invites' and games' icons, each through the running service; a
+// delegate that is cleared hears nothing more, not even through a delegate
+// set after it, and one that goes clears itself.
 #include <string>
 #include <vector>
 
 #include "online/client/OFImageCache.h"
+#include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFInviteService.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/testing/SocialNet.h"
@@ -25,7 +26,7 @@ std::string png(int height) {
 }
 
 // Every message as one line.
-struct Heard : OFTimeStampDelegate, OFInviteDefinitionDelegate, OFInviteDelegate {
+struct Heard : OFTimeStampDelegate, OFInviteDefinitionDelegate, OFInviteDelegate, OFPlayedGameDelegate {
     void didGetServerTime(OFTimeStamp& t) override { lines.push_back(t.time ? "time" : "time without date"); }
     void didFailGetServerTime() override { lines.push_back("no time"); }
     void didGetPrimaryInviteDefinition(OFInviteDefinition& d) override {
@@ -42,6 +43,14 @@ struct Heard : OFTimeStampDelegate, OFInviteDefinitionDelegate, OFInviteDelegate
     void didFailGetInviteIcon(OFInviteDefinition&) override { lines.push_back("definition no icon"); }
     void didGetInviteIcon(ui::Image& icon, OFInvite&) override { gotIcon("invite", icon); }
     void didFailGetInviteIcon(OFInvite&) override { lines.push_back("invite no icon"); }
+    void didGetFeaturedGames(const std::vector<core::Ref<OFPlayedGame>>& games) override {
+        std::string line = "featured";
+        for (const auto& g : games) line += " " + g->name;
+        lines.push_back(line);
+    }
+    void didFailGetFeaturedGames() override { lines.push_back("no featured"); }
+    void didGetGameIcon(ui::Image& icon, OFPlayedGame&) override { gotIcon("game", icon); }
+    void didFailGetGameIcon(OFPlayedGame&) override { lines.push_back("game no icon"); }
     void gotIcon(const std::string& of, ui::Image& icon) {
         lastIcon = core::keepAlive(&icon);
         const gfx::Image* pixels = icon.pixels();
@@ -59,6 +68,7 @@ protected:
         SocialNet::SetUp();
         startRegistered<OFTimeStampService>("OFTimeStampService");
         startRegistered<OFInviteService>("OFInviteService");
+        startRegistered<OFGameDiscoveryService>("OFGameDiscoveryService");
         OFImageCache::initializeCache();
         setAll(&heard);
     }
@@ -71,6 +81,7 @@ protected:
         OFTimeStamp::setDelegate(h);
         OFInviteDefinition::setDelegate(h);
         OFInvite::setDelegate(h);
+        OFPlayedGame::setDelegate(h);
     }
     bool hears(size_t count) {
         return until([&] { return heard.lines.size() >= count; }, 10);
@@ -89,28 +100,48 @@ protected:
         return found;
     }
 
+    core::Ref<OFPlayedGame> featuredGame() {
+        core::Ref<OFPlayedGame> found;
+        struct Keep : OFPlayedGameDelegate {
+            core::Ref<OFPlayedGame>* out;
+            void didGetFeaturedGames(const std::vector<core::Ref<OFPlayedGame>>& games) override {
+                if (!games.empty()) *out = games.front();
+            }
+        } keep;
+        keep.out = &found;
+        OFPlayedGame::setDelegate(&keep);
+        OFPlayedGame::getFeaturedGames();
+        until([&] { return found.get() != nullptr; }, 10);
+        OFPlayedGame::setDelegate(&heard);
+        return found;
+    }
+
     Heard heard;
 };
 
 TEST_F(ClassDelegates, EachOperationReportsToItsClassDelegate) {
+    const Reply empty = Reply::xml("<resources/>");
     struct Row {
         const char* what;
         std::function<void()> start;
         const char* pattern;
         const char* got;
+        Reply failure;  // the reply that makes the operation fail
         const char* failed;
     };
     const Row rows[] = {
-        {"server time", [] { OFTimeStamp::getServerTime(); }, "server_timestamp", "time", "no time"},
+        {"server time", [] { OFTimeStamp::getServerTime(); }, "server_timestamp", "time", empty, "no time"},
         {"primary definition", [] { OFInviteDefinition::getPrimaryInviteDefinition(); },
-         "invite_definitions/primary", "primary primary", "no primary"},
+         "invite_definitions/primary", "primary primary", empty, "no primary"},
         {"definition by id", [] { OFInviteDefinition::getInviteDefinition("7"); }, "invite_definitions/:id",
-         "definition race-7", "no definition"},
+         "definition race-7", empty, "no definition"},
+        {"featured games", [] { OFPlayedGame::getFeaturedGames(); }, "game_discovery_categories/:name",
+         "featured Varnotrek", Reply::status(500), "no featured"},
     };
     for (const Row& row : rows) {
         for (bool fails : {false, true}) {
-            SCOPED_TRACE(std::string(row.what) + (fails ? ", an empty reply" : ""));
-            if (fails) srv().on(testserver::get(row.pattern)).times(1).reply(Reply::xml("<resources/>"));
+            SCOPED_TRACE(std::string(row.what) + (fails ? ", failing" : ""));
+            if (fails) srv().on(testserver::get(row.pattern)).times(1).reply(row.failure);
             heard.lines.clear();
             row.start();
             ASSERT_TRUE(hears(1));
@@ -122,10 +153,12 @@ TEST_F(ClassDelegates, EachOperationReportsToItsClassDelegate) {
 TEST_F(ClassDelegates, WithoutARunningServiceTheFailureIsReportedAtOnce) {
     OFClientServices::registerService("OFTimeStampService", nullptr);
     OFClientServices::registerService("OFInviteService", nullptr);
+    OFClientServices::registerService("OFGameDiscoveryService", nullptr);
     const size_t before = srv().log().entries().size();
     EXPECT_FALSE(OFTimeStamp::getServerTime());
     EXPECT_FALSE(OFInviteDefinition::getPrimaryInviteDefinition());
-    EXPECT_EQ(heard.lines, (std::vector<std::string>{"no time", "no primary"}));
+    EXPECT_FALSE(OFPlayedGame::getFeaturedGames());
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"no time", "no primary", "no featured"}));
     EXPECT_EQ(srv().log().entries().size(), before);
 }
 
@@ -171,42 +204,52 @@ TEST_F(ClassDelegates, AnInviteIsSentOnlyWithADefinition) {
     EXPECT_EQ(context.calls, std::vector<std::string>{"invite-type-modal:primary"});
 }
 
-// A definition's and an invite's icon: downloaded once into the shared
-// image cache and answered from there next time; what is no picture, or
-// cannot be fetched, is a failure; each reports to its own class.
-TEST_F(ClassDelegates, InviteIconsDownloadOnceIntoTheImageCache) {
+// A definition's, an invite's and a played game's icon: downloaded once
+// into the shared image cache and answered from there next time; what is no
+// picture, or cannot be fetched, is a failure; each reports to its own class.
+TEST_F(ClassDelegates, RecordIconsDownloadOnceIntoTheImageCache) {
     srv().putFile("media", "icons/race.png", Reply::raw(png(6), "image/png"));
     srv().putFile("media", "icons/duel.png", Reply::raw(png(3), "image/png"));
+    srv().putFile("media", "icons/game.png", Reply::raw(png(9), "image/png"));
     srv().putFile("media", "icons/text.png", Reply::text("this is not a picture"));
     auto definition = primary();
     ASSERT_TRUE(definition);
     auto invite = OFInvite::withDefinition(definition);
+    auto game = featuredGame();
+    ASSERT_TRUE(game);
     const std::string race = srv().url("media", "icons/race.png");
     const std::string duel = srv().url("media", "icons/duel.png");
     struct Case {
         const char* what;
-        bool ofInvite;
+        char of;  // 'd'efinition, 'i'nvite or 'g'ame
         std::string url;
         bool cached;  // answered before the call returns
         std::string heard;
     };
     const Case cases[] = {
-        {"a definition's icon", false, race, false, "definition icon 8x6"},
-        {"the same icon again, from the cache", false, race, true, "definition icon 8x6"},
-        {"an invite's icon, cached by its definition", true, race, true, "invite icon 8x6"},
-        {"an invite's own icon", true, duel, false, "invite icon 8x3"},
-        {"bytes that are no picture", true, srv().url("media", "icons/text.png"), false, "invite no icon"},
-        {"a missing icon", false, srv().url("media", "icons/gone.png"), false, "definition no icon"},
-        {"another scheme", false, "ftp://example.test/i.png", true, "definition no icon"},
-        {"no address", true, "", true, "invite no icon"},
+        {"a definition's icon", 'd', race, false, "definition icon 8x6"},
+        {"the same icon again, from the cache", 'd', race, true, "definition icon 8x6"},
+        {"an invite's icon, cached by its definition", 'i', race, true, "invite icon 8x6"},
+        {"an invite's own icon", 'i', duel, false, "invite icon 8x3"},
+        {"a game's icon, cached by an invite", 'g', duel, true, "game icon 8x3"},
+        {"a game's own icon", 'g', srv().url("media", "icons/game.png"), false, "game icon 8x9"},
+        {"bytes that are no picture", 'i', srv().url("media", "icons/text.png"), false, "invite no icon"},
+        {"a game's icon that is no picture", 'g', srv().url("media", "icons/text.png"), false,
+         "game no icon"},
+        {"a missing icon", 'd', srv().url("media", "icons/gone.png"), false, "definition no icon"},
+        {"another scheme", 'd', "ftp://example.test/i.png", true, "definition no icon"},
+        {"no address", 'i', "", true, "invite no icon"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         heard.lines.clear();
         core::Ref<OFRequestHandle> handle;
-        if (c.ofInvite) {
+        if (c.of == 'i') {
             invite->inviteIconURL = c.url;
             handle = invite->getInviteIcon();
+        } else if (c.of == 'g') {
+            game->iconUrl = c.url;
+            handle = game->getGameIcon();
         } else {
             definition->inviteIconURL = c.url;
             handle = definition->getInviteIcon();
@@ -217,35 +260,51 @@ TEST_F(ClassDelegates, InviteIconsDownloadOnceIntoTheImageCache) {
         EXPECT_EQ(heard.lines, std::vector<std::string>{c.heard});
         EXPECT_FALSE(invite->isDownloadingIcon());  // the download's service and observer are gone
         EXPECT_FALSE(definition->isDownloadingIcon());
+        EXPECT_FALSE(game->isDownloadingIcon());
         if (c.heard.find(" icon ") != std::string::npos) {
             EXPECT_EQ(OFImageCache::sharedInstance()->fetch(c.url), heard.lastIcon.get());
         }
     }
     EXPECT_EQ(srv().log().count(testserver::get("icons/race.png").host("media")), 1u);
     EXPECT_EQ(srv().log().count(testserver::get("icons/duel.png").host("media")), 1u);
+    EXPECT_EQ(srv().log().count(testserver::get("icons/game.png").host("media")), 1u);
     EXPECT_EQ(OFImageCache::sharedInstance()->fetch(srv().url("media", "icons/text.png")), nullptr);
 }
 
 TEST_F(ClassDelegates, AnIconWhoseDelegateOrRecordWentBeforeTheReplyIsNotReported) {
     srv().putFile("media", "icons/late.png", Reply::raw(png(8), "image/png"));
+    const std::string url = srv().url("media", "icons/late.png");
     auto definition = primary();
     ASSERT_TRUE(definition);
-    for (const bool recordGoes : {false, true}) {
-        SCOPED_TRACE(recordGoes ? "the record went" : "the delegate was cleared");
-        OFImageCache::sharedInstance()->purge();
-        heard.lines.clear();
-        OFInvite::setDelegate(&heard);
-        auto invite = OFInvite::withDefinition(definition);
-        invite->inviteIconURL = srv().url("media", "icons/late.png");
-        ASSERT_TRUE(invite->getInviteIcon());
-        if (recordGoes)
-            invite = nullptr;
-        else
-            OFInvite::setDelegate(nullptr);
-        until([] { return false; }, 0.5);
-        EXPECT_TRUE(heard.lines.empty());
+    for (const bool ofGame : {false, true}) {
+        for (const bool recordGoes : {false, true}) {
+            SCOPED_TRACE(std::string(ofGame ? "a game's icon, " : "an invite's icon, ") +
+                         (recordGoes ? "the record went" : "the delegate was cleared"));
+            OFImageCache::sharedInstance()->purge();
+            heard.lines.clear();
+            setAll(&heard);
+            core::Ref<OFResource> record;
+            if (ofGame) {
+                auto game = featuredGame();
+                ASSERT_TRUE(game);
+                game->iconUrl = url;
+                ASSERT_TRUE(game->getGameIcon());
+                record = game;
+            } else {
+                auto invite = OFInvite::withDefinition(definition);
+                invite->inviteIconURL = url;
+                ASSERT_TRUE(invite->getInviteIcon());
+                record = invite;
+            }
+            if (recordGoes)
+                record = nullptr;
+            else
+                setAll(nullptr);
+            until([] { return false; }, 0.5);
+            EXPECT_TRUE(heard.lines.empty());
+        }
     }
-    OFInvite::setDelegate(&heard);
+    setAll(&heard);
 }
 
 TEST_F(ClassDelegates, ADelegateThatGoesClearsItself) {
