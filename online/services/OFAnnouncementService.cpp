@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "online/client/OFClientServices.h"
 #include "online/client/OFRecordFields.h"
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/ZaruZudivNotifications.h"
+#include "online/kernel/OFClassDelegate.h"
 #include "online/services/OFDateFormats.h"
 #include "platform/core/Log.h"
 
@@ -253,4 +255,52 @@ void OFAnnouncementService::markAllAnnouncementsAsRead() {
 void OFAnnouncementService::clearLocalAnnouncements() {
     markAllAnnouncementsAsRead();
     m_announcements = nullptr;
+}
+
+// ---- class operations ----
+
+OFAnnouncementDelegate::~OFAnnouncementDelegate() {
+    OFClassDelegateOf<OFAnnouncementDelegate>().forget(this);
+}
+
+void OFAnnouncement::setDelegate(OFAnnouncementDelegate* delegate) {
+    OFClassDelegateOf<OFAnnouncementDelegate>().set(delegate);
+}
+
+core::Ref<OFRequestHandle> OFAnnouncement::downloadAnnouncementsAndSortBy(int sortType) {
+    using D = OFAnnouncementDelegate;
+    auto failed = [] {
+        if (D* d = OFClassDelegateOf<D>().get()) d->didFailDownloadAnnouncements();
+    };
+    auto* service = OFClientServices::instanceOf<OFAnnouncementService>("OFAnnouncementService");
+    if (!service) {
+        failed();
+        return nullptr;
+    }
+    return OFClassDelegateOf<D>().file(service->downloadAnnouncementsSortedBy(
+        sortType,
+        [](const OFAnnouncementService::Announcements& apps,
+           const OFAnnouncementService::Announcements& dev) {
+            if (D* d = OFClassDelegateOf<D>().get()) d->didDownloadAnnouncements(apps, dev);
+        },
+        failed));
+}
+
+core::Ref<OFRequestHandle> OFAnnouncement::getPosts() {
+    using D = OFAnnouncementDelegate;
+    core::Ref<OFAnnouncement> self = core::keepAlive(this);
+    auto failed = [self] {
+        if (D* d = OFClassDelegateOf<D>().get()) d->didFailGetPosts(*self);
+    };
+    auto* forums = OFClientServices::instanceOf<messaging::OFForumService>("OFForumService");
+    if (!forums) {
+        failed();
+        return nullptr;
+    }
+    return OFClassDelegateOf<D>().file(OFAnnouncementService::getPosts(
+        *this, *forums,
+        [self](const OFContextService::Records& posts) {
+            if (D* d = OFClassDelegateOf<D>().get()) d->didGetPosts(posts, *self);
+        },
+        failed));
 }

@@ -21,6 +21,27 @@
 #include "online/messaging/OFForumService.h"
 #include "online/services/OFContextService.h"
 
+class OFAnnouncement;
+
+// The class-wide delegate of OFAnnouncement's class operations (every
+// message optional; see OFClassDelegate).
+class OFAnnouncementDelegate {
+public:
+    // The applications' announcements, then the developer's.
+    virtual void didDownloadAnnouncements(const std::vector<core::Ref<OFAnnouncement>>&,
+                                          const std::vector<core::Ref<OFAnnouncement>>&) {}
+    virtual void didFailDownloadAnnouncements() {}
+    virtual void didGetPosts(const std::vector<core::Ref<core::Object>>&, OFAnnouncement&) {}
+    virtual void didFailGetPosts(OFAnnouncement&) {}
+
+protected:
+    virtual ~OFAnnouncementDelegate();  // stops being OFAnnouncement's delegate
+};
+
+// Class operations go through the running announcement and forum services
+// (OFClientServices); without one the failure is reported at once and no
+// handle answered. The delegate is not owned; clearing it cancels the
+// class's requests.
 class OFAnnouncement : public messaging::OFForumThread {
 public:
     static const OFResourceClass kClass;
@@ -31,6 +52,13 @@ public:
     static bool newerCreation(const OFAnnouncement& a, const OFAnnouncement& b);
     static bool newerUpdate(const OFAnnouncement& a, const OFAnnouncement& b);
     static bool stickyThenNewerCreation(const OFAnnouncement& a, const OFAnnouncement& b);
+
+    static void setDelegate(OFAnnouncementDelegate* delegate);
+    // The applications' and developer's announcements, sorted by the sort
+    // type (OFAnnouncementService::SortType).
+    static core::Ref<OFRequestHandle> downloadAnnouncementsAndSortBy(int sortType);
+    // The replies to this announcement (OFAnnouncementService::getPosts).
+    core::Ref<OFRequestHandle> getPosts();
 
     std::string body;
     std::optional<int64_t> originalPostDate;  // seconds since 1970

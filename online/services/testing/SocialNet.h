@@ -131,9 +131,13 @@ protected:
     template <class S>
     core::Ref<S> startRegistered(const char* name) {
         core::Ref<S> service = start<S>();
-        registered_.push_back(std::make_unique<Registered>(name, service.get()));
-        OFClientServices::registerService(name, registered_.back().get());
+        registerRunning(name, service.get());
         return service;
+    }
+    // Registers a service made elsewhere under `name` until the test ends.
+    void registerRunning(const char* name, OFService* service) {
+        registered_.push_back(std::make_unique<Registered>(name, service));
+        OFClientServices::registerService(name, registered_.back().get());
     }
 
     // The operation's own parameters in arrival order: without the OAuth

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "online/client/OFImageCache.h"
+#include "online/services/OFAnnouncementService.h"
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFInviteService.h"
 #include "online/services/OFTickerService.h"
@@ -26,7 +27,11 @@ std::string png(int height) {
 }
 
 // Every message as one line.
-struct Heard : OFTimeStampDelegate, OFInviteDefinitionDelegate, OFInviteDelegate, OFPlayedGameDelegate {
+struct Heard : OFTimeStampDelegate,
+               OFInviteDefinitionDelegate,
+               OFInviteDelegate,
+               OFPlayedGameDelegate,
+               OFAnnouncementDelegate {
     void didGetServerTime(OFTimeStamp& t) override { lines.push_back(t.time ? "time" : "time without date"); }
     void didFailGetServerTime() override { lines.push_back("no time"); }
     void didGetPrimaryInviteDefinition(OFInviteDefinition& d) override {
@@ -51,6 +56,24 @@ struct Heard : OFTimeStampDelegate, OFInviteDefinitionDelegate, OFInviteDelegate
     void didFailGetFeaturedGames() override { lines.push_back("no featured"); }
     void didGetGameIcon(ui::Image& icon, OFPlayedGame&) override { gotIcon("game", icon); }
     void didFailGetGameIcon(OFPlayedGame&) override { lines.push_back("game no icon"); }
+    void didDownloadAnnouncements(const std::vector<core::Ref<OFAnnouncement>>& apps,
+                                  const std::vector<core::Ref<OFAnnouncement>>& developer) override {
+        lines.push_back("announcements " + ids(apps) + " | " + ids(developer));
+    }
+    void didFailDownloadAnnouncements() override { lines.push_back("no announcements"); }
+    void didGetPosts(const std::vector<core::Ref<core::Object>>& posts, OFAnnouncement& a) override {
+        lines.push_back("posts of " + a.resourceId().value_or("?") + ": " + ids(posts));
+    }
+    void didFailGetPosts(OFAnnouncement& a) override {
+        lines.push_back("no posts of " + a.resourceId().value_or("?"));
+    }
+    template <class T>
+    static std::string ids(const std::vector<core::Ref<T>>& records) {
+        std::string out;
+        for (const auto& r : records)
+            out += (out.empty() ? "" : " ") + dynamic_cast<OFResource&>(*r).resourceId().value_or("?");
+        return out;
+    }
     void gotIcon(const std::string& of, ui::Image& icon) {
         lastIcon = core::keepAlive(&icon);
         const gfx::Image* pixels = icon.pixels();
@@ -69,6 +92,9 @@ protected:
         startRegistered<OFTimeStampService>("OFTimeStampService");
         startRegistered<OFInviteService>("OFInviteService");
         startRegistered<OFGameDiscoveryService>("OFGameDiscoveryService");
+        startRegistered<OFAnnouncementService>("OFAnnouncementService");
+        forums = messaging::OFForumService::make(*provider_, front_);
+        registerRunning("OFForumService", forums.get());
         OFImageCache::initializeCache();
         setAll(&heard);
     }
@@ -82,6 +108,7 @@ protected:
         OFInviteDefinition::setDelegate(h);
         OFInvite::setDelegate(h);
         OFPlayedGame::setDelegate(h);
+        OFAnnouncement::setDelegate(h);
     }
     bool hears(size_t count) {
         return until([&] { return heard.lines.size() >= count; }, 10);
@@ -117,10 +144,17 @@ protected:
     }
 
     Heard heard;
+    core::Ref<messaging::OFForumService> forums;
 };
 
 TEST_F(ClassDelegates, EachOperationReportsToItsClassDelegate) {
     const Reply empty = Reply::xml("<resources/>");
+    auto announcement = OFAnnouncement::make();
+    announcement->setResourceId("11");
+    srv()
+        .on(testserver::get("discussions/11/posts.xml"))
+        .reply(Reply::xml("<resources><post><id>1</id></post><post><id>2</id></post>"
+                          "<post><id>3</id></post></resources>"));
     struct Row {
         const char* what;
         std::function<void()> start;
@@ -137,6 +171,11 @@ TEST_F(ClassDelegates, EachOperationReportsToItsClassDelegate) {
          "definition race-7", empty, "no definition"},
         {"featured games", [] { OFPlayedGame::getFeaturedGames(); }, "game_discovery_categories/:name",
          "featured Varnotrek", Reply::status(500), "no featured"},
+        {"announcements by creation", [] { OFAnnouncement::downloadAnnouncementsAndSortBy(0); },
+         "client_applications/:id/forums/announcements.xml", "announcements 12 11 13 | 21", empty,
+         "no announcements"},
+        {"an announcement's replies", [&] { announcement->getPosts(); }, "discussions/:id/posts.xml",
+         "posts of 11: 2 3", empty, "no posts of 11"},
     };
     for (const Row& row : rows) {
         for (bool fails : {false, true}) {
