@@ -1,6 +1,8 @@
 #include "online/services/OFSocialNotificationService.h"
 
+#include "online/client/OFClientServices.h"
 #include "online/client/OFRecordFields.h"
+#include "online/kernel/OFClassDelegate.h"
 
 OF_RECORD_CLASS(OFImageUrl);
 
@@ -71,11 +73,13 @@ core::Ref<OFRequestHandle> OFSocialNotificationService::sendSocialNotification(
 
 void OFSocialNotificationService::onSent(core::Object* result, core::Object* nextCall) {
     context().socialNotificationSent(true);
+    OFSocialNotificationApi::sendSuccess();
     if (auto* next = dynamic_cast<OFDelegateChained*>(nextCall)) next->invokeWith(result);
 }
 
 void OFSocialNotificationService::onFailed(core::Object* result, core::Object* nextCall) {
     context().socialNotificationSent(false);
+    OFSocialNotificationApi::sendFailure();
     if (auto* next = dynamic_cast<OFDelegateChained*>(nextCall)) next->invokeWith(result);
 }
 
@@ -83,4 +87,46 @@ void OFSocialNotificationService::sendWithPrepopulatedText(const std::string& te
                                                            const std::string& originalMessage,
                                                            const std::string& imageName) {
     context().launchSocialNotification(text, originalMessage, imageName, m_customUrl);
+}
+
+// ---- the game's facade ----
+
+namespace {
+
+OFSocialNotificationService* runningSocialNotificationService() {
+    return OFClientServices::instanceOf<OFSocialNotificationService>("OFSocialNotificationService");
+}
+
+OFSocialNotificationApiDelegate* apiDelegate() {
+    return OFClassDelegateOf<OFSocialNotificationApiDelegate>().get();
+}
+
+}  // namespace
+
+OFSocialNotificationApiDelegate::~OFSocialNotificationApiDelegate() {
+    OFClassDelegateOf<OFSocialNotificationApiDelegate>().forget(this);
+}
+
+void OFSocialNotificationApi::setDelegate(OFSocialNotificationApiDelegate* delegate) {
+    OFClassDelegateOf<OFSocialNotificationApiDelegate>().set(delegate);
+}
+
+void OFSocialNotificationApi::setCustomUrl(std::string url) {
+    if (OFSocialNotificationService* service = runningSocialNotificationService())
+        service->setCustomUrl(std::move(url));
+}
+
+void OFSocialNotificationApi::sendWithPrepopulatedText(const std::string& text,
+                                                       const std::string& originalMessage,
+                                                       const std::string& imageName) {
+    if (OFSocialNotificationService* service = runningSocialNotificationService())
+        service->sendWithPrepopulatedText(text, originalMessage, imageName);
+}
+
+void OFSocialNotificationApi::sendSuccess() {
+    if (OFSocialNotificationApiDelegate* d = apiDelegate()) d->didSendSocialNotification();
+}
+
+void OFSocialNotificationApi::sendFailure() {
+    if (OFSocialNotificationApiDelegate* d = apiDelegate()) d->didFailSendSocialNotification();
 }

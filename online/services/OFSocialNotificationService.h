@@ -36,6 +36,34 @@ protected:
     OFSocialNotification() = default;
 };
 
+// What game code hears of its social notifications (every message
+// optional; see OFClassDelegate).
+class OFSocialNotificationApiDelegate {
+public:
+    virtual void didSendSocialNotification() {}
+    virtual void didFailSendSocialNotification() {}
+
+protected:
+    virtual ~OFSocialNotificationApiDelegate();  // stops being the facade's delegate
+};
+
+// Game code's entry to social notifications, through the running
+// social-notification service (OFClientServices; without one nothing
+// happens). The delegate is not owned; clearing it cancels the facade's
+// requests. sendSuccess/sendFailure are called when the screen's post has
+// answered.
+class OFSocialNotificationApi {
+public:
+    static void setDelegate(OFSocialNotificationApiDelegate* delegate);
+    // The link later posts carry.
+    static void setCustomUrl(std::string url);
+    // Opens the dashboard's social-notification screen with a prepared text.
+    static void sendWithPrepopulatedText(const std::string& text, const std::string& originalMessage,
+                                         const std::string& imageName);
+    static void sendSuccess();
+    static void sendFailure();
+};
+
 class OFImageUrl : public OFResource {
 public:
     static const OFResourceClass kClass;

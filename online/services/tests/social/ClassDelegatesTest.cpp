@@ -3,6 +3,7 @@
 // the invites' and games' icons, each through the running service; a
 // delegate that is cleared hears nothing more, not even through a delegate
 // set after it, and one that goes clears itself.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "online/services/OFAnnouncementService.h"
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFInviteService.h"
+#include "online/services/OFSocialNotificationService.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/testing/SocialNet.h"
 #include "platform/gfx/PngWriter.h"
@@ -31,7 +33,8 @@ struct Heard : OFTimeStampDelegate,
                OFInviteDefinitionDelegate,
                OFInviteDelegate,
                OFPlayedGameDelegate,
-               OFAnnouncementDelegate {
+               OFAnnouncementDelegate,
+               OFSocialNotificationApiDelegate {
     void didGetServerTime(OFTimeStamp& t) override { lines.push_back(t.time ? "time" : "time without date"); }
     void didFailGetServerTime() override { lines.push_back("no time"); }
     void didGetPrimaryInviteDefinition(OFInviteDefinition& d) override {
@@ -60,6 +63,8 @@ struct Heard : OFTimeStampDelegate,
                                   const std::vector<core::Ref<OFAnnouncement>>& developer) override {
         lines.push_back("announcements " + ids(apps) + " | " + ids(developer));
     }
+    void didSendSocialNotification() override { lines.push_back("social sent"); }
+    void didFailSendSocialNotification() override { lines.push_back("social not sent"); }
     void didFailDownloadAnnouncements() override { lines.push_back("no announcements"); }
     void didGetPosts(const std::vector<core::Ref<core::Object>>& posts, OFAnnouncement& a) override {
         lines.push_back("posts of " + a.resourceId().value_or("?") + ": " + ids(posts));
@@ -93,6 +98,7 @@ protected:
         startRegistered<OFInviteService>("OFInviteService");
         startRegistered<OFGameDiscoveryService>("OFGameDiscoveryService");
         startRegistered<OFAnnouncementService>("OFAnnouncementService");
+        social = startRegistered<OFSocialNotificationService>("OFSocialNotificationService");
         forums = messaging::OFForumService::make(*provider_, front_);
         registerRunning("OFForumService", forums.get());
         OFImageCache::initializeCache();
@@ -109,6 +115,7 @@ protected:
         OFInvite::setDelegate(h);
         OFPlayedGame::setDelegate(h);
         OFAnnouncement::setDelegate(h);
+        OFSocialNotificationApi::setDelegate(h);
     }
     bool hears(size_t count) {
         return until([&] { return heard.lines.size() >= count; }, 10);
@@ -145,6 +152,7 @@ protected:
 
     Heard heard;
     core::Ref<messaging::OFForumService> forums;
+    core::Ref<OFSocialNotificationService> social;
 };
 
 TEST_F(ClassDelegates, EachOperationReportsToItsClassDelegate) {
@@ -221,6 +229,41 @@ TEST_F(ClassDelegates, AClearedDelegateHearsNothingMore) {
     EXPECT_TRUE(heard.lines.empty());
     EXPECT_TRUE(later.lines.empty());
     setAll(&heard);
+}
+
+// Game code opens the screen through the facade, and hears how the
+// screen's post went; without the service nothing opens.
+TEST_F(ClassDelegates, TheSocialNotificationFacadeOpensTheScreenAndHearsThePost) {
+    context.calls.clear();
+    OFSocialNotificationApi::setCustomUrl("https://zz.test/ad");
+    OFSocialNotificationApi::sendWithPrepopulatedText("I did it", "Can you?", "trophy");
+    EXPECT_EQ(context.calls,
+              std::vector<std::string>{"social-page:I did it|Can you?|trophy|https://zz.test/ad"});
+
+    struct Case {
+        const char* what;
+        std::optional<Reply> reply;  // none: the server's own answer
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"posted", std::nullopt, "social sent"},
+        {"refused", Reply::status(500), "social not sent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reply) srv().on(testserver::post("notifications.xml")).times(1).reply(*c.reply);
+        heard.lines.clear();
+        auto notification = OFSocialNotification::withText("Lap record");
+        notification->addSendToNetwork(OFSocialNotification::Twitter);
+        social->sendSocialNotification(*notification, OFDelegate(), OFDelegate());
+        ASSERT_TRUE(hears(1));
+        EXPECT_EQ(heard.lines, std::vector<std::string>{c.heard});
+    }
+
+    OFClientServices::registerService("OFSocialNotificationService", nullptr);
+    context.calls.clear();
+    OFSocialNotificationApi::sendWithPrepopulatedText("Again", "", "");
+    EXPECT_TRUE(context.calls.empty());
 }
 
 TEST_F(ClassDelegates, AnInviteIsSentOnlyWithADefinition) {
