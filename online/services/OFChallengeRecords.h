@@ -10,11 +10,59 @@
 //
 // Main thread, like every record.
 #include <string>
+#include <vector>
 
+#include "online/client/OFImageDownload.h"
 #include "online/client/OFResource.h"
 #include "online/client/OFUser.h"
+#include "online/kernel/OFRequestHandle.h"
+#include "platform/ui/Image.h"
 
 class OFClientContext;
+class OFChallengeDefinition;
+class OFChallenge;
+class OFChallengeToUser;
+
+// The class-wide delegates of the records' operations (every message
+// optional). Each operation goes through the running challenge service
+// (OFClientServices); without one its failure is reported at once and no
+// handle answered. Each request is filed under its class (OFClassDelegate):
+// the delegate is not owned, clearing it cancels the class's requests, and a
+// delegate clears itself when it goes.
+class OFChallengeDefinitionDelegate {
+public:
+    virtual void didDownloadChallengeDefinition(OFChallengeDefinition&) {}
+    virtual void didFailDownloadChallengeDefinition() {}
+    virtual void didDownloadAllChallengeDefinitions(const std::vector<core::Ref<OFChallengeDefinition>>&) {}
+    virtual void didFailDownloadChallengeDefinitions() {}
+    virtual void didGetIcon(ui::Image&, OFChallengeDefinition&) {}
+    virtual void didFailGetIcon(OFChallengeDefinition&) {}
+
+protected:
+    virtual ~OFChallengeDefinitionDelegate();
+};
+
+class OFChallengeRecordDelegate {
+public:
+    virtual void didSendChallenge(OFChallenge&) {}
+    virtual void didFailSendChallenge(OFChallenge&) {}
+    virtual void didDownloadChallengeData(const std::string&, OFChallenge&) {}
+    virtual void didFailDownloadChallengeData(OFChallenge&) {}
+
+protected:
+    virtual ~OFChallengeRecordDelegate();
+};
+
+class OFChallengeToUserDelegate {
+public:
+    virtual void didRejectChallenge(OFChallengeToUser&) {}
+    virtual void didFailRejectChallenge(OFChallengeToUser&) {}
+    virtual void didCompleteChallenge(OFChallengeToUser&) {}
+    virtual void didFailCompleteChallenge(OFChallengeToUser&) {}
+
+protected:
+    virtual ~OFChallengeToUserDelegate();
+};
 
 class OFChallengeDefinition : public OFResource {
 public:
@@ -26,8 +74,21 @@ public:
     // Completed for a recipient only when he wins.
     bool multiAttempt = false;
 
+    static void setDelegate(OFChallengeDefinitionDelegate* delegate);
+    // One definition / all of them; an empty reply is a failure.
+    static core::Ref<OFRequestHandle> downloadChallengeDefinitionWithId(const std::string& id);
+    static core::Ref<OFRequestHandle> downloadAllChallengeDefinitions();
+    // The icon at iconUrl: from the shared image cache at once (reported
+    // before this returns; null handle), else downloaded once
+    // (OFRecordPicture). Releasing the record cancels its download.
+    core::Ref<OFRequestHandle> getIcon();
+    bool isDownloadingIcon() const { return !m_iconDownload.isEmpty(); }
+
 protected:
     OFChallengeDefinition() = default;
+
+private:
+    OFImageDownloadHolder m_iconDownload;
 };
 
 class OFChallenge : public OFResource {
@@ -45,6 +106,16 @@ public:
     core::Ref<OFUser> challenger;
     std::string challengeDescription, userMessage, challengeDataUrl, hiddenText;
     std::string challengeData;  // the sender's data; never read from XML
+
+    static void setDelegate(OFChallengeRecordDelegate* delegate);
+    // Sends this record (definition id, description, data, message, hidden
+    // text) to the users, as a reply to `respondingTo` when given.
+    core::Ref<OFRequestHandle> sendChallenge(const std::vector<std::string>& toUsers,
+                                             const OFChallengeToUser* respondingTo = nullptr);
+    // The data at challengeDataUrl, unpacked.
+    core::Ref<OFRequestHandle> downloadChallengeData();
+    // The send-challenge screen for this record.
+    void displayAndSendChallenge();
 
 protected:
     OFChallenge() = default;
@@ -73,6 +144,12 @@ public:
     uint32_t attempts = 0;
     bool isCompleted = false, hasBeenViewed = false;
     bool hasDecrementedChallengeCount = false;  // the client's own; never in XML
+
+    static void setDelegate(OFChallengeToUserDelegate* delegate);
+    core::Ref<OFRequestHandle> reject();
+    // Keeps the result and submits it with resultDescription; a result of
+    // None sends nothing and answers null.
+    core::Ref<OFRequestHandle> completeWithResult(int newResult);
 
 protected:
     OFChallengeToUser() = default;

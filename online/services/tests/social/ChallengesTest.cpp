@@ -517,4 +517,106 @@ TEST_F(Challenges, RecordsReadTheServersTexts) {
     EXPECT_EQ(stats->challengeDefinition->title, "Beat My Distance");
 }
 
+// Every message of the records' class-wide delegates as one line.
+struct RecordsHeard : OFChallengeDefinitionDelegate, OFChallengeRecordDelegate, OFChallengeToUserDelegate {
+    void didDownloadChallengeDefinition(OFChallengeDefinition& d) override {
+        lines.push_back("definition " + d.title);
+    }
+    void didFailDownloadChallengeDefinition() override { lines.push_back("no definition"); }
+    void didDownloadAllChallengeDefinitions(
+        const std::vector<core::Ref<OFChallengeDefinition>>& all) override {
+        std::string line = "definitions";
+        for (const auto& d : all) line += " " + d->resourceId().value_or("?");
+        lines.push_back(line);
+    }
+    void didFailDownloadChallengeDefinitions() override { lines.push_back("no definitions"); }
+    void didSendChallenge(OFChallenge&) override { lines.push_back("sent"); }
+    void didFailSendChallenge(OFChallenge&) override { lines.push_back("not sent"); }
+    void didDownloadChallengeData(const std::string& data, OFChallenge&) override {
+        lines.push_back("data " + data);
+    }
+    void didFailDownloadChallengeData(OFChallenge&) override { lines.push_back("no data"); }
+    void didRejectChallenge(OFChallengeToUser&) override { lines.push_back("rejected"); }
+    void didFailRejectChallenge(OFChallengeToUser&) override { lines.push_back("not rejected"); }
+    void didCompleteChallenge(OFChallengeToUser& c) override {
+        lines.push_back("completed " + c.getResultAsString());
+    }
+    void didFailCompleteChallenge(OFChallengeToUser&) override { lines.push_back("not completed"); }
+    static void setAll(RecordsHeard* h) {
+        OFChallengeDefinition::setDelegate(h);
+        OFChallenge::setDelegate(h);
+        OFChallengeToUser::setDelegate(h);
+    }
+    std::vector<std::string> lines;
+};
+
+// The records' own operations go through the running services and report
+// to their class's delegate; a challenge sent from a record reaches its
+// recipient, whose copy downloads the data, completes and rejects; without
+// the services every operation fails at once and nothing is sent.
+TEST_F(Challenges, TheRecordsOperationsReportToTheirClassDelegates) {
+    registerRunning("OFChallengeService", challenges.get());
+    registerRunning("OFChallengeDefinitionService", definitions.get());
+    RecordsHeard heard;
+    RecordsHeard::setAll(&heard);
+    auto next = [&](const std::function<void()>& start) {
+        heard.lines.clear();
+        start();
+        EXPECT_TRUE(waitUntil([&] { return !heard.lines.empty(); }));
+        return heard.lines.empty() ? std::string() : heard.lines.front();
+    };
+    core::Ref<OFChallengeDefinition> definition;
+    struct Keep : OFChallengeDefinitionDelegate {
+        core::Ref<OFChallengeDefinition>* out;
+        void didDownloadChallengeDefinition(OFChallengeDefinition& d) override { *out = core::keepAlive(&d); }
+    } keep;
+    keep.out = &definition;
+    OFChallengeDefinition::setDelegate(&keep);
+    OFChallengeDefinition::downloadChallengeDefinitionWithId("1");
+    ASSERT_TRUE(waitUntil([&] { return definition.get() != nullptr; }));
+    OFChallengeDefinition::setDelegate(&heard);
+
+    EXPECT_EQ(next([] { OFChallengeDefinition::downloadChallengeDefinitionWithId("2"); }), "definition Race");
+    EXPECT_EQ(next([] { OFChallengeDefinition::downloadAllChallengeDefinitions(); }), "definitions 1 2");
+    srv().on(testserver::get("challenge_definitions.xml")).times(1).reply(Reply::xml("<resources/>"));
+    EXPECT_EQ(next([] { OFChallengeDefinition::downloadAllChallengeDefinitions(); }), "no definitions");
+
+    auto challenge = OFChallenge::withDefinition(definition, "Beat 12 km", "lap 7");
+    EXPECT_EQ(next([&] { challenge->sendChallenge({"2"}); }), "sent");
+    const Params sent = plainParams(srv().log().all(testserver::post("challenges.xml")).back());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Params::value_type{"challenge_definition_id", "1"}),
+              sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Params::value_type{"challenge_user_ids[]", "2"}),
+              sent.end());
+
+    signInAs(2);
+    auto r = run([&](Recorder& x) {
+        return challenges->getPendingChallenges("", 1, "", x.onSuccess(), x.onFailure());
+    });
+    core::Ref<OFChallengeToUser> copy = core::keepAlive(first<OFChallengeToUser>(*r));
+    ASSERT_TRUE(copy && copy->challenge);
+    EXPECT_EQ(next([&] { copy->challenge->downloadChallengeData(); }), "data lap 7");
+    EXPECT_FALSE(copy->completeWithResult(OFChallengeToUser::None)) << "no result, no request";
+    copy->resultDescription = "%@ won";
+    EXPECT_EQ(next([&] { copy->completeWithResult(OFChallengeToUser::Won); }), "completed win");
+    EXPECT_EQ(next([&] { copy->reject(); }), "rejected");
+    srv().on(testserver::post("challenges_users/:id/update.xml")).times(1).reply(Reply::status(500));
+    EXPECT_EQ(next([&] { copy->reject(); }), "not rejected");
+
+    OFClientServices::registerService("OFChallengeService", nullptr);
+    OFClientServices::registerService("OFChallengeDefinitionService", nullptr);
+    const size_t before = srv().log().entries().size();
+    heard.lines.clear();
+    EXPECT_FALSE(OFChallengeDefinition::downloadChallengeDefinitionWithId("1"));
+    EXPECT_FALSE(OFChallengeDefinition::downloadAllChallengeDefinitions());
+    EXPECT_FALSE(challenge->sendChallenge({"2"}));
+    EXPECT_FALSE(copy->challenge->downloadChallengeData());
+    EXPECT_FALSE(copy->completeWithResult(OFChallengeToUser::Lost));
+    EXPECT_FALSE(copy->reject());
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"no definition", "no definitions", "not sent", "no data",
+                                                     "not completed", "not rejected"}));
+    EXPECT_EQ(srv().log().entries().size(), before);
+    RecordsHeard::setAll(nullptr);
+}
+
 }  // namespace
