@@ -56,3 +56,9 @@ void OFInputResponsePushController::respondToInput() {
         m_nav->pushViewController(controller.get(), true);
     }
 }
+
+bool OFTouchEndsInside(const ui::View& view, const ui::TouchSet& touches) {
+    for (const auto& touch : touches)
+        if (view.bounds().containsPoint(touch->locationInView(&view))) return true;
+    return false;
+}

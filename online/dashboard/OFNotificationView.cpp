@@ -1,6 +1,7 @@
 #include "online/dashboard/OFNotificationView.h"
 
 #include "online/dashboard/OFAchievementNotificationView.h"
+#include "online/dashboard/OFChallengeNotificationView.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFServerNotificationView.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
@@ -230,6 +231,28 @@ void OFNotificationView::animationDidStop(ui::BasicAnimation* animation, bool) {
     removeFromSuperview();
 }
 
+ui::View* OFNotificationView::hitTest(gfx::Point point, ui::Event* event) {
+    ui::View* hit = ui::View::hitTest(point, event);
+    return hit && m_inputResponse ? this : hit;
+}
+
+void OFNotificationView::touchesEnded(const ui::TouchSet& touches, ui::Event* event) {
+    if (!m_inputResponse || !OFTouchEndsInside(*this, touches)) {
+        ui::View::touchesEnded(touches, event);
+        return;
+    }
+    core::Ref<OFNotificationView> keep(this);
+    core::Ref<OFNotificationInputResponse> response = std::move(m_inputResponse);
+    response->respondToInput();
+    // Slide out now unless still sliding in (then the slide-in's end does).
+    if (!m_presenting && !m_dismissing) {
+        if (m_dismissTimer) m_dismissTimer->invalidate();
+        dismiss();
+    } else if (m_presenting) {
+        m_duration = 0;
+    }
+}
+
 void OFNotificationView::dismiss() {
     m_dismissTimer = nullptr;
     m_dismissing = true;
@@ -271,4 +294,14 @@ void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
          v->initWithFrame({});
          return v;
      }).outlet("achievementValueText", &OFAchievementNotificationView::setAchievementValueText);
+    r.add<OFChallengeNotificationView, OFNotificationView>(
+         "OFChallengeNotificationView",
+         [] {
+             core::Ref<OFChallengeNotificationView> v(new OFChallengeNotificationView);
+             v->initWithFrame({});
+             return v;
+         })
+        .outlet("challengeIcon", &OFChallengeNotificationView::setChallengeIcon)
+        .outlet("challengerProfileImage", &OFChallengeNotificationView::setChallengerProfileImage)
+        .outlet("challengerText", &OFChallengeNotificationView::setChallengerText);
 }

@@ -11,6 +11,10 @@
 // ends: with the failure icon after a failure, without a status icon after
 // a success.
 //
+// Taps: a banner holding an input response takes every touch inside it; a
+// tap that ends inside runs the response once and slides the banner out at
+// once. Without one, touches go where the toolkit sends them.
+//
 // Ownership: the window holds the banner while it shows; until then the
 // scheduled configuration holds it. Main thread only.
 #include <string>
@@ -18,6 +22,7 @@
 #include "online/client/OFNotificationData.h"
 #include "online/dashboard/OFBannerGeometry.h"
 #include "online/dashboard/OFImageView.h"
+#include "online/dashboard/OFNotificationInputResponse.h"
 #include "online/kernel/OFDelegate.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/Animation.h"
@@ -58,6 +63,14 @@ public:
     OFImageView* notificationImage() const { return m_notificationImage.get(); }
     ui::View* viewToMove() const { return m_viewToMove.get(); }
 
+    // What a tap does (null: nothing of the banner's own).
+    void setInputResponse(OFNotificationInputResponse* response) {
+        m_inputResponse = core::keepAlive(response);
+    }
+    OFNotificationInputResponse* inputResponse() const { return m_inputResponse.get(); }
+    ui::View* hitTest(gfx::Point point, ui::Event* event) override;
+    void touchesEnded(const ui::TouchSet& touches, ui::Event* event) override;
+
     bool isParentViewRotatedInternally() const { return m_rotatedInternally; }
     bool isPresenting() const { return m_presenting; }
     float notificationDuration() const { return m_duration; }
@@ -94,6 +107,7 @@ private:
     core::Ref<ui::View> m_viewToMove;
     core::Ref<ui::View> m_presentationView;
     core::Ref<core::Timer> m_dismissTimer;
+    core::Ref<OFNotificationInputResponse> m_inputResponse;
     bool m_rotatedInternally = false;
     bool m_presenting = false;
     bool m_dismissing = false;
