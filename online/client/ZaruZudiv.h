@@ -125,6 +125,9 @@ public:
     int notificationPosition() const { return m_notificationPosition; }
     bool isUserGeneratedContentDisabled() const { return m_disableUGC; }
     int dashboardOrientation() const { return m_dashboardOrientation; }
+    // Stores the value only; the dashboard turns itself
+    // (OFDashboard::setDashboardOrientation).
+    void setDashboardOrientation(int orientation) { m_dashboardOrientation = orientation; }
     // The installation's random id sent as "udid" (made once, kept in the
     // user defaults; never derived from the hardware).
     static std::string deviceIdentifier();

@@ -56,8 +56,7 @@ ZaruZudivDelegate* gameDelegate() {
 }
 
 int orientation() {
-    ZaruZudiv* client = ZaruZudiv::sharedInstance();
-    return client ? client->dashboardOrientation() : 1;
+    return OFDashboard::dashboardOrientation();
 }
 
 bool reachable() {
@@ -355,11 +354,7 @@ bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bo
         s.root->onAnimationEnd = [](bool finished) { animationDidStop(finished); };
     }
     ui::View* rootView = s.root->view();
-    const OFDashboardViewPlacement p =
-        dashboardViewPlacement(orientation(), ui::Screen::mainScreen().bounds().size);
-    rootView->setTransform(p.transform);
-    rootView->setBounds(p.bounds);
-    rootView->setCenter(p.center);
+    transformViewToOrientation(*rootView, orientation());
     s.root->viewWillAppear(true);
     window->addSubview(rootView);
     s.root->viewDidAppear(true);

@@ -129,6 +129,23 @@ public:
     static void dismissRootController();
     static void destroyDashboard();
 
+    // ---- orientation (OFDashboardOrientation.cpp) ----
+    static constexpr const char* kRotationAnimation = "OFInterfaceOrientationRotate";
+    // The front object's dashboard orientation (1 without one).
+    static int dashboardOrientation();
+    // Nothing without a front object or for the current value; ignored on
+    // a small screen while the dashboard shows. Otherwise stored; while the
+    // dashboard shows (so on a large screen) the status bar turns and the
+    // dashboard turns with rotateDashboard.
+    static void setDashboardOrientation(int orientation);
+    // On a large screen with a root controller: the root view turns and
+    // resizes to `to` in one view animation (0.8 s within portrait or
+    // landscape, else 0.4 s) and the orientation-changed notification is
+    // posted with the new and the old value.
+    static void rotateDashboard(int from, int to);
+    // The root view's transform, bounds and centre for `orientation`.
+    static void transformViewToOrientation(ui::View& view, int orientation);
+
     static bool isShowingFullScreen();
     static bool isDashboardHubOpen();
     static OFRootController* getRootController();
