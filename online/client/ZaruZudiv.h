@@ -149,6 +149,16 @@ public:
     // date-and-time advice follows 3 s later).
     static void loginWasAborted(bool secureConnectionError);
     static void loginShowNotifications();
+    // The login flow: while the dashboard shows full screen, the error screen
+    // "Unable to login to ZaruZudiv. Restart to try again."; otherwise the
+    // same text as a failure banner (type 3) when the dashboard was asked
+    // for, the player expects a prompt or the request was refused as not
+    // authorised, else an aborted login. The request, when given, is
+    // abandoned. For a request: asked for the dashboard while the hub is
+    // open; ToDashboard asks for it, ThenDismiss does not.
+    static void launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequest* request);
+    static void launchLoginFlowToDashboard();
+    static void launchLoginFlowThenDismiss();
 
     // --- approval (ZaruZudivApproval.cpp) ---
     static bool hasUserApprovedRuzez();

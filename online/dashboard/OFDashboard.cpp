@@ -291,7 +291,7 @@ void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string
                 nullptr, "OK", {});
             alert->show();
         } else {
-            core::log("ZaruZudiv: the login screens are not built yet; the dashboard stays closed");
+            ZaruZudiv::launchLoginFlowToDashboard();
         }
         return;
     }

@@ -7,8 +7,8 @@
 //
 // Launch: without approval (and no offline leaderboards) the approval
 // question; without an account, unreachable: the alert "No ZaruZudiv
-// Account"; reachable: the login flow (logged: it has no screens yet);
-// otherwise the tabbed dashboard.
+// Account"; reachable: the front object's login flow to the dashboard
+// (ZaruZudiv::launchLoginFlowToDashboard); otherwise the tabbed dashboard.
 //
 // States: closed -> appearing -> shown -> dismissing -> destroyed, then a
 // queued screen starts again. Presentation calls while the client is
