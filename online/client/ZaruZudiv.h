@@ -84,6 +84,18 @@ protected:
     virtual ~OFScreensPresenter() = default;
 };
 
+// Shows the challenge a remote notification names (the challenge service
+// answers it in the program): opened in the dashboard when the game was
+// launched by the notification, as a banner while it runs.
+class OFRemoteChallengeHandler {
+public:
+    virtual void showChallengeDetail(const std::string& challengeToUserId) = 0;
+    virtual void showChallengeNotice(const std::string& challengeToUserId) = 0;
+
+protected:
+    virtual ~OFRemoteChallengeHandler() = default;
+};
+
 // Asks the approval question; the answer comes back through
 // ZaruZudiv::userDidApproveRuzez.
 class OFApprovalPresenter {
@@ -255,6 +267,17 @@ public:
     // "resource_id" of a remote notification whose "notification_type" is
     // "challenge"; nothing otherwise.
     static std::optional<std::string> getChallengeIdIfExist(const core::Value* notification);
+    // The remote notification of the launch options (under
+    // "UIApplicationLaunchOptionsRemoteNotificationKey"): a challenge opens
+    // through the challenge handler (true); any other goes to the add-ons,
+    // told it came with the launch; none: false.
+    static bool respondToApplicationLaunchOptions(const core::Value* launchOptions);
+    // While running: a challenge counts one more unviewed challenge and shows
+    // its banner through the handler (true); any other goes to the add-ons;
+    // none: false.
+    static bool applicationDidReceiveRemoteNotification(const core::Value* notification);
+    // Null: challenges named by notifications are logged and dropped.
+    static void setRemoteChallengeHandler(OFRemoteChallengeHandler* handler);
     // The offline store "ruzez_offline" in the documents folder; a file that
     // cannot be opened leaves a null handle (logged).
     static void setupOfflineDatabase();
