@@ -4,8 +4,8 @@
 
 #include "online/client/OFImageCache.h"
 #include "online/client/OFImageViewHttpServiceObserver.h"
-#include "online/client/OFProvider.h"
 #include "online/client/OFUser.h"
+#include "online/client/ZaruZudiv.h"
 #include "online/kernel/OFHttpService.h"
 #include "online/kernel/OFS3Response.h"
 #include "platform/core/Log.h"
@@ -36,42 +36,30 @@ private:
     OFImageView::Done m_done;
 };
 
-// One running download: releasing it cancels the request and silences the
-// receiver.
+// One running download (the front object's picture download): releasing it
+// cancels the request and silences the receiver.
 class DownloadHolder : public core::Object {
 public:
-    DownloadHolder(core::Ref<OFHttpService> service, const std::string& path, OFImageView::Done done)
-        : m_service(std::move(service)), m_receiver(new DownloadReceiver(std::move(done))) {
-        OFPointer<OFImageViewHttpServiceObserver> observer(new OFImageViewHttpServiceObserver(
+    DownloadHolder(const std::string& url, OFImageView::Done done)
+        : m_receiver(new DownloadReceiver(std::move(done))) {
+        ZaruZudiv::downloadImageFromUrl(
+            url, m_service, m_observer,
             OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, succeeded)),
-            OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, failed))));
-        m_service->startRequest(path, "GET", std::nullopt, observer.get());
+            OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, failed)));
     }
     ~DownloadHolder() override {
         m_receiver->forget();
-        m_service->cancelAllRequests();
+        ZaruZudiv::destroyHttpService(m_service);
     }
 
 private:
-    core::Ref<OFHttpService> m_service;
     core::Ref<DownloadReceiver> m_receiver;
+    core::Ref<OFHttpService> m_service;
+    OFPointer<OFImageViewHttpServiceObserver> m_observer;
 };
 
 core::Ref<core::Object> downloadThroughHttpService(const std::string& url, OFImageView::Done done) {
-    core::Ref<OFHttpService> service;
-    std::string path;
-    if (std::optional<std::string> address = OFImageView::downloadUrlFor(url)) {
-        service = OFHttpService::service("", false);
-        path = *address;
-    } else if (std::optional<std::string> apiPath = OFImageView::apiPathFor(url)) {
-        service = OFProvider::createHttpService();
-        path = *apiPath;
-    } else {
-        core::log("OFImageView: not fetching %s (unsupported address)", url.c_str());
-        done(std::nullopt);
-        return nullptr;
-    }
-    return core::Ref<core::Object>(new DownloadHolder(std::move(service), path, std::move(done)));
+    return core::Ref<core::Object>(new DownloadHolder(url, std::move(done)));
 }
 
 OFImageView::Downloader& downloader() {
@@ -92,17 +80,13 @@ size_t costOf(const ui::Image& image) {
 // ---- addresses and the downloader ----
 
 std::optional<std::string> OFImageView::downloadUrlFor(const std::string& url) {
-    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) return url;
-    if (url.rfind("www", 0) == 0) return "http://" + url;
-    return std::nullopt;
+    const std::optional<OFImageAddress> address = ZaruZudiv::imageDownloadAddress(url);
+    return address && address->absolute ? std::optional<std::string>(address->path) : std::nullopt;
 }
 
 std::optional<std::string> OFImageView::apiPathFor(const std::string& url) {
-    if (url.empty() || url.rfind("http", 0) == 0 || url.rfind("www", 0) == 0) return std::nullopt;
-    // A scheme ("name:" before any '/', '?' or '#') is never sent to the API.
-    const size_t colon = url.find(':');
-    if (colon != std::string::npos && url.find_first_of("/?#") > colon) return std::nullopt;
-    return url;
+    const std::optional<OFImageAddress> address = ZaruZudiv::imageDownloadAddress(url);
+    return address && !address->absolute ? std::optional<std::string>(address->path) : std::nullopt;
 }
 
 void OFImageView::setDownloader(Downloader d) {
