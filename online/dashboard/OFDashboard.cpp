@@ -1,6 +1,7 @@
 #include "online/dashboard/OFDashboard.h"
 
 #include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivNotifications.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFDashboardGeometry.h"
@@ -578,8 +579,27 @@ OFNotificationHost& OFDashboard::notificationHost() {
     return host;
 }
 
+namespace {
+
+// The application badge follows the unviewed-challenges count while installed.
+core::Ref<core::Object>& badgeObserver() {
+    static core::Ref<core::Object> observer;
+    return observer;
+}
+
+}  // namespace
+
+void OFDashboard::updateApplicationBadge() {
+    ui::Application::sharedApplication().setApplicationIconBadgeNumber(
+        static_cast<int>(ZaruZudiv::unviewedChallengesCount()));
+}
+
 void OFDashboard::install() {
     static ProgramScreens screens;
+    if (!badgeObserver())
+        badgeObserver() = core::NotificationCenter::defaultCenter().addObserverForName(
+            OFNSNotificationUnviewedChallengeCountChanged, nullptr,
+            [](core::Notification*) { updateApplicationBadge(); });
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
@@ -592,6 +612,7 @@ void OFDashboard::install() {
 
 void OFDashboard::uninstall() {
     reset();
+    badgeObserver() = nullptr;  // the observer stops with its token
     OFNotification::sharedInstance().setHost(nullptr);
     ZaruZudiv::setBannerPresenter(nullptr);
     ZaruZudiv::setScreensPresenter(nullptr);

@@ -178,8 +178,10 @@ public:
     // The banners' host for the program (installed by install()).
     static OFNotificationHost& notificationHost();
     // Makes the dashboard the banners' host and the front object's banner
-    // and screens presenter.
+    // and screens presenter, and keeps the application badge at the
+    // unviewed-challenges count (updateApplicationBadge on each change).
     static void install();
+    static void updateApplicationBadge();
     // Closes the dashboard and takes the three away again.
     static void uninstall();
     // Back to closed, no queue (tests).

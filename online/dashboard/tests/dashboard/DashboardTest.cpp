@@ -298,4 +298,18 @@ TEST_F(Dashboard, ASmallScreenKeepsItsOrientationWhileTheDashboardShows) {
     EXPECT_EQ(ZaruZudiv::sharedInstance()->dashboardOrientation(), 3) << "stored while closed";
 }
 
+TEST_F(Dashboard, TheApplicationBadgeFollowsTheUnviewedChallengesWhileInstalled) {
+    ui::Application& app = ui::Application::sharedApplication();
+    OFDashboard::install();
+    ZaruZudiv::setUnviewedChallengesCount(4);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 4);
+    const core::Value challenge(
+        core::Value::Dictionary{{"notification_type", "challenge"}, {"resource_id", "77"}});
+    EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge));
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 5) << "a challenge pushed while running";
+    OFDashboard::uninstall();
+    ZaruZudiv::setUnviewedChallengesCount(0);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 5) << "not installed: untouched";
+}
+
 }  // namespace
