@@ -52,17 +52,3 @@ void OFDashboardNotificationView::build(const std::string& text, bool landscape)
     setAutoresizesSubviews(true);
     setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin);
 }
-
-ui::View* OFDashboardNotificationView::hitTest(gfx::Point point, ui::Event* event) {
-    ui::View* hit = ui::View::hitTest(point, event);
-    return hit && m_inputResponse ? this : hit;
-}
-
-void OFDashboardNotificationView::touchesEnded(const ui::TouchSet& touches, ui::Event* event) {
-    if (!m_inputResponse || !OFTouchEndsInside(*this, touches)) {
-        ui::View::touchesEnded(touches, event);
-        return;
-    }
-    core::Ref<OFNotificationInputResponse> response = m_inputResponse;
-    response->respondToInput();
-}

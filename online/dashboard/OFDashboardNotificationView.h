@@ -15,7 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-class OFDashboardNotificationView : public ui::View {
+class OFDashboardNotificationView : public OFInputResponseView {
 public:
     static constexpr float kHeight = 21;
     static constexpr float kFontSize = 11;
@@ -30,12 +30,6 @@ public:
     ui::Label* label() const { return m_label.get(); }
     ui::ImageView* arrow() const { return m_arrow.get(); }
     ui::ImageView* background() const { return m_background.get(); }
-    void setInputResponse(OFNotificationInputResponse* response) {
-        m_inputResponse = core::keepAlive(response);
-    }
-
-    ui::View* hitTest(gfx::Point point, ui::Event* event) override;
-    void touchesEnded(const ui::TouchSet& touches, ui::Event* event) override;
 
 protected:
     OFDashboardNotificationView() = default;
@@ -46,5 +40,4 @@ private:
     core::Ref<ui::ImageView> m_background;
     core::Ref<ui::Label> m_label;
     core::Ref<ui::ImageView> m_arrow;
-    core::Ref<OFNotificationInputResponse> m_inputResponse;
 };

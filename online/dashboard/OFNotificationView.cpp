@@ -231,25 +231,16 @@ void OFNotificationView::animationDidStop(ui::BasicAnimation* animation, bool) {
     removeFromSuperview();
 }
 
-ui::View* OFNotificationView::hitTest(gfx::Point point, ui::Event* event) {
-    ui::View* hit = ui::View::hitTest(point, event);
-    return hit && m_inputResponse ? this : hit;
-}
-
-void OFNotificationView::touchesEnded(const ui::TouchSet& touches, ui::Event* event) {
-    if (!m_inputResponse || !OFTouchEndsInside(*this, touches)) {
-        ui::View::touchesEnded(touches, event);
-        return;
-    }
-    core::Ref<OFNotificationView> keep(this);
-    core::Ref<OFNotificationInputResponse> response = std::move(m_inputResponse);
-    response->respondToInput();
+void OFNotificationView::tapped() {
+    core::Ref<OFNotificationInputResponse> response = core::keepAlive(inputResponse());
+    setInputResponse(nullptr);
+    if (response) response->respondToInput();
     // Slide out now unless still sliding in (then the slide-in's end does).
-    if (!m_presenting && !m_dismissing) {
+    if (m_presenting) {
+        m_duration = 0;
+    } else if (!m_dismissing) {
         if (m_dismissTimer) m_dismissTimer->invalidate();
         dismiss();
-    } else if (m_presenting) {
-        m_duration = 0;
     }
 }
 

@@ -31,7 +31,7 @@
 
 class OAuthAPIRequestLoader;
 
-class OFNotificationView : public ui::View, public ui::AnimationDelegate, public OFCallbackable {
+class OFNotificationView : public OFInputResponseView, public ui::AnimationDelegate, public OFCallbackable {
 public:
     static constexpr double kSlideInSeconds = 0.25;
     static constexpr double kSlideOutSeconds = 0.5;
@@ -63,14 +63,6 @@ public:
     OFImageView* notificationImage() const { return m_notificationImage.get(); }
     ui::View* viewToMove() const { return m_viewToMove.get(); }
 
-    // What a tap does (null: nothing of the banner's own).
-    void setInputResponse(OFNotificationInputResponse* response) {
-        m_inputResponse = core::keepAlive(response);
-    }
-    OFNotificationInputResponse* inputResponse() const { return m_inputResponse.get(); }
-    ui::View* hitTest(gfx::Point point, ui::Event* event) override;
-    void touchesEnded(const ui::TouchSet& touches, ui::Event* event) override;
-
     bool isParentViewRotatedInternally() const { return m_rotatedInternally; }
     bool isPresenting() const { return m_presenting; }
     float notificationDuration() const { return m_duration; }
@@ -92,6 +84,8 @@ protected:
     // Runs `configure` on the banner on the next turn of the main run loop.
     static void configureSoon(core::Ref<OFNotificationView> banner,
                               std::function<void(OFNotificationView&)> configure);
+    // Runs the response once (it is dropped) and slides out at once.
+    void tapped() override;
 
 private:
     void requestSucceeded(core::Object* result, core::Object* nextCall);
@@ -107,7 +101,6 @@ private:
     core::Ref<ui::View> m_viewToMove;
     core::Ref<ui::View> m_presentationView;
     core::Ref<core::Timer> m_dismissTimer;
-    core::Ref<OFNotificationInputResponse> m_inputResponse;
     bool m_rotatedInternally = false;
     bool m_presenting = false;
     bool m_dismissing = false;
