@@ -1,5 +1,7 @@
 #include "app/ClientScenes.h"
 
+#include <functional>
+
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
 #include "game/Menu.h"
@@ -11,10 +13,13 @@
 #include "online/dashboard/OFDefaultButton.h"
 #include "online/dashboard/OFFormControllerHelper.h"
 #include "online/dashboard/OFImageView.h"
+#include "online/dashboard/OFIntroNavigationController.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/OFTabbedDashboardController.h"
 #include "online/dashboard/OFTestDashboard.h"
 #include "online/dashboard/OFTextFields.h"
+#include "online/dashboard/OFViewController.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
@@ -222,15 +227,17 @@ public:
     }
 };
 
-// The test dashboard over the game, turned for the dashboard orientation
-// (1 portrait, 3 landscape): four tabs with badges, the Home stack two
-// pages deep under the segmented header. Taken down with the scene.
-class TestDashboardNode : public CCNode {
+// A dashboard screen over the game, turned for the dashboard orientation
+// (1 portrait, 3 landscape), made by `make` for the turned bounds. Taken
+// down with the scene.
+class DashboardScreenNode : public CCNode {
 public:
-    static core::Ref<TestDashboardNode> make(int orientation) {
-        core::Ref<TestDashboardNode> node(new TestDashboardNode);
+    using Maker = std::function<core::Ref<ui::ViewController>(const gfx::Rect& bounds)>;
+    static core::Ref<DashboardScreenNode> make(int orientation, Maker maker) {
+        core::Ref<DashboardScreenNode> node(new DashboardScreenNode);
         node->init();
         node->orientation_ = orientation;
+        node->maker_ = std::move(maker);
         return node;
     }
     void onEnter() override {
@@ -238,31 +245,59 @@ public:
         EAGLView* gl = CCDirector::sharedDirector()->openGLView();
         ui::View* window = gl ? gl->window() : nullptr;
         if (!window) return;
-        OFTestDashboard::registerClasses();
         const gfx::Size screen = window->bounds().size;
         const OFDashboardViewPlacement placement = dashboardViewPlacement(orientation_, screen);
-        dashboard_ = OFTestDashboard::build(placement.bounds);
-        ui::View* view = dashboard_->view();
+        screen_ = maker_(placement.bounds);
+        ui::View* view = screen_->view();
         view->setTransform(placement.transform);
         view->setBounds(placement.bounds);
         view->setCenter(placement.center);
         window->addSubview(view);
     }
     void onExit() override {
-        if (dashboard_ && dashboard_->isViewLoaded()) dashboard_->view()->removeFromSuperview();
-        dashboard_ = nullptr;
+        if (screen_ && screen_->isViewLoaded()) screen_->view()->removeFromSuperview();
+        screen_ = nullptr;
         CCNode::onExit();
     }
 
 private:
     int orientation_ = 1;
-    core::Ref<OFTestDashboard> dashboard_;
+    Maker maker_;
+    core::Ref<ui::ViewController> screen_;
 };
+
+// The test dashboard: four tabs with badges, the Home stack two pages deep
+// under the segmented header.
+core::Ref<ui::ViewController> testDashboard(const gfx::Rect& bounds) {
+    OFTestDashboard::registerClasses();
+    return OFTestDashboard::build(bounds);
+}
+
+// The tabbed dashboard as it opens offline: the game tab's stack shows, the
+// other two tabs wait.
+core::Ref<ui::ViewController> tabbedDashboard(const gfx::Rect&) {
+    core::Ref<OFTabbedDashboardController> dashboard = OFTabbedDashboardController::dashboard();
+    dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab());
+    return dashboard;
+}
 
 core::Ref<CCScene> menuWith(core::Ref<CCNode> node) {
     core::Ref<CCScene> scene = game::Menu::scene();
     scene->addChild(node.get());
     return scene;
+}
+
+// The first-run flow's frame with its stack's first page, loading.
+core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
+    core::Ref<OFViewController> page(new OFViewController);
+    page->init();
+    page->setTitle("Welcome");
+    core::Ref<OFIntroNavigationController> flow =
+        OFIntroNavigationController::controllerWithRootViewController(page.get());
+    OFNavigationController::addTitleLabelToViewController(page.get());
+    flow->view();
+    page->showLoadingScreenWithMessage("Connecting");
+    return flow;
 }
 
 }  // namespace
@@ -296,9 +331,24 @@ void registerClientScenes(SceneRegistry& registry) {
                          "): four tabs with badges, a stack two pages deep, a segmented header",
                      [orientation] {
                          core::Ref<CCScene> scene = game::Menu::scene();
-                         scene->addChild(TestDashboardNode::make(orientation).get());
+                         scene->addChild(DashboardScreenNode::make(orientation, testDashboard).get());
                          return scene;
                      });
+    registry.add("dashboard-tabbed",
+                 "the tabbed dashboard over the game's menu, offline: the game tab's stack and two "
+                 "waiting tabs on the image tab bar",
+                 [] {
+                     core::Ref<CCScene> scene = game::Menu::scene();
+                     scene->addChild(DashboardScreenNode::make(1, tabbedDashboard).get());
+                     return scene;
+                 });
+    registry.add(
+        "dashboard-intro",
+        "the first-run flow's frame over the game's menu: its stack's first page with a loading overlay", [] {
+            core::Ref<CCScene> scene = game::Menu::scene();
+            scene->addChild(DashboardScreenNode::make(1, introFlow).get());
+            return scene;
+        });
     for (const auto& s : scenes)
         registry.add(s.name,
                      "the game's menu with a status banner at notification position " +

@@ -7,9 +7,11 @@
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/OFPatternedGradientView.h"
 #include "online/dashboard/OFSegmentedView.h"
 #include "online/dashboard/OFServerNotification.h"
 #include "online/dashboard/OFStatusBanners.h"
+#include "online/dashboard/OFTabbedDashboardController.h"
 #include "online/kernel/OFXmlDocument.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -239,36 +241,6 @@ ui::ViewController* OFNavigationControllerTarget::visibleViewController() {
 ui::ViewController* OFNavigationControllerTarget::lastViewController() {
     core::Ref<ui::NavigationController> nav = m_nav.lock();
     return nav ? nav->topViewController() : nullptr;
-}
-
-OFTabbedDashboardController::OFTabbedDashboardController()
-    : m_nav(OFNavigationController::controllerWithRootViewController(nullptr)), m_target(m_nav.get()) {}
-
-core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
-    core::Ref<OFTabbedDashboardController> c(new OFTabbedDashboardController);
-    c->init();
-    return c;
-}
-
-void OFTabbedDashboardController::loadView() {
-    const gfx::Rect bounds = ui::Screen::mainScreen().bounds();
-    core::Ref<ui::View> root = ui::View::viewWithFrame(bounds);
-    root->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));
-    ui::View* stack = m_nav->view();
-    stack->setFrame(gfx::makeRect(0, 0, bounds.size.width, bounds.size.height));
-    stack->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    root->addSubview(stack);
-    setView(root.get());
-}
-
-void OFTabbedDashboardController::showTabViewControllerNamed(const std::string& name) {
-    m_tab = name;
-    core::Ref<ui::ViewController> page = ui::ViewController::viewController();
-    page->setTitle(name);
-    core::Ref<ui::View> pageView = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
-    pageView->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));
-    page->setView(pageView.get());
-    m_nav->setViewControllers({page}, false);
 }
 
 // --- presentation ---------------------------------------------------------------------------
@@ -555,8 +527,10 @@ void OFDashboard::switchToOfflineDashboard() {
     ZaruZudiv::setUnreadIMCount(0, 0, 0);
     ZaruZudiv::setPendingFriendsCount(0);
     if (auto* dashboard =
-            s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr)
+            s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr) {
+        dashboard->setOfflineMode();
         dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab());
+    }
     if (s.root && s.root->modalViewController()) s.root->dismissModalViewControllerAnimated(true);
     s.onlineMode = false;
 }
@@ -565,6 +539,9 @@ void OFDashboard::switchToOnlineDashboard() {
     DashboardState& s = state();
     if (s.onlineMode) return;
     core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOnline");
+    if (auto* dashboard =
+            s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr)
+        dashboard->setOnlineMode();
     s.onlineMode = true;
 }
 
@@ -604,6 +581,7 @@ void OFDashboard::install() {
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
+    OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
     OFNotification::sharedInstance().setHost(&notificationHost());
     ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());

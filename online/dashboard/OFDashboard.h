@@ -75,31 +75,7 @@ private:
     core::Weak<ui::NavigationController> m_nav;
 };
 
-// The least tabbed dashboard: one dashboard navigation stack
-// (OFNavigationController) whose root page is the selected tab (named in
-// its title). Screens are pushed onto that stack. The tab bar arrives with
-// the dashboard's pages (OFTabBarController holds it).
-class OFTabbedDashboardController : public ui::ViewController {
-public:
-    static core::Ref<OFTabbedDashboardController> dashboard();
-    static const char* defaultTab() { return "GameProfile"; }
-    static const char* offlineTab() { return "GameProfile"; }
-    // Selects the tab: its page becomes the stack's only page.
-    void showTabViewControllerNamed(const std::string& name);
-    const std::string& selectedTab() const { return m_tab; }
-    OFNavigationController* navigationController() const { return m_nav.get(); }
-    OFNavigationTarget& navigationTarget() { return m_target; }
-
-protected:
-    OFTabbedDashboardController();
-    void loadView() override;
-
-private:
-    std::string m_tab;
-    core::Ref<OFNavigationController> m_nav;
-    OFNavigationControllerTarget m_target;
-};
-
+// The tabbed dashboard (OFTabbedDashboardController) is in its own header.
 class OFDashboard {
 public:
     static constexpr int kOverlayTag = 489;

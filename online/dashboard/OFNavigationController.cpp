@@ -1,12 +1,16 @@
 #include "online/dashboard/OFNavigationController.h"
 
+#include <algorithm>
+
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFColors.h"
+#include "online/dashboard/OFIntroNavigationController.h"
 #include "online/dashboard/OFPatternedGradientView.h"
 #include "online/dashboard/OFTabBarController.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -86,27 +90,32 @@ void OFNavigationController::addCloseButtonToViewController(ui::ViewController* 
         page->navigationItem()->setRightBarButtonItem(button.get());
 }
 
+OFIntroNavigationController* OFNavigationController::introFlow() const {
+    OFIntroNavigationController* flow = OFIntroNavigationController::activeIntroNavigationController();
+    return flow && flow->navController() == this ? flow : nullptr;
+}
+
 void OFNavigationController::showLoadingIndicator() {
-    if (m_loading && m_loading->superview() == m_loadingParent.get()) return;
-    if (m_loading) m_loading->removeFromSuperview();
-    m_loading = ui::View::viewWithFrame(view()->bounds());
-    m_loading->setBackgroundColor(ui::Color::colorWithWhite(0, 0.5f));
-    m_loading->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    core::Ref<ui::ActivityIndicator> spinner =
-        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
-    spinner->setCenter(gfx::Point(m_loading->bounds().size.width / 2, m_loading->bounds().size.height / 2));
-    spinner->startAnimating();
-    m_loading->addSubview(spinner.get());
-    ui::View* parent = m_loadingParent ? m_loadingParent.get() : view();
-    if (navigationBar()->superview() == parent)
-        parent->insertSubviewBelowSubview(m_loading.get(), navigationBar());
-    else
-        parent->addSubview(m_loading.get());
+    if (m_loading && m_loading->isShowing() && m_loading->view()->superview()) return;
+    if (m_loading) m_loading->hide();
+    m_loading = OFLoadingController::loadingControllerWithText("");
+    if (OFIntroNavigationController* flow = introFlow()) {
+        flow->displayLoadingView(m_loading->view());
+    } else {
+        m_loading->view()->setFrame(view()->bounds());
+        ui::View* parent = m_loadingParent ? m_loadingParent.get() : view();
+        if (navigationBar()->superview() == parent)
+            parent->insertSubviewBelowSubview(m_loading->view(), navigationBar());
+        else
+            parent->addSubview(m_loading->view());
+    }
+    m_loading->showLoadingScreen();
 }
 
 void OFNavigationController::hideLoadingIndicator() {
+    if (OFIntroNavigationController* flow = introFlow()) flow->removeLoadingView();
     if (!m_loading) return;
-    m_loading->removeFromSuperview();
+    m_loading->hide();
     m_loading = nullptr;
 }
 
@@ -168,7 +177,16 @@ void OFNavigationController::slideTabBarInController(ui::ViewController* page, b
         float height = lastHeight;
         if (ui::NavigationController* nav = page->navigationController())
             if (!nav->isNavigationBarHidden()) height -= nav->navigationBar()->frame().size.height;
+        height -= getStatusBarOffset();
         page->view()->setFrame(gfx::makeRect(pf.origin.x, pf.origin.y, pf.size.width, height));
     }
     if (animated) ui::ViewAnimation::commitAnimations();
+}
+
+float OFNavigationController::getStatusBarOffset() {
+    // The frame is in screen points: in landscape the thickness is its
+    // width. The thinner side is the thickness either way, so a status bar
+    // still turned the other way never counts as 320 points.
+    const gfx::Rect bar = ui::Application::sharedApplication().statusBarFrame();
+    return std::min(bar.size.width, bar.size.height);
 }

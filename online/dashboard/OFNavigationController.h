@@ -8,10 +8,13 @@
 // others. It is its own navigation delegate.
 //
 // Main thread only.
+#include "online/dashboard/OFLoadingController.h"
 #include "online/dashboard/OFTabBar.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
+
+class OFIntroNavigationController;
 
 // A page with its own bottom view: the tab bar hides while it shows.
 class OFCustomBottomView {
@@ -41,11 +44,15 @@ public:
         ui::ViewController* page, core::Object* target, ui::BarButtonItem::Action action,
         bool leftSide = false, ui::BarButtonSystemItem item = ui::BarButtonSystemItem::Cancel);
 
-    // One indicator at a time, over the loading-view parent (the stack's
-    // view unless set), just below the bar.
+    // One indicator (an OFLoadingController without text) at a time, over
+    // the loading-view parent (the stack's view unless set), just below the
+    // bar; inside the first-run flow's frame when this is that flow's stack.
     void showLoadingIndicator();
     void hideLoadingIndicator();
     bool isShowingLoadingIndicator() const { return bool(m_loading); }
+    OFLoadingController* loadingIndicator() const { return m_loading.get(); }
+    // The active first-run flow when this is its stack, else null.
+    OFIntroNavigationController* introFlow() const;
     ui::View* loadingViewParent() const { return m_loadingParent.get(); }
     void setLoadingViewParent(ui::View* parent) { m_loadingParent = core::keepAlive(parent); }
     bool isInHiddenTab() const { return m_inHiddenTab; }
@@ -66,7 +73,13 @@ public:
     // height plus a badge's minimum height (376 points more on a large
     // screen); the container's other subviews grow or shrink by the bar's
     // height. Nothing happens outside a tab container.
+    // The slid page's view keeps its origin and width and ends the
+    // navigation bar's height (when shown) and the status bar's thickness
+    // above the container's other views' new bottom.
     static void slideTabBarInController(ui::ViewController* page, bool down, bool animated);
+    // The status bar's thickness (its frame's width in landscape, its
+    // height otherwise); 0 while it is hidden.
+    static float getStatusBarOffset();
 
 protected:
     OFNavigationController() = default;
@@ -80,7 +93,7 @@ private:
     bool m_wasTabBarHidden = false;
     core::Ref<ui::ImageView> m_navBarBackground;
     core::Ref<ui::View> m_loadingParent;
-    core::Ref<ui::View> m_loading;
+    core::Ref<OFLoadingController> m_loading;
     core::Ref<ui::View> m_background;
     OFTabBarItem* m_owningItem = nullptr;
 };

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "online/dashboard/OFContentFrameView.h"
+#include "online/dashboard/OFTabBarController.h"
 #include "platform/gfx/Path.h"
+#include "platform/ui/Device.h"
 
 namespace {
 
@@ -23,12 +26,62 @@ core::Ref<OFPatternedGradientView> OFPatternedGradientView::viewWithGradient(
     const gfx::Rect& frame, std::optional<gfx::Gradient> gradient, const std::string& patternImage) {
     core::Ref<OFPatternedGradientView> view(new OFPatternedGradientView);
     view->initWithFrame(frame);
-    view->m_gradient = std::move(gradient);
-    if (!patternImage.empty()) view->m_pattern = ui::Image::named(patternImage);
-    view->setOpaque(true);
-    view->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    view->setDrawsContent(true);
+    view->setUp(std::move(gradient), patternImage);
     return view;
+}
+
+void OFPatternedGradientView::setUp(std::optional<gfx::Gradient> gradient, const std::string& patternImage) {
+    m_gradient = std::move(gradient);
+    m_pattern = patternImage.empty() ? nullptr : ui::Image::named(patternImage);
+    setOpaque(true);
+    setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    setDrawsContent(true);
+    setNeedsDisplay();
+}
+
+core::Ref<OFPatternedGradientView> OFPatternedGradientView::introView() {
+    core::Ref<OFPatternedGradientView> view =
+        viewWithGradient(OFTabBarController::dashboardFrame(), createLightGradient(), "OFIntroPattern.png");
+    view->setGradientAngle(kIntroAngle);
+    return view;
+}
+
+void OFPatternedGradientView::registerClasses(ui::ClassRegistry& r) {
+    r.add<OFUnframedIntroPatternedGradientView, ui::View>("OFUnframedIntroPatternedGradientView");
+    r.add<OFIntroPatternedGradientView, OFUnframedIntroPatternedGradientView>("OFIntroPatternedGradientView");
+    r.add<OFButtonPanelPatternedGradientView, ui::View>("OFButtonPanelPatternedGradientView");
+    r.add<OFProfilePatternedGradientView, ui::View>("OFProfilePatternedGradientView");
+    r.add<OFRoundedRectView, ui::View>("OFRoundedRectView");
+}
+
+bool OFUnframedIntroPatternedGradientView::initWithCoder(ui::Coder& coder) {
+    if (!OFPatternedGradientView::initWithCoder(coder)) return false;
+    setUp(createLightGradient(), "OFIntroPattern.png");
+    setGradientAngle(kIntroAngle);
+    if (ui::Screen::mainScreen().isLargeScreen()) setBackgroundColor(ui::Color::clearColor());
+    return true;
+}
+
+bool OFIntroPatternedGradientView::initWithCoder(ui::Coder& coder) {
+    if (!OFUnframedIntroPatternedGradientView::initWithCoder(coder)) return false;
+    core::Ref<OFContentFrameView> frame = OFContentFrameView::viewWithFrame(bounds());
+    frame->setTag(kContentFrameTag);
+    frame->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    addSubview(frame.get());
+    setContentFrameView(frame.get());
+    return true;
+}
+
+bool OFButtonPanelPatternedGradientView::initWithCoder(ui::Coder& coder) {
+    if (!OFPatternedGradientView::initWithCoder(coder)) return false;
+    setUp(std::nullopt, "OFButtonPanelBackgroundPattern.png");
+    return true;
+}
+
+bool OFProfilePatternedGradientView::initWithCoder(ui::Coder& coder) {
+    if (!OFPatternedGradientView::initWithCoder(coder)) return false;
+    setUp(std::nullopt, "OFProfileBackgroundPattern.png");
+    return true;
 }
 
 core::Ref<OFPatternedGradientView> OFPatternedGradientView::defaultView(const gfx::Rect& frame) {
@@ -78,10 +131,29 @@ core::Ref<OFRoundedRectView> OFRoundedRectView::viewWithFrame(const gfx::Rect& f
 
 bool OFRoundedRectView::initWithFrame(const gfx::Rect& frame) {
     if (!View::initWithFrame(frame)) return false;
+    setUp();
+    return true;
+}
+
+bool OFRoundedRectView::initWithCoder(ui::Coder& coder) {
+    if (!View::initWithCoder(coder)) return false;
+    setUp();
+    return true;
+}
+
+void OFRoundedRectView::setUp() {
     setBackgroundColor(ui::Color::clearColor());
     setOpaque(false);
     setDrawsContent(true);
-    return true;
+    if (m_border) return;  // decoding may run initWithFrame first
+    core::Ref<ui::Image> border = ui::Image::named("OFRoundedRectBorder.png");
+    if (!border) return;
+    m_border = ui::ImageView::imageViewWithImage(border->stretchable(kBorderCap, kBorderCap).get());
+    m_border->setFrame(bounds());
+    m_border->setContentMode(ui::ContentMode::ScaleToFill);
+    m_border->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    m_border->setUserInteractionEnabled(false);
+    addSubview(m_border.get());
 }
 
 void OFRoundedRectView::setPanelColor(gfx::Color color) {

@@ -139,13 +139,61 @@ void OFTabBarItem::setActive(bool active) {
                                                  sv->bounds().size.height - bar.bounds().size.height));
             }
         }
-    } else if (m_controller) {
-        m_controller->viewWillDisappear(false);
-        if (m_controller->isViewLoaded()) m_controller->view()->setHidden(true);
-        m_controller->viewDidDisappear(false);
     }
     applyLook();
+    if (active) {
+        if (bar.style == 2)
+            fadeIcon(1);
+        else if (bar.pulse && !wasActive)
+            animatePulse();
+    } else {
+        fadeIcon(bar.style == 2 ? 0 : 1);
+        if (m_controller) {
+            m_controller->viewWillDisappear(false);
+            if (m_controller->isViewLoaded()) m_controller->view()->setHidden(true);
+            m_controller->viewDidDisappear(false);
+        }
+    }
     didCancelHit();
+}
+
+void OFTabBarItem::fadeIcon(float alpha) {
+    // A pulse rising to 1 has the model at 1 already: take the model to what
+    // shows, so the fade is a change and replaces the pulse.
+    const float shown = m_icon->presentation().alpha;
+    if (m_icon->alpha() == alpha && shown != alpha) m_icon->setAlpha(shown);
+    ui::ViewAnimation::beginAnimations("fadeTabBarIcon", nullptr);
+    ui::ViewAnimation::setAnimationDuration(kIconFadeSeconds);
+    ui::ViewAnimation::setAnimationBeginsFromCurrentState(true);
+    m_icon->setAlpha(alpha);
+    ui::ViewAnimation::commitAnimations();
+}
+
+void OFTabBarItem::animatePulse() {
+    // Off screen a block stops at once, which would start the next beat
+    // inside this one, without end; didMoveToWindow starts it later.
+    if (!m_icon->window()) return;
+    const bool rising = m_icon->alpha() != 1.0f;
+    ui::ViewAnimation::beginAnimations("pulseTabBarIcon", nullptr);
+    ui::ViewAnimation::setAnimationDuration(kPulseSeconds);
+    ui::ViewAnimation::setAnimationDelegate(this);
+    ui::ViewAnimation::setAnimationDidStopSelector(CORE_SELECTOR(OFTabBarItem, pulseDidStop));
+    if (!rising) ui::ViewAnimation::setAnimationBeginsFromCurrentState(true);
+    m_icon->setAlpha(rising ? 1.0f : kPulseLowAlpha);
+    ui::ViewAnimation::commitAnimations();
+}
+
+// A tab selected before its bar was on screen starts breathing there.
+void OFTabBarItem::didMoveToWindow() {
+    if (window() && m_active && !m_disabled && m_parent && m_parent->pulse && m_parent->style != 2)
+        animatePulse();
+}
+
+// Only a half-beat that ran its course starts the next: one that a fade or
+// a newer pulse replaced ends the chain (restarting it would replace the
+// running pulse in turn, every frame).
+void OFTabBarItem::pulseDidStop(const std::string&, bool finished, void*) {
+    if (finished && m_active && !m_disabled && m_parent && m_parent->pulse) animatePulse();
 }
 
 // The background, icon and label colours for the active, inactive or
@@ -157,7 +205,6 @@ void OFTabBarItem::applyLook() {
             m_background->setImage(m_disabledImage ? m_disabledImage.get() : m_inactiveImage.get());
         } else {
             m_background->setImage(m_inactiveImage.get());
-            m_icon->setAlpha(m_active ? 1 : 0);
         }
         return;
     }
@@ -170,7 +217,6 @@ void OFTabBarItem::applyLook() {
     m_background->setImage(m_active ? bar.activeItemBackgroundImage.get()
                                     : bar.inactiveItemBackgroundImage.get());
     m_icon->setImage(m_active ? m_activeImage.get() : m_inactiveImage.get());
-    m_icon->setAlpha(1);
     m_label->setTextColor(m_active ? bar.activeTextColor : bar.inactiveTextColor);
     m_label->setShadowColor(m_active ? bar.activeShadowColor : bar.inactiveShadowColor);
 }
@@ -191,6 +237,10 @@ void OFTabBarItem::setDisabled(bool disabled) {
     } else {
         if (bar.style != 2) removeDisabledOverlay();
         applyLook();
+        if (bar.style != 2 && !m_active)
+            fadeIcon(1);
+        else if (bar.style != 2 && bar.pulse)
+            animatePulse();
     }
 }
 

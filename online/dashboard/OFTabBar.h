@@ -12,6 +12,11 @@
 // neighbours nearest first, then its right ones.
 //
 // Styles: 0 icon-and-label tabs, 1 labelled segments, 2 image segments.
+// Icons animate on the UI's clock: an inactive tab's icon returns to full
+// alpha in 0.1 s (style 2: the active picture fades in over the inactive
+// one in 0.1 s and out again); with `pulse` on, the selected tab's icon
+// breathes between alpha 1 and 0.5, 1.75 s each way, while it stays
+// selected and on screen (a tab selected off screen starts when it arrives).
 // Every delegate call has a default that does nothing, so a delegate
 // implements only what it needs. The delegate is not owned.
 // Main thread only.
@@ -101,12 +106,22 @@ public:
     void didTapTabItem();
     void didCancelHit();
     void layoutSubviews() override;
+    void didMoveToWindow() override;
+
+    static constexpr double kIconFadeSeconds = 0.1;
+    static constexpr double kPulseSeconds = 1.75;
+    static constexpr float kPulseLowAlpha = 0.5f;
 
 private:
     friend class OFTabBar;
     OFTabBarItem() = default;
     void build();
     void applyLook();
+    // The icon's alpha to `alpha` in kIconFadeSeconds from what shows now.
+    void fadeIcon(float alpha);
+    // One half-beat of the pulse: to 1 from below, else down to 0.5.
+    void animatePulse();
+    void pulseDidStop(const std::string& name, bool finished, void* context);
     void addDisabledOverlay();
     void removeDisabledOverlay();
 
@@ -137,6 +152,7 @@ public:
     float leftPadding = 0, rightPadding = 0, overlap = 0;
     gfx::Rect labelPadding{};
     int textAlignment = 1;  // 0 left, 1 centre, 2 right
+    bool pulse = false;     // the selected tab's icon breathes
     gfx::Point badgeOffset = gfx::Point(20, -15);
     bool placeBadgeTopRight = true;
     std::optional<gfx::Color> inactiveTextColor = gfx::Color{0.5f, 0.5f, 0.5f, 1};

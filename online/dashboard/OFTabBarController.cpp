@@ -12,14 +12,14 @@ core::Ref<ui::Image> bundleImage(const std::string& name) {
     return name.empty() ? nullptr : ui::Image::named(name);
 }
 
-gfx::Rect dashboardFrame() {
+}  // namespace
+
+gfx::Rect OFTabBarController::dashboardFrame() {
     const ZaruZudiv* client = ZaruZudiv::sharedInstance();
     const ui::Screen& screen = ui::Screen::mainScreen();
     return dashboardBounds(screen.isLargeScreen(), client ? client->dashboardOrientation() : 1,
                            screen.bounds().size);
 }
-
-}  // namespace
 
 core::Ref<OFTabBarContainer> OFTabBarContainer::containerWithFrame(const gfx::Rect& frame) {
     core::Ref<OFTabBarContainer> container(new OFTabBarContainer);

@@ -43,6 +43,8 @@ public:
 
     // A controller over `frame` (the dashboard's bounds when none is given).
     static core::Ref<OFTabBarController> controllerWithFrame(std::optional<gfx::Rect> frame = std::nullopt);
+    // The dashboard's bounds for its orientation and screen.
+    static gfx::Rect dashboardFrame();
     ~OFTabBarController() override;
     bool initWithFrame(const gfx::Rect& frame);
 

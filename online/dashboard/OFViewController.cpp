@@ -1,6 +1,7 @@
 #include "online/dashboard/OFViewController.h"
 
 #include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFFramedNavigationController.h"
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFViewHelper.h"
 
@@ -38,4 +39,22 @@ void OFViewController::setBadgeValue(int value) {
         setTabBadgeValue(nav, value);
     else if (m_owningItem)
         m_owningItem->setBadgeValue(value);
+}
+
+void OFViewController::showLoadingScreenWithMessage(const std::string& message) {
+    if (m_loadingScreen) m_loadingScreen->hide();
+    m_loadingScreen = OFLoadingController::loadingControllerWithText(message);
+    m_loadingScreen->view()->setFrame(view()->bounds());
+    view()->addSubview(m_loadingScreen->view());
+    m_loadingScreen->showLoadingScreen();
+}
+
+bool OFViewController::isCurrentlyInIntroFlow() const {
+    auto* nav = dynamic_cast<OFNavigationController*>(navigationController());
+    return nav && nav->introFlow();
+}
+
+OFUser* OFViewController::getPageContextUser() const {
+    auto* framed = dynamic_cast<OFFramedNavigationController*>(navigationController());
+    return framed ? framed->currentUser() : nullptr;
 }

@@ -1,7 +1,11 @@
 // The dashboard framework's pictures in the game's palette: the count
 // badges (left cap, stretchable centre, right cap; red and green), the
 // navigation bar, the segmented header's segments (small and large screen),
-// the pages' background pattern and the tab bar's plate and selected tab.
+// the pages' background pattern and the button panel's and profile header's
+// patterns, the content frame, the tab bar's plate and selected tab, the
+// rounded panel's border, and the tabbed dashboard's three image tabs (now
+// playing, my account, games) in their portrait, landscape and large-screen
+// widths with the divider between them.
 #include <string>
 
 #include "tools/gameassets/Families.h"
@@ -58,6 +62,33 @@ Canvas pattern() {
     return c;
 }
 
+// The button panel's pattern: faint diagonal stripes on transparency.
+Canvas buttonPanelPattern() {
+    Canvas c(12, 12);
+    c.stroke(polygon({{0, 0}, {12, 12}}), withAlpha(pal::white, 0.06f), 2);
+    return c;
+}
+
+// The profile header's pattern: a faint chequer of small squares.
+Canvas profilePattern() {
+    Canvas c(8, 8);
+    c.fillRect(Rect{{0, 0}, {4, 4}}, withAlpha(pal::white, 0.05f));
+    c.fillRect(Rect{{4, 4}, {4, 4}}, withAlpha(pal::white, 0.05f));
+    return c;
+}
+
+// The frame round framed content: an 8-point navy border with a lighter
+// inner rule and rounded inner corners, clear inside; 16-point caps.
+Canvas contentFrame() {
+    Canvas c(33, 33);
+    gfx::Path ring = roundedRect(16.5f, 16.5f, 33, 33, 4);
+    const gfx::Path inner = roundedRect(16.5f, 16.5f, 17, 17, 5);
+    ring.addPath(inner);
+    c.fill(ring, pal::navy, gfx::FillRule::EvenOdd);
+    c.stroke(inner, pal::navySelected, 1);
+    return c;
+}
+
 Canvas tabBarPlate() {
     Canvas c(320, 49);
     c.fillRect(Rect{{0, 0}, {320, 49}}, pal::night);
@@ -72,6 +103,84 @@ Canvas tabBarSelected() {
     return c;
 }
 
+// The rounded panel's border: a light 1-point line round a 10.5-point
+// corner, 10 points of cap on each side of one stretched row and column.
+Canvas roundedRectBorder() {
+    Canvas c(21, 21);
+    c.stroke(roundedRect(10.5f, 10.5f, 20, 20, 9.5f), withAlpha(pal::white, 0.55f), 1);
+    return c;
+}
+
+// The tabbed dashboard's image tabs, 36 points high: a plate with a glyph.
+// Normal: light plate, navy glyph; "Hit" (selected): orange plate, white
+// glyph; "Disabled": light plate, faint glyph.
+enum class TabGlyph { NowPlaying, MyAccount, Discovery };
+enum class TabState { Normal, Hit, Disabled };
+constexpr int kTabHeight = 36;
+
+void tabGlyph(Canvas& c, TabGlyph glyph, float cx, float cy, gfx::Color ink) {
+    switch (glyph) {
+        case TabGlyph::NowPlaying:  // a play mark in a ring
+            c.stroke(circle(cx, cy, 11), ink, 2);
+            c.fill(polygon({{cx - 4, cy - 6}, {cx - 4, cy + 6}, {cx + 7, cy}}), ink);
+            break;
+        case TabGlyph::MyAccount:  // a head over shoulders
+            c.fill(circle(cx, cy + 5, 5), ink);
+            c.fill(roundedRect(cx, cy - 7, 20, 9, 4.5f), ink);
+            break;
+        case TabGlyph::Discovery:  // a magnifier
+            c.stroke(circle(cx - 2, cy + 2, 7), ink, 2.5f);
+            c.stroke(polygon({{cx + 3, cy - 3}, {cx + 10, cy - 10}}), ink, 3);
+            break;
+    }
+}
+
+Canvas dashboardTab(TabGlyph glyph, TabState state, int width) {
+    Canvas c(width, kTabHeight);
+    const float w = float(width), h = float(kTabHeight);
+    const bool hit = state == TabState::Hit;
+    c.fill(roundedRect(w / 2, h / 2, w - 4, h - 4, 6), hit ? pal::heroOrange : rgb(0xE9E9E9));
+    const gfx::Color ink = hit                           ? pal::white
+                           : state == TabState::Disabled ? withAlpha(pal::navy, 0.3f)
+                                                         : pal::navy;
+    tabGlyph(c, glyph, w / 2, h / 2, ink);
+    return c;
+}
+
+Canvas tabDivider() {
+    Canvas c(2, kTabHeight);
+    c.fillRect(Rect{{0, 4}, {1, kTabHeight - 8}}, withAlpha(pal::navy, 0.35f));
+    c.fillRect(Rect{{1, 4}, {1, kTabHeight - 8}}, withAlpha(pal::white, 0.6f));
+    return c;
+}
+
+void dashboardTabs(Output& out) {
+    struct Variant {
+        const char* name;
+        int width;
+    };
+    // Three tabs fill the dashboard's width: 320, 480 and 640 points.
+    constexpr Variant kVariants[] = {{"Portrait", 106}, {"Landscape", 160}, {"IPad", 213}};
+    struct Tab {
+        const char* name;
+        TabGlyph glyph;
+        bool disabled;
+    };
+    constexpr Tab kTabs[] = {{"NowPlaying", TabGlyph::NowPlaying, false},
+                             {"MyRuzez", TabGlyph::MyAccount, true},
+                             {"Discovery", TabGlyph::Discovery, true}};
+    for (const Tab& tab : kTabs)
+        for (const Variant& v : kVariants) {
+            const std::string stem = std::string("OFDashboardTab") + tab.name + v.name;
+            out.png(stem + ".png", dashboardTab(tab.glyph, TabState::Normal, v.width), PngKind::RGBA);
+            out.png(stem + "Hit.png", dashboardTab(tab.glyph, TabState::Hit, v.width), PngKind::RGBA);
+            if (tab.disabled)
+                out.png(stem + "Disabled.png", dashboardTab(tab.glyph, TabState::Disabled, v.width),
+                        PngKind::RGBA);
+        }
+    out.png("OFTabBarDivider.png", tabDivider(), PngKind::RGBA);
+}
+
 }  // namespace
 
 void makeDashboardArt(Output& out) {
@@ -83,8 +192,13 @@ void makeDashboardArt(Output& out) {
     out.png("OFTabBarOverlappingSegmentIPad.png", segment(40, false), PngKind::RGBA);
     out.png("OFTabBarOverlappingSegmentActiveIPad.png", segment(40, true), PngKind::RGBA);
     out.png("OFIntroPattern.png", pattern(), PngKind::RGBA);
+    out.png("OFButtonPanelBackgroundPattern.png", buttonPanelPattern(), PngKind::RGBA);
+    out.png("OFProfileBackgroundPattern.png", profilePattern(), PngKind::RGBA);
+    out.png("OFContentFrame.png", contentFrame(), PngKind::RGBA);
     out.png("OFTabBarBackground.png", tabBarPlate(), PngKind::RGBA);
     out.png("OFTabBarActiveItem.png", tabBarSelected(), PngKind::RGBA);
+    out.png("OFRoundedRectBorder.png", roundedRectBorder(), PngKind::RGBA);
+    dashboardTabs(out);
 }
 
 }  // namespace gameassets

@@ -11,6 +11,7 @@
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"
+#include "online/dashboard/OFTabbedDashboardController.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
