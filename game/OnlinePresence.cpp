@@ -7,11 +7,25 @@
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/messaging/OFMessagingContext.h"
+#include "online/pages/OFConversationController.h"
+#include "online/pages/OFInboxController.h"
 #include "online/services/OFClientState.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
 
 namespace game {
+
+namespace {
+
+// The page on top of the showing dashboard's navigation; null while the
+// dashboard is closed or shows no navigation (an overlay).
+ui::ViewController* dashboardTopPage() {
+    if (!OFDashboard::isVisible()) return nullptr;
+    OFNavigationTarget* navigation = OFDashboard::activeNavigationTarget();
+    return navigation ? navigation->lastViewController() : nullptr;
+}
+
+}  // namespace
 
 OnlinePresence& OnlinePresence::shared() {
     static OnlinePresence presence;
@@ -95,7 +109,15 @@ void OnlinePresence::showPresenceBanner(const std::string& text, int category, i
 }
 
 presence::OFPresenceFront::DashboardTop OnlinePresence::dashboardTop() {
-    return OFDashboard::isVisible() ? DashboardTop::Other : DashboardTop::None;
+    ui::ViewController* top = dashboardTopPage();
+    if (!top) return DashboardTop::None;
+    if (dynamic_cast<OFInboxController*>(top)) return DashboardTop::Inbox;
+    if (dynamic_cast<OFConversationController*>(top)) return DashboardTop::Conversation;
+    return DashboardTop::Other;
+}
+
+void OnlinePresence::reloadInbox() {
+    if (auto* inbox = dynamic_cast<OFInboxController*>(dashboardTopPage())) inbox->reloadDataFromServer();
 }
 
 int OnlinePresence::unreadIMCount() {

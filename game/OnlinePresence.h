@@ -12,8 +12,10 @@
 //
 // It is also the service's front: the local user's id, discovery
 // notifications posted as the poller posts them, banners through the
-// client's banner presenter (the dashboard's status banners), the
-// dashboard's state and the unread counters of the front object. It installs
+// client's banner presenter (the dashboard's status banners), the page on
+// top of the showing dashboard's navigation (the inbox's list, which a pushed
+// message reloads, a conversation, another page, or none while the dashboard
+// is closed or shows an overlay) and the unread counters of the front object. It installs
 // the messaging context's answers (client application id, local user id).
 //
 // One instance for the program (shared()). Main thread.
@@ -40,7 +42,7 @@ public:
     void postResourcesDiscovered(const std::string& name, const OFResourceRecords& records) override;
     void showPresenceBanner(const std::string& text, int category, int type) override;
     DashboardTop dashboardTop() override;
-    void reloadInbox() override {}
+    void reloadInbox() override;
     int unreadIMCount() override;
     void setUnreadIMCount(int count) override;
     int unreadPostCount() override;

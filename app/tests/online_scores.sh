@@ -29,14 +29,13 @@ mkdir -p "$work/ts"
 "$server" --out "$work/ts" --max-seconds 300 >"$work/server.log" 2>&1 &
 server_pid=$!
 wait_for 20 test -s "$work/ts/ports.json" || fail "the test server did not start"
-port=$(grep -o '"https": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
 
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data VARNOTREK_DOCUMENTS=$work/documents
 export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
 export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem
 export ALSOFT_DRIVERS=null
 unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
-up=api.zz.test:$port:127.0.0.1
+up=$(server_host_map)
 refused=api.zz.test:1:127.0.0.1  # nothing listens on port 1: every connection is refused
 defaults=$XDG_CONFIG_HOME/varnotrek/UserDefaults.plist
 mkdir -p "$(dirname "$defaults")" "$VARNOTREK_DOCUMENTS"

@@ -28,3 +28,12 @@ wait_for() {
     done
     return 1
 }
+# The host map pointing the names of the test server started with
+# --out "$work/ts" at 127.0.0.1: the API face and the presence face (an
+# unmapped name would be looked up in DNS).
+server_host_map() {
+    local https presence
+    https=$(grep -o '"https": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
+    presence=$(grep -o '"presence": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
+    echo "api.zz.test:$https:127.0.0.1,presence.zz.test:$presence:127.0.0.1"
+}

@@ -59,6 +59,7 @@ OFSettings::OFSettings() {
 void OFSettings::setDefaults() {
     m_settings["server-url"] = "";
     m_settings["presence-host"] = "";
+    m_settings[kPresencePort] = "61613";
     m_settings["fanbase-application-key"] = kFanbaseApplicationKey;
     m_settings["fanbase-callback-url"] = "";
     m_settings[kProductKey] = environment("VARNOTREK_PRODUCT_KEY", kBuiltInProductKey);
@@ -89,8 +90,9 @@ void OFSettings::loadSettingsFile() {
     }
     OFISerializer::Scope config(reader.get(), "config");
     OFISerializer::Scope release(reader.get(), "environment-release");
-    for (const char* key : {"server-url", "presence-host", "fanbase-callback-url", "fanbase-application-key",
-                            "debug-override-key", "debug-override-secret", kProductKey, kProductSecret})
+    for (const char* key :
+         {"server-url", "presence-host", kPresencePort, "fanbase-callback-url", "fanbase-application-key",
+          "debug-override-key", "debug-override-secret", kProductKey, kProductSecret})
         loadSetting(*reader, key);
     OFAddOns::loadAddOnSettings(*this, *reader);
 }

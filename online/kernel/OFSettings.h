@@ -10,7 +10,8 @@
 // <config><environment-release> with one element per key. A missing file,
 // scope or element keeps the default; nothing is reported.
 //
-// "server-url" and "presence-host" default to EMPTY: the service's real hosts
+// "presence-port" defaults to the service's 61613 (a local server listens
+// elsewhere). "server-url" and "presence-host" default to EMPTY: the service's real hosts
 // are ours to supply, so without a settings file that gives them the client
 // sends nothing. "product-key" and "product-secret" (the game's identity
 // towards the service) default to the game's built-in values, kept here and
@@ -30,6 +31,8 @@ public:
     static constexpr const char* kFileName = "zaruzudiv_internal_settings";
     static constexpr const char* kProductKey = "product-key";
     static constexpr const char* kProductSecret = "product-secret";
+    // The presence server's port (a decimal text, 1 to 65535).
+    static constexpr const char* kPresencePort = "presence-port";
 
     // Builds a new instance and makes it the singleton (destroying any
     // previous one).

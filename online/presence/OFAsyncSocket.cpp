@@ -643,6 +643,7 @@ void OFAsyncSocket::doConnectTimeout() {
 
 void OFAsyncSocket::disconnect() {
     const auto self = core::keepAlive(this);
+    if (tls_ && secure_) tls_->sendCloseNotify();  // an asked-for end, not a cut
     close();
 }
 

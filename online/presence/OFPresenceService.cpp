@@ -1,5 +1,7 @@
 #include "online/presence/OFPresenceService.h"
 
+#include <charconv>
+
 #include "online/client/OFUserRecord.h"
 #include "online/kernel/OAuthURLRequest.h"
 #include "online/kernel/OFSettings.h"
@@ -81,18 +83,33 @@ void OFPresenceService::connect() {
     startSession();
 }
 
+uint32_t OFPresenceService::serverPortFromSettings() {
+    const std::string* text =
+        OFSettings::Instance() ? OFSettings::Instance()->getSetting(OFSettings::kPresencePort) : nullptr;
+    if (!text) return kServerPort;
+    uint32_t port = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, port);
+    if (error == std::errc() && stop == end && port >= 1 && port <= 65535) return port;
+    core::log("Presence: the setting %s \"%s\" is not a port from 1 to 65535; using %u",
+              OFSettings::kPresencePort, text->c_str(), kServerPort);
+    return kServerPort;
+}
+
 void OFPresenceService::startSession() {
     active_ = true;
     const std::string host =
         OFSettings::Instance() ? OFSettings::Instance()->getSettingOr("presence-host") : "";
+    const uint32_t port = port_ ? *port_ : serverPortFromSettings();
     std::string login = presenceFront_->localUserId().value_or("");
     std::string passcode = provider()->getAccessToken().value_or("");
-    client_ =
-        OFCRVStompClient::clientWithHost(host, port_, std::move(login), std::move(passcode), this, true);
+    core::log("Presence: connecting to %s:%u as user %s", host.c_str(), port, login.c_str());
+    client_ = OFCRVStompClient::clientWithHost(host, port, std::move(login), std::move(passcode), this, true);
 }
 
 void OFPresenceService::disconnect() {
     if (!active_) return;
+    core::log("Presence: disconnecting");
     active_ = false;
     httpPipeAvailable_ = false;
     endSession();
@@ -157,6 +174,7 @@ void OFPresenceService::stompClientDidConnect(OFCRVStompClient* client) {
     if (!presenceQueue_ ||
         !client->subscribeToDestination(*presenceQueue_, {{"auto-delete", "true"}, {"exclusive", "true"}}))
         return;
+    core::log("Presence: connected; subscribed to %s", presenceQueue_->c_str());
     httpPipeAvailable_ = true;
 }
 

@@ -62,8 +62,12 @@ public:
     // The session has subscribed its queue.
     bool httpPipeAvailable() const { return httpPipeAvailable_; }
     int retriesAttempted() const { return retriesAttempted_; }
-    // The server's port (tests and tools point it at a local server).
+    // The server's port: the one set here (tests), else the "presence-port"
+    // setting (serverPortFromSettings()).
     void setServerPort(uint32_t port) { port_ = port; }
+    // The "presence-port" setting; kServerPort when there is none, and when
+    // it is not a decimal port from 1 to 65535 (refused with a log line).
+    static uint32_t serverPortFromSettings();
     OFCRVStompClient* stompClient() const { return client_.get(); }
     size_t pendingPipedRequests() const { return piped_.size(); }
 
@@ -118,7 +122,7 @@ private:
     bool httpPipeAvailable_ = false;
     bool active_ = false;
     int retriesAttempted_ = 0;
-    uint32_t port_ = kServerPort;
+    std::optional<uint32_t> port_;
     core::Ref<core::Timer> connectTimer_;
     std::vector<core::Ref<core::Timer>> performs_;
     std::map<std::string, PipedRequest> piped_;  // request id → its caller

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/net/TrustRegistry.h"
@@ -53,6 +54,69 @@ std::string openSslReason() {
     return text;
 }
 
+// The TLS session's transport: the socket, written with MSG_NOSIGNAL.
+// OpenSSL's own socket BIO writes with write(2), which raises SIGPIPE (and
+// ends the process) when the peer has gone; here such a write fails with
+// EPIPE like any other error.
+int fdOf(BIO* bio) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+}
+
+bool wouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+int bioWrite(BIO* bio, const char* data, int size) {
+    BIO_clear_retry_flags(bio);
+    const ssize_t n = ::send(fdOf(bio), data, static_cast<size_t>(size), MSG_NOSIGNAL);
+    if (n < 0 && wouldBlock()) BIO_set_retry_write(bio);
+    return static_cast<int>(n);
+}
+
+int bioRead(BIO* bio, char* data, int size) {
+    BIO_clear_retry_flags(bio);
+    const ssize_t n = ::recv(fdOf(bio), data, static_cast<size_t>(size), 0);
+    if (n < 0 && wouldBlock()) BIO_set_retry_read(bio);
+    return static_cast<int>(n);
+}
+
+long bioCtrl(BIO* bio, int command, long, void* out) {
+    switch (command) {
+        case BIO_CTRL_FLUSH:
+            return 1;
+        case BIO_C_GET_FD:
+            if (out) *static_cast<int*>(out) = fdOf(bio);
+            return fdOf(bio);
+        default:
+            return 0;
+    }
+}
+
+// Made once, kept for the process.
+const BIO_METHOD* noSignalSocketMethod() {
+    static BIO_METHOD* method = [] {
+        const int index = BIO_get_new_index();
+        BIO_METHOD* m =
+            index == -1 ? nullptr : BIO_meth_new(index | BIO_TYPE_SOURCE_SINK, "socket without SIGPIPE");
+        if (!m) return m;
+        BIO_meth_set_write(m, bioWrite);
+        BIO_meth_set_read(m, bioRead);
+        BIO_meth_set_ctrl(m, bioCtrl);
+        return m;
+    }();
+    return method;
+}
+
+// A BIO over `fd` (not owned); null when OpenSSL cannot make one.
+BIO* noSignalSocketBio(int fd) {
+    const BIO_METHOD* method = noSignalSocketMethod();
+    BIO* bio = method ? BIO_new(method) : nullptr;
+    if (!bio) return nullptr;
+    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+    BIO_set_init(bio, 1);
+    return bio;
+}
+
 }  // namespace
 
 std::unique_ptr<SocketStream> makeFdStream(int fd) {
@@ -68,7 +132,13 @@ TlsStream::TlsStream(int fd, const std::string& peerName) : fd_(fd) {
     SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
     ssl_ = SSL_new(context_);
     if (!ssl_) return;
-    SSL_set_fd(ssl_, fd_);
+    BIO* bio = noSignalSocketBio(fd_);
+    if (!bio) {
+        SSL_free(ssl_);
+        ssl_ = nullptr;
+        return;
+    }
+    SSL_set_bio(ssl_, bio, bio);  // the session owns it
     SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
              const_cast<char*>(peerName.c_str()));
     // Host names only: a common name without subjectAltName is not enough.
@@ -83,6 +153,13 @@ TlsStream::TlsStream(int fd, const std::string& peerName) : fd_(fd) {
 TlsStream::~TlsStream() {
     if (ssl_) SSL_free(ssl_);
     if (context_) SSL_CTX_free(context_);
+}
+
+void TlsStream::sendCloseNotify() {
+    if (!ssl_ || (SSL_get_shutdown(ssl_) & SSL_SENT_SHUTDOWN)) return;
+    ERR_clear_error();
+    SSL_shutdown(ssl_);
+    ERR_clear_error();
 }
 
 TlsStream::Step TlsStream::handshake() {

@@ -48,6 +48,9 @@ public:
     long write(const char* data, size_t size) override;
     size_t pending() const override;
     core::Error error() const override { return error_; }
+    // Sends the TLS close alert (close_notify) once, without waiting for the
+    // peer's: an asked-for end is then told from a cut. Best effort.
+    void sendCloseNotify();
     // True while the last read or write waits for the other readiness
     // (a TLS read may need the socket writable and the reverse).
     bool wantsWrite() const { return wantsWrite_; }

@@ -3,13 +3,21 @@
 // or a time limit.
 //
 //   testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]
-//                  [--hang METHOD:PATH@AFTER]
+//                  [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]
+//                  [--push-post AUTHOR]
 //
 // The game seed also defines the game's leaderboards and achievements.
 // DIR receives ca.pem (the throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
 // authority and maps the server's names through the environment variables
 // of docs/environment.md.
+//
+// Presence is on: the bootstrap asks the client to connect to the presence
+// face (as the service does for a player who shares an online status), and
+// the settings file names its host and port; --no-presence turns the
+// bootstrap's request off. --push-online NAME pushes "NAME is online" to
+// each new subscription, --push-post AUTHOR a message from AUTHOR after it.
+// The frames clients send are printed as they arrive (PresenceReport.h).
 //
 // --hang holds the one request of that method and path that follows the
 // first AFTER ones until the server stops; the endpoint answers the others.
@@ -26,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/testserver-run/PresenceReport.h"
 #include "tools/testserver/TestServer.h"
 
 namespace {
@@ -79,7 +88,8 @@ void addGameDefinitions(testserver::AchievementBoard& board) {
 int usage() {
     std::fprintf(stderr,
                  "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
-                 "                      [--hang METHOD:PATH@AFTER]\n");
+                 "                      [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]\n"
+                 "                      [--push-post AUTHOR]\n");
     return 2;
 }
 
@@ -91,6 +101,9 @@ int main(int argc, char** argv) {
     bool plainHttp = false;
     double maxSeconds = 0;
     std::string hang;
+    bool presence = true;
+    std::string pushOnline;
+    std::string pushPost;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -100,6 +113,12 @@ int main(int argc, char** argv) {
             seed = argv[++i];
         } else if (arg == "--plain-http") {
             plainHttp = true;
+        } else if (arg == "--no-presence") {
+            presence = false;
+        } else if (arg == "--push-online" && hasValue) {
+            pushOnline = argv[++i];
+        } else if (arg == "--push-post" && hasValue) {
+            pushPost = argv[++i];
         } else if (arg == "--hang" && hasValue) {
             hang = argv[++i];
         } else if (arg == "--max-seconds" && hasValue) {
@@ -118,6 +137,7 @@ int main(int argc, char** argv) {
         testserver::Options options;
         options.seed = seed == "game" ? testserver::seeds::game() : testserver::seeds::empty();
         options.plainHttp = plainHttp;
+        options.presenceOnBootstrap = presence;
         testserver::TestServer server(options);
         if (seed == "game") addGameDefinitions(server.model().achievementBoard());
         server.writeCaPem(out);
@@ -139,10 +159,11 @@ int main(int argc, char** argv) {
             std::printf("%s%s:%d:127.0.0.1", first ? "" : ",", name.c_str(), server.port());
             first = false;
         }
-        std::printf("\n");
+        std::printf(",%s:%d:127.0.0.1\n", server.presenceHost().c_str(), server.presencePort());
         std::fflush(stdout);
         const auto start = std::chrono::steady_clock::now();
         size_t printed = 0;
+        testserver_run::PresenceReport presenceReport(pushOnline, pushPost);
         while (!gStop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const std::vector<testserver::LogEntry> entries = server.log().entries();
@@ -151,11 +172,13 @@ int main(int argc, char** argv) {
                 for (const auto& [name, value] : entries[printed].request.params)
                     if (name.rfind("oauth_", 0) != 0) std::printf("  %s=%s\n", name.c_str(), value.c_str());
             }
+            presenceReport.update(server.presence(), stdout);
             std::fflush(stdout);
             if (maxSeconds > 0 &&
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= maxSeconds)
                 break;
         }
+        presenceReport.update(server.presence(), stdout);
         std::fputs(server.log().transcript().c_str(), stdout);
         server.stop();
     } catch (const std::exception& e) {

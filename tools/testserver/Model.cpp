@@ -179,7 +179,7 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     body += element("logged_in_user_has_friends", "false");
     body += element("logged_in_user_is_new_user", "false");
     body += element("logged_in_user_has_chat_enabled", "true");
-    body += element("initialize_presence_service", "false");
+    body += element("initialize_presence_service", options_.presenceOnBootstrap ? "true" : "false");
     body += element("pipe_http_over_presence_service", "false");
     body += element("access_token", token);
     body += element("access_token_secret", t.secret);

@@ -62,6 +62,7 @@ struct ModelOptions {
     bool strictNonces = false;                                // refuse nonces that are not upper-case UUIDs
     bool allowPlaintext = false;
     std::function<int64_t()> wallClock;  // seconds since 1970; system time when empty
+    bool presenceOnBootstrap = false;    // the bootstrap's "initialize_presence_service"
 };
 
 class Model {

@@ -170,7 +170,8 @@ void PresenceFace::serve(Stream& stream, int connection) {
         }
         const size_t n = stream.read(buffer, sizeof buffer);
         if (n == 0) {
-            cause = "closed by the peer";
+            cause = !stream.tls() || stream.closeNotifyReceived() ? "closed by the peer"
+                                                                  : "cut by the peer (no TLS close)";
             break;
         }
         reader.feed(std::string_view(buffer, n));

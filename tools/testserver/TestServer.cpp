@@ -69,7 +69,8 @@ TestServer::TestServer(Options options)
     : options_(std::move(options)),
       pki_(certificateNames()),
       model_(ModelOptions{options_.seed, options_.randomSeed, options_.accessTokenLifetime,
-                          options_.strictNonces, options_.allowPlaintext, options_.wallClock}),
+                          options_.strictNonces, options_.allowPlaintext, options_.wallClock,
+                          options_.presenceOnBootstrap}),
       log_(options_.onEvent) {
     https_.listener_ = std::make_unique<Listener>(
         "https", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Https, "https"); });
@@ -319,7 +320,9 @@ void TestServer::writeSettingsFile(const std::string& dir) const {
     writeFile(
         dir + "/zaruzudiv_internal_settings.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <environment-release>\n    <server-url>" +
-            xmlEscape(baseUrl()) + "</server-url>\n  </environment-release>\n</config>\n");
+            xmlEscape(baseUrl()) + "</server-url>\n    <presence-host>" + xmlEscape(presenceHost()) +
+            "</presence-host>\n    <presence-port>" + std::to_string(presencePort()) +
+            "</presence-port>\n  </environment-release>\n</config>\n");
 }
 
 void TestServer::writeCaPem(const std::string& dir) const {
@@ -330,8 +333,9 @@ void TestServer::writePorts(const std::string& dir) const {
     std::string names;
     for (const std::string& n : hostNames()) names += (names.empty() ? "\"" : ", \"") + n + "\"";
     writeFile(dir + "/ports.json", "{\"https\": " + std::to_string(port()) +
-                                       ", \"http\": " + std::to_string(plainPort()) + ", \"hosts\": [" +
-                                       names + "], \"address\": \"127.0.0.1\"}\n");
+                                       ", \"http\": " + std::to_string(plainPort()) +
+                                       ", \"presence\": " + std::to_string(presencePort()) +
+                                       ", \"hosts\": [" + names + "], \"address\": \"127.0.0.1\"}\n");
 }
 
 }  // namespace testserver

@@ -53,6 +53,10 @@ struct Options {
     std::optional<std::chrono::seconds> accessTokenLifetime;
     bool strictNonces = false;
     bool allowPlaintext = false;
+    // The bootstrap asks the client to connect to presence
+    // ("initialize_presence_service"), as the service does for a player who
+    // shares an online status; off, the client leaves presence alone.
+    bool presenceOnBootstrap = false;
     std::function<int64_t()> wallClock;  // model time, seconds since 1970
     std::function<void()> onEvent;
 };
@@ -123,7 +127,8 @@ public:
         model_.putFile(face, path, std::move(reply));
     }
 
-    // Writes zaruzudiv_internal_settings.xml (server-url on the API face)
+    // Writes zaruzudiv_internal_settings.xml (server-url on the API face,
+    // presence-host and presence-port on the presence face)
     // into `dir`. Throws std::runtime_error when it cannot.
     void writeSettingsFile(const std::string& dir) const;
     // Writes the authority's certificate as ca.pem into `dir`.

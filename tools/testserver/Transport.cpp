@@ -101,7 +101,9 @@ bool Stream::acceptTls(SSL_CTX* context, std::string* error) {
 size_t Stream::read(char* buffer, size_t size) {
     if (ssl_) {
         size_t got = 0;
-        if (SSL_read_ex(ssl_, buffer, size, &got) == 1) return got;
+        const int rc = SSL_read_ex(ssl_, buffer, size, &got);
+        if (rc == 1) return got;
+        if (SSL_get_error(ssl_, rc) == SSL_ERROR_ZERO_RETURN) closeNotifyReceived_ = true;
         ERR_clear_error();
         return 0;
     }

@@ -42,6 +42,9 @@ public:
 
     // Bytes read into `buffer`; 0 at the end of the stream or on an error.
     size_t read(char* buffer, size_t size);
+    // The TLS peer ended with its close alert (close_notify): a read
+    // answered 0 for an asked-for end, not a cut.
+    bool closeNotifyReceived() const { return closeNotifyReceived_; }
     // Bytes TLS has decrypted and not yet handed out (readable without the socket).
     size_t pending() const { return ssl_ ? static_cast<size_t>(SSL_pending(ssl_)) : 0; }
     // Writes all of `data`; false when the peer is gone.
@@ -58,6 +61,7 @@ private:
     int fd_;
     SSL* ssl_ = nullptr;
     std::string sni_;
+    bool closeNotifyReceived_ = false;
     std::atomic<bool> closed_{false};
     std::mutex fdMutex_;  // close() against shutdownBoth() from the stopping thread
 };

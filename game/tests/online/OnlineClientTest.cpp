@@ -2,7 +2,8 @@
 // starts without a server and sends nothing; the approval question is an
 // alert whose two buttons store the answer; start-up installs the messaging
 // context's answers (presence's service registration); the seam shuts the
-// client down.
+// client down; the presence front reads the page on top of the dashboard
+// and reloads the inbox's list when it is there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +15,11 @@
 #include "game/OnlinePresence.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
+#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFTabbedDashboardController.h"
 #include "online/messaging/OFMessagingContext.h"
+#include "online/pages/OFConversationController.h"
+#include "online/pages/OFInboxController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/AlertView.h"
@@ -69,6 +74,55 @@ TEST_F(GameOnline, StartUpInstallsTheMessagingAnswersAndShutdownRemovesThem) {
     EXPECT_EQ(game::OnlinePresence::shared().service(), nullptr) << "no bootstrap answer yet";
     client_.shutdown();
     EXPECT_EQ(messaging::OFMessagingContext::clientApplicationId(), "");
+}
+
+// An inbox whose list requests are counted, not sent.
+class CountingInbox : public OFInboxController {
+public:
+    static core::Ref<CountingInbox> make() {
+        core::Ref<CountingInbox> page(new CountingInbox);
+        page->initWithStyle(ui::TableViewStyle::Plain);
+        return page;
+    }
+    void doIndexAction(const OFDelegate&, const OFDelegate&) override { ++requests; }
+    int requests = 0;
+};
+
+TEST_F(GameOnline, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsTheInbox) {
+    using Top = presence::OFPresenceFront::DashboardTop;
+    game::OnlinePresence& front = game::OnlinePresence::shared();
+    client_.initialize(game::productCredentials());
+    core::Ref<CountingInbox> inbox = CountingInbox::make();
+    EXPECT_EQ(front.dashboardTop(), Top::None) << "closed";
+    front.reloadInbox();
+    EXPECT_EQ(inbox->requests, 0);
+
+    OFDashboard::presentRootControllerWithTabbedDashboard(OFTabbedDashboardController::defaultTab());
+    stage_.advance(0.6);
+    auto* dashboard =
+        dynamic_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    ASSERT_NE(dashboard, nullptr);
+    ui::NavigationController* nav = dashboard->navigationController();
+    EXPECT_EQ(front.dashboardTop(), Top::Other) << "the tab's page";
+
+    nav->pushViewController(inbox.get(), false);
+    stage_.advance(0.1);
+    EXPECT_EQ(front.dashboardTop(), Top::Inbox);
+    const int shown = inbox->requests;  // showing it asked once already
+    front.reloadInbox();
+    EXPECT_EQ(inbox->requests, shown + 1);
+
+    // Under a conversation the inbox is left alone.
+    nav->pushViewController(OFConversationController::conversationWithId("7", nullptr).get(), false);
+    stage_.advance(0.1);
+    EXPECT_EQ(front.dashboardTop(), Top::Conversation);
+    front.reloadInbox();
+    EXPECT_EQ(inbox->requests, shown + 1);
+
+    OFDashboard::dismissDashboard();
+    stage_.advance(1.0);
+    EXPECT_EQ(front.dashboardTop(), Top::None);
+    client_.shutdown();
 }
 
 TEST_F(GameOnline, TheApprovalAlertStoresThePlayersAnswer) {

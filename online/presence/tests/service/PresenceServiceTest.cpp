@@ -12,6 +12,7 @@
 #include "online/client/OFService.h"
 #include "online/client/OFUserRecord.h"
 #include "online/client/testing/LoggedInClient.h"
+#include "online/kernel/OFSettings.h"
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/Clock.h"
 #include "platform/net/TrustRegistry.h"
@@ -137,6 +138,35 @@ TEST_F(PresenceServiceTest, AsksForAQueueThenConnectsWithTheUserAndTokenAndSubsc
     EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
     service_->setPipeHttpOverPresence(true);
     EXPECT_TRUE(OFHttpPipe::isHttpPipeEnabled());
+}
+
+// Where no port is set, the "presence-port" setting names the server's
+// (the game's settings file points it at a local server); anything that is
+// not a port from 1 to 65535 falls back to the service's own.
+TEST_F(PresenceServiceTest, ThePortComesFromTheSettingsWhenNoneIsSet) {
+    const struct {
+        const char* text;
+        uint32_t port;
+    } cases[] = {{"61613", 61613},      {"4433", 4433}, {"1", 1},       {"65535", 65535}, {"0", 61613},
+                 {"65536", 61613},      {"-1", 61613},  {"12x", 61613}, {" 80", 61613},   {"", 61613},
+                 {"99999999999", 61613}};
+    for (const auto& c : cases) {
+        OFSettings::Instance()->setSetting(OFSettings::kPresencePort, c.text);
+        EXPECT_EQ(OFPresenceService::serverPortFromSettings(), c.port) << '"' << c.text << '"';
+    }
+    service_->shutdown();
+    service_ = OFPresenceService::make(*provider_, front_, presenceFront_);
+    OFSettings::Instance()->setSetting(OFSettings::kPresencePort, std::to_string(srv().presencePort()));
+    connectSubscribed();
+}
+
+// An asked-for end closes with the TLS close alert: the server tells it
+// from a connection that was cut.
+TEST_F(PresenceServiceTest, DisconnectingEndsTheSessionWithATlsClose) {
+    connectSubscribed();
+    service_->disconnect();
+    ASSERT_TRUE(until([&] { return srv().presence().waitSessionsEnded(1, 0ms); }));
+    EXPECT_EQ(srv().presence().sessions().front().ended, "closed by the peer");
 }
 
 TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked) {

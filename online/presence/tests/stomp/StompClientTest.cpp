@@ -271,6 +271,19 @@ TEST_F(StompClientTest, ADroppedConnectionIsSeen) {
     EXPECT_FALSE(client_->socket()->isConnected());
 }
 
+// Writing on after the server has gone fails the socket (EPIPE): it never
+// raises SIGPIPE, which would end the whole process.
+TEST_F(StompClientTest, WritesAfterTheServerHasGoneFailWithoutASignal) {
+    startSubscribed();
+    srv().presenceListener().dropConnections();
+    for (int i = 0; i < 200 && client_->socket()->isConnected(); ++i) {
+        client_->ack(std::string(3000, 'x'));
+        runUntil([] { return false; }, 0.005);
+    }
+    EXPECT_FALSE(client_->socket()->isConnected());
+    EXPECT_EQ(events_.disconnects, 1);
+}
+
 TEST_F(StompClientTest, PipedRequestIsAnsweredByAMessageWithItsIdAndStatus) {
     srv().putFile("media", "note.txt", testserver::Reply::text("piped body"));
     startSubscribed();

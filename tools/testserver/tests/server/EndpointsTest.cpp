@@ -52,6 +52,7 @@ protected:
                                                  {{"udid", udid}, {"[user_stats]total_game_sessions", "3"}},
                                                  Credentials{}, now()));
         EXPECT_EQ(o.status, 200) << o.body;
+        lastBootstrap_ = o.body;
         Credentials c;
         c.token = between(o.body, "<access_token>", "</access_token>");
         c.tokenSecret = between(o.body, "<access_token_secret>", "</access_token_secret>");
@@ -60,7 +61,30 @@ protected:
     }
 
     std::unique_ptr<selftest::Wiring> wiring_;
+    std::string lastBootstrap_;  // the last bootstrap's reply body
 };
+
+// A server whose bootstrap asks for presence (testserver-run's).
+class TestServerEndpointsWithPresence : public TestServerEndpoints {
+protected:
+    Options options() override {
+        Options o = TestServerEndpoints::options();
+        o.presenceOnBootstrap = true;
+        return o;
+    }
+};
+
+TEST_F(TestServerEndpoints, TheBootstrapAsksForPresenceOnlyWhenTheOptionSaysSo) {
+    bootstrap("DEVICE-P");
+    EXPECT_EQ(between(lastBootstrap_, "<initialize_presence_service>", "</"), "false");
+}
+
+TEST_F(TestServerEndpointsWithPresence, TheBootstrapAsksForPresenceOnlyWhenTheOptionSaysSo) {
+    bootstrap("DEVICE-P");
+    EXPECT_EQ(between(lastBootstrap_, "<initialize_presence_service>", "</"), "true");
+    // Piping stays the client's to be offered separately.
+    EXPECT_EQ(between(lastBootstrap_, "<pipe_http_over_presence_service>", "</"), "false");
+}
 
 TEST_F(TestServerEndpoints, BootstrapIssuesAnAccessTokenThatSignsLaterRequests) {
     Credentials c = bootstrap("DEVICE-1");

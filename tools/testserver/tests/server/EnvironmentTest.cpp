@@ -70,8 +70,14 @@ TEST(TestServerEnvironment, VariablesPointAFreshProcessAtTheServer) {
                             std::to_string(srv.port()) + "/</server-url>"),
               std::string::npos)
         << settings;
+    // The presence face: its name (the good certificate's) and its own port.
+    EXPECT_NE(settings.find("<presence-host>presence.zz.test</presence-host>\n    <presence-port>" +
+                            std::to_string(srv.presencePort()) + "</presence-port>"),
+              std::string::npos)
+        << settings;
     const std::string ports = readAll(dir.file("ports.json"));
     EXPECT_NE(ports.find("\"https\": " + std::to_string(srv.port())), std::string::npos) << ports;
+    EXPECT_NE(ports.find("\"presence\": " + std::to_string(srv.presencePort())), std::string::npos) << ports;
     EXPECT_EQ(readAll(dir.file("ca.pem")), srv.caPem());
 }
 
