@@ -114,6 +114,9 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     // The segmented page header: the dashboard's frame tests load it through
     // the controller loader and check its segments.
     checked.insert("TabbedPageHeaderControllerOf");
+    // The select-user widget's section header: the dashboard's wired table
+    // tests load it through the controller loader and check its title label.
+    checked.insert("SelectUserWidgetHeaderOf");
     EXPECT_EQ(bundled, checked);
 }
 

@@ -37,12 +37,47 @@ core::Ref<OFTableSectionDescription> OFTableSectionDescription::sectionWithTitle
 
 void OFTableSectionDescription::setPage(OFPaginatedSeries* newPage) {
     page = core::keepAlive(newPage);
-    expandedViews.clear();
+    expandedViews_.clear();
+    expandedRecords_.clear();
     matchupExpandedViews();
 }
 
 void OFTableSectionDescription::matchupExpandedViews() {
-    if (expandedViews.size() < recordCount()) expandedViews.resize(recordCount(), false);
+    if (expandedViews_.size() < recordCount()) expandedViews_.resize(recordCount(), false);
+}
+
+void OFTableSectionDescription::setExpanded(size_t record, bool expanded) {
+    if (record >= expandedViews_.size()) {
+        if (!expanded) return;
+        expandedViews_.resize(record + 1, false);
+    }
+    if (expandedViews_[record] == expanded) return;
+    expandedViews_[record] = expanded;
+    auto at = std::lower_bound(expandedRecords_.begin(), expandedRecords_.end(), record);
+    if (expanded)
+        expandedRecords_.insert(at, record);
+    else
+        expandedRecords_.erase(at);
+}
+
+core::Ref<core::Object> OFTableSectionDescription::removeRecordAt(size_t record) {
+    if (record >= recordCount()) return {};
+    core::Ref<core::Object> removed = core::keepAlive(page->objectAtIndex(record));
+    OFResourceRecords records = page->objects();
+    records.erase(records.begin() + ptrdiff_t(record));
+    core::Ref<OFPaginatedSeriesHeader> header = core::keepAlive(page->header());
+    page->setObjects(std::move(records));
+    page->setHeader(header.get());
+    setExpanded(record, false);
+    if (record < expandedViews_.size()) expandedViews_.erase(expandedViews_.begin() + ptrdiff_t(record));
+    for (size_t& e : expandedRecords_)
+        if (e > record) --e;
+    return removed;
+}
+
+size_t OFTableSectionDescription::expandedLoaded() const {
+    return size_t(std::lower_bound(expandedRecords_.begin(), expandedRecords_.end(), recordCount()) -
+                  expandedRecords_.begin());
 }
 
 OFTableRowType OFTableSectionDescription::gatherDataForRow(size_t row, size_t& dataRow) {
@@ -57,30 +92,34 @@ OFTableRowType OFTableSectionDescription::gatherDataForRow(size_t row, size_t& d
         return OFTableRowType::Static;
     }
     r -= staticCells.size();
+    // Record d's row is d plus the expanded records before it; the expanded
+    // row of the k-th expanded record e is e + k + 1. Count the expanded rows
+    // at or above r (their rows rise strictly with k).
     const size_t records = recordCount();
-    size_t d = 0;
-    bool onExpanded = false;
-    while (r != 0 && d < records) {
-        --r;
-        if (expandedViews[d]) {
-            if (r == 0) {
-                onExpanded = true;
-                break;
-            }
-            --r;
-        }
-        ++d;
+    const size_t expanded = expandedLoaded();
+    size_t lo = 0, hi = expanded;
+    while (lo < hi) {
+        const size_t k = (lo + hi) / 2;
+        if (expandedRecords_[k] + k + 1 <= r)
+            lo = k + 1;
+        else
+            hi = k;
     }
-    if (d == records && !onExpanded)
-        return trailingCellName && r == 0 ? OFTableRowType::Trailing : OFTableRowType::Invalid;
-    dataRow = d;
-    return onExpanded ? OFTableRowType::Expanded : OFTableRowType::Resource;
+    if (lo > 0 && expandedRecords_[lo - 1] + lo == r) {
+        dataRow = expandedRecords_[lo - 1];
+        return OFTableRowType::Expanded;
+    }
+    const size_t d = r - lo;
+    if (d < records) {
+        dataRow = d;
+        return OFTableRowType::Resource;
+    }
+    return trailingCellName && r == records + expanded ? OFTableRowType::Trailing : OFTableRowType::Invalid;
 }
 
 size_t OFTableSectionDescription::countWithAssumption(size_t items) {
     matchupExpandedViews();
-    return items + (leadingCellName ? 1 : 0) + (trailingCellName ? 1 : 0) +
-           static_cast<size_t>(std::count(expandedViews.begin(), expandedViews.end(), true));
+    return items + (leadingCellName ? 1 : 0) + (trailingCellName ? 1 : 0) + expandedLoaded();
 }
 
 size_t OFTableSectionDescription::countPageItems() {
@@ -143,7 +182,10 @@ size_t OFTableSectionDescription::addContentsOfSectionWhereUnique(const OFTableS
         merged.insert(merged.end(), unique.begin(), unique.end());
     }
     // Flags follow their records: prepended records start collapsed.
-    if (prepend) expandedViews.insert(expandedViews.begin(), unique.size(), false);
+    if (prepend) {
+        expandedViews_.insert(expandedViews_.begin(), unique.size(), false);
+        for (size_t& e : expandedRecords_) e += unique.size();
+    }
     page->setObjects(std::move(merged));
     page->setHeader(header.get());
     matchupExpandedViews();

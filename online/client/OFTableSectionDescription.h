@@ -10,7 +10,11 @@
 // followed by its expanded row when its flag is set; the trailing cell. The
 // static cells are counted before the records, so a section may hold both.
 //
-// Replace the page through setPage() (it resets the expanded flags).
+// Replace the page through setPage() (it resets the expanded flags), and
+// expand, collapse or remove records through the section: it keeps the
+// sorted list of expanded records beside the flags, so counting rows and
+// mapping a row to its record cost O(log e) for e expanded records (O(1)
+// when none is), not a walk over the section for every row.
 // Views and cells are the dashboard's objects, held here as core::Objects.
 //
 // Main thread.
@@ -39,6 +43,15 @@ public:
     void setPage(OFPaginatedSeries* newPage);
     // Adds collapsed flags until there is one per record; never removes any.
     void matchupExpandedViews();
+    // One flag per record (collapsed unless set); a flag past the loaded
+    // records is kept but counts for nothing.
+    const std::vector<bool>& expandedViews() const { return expandedViews_; }
+    bool isExpanded(size_t record) const { return record < expandedViews_.size() && expandedViews_[record]; }
+    // Grows the flags up to `record` when needed.
+    void setExpanded(size_t record, bool expanded);
+    // Removes the loaded record at `record` and its flag, keeping the page's
+    // header; answers the record (none past the loaded records).
+    core::Ref<core::Object> removeRecordAt(size_t record);
 
     // What row `row` is, and for static, resource and expanded rows the index
     // of its cell or record.
@@ -72,7 +85,6 @@ public:
     core::Ref<core::Object> headerView;
     core::Ref<core::Object> footerView;
     std::vector<core::Ref<core::Object>> staticCells;
-    std::vector<bool> expandedViews;
 
 protected:
     OFTableSectionDescription() = default;
@@ -80,6 +92,11 @@ protected:
 private:
     size_t countWithAssumption(size_t items);
     size_t recordCount() const { return page ? page->count() : 0; }
+    // Expanded records among the loaded ones.
+    size_t expandedLoaded() const;
+
+    std::vector<bool> expandedViews_;
+    std::vector<size_t> expandedRecords_;  // indices whose flag is set, ascending
 };
 
 // A record and the name of the cell controller that shows it.

@@ -25,11 +25,16 @@ public:
     }
     // Null record or a class never added: none.
     std::optional<std::string> controllerNameFor(const core::Object* record) const {
-        if (!record) return std::nullopt;
-        const std::type_index type(typeid(*record));
+        const std::string* name = nameFor(record);
+        return name ? std::optional<std::string>(*name) : std::nullopt;
+    }
+    // The same without a copy: null for none; valid while the map lives.
+    const std::string* nameFor(const core::Object* record) const {
+        if (!record) return nullptr;
+        const std::type_info& type = typeid(*record);
         for (const auto& [recordType, name] : pairs_)
-            if (recordType == type) return name;
-        return std::nullopt;
+            if (recordType == type) return &name;
+        return nullptr;
     }
 
 protected:

@@ -85,8 +85,8 @@ void OFSelectUserController::onDataLoaded(OFPaginatedSeries* series, bool increm
 core::Ref<ui::View> OFSelectUserController::createPlainTableSectionHeader(int index) {
     OFTableSectionDescription* section = sectionAt(index);
     if (!section || !section->title) return nullptr;
-    core::Ref<ui::View> header = OFTableSequenceControllerHelper::createPlainTableSectionHeader(index);
-    if (header) header->setAccessibilityLabel("SelectUserWidgetHeader");
+    core::Ref<ui::View> header = titledSectionHeader("SelectUserWidgetHeader", *section->title);
+    header->setAccessibilityLabel("SelectUserWidgetHeader");
     return header;
 }
 

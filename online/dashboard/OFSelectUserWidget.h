@@ -6,28 +6,21 @@
 // its result ignored (the account comes back on the next reload if it
 // failed). The list never pages.
 //
-// OFDeviceUsers is where the list comes from and where removals go: the
-// user service's findUsersForLocalDevice and removeUserFromDevice with the
-// installation's device id, wired by whoever places the widget.
+// OFDeviceUsers (online/client) is where the list comes from and where
+// removals go: OFServiceDeviceUsers answers it from the user service with
+// the installation's device id; whoever places the widget gives one.
 //
 // Ownership: the widget owns its controller; the controller holds the
 // widget and the widget its delegate weakly. Main thread only.
 #include <memory>
 #include <string>
 
+#include "online/client/OFDeviceUsers.h"
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
 #include "platform/ui/WeakDelegate.h"
 
 class OFUser;
 class OFSelectUserWidget;
-
-class OFDeviceUsers {
-public:
-    virtual ~OFDeviceUsers() = default;
-    // Answers a series of OFUser records through `success`.
-    virtual void findUsersForLocalDevice(const OFDelegate& success, const OFDelegate& failure) = 0;
-    virtual void removeUserFromDevice(const std::string& userId) = 0;
-};
 
 class OFSelectUserWidgetDelegate {
 public:

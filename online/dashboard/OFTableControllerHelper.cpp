@@ -4,6 +4,7 @@
 #include "online/dashboard/OFTableCellBackgroundView.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
@@ -16,17 +17,22 @@ OFPaginatedSeries& recordsOf(OFTableSectionDescription& section) {
 
 // The default row pictures, loaded once (null when the bundle has none):
 // rows are painted as they come into view, so no look-up per row.
-ui::Image* rowPicture(const char* name) {
-    static std::map<std::string, core::Ref<ui::Image>, std::less<>>* pictures =
-        new std::map<std::string, core::Ref<ui::Image>, std::less<>>;
-    auto found = pictures->find(name);
-    if (found == pictures->end()) found = pictures->emplace(name, ui::Image::named(name)).first;
-    return found->second.get();
+struct RowPictures {
+    core::Ref<ui::Image> leading = ui::Image::named("OFLeadingCellBackground.png");
+    core::Ref<ui::Image> even = ui::Image::named("OFTableCellDefaultBackground.png");
+    core::Ref<ui::Image> evenSelected = ui::Image::named("OFTableCellDefaultBackgroundSelected.png");
+    core::Ref<ui::Image> odd = ui::Image::named("OFTableCellDefaultBackgroundOdd.png");
+    core::Ref<ui::Image> oddSelected = ui::Image::named("OFTableCellDefaultBackgroundOddSelected.png");
+};
+
+const RowPictures& rowPictures() {
+    static const RowPictures* pictures = new RowPictures;  // lives for the process
+    return *pictures;
 }
 
-void setBackgrounds(ui::TableViewCell& cell, const char* image, const char* selected) {
-    static_cast<OFTableCellBackgroundView*>(cell.backgroundView())->setImage(rowPicture(image));
-    static_cast<OFTableCellBackgroundView*>(cell.selectedBackgroundView())->setImage(rowPicture(selected));
+void setBackgrounds(ui::TableViewCell& cell, ui::Image* image, ui::Image* selected) {
+    static_cast<OFTableCellBackgroundView*>(cell.backgroundView())->setImage(image);
+    static_cast<OFTableCellBackgroundView*>(cell.selectedBackgroundView())->setImage(selected);
 }
 
 }  // namespace
@@ -125,7 +131,7 @@ bool OFTableControllerHelper::isExpandedAtIndexPath(const ui::IndexPath& path) c
     if (!section || path.row < 0) return false;
     size_t dataRow = 0;
     if (section->gatherDataForRow(size_t(path.row), dataRow) != OFTableRowType::Resource) return false;
-    return dataRow < section->expandedViews.size() && section->expandedViews[dataRow];
+    return section->isExpanded(dataRow);
 }
 
 void OFTableControllerHelper::toggleExpansionAtIndexPath(const ui::IndexPath& path) {
@@ -134,9 +140,8 @@ void OFTableControllerHelper::toggleExpansionAtIndexPath(const ui::IndexPath& pa
     CORE_ASSERT(section && path.row >= 0 &&
                     section->gatherDataForRow(size_t(path.row), dataRow) == OFTableRowType::Resource,
                 "Trying to expand a non-resource cell");
-    section->matchupExpandedViews();
-    const bool wasExpanded = section->expandedViews[dataRow];
-    section->expandedViews[dataRow] = !wasExpanded;
+    const bool wasExpanded = section->isExpanded(dataRow);
+    section->setExpanded(dataRow, !wasExpanded);
     ui::TableView* table = tableView();
     if (!table) return;
     const ui::IndexPath below{path.section, path.row + 1};
@@ -191,76 +196,111 @@ void OFTableControllerHelper::changeResourceForCell(core::Object* record, OFTabl
         cell->changeResource(record);
 }
 
-core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::IndexPath& path,
-                                                                   ui::TableView* table, bool measuring) {
-    OFTableSectionDescription* section = sectionForIndexPath(path);
-    CORE_ASSERT(section,
+OFTableControllerHelper::RowContent OFTableControllerHelper::describeRow(const ui::IndexPath& path) {
+    RowContent row;
+    row.section = sectionForIndexPath(path);
+    CORE_ASSERT(row.section,
                 core::format("invalid section index %d in class %s", path.section, className().c_str()));
-    const bool streaming = hasStreamingSections();
-    const bool odd = path.row % 2 == 1;
-    const int rowIndex = rowIndexFor(*section, path);
-    size_t dataRow = 0;
+    OFTableSectionDescription& section = *row.section;
+    row.odd = path.row % 2 == 1;
+    row.rowIndex = rowIndexFor(section, path);
     // Rows past the section's count resolve as invalid: the count is only
-    // worked out (it walks the section) to report that.
-    const OFTableRowType type =
-        rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(*section, size_t(rowIndex), dataRow);
-    if (type == OFTableRowType::Invalid && !streaming) {
-        const size_t count = section->countPageItems();
-        if (rowIndex < 0 || size_t(rowIndex) >= count)
+    // worked out to report that.
+    row.type =
+        row.rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(section, size_t(row.rowIndex), row.dataRow);
+    if (row.type == OFTableRowType::Invalid && !hasStreamingSections()) {
+        const size_t count = section.countPageItems();
+        if (row.rowIndex < 0 || size_t(row.rowIndex) >= count)
             throw core::AssertionFailure(
                 core::format("Somehow we are requesting a cell outside of the number of "
                              "rows we have. (expecting %d but only have %d)",
-                             rowIndex, int(count)),
+                             row.rowIndex, int(count)),
                 "cellForIndex", __FILE__, __LINE__);
     }
-
-    std::string name;
-    core::Object* record = nullptr;
-    switch (type) {
+    switch (row.type) {
         case OFTableRowType::Leading:
-            name = section->leadingCellName.value_or("");
-            record = section;
+            row.name = section.leadingCellName.value_or("");
             break;
-        case OFTableRowType::Static: {
-            core::Ref<ui::TableViewCell> cell(
-                dynamic_cast<ui::TableViewCell*>(section->staticCells.at(dataRow).get()));
-            configureCell(cell.get(), false, false, odd);
-            return cell;
-        }
+        case OFTableRowType::Static:
+            break;
         case OFTableRowType::Resource:
-            name = cellControllerNameFor(recordsOf(*section), dataRow);
-            record = resourceFor(recordsOf(*section), dataRow);
+            row.name = cellControllerNameFor(recordsOf(section), row.dataRow);
             break;
         case OFTableRowType::Expanded:
-            name = actionCellClassName();
-            record = resourceFor(recordsOf(*section), dataRow);
+            row.name = actionCellClassName();
             break;
         case OFTableRowType::Trailing:
-            name = section->trailingCellName.value_or("");
-            record = section;
+            row.name = section.trailingCellName.value_or("");
             break;
         case OFTableRowType::Invalid:
             throw core::Exception("NSTypeException", "Unhandled cell type");
     }
-    const bool leading = type == OFTableRowType::Leading, trailing = type == OFTableRowType::Trailing;
+    return row;
+}
 
-    if (measuring) {
-        auto cached = helperCellsForHeight_.find(name);
-        const bool wasCached = cached != helperCellsForHeight_.end();
-        if (!wasCached) cached = helperCellsForHeight_.emplace(name, loadCell(name)).first;
-        OFTableCellHelper* cell = cached->second.get();
-        if (wasCached && cell->hasConstantHeight()) return cached->second;
-        configureCell(cell, leading, trailing, odd);
-        changeResourceForCell(record, cell, size_t(std::max(rowIndex, 0)));
-        return cached->second;
+core::Object* OFTableControllerHelper::recordFor(const RowContent& row) {
+    switch (row.type) {
+        case OFTableRowType::Leading:
+        case OFTableRowType::Trailing:
+            return row.section;
+        case OFTableRowType::Resource:
+        case OFTableRowType::Expanded:
+            return resourceFor(recordsOf(*row.section), row.dataRow);
+        default:
+            return nullptr;
     }
+}
 
-    core::Ref<ui::TableViewCell> reused = table ? table->dequeueReusableCellWithIdentifier(name) : nullptr;
+ui::TableViewCell* OFTableControllerHelper::staticCellFor(const RowContent& row) {
+    auto* cell = dynamic_cast<ui::TableViewCell*>(row.section->staticCells.at(row.dataRow).get());
+    configureCell(cell, false, false, row.odd);
+    return cell;
+}
+
+OFTableCellHelper* OFTableControllerHelper::measuringCellFor(const RowContent& row) {
+    return measure(measuringEntryFor(row.name), row);
+}
+
+OFTableControllerHelper::MeasuringCell& OFTableControllerHelper::measuringEntryFor(const std::string& name) {
+    auto cached = helperCellsForHeight_.find(name);
+    if (cached == helperCellsForHeight_.end())
+        cached = helperCellsForHeight_.emplace(name, MeasuringCell{loadCell(name), std::nullopt}).first;
+    return cached->second;
+}
+
+OFTableCellHelper* OFTableControllerHelper::measure(MeasuringCell& measuring, const RowContent& row) {
+    OFTableCellHelper* cell = measuring.cell.get();
+    if (measuring.constantHeight) return cell;
+    configureCell(cell, row.type == OFTableRowType::Leading, row.type == OFTableRowType::Trailing, row.odd);
+    changeResourceForCell(recordFor(row), cell, size_t(std::max(row.rowIndex, 0)));
+    // A cell of constant height keeps the height it has now for every row.
+    if (cell->hasConstantHeight()) measuring.constantHeight = cell->frame().height();
+    return cell;
+}
+
+float OFTableControllerHelper::rowHeight(const ui::IndexPath& path) {
+    const RowContent row = describeRow(path);
+    if (row.type == OFTableRowType::Static) return staticCellFor(row)->frame().height();
+    MeasuringCell& measuring = measuringEntryFor(row.name);
+    if (measuring.constantHeight) return *measuring.constantHeight;
+    return measure(measuring, row)->frame().height();
+}
+
+core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::IndexPath& path,
+                                                                   ui::TableView* table, bool measuring) {
+    const RowContent row = describeRow(path);
+    if (row.type == OFTableRowType::Static) return core::keepAlive(staticCellFor(row));
+    if (measuring) return core::keepAlive(static_cast<ui::TableViewCell*>(measuringCellFor(row)));
+
+    const bool leading = row.type == OFTableRowType::Leading, trailing = row.type == OFTableRowType::Trailing;
+    core::Ref<ui::TableViewCell> reused =
+        table ? table->dequeueReusableCellWithIdentifier(row.name) : nullptr;
     core::Ref<OFTableCellHelper> cell(dynamic_cast<OFTableCellHelper*>(reused.get()));
-    if (!cell) cell = loadCell(name);
-    configureCell(cell.get(), leading, trailing, odd);
-    if (streaming)
-        changeResourceForCell(record, cell.get(), size_t(std::max(rowIndex, 0)));
+    if (!cell) cell = loadCell(row.name);
+    configureCell(cell.get(), leading, trailing, row.odd);
+    core::Object* record = recordFor(row);
+    if (hasStreamingSections())
+        changeResourceForCell(record, cell.get(), size_t(std::max(row.rowIndex, 0)));
     else
         cell->changeResource(record);
     if (leading) onLeadingCellWasLoaded(cell.get(), path.section);
@@ -278,15 +318,15 @@ void OFTableControllerHelper::configureCell(ui::TableViewCell* cell, bool leadin
         cell->setBackgroundView(OFTableCellBackgroundView::defaultBackgroundView().get());
         cell->setSelectedBackgroundView(OFTableCellBackgroundView::defaultBackgroundView().get());
     }
+    const RowPictures& pictures = rowPictures();
     if (leading && !cell->isUserInteractionEnabled())
-        setBackgrounds(*cell, "OFLeadingCellBackground.png", "OFLeadingCellBackground.png");
+        setBackgrounds(*cell, pictures.leading.get(), pictures.leading.get());
     else if (trailing && !cell->isUserInteractionEnabled())
-        setBackgrounds(*cell, "OFTableCellDefaultBackground.png", "OFTableCellDefaultBackground.png");
+        setBackgrounds(*cell, pictures.even.get(), pictures.even.get());
     else if (odd)
-        setBackgrounds(*cell, "OFTableCellDefaultBackgroundOdd.png",
-                       "OFTableCellDefaultBackgroundOddSelected.png");
+        setBackgrounds(*cell, pictures.odd.get(), pictures.oddSelected.get());
     else
-        setBackgrounds(*cell, "OFTableCellDefaultBackground.png", "OFTableCellDefaultBackgroundSelected.png");
+        setBackgrounds(*cell, pictures.even.get(), pictures.evenSelected.get());
 }
 
 // ---- the table's questions
@@ -310,10 +350,9 @@ std::optional<std::string> OFTableControllerHelper::tableViewTitleForHeaderInSec
     return described ? described->title : std::nullopt;
 }
 
-std::optional<float> OFTableControllerHelper::tableViewHeightForRowAtIndexPath(ui::TableView* table,
+std::optional<float> OFTableControllerHelper::tableViewHeightForRowAtIndexPath(ui::TableView*,
                                                                                const ui::IndexPath& path) {
-    core::Ref<ui::TableViewCell> cell = cellForIndex(path, table, true);
-    return cell->frame().height();
+    return rowHeight(path);
 }
 
 void OFTableControllerHelper::tableViewDidSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) {
@@ -397,17 +436,8 @@ void OFTableControllerHelper::confirmDelete() {
         section->gatherDataForRow(size_t(path.row), dataRow) != OFTableRowType::Resource ||
         dataRow >= section->page->count())
         return;
-    OFPaginatedSeries& page = *section->page;
-    core::Ref<core::Object> record = core::keepAlive(page.objectAtIndex(dataRow));
-    const bool wasExpanded = dataRow < section->expandedViews.size() && section->expandedViews[dataRow];
-    std::vector<bool> expanded = section->expandedViews;
-    if (dataRow < expanded.size()) expanded.erase(expanded.begin() + ptrdiff_t(dataRow));
-    OFResourceRecords records = page.objects();
-    records.erase(records.begin() + ptrdiff_t(dataRow));
-    core::Ref<OFPaginatedSeriesHeader> header = core::keepAlive(page.header());
-    page.setObjects(std::move(records));
-    page.setHeader(header.get());
-    section->expandedViews = std::move(expanded);
+    const bool wasExpanded = section->isExpanded(dataRow);
+    core::Ref<core::Object> record = section->removeRecordAt(dataRow);
     if (ui::TableView* table = tableView()) {
         std::vector<ui::IndexPath> rows{path};
         if (wasExpanded) rows.push_back({path.section, path.row + 1});
@@ -445,6 +475,7 @@ void OFTableControllerHelper::dataLoadedWrapper(core::Object* series, core::Obje
 void OFTableControllerHelper::dataLoadedWrapperIncremental(OFPaginatedSeries* series, bool incremental) {
     hideLoadingScreen();
     onDataLoaded(series, incremental);
+    createAndDisplayTableHeader();
     if (sections_.empty()) {
         if (shouldDisplayEmptyDataSet()) displayEmptyDataSet(noDataFoundMessage());
         reloadTableData();
@@ -528,6 +559,65 @@ void OFTableControllerHelper::viewDidLoad() {
     helperCellsForHeight_.clear();
     view()->setBackgroundColor(ui::Color::clearColor());
     view()->setOpaque(false);
+    core::Ref<ui::View> container = backgroundView();
+    ui::TableView* table = tableView();
+    if (!container || !table) return;
+    container->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    container->setAutoresizesSubviews(true);
+    gfx::Rect frame = table->frame();
+    frame.origin = {0, 0};
+    table->setFrame(frame);
+    myTableView_ = core::keepAlive(table);
+    containerView_ = container;
+    container->addSubview(table);
+    setView(container.get());
+}
+
+ui::TableView* OFTableControllerHelper::tableView() {
+    ui::TableView* table = TableViewController::tableView();
+    return table ? table : myTableView_.get();
+}
+
+void OFTableControllerHelper::createAndDisplayTableHeader() {
+    ui::TableView* table = tableView();
+    if (std::optional<std::string> name = tableHeaderControllerName()) {
+        if (headerController_) return;
+        headerView_ = nullptr;
+        headerController_ = OFControllerLoader::load(*name, this);
+        if (!headerController_) return;
+        onTableHeaderCreated(headerController_.get());
+        if (auto* fitting = dynamic_cast<OFTableControllerHeader*>(headerController_.get()))
+            fitting->resizeView(view());
+        if (table) table->setTableHeaderView(headerController_->view());
+    } else if (std::optional<std::string> viewName = tableHeaderViewName()) {
+        if (headerView_) return;
+        headerController_ = nullptr;
+        headerView_ = OFControllerLoader::loadView(*viewName, this);
+        if (!headerView_) return;
+        onTableHeaderCreated(nullptr);
+        if (table) table->setTableHeaderView(headerView_.get());
+    } else if (table && table->tableHeaderView()) {
+        table->setTableHeaderView(nullptr);
+    }
+}
+
+void OFTableControllerHelper::observeRefreshNotification() {
+    stopObservingRefreshNotification();
+    if (!shouldRefreshAfterNotification()) return;
+    observedNotification_ = notificationToRefreshAfter();
+    // The registration ends with the page, so the handler never outlives it.
+    core::NotificationCenter::defaultCenter().addObserver(
+        this, *observedNotification_, nullptr, [this](core::Notification* note) {
+            // Anything but a series of records is not the poller's: ignored.
+            if (auto* records = dynamic_cast<OFPaginatedSeries*>(note->object()))
+                refreshDataIncrementally(records->objects());
+        });
+}
+
+void OFTableControllerHelper::stopObservingRefreshNotification() {
+    if (!observedNotification_) return;
+    core::NotificationCenter::defaultCenter().removeObserver(this, *observedNotification_);
+    observedNotification_.reset();
 }
 
 void OFTableControllerHelper::viewWillAppear(bool animated) {
@@ -538,7 +628,11 @@ void OFTableControllerHelper::viewWillAppear(bool animated) {
     } else if (table) {
         table->reloadData();
     }
-    if (!autoLoadData() && shouldRefresh()) displayEmptyDataSet(dataNotLoadedYetMessage());
+    observeRefreshNotification();
+    if (!autoLoadData() && shouldRefresh()) {
+        createAndDisplayTableHeader();
+        displayEmptyDataSet(dataNotLoadedYetMessage());
+    }
 }
 
 void OFTableControllerHelper::viewDidAppear(bool animated) {
@@ -549,6 +643,7 @@ void OFTableControllerHelper::viewDidAppear(bool animated) {
 void OFTableControllerHelper::viewWillDisappear(bool animated) {
     TableViewController::viewWillDisappear(animated);
     hideLoadingScreen();
+    stopObservingRefreshNotification();
 }
 
 // ---- hooks a page must supply when it is used that way

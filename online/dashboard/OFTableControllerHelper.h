@@ -38,6 +38,13 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TableViewController.h"
 
+// A table header controller that fits itself to the page's view.
+class OFTableControllerHeader {
+public:
+    virtual ~OFTableControllerHeader() = default;
+    virtual void resizeView(ui::View* pageView) = 0;
+};
+
 class OFTableControllerHelper : public ui::TableViewController,
                                 public OFCallbackable,
                                 public ui::ActionSheetDelegate {
@@ -88,6 +95,18 @@ public:
     const std::optional<std::string>& emptyDataSetMessage() const { return emptyMessage_; }
     ui::View* emptyDataSetView() const { return emptyView_.get(); }
 
+    // ---- header and container
+    // The table: the page's view, or the table inside the container the
+    // page gave (backgroundView()).
+    ui::TableView* tableView();
+    ui::View* containerView() const { return containerView_.get(); }
+    // Makes the header the page names (a controller by name, else a view by
+    // name, through OFControllerLoader) once and shows it as the table's
+    // header; without a name any header goes. Runs after every load.
+    void createAndDisplayTableHeader();
+    ui::ViewController* tableHeaderController() const { return headerController_.get(); }
+    ui::View* tableHeaderView() const { return headerView_.get(); }
+
     // ---- deletion
     // Deletes (or, with confirmation, asks about) the row; nothing for rows
     // that do not show a record.
@@ -110,6 +129,16 @@ public:
     virtual bool shouldAlwaysRefreshWhenShown() { return false; }
     virtual void onRefreshingData() {}
     virtual bool isNotificationResourceValid(core::Object*) { return true; }
+    // While shown, the page merges the records the poller posts under this
+    // notification (an OFPaginatedSeries as the notification's object).
+    virtual bool shouldRefreshAfterNotification() { return false; }
+    virtual std::string notificationToRefreshAfter() { return ""; }
+    virtual std::optional<std::string> tableHeaderControllerName() { return std::nullopt; }
+    virtual std::optional<std::string> tableHeaderViewName() { return std::nullopt; }
+    // With the header controller, or null for a header view.
+    virtual void onTableHeaderCreated(ui::ViewController*) {}
+    // A view to hold the table (the page's view becomes it), or null.
+    virtual core::Ref<ui::View> backgroundView() { return nullptr; }
     virtual std::optional<std::string> leadingCellControllerNameForSection(int) { return std::nullopt; }
     virtual std::optional<std::string> trailingCellControllerNameForSection(int) { return std::nullopt; }
     virtual void onLeadingCellWasLoaded(OFTableCellHelper*, int) {}
@@ -183,8 +212,45 @@ private:
     // What a row (already turned for bottom tables) shows, and its data index.
     OFTableRowType resolveRow(OFTableSectionDescription& section, size_t row, size_t& dataRow) const;
 
+    // A table row resolved: its section, type, data index, the row index in
+    // the section (turned for bottom tables) and its cell controller name.
+    struct RowContent {
+        OFTableSectionDescription* section = nullptr;
+        OFTableRowType type = OFTableRowType::Invalid;
+        size_t dataRow = 0;
+        int rowIndex = 0;
+        bool odd = false;
+        std::string name;
+    };
+    // Throws for rows the section does not have.
+    RowContent describeRow(const ui::IndexPath& path);
+    // The record a row shows (its section for a leading or trailing cell).
+    core::Object* recordFor(const RowContent& row);
+    ui::TableViewCell* staticCellFor(const RowContent& row);
+    // The cached measuring cell of the row's name, given the row's record
+    // unless its height is known to be constant.
+    OFTableCellHelper* measuringCellFor(const RowContent& row);
+    // A constant-height cell's height is read once per name and kept.
+    float rowHeight(const ui::IndexPath& path);
+
+    struct MeasuringCell {
+        core::Ref<OFTableCellHelper> cell;
+        std::optional<float> constantHeight;
+    };
+    // Found or made (loaded by name) in the cache.
+    MeasuringCell& measuringEntryFor(const std::string& name);
+    OFTableCellHelper* measure(MeasuringCell& measuring, const RowContent& row);
+
+    void observeRefreshNotification();
+    void stopObservingRefreshNotification();
+
     CellMaker cellMaker_;
-    std::map<std::string, core::Ref<OFTableCellHelper>> helperCellsForHeight_;
+    core::Ref<ui::TableView> myTableView_;  // the table once a container holds it
+    core::Ref<ui::View> containerView_;
+    core::Ref<ui::ViewController> headerController_;
+    core::Ref<ui::View> headerView_;
+    std::optional<std::string> observedNotification_;
+    std::map<std::string, MeasuringCell, std::less<>> helperCellsForHeight_;
     core::Ref<ui::View> emptyView_;
     std::optional<std::string> emptyMessage_;
     std::optional<ui::IndexPath> deletingIndexPath_;

@@ -1,7 +1,9 @@
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
 
 #include "online/client/OFResource.h"
+#include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
+#include "online/dashboard/OFViewHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/AlertView.h"
@@ -49,7 +51,8 @@ core::Object* OFTableSequenceControllerHelper::resourceFor(OFPaginatedSeries& re
 std::string OFTableSequenceControllerHelper::cellControllerNameFor(OFPaginatedSeries& records, size_t row) {
     core::Object* record = resourceFor(records, row);
     if (hasStreamingSections() && !record) return cellControllerNameForStreamingCells();
-    return resourceMap_ ? resourceMap_->controllerNameFor(record).value_or("") : "";
+    const std::string* name = resourceMap_ ? resourceMap_->nameFor(record) : nullptr;
+    return name ? *name : std::string();
 }
 
 core::Object* OFTableSequenceControllerHelper::resourceAtIndexPath(const ui::IndexPath& path) const {
@@ -188,11 +191,21 @@ void OFTableSequenceControllerHelper::reloadTableData() {
 core::Ref<ui::View> OFTableSequenceControllerHelper::createPlainTableSectionHeader(int index) {
     OFTableSectionDescription* section = sectionAt(index);
     if (!section || !section->title || section->title->empty()) return nullptr;
-    core::Ref<ui::View> header = ui::View::viewWithFrame(gfx::Rect{0, 0, 320, kTitledSectionHeaderHeight});
-    core::Ref<ui::Label> label = ui::Label::labelWithFrame(gfx::Rect{10, 0, 300, kTitledSectionHeaderHeight});
-    label->setTag(1);
-    label->setText(*section->title);
-    header->addSubview(label.get());
+    return titledSectionHeader("PlainTableSectionHeader", *section->title);
+}
+
+core::Ref<ui::View> OFTableSequenceControllerHelper::titledSectionHeader(const std::string& viewName,
+                                                                         const std::string& title) {
+    core::Ref<ui::View> header = OFControllerLoader::loadView(viewName);
+    if (!header) {
+        header = ui::View::viewWithFrame(gfx::Rect{0, 0, 320, kTitledSectionHeaderHeight});
+        core::Ref<ui::Label> label =
+            ui::Label::labelWithFrame(gfx::Rect{10, 0, 300, kTitledSectionHeaderHeight});
+        label->setTag(1);
+        header->addSubview(label.get());
+    }
+    if (auto* label = dynamic_cast<ui::Label*>(OFViewHelper::findViewByTag(header.get(), 1)))
+        label->setText(title);
     return header;
 }
 

@@ -96,6 +96,9 @@ protected:
     // A header view for a titled section ("PlainTableSectionHeader": a label
     // of tag 1 holding the title); null without a title.
     virtual core::Ref<ui::View> createPlainTableSectionHeader(int section);
+    // The view of that name by OFControllerLoader (a plain one made in code
+    // when there is no such file), its label tagged 1 showing `title`.
+    core::Ref<ui::View> titledSectionHeader(const std::string& viewName, const std::string& title);
 
 private:
     Sections sectionsFromResources(OFPaginatedSeries* series);

@@ -23,6 +23,8 @@ public:
     const std::string& secondaryText() const;
 
     void onResourceChanged(core::Object* record) override;
+    // Always 50 points, whatever the page says: measured once.
+    bool hasConstantHeight() const override { return true; }
 
 protected:
     OFTableSequenceControllerLoadMoreCell() = default;

@@ -73,10 +73,15 @@ void OFTableSequenceControllerHelper::onTrailingCellWasClickedForSection(int sec
 
 void OFTableSequenceControllerHelper::paginationRequestSucceeded(core::Object* result,
                                                                  core::Object* chained) {
+    const ui::IndexPath loadMoreRow = paginationCellIndexPath();
     setPaginationCellIsLoading(false);
     core::Ref<OFPaginatedSeries> series(dynamic_cast<OFPaginatedSeries*>(result));
     if (!series) series = OFPaginatedSeries::paginatedSeries();
     dataLoadedWrapperIncremental(series.get(), true);
+    // Where the load-more row was, the first new record fades in as the old
+    // row fades out.
+    if (ui::TableView* table = tableView(); table && loadMoreRow.row >= 0)
+        table->reloadRowsAtIndexPaths({loadMoreRow}, true);
     invokeChained(chained, result);
 }
 

@@ -11,3 +11,8 @@ void OFTableStaticControllerHelper::viewDidLoad() {
     sections_ = buildTableSectionDescriptions();
     if (ui::TableView* table = tableView()) table->reloadData();
 }
+
+void OFTableStaticControllerHelper::viewWillAppear(bool animated) {
+    OFTableControllerHelper::viewWillAppear(animated);
+    if (ui::TableView* table = tableView(); table && !table->tableHeaderView()) createAndDisplayTableHeader();
+}

@@ -14,6 +14,8 @@ public:
     virtual Sections buildTableSectionDescriptions();
 
     void viewDidLoad() override;
+    // Also makes the table header when there is none yet.
+    void viewWillAppear(bool animated) override;
     core::Object* resourceFor(OFPaginatedSeries&, size_t) override { return nullptr; }
 
 protected:

@@ -117,6 +117,10 @@ void TableView::measure() {
     const float titleHeight = grouped ? kGroupedTitleHeight : kPlainTitleHeight;
     sections_.assign(size_t(count), Section{});
     float y = 0;
+    if (tableHeaderView_) {
+        tableHeaderView_->setFrame(gfx::Rect{0, 0, bounds().size.width, tableHeaderView_->frame().height()});
+        y = tableHeaderView_->frame().height();
+    }
     for (int s = 0; s < count; ++s) {
         Section& sec = sections_[size_t(s)];
         sec.top = y;
@@ -391,6 +395,14 @@ View* TableView::indexStrip() const {
     return indexStrip_ && !indexStrip_->isHidden() ? indexStrip_.get() : nullptr;
 }
 
+void TableView::setTableHeaderView(View* view) {
+    if (view == tableHeaderView_.get()) return;
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = core::keepAlive(view);
+    if (view) addSubview(view);
+    reloadData();
+}
+
 void TableView::reloadData() {
     for (auto& [path, cell] : visible_) enqueue(std::move(cell));
     visible_.clear();
@@ -524,7 +536,33 @@ void TableView::insertRowsAtIndexPaths(std::vector<IndexPath> paths, bool animat
     if (selected_) selected_ = moved(*selected_);
     for (auto& [path, cell] : visible_) placeCell(*cell, path);
     tile();
-    if (!animated) return;
+    if (animated) fadeIn(paths);
+}
+
+void TableView::reloadRowsAtIndexPaths(std::vector<IndexPath> paths, bool animated) {
+    const std::vector<int> before = rowCounts();
+    measure();
+    try {
+        checkCounts(before, {}, 0);
+    } catch (...) {
+        reloadData();
+        throw;
+    }
+    for (const IndexPath& p : paths) {
+        auto it = visible_.find(p);
+        if (it == visible_.end()) continue;
+        core::Ref<TableViewCell> old = std::move(it->second);
+        visible_.erase(it);
+        if (animated)
+            fadeOut(std::move(old));
+        else
+            enqueue(std::move(old));
+    }
+    tile();
+    if (animated) fadeIn(paths);
+}
+
+void TableView::fadeIn(const std::vector<IndexPath>& paths) {
     for (const IndexPath& p : paths) {
         TableViewCell* cell = cellForRowAtIndexPath(p);
         if (!cell) continue;

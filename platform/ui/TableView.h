@@ -135,6 +135,12 @@ public:
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool on) { allowsSelection_ = on; }
 
+    // The view above the first section (null for none): laid out at the
+    // content's top, the table's width and its own height; the sections
+    // start below it. Setting one replaces (and removes) the old one.
+    View* tableHeaderView() const { return tableHeaderView_.get(); }
+    void setTableHeaderView(View* view);
+
     // ---- rows
     void reloadData();
     int numberOfSections() const { return int(sections_.size()); }
@@ -157,6 +163,9 @@ public:
     // ---- updates (the source has changed already)
     void insertRowsAtIndexPaths(std::vector<IndexPath> paths, bool animated);
     void deleteRowsAtIndexPaths(std::vector<IndexPath> paths, bool animated);
+    // The rows' cells are asked for again (the counts stay); animated, the
+    // old cell fades out over the new one fading in.
+    void reloadRowsAtIndexPaths(std::vector<IndexPath> paths, bool animated);
 
     // ---- selection
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
@@ -218,6 +227,7 @@ private:
     void accessoryTapped(TableViewCell* cell);
     void hideDeleteConfirmation();
     void fadeOut(core::Ref<TableViewCell> cell);
+    void fadeIn(const std::vector<IndexPath>& paths);
     void finishFades();
     void checkCounts(const std::vector<int>& before, const std::vector<IndexPath>& paths, int sign) const;
     std::vector<int> rowCounts() const;
@@ -241,6 +251,7 @@ private:
     std::vector<core::Ref<TableViewCell>> fading_;
     core::Ref<core::Timer> fadeTimer_;
     core::Ref<IndexStrip> indexStrip_;
+    core::Ref<View> tableHeaderView_;
     std::vector<IndexPath> scratchPaths_;
 
     std::optional<IndexPath> selected_;

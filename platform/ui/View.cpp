@@ -258,7 +258,7 @@ bool View::isDescendantOfView(const View* view) const {
 Window* View::window() const {
     const View* root = this;
     while (root->superview_) root = root->superview_;
-    return dynamic_cast<Window*>(const_cast<View*>(root));
+    return root->isWindow_ ? static_cast<Window*>(const_cast<View*>(root)) : nullptr;
 }
 
 View* View::viewWithTag(int32_t tag) const {

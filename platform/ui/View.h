@@ -357,6 +357,10 @@ private:
     bool needsDisplay_ = false;
     bool drawsContent_ = false;
     bool accessibilityElement_ = false;
+
+protected:
+    // Set by Window alone: window() finds the root's kind without a cast.
+    bool isWindow_ = false;
 };
 
 }  // namespace ui

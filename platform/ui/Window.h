@@ -51,7 +51,7 @@ public:
     Window* responderWindow() const override { return const_cast<Window*>(this); }
 
 protected:
-    Window() = default;
+    Window() { isWindow_ = true; }
     ~Window() override;
 
 private:

@@ -3,9 +3,10 @@
 // navigation bar, the segmented header's segments (small and large screen),
 // the pages' background pattern and the button panel's and profile header's
 // patterns, the content frame, the tab bar's plate and selected tab, the
-// rounded panel's border, and the tabbed dashboard's three image tabs (now
+// rounded panel's border, the tabbed dashboard's three image tabs (now
 // playing, my account, games) in their portrait, landscape and large-screen
-// widths with the divider between them.
+// widths with the divider between them, and the table rows' default
+// backgrounds (stretched over any row size).
 #include <string>
 
 #include "tools/gameassets/Families.h"
@@ -103,6 +104,28 @@ Canvas tabBarSelected() {
     return c;
 }
 
+// A table row 320 x 44: a plate of `fill` with a lighter line along its top
+// and a dark rule along its bottom (y grows upwards), so rows read apart.
+Canvas tableRow(gfx::Color fill, gfx::Color top) {
+    Canvas c(320, 44);
+    c.fillRect(Rect{{0, 0}, {320, 44}}, fill);
+    c.fillRect(Rect{{0, 43}, {320, 1}}, top);
+    c.fillRect(Rect{{0, 0}, {320, 1}}, pal::night);
+    return c;
+}
+
+void tableRows(Output& out) {
+    out.png("OFTableCellDefaultBackground.png", tableRow(pal::navy, pal::navyLight), PngKind::RGBA);
+    out.png("OFTableCellDefaultBackgroundOdd.png",
+            tableRow(mix(pal::navy, pal::navyLight, 0.5f), pal::navySelected), PngKind::RGBA);
+    out.png("OFTableCellDefaultBackgroundSelected.png", tableRow(pal::heroOrangeDark, pal::heroOrange),
+            PngKind::RGBA);
+    out.png("OFTableCellDefaultBackgroundOddSelected.png", tableRow(pal::heroOrange, pal::heroOrange),
+            PngKind::RGBA);
+    // A section's leading row, which takes no touches: the tab bar's night.
+    out.png("OFLeadingCellBackground.png", tableRow(pal::night, pal::navySelected), PngKind::RGBA);
+}
+
 // The rounded panel's border: a light 1-point line round a 10.5-point
 // corner, 10 points of cap on each side of one stretched row and column.
 Canvas roundedRectBorder() {
@@ -184,6 +207,7 @@ void dashboardTabs(Output& out) {
 }  // namespace
 
 void makeDashboardArt(Output& out) {
+    tableRows(out);
     badge(out, "Red", pal::kerbRed);
     badge(out, "Green", pal::grass);
     out.png("OFNavBar.png", navBar(), PngKind::RGBA);

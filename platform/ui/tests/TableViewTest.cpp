@@ -497,4 +497,42 @@ TEST_F(UiTable, PlainHeadersStayAtTheTopUntilTheNextSectionPushesThemUp) {
     EXPECT_EQ(table->headerViewForSection(0)->frame().origin.y, 0);
 }
 
+TEST_F(UiTable, AHeaderViewPushesTheRowsDownAndReloadedRowsFadeOverTheirOldCells) {
+    show();
+    Ref<ui::View> header = ui::View::viewWithFrame(makeRect(5, 7, 100, 30));
+    table->setTableHeaderView(header.get());
+    EXPECT_EQ(header->superview(), table.get());
+    EXPECT_EQ(header->frame(), makeRect(0, 0, 320, 30));  // the table's width, its own height
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).origin.y, 30);
+    EXPECT_EQ(table->contentSize().height, 30 + 10 * TableView::kDefaultRowHeight);
+    expectCellsMatchRows();
+    table->setTableHeaderView(nullptr);
+    EXPECT_EQ(header->superview(), nullptr);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).origin.y, 0);
+
+    // Row 2 changes in the source: its old cell fades out over the new one.
+    TableViewCell* old = table->cellForRowAtIndexPath({0, 2});
+    source->items[0][2] = "changed";
+    table->reloadRowsAtIndexPaths({{0, 2}}, true);
+    TableViewCell* fresh = table->cellForRowAtIndexPath({0, 2});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(fresh->textLabel()->text(), "changed");
+    EXPECT_LT(fresh->presentation().alpha, 1);
+    EXPECT_EQ(old->superview(), table.get());  // still fading
+    step(TableView::kRowAnimationDuration + 0.05);
+    EXPECT_EQ(old->superview(), nullptr);
+    EXPECT_EQ(fresh->presentation().alpha, 1);
+    expectCellsMatchRows();
+
+    source->setRows({12});  // counts changed: not a reload of rows
+    try {
+        table->reloadRowsAtIndexPaths({{0, 1}}, false);
+        ADD_FAILURE() << "accepted";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.name(), "InconsistentUpdate");
+    }
+    expectCellsMatchRows();
+}
+
 }  // namespace

@@ -179,6 +179,12 @@ const Entry kTable[] = {
     {"OFDashboardTabDiscoveryIPadHit.png", Kind::RGBA, 213, 36},
     {"OFDashboardTabDiscoveryIPadDisabled.png", Kind::RGBA, 213, 36},
     {"OFTabBarDivider.png", Kind::RGBA, 2, 36},
+    // The table rows' default backgrounds
+    {"OFTableCellDefaultBackground.png", Kind::RGBA, 320, 44},
+    {"OFTableCellDefaultBackgroundOdd.png", Kind::RGBA, 320, 44},
+    {"OFTableCellDefaultBackgroundSelected.png", Kind::RGBA, 320, 44},
+    {"OFTableCellDefaultBackgroundOddSelected.png", Kind::RGBA, 320, 44},
+    {"OFLeadingCellBackground.png", Kind::RGBA, 320, 44},
     // The dashboard's buttons, frames, badges and marks
     {"OFButtonGreen.png", Kind::RGBA, 80, 37},
     {"OFButtonGreenHit.png", Kind::RGBA, 80, 37},

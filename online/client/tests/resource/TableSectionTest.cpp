@@ -100,6 +100,15 @@ TEST(TableSection, RowsResolveInEveryLayout) {
          {"leading", "static:0", "static:1", "resource:0", "resource:1", "trailing", "invalid"},
          6},
         {"static cells alone", false, false, 3, {}, {}, {"static:0", "static:1", "static:2", "invalid"}, 3},
+        {"expanded records apart and side by side",
+         true,
+         true,
+         0,
+         {1, 2, 3, 4, 5},
+         {1, 3, 4},
+         {"leading", "resource:0", "resource:1", "expanded:1", "resource:2", "resource:3", "expanded:3",
+          "resource:4", "expanded:4", "trailing", "invalid"},
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,11 +116,30 @@ TEST(TableSection, RowsResolveInEveryLayout) {
         if (c.leading) section->leadingCellName = "Leading";
         if (c.trailing) section->trailingCellName = "Trailing";
         for (int i = 0; i < c.staticCells; ++i) section->staticCells.push_back(Score::create());
-        section->matchupExpandedViews();
-        for (size_t e : c.expanded) section->expandedViews[e] = true;
+        for (size_t e : c.expanded) section->setExpanded(e, true);
         EXPECT_EQ(rowsOf(*section, c.rows.size()), c.rows);
         EXPECT_EQ(section->countPageItems(), c.pageItems);
     }
+}
+
+TEST(TableSection, RemovingARecordTakesItsFlagAndShiftsTheOthers) {
+    auto section = OFTableSectionDescription::sectionWithTitle("S", pageOf({1, 2, 3, 4}, 9).get());
+    section->setExpanded(1, true);
+    section->setExpanded(3, true);
+    core::Ref<core::Object> removed = section->removeRecordAt(1);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(*static_cast<Score&>(*removed).resourceId(), "2");
+    EXPECT_EQ(idsOf(*section->page), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(section->page->header()->totalObjects(), 9u);  // the header stays
+    EXPECT_EQ(rowsOf(*section, 5),
+              (std::vector<std::string>{"resource:0", "resource:1", "resource:2", "expanded:2", "invalid"}));
+    EXPECT_FALSE(section->removeRecordAt(3));  // past the loaded records
+
+    // Records taken away behind the section's back: their flags count for
+    // nothing, and the rows stop at the records that are there.
+    section->page->setObjects({section->page->objects()[0]});
+    EXPECT_EQ(section->countPageItems(), 1u);
+    EXPECT_EQ(rowsOf(*section, 2), (std::vector<std::string>{"resource:0", "invalid"}));
 }
 
 TEST(TableSection, FirstAndLastObjectsFollowTheServersTotal) {
@@ -145,15 +173,15 @@ TEST(TableSection, MergingAddsOnlyWhatIsNotLoadedAndResetsNothingWhenThereIsNone
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto section = OFTableSectionDescription::sectionWithTitle("S", pageOf(c.here, 4).get());
-        section->matchupExpandedViews();
-        section->expandedViews.back() = true;
+        section->setExpanded(c.here.size() - 1, true);
         auto incoming = OFTableSectionDescription::sectionWithTitle("S", pageOf(c.incoming, 40).get());
         EXPECT_EQ(section->addContentsOfSectionWhereUnique(*incoming, c.descending, c.prepend), c.added);
         EXPECT_EQ(idsOf(*section->page), c.after);
         EXPECT_EQ(section->page->header()->totalObjects(), c.added ? 40u : 4u);
         // The expanded record keeps its flag wherever the merge put it.
-        ASSERT_EQ(section->expandedViews.size(), c.after.size());
-        EXPECT_TRUE(section->expandedViews[c.prepend ? c.added + c.here.size() - 1 : c.here.size() - 1]);
+        ASSERT_EQ(section->expandedViews().size(), c.after.size());
+        EXPECT_TRUE(section->isExpanded(c.prepend ? c.added + c.here.size() - 1 : c.here.size() - 1));
+        EXPECT_EQ(section->countPageItems(), c.after.size() + 1);
     }
     auto empty = OFTableSectionDescription::sectionWithTitleAndStaticCells("S", {});
     auto incoming = OFTableSectionDescription::sectionWithTitle("S", pageOf({3, 2}).get());
@@ -168,7 +196,7 @@ TEST(TableSection, CellDescriptionsAndOneRecordSections) {
     EXPECT_EQ(cell->resource.get(), record.get());
     auto section = OFTableSectionDescription::sectionWithTitleAndCell("One", cell.get());
     EXPECT_EQ(section->page->count(), 1u);
-    EXPECT_EQ(section->expandedViews.size(), 1u);
+    EXPECT_EQ(section->expandedViews().size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// The select-user widget against the local test server through the user
+// service, with the game's bundle: it lists the accounts the server keeps
+// for this device (and not another device's) under the header from its
+// interface file, and a confirmed delete of the tapped account sends its
+// removal once, after which the server no longer lists it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "online/client/OFUser.h"
+#include "online/dashboard/OFControllerLoader.h"
+#include "online/dashboard/OFSelectUserWidget.h"
+#include "online/services/OFServiceDeviceUsers.h"
+#include "online/services/testing/ServicesNet.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using testserver::get;
+
+constexpr const char* kDevice = "select-user-device";
+
+class SelectUserServer : public servicestesting::ServicesNet {
+protected:
+    void SetUp() override {
+        ServicesNet::SetUp();
+        ann_ = srv().model().addUser("Ann");
+        bob_ = srv().model().addUser("Bob");
+        const int cat = srv().model().addUser("Cat");
+        srv().model().deviceAccounts().add(kDevice, ann_);
+        srv().model().deviceAccounts().add(kDevice, bob_);
+        srv().model().deviceAccounts().add("another-device", cat);
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        OFControllerLoader::reset();
+        OFControllerLoader::setAssetFileSuffix("Of");
+        window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window_->setHidden(false);
+    }
+    void TearDown() override {
+        if (widget_) widget_->removeFromSuperview();
+        widget_ = nullptr;
+        window_ = nullptr;
+        OFControllerLoader::reset();
+        core::Bundle::setMainBundle(nullptr);
+        ServicesNet::TearDown();
+    }
+    // Places the widget and waits for the server's list.
+    void place() {
+        widget_ = OFSelectUserWidget::widgetWithFrame(
+            gfx::makeRect(0, 20, 320, 400),
+            OFServiceDeviceUsers::make(core::keepAlive(&store->users()), kDevice));
+        window_->addSubview(widget_.get());
+        controller()->viewWillAppear(false);
+        controller()->viewDidAppear(false);
+        ASSERT_TRUE(waitUntil([&] { return !controller()->sections().empty(); }));
+    }
+    OFSelectUserController* controller() { return widget_->widgetController(); }
+    ui::TableView* list() { return controller()->tableView(); }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& section : controller()->sections())
+            for (const auto& record : section->page->objects())
+                out.push_back(static_cast<OFUser&>(*record).name());
+        return out;
+    }
+
+    int ann_ = 0, bob_ = 0;
+    core::Ref<ui::Window> window_;
+    core::Ref<OFSelectUserWidget> widget_;
+};
+
+TEST_F(SelectUserServer, ListsThisDevicesAccountsAndRemovesTheTappedOne) {
+    place();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(srv().log().count(get("users/for_device.xml").param("udid", kDevice)), 1u);
+    ASSERT_EQ(list()->numberOfRowsInSection(0), 2) << "no load-more row";
+    core::LogCapture log;
+    core::Ref<ui::View> header = controller()->tableViewViewForHeaderInSection(list(), 0);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->backgroundColor()) << "the file's strip, not the plain stand-in";
+    auto* title = dynamic_cast<ui::Label*>(header->viewWithTag(1));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Device Users");
+
+    // Bob's row (the second) is deleted and confirmed.
+    controller()->tableViewCommitEditingStyle(list(), ui::TableViewCellEditingStyle::Delete, {0, 1});
+    ui::ActionSheet* sheet = controller()->deleteConfirmation();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(),
+              "You are about to remove Bob from this device. If Bob is not secured then the account will be "
+              "lost!");
+    controller()->actionSheetClickedButtonAtIndex(sheet, sheet->destructiveButtonIndex());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(srv().log().count(get("users/remove_from_device.xml")), 1u);
+    EXPECT_EQ(srv().log().count(get("users/remove_from_device.xml")
+                                    .param("user_id", std::to_string(bob_))
+                                    .param("udid", kDevice)),
+              1u);
+    EXPECT_EQ(names(), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(srv().model().deviceAccounts().usersOf(kDevice), std::vector<int>{ann_});
+
+    // The next list comes from the server without him.
+    widget_->reloadUserList();
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("users/for_device.xml")) == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(names(), std::vector<std::string>{"Ann"});
+}
+
+}  // namespace
