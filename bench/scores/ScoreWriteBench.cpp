@@ -4,12 +4,20 @@
 // SQLite's C API: the definition, the previous best, the insert, the
 // keep-ten row and delete, the last-sync time and the one-pending update.
 // Scores rise, so every write is a new best that stays pending.
+//
+// And the local leaderboard list (the game's list while offline) over 50
+// leaderboards with ten scores each, every leaderboard with the player's
+// best: the leaderboard service beside the same statements through the C
+// API (the active list, then per leaderboard its definition and the best
+// row).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/common/BenchSupport.h"
 #include "online/services/OFOfflineService.h"
@@ -163,7 +171,83 @@ void BM_ScoreWrites_Sqlite(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kWrites);
 }
 
+constexpr int kListBoards = 50;
+constexpr int kLists = 200;
+
+// A store with kListBoards leaderboards and ten confirmed scores on each.
+void fillForList(sqlite3* db) {
+    addLeaderboards(db, kListBoards);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int board = 1; board <= kListBoards; ++board)
+        for (int score = 1; score <= 10; ++score) {
+            const std::string sql =
+                "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) VALUES (1, " +
+                std::to_string(board) + ", " + std::to_string(score * 100 + board) + ", 1)";
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_LocalList_Ours(benchmark::State& state) {
+    servicestesting::TestClientState client;
+    client.logIn("1");
+    OFOfflineService store(client, {freshDatabase("list-ours"), "1.0.0", ""});
+    fillForList(store.database().handle());
+    size_t withBest = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kLists; ++i)
+            for (const auto& board : store.leaderboards().getLeaderboardsLocal())
+                withBest += board->currentUserScore ? 1 : 0;
+    if (withBest != size_t(state.iterations()) * kLists * kListBoards)
+        state.SkipWithError("a best is missing");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLists);
+}
+
+void BM_LocalList_Sqlite(benchmark::State& state) {
+    servicestesting::TestClientState client;
+    OFOfflineService store(client, {freshDatabase("list-sqlite"), "1.0.0", ""});
+    sqlite3* db = store.database().handle();
+    fillForList(db);
+    sqlite3_stmt *active = nullptr, *definition = nullptr, *best = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM leaderboards WHERE active = 1 AND visible = 1 AND (start_version <= ?1 "
+                       "AND end_version >= ?1)",
+                       -1, &active, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM leaderboards WHERE id = ?1", -1, &definition, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM high_scores WHERE leaderboard_id = ?1 AND user_id = ?2 ORDER BY score "
+                       "DESC LIMIT 10",
+                       -1, &best, nullptr);
+    const auto column = [](sqlite3_stmt* s, int i) {
+        const unsigned char* t = sqlite3_column_text(s, i);
+        return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    size_t withBest = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kLists; ++i) {
+            std::vector<std::pair<std::string, std::string>> boards;  // id, name
+            Direct::text(active, 1, "0001.00.00");
+            while (Direct::row(active)) boards.emplace_back(column(active, 0), column(active, 1));
+            sqlite3_reset(active);
+            for (const auto& [id, name] : boards) {
+                Direct::text(definition, 1, id);
+                Direct::row(definition);
+                sqlite3_reset(definition);
+                Direct::text(best, 1, id);
+                Direct::text(best, 2, "1");
+                if (Direct::row(best) && !column(best, 2).empty()) ++withBest;
+                sqlite3_reset(best);
+            }
+        }
+    for (sqlite3_stmt* s : {active, definition, best}) sqlite3_finalize(s);
+    if (withBest != size_t(state.iterations()) * kLists * kListBoards)
+        state.SkipWithError("a best is missing");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLists);
+}
+
 BENCHMARK(BM_ScoreWrites_Ours)->Arg(2)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalList_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalList_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScoreWrites_Sqlite)->Arg(2)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -174,6 +258,8 @@ int main(int argc, char** argv) {
         {{"10,000 writes over 2 leaderboards", "BM_ScoreWrites_Ours/2/iterations:2",
           "BM_ScoreWrites_Sqlite/2/iterations:2"},
          {"10,000 writes over 50 leaderboards", "BM_ScoreWrites_Ours/50/iterations:2",
-          "BM_ScoreWrites_Sqlite/50/iterations:2"}},
-        "(real time per 10,000 writes; both on a fresh store in WAL mode with full sync)");
+          "BM_ScoreWrites_Sqlite/50/iterations:2"},
+         {"200 local lists of 50 leaderboards with the player's best", "BM_LocalList_Ours",
+          "BM_LocalList_Sqlite"}},
+        "(real time per 10,000 writes, or per 200 lists; both on a store in WAL mode with full sync)");
 }

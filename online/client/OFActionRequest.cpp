@@ -29,8 +29,8 @@ core::Ref<OFActionRequest> OFActionRequest::actionRequestWithLoader(OAuthAPIRequ
 }
 
 void OFActionRequest::dispatch() {
-    if (!m_loader) return;
-    const auto self = core::keepAlive(this);  // the loader's call-backs may release us
+    if (!m_loader || m_loader->isCancelled()) return;  // cancelled before it went out: nothing is sent
+    const auto self = core::keepAlive(this);           // the loader's call-backs may release us
     if (m_front->isGameServerReachable() && m_requiresAuthentication && !m_oauth->isAuthenticated()) {
         m_front->launchLoginFlowForRequest(*this);
         return;

@@ -84,6 +84,12 @@ void OFProvider::cancelRequest(core::Object* request) {
     loader->cancel();
 }
 
+const std::vector<core::Ref<OAuthAPIRequestLoader>>& OFProvider::pendingRequests() {
+    std::erase_if(m_pendingRequests,
+                  [](const core::Ref<OAuthAPIRequestLoader>& l) { return l->isCancelled(); });
+    return m_pendingRequests;
+}
+
 void OFProvider::destroyAllPendingRequests() {
     std::vector<core::Ref<OAuthAPIRequestLoader>> pending = std::move(m_pendingRequests);
     m_pendingRequests.clear();

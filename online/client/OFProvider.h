@@ -54,7 +54,9 @@ public:
     // A pending loader is cancelled and removed; anything else is ignored.
     void cancelRequest(core::Object* request);
     void destroyAllPendingRequests();
-    const std::vector<core::Ref<OAuthAPIRequestLoader>>& pendingRequests() const { return m_pendingRequests; }
+    // The requests started and not answered yet; one cancelled through its
+    // handle is no longer pending.
+    const std::vector<core::Ref<OAuthAPIRequestLoader>>& pendingRequests();
 
     bool isAuthenticated() const { return m_oauth->isAuthenticated(); }
     std::optional<std::string> getAccessToken() const { return m_oauth->getAccessToken(); }

@@ -47,15 +47,6 @@
 
 class OFGameProfilePageInfo;
 class OFLocation;
-class OFImageViewHttpServiceObserver;
-class OFHttpService;
-class OFRequestHandle;
-
-// Where a picture is fetched from (ZaruZudiv::imageDownloadAddress).
-struct OFImageAddress {
-    std::string path;  // the whole address, or the path under the online API
-    bool absolute = false;
-};
 
 enum class OFNotificationStatus { Success, Failure };
 
@@ -303,33 +294,6 @@ public:
     static std::optional<geo::Location> getUserLocation();
     // The game's call-back objects (null with no instance).
     static const OFDelegatesContainer* delegates();
-
-    // --- pictures (ZaruZudivImages.cpp); no instance needed ---
-    // Where a picture URL is fetched: "http://…" and "https://…" as they
-    // stand and "www…" with "http://" in front (absolute); a path without a
-    // scheme from the online API (relative); nothing for an empty URL or any
-    // other scheme.
-    static std::optional<OFImageAddress> imageDownloadAddress(const std::string& url);
-    // Cancels the holder's running download and empties it.
-    static void destroyHttpService(core::Ref<OFHttpService>& httpService);
-    // Ends the holder's running download, then GETs the picture with a
-    // service of its own (absolute: no base address, no cookies; relative:
-    // the provider's) kept in the holder, and the observer (kept in its
-    // holder) calls `success` with the bytes (an OFDataObject) or `failure`.
-    // An address that cannot be fetched calls `failure` at once (logged)
-    // and answers null.
-    static core::Ref<OFRequestHandle> downloadImageFromUrl(
-        const std::string& url, core::Ref<OFHttpService>& httpService,
-        OFPointer<OFImageViewHttpServiceObserver>& httpObserver, const OFDelegate& success,
-        const OFDelegate& failure);
-    // The image cache's picture for the URL goes into `cachedImage`: when
-    // there is one nothing starts and the answer is null; otherwise
-    // downloadImageFromUrl.
-    static core::Ref<OFRequestHandle> getImageFromUrl(const std::string& url,
-                                                      core::Ref<core::Object>& cachedImage,
-                                                      core::Ref<OFHttpService>& httpService,
-                                                      OFPointer<OFImageViewHttpServiceObserver>& httpObserver,
-                                                      const OFDelegate& success, const OFDelegate& failure);
 
     // --- OFClientFront ---
     bool hasUserApprovedOnlineFeatures() override { return hasUserApprovedRuzez(); }

@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "online/client/OFImageCache.h"
-#include "online/client/OFImageViewHttpServiceObserver.h"
+#include "online/client/OFImageDownload.h"
 #include "online/client/OFUser.h"
-#include "online/client/ZaruZudiv.h"
 #include "online/kernel/OFHttpService.h"
 #include "online/kernel/OFS3Response.h"
 #include "platform/core/Log.h"
@@ -36,30 +35,28 @@ private:
     OFImageView::Done m_done;
 };
 
-// One running download (the front object's picture download): releasing it
-// cancels the request and silences the receiver.
+// One running download: releasing it cancels the request and silences the
+// receiver.
 class DownloadHolder : public core::Object {
 public:
-    DownloadHolder(const std::string& url, OFImageView::Done done)
-        : m_receiver(new DownloadReceiver(std::move(done))) {
-        ZaruZudiv::downloadImageFromUrl(
-            url, m_service, m_observer,
-            OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, succeeded)),
-            OFDelegate(m_receiver.get(), CORE_SELECTOR(DownloadReceiver, failed)));
-    }
-    ~DownloadHolder() override {
-        m_receiver->forget();
-        ZaruZudiv::destroyHttpService(m_service);
-    }
+    explicit DownloadHolder(core::Ref<DownloadReceiver> receiver) : m_receiver(std::move(receiver)) {}
+    ~DownloadHolder() override { m_receiver->forget(); }
+    OFImageDownloadHolder& slot() { return m_slot; }
 
 private:
     core::Ref<DownloadReceiver> m_receiver;
-    core::Ref<OFHttpService> m_service;
-    OFPointer<OFImageViewHttpServiceObserver> m_observer;
+    OFImageDownloadHolder m_slot;  // cancels the request when it goes
 };
 
 core::Ref<core::Object> downloadThroughHttpService(const std::string& url, OFImageView::Done done) {
-    return core::Ref<core::Object>(new DownloadHolder(url, std::move(done)));
+    core::Ref<DownloadReceiver> receiver(new DownloadReceiver(std::move(done)));
+    core::Ref<DownloadHolder> holder(new DownloadHolder(receiver));
+    // A refused address reports failure at once, before the holder is kept.
+    if (!OFImageDownload::downloadImageFromUrl(
+            url, holder->slot(), OFDelegate(receiver.get(), CORE_SELECTOR(DownloadReceiver, succeeded)),
+            OFDelegate(receiver.get(), CORE_SELECTOR(DownloadReceiver, failed))))
+        return nullptr;
+    return holder;
 }
 
 OFImageView::Downloader& downloader() {
@@ -80,13 +77,11 @@ size_t costOf(const ui::Image& image) {
 // ---- addresses and the downloader ----
 
 std::optional<std::string> OFImageView::downloadUrlFor(const std::string& url) {
-    const std::optional<OFImageAddress> address = ZaruZudiv::imageDownloadAddress(url);
-    return address && address->absolute ? std::optional<std::string>(address->path) : std::nullopt;
+    return OFImageDownload::absoluteUrlFor(url);
 }
 
 std::optional<std::string> OFImageView::apiPathFor(const std::string& url) {
-    const std::optional<OFImageAddress> address = ZaruZudiv::imageDownloadAddress(url);
-    return address && !address->absolute ? std::optional<std::string>(address->path) : std::nullopt;
+    return OFImageDownload::apiPathFor(url);
 }
 
 void OFImageView::setDownloader(Downloader d) {

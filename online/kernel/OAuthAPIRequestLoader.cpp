@@ -109,6 +109,7 @@ bool OAuthAPIRequestLoader::failToStart(std::string message) {
 }
 
 bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
+    if (m_cancelled) return false;
     const auto self = core::keepAlive(this);
     reset();
     std::optional<net::UrlRequest> request = getConfiguredRequest();
@@ -131,6 +132,7 @@ bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously) {
 }
 
 void OAuthAPIRequestLoader::cancel() {
+    m_cancelled = true;
     OFRequestHandlesForModule::completeRequest(this);
     stopPiping();
     if (m_connection) m_connection->cancel();

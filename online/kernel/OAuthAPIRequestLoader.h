@@ -25,6 +25,8 @@
 // Ownership: while it loads, the URL connection keeps the loader alive;
 // cancel() (also on destruction) reports the request complete to the
 // request-handle registry, stops the connection and empties both callbacks.
+// A cancelled loader never loads again: a later load (a dispatch still
+// queued, a retry) sends nothing and calls nothing.
 // Main thread; a synchronous load runs the calling thread's loop until the
 // reply (the request's time-out bounds it).
 #include <map>
@@ -69,6 +71,7 @@ public:
     // callback. False when it could not start (see the header comment).
     bool loadSynchronously(bool synchronously);
     void cancel();
+    bool isCancelled() const { return m_cancelled; }
     bool isLoading() const { return m_connection != nullptr || m_piped; }
     // The load travels over the presence connection (OFHttpPipe).
     bool isPiped() const { return m_piped; }
@@ -123,6 +126,7 @@ private:
     OFDelegate m_onSuccess;
     OFDelegate m_onFailure;
     bool m_piped = false;
+    bool m_cancelled = false;
     bool m_synchronous = false;
     bool m_synchronousDone = false;
 };

@@ -5,9 +5,11 @@
 //
 // Main thread. The client state outlives the services.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "online/client/OFUser.h"
+#include "platform/core/Location.h"
 
 class OFAchievement;
 class OFNotificationData;
@@ -26,6 +28,9 @@ public:
     // stored) and a plain banner over the game.
     virtual void showAchievementNotice(OFAchievement* achievement, double percentComplete) = 0;
     virtual void showBackgroundNotice(OFNotificationData* notice, bool success) = 0;
+    // The player's position when the client has a fix; score posts carry it.
+    // A client without a location source has none.
+    virtual std::optional<geo::Location> userLocation() { return std::nullopt; }
 
 protected:
     virtual ~OFClientState() = default;

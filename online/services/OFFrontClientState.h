@@ -22,6 +22,7 @@ public:
     // "Achievement Unlocked!" with the achievement's title (category 6).
     void showAchievementNotice(OFAchievement* achievement, double percentComplete) override;
     void showBackgroundNotice(OFNotificationData* notice, bool success) override;
+    std::optional<geo::Location> userLocation() override { return ZaruZudiv::getUserLocation(); }
 
 private:
     OFBannerPresenter* m_banners;

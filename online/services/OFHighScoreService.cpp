@@ -204,6 +204,10 @@ core::Ref<OFRequestHandle> OFHighScoreService::submitHighScoreBatch(
     return submission->submit(success, failure, OFDelegate(step.get(), CORE_SELECTOR(UploadStep, run)));
 }
 
+core::Ref<OFUser> OFHighScoreService::localPlayer() {
+    return m_state.localUser();
+}
+
 core::Ref<OFRequestHandle> OFHighScoreService::postBatch(OFHighScoreBatch batch, const std::string& message,
                                                          bool silently, const OFDelegate& success,
                                                          const OFDelegate& failure) {
@@ -220,6 +224,11 @@ core::Ref<OFRequestHandle> OFHighScoreService::postBatch(OFHighScoreBatch batch,
         writer->popScope();
     }
     writer->popScope();
+    // Where the scores were made, when the client has a position fix.
+    if (std::optional<geo::Location> at = m_state.userLocation()) {
+        writer->io("lat", at->latitude);
+        writer->io("lng", at->longitude);
+    }
     return postAction(kPostPath, writer.get(), success, failure, silently ? 0 : 1,
                       OFNotificationData::dataWithText(message, 4).get());
 }

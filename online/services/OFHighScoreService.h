@@ -171,6 +171,8 @@ public:
     core::Ref<OFRequestHandle> reportMissingBlob(const OFHighScore& score);
     // The local player's id in the store ("0" before any login).
     std::string localPlayerId() { return storeUserId(); }
+    // The saved local player (null when none).
+    core::Ref<OFUser> localPlayer();
 
     // The server's answer to a post: blobs uploaded, rows confirmed.
     void uploadBlobs(const OFPaginatedSeries& answer);

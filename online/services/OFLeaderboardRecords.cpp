@@ -103,12 +103,26 @@ void OFLeaderboard::setDescendingSortOrder(const std::string& v) {
     descendingScoreOrder = core::boolValue(v);
 }
 
+void OFLeaderboard::setCurrentUserScore(const core::Ref<core::Object>& v) {
+    currentUserScore = core::keepAlive(dynamic_cast<OFHighScore*>(v.get()));
+}
+
+void OFLeaderboard::setComparedUserScore(const core::Ref<core::Object>& v) {
+    comparedUserScore = core::keepAlive(dynamic_cast<OFHighScore*>(v.get()));
+}
+
 const OFResourceDataMap& OFLeaderboard::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
         m->addField("name", Map::makeSetter(&OFLeaderboard::setName), nullptr);
         m->addField("descending_sort_order", Map::makeSetter(&OFLeaderboard::setDescendingSortOrder),
                     nullptr);
+        m->addNestedResourceField("current_user_high_score",
+                                  Map::makeSetter(&OFLeaderboard::setCurrentUserScore), nullptr,
+                                  &OFHighScore::kClass);
+        m->addNestedResourceField("compared_user_high_score",
+                                  Map::makeSetter(&OFLeaderboard::setComparedUserScore), nullptr,
+                                  &OFHighScore::kClass);
         return m;
     }();
     return *map;

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "online/client/OFResource.h"
+#include "online/kernel/OFRequestHandle.h"
+#include "online/services/OFHighScore.h"
 
 class OFSqlQuery;
 
@@ -77,12 +80,28 @@ protected:
     OFLeaderboardAggregation() = default;
 };
 
+class OFLeaderboard;
+
+// What OFLeaderboard's conveniences report. Every message has a default that
+// does nothing.
+class OFLeaderboardDelegate {
+public:
+    virtual void didDownloadHighScores(const std::vector<core::Ref<OFHighScore>>&, OFLeaderboard&) {}
+    virtual void didFailDownloadHighScores(OFLeaderboard&) {}
+
+protected:
+    virtual ~OFLeaderboardDelegate();  // stops being OFLeaderboard's delegate
+};
+
 // A leaderboard as the game and the dashboard see it (XML "leaderboard" of
-// the leaderboard list): the id is the resource id, its name and sort
-// direction. (The players' scores nested in the server's list are the score
-// records' to read.)
+// the leaderboard list): the id is the resource id, its name, sort direction
+// and the best scores of the local player ("current_user_high_score") and of
+// the player it is compared with ("compared_user_high_score"), each a nested
+// high score or none. `filter` is the filter of its last score download
+// (kFriendsOnly: friends only).
 class OFLeaderboard : public OFResource {
 public:
+    static constexpr int kFriendsOnly = 1;
     static const OFResourceClass kClass;
     static core::Ref<core::Object> create();
     static core::Ref<OFLeaderboard> fromLocalRow(OFSqlQuery& row);
@@ -95,9 +114,39 @@ public:
     std::string leaderboardId() const { return resourceId().value_or(""); }
     void setName(const std::string& v) { name = v; }
     void setDescendingSortOrder(const std::string& v);
+    void setCurrentUserScore(const core::Ref<core::Object>& v);
+    void setComparedUserScore(const core::Ref<core::Object>& v);
+
+    // ---- the game's conveniences (OFScoreConveniences.cpp), on the store's
+    // services; one class-wide delegate as for the score records ----
+    static void setDelegate(OFLeaderboardDelegate* delegate);
+    static OFLeaderboardDelegate* delegate();
+    static void forgetDelegate(const OFLeaderboardDelegate* delegate);
+    // The stored leaderboard (null when not stored, or without a store) and
+    // the stored ones valid for this version, with the player's best.
+    static core::Ref<OFLeaderboard> leaderboard(const std::string& leaderboardId);
+    static std::vector<core::Ref<OFLeaderboard>> leaderboards();
+    // The local player's best stored score here, or null.
+    core::Ref<OFHighScore> highScoreForCurrentUser() const;
+    // The local player's best stored scores here (at most ten), ranked.
+    std::vector<core::Ref<OFHighScore>> locallySubmittedScores() const;
+    // Sets the score (with its texts) here, not silently; nothing reported.
+    void submitScore(const OFHighScore& score) const;
+    // Page 1 (25 a page) of the server's scores, friends only for
+    // kFriendsOnly, silently; remembers the filter. Reports the page's
+    // records (a sectioned reply's last section) or the failure.
+    core::Ref<OFRequestHandle> downloadHighScoresWithFilter(int filter);
+
+    // A compared player's score is held.
+    bool isComparison() const { return comparedUserScore != nullptr; }
+    // The compared score's player, or null.
+    OFUser* comparedToUser() const { return comparedUserScore ? comparedUserScore->user.get() : nullptr; }
 
     std::string name;
+    core::Ref<OFHighScore> currentUserScore;
+    core::Ref<OFHighScore> comparedUserScore;
     bool descendingScoreOrder = false;
+    int filter = 0;
 
 protected:
     OFLeaderboard() = default;

@@ -4,6 +4,7 @@
 
 #include "online/client/OFNotificationData.h"
 #include "online/services/OFClientState.h"
+#include "online/services/OFHighScoreService.h"
 #include "online/services/OFOfflineDatabase.h"
 #include "online/services/OFUsersCredentialService.h"
 #include "platform/core/Log.h"
@@ -183,6 +184,10 @@ std::vector<core::Ref<OFLeaderboard>> OFLeaderboardService::getLeaderboardsLocal
     while (m_getActiveLeaderboardsQuery.execute())
         boards.push_back(OFLeaderboard::fromLocalRow(m_getActiveLeaderboardsQuery));
     m_getActiveLeaderboardsQuery.resetQuery();
+    const core::Ref<OFUser> player = m_highScores ? m_state.localUser() : nullptr;
+    if (player)
+        for (const auto& board : boards)
+            board->currentUserScore = m_highScores->getHighScoreForUser(player.get(), board->leaderboardId());
     return boards;
 }
 

@@ -17,6 +17,7 @@
 #include "online/services/OFLeaderboardRecords.h"
 
 class OFClientState;
+class OFHighScoreService;
 class OFOfflineDatabase;
 
 class OFLeaderboardService : public OFService {
@@ -26,6 +27,10 @@ public:
                                                 std::string appVersion);
     void attach(OFProvider& provider, OFClientFront& front);
     void prepareStatements();
+    // Where the local list finds the local player's best scores (the store
+    // sets it; not owned, outlives this service). Without it the local list
+    // carries no scores.
+    void setHighScores(OFHighScoreService* scores) { m_highScores = scores; }
 
     // Online: GET "client_applications/<id or @me>/leaderboards.xml" with
     // "compared_user_id" when one is given, with the "Downloaded
@@ -45,7 +50,8 @@ public:
     // Null (logged) when the definition is not stored.
     core::Ref<OFLeaderboard_Sync> getLeaderboardDetails(const std::string& leaderboardId);
     core::Ref<OFLeaderboard> getLeaderboard(const std::string& leaderboardId);
-    // Active, visible and valid for this version.
+    // Active, visible and valid for this version, each with the local
+    // player's best stored score (none when there is none).
     std::vector<core::Ref<OFLeaderboard>> getLeaderboardsLocal();
     bool hasLeaderboards();
     // The active aggregates this leaderboard feeds; a missing one is logged
@@ -68,6 +74,7 @@ private:
     OFClientState& m_state;
     std::string m_appVersion;
     bool m_canSend = false;
+    OFHighScoreService* m_highScores = nullptr;
     OFSqlQuery m_lastSynchQuery;
     OFSqlQuery m_serverSynchQuery;
     OFSqlQuery m_getActiveLeaderboardsQuery;

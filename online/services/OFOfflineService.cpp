@@ -44,6 +44,7 @@ OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
     m_leaderboards->prepareStatements();
     m_users->prepareStatements();
     m_highScores->prepareStatements();
+    m_leaderboards->setHighScores(m_highScores.get());
     if (!options.configurationPath.empty()) loadConfigurationFile(options.configurationPath);
 }
 

@@ -4,13 +4,7 @@
 
 #include "online/client/OFTableSectionDescription.h"
 
-namespace {
-
-OFScoreEnumeratorDelegate* s_scoreDelegate = nullptr;
-OFDistributedScoreEnumeratorDelegate* s_distributedDelegate = nullptr;
-
-// The page a reply holds: a sectioned reply's last section, else the reply.
-const OFPaginatedSeries* pageOf(const OFPaginatedSeries& series) {
+const OFPaginatedSeries* OFScorePageOf(const OFPaginatedSeries& series) {
     if (series.count() > 0)
         if (dynamic_cast<OFTableSectionDescription*>(series.objectAtIndex(0))) {
             auto* last = dynamic_cast<OFTableSectionDescription*>(series.objectAtIndex(series.count() - 1));
@@ -19,7 +13,7 @@ const OFPaginatedSeries* pageOf(const OFPaginatedSeries& series) {
     return &series;
 }
 
-OFHighScores scoresOf(const OFPaginatedSeries* page) {
+OFHighScores OFScoresOf(const OFPaginatedSeries* page) {
     OFHighScores out;
     if (!page) return out;
     for (const auto& record : page->objects())
@@ -27,12 +21,25 @@ OFHighScores scoresOf(const OFPaginatedSeries* page) {
     return out;
 }
 
+namespace {
+
+OFScoreEnumeratorDelegate* s_scoreDelegate = nullptr;
+OFDistributedScoreEnumeratorDelegate* s_distributedDelegate = nullptr;
+
 void cancelRequest(core::Ref<OFRequestHandle>& request) {
     if (request) request->cancel();
     request = nullptr;
 }
 
 }  // namespace
+
+OFScoreEnumeratorDelegate::~OFScoreEnumeratorDelegate() {
+    if (s_scoreDelegate == this) s_scoreDelegate = nullptr;
+}
+
+OFDistributedScoreEnumeratorDelegate::~OFDistributedScoreEnumeratorDelegate() {
+    if (s_distributedDelegate == this) s_distributedDelegate = nullptr;
+}
 
 core::Ref<OFScoreEnumerator> OFScoreEnumerator::forLeaderboard(OFHighScoreService& service,
                                                                std::string leaderboardId, int pageSize,
@@ -116,8 +123,8 @@ void OFScoreEnumerator::pageWithCurrentUser() {
 void OFScoreEnumerator::onPage(core::Object* result, core::Object*) {
     m_activeRequest = nullptr;
     auto* series = dynamic_cast<OFPaginatedSeries*>(result);
-    const OFPaginatedSeries* page = series ? pageOf(*series) : nullptr;
-    m_scores = scoresOf(page);
+    const OFPaginatedSeries* page = series ? OFScorePageOf(*series) : nullptr;
+    m_scores = OFScoresOf(page);
     const std::string me = m_service->localPlayerId();
     m_isCurrentUserPage =
         std::any_of(m_scores.begin(), m_scores.end(), [&](const auto& s) { return s->userId() == me; });
@@ -199,7 +206,7 @@ bool OFDistributedScoreEnumerator::previousPage() {
 void OFDistributedScoreEnumerator::onPage(core::Object* result, core::Object*) {
     m_activeRequest = nullptr;
     auto* series = dynamic_cast<OFPaginatedSeries*>(result);
-    m_scores[m_currentPage] = scoresOf(series);
+    m_scores[m_currentPage] = OFScoresOf(series);
     report();
 }
 

@@ -15,7 +15,8 @@
 // Only one request per enumerator is active: a new one cancels the one
 // before, as does cancel() or destroying the enumerator. A pending request
 // keeps its enumerator alive until it has answered. The delegates are not
-// owned and must be cleared before they go. Main thread.
+// owned; one that is destroyed clears itself, so a page that arrives later
+// reaches nobody. Main thread.
 #include <climits>
 #include <map>
 #include <string>
@@ -26,22 +27,29 @@
 class OFScoreEnumerator;
 class OFDistributedScoreEnumerator;
 
+// A delegate that is destroyed stops being the class-wide delegate.
 class OFScoreEnumeratorDelegate {
 public:
-    virtual ~OFScoreEnumeratorDelegate() = default;
+    virtual ~OFScoreEnumeratorDelegate();
     virtual void didReceiveScores(OFScoreEnumerator&) {}
     virtual void didFailReceiveScores(OFScoreEnumerator&) {}
 };
 
 class OFDistributedScoreEnumeratorDelegate {
 public:
-    virtual ~OFDistributedScoreEnumeratorDelegate() = default;
+    virtual ~OFDistributedScoreEnumeratorDelegate();
     virtual void didReceiveScores(OFDistributedScoreEnumerator&) {}
     virtual void didReachLastPage(OFDistributedScoreEnumerator&) {}
     virtual void didFailReceiveScores(OFDistributedScoreEnumerator&) {}
 };
 
 using OFHighScores = std::vector<core::Ref<OFHighScore>>;
+
+// The page a score reply holds: a sectioned reply's last section (null when
+// it has none), else the reply itself.
+const OFPaginatedSeries* OFScorePageOf(const OFPaginatedSeries& series);
+// The score records of a page, in order (none for null).
+OFHighScores OFScoresOf(const OFPaginatedSeries* page);
 
 class OFScoreEnumerator : public core::Object, public OFCallbackable {
 public:

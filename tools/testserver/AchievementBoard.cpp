@@ -159,4 +159,9 @@ std::optional<LeaderboardDefinition> AchievementBoard::leaderboard(const std::st
     return std::nullopt;
 }
 
+std::vector<LeaderboardDefinition> AchievementBoard::leaderboards() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return leaderboards_;
+}
+
 }  // namespace testserver

@@ -56,6 +56,8 @@ public:
     void setOfflineRecord(OfflineRecord when);
     // A leaderboard's definition; nullopt when none has that id.
     std::optional<LeaderboardDefinition> leaderboard(const std::string& id);
+    // Every leaderboard definition, in the order added.
+    std::vector<LeaderboardDefinition> leaderboards();
 
     // "<offline>...</offline>" or "" for a bootstrap with these parameters.
     std::string offlineRecordFor(const Request& bootstrap);

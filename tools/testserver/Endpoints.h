@@ -36,7 +36,7 @@ std::span<const Endpoint> blobEndpoints();
 std::span<const Endpoint> achievementEndpoints();
 // Players by id and the caller's e-mail credential (without its secrets).
 std::span<const Endpoint> userEndpoints();
-// Score posts and leaderboard pages (ScoreBoard).
+// Score posts, leaderboard pages and the leaderboard list (ScoreBoard).
 std::span<const Endpoint> highScoreEndpoints();
 // Forums, conversations, subscriptions and chat rooms.
 std::span<const Endpoint> messagingEndpoints();

@@ -1,6 +1,8 @@
 #include "tools/testserver/ScoreBoard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tools/testserver/AchievementBoard.h"
@@ -39,6 +41,29 @@ std::vector<ReceivedScore> entriesOf(const Request& r) {
     return out;
 }
 
+std::optional<std::pair<double, double>> positionOf(const Request& r) {
+    const std::string* lat = r.param("lat");
+    const std::string* lng = r.param("lng");
+    if (!lat || !lng) return std::nullopt;
+    return std::pair{std::strtod(lat->c_str(), nullptr), std::strtod(lng->c_str(), nullptr)};
+}
+
+// Great-circle distance in km.
+double kilometresBetween(std::pair<double, double> a, std::pair<double, double> b) {
+    constexpr double kRadians = 3.14159265358979323846 / 180, kEarthKm = 6371.0;
+    const double dLat = (b.first - a.first) * kRadians, dLng = (b.second - a.second) * kRadians;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(a.first * kRadians) *
+                                                                   std::cos(b.first * kRadians) *
+                                                                   std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 2 * kEarthKm * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+std::string doubleText(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", v);
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::pair<int, ScoreBoard::Best>> ScoreBoard::rankedLocked(const std::string& leaderboardId,
@@ -51,25 +76,27 @@ std::vector<std::pair<int, ScoreBoard::Best>> ScoreBoard::rankedLocked(const std
 }
 
 std::string ScoreBoard::scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
-                                 const std::string& extra) {
-    std::string xml = "<high_score>" + element("id", std::to_string(nextScoreId_++)) +
+                                 const std::string& extra, const char* recordElement) {
+    std::string xml = std::string("<") + recordElement + ">" + element("id", std::to_string(nextScoreId_++)) +
                       element("score", std::to_string(best.score)) + element("rank", std::to_string(rank)) +
                       element("leaderboard_id", leaderboardId);
     if (best.displayText) xml += element("display_text", *best.displayText);
     if (!best.blobUrl.empty()) xml += element("blob_url", best.blobUrl);
     xml += "<user>" + element("id", std::to_string(userId)) + element("name", best.userName) + "</user>";
-    return xml + extra + "</high_score>";
+    return xml + extra + "</" + recordElement + ">";
 }
 
 Reply ScoreBoard::post(int userId, const std::string& userName, const Request& request,
                        AchievementBoard& boards, CloudBlobs& blobs, int64_t now) {
     std::vector<ReceivedScore> entries = entriesOf(request);
+    const auto position = positionOf(request);
     std::lock_guard<std::mutex> g(mutex_);
     ++posts_;
     std::string body = "<resources>";
     for (ReceivedScore& e : entries) {
         e.userId = userId;
         e.post = posts_;
+        e.position = position;
         received_.push_back(e);
         const auto definition = boards.leaderboard(e.leaderboardId);
         if (!definition) continue;  // unknown board: left out
@@ -78,7 +105,7 @@ Reply ScoreBoard::post(int userId, const std::string& userName, const Request& r
         auto it = players.find(userId);
         const bool newBest = it == players.end() || definition->allowLowerScores ||
                              (definition->descending ? score > it->second.score : score < it->second.score);
-        Best entry{score, userName, e.displayText, {}};
+        Best entry{score, userName, e.displayText, {}, position};
         std::string extra;
         if (newBest) {
             if (e.hasBlob) {
@@ -106,7 +133,20 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
     const auto definition = boards.leaderboard(*id);
     if (!definition) return Reply::status(404);
     std::lock_guard<std::mutex> g(mutex_);
-    const auto ranked = rankedLocked(*id, definition->descending);
+    auto ranked = rankedLocked(*id, definition->descending);
+    std::map<int, double> distances;  // the map's players and how far they are
+    std::map<int, int> ranks;         // their ranks on the whole leaderboard
+    if (request.param("geolocation")) {
+        for (size_t i = 0; i < ranked.size(); ++i) ranks[ranked[i].first] = int(i) + 1;
+        const auto origin = positionOf(request);
+        const double radius = intParam(request, "radius", 0);
+        std::erase_if(ranked, [&](const auto& p) {
+            if (!p.second.position) return true;
+            const double d = origin ? kilometresBetween(*origin, *p.second.position) : 0;
+            distances[p.first] = d;
+            return radius > 0 && d > radius;
+        });
+    }
     const int pageSize = std::max(1, intParam(request, "page_size", 25));
     const int totalPages = std::max(1, int((ranked.size() + size_t(pageSize) - 1) / size_t(pageSize)));
     int page = std::clamp(intParam(request, "page", 1), 1, totalPages);
@@ -115,10 +155,29 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
             std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
         if (place != ranked.end()) page = int(place - ranked.begin()) / pageSize + 1;
     }
+    size_t first = size_t(page - 1) * size_t(pageSize), end = size_t(page * pageSize);
+    if (request.param("near_user_id") && (request.param("better_count") || request.param("worse_count"))) {
+        // The player's row with that many better and worse rows around it.
+        const auto place =
+            std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
+        const size_t at = size_t(place - ranked.begin());
+        first = place == ranked.end()
+                    ? ranked.size()
+                    : at - std::min(at, size_t(std::max(0, intParam(request, "better_count", 0))));
+        end = place == ranked.end() ? ranked.size()
+                                    : at + 1 + size_t(std::max(0, intParam(request, "worse_count", 0)));
+    }
     std::string body = "<resources>";
-    for (size_t i = size_t(page - 1) * size_t(pageSize); i < ranked.size() && i < size_t(page * pageSize);
-         ++i)
-        body += scoreXml(ranked[i].first, ranked[i].second, *id, int(i) + 1, "");
+    for (size_t i = first; i < ranked.size() && i < end; ++i) {
+        std::string where;
+        if (const auto d = distances.find(ranked[i].first); d != distances.end())
+            where = element("lat", doubleText(ranked[i].second.position->first)) +
+                    element("lng", doubleText(ranked[i].second.position->second)) +
+                    element("distance", doubleText(d->second));
+        const auto rank = ranks.find(ranked[i].first);
+        body += scoreXml(ranked[i].first, ranked[i].second, *id,
+                         rank != ranks.end() ? rank->second : int(i) + 1, where);
+    }
     body += "<pagination_header>" + element("current_page", std::to_string(page)) +
             element("total_pages", std::to_string(totalPages)) +
             element("per_page", std::to_string(pageSize)) +
@@ -157,6 +216,28 @@ Reply ScoreBoard::range(const Request& request, AchievementBoard& boards) {
     return Reply::xml(body + "</resources>");
 }
 
+Reply ScoreBoard::leaderboards(int userId, const Request& request, AchievementBoard& boards) {
+    const int compared = intParam(request, "compared_user_id", 0);
+    std::lock_guard<std::mutex> g(mutex_);
+    std::string body = "<resources>";
+    for (const LeaderboardDefinition& d : boards.leaderboards()) {
+        if (!d.active || !d.visible) continue;
+        body += "<leaderboard>" + element("id", d.id) + element("name", d.name) +
+                element("descending_sort_order", d.descending ? "true" : "false");
+        const auto ranked = rankedLocked(d.id, d.descending);
+        for (const auto& [player, field] : {std::pair{userId, "current_user_high_score"},
+                                            std::pair{compared, "compared_user_high_score"}}) {
+            if (player == 0) continue;
+            const auto place =
+                std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == player; });
+            if (place != ranked.end())
+                body += scoreXml(player, place->second, d.id, int(place - ranked.begin()) + 1, "", field);
+        }
+        body += "</leaderboard>";
+    }
+    return Reply::xml(body + "</resources>");
+}
+
 std::vector<ReceivedScore> ScoreBoard::received() {
     std::lock_guard<std::mutex> g(mutex_);
     return received_;
@@ -179,7 +260,7 @@ std::optional<int64_t> ScoreBoard::best(int userId, const std::string& leaderboa
 void ScoreBoard::setBest(int userId, const std::string& userName, const std::string& leaderboardId,
                          int64_t score) {
     std::lock_guard<std::mutex> g(mutex_);
-    boards_[leaderboardId][userId] = Best{score, userName, std::nullopt, {}};
+    boards_[leaderboardId][userId] = Best{score, userName, std::nullopt, {}, std::nullopt};
 }
 
 }  // namespace testserver

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/testserver/Message.h"
@@ -32,6 +33,7 @@ struct ReceivedScore {
     std::optional<std::string> displayText;
     std::optional<std::string> customData;
     bool hasBlob = false;
+    std::optional<std::pair<double, double>> position;  // the post's "lat", "lng"
 };
 
 class ScoreBoard {
@@ -40,12 +42,22 @@ public:
     Reply post(int userId, const std::string& userName, const Request& request, AchievementBoard& boards,
                CloudBlobs& blobs, int64_t now);
     // GET of one page of a leaderboard ("leaderboard_id", "page", "page_size"),
-    // or the page holding the player ("near_user_id").
+    // the page holding the player ("near_user_id"), the player's row with
+    // "better_count" rows above and "worse_count" below it, or the map
+    // ("geolocation"): only bests posted with a position, each with "lat",
+    // "lng" and its "distance" in km from the query's "lat" / "lng" (0
+    // without them), within "radius" km when one is given.
     Reply page(int userId, const Request& request, AchievementBoard& boards);
     // GET leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml:
     // the bests in [start + (page-1)·delta, start + page·delta), at most
     // <size> of them; an empty page past the last score.
     Reply range(const Request& request, AchievementBoard& boards);
+    // GET client_applications/<app>/leaderboards.xml of a player: every
+    // active, visible leaderboard with the player's best
+    // ("current_user_high_score") and, given "compared_user_id", that
+    // player's best ("compared_user_high_score"); a best nobody set is left
+    // out.
+    Reply leaderboards(int userId, const Request& request, AchievementBoard& boards);
 
     std::vector<ReceivedScore> received();
     int postCount();
@@ -60,11 +72,13 @@ private:
         std::string userName;
         std::optional<std::string> displayText;
         std::string blobUrl;
+        std::optional<std::pair<double, double>> position;  // latitude, longitude
     };
     // Players of a leaderboard, best first.
     std::vector<std::pair<int, Best>> rankedLocked(const std::string& leaderboardId, bool descending);
+    // A score record: "<element>" with the score's fields, then `extra`.
     std::string scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
-                         const std::string& extra);
+                         const std::string& extra, const char* element = "high_score");
 
     std::mutex mutex_;
     std::map<std::string, std::map<int, Best>> boards_;  // leaderboard → user → best

@@ -21,6 +21,7 @@ public:
     }
     void showAchievementNotice(OFAchievement* achievement, double percent) override;
     void showBackgroundNotice(OFNotificationData* notice, bool success) override;
+    std::optional<geo::Location> userLocation() override { return location; }
 
     // Logs a player in (id and a fresh local record with no gamer score).
     void logIn(const std::string& id);
@@ -30,6 +31,7 @@ public:
     std::string userId;
     core::Ref<OFUser> user;
     int localUserSaves = 0;
+    std::optional<geo::Location> location;  // the position fix, none by default
     std::vector<std::string> banners;  // "achievement:<id or none>:<percent>", "notice:<text>"
 };
 

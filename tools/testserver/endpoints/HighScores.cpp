@@ -1,5 +1,5 @@
-// Score posts and leaderboard pages (ScoreBoard), with blob upload
-// parameters for new bests that carry a blob.
+// Score posts, leaderboard pages and the leaderboard list (ScoreBoard), with
+// blob upload parameters for new bests that carry a blob.
 #include "tools/testserver/Endpoints.h"
 #include "tools/testserver/ScoreBoard.h"
 
@@ -25,6 +25,10 @@ Reply readRange(Model& m, const Request& r, const oauth::Verdict&) {
     return m.scoreBoard().range(r, m.achievementBoard());
 }
 
+Reply listLeaderboards(Model& m, const Request& r, const oauth::Verdict& v) {
+    return m.scoreBoard().leaderboards(playerOf(m, v), r, m.achievementBoard());
+}
+
 Reply invalidateBlob(Model&, const Request&, const oauth::Verdict&) {
     return Reply::xml("<resources/>");
 }
@@ -35,6 +39,7 @@ const Endpoint kHighScores[] = {
      readRange},
     {"api", "POST", "client_applications/@me/high_scores.xml", AuthClass::Token, postScores},
     {"api", "GET", "client_applications/@me/high_scores.xml", AuthClass::Token, readScores},
+    {"api", "GET", "client_applications/:app/leaderboards.xml", AuthClass::Token, listLeaderboards},
 };
 
 }  // namespace

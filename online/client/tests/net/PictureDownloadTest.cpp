@@ -1,14 +1,14 @@
 // The picture download observer against the test server's media host: the
 // bytes of a 2xx answer reach the success side; an empty body, an error
 // status with a body and a refused connection reach the failure side. The
-// front object's download helpers: where each address is fetched, the
-// image cache answering without a request, and a second download through
-// the same holder ending the first.
+// client's picture downloads (OFImageDownload): where each address is
+// fetched, the image cache answering without a request, and a second
+// download through the same holder ending the first.
 #include <string>
 
 #include "online/client/OFImageCache.h"
+#include "online/client/OFImageDownload.h"
 #include "online/client/OFImageViewHttpServiceObserver.h"
-#include "online/client/ZaruZudiv.h"
 #include "online/kernel/OFRequestHandle.h"
 #include "online/kernel/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
@@ -65,12 +65,11 @@ protected:
         OFImageCache::initializeCache();
     }
     void TearDown() override {
-        ZaruZudiv::destroyHttpService(service);
+        holder.destroy();
         OFImageCache::shutdownCache();
         PictureDownload::TearDown();
     }
-    core::Ref<OFHttpService> service;
-    OFPointer<OFImageViewHttpServiceObserver> observer;
+    OFImageDownloadHolder holder;
 };
 
 TEST_F(FrontPictures, EachAddressGoesToItsHostAndTheCacheAnswersWithoutARequest) {
@@ -92,7 +91,7 @@ TEST_F(FrontPictures, EachAddressGoesToItsHostAndTheCacheAnswersWithoutARequest)
         auto r = Recorder::make();
         core::Ref<core::Object> cached;
         core::Ref<OFRequestHandle> handle =
-            ZaruZudiv::getImageFromUrl(c.url, cached, service, observer, r->onSuccess(), r->onFailure());
+            OFImageDownload::getImageFromUrl(c.url, cached, holder, r->onSuccess(), r->onFailure());
         EXPECT_EQ(cached, nullptr);
         if (!c.host) {
             EXPECT_EQ(handle, nullptr);
@@ -101,7 +100,7 @@ TEST_F(FrontPictures, EachAddressGoesToItsHostAndTheCacheAnswersWithoutARequest)
             continue;
         }
         ASSERT_NE(handle, nullptr);
-        EXPECT_EQ(service->baseUrl().empty(), std::string(c.host) == "media") << "the API's base for a path";
+        EXPECT_FALSE(holder.isEmpty());
         ASSERT_TRUE(waitFor(*r));
         ASSERT_EQ(r->successes, 1);
         EXPECT_EQ(dynamic_cast<OFDataObject*>(r->last.get())->bytes, c.bytes);
@@ -114,9 +113,9 @@ TEST_F(FrontPictures, EachAddressGoesToItsHostAndTheCacheAnswersWithoutARequest)
     const size_t before = srv().log().entries().size();
     auto r = Recorder::make();
     core::Ref<core::Object> cached;
-    EXPECT_EQ(ZaruZudiv::getImageFromUrl("avatars/9.png", cached, service, observer, r->onSuccess(),
-                                         r->onFailure()),
-              nullptr);
+    EXPECT_EQ(
+        OFImageDownload::getImageFromUrl("avatars/9.png", cached, holder, r->onSuccess(), r->onFailure()),
+        nullptr);
     EXPECT_EQ(cached, picture);
     EXPECT_FALSE(r->done());
     EXPECT_EQ(srv().log().entries().size(), before);
@@ -126,14 +125,12 @@ TEST_F(FrontPictures, ASecondDownloadThroughTheSameHolderEndsTheFirst) {
     testserver::Gate gate = srv().on(get("slow.png")).times(1).hang();
     srv().putFile("media", "fast.png", Reply::raw("fast", "image/png"));
     auto first = Recorder::make();
-    core::Ref<OFRequestHandle> slow = ZaruZudiv::downloadImageFromUrl(
-        srv().url("media", "slow.png"), service, observer, first->onSuccess(), first->onFailure());
+    core::Ref<OFRequestHandle> slow = OFImageDownload::downloadImageFromUrl(
+        srv().url("media", "slow.png"), holder, first->onSuccess(), first->onFailure());
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("slow.png")) == 1; }));
-    core::Ref<OFHttpService> firstService = service;
     auto second = Recorder::make();
-    ZaruZudiv::downloadImageFromUrl(srv().url("media", "fast.png"), service, observer, second->onSuccess(),
-                                    second->onFailure());
-    EXPECT_NE(service, firstService) << "a new service";
+    OFImageDownload::downloadImageFromUrl(srv().url("media", "fast.png"), holder, second->onSuccess(),
+                                          second->onFailure());
     ASSERT_TRUE(waitFor(*second));
     EXPECT_EQ(second->successes, 1);
     gate.release();

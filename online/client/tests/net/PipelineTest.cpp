@@ -171,6 +171,26 @@ TEST_F(Pipeline, CancellingSuppressesBothCallbacks) {
     provider->cancelRequest(r.get());  // not pending: nothing happens
 }
 
+TEST_F(Pipeline, ARequestCancelledThroughItsHandleEndsThere) {
+    srv().on(get("scores.xml")).delay(std::chrono::milliseconds(200)).reply(Reply::xml("<resources/>"));
+    // Before it went out (its dispatch still queued), and while it loads.
+    for (const bool sentFirst : {false, true}) {
+        SCOPED_TRACE(sentFirst ? "while loading" : "before it went out");
+        const size_t sent = srv().log().count(get("scores.xml"));
+        auto r = Recorder::make();
+        auto handle = service->performAction("scores.xml", nullptr, "GET", r->onSuccess(), r->onFailure(), 0,
+                                             nullptr, false);
+        ASSERT_TRUE(handle);
+        if (sentFirst) {
+            ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("scores.xml")) > sent; }));
+        }
+        handle->cancel();
+        EXPECT_TRUE(provider->pendingRequests().empty());
+        EXPECT_FALSE(waitFor(*r, 0.6));
+        EXPECT_EQ(srv().log().count(get("scores.xml")), sent + (sentFirst ? 1 : 0));
+    }
+}
+
 TEST_F(Pipeline, UnauthenticatedAndReachableStartsTheLoginFlowAndSendsNothing) {
     auto r = Recorder::make();
     auto handle = service->getAction("scores.xml", nullptr, r->onSuccess(), r->onFailure(), 0, nullptr);

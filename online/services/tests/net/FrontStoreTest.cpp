@@ -1,7 +1,8 @@
 // The offline store inside the running client (the front object and its
 // session): the first bootstrap carries the store's sync dates and fills it
 // from the answer's offline record; an unlock whose post fails stays pending
-// and is sent, once, after the next launch's login.
+// and is sent, once, after the next launch's login; a score posted in the
+// running client carries the front object's position fix.
 #include <cstdlib>
 
 #include "online/client/OFUserRecord.h"
@@ -10,6 +11,7 @@
 #include "online/kernel/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/OFOfflineStoreSession.h"
+#include "platform/core/Location.h"
 #include "platform/core/UserDefaults.h"
 
 namespace {
@@ -34,6 +36,7 @@ protected:
         OFOfflineStoreSession::registerWithClient();
     }
     void TearDown() override {
+        geo::LocationManager::setFixSource(nullptr);
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
         OFClientServices::registerService("OFOfflineService", nullptr);
         ZaruZudiv::setSecretStore(nullptr);
@@ -78,6 +81,28 @@ TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {
     EXPECT_EQ(srv().model().achievementBoard().receivedCount(std::stoi(player), "17"), 1);
     EXPECT_EQ(OFOfflineService::sharedInstance()->achievements().collectPendingUnlocks(player).ids.size(),
               0u);
+}
+
+TEST_F(FrontStore, AScorePostCarriesTheFrontObjectsPositionFix) {
+    testserver::LeaderboardDefinition distance;
+    distance.id = "623114";
+    distance.name = "Distance";
+    srv().model().achievementBoard().addLeaderboard(distance);
+    launch();
+    ZaruZudiv::setUserDistanceUnit(2);
+    geo::LocationManager::setFixSource([] {
+        return std::optional<geo::Location>(geo::Location{59.3293, 18.0686});
+    });
+    ZaruZudiv::startLocationManagerIfAllowed();
+    ASSERT_TRUE(waitUntil([] { return ZaruZudiv::getUserLocation().has_value(); }, 10));
+    OFOfflineService::sharedInstance()->highScores().setHighScore(1200, "623114", OFDelegate(), OFDelegate());
+    ASSERT_TRUE(
+        waitUntil([&] { return srv().log().count(post("client_applications/@me/high_scores.xml")) == 1; }));
+    const auto sent = srv().log().only(post("client_applications/@me/high_scores.xml"));
+    ASSERT_TRUE(sent.param("lat") && sent.param("lng"));
+    EXPECT_EQ(*sent.param("lat"), "59.329300");
+    EXPECT_EQ(*sent.param("lng"), "18.068600");
+    ASSERT_TRUE(settled());
 }
 
 }  // namespace

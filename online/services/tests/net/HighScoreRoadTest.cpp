@@ -101,6 +101,42 @@ TEST_F(HighScoreRoad, TwoScoresTenMillisecondsApartGoOutInOnePost) {
     EXPECT_EQ(state.banners, (std::vector<std::string>{"notice:New high score!", "notice:New high score!"}));
 }
 
+TEST_F(HighScoreRoad, APostCarriesThePlayersPositionOnlyWhenThereIsAFix) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    struct Case {
+        const char* what;
+        std::optional<geo::Location> fix;
+        const char* lat;  // nullptr: not sent
+        const char* lng;
+    };
+    const Case cases[] = {
+        {"no fix", std::nullopt, nullptr, nullptr},
+        {"a fix", geo::Location{51.477928, -0.001545}, "51.477928", "-0.001545"},
+        {"a fix on the equator and the meridian", geo::Location{0, 0}, "0.000000", "0.000000"},
+    };
+    int64_t score = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.location = c.fix;
+        const size_t before = scorePosts();
+        auto r = Recorder::make();
+        scores().setHighScore(++score, kDistance, r->onSuccess(), r->onFailure());
+        ASSERT_TRUE(waitUntil([&] { return scorePosts() == before + 1; }));
+        const auto sent = srv().log().all(post(OFHighScoreService::kPostPath)).back();
+        EXPECT_EQ(entries(sent), std::vector<std::string>{"623114:" + std::to_string(score)});
+        for (const auto& [name, want] : {std::pair{"lat", c.lat}, std::pair{"lng", c.lng}}) {
+            const std::string* got = sent.param(name);
+            if (!want) {
+                EXPECT_FALSE(got) << name << " sent without a fix";
+            } else {
+                ASSERT_TRUE(got) << name;
+                EXPECT_EQ(*got, want) << name;
+            }
+        }
+    }
+    ASSERT_TRUE(settled());
+}
+
 TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
     ASSERT_TRUE(bootstrapAndLogIn());
     state.online = false;

@@ -1,11 +1,15 @@
 // Reading scores against the local test server: the rank enumerator pages
 // forward and back, stops at both ends, refetches page 1 for a new page size
 // and finds the player's page; the request parameters of friends, time scope
-// and location queries; the range enumerator serves seen pages from its
-// cache and stops at the first empty page; the local ten best.
+// and location queries; scores posted with a position on the map; the range
+// enumerator serves seen pages from its cache and stops at the first empty
+// page; the local ten best; the leaderboard list with the player's and a
+// compared player's best, from the server online and from the store offline.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "online/services/OFLeaderboardService.h"
 #include "online/services/OFScoreEnumerator.h"
 #include "online/services/testing/ServicesNet.h"
 
@@ -106,6 +110,17 @@ TEST_F(ScoreReading, TheRankEnumeratorPagesForwardAndBack) {
     EXPECT_EQ(log.calls.back(), "page 3");
 }
 
+TEST_F(ScoreReading, AnEnumeratorsDelegateDestroyedBeforeThePageArrivesIsNotCalled) {
+    auto gone = std::make_unique<Log>();
+    OFScoreEnumerator::setDelegate(gone.get());
+    auto ranks = OFScoreEnumerator::forLeaderboard(scores(), kDistance, 3, 0);
+    auto ranges = OFDistributedScoreEnumerator::forLeaderboard(scores(), kDistance, 3, 100, 0, gone.get());
+    gone.reset();  // without clearing itself first
+    ASSERT_TRUE(waitUntil([&] { return ranks->hasScores() && ranges->hasScores(); }));
+    EXPECT_EQ(shown(ranks->scores()), (std::vector<int64_t>{700, 600, 500}));
+    EXPECT_TRUE(log.calls.empty());
+}
+
 TEST_F(ScoreReading, QueriesSendTheirParameters) {
     struct Case {
         const char* what;
@@ -162,6 +177,44 @@ TEST_F(ScoreReading, QueriesSendTheirParameters) {
     }
 }
 
+TEST_F(ScoreReading, TheMapShowsScoresPostedWithAPositionAndHowFarAwayTheyAre) {
+    state.location = geo::Location{51.5007, -0.1246};
+    scores().setHighScore(900, kDistance, OFDelegate(), OFDelegate());
+    ASSERT_TRUE(waitUntil(
+        [&] { return srv().model().scoreBoard().best(std::stoi(state.userId), kDistance) == 900; }));
+    struct Case {
+        const char* what;
+        OFHighScoreService::Location from;
+        int radius;
+        double nearKm, farKm;  // the distance expected; a negative bound: the score is not on the map
+    };
+    const Case cases[] = {
+        {"1.2 km away, within 5 km", {51.5014, -0.1419}, 5, 1.0, 1.5},
+        {"in Paris, within 5 km", {48.8566, 2.3522}, 5, -1, -1},
+        {"in Paris, any distance", {48.8566, 2.3522}, 0, 330, 350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = Recorder::make();
+        scores().getHighScoresFromLocation(c.from, c.radius, 1, kDistance, std::nullopt, r->onSuccess(),
+                                           r->onFailure());
+        ASSERT_TRUE(waitFor(*r));
+        ASSERT_EQ(r->successes, 1);
+        const auto mapped = OFScoresOf(dynamic_cast<OFPaginatedSeries*>(r->last.get()));
+        if (c.nearKm < 0) {
+            EXPECT_TRUE(mapped.empty());  // players without a position are never on the map
+            continue;
+        }
+        ASSERT_EQ(mapped.size(), 1u);
+        EXPECT_EQ(mapped[0]->score, 900);
+        EXPECT_EQ(mapped[0]->rank, 1);
+        EXPECT_DOUBLE_EQ(mapped[0]->latitude, 51.5007);
+        EXPECT_DOUBLE_EQ(mapped[0]->longitude, -0.1246);
+        EXPECT_GT(mapped[0]->distance, c.nearKm);
+        EXPECT_LT(mapped[0]->distance, c.farKm);
+    }
+}
+
 TEST_F(ScoreReading, TheRangeEnumeratorCachesPagesAndStopsAtTheFirstEmptyOne) {
     // Ranges of 300 from 100: [100,400) [400,700) [700,1000) [1000,1300).
     auto e = OFDistributedScoreEnumerator::forLeaderboard(scores(), kDistance, 10, 300, 100, &log);
@@ -197,6 +250,83 @@ TEST_F(ScoreReading, TheLocalTenBestAreRankedInTheLeaderboardsDirection) {
     auto best = scores().getHighScoreForUser(state.user.get(), kDistance);
     ASSERT_TRUE(best);
     EXPECT_EQ(best->score, 40);
+}
+
+TEST_F(ScoreReading, TheLeaderboardListCarriesThePlayersAndTheComparedPlayersBest) {
+    auto& definitions = srv().model().achievementBoard();
+    testserver::LeaderboardDefinition laps;
+    laps.id = "5";
+    laps.name = "Laps";
+    laps.descending = false;
+    definitions.addLeaderboard(laps);
+    testserver::LeaderboardDefinition hidden;
+    hidden.id = "9";
+    hidden.name = "Hidden";
+    hidden.visible = false;
+    definitions.addLeaderboard(hidden);
+    srv().model().scoreBoard().setBest(104, "P4", "5", 12);  // only the compared player has laps
+
+    struct Case {
+        const char* what;
+        const char* compared;  // "" for none
+    };
+    for (const Case& c : {Case{"compared with player 104", "104"}, Case{"no compared player", ""}}) {
+        SCOPED_TRACE(c.what);
+        auto r = Recorder::make();
+        ASSERT_TRUE(store->leaderboards().getLeaderboardsForApplication("", c.compared, r->onSuccess(),
+                                                                        r->onFailure()));
+        ASSERT_TRUE(waitFor(*r));
+        ASSERT_EQ(r->successes, 1);
+        const auto sent = srv().log().all(get("client_applications/@me/leaderboards.xml")).back();
+        EXPECT_TRUE(sent.oauth.ok) << sent.oauth.explain();
+        const bool comparing = *c.compared != 0;
+        EXPECT_EQ(sent.param("compared_user_id") != nullptr, comparing);
+
+        auto& series = dynamic_cast<OFPaginatedSeries&>(*r->last);
+        ASSERT_EQ(series.count(), 2u);  // the invisible leaderboard is not listed
+        auto* distance = dynamic_cast<OFLeaderboard*>(series.objectAtIndex(0));
+        auto* lapsBoard = dynamic_cast<OFLeaderboard*>(series.objectAtIndex(1));
+        ASSERT_TRUE(distance && lapsBoard);
+        EXPECT_EQ(distance->leaderboardId(), kDistance);
+        EXPECT_EQ(distance->name, "Distance");
+        EXPECT_TRUE(distance->descendingScoreOrder);
+        ASSERT_TRUE(distance->currentUserScore);
+        EXPECT_EQ(distance->currentUserScore->score, 300);
+        EXPECT_EQ(distance->currentUserScore->rank, 5);
+        EXPECT_EQ(distance->currentUserScore->userId(), state.userId);
+        EXPECT_EQ(distance->isComparison(), comparing);
+        EXPECT_FALSE(lapsBoard->descendingScoreOrder);
+        EXPECT_FALSE(lapsBoard->currentUserScore);  // the player has no laps
+        EXPECT_EQ(lapsBoard->isComparison(), comparing);
+        if (comparing) {
+            EXPECT_EQ(distance->comparedUserScore->score, 400);
+            EXPECT_EQ(distance->comparedUserScore->rank, 4);
+            ASSERT_TRUE(distance->comparedToUser());
+            EXPECT_EQ(distance->comparedToUser()->userId(), "104");
+            EXPECT_EQ(distance->comparedToUser()->name(), "P4");
+            EXPECT_EQ(lapsBoard->comparedUserScore->score, 12);
+        }
+    }
+
+    // Offline the store answers at once, with the player's best stored score.
+    state.online = false;
+    scores().localSetHighScore(250, kDistance, state.userId, std::nullopt, std::nullopt, std::nullopt, 1000,
+                               false, true);
+    scores().localSetHighScore(270, kDistance, state.userId, std::nullopt, std::nullopt, std::nullopt, 1000,
+                               false, true);
+    const size_t requests = srv().log().entries().size();
+    auto local = Recorder::make();
+    EXPECT_FALSE(
+        store->leaderboards().getLeaderboardsForApplication("", "", local->onSuccess(), local->onFailure()));
+    ASSERT_EQ(local->successes, 1);
+    EXPECT_EQ(srv().log().entries().size(), requests);
+    auto& stored = dynamic_cast<OFPaginatedSeries&>(*local->last);
+    ASSERT_EQ(stored.count(), 1u);  // only the definitions the bootstrap delivered
+    auto* board = dynamic_cast<OFLeaderboard*>(stored.objectAtIndex(0));
+    ASSERT_TRUE(board && board->currentUserScore);
+    EXPECT_EQ(board->currentUserScore->score, 270);
+    EXPECT_EQ(board->currentUserScore->rank, 1);
+    EXPECT_FALSE(board->isComparison());
 }
 
 }  // namespace
