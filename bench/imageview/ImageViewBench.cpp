@@ -2,10 +2,12 @@
 // cross-fading from one picture to another: the fade timers' step on the
 // stepped clock and the views drawn in software (Layer::renderInContext),
 // against a plain loop that draws the same two pictures per view at the same
-// alpha into the same canvas. The program prints both times per frame and
+// alpha into the same canvas, each clipped to the view's rounded border
+// (radius 5) as the view clips it. The program prints both times per frame and
 // their ratio (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
@@ -114,8 +116,16 @@ void PlainBlendLoop(benchmark::State& state) {
         if (alpha >= 1) alpha = 0;
         w.canvas->clearRect(gfx::Rect{{0, 0}, {kWidth, kHeight}});
         for (int i = 0; i < kViews; ++i) {
-            OFDrawPicture(*w.canvas, cell(i), w.from.get(), 1);
-            OFDrawPicture(*w.canvas, cell(i), w.to.get(), alpha);
+            // Each picture clipped to the view's rounded border, as the view draws it.
+            for (const auto& [picture, pictureAlpha] :
+                 {std::pair{w.from.get(), 1.0f}, std::pair{w.to.get(), alpha}}) {
+                w.canvas->saveGState();
+                w.canvas->beginPath();
+                w.canvas->addRoundedRect(cell(i), OFImageView::kCornerRadius, OFImageView::kCornerRadius);
+                w.canvas->clip(gfx::FillRule::EvenOdd);
+                OFDrawPicture(*w.canvas, cell(i), picture, pictureAlpha);
+                w.canvas->restoreGState();
+            }
         }
     }
 }

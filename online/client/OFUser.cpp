@@ -1,5 +1,7 @@
 #include "online/client/OFUser.h"
 
+#include "online/client/ZaruZudiv.h"
+
 const OFResourceClass OFUser::kClass{"OFUser", [] { return core::Ref<core::Object>(OFUser::user()); }};
 
 core::Ref<OFUser> OFUser::user() {
@@ -26,4 +28,14 @@ const OFResourceDataMap& OFUser::getDataMap() const {
                   "last_played_game_id", "last_played_game_name", "gamer_score", "following_local_user",
                   "followed_by_local_user", "online", "lat", "lng"});
     return *map;
+}
+
+bool OFUser::isLocalUser() const {
+    return isLocalUser(ZaruZudiv::lastLoggedInUserId());
+}
+
+bool OFUser::isLocalUser(const std::string& localUserId) const {
+    const std::optional<std::string>& id = resourceId();
+    if (!id || id->empty()) return false;
+    return *id == "0" || *id == localUserId;
 }

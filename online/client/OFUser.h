@@ -7,6 +7,10 @@
 // (id "0", "Not Logged In"). Kept in the user defaults as its archive
 // (OFTextRecord); the offline store keeps id, name and picture URL.
 //
+// isLocalUser: the record is this device's player: its id is the last
+// logged-in user's, or "0" (the player of a device that never logged in).
+// A record without an id is nobody's, so never the local user.
+//
 // Main thread.
 #include "online/client/OFTextRecord.h"
 
@@ -26,6 +30,10 @@ public:
     std::string profilePictureUrl() const { return textOr("profile_picture_url"); }
     bool usesFanbaseProfilePicture() const { return flag("uses_fanbase_profile_picture"); }
     std::string userId() const { return resourceId().value_or(""); }
+    // Against the running client's last logged-in user (none: only "0").
+    bool isLocalUser() const;
+    // Against a given local user id (services pass their context's).
+    bool isLocalUser(const std::string& localUserId) const;
     uint32_t gamerScore() const { return static_cast<uint32_t>(count("gamer_score")); }
     // Adds a signed delta, wrapping as unsigned 32-bit arithmetic does.
     void adjustGamerscore(int32_t delta) {

@@ -5,11 +5,12 @@
 #include "online/client/OFProvider.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFKeyboardFit.h"
+#include "online/dashboard/OFNavigationController.h"
+#include "online/dashboard/OFViewHelper.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
 #include "online/kernel/OFXmlDocument.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
@@ -26,14 +27,6 @@ bool isTextEntry(const ui::View* view) {
 void collect(ui::View* view, std::vector<ui::View*>& out) {
     out.push_back(view);
     for (const core::Ref<ui::View>& child : view->subviews()) collect(child.get(), out);
-}
-
-void resignFirstResponderIn(ui::View* root) {
-    if (!root) return;
-    std::vector<ui::View*> views;
-    collect(root, views);
-    for (ui::View* v : views)
-        if (v->isFirstResponder()) v->resignFirstResponder();
 }
 
 // "a" with every `from` replaced by `to`, once, left to right.
@@ -68,6 +61,8 @@ void OFFormControllerHelper::onTriggerAction(ui::View* sender) {
 // ---- life ----
 
 void OFFormControllerHelper::viewDidLoad() {
+    // In place of the page's own: the container fits its content tightly.
+    ui::ViewController::viewDidLoad();
     m_httpService = OFProvider::createHttpService();
     m_tagActions.clear();
     registerActionsNow();
@@ -76,30 +71,18 @@ void OFFormControllerHelper::viewDidLoad() {
 
     std::vector<ui::View*> views;
     collect(view(), views);
-    int32_t lastTag = 0;
     for (ui::View* v : views) {
         if (auto* field = dynamic_cast<ui::TextField*>(v)) {
             field->setDelegate(this);
-            if (field->tag() > 0) field->setReturnKeyType(ui::ReturnKeyType::Next);
         } else if (auto* text = dynamic_cast<ui::TextView*>(v)) {
-            text->setDelegate(this);
+            text->setDelegate(this);  // a text view is a scroll view, never the container
         } else if (auto* scroll = dynamic_cast<ui::ScrollView*>(v); scroll && !m_scrollContainer) {
             m_scrollContainer = core::keepAlive(scroll);
         }
-        if (isTextEntry(v) && v->tag() > lastTag) lastTag = v->tag();
     }
-    // The last tagged view sends the form.
-    if (auto* last = dynamic_cast<ui::TextField*>(lastTag > 0 ? view()->viewWithTag(lastTag) : nullptr))
-        last->setReturnKeyType(ui::ReturnKeyType::Send);
-    if (m_scrollContainer) {
-        gfx::Size content;
-        for (const core::Ref<ui::View>& child : m_scrollContainer->subviews()) {
-            const gfx::Rect f = child->frame();
-            content.width = std::max(content.width, f.origin.x + f.size.width);
-            content.height = std::max(content.height, f.origin.y + f.size.height);
-        }
-        m_scrollContainer->setContentSize(content);
-    }
+    OFViewHelper::setReturnKeyForAllTextFields(ui::ReturnKeyType::Send, view());
+    if (m_scrollContainer)
+        m_scrollContainer->setContentSize(OFViewHelper::sizeThatFitsTight(m_scrollContainer.get()));
 }
 
 void OFFormControllerHelper::viewDidAppear(bool) {
@@ -116,9 +99,10 @@ void OFFormControllerHelper::viewDidAppear(bool) {
         });
 }
 
-void OFFormControllerHelper::viewWillDisappear(bool) {
+void OFFormControllerHelper::viewWillDisappear(bool animated) {
+    OFViewController::viewWillDisappear(animated);
     if (m_httpService) m_httpService->cancelAllRequests();
-    if (isViewLoaded()) resignFirstResponderIn(view());
+    if (isViewLoaded()) OFViewHelper::resignFirstResponder(view());
 }
 
 void OFFormControllerHelper::viewDidDisappear(bool) {
@@ -196,7 +180,7 @@ void OFFormControllerHelper::scrollToActiveTextField() {
 void OFFormControllerHelper::onSubmitForm(ui::View*) {
     if (m_isSubmitting) return;
     if (shouldShowLoadingScreenWhileSubmitting()) showLoadingScreen();
-    if (shouldDismissKeyboardWhenSubmitting() && isViewLoaded()) resignFirstResponderIn(view());
+    if (shouldDismissKeyboardWhenSubmitting() && isViewLoaded()) OFViewHelper::resignFirstResponder(view());
     m_isSubmitting = true;
     submitForm();
 }
@@ -290,25 +274,21 @@ void OFFormControllerHelper::presentErrorAlert(const std::string& title, const s
 
 void OFFormControllerHelper::showLoadingScreen() {
     hideLoadingScreen();
-    if (!isViewLoaded()) return;
-    const gfx::Rect bounds = view()->bounds();
-    m_loadingView = ui::View::viewWithFrame(gfx::Rect{{0, 0}, bounds.size});
-    m_loadingView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    m_loadingView->setBackgroundColor(ui::Color::colorWithWhite(0, 0.75f));
-    m_loadingView->setOpaque(false);
-    core::Ref<ui::ActivityIndicator> spinner =
-        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
-    const gfx::Size own = spinner->frame().size;
-    spinner->setFrame(
-        gfx::Rect{{(bounds.size.width - own.width) / 2, (bounds.size.height - own.height) / 2}, own});
-    spinner->startAnimating();
-    m_loadingView->addSubview(spinner.get());
-    view()->addSubview(m_loadingView.get());
+    if (dashboardNavigationController())
+        OFViewController::showLoadingScreen();
+    else if (isViewLoaded())  // outside a dashboard stack: the page's own overlay, with the text
+        showLoadingScreenWithMessage(getLoadingScreenText());
 }
 
 void OFFormControllerHelper::hideLoadingScreen() {
-    if (m_loadingView) m_loadingView->removeFromSuperview();
-    m_loadingView = nullptr;
+    OFViewController::hideLoadingScreen();
+    if (OFLoadingController* overlay = loadingScreen()) overlay->hide();
+}
+
+bool OFFormControllerHelper::isShowingLoadingScreen() const {
+    if (const OFLoadingController* overlay = loadingScreen(); overlay && overlay->isShowing()) return true;
+    const OFNavigationController* nav = dashboardNavigationController();
+    return nav && nav->isShowingLoadingIndicator();
 }
 
 // ---- what subclasses provide ----

@@ -7,8 +7,14 @@
 // when it is a text field or text view; another view there only ends the
 // editing; no view there submits the form.
 //
+// A form is a page (OFViewController): it turns only to the dashboard's
+// orientation and, while a submission is in flight, shows the page's loading
+// screen: the dashboard stack's indicator when the form sits in one; a form
+// shown outside a dashboard stack shows the page's own overlay with
+// getLoadingScreenText instead.
+//
 // Submitting (onSubmitForm): ignored while a submission is in flight;
-// otherwise the loading cover shows, the keyboard goes, and the values of the
+// otherwise the loading screen shows, the keyboard goes, and the values of the
 // mapped views are written as `<resource>[<field>]` parameters (the
 // getter's exact-class writers), with addHiddenParameters, through the
 // request provider (request type 2, the banner with getLoadingScreenText).
@@ -37,6 +43,7 @@
 
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFProvider.h"
+#include "online/dashboard/OFViewController.h"
 #include "online/dashboard/OFViewDataMap.h"
 #include "online/kernel/OFDelegate.h"
 #include "online/kernel/OFHttpNestedQueryStringWriter.h"
@@ -45,11 +52,10 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/ViewController.h"
 
 class OAuthAPIRequestLoader;
 
-class OFFormControllerHelper : public ui::ViewController,
+class OFFormControllerHelper : public OFViewController,
                                public OFCallbackable,
                                public ui::TextFieldDelegate,
                                public ui::TextViewDelegate {
@@ -65,6 +71,8 @@ public:
     // ---- submitting ----
     void onSubmitForm(ui::View* sender);
     bool isSubmitting() const { return m_isSubmitting; }
+    // The stack's indicator or the page's own overlay is up.
+    bool isShowingLoadingScreen() const;
     // The provider to send through; default: the running client's.
     void setProvider(OFProvider* provider) { m_provider = core::keepAlive(provider); }
 
@@ -106,15 +114,16 @@ protected:
     virtual void onAfterFormSubmitted() {}
     virtual void onPresentingErrorDialog() {}
     virtual std::string getHTTPMethod() { return "POST"; }
-    virtual std::string getLoadingScreenText() { return "Submitting"; }
+    std::string getLoadingScreenText() const override { return "Submitting"; }
     virtual bool shouldUseOAuth() { return true; }
     virtual bool shouldShowLoadingScreenWhileSubmitting() { return true; }
     virtual bool shouldDismissKeyboardWhenSubmitting() { return true; }
     // Shows the error alert; tests and screens may catch it.
     virtual void presentErrorAlert(const std::string& title, const std::string& message,
                                    const std::string& button);
-    virtual void showLoadingScreen();
-    virtual void hideLoadingScreen();
+    // In a dashboard stack, its indicator; outside one, the page's own overlay.
+    void showLoadingScreen() override;
+    void hideLoadingScreen() override;
 
     // The alert's message and button for a failed request's reply.
     struct ErrorText {
@@ -144,5 +153,4 @@ private:
     bool m_isSubmitting = false;
     core::Ref<core::Object> m_keyboardShowObserver;
     core::Ref<core::Object> m_keyboardHideObserver;
-    core::Ref<ui::View> m_loadingView;
 };

@@ -135,14 +135,14 @@ bool OFImageView::setDefaultImageNamed(const std::string& name) {
     return image != nullptr;
 }
 
-void OFImageView::useProfilePictureFromUser(const OFUser* user, bool isLocalUser) {
+void OFImageView::useProfilePictureFromUser(const OFUser* user) {
     m_imageFrameFileName.clear();
     if (!user) {
         useOtherPlayerProfilePictureDefault();
         setImageUrl("");
         return;
     }
-    if (isLocalUser)
+    if (user->isLocalUser())
         useLocalPlayerProfilePictureDefault();
     else
         useOtherPlayerProfilePictureDefault();
@@ -337,19 +337,30 @@ void OFImageView::setUnframed(bool unframed) {
 
 void OFImageView::setCustomClippingPath(const gfx::Path* path) {
     m_usingCustomBorderPath = path != nullptr;
-    if (path)
+    if (path) {
         m_borderPath = *path;
-    else
+        clipPicturesToBorder();
+    } else {
         recreateBorderPath();
+    }
 }
 
 void OFImageView::recreateBorderPath() {
     if (m_usingCustomBorderPath) return;
     m_borderPath.reset();
-    if (m_sharpCorners) return;
-    gfx::Path path;
-    path.addRoundedRect(gfx::Rect{{0, 0}, bounds().size}, kCornerRadius, kCornerRadius);
-    m_borderPath = std::move(path);
+    if (!m_sharpCorners) {
+        gfx::Path path;
+        path.addRoundedRect(gfx::Rect{{0, 0}, bounds().size}, kCornerRadius, kCornerRadius);
+        m_borderPath = std::move(path);
+    }
+    clipPicturesToBorder();
+}
+
+void OFImageView::clipPicturesToBorder() {
+    // The pictures fill the view, so the border's points are theirs too; the
+    // frame picture, badge and spinner stay outside the clip.
+    for (ui::ImageView* part : {m_shownView.get(), m_fadingView.get()})
+        if (part) part->setClipPath(m_borderPath ? &*m_borderPath : nullptr);
 }
 
 void OFImageView::addImageFrame() {

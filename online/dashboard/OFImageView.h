@@ -28,7 +28,8 @@
 //
 // Looks: the picture fills the bounds (shouldScaleImageToFillRect) or sits
 // centred at its own size. Unless the corners are sharp the border path is a
-// rounded rectangle (radius 5) or a custom path, and a frame picture
+// rounded rectangle (radius 5) or a custom path that clips the picture
+// (the compositor masks it; sharp corners clip nothing), and a frame picture
 // ("OFProfilePhotoFrame.png" unless a profile style names another) sits
 // around it {-7, -5, w + 12, h + 14} while a picture shows and the view is
 // not unframed. The fan-club badge sits in the bottom-right corner, 1 point
@@ -82,9 +83,10 @@ public:
     bool setDefaultImageNamed(const std::string& name);
     void useLocalPlayerProfilePictureDefault() { setDefaultImageNamed(kLocalPlayerDefault); }
     void useOtherPlayerProfilePictureDefault() { setDefaultImageNamed(kOtherPlayerDefault); }
-    // The player's picture with the matching default and badge; null: the
-    // other-player default and no URL.
-    void useProfilePictureFromUser(const OFUser* user, bool isLocalUser);
+    // The player's picture with the matching default (the local player's
+    // when OFUser::isLocalUser) and badge; null: the other-player default
+    // and no URL.
+    void useProfilePictureFromUser(const OFUser* user);
     void useGameCenterProfilePicture();
     // Shows `image` (null: the default): forgets the URL, cancels the
     // download, stops any fade.
@@ -127,6 +129,8 @@ public:
     ui::ImageView* fanbaseOverlay() const { return m_fanbaseOverlay.get(); }
     ui::ImageView* imageFrame() const { return m_imageFrame.get(); }
     ui::ActivityIndicator* loadingView() const { return m_loadingView.get(); }
+    // The picture shown, clipped to the border (the one fading in sits above it).
+    ui::ImageView* pictureView() const { return m_shownView.get(); }
 
     void layoutSubviews() override;
 
@@ -157,6 +161,7 @@ private:
     void resetView(ui::Image* picture);
     void updateContent();
     void recreateBorderPath();
+    void clipPicturesToBorder();
     void addImageFrame();
     void removeImageFrame();
     void notifyFinished();

@@ -24,14 +24,16 @@ bool OFViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrien
     return int(orientation) == (client ? client->dashboardOrientation() : 1);
 }
 
+OFNavigationController* OFViewController::dashboardNavigationController() const {
+    return dynamic_cast<OFNavigationController*>(navigationController());
+}
+
 void OFViewController::showLoadingScreen() {
-    if (auto* nav = dynamic_cast<OFNavigationController*>(navigationController()))
-        nav->showLoadingIndicator();
+    if (OFNavigationController* nav = dashboardNavigationController()) nav->showLoadingIndicator();
 }
 
 void OFViewController::hideLoadingScreen() {
-    if (auto* nav = dynamic_cast<OFNavigationController*>(navigationController()))
-        nav->hideLoadingIndicator();
+    if (OFNavigationController* nav = dashboardNavigationController()) nav->hideLoadingIndicator();
 }
 
 void OFViewController::setBadgeValue(int value) {

@@ -11,6 +11,8 @@
 #include "online/dashboard/OFTabBar.h"
 #include "platform/ui/ViewController.h"
 
+class OFNavigationController;
+
 class OFViewController : public ui::ViewController, public OFTabBarItemOwner {
 public:
     static constexpr float kScrollContentSlack = 10;
@@ -22,8 +24,10 @@ public:
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;
 
     // The navigation controller's indicator; nothing outside a dashboard stack.
-    void showLoadingScreen();
-    void hideLoadingScreen();
+    virtual void showLoadingScreen();
+    virtual void hideLoadingScreen();
+    // The dashboard stack the page sits in, or null.
+    OFNavigationController* dashboardNavigationController() const;
     virtual std::string getLoadingScreenText() const { return "Downloading"; }
     // The page's own overlay with `message`, over the page's view: one at a
     // time (a newer one takes the place of the one before, whose view goes).

@@ -80,7 +80,7 @@ std::string OFChallengeToUser::formattedResultDescription(OFClientContext& conte
     const size_t at = resultDescription.find("%@");
     if (at == std::string::npos) return resultDescription;
     std::string name = "You";
-    if (recipient && recipient->userId() != context.lastLoggedInUserId()) name = recipient->name();
+    if (recipient && !recipient->isLocalUser(context.lastLoggedInUserId())) name = recipient->name();
     return resultDescription.substr(0, at) + name + resultDescription.substr(at + 2);
 }
 

@@ -12,6 +12,17 @@ namespace gfx {
 
 enum class FillRule { NonZero, EvenOdd };
 
+// A path as closed polygons (curves cut into lines): `counts[i]` points of
+// `points` per subpath, in order. `convex` holds for one subpath that turns
+// one way only (a rounded rectangle, an ellipse): a fan from any of its
+// points covers it exactly once.
+struct PathPolygons {
+    std::vector<Point> points;
+    std::vector<uint32_t> counts;
+    bool convex = false;
+    Rect box = Rect::null();
+};
+
 class Path {
 public:
     enum class Op : uint8_t { Move, Line, Quad, Cubic, Close };
@@ -46,6 +57,9 @@ public:
     bool isEmpty() const { return elements_.empty(); }
     void clear() { elements_.clear(), hasCurrent_ = false; }
     const std::vector<Element>& elements() const { return elements_; }
+    // Curves cut into lines no more than `tolerance` away from them; a
+    // subpath of fewer than three points encloses nothing and is left out.
+    PathPolygons polygons(float tolerance) const;
     // The box around every point, control points included; null when empty.
     Rect boundingBox() const;
 

@@ -25,7 +25,8 @@ namespace ui {
 namespace {
 
 constexpr float kInvisibleAlpha = 0.004f;
-constexpr int kMaxStencilDepth = 255;
+// The stencil's top bit is a path mask's scratch (DrawList.h).
+constexpr int kMaxStencilDepth = 127;
 
 std::unique_ptr<Compositor>& sharedSlot() {
     static std::unique_ptr<Compositor> slot;
@@ -499,6 +500,23 @@ void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTr
             walk.clip = intersect(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(bounds)));
         }
     }
+    const View::ClipShape* shape = view->clipShape();
+    const DrawClip boundsClip = walk.clip;  // the bounds' pop needs the clip of its push
+    bool masked = false;
+    if (shape) {
+        if (stencilBits_ > 0 && walk.clip.stencil < kMaxStencilDepth) {
+            list_.setClip(walk.clip);
+            list_.pushMask(m, shape->polygons);
+            walk.clip.stencil += 1;
+            masked = true;
+        } else {
+            if (!loggedShape_)
+                core::log("ui: a clip shape without stencil room is drawn as its bounding box");
+            loggedShape_ = true;
+            const gfx::Rect box = shape->polygons.box.isNull() ? gfx::Rect{} : shape->polygons.box;
+            walk.clip = intersect(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(box)));
+        }
+    }
     list_.setClip(walk.clip);
 
     // 1. The background: a colour, or a pattern repeated from the bounds' origin.
@@ -528,6 +546,11 @@ void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTr
     // 3. The subviews.
     for (const auto& child : view->subviews()) drawView(child.get(), m, alpha, walk);
 
+    if (masked) {
+        list_.setClip(walk.clip);
+        list_.popMask(m, shape->polygons);
+    }
+    walk.clip = boundsClip;
     if (stencilled) {
         list_.setClip(walk.clip);
         list_.popStencil(m, bounds);

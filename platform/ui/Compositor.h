@@ -33,8 +33,11 @@
 // slices for stretchable images; a backing store; external content, with
 // blending off when the view is opaque), then its subviews. clipsToBounds
 // clips with a scissor box when the view's transform to the target is axis
-// aligned, else with the stencil (depth ≤ 255; beyond, or without stencil,
-// the bounding box, logged once).
+// aligned, else with the stencil (depth ≤ 127; beyond, or without stencil,
+// the bounding box, logged once). A view's clip shape (View::setClipPath)
+// is masked in the stencil inside that (depth ≤ 127; beyond, or without
+// stencil, the shape's bounding box, logged once). Views without one cost
+// one test.
 //
 // Backing stores: for views that draw their own content (drawsContent), a
 // premultiplied RGBA bitmap of bounds × s, cleared unless the view is
@@ -167,6 +170,7 @@ private:
     bool engineFresh_ = false;
     bool dirty_ = false;
     bool loggedDepth_ = false;
+    bool loggedShape_ = false;
     int stencilBits_ = 0;  // of the target being drawn into
     uint64_t composed_ = 0;
     uint64_t composedAtTick_ = 0;

@@ -63,4 +63,59 @@ void DrawList::popStencil(const gfx::AffineTransform& toTarget, const gfx::Rect&
     clip_.stencil = std::max(0, clip_.stencil - 1);
 }
 
+void DrawList::addFans(DrawRun::Kind kind, const gfx::AffineTransform& m, const gfx::PathPolygons& shape) {
+    DrawRun run;
+    run.kind = kind;
+    run.blend = blend_;
+    run.clip = clip_;
+    run.first = uint32_t(vertices_.size());
+    const auto vertex = [&](gfx::Point p) {
+        const gfx::Point t = m.apply(p);
+        return DrawVertex{t.x, t.y, 0, 0, 0, 0, 0, 0};
+    };
+    size_t at = 0;
+    for (const uint32_t count : shape.counts) {
+        const DrawVertex pivot = vertex(shape.points[at]);
+        DrawVertex previous = vertex(shape.points[at + 1]);
+        for (uint32_t i = 2; i < count; ++i) {
+            const DrawVertex next = vertex(shape.points[at + i]);
+            vertices_.push_back(pivot);
+            vertices_.push_back(previous);
+            vertices_.push_back(next);
+            previous = next;
+        }
+        at += count;
+    }
+    run.count = uint32_t(vertices_.size()) - run.first;
+    runs_.push_back(run);
+}
+
+void DrawList::pushMask(const gfx::AffineTransform& toTarget, const gfx::PathPolygons& shape) {
+    static const uint8_t none[4] = {0, 0, 0, 0};
+    if (shape.convex) {
+        addFans(DrawRun::Kind::StencilPush, toTarget, shape);
+    } else {
+        addFans(DrawRun::Kind::MaskToggle, toTarget, shape);
+        if (!shape.box.isNull()) {
+            addShape(DrawRun::Kind::MaskRaise, toTarget, shape.box, gfx::Rect{}, none);
+            addShape(DrawRun::Kind::MaskClear, toTarget, shape.box, gfx::Rect{}, none);
+        }
+    }
+    clip_.stencil += 1;
+}
+
+void DrawList::popMask(const gfx::AffineTransform& toTarget, const gfx::PathPolygons& shape) {
+    static const uint8_t none[4] = {0, 0, 0, 0};
+    if (shape.convex) {
+        addFans(DrawRun::Kind::StencilPop, toTarget, shape);
+    } else {
+        addFans(DrawRun::Kind::MaskToggle, toTarget, shape);
+        if (!shape.box.isNull()) {
+            addShape(DrawRun::Kind::MaskLower, toTarget, shape.box, gfx::Rect{}, none);
+            addShape(DrawRun::Kind::MaskClear, toTarget, shape.box, gfx::Rect{}, none);
+        }
+    }
+    clip_.stencil = std::max(0, clip_.stencil - 1);
+}
+
 }  // namespace ui

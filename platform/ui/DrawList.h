@@ -10,13 +10,18 @@
 // nothing. The stencil entries bracket a clip whose shape is not an
 // axis-aligned rectangle: push draws the shape (incrementing the stencil),
 // draws inside test stencil == depth, pop draws the shape again
-// (decrementing).
+// (decrementing). A path mask does the same with the path's polygons: a
+// convex one as a fan in one run; any other in three (a fan that flips the
+// stencil's top bit, so the inside ends flipped an odd number of times —
+// the even-odd rule; the box raised or lowered where the bit is set; the bit
+// cleared), so depths stop at 127.
 //
 // Plain data, no GL: the renderer (GlRenderer.h) executes it. Not thread-safe.
 #include <cstdint>
 #include <vector>
 
 #include "platform/gfx/Geometry.h"
+#include "platform/gfx/Path.h"
 
 namespace ui {
 
@@ -36,7 +41,15 @@ struct DrawClip {
 };
 
 struct DrawRun {
-    enum class Kind : uint8_t { Triangles, StencilPush, StencilPop };
+    enum class Kind : uint8_t {
+        Triangles,
+        StencilPush,  // depth + 1 where the stencil equals the clip's depth
+        StencilPop,   // depth - 1 where it equals the clip's depth
+        MaskToggle,   // flip the top bit where the low bits equal the clip's depth
+        MaskRaise,    // depth + 1 where the top bit is set over the clip's depth
+        MaskLower,    // depth - 1 likewise
+        MaskClear,    // clear the top bit
+    };
     Kind kind = Kind::Triangles;
     uint32_t texture = 0;  // 0: untextured
     bool blend = true;     // premultiplied source-over; false replaces
@@ -67,6 +80,10 @@ public:
     // before: the clip's stencil value).
     void pushStencil(const gfx::AffineTransform& toTarget, const gfx::Rect& rect);
     void popStencil(const gfx::AffineTransform& toTarget, const gfx::Rect& rect);
+    // The same with a path's polygons (in the space `toTarget` maps from).
+    void pushMask(const gfx::AffineTransform& toTarget, const gfx::PathPolygons& shape);
+    void popMask(const gfx::AffineTransform& toTarget, const gfx::PathPolygons& shape);
+    static constexpr uint8_t kMaskBit = 0x80;
 
     const std::vector<DrawVertex>& vertices() const { return vertices_; }
     const std::vector<DrawRun>& runs() const { return runs_; }
@@ -74,6 +91,8 @@ public:
     size_t runCapacity() const { return runs_.capacity(); }
 
 private:
+    // Each polygon of `shape` as a fan of triangles from its first point, in one run.
+    void addFans(DrawRun::Kind kind, const gfx::AffineTransform& toTarget, const gfx::PathPolygons& shape);
     void addShape(DrawRun::Kind kind, const gfx::AffineTransform& toTarget, const gfx::Rect& rect,
                   const gfx::Rect& uv, const uint8_t rgba[4]);
 

@@ -31,6 +31,39 @@ void premultiplyPixels(const uint8_t* rgba, size_t count, std::vector<uint8_t>* 
     }
 }
 
+// The stencil test and update of a pass that draws into the stencil only
+// (DrawList.h): `depth` is the run's clip depth.
+void setStencilPass(DrawRun::Kind kind, int depth) {
+    const GLuint bit = DrawList::kMaskBit;
+    glEnable(GL_STENCIL_TEST);
+    switch (kind) {
+        case DrawRun::Kind::StencilPush:
+        case DrawRun::Kind::StencilPop:
+            glStencilMask(0xFF);
+            glStencilFunc(GL_EQUAL, depth, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, kind == DrawRun::Kind::StencilPush ? GL_INCR : GL_DECR);
+            break;
+        case DrawRun::Kind::MaskToggle:
+            glStencilMask(bit);
+            glStencilFunc(GL_EQUAL, depth, ~bit & 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+            break;
+        case DrawRun::Kind::MaskRaise:
+        case DrawRun::Kind::MaskLower:
+            glStencilMask(~bit & 0xFF);
+            glStencilFunc(GL_EQUAL, GLint(GLuint(depth) | bit), 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, kind == DrawRun::Kind::MaskRaise ? GL_INCR : GL_DECR);
+            break;
+        case DrawRun::Kind::MaskClear:
+            glStencilMask(bit);
+            glStencilFunc(GL_ALWAYS, 0, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+            break;
+        case DrawRun::Kind::Triangles:
+            break;
+    }
+}
+
 }  // namespace
 
 GlRenderer::GlRenderer(gl::Context* context) : context_(context) {}
@@ -141,7 +174,7 @@ void GlRenderer::render(const DrawList& list, int width, int height) {
             glDisable(GL_SCISSOR_TEST);
         }
         if (run.kind == DrawRun::Kind::Triangles) {
-            if (run.clip.stencil > 0) {
+            if (run.clip.stencil > 0) {  // KEEP: the write mask does not matter
                 glEnable(GL_STENCIL_TEST);
                 glStencilFunc(GL_EQUAL, run.clip.stencil, 0xFF);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -160,10 +193,7 @@ void GlRenderer::render(const DrawList& list, int width, int height) {
                 glDisable(GL_TEXTURE_2D);
             }
         } else {
-            const bool push = run.kind == DrawRun::Kind::StencilPush;
-            glEnable(GL_STENCIL_TEST);
-            glStencilFunc(GL_EQUAL, run.clip.stencil, 0xFF);
-            glStencilOp(GL_KEEP, GL_KEEP, push ? GL_INCR : GL_DECR);
+            setStencilPass(run.kind, run.clip.stencil);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glDisable(GL_TEXTURE_2D);
             glDisable(GL_BLEND);
@@ -171,6 +201,7 @@ void GlRenderer::render(const DrawList& list, int width, int height) {
         glDrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(run.count));
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);

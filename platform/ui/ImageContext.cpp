@@ -36,6 +36,11 @@ void drawTree(View& view, gfx::BitmapContext& c, float alpha) {
     c.saveGState();
     c.setAlpha(alpha);
     if (view.clipsToBounds()) c.clipToRect(p.bounds);
+    if (const View::ClipShape* shape = view.clipShape()) {  // the even-odd rule, as the compositor masks
+        c.beginPath();
+        c.addPath(shape->path);
+        c.clip(gfx::FillRule::EvenOdd);
+    }
     if (p.backgroundColor && !p.backgroundColor->patternImage()) {
         c.setFillColor(p.backgroundColor->rgba());
         c.fillRect(p.bounds);

@@ -368,6 +368,14 @@ void View::setClipsToBounds(bool clips) {
     markDirty();
 }
 
+void View::setClipPath(const gfx::Path* path) {
+    if (!path && !clipShape_) return;
+    clipShape_ =
+        path ? std::make_shared<const ClipShape>(ClipShape{*path, path->polygons(kClipShapeTolerance)})
+             : nullptr;
+    markDirty();
+}
+
 void View::setContentMode(ContentMode mode) {
     contentMode_ = mode;
     markDirty();

@@ -40,6 +40,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gfx/Path.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Touch.h"
@@ -213,6 +214,18 @@ public:
     void setBackgroundColor(std::optional<Color> color);
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool clips);
+    // A shape in the view's bounds coordinates (a rounded rectangle, any
+    // closed path) that clips the view's own drawing and its subviews, inside
+    // clipsToBounds when both are on. The compositor masks it in the stencil;
+    // an empty path shows nothing. Null: no shape. Cut into polygons once,
+    // here; set it again when the bounds change.
+    struct ClipShape {
+        gfx::Path path;
+        gfx::PathPolygons polygons;
+    };
+    static constexpr float kClipShapeTolerance = 0.05f;  // points between a curve and its cut
+    const ClipShape* clipShape() const { return clipShape_.get(); }
+    void setClipPath(const gfx::Path* path);
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode);
     bool isOpaque() const { return opaque_; }
@@ -338,6 +351,7 @@ private:
     std::vector<core::Ref<View>> subviews_;
     std::unique_ptr<Layer> layer_;
     std::optional<Color> backgroundColor_;
+    std::shared_ptr<const ClipShape> clipShape_;
     std::string debugName_;
     std::string accessibilityLabel_;
     AccessibilityTraits accessibilityTraits_ = AccessibilityTrait::None;

@@ -1,5 +1,6 @@
 // Vector drawing on bitmap contexts: filled and stroked paths with
-// anti-aliased edges, fill rules, clipping, gradients and the global alpha.
+// anti-aliased edges, fill rules, clipping, gradients and the global alpha;
+// paths cut into polygons for the compositor's clip masks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Path.h"
 
 namespace {
 
@@ -274,4 +276,97 @@ TEST(ImageSampling, TiledImageRepeatsFromItsTileInBothDirectionsInsideTheClip) {
             EXPECT_EQ(p[0], isRed ? 255 : 0) << x << "," << row;
             EXPECT_EQ(p[2], isRed ? 0 : 255) << x << "," << row;
         }
+}
+
+TEST(PathPolygons, CurvesAreCutWithinTheToleranceAndShapesToldConvexOrNot) {
+    const auto path = [](auto build) {
+        gfx::Path p;
+        build(p);
+        return p;
+    };
+    const struct {
+        const char* what;
+        gfx::Path path;
+        std::vector<uint32_t> counts;  // empty: any one subpath
+        bool convex;
+    } cases[] = {
+        {"rectangle",
+         path([](gfx::Path& p) {
+             p.addRect(Rect{{0, 0}, {10, 5}});
+         }),
+         {4},
+         true},
+        {"rounded rectangle",
+         path([](gfx::Path& p) {
+             p.addRoundedRect(Rect{{0, 0}, {40, 30}}, 5, 5);
+         }),
+         {},
+         true},
+        {"ellipse",
+         path([](gfx::Path& p) {
+             p.addEllipseInRect(Rect{{0, 0}, {40, 20}});
+         }),
+         {},
+         true},
+        {"square with a hole",
+         path([](gfx::Path& p) {
+             p.addRect(Rect{{0, 0}, {10, 10}});
+             p.addRect(Rect{{3, 3}, {4, 4}});
+         }),
+         {4, 4},
+         false},
+        {"L shape",
+         path([](gfx::Path& p) {
+             p.addPolygon({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}});
+         }),
+         {6},
+         false},
+        {"star (one way, twice round)",
+         path([](gfx::Path& p) {
+             std::vector<Point> star;
+             for (int i = 0; i < 5; ++i) {
+                 const float a = float(i) * 4 * float(M_PI) / 5;
+                 star.push_back({10 * std::cos(a), 10 * std::sin(a)});
+             }
+             p.addPolygon(star);
+         }),
+         {5},
+         false},
+        {"a line encloses nothing",
+         path([](gfx::Path& p) {
+             p.addPolygon({{0, 0}, {5, 5}});
+         }),
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const gfx::PathPolygons polygons = c.path.polygons(0.05f);
+        if (!c.counts.empty()) {
+            EXPECT_EQ(polygons.counts, c.counts);
+        }
+        EXPECT_EQ(polygons.convex, c.convex);
+        uint32_t total = 0;
+        for (uint32_t n : polygons.counts) total += n;
+        EXPECT_EQ(total, polygons.points.size());
+    }
+    EXPECT_TRUE(gfx::Path().polygons(0.05f).box.isNull());
+
+    // A circle of radius 20: every cut point on it, every chord's middle
+    // within the tolerance of it, and no more points than the tolerance needs.
+    for (float tolerance : {0.5f, 0.05f}) {
+        gfx::Path circle;
+        circle.addEllipseInRect(Rect{{-20, -20}, {40, 40}});
+        const gfx::PathPolygons p = circle.polygons(tolerance);
+        ASSERT_EQ(p.counts.size(), 1u);
+        const size_t n = p.points.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Point a = p.points[i], b = p.points[(i + 1) % n];
+            EXPECT_NEAR(std::hypot(a.x, a.y), 20, 0.02);  // the cubic's own error
+            EXPECT_GT(std::hypot((a.x + b.x) / 2, (a.y + b.y) / 2), 20 - tolerance - 0.02);
+        }
+        // A chord of a circle deviates r(1 - cos(θ/2)): n ≥ π / acos(1 - tol/r).
+        EXPECT_LE(double(n), 2.5 * M_PI / std::acos(1 - double(tolerance) / 20));
+        EXPECT_EQ(p.box, (Rect{{-20, -20}, {40, 40}}));
+    }
 }

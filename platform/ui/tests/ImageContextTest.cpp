@@ -38,6 +38,16 @@ TEST(ImageContext, RendersBackgroundsTransformsAlphaAndClipsAtTheScale) {
     faded->setBackgroundColor(ui::Color::whiteColor());
     faded->setAlpha(0.5f);
     root->addSubview(faded.get());
+    // A clip shape: a ring (the even-odd inside) around a green child that fills it.
+    auto ring = ui::View::viewWithFrame({{30, 0}, {10, 10}});
+    gfx::Path shape;
+    shape.addRect({{0, 0}, {10, 10}});
+    shape.addRect({{3, 3}, {4, 4}});
+    ring->setClipPath(&shape);
+    auto ringFill = ui::View::viewWithFrame({{-10, -10}, {30, 30}});
+    ringFill->setBackgroundColor(ui::Color::colorWithRed(0, 1, 0, 1));
+    ring->addSubview(ringFill.get());
+    root->addSubview(ring.get());
     auto hidden = ui::View::viewWithFrame({{30, 30}, {10, 10}});
     hidden->setBackgroundColor(ui::Color::whiteColor());
     hidden->setHidden(true);
@@ -59,6 +69,9 @@ TEST(ImageContext, RendersBackgroundsTransformsAlphaAndClipsAtTheScale) {
         {50, 30, {255, 0, 0, 255}},     // overflow outside inner: clipped
         {70, 70, {255, 0, 0, 255}},     // the hidden view draws nothing
         {5, 75, {255, 128, 128, 255}},  // white at half alpha over red
+        {62, 2, {0, 255, 0, 255}},      // the ring's band
+        {70, 10, {255, 0, 0, 255}},     // the ring's hole
+        {58, 2, {255, 0, 0, 255}},      // beside the ring: its fill is clipped
     };
     for (const auto& k : cases) {
         Rgba got = pixelAt(*c, k.x, k.y);

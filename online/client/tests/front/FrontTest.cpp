@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "online/client/OFClientServices.h"
 #include "online/client/OFGameProfilePageInfo.h"
@@ -245,6 +247,36 @@ TEST_F(Front, TheUserChangedNotificationKeepsTheCurrentUserWithoutAPreviousOne) 
     EXPECT_EQ(log.lines,
               std::vector<std::string>{"OFNSNotificationUserChanged OFNSNotificationInfoCurrentUser=object"});
     EXPECT_EQ(*defaults().dictionaryForKey(keys::kLocalUser)->find("name"), core::Value("Ann"));
+}
+
+TEST_F(Front, ARecordIsTheLocalUserByTheLastLoggedInIdOrTheNeverLoggedInId) {
+    start();
+    core::Ref<OFUser> ann = OFUser::user();
+    ann->setResourceId("5");
+    ZaruZudiv::setLocalUser(*ann);
+    struct Case {
+        std::optional<std::string> id;
+        bool local;
+    };
+    const Case cases[] = {
+        {"5", true},    // the last logged-in user
+        {"0", true},    // the player of a device that never logged in
+        {"55", false},  // another player (no prefix match)
+        {"", false},    // an empty id is nobody
+        {std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.value_or("(none)"));
+        core::Ref<OFUser> user = OFUser::user();
+        user->setResourceId(c.id);
+        EXPECT_EQ(user->isLocalUser(), c.local);
+        EXPECT_EQ(user->isLocalUser("5"), c.local);
+    }
+    // With nobody logged in, only "0" is the local user; an empty id never is.
+    core::Ref<OFUser> none = OFUser::user();
+    none->setResourceId("");
+    EXPECT_FALSE(none->isLocalUser(""));
+    EXPECT_TRUE(OFUser::invalidUser()->isLocalUser(""));
 }
 
 TEST_F(Front, TheLastAnnouncementDateOnlyMovesForward) {

@@ -2,13 +2,16 @@
 // new URL cancels the running download, an empty URL with no default shows
 // nothing and calls nothing, a fade started over another ends on the newer
 // picture, a 0 s fade ends in one step, the hung download gives up, and the
-// border follows the corner style and the view's size.
+// border follows the corner style and the view's size; a user's picture
+// takes the local player's default only for the local user.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "online/client/OFUser.h"
 #include "online/dashboard/OFImageView.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/PngWriter.h"
@@ -142,29 +145,66 @@ TEST_F(ImageViewRules, ANewerFadeWinsAndAZeroDurationFadeEndsInOneStep) {
 
 TEST_F(ImageViewRules, TheBorderFollowsTheCornerStyleAndSize) {
     auto v = view(40);
+    // The picture is clipped to the border: the compositor masks the same path.
+    const auto clipsToBorder = [&] {
+        const ui::View::ClipShape* shape = v->pictureView()->clipShape();
+        if (!v->borderPath()) return shape == nullptr;
+        return shape && shape->path.elements().size() == v->borderPath()->elements().size() &&
+               shape->path.boundingBox() == v->borderPath()->boundingBox();
+    };
     ASSERT_TRUE(v->borderPath().has_value());
     EXPECT_FALSE(v->borderPath()->isEmpty());
+    EXPECT_TRUE(clipsToBorder());
     v->setUseSharpCorners(true);
     EXPECT_FALSE(v->borderPath().has_value());
+    EXPECT_TRUE(clipsToBorder()) << "sharp corners clip nothing";
     v->setUseSharpCorners(false);
     ASSERT_TRUE(v->borderPath().has_value());
+    EXPECT_TRUE(clipsToBorder());
     gfx::Path custom;
     custom.addEllipseInRect(gfx::Rect{{0, 0}, {40, 40}});
     v->setCustomClippingPath(&custom);
     v->setFrame(gfx::Rect{{0, 0}, {60, 60}});
     v->layoutIfNeeded();
     EXPECT_EQ(v->borderPath()->elements().size(), custom.elements().size()) << "a custom path stays";
+    EXPECT_TRUE(clipsToBorder());
     v->setCustomClippingPath(nullptr);
     ASSERT_TRUE(v->borderPath().has_value());
     gfx::Path expected;
     expected.addRoundedRect(gfx::Rect{{0, 0}, {60, 60}}, 5, 5);
     EXPECT_EQ(v->borderPath()->elements().size(), expected.elements().size());
+    EXPECT_TRUE(clipsToBorder()) << "the rebuilt border follows the new size";
     // Small views never show the fan-club badge.
     auto small = view(30);
     small->setUseFanbaseOverlay(true);
     small->setImage(picture(30).get());
     small->addFanbaseOverlay();
     EXPECT_EQ(small->fanbaseOverlay(), nullptr);
+}
+
+TEST_F(ImageViewRules, AUsersPictureTakesTheLocalDefaultOnlyForTheLocalUser) {
+    // No client runs: only the never-logged-in player "0" is local.
+    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+    core::Ref<ui::Image> local = ui::Image::named(OFImageView::kLocalPlayerDefault);
+    core::Ref<ui::Image> other = ui::Image::named(OFImageView::kOtherPlayerDefault);
+    ASSERT_TRUE(local && other && local != other);
+    Downloads downloads;
+    const struct {
+        const char* id;
+        ui::Image* expected;
+    } cases[] = {{"0", local.get()}, {"7", other.get()}, {"", other.get()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        core::Ref<OFUser> user = OFUser::user();
+        user->setResourceId(std::string(c.id));
+        auto v = view();
+        v->useProfilePictureFromUser(user.get());
+        EXPECT_EQ(v->defaultImage(), c.expected);
+    }
+    auto none = view();
+    none->useProfilePictureFromUser(nullptr);
+    EXPECT_EQ(none->defaultImage(), other.get());
+    EXPECT_TRUE(none->imageUrl().empty());
 }
 
 }  // namespace

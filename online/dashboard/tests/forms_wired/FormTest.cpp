@@ -3,7 +3,9 @@
 // walks the tags and the last one submits; a second submission while one is
 // in flight is ignored; a 422 reply with <errors> shows the client core's
 // retry message, then the form's exact alert text; the reply parsing rules
-// (base lines, entity order, no errors) on their own; actions by tag.
+// (base lines, entity order, no errors) on their own; actions by tag; the
+// loading screen while a submission is in flight, in a dashboard stack and
+// outside one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "online/client/testing/LoggedInClient.h"
 #include "online/dashboard/OFFormControllerHelper.h"
+#include "online/dashboard/OFNavigationController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -155,6 +158,43 @@ TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
     form->onSubmitForm(nullptr);
     ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
     EXPECT_EQ(srv().log().count(post("forms/profile.xml")), 2u);
+}
+
+TEST_F(Forms, TheLoadingScreenShowsOnlyWhileTheSubmissionIsInFlight) {
+    srv().on(post("forms/profile.xml")).reply(Reply::xml("<user><id>1</id></user>"));
+    // Outside a dashboard stack the page's own overlay covers the form, with its text.
+    const size_t bare = form->view()->subviews().size();
+    form->onSubmitForm(nullptr);
+    EXPECT_TRUE(form->isShowingLoadingScreen());
+    EXPECT_EQ(form->view()->subviews().size(), bare + 1);
+    ASSERT_NE(form->loadingScreen(), nullptr);
+    EXPECT_EQ(form->loadingScreen()->text(), "Submitting");
+    ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
+    EXPECT_FALSE(form->isShowingLoadingScreen());
+    EXPECT_EQ(form->view()->subviews().size(), bare);
+
+    // In a dashboard stack the stack's indicator shows, and no overlay of the page's own.
+    auto stacked = ProfileForm::make();
+    stacked->setProvider(provider_.get());
+    auto nav = OFNavigationController::controllerWithRootViewController(stacked.get());
+    window->addSubview(nav->view());
+    stacked->onSubmitForm(nullptr);
+    EXPECT_TRUE(nav->isShowingLoadingIndicator());
+    EXPECT_TRUE(stacked->isShowingLoadingScreen());
+    EXPECT_EQ(stacked->view()->subviews().size(), bare);
+    ASSERT_TRUE(until([&] { return !stacked->isSubmitting(); }));
+    EXPECT_FALSE(nav->isShowingLoadingIndicator());
+    EXPECT_EQ(stacked->events, std::vector<std::string>{"submitted"});
+
+    // A failure takes it down too.
+    srv().on(post("forms/profile.xml")).reply(Reply::formErrors({{"base", "No."}}));
+    stacked->onSubmitForm(nullptr);
+    EXPECT_TRUE(nav->isShowingLoadingIndicator());
+    ASSERT_TRUE(until([&] { return !stacked->isSubmitting(); }));
+    EXPECT_FALSE(nav->isShowingLoadingIndicator());
+    EXPECT_EQ(stacked->alerts.size(), 1u);
+    stacked->viewWillDisappear(false);
+    stacked->viewDidDisappear(false);
 }
 
 TEST(FormReplies, ErrorTextRules) {

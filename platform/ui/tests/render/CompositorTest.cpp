@@ -1,5 +1,6 @@
 // The compositor through the headless driver: blending down the tree,
-// skipping, scissor and stencil clipping, images by content mode and nine
+// skipping, scissor and stencil clipping, clip shapes masked in the
+// stencil, images by content mode and nine
 // slices, pattern backgrounds, backing stores (ink, re-raster, freeing),
 // letterboxing, the frame timer and a list that keeps its memory.
 #include <gtest/gtest.h>
@@ -111,6 +112,77 @@ TEST_F(Composing, ClipsUseTheScissorWhenAlignedAndTheStencilWhenTurned) {
                                150 + r * std::sin(float(M_PI / 4 + M_PI / 6))),
                      255, 0, 0));
     EXPECT_TRUE(near(ui_.pixel(140, 305), 0, 255, 0));  // outside its non-clipping parent
+}
+
+TEST_F(Composing, ClipShapesMaskTheSubtreeAndLeaveTheStencilAsTheyFoundIt) {
+    // Three 100-point views with a red child far beyond them, each clipped to
+    // a shape: a rounded rectangle (radius 20), the same turned by 30°, and a
+    // ring (a square with a square hole: the even-odd inside).
+    const auto masked = [&](float x, float y, const gfx::Path& shape, float turn) {
+        Ref<View> clip = coloured(window_.get(), makeRect(x, y, 100, 100), Color::blueColor());
+        clip->setBackgroundColor(std::nullopt);
+        clip->setClipPath(&shape);
+        if (turn != 0) clip->setTransform(gfx::AffineTransform::makeRotation(turn));
+        coloured(clip.get(), makeRect(-50, -50, 300, 300), Color::redColor());
+        return clip;
+    };
+    gfx::Path rounded;
+    rounded.addRoundedRect(makeRect(0, 0, 100, 100), 20, 20);
+    gfx::Path ring;
+    ring.addRect(makeRect(0, 0, 100, 100));
+    ring.addRect(makeRect(30, 30, 40, 40));
+    masked(20, 100, rounded, 0);
+    masked(180, 100, rounded, float(M_PI / 6));
+    masked(20, 300, ring, 0);
+    // Nested: the ring inside a rounded rectangle of radius 40.
+    gfx::Path wide;
+    wide.addRoundedRect(makeRect(0, 0, 100, 100), 40, 40);
+    Ref<View> outer = View::viewWithFrame(makeRect(180, 300, 100, 100));
+    outer->setClipPath(&wide);
+    window_->addSubview(outer.get());
+    Ref<View> inner = View::viewWithFrame(makeRect(0, 0, 100, 100));
+    inner->setClipPath(&ring);
+    outer->addSubview(inner.get());
+    coloured(inner.get(), makeRect(-50, -50, 300, 300), Color::redColor());
+    // Drawn after the masks: a turned clipping view over the ring's middle
+    // (its stencil pass sees only what the masks left behind) with a green
+    // child far beyond it.
+    Ref<View> turned = coloured(window_.get(), makeRect(50, 330, 40, 40), Color::blueColor());
+    turned->setClipsToBounds(true);
+    turned->setTransform(gfx::AffineTransform::makeRotation(float(M_PI / 4)));
+    coloured(turned.get(), makeRect(-100, -100, 300, 300), Color::greenColor());
+    ui_.frame();
+
+    const struct {
+        float x, y;
+        int r, g, b;
+        const char* what;
+    } cases[] = {
+        {70, 150, 255, 0, 0, "rounded: centre inside"},
+        {70, 101, 255, 0, 0, "rounded: middle of the top edge inside"},
+        {22, 102, 0, 0, 0, "rounded: corner pixel outside"},
+        {117, 197, 0, 0, 0, "rounded: bottom-right corner outside"},
+        {70, 99, 0, 0, 0, "rounded: above the view"},
+        {230, 150, 255, 0, 0, "turned: centre inside"},
+        {30, 310, 255, 0, 0, "ring: inside the ring"},
+        {70, 315, 255, 0, 0, "ring: top band"},
+        {52, 332, 0, 0, 0, "ring: in the hole, outside the diamond"},
+        {70, 350, 0, 255, 0, "ring: the turned view's middle"},
+        {22, 302, 255, 0, 0, "ring: corner (square corners)"},
+        {185, 305, 0, 0, 0, "nested: the ring's corner outside the rounded rectangle"},
+        {230, 303, 255, 0, 0, "nested: the ring's top band inside both"},
+        {182, 350, 255, 0, 0, "nested: the ring's left band inside both"},
+        {230, 350, 0, 0, 0, "nested: the ring's hole"},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(near(ui_.pixel(c.x, c.y), c.r, c.g, c.b)) << c.what;
+    // Turned: along the turned diagonal, inside before the rounded corner and
+    // outside in it (a square clip would show red at both).
+    const float angle = float(M_PI / 4 + M_PI / 6);
+    const auto along = [&](float d) {
+        return ui_.pixel(230 + d * std::cos(angle), 150 + d * std::sin(angle));
+    };
+    EXPECT_TRUE(near(along(55), 255, 0, 0));
+    EXPECT_TRUE(near(along(68), 0, 0, 0));
 }
 
 TEST_F(Composing, StretchableImagesKeepTheirCapsAndPatternsRepeat) {
