@@ -47,7 +47,7 @@ void OFChallengeNotificationView::configureWithNotificationData(OFReceivedChalle
         return;
     }
     if (m_profileImage) {
-        m_profileImage->useProfilePictureFromUser(challenge->challenger.get(), false);
+        m_profileImage->useProfilePictureFromUser(challenge->challenger.get());
         m_profileImage->setUseSharpCorners(true);
     }
     if (m_challengerText)
