@@ -4,6 +4,7 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/services/OFOfflineStoreSession.h"
+#include "online/services/OFSocialServices.h"
 #include "platform/ui/AlertView.h"
 
 namespace game {
@@ -46,6 +47,7 @@ void OnlineClient::initialize(const ProductCredentials& credentials) {
     if (ZaruZudiv::sharedInstance()) return;  // once per run
     ZaruZudiv::setApprovalPresenter(&approvalAlert());
     OFOfflineStoreSession::registerWithClient();
+    OFSocialServices::registerWithClient();
     OnlinePresence::registerWithClient();
     OFDashboard::install();  // banners, error screens and the dashboard over the game
     ZaruZudiv::initialize(credentials.key, credentials.secret, credentials.displayName);

@@ -1,15 +1,14 @@
 #include "game/OnlinePresence.h"
 
 #include "online/client/OFBootstrap.h"
+#include "online/client/OFClientContext.h"
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFStatusBanners.h"
-#include "online/messaging/OFMessagingContext.h"
 #include "online/pages/OFConversationController.h"
 #include "online/pages/OFInboxController.h"
-#include "online/services/OFClientState.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
 
@@ -40,11 +39,6 @@ void OnlinePresence::initializeService() {
     if (m_started) return;
     m_started = true;
     OFSessionParticipants::add(this);
-    messaging::OFMessagingContext::install([] { return ZaruZudiv::clientApplicationId().value_or(""); },
-                                           [] {
-                                               const std::string id = ZaruZudiv::lastLoggedInUserId();
-                                               return OFUserIdValue(id) > 0 ? id : std::string();
-                                           });
     core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
     m_backgroundObserver =
         center.addObserverForName(ui::Application::notificationName(ui::LifecycleEvent::DidEnterBackground),
@@ -65,7 +59,6 @@ void OnlinePresence::shutdownService() {
     m_backgroundObserver = nullptr;
     m_foregroundObserver = nullptr;
     OFSessionParticipants::remove(this);
-    messaging::OFMessagingContext::install({}, {});
     if (m_service) m_service->shutdown();
     m_service = nullptr;
 }

@@ -23,7 +23,7 @@ posted_entries() {
     awk '/high_scores\[\]\[leaderboard_id\]=/ { sub(/.*=/, ""); board = $0 }
          /high_scores\[\]\[score\]=/ { sub(/.*=/, ""); print board ":" $0 }' "$work/server.log" | sort -u
 }
-stored_locally() { grep -q "banner: New high score! Saving locally." "$work/run.log"; }
+stored_locally() { grep -q "Online client: New high score! Saving locally." "$work/run.log"; }
 
 mkdir -p "$work/ts"
 "$server" --out "$work/ts" --max-seconds 300 >"$work/server.log" 2>&1 &

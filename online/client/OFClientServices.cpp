@@ -98,6 +98,11 @@ OFServiceLifecycle* registeredService(std::string_view name) {
     return it == registry().end() ? nullptr : it->second;
 }
 
+OFService* instance(std::string_view name) {
+    OFServiceLifecycle* registered = registeredService(name);
+    return registered ? registered->instance() : nullptr;
+}
+
 void initializeAll() {
     for (const char* name : kStartOrder)
         if (OFServiceLifecycle* s = registeredService(name)) s->initializeService();

@@ -11,12 +11,17 @@
 #include <span>
 #include <string_view>
 
+class OFService;
+
 class OFServiceLifecycle {
 public:
     // Creates the service's single instance when there is none.
     virtual void initializeService() = 0;
     // Releases it.
     virtual void shutdownService() = 0;
+    // The running service, ready to send (null when it is not running, or
+    // is not an OFService).
+    virtual OFService* instance() { return nullptr; }
 
 protected:
     virtual ~OFServiceLifecycle() = default;
@@ -30,6 +35,12 @@ std::span<const char* const> shutdownOrder();
 // Replaces an earlier registration of the name; null removes it.
 void registerService(std::string_view name, OFServiceLifecycle* service);
 OFServiceLifecycle* registeredService(std::string_view name);
+// The running service registered under the name (null when none).
+OFService* instance(std::string_view name);
+template <class S>
+S* instanceOf(std::string_view name) {
+    return dynamic_cast<S*>(instance(name));
+}
 
 void initializeAll();
 void shutdownAll();

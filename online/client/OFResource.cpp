@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "online/client/OFServerNotification.h"
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/OFXmlResourceWriter.h"
 #include "platform/core/Log.h"
@@ -23,7 +24,9 @@ core::Ref<OFPaginatedSeries> seriesFromResourcesScope(OFXmlDocument& document, c
         } else if (name == OFPaginatedSeriesHeader::getElementName()) {
             series->setHeader(OFPaginatedSeriesHeader::paginationHeaderWithXmlElement(*element).get());
         } else if (name == OFResource::kServerNotificationElement) {
-            if (notifications) notifications->showServerNotification(*element);
+            if (!notifications) continue;
+            if (core::Ref<OFServerNotification> notice = OFServerNotification::fromElement(*element))
+                notifications->showServerNotification(*notice);
         } else if (core::Ref<OFResource> record = OFResource::parseResource(*element, map)) {
             series->addObject(record.get());
         }

@@ -28,11 +28,13 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
-// Receives the server notifications found in a reply (the banner code will
-// implement it; tests record the calls).
+class OFServerNotification;
+
+// Receives the server notifications found in a reply, each decoded into its
+// record (the front object shows them as banners; tests record the calls).
 class OFServerNotificationSink {
 public:
-    virtual void showServerNotification(OFXmlElement& element) = 0;
+    virtual void showServerNotification(OFServerNotification& notification) = 0;
 
 protected:
     virtual ~OFServerNotificationSink() = default;

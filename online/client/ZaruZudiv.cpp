@@ -2,6 +2,9 @@
 // its answers to the request pipeline (OFClientFront).
 #include "online/client/ZaruZudiv.h"
 
+#include "online/client/OFFrontContext.h"
+#include "online/client/OFServerNotification.h"
+
 #include "online/client/OFLocation.h"
 
 #include "online/client/OFActionRequest.h"
@@ -64,6 +67,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
                               "Attempting to initialize ZaruZudiv a second time. This is not allowed.");
     gInstance = core::Ref<ZaruZudiv>(new ZaruZudiv);
     ZaruZudiv& self = *gInstance;
+    OFClientContext::setCurrent(&context());
 
     OFImageCache::initializeCache();
     OFClientServices::initializeAll();
@@ -151,6 +155,7 @@ void ZaruZudiv::shutdown() {
     if (gInstance->m_provider) gInstance->m_provider->shutdown();
     forgetApprovalQuestion();
     gInstance = nullptr;
+    if (OFClientContext::current() == &context()) OFClientContext::setCurrent(nullptr);
     OFReachability::Shutdown();
     OFSettings::Shutdown();
     core::UserDefaults::standard().synchronize();
@@ -193,11 +198,19 @@ std::string ZaruZudiv::deviceIdentifier() {
 
 void ZaruZudiv::showBanner(const std::string& text, OFNotificationStatus status, int type,
                            const std::string& imageName) {
-    core::Ref<OFNotificationData> notice = OFNotificationData::dataWithText(text, 2);
+    showNotice(*OFNotificationData::dataWithText(text, 2), type, status, imageName);
+}
+
+void ZaruZudiv::showNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
+                           const std::string& imageName) {
     if (gBanners)
-        gBanners->showBackgroundNotice(*notice, type, status, imageName);
+        gBanners->showBackgroundNotice(notice, type, status, imageName);
     else
-        core::log("Online client: %s", text.c_str());
+        core::log("Online client: %s", notice.notificationText().c_str());
+}
+
+OFClientContext& ZaruZudiv::context() {
+    return OFFrontContext::shared();
 }
 
 OFApprovalPresenter* ZaruZudiv::approvalPresenter() {
@@ -292,14 +305,12 @@ void ZaruZudiv::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
     loader.loadSynchronously(false);
 }
 
-void ZaruZudiv::showServerNotification(OFXmlElement& element) {
+void ZaruZudiv::showServerNotification(OFServerNotification& notification) {
     if (gScreens) {
-        gScreens->showServerNotification(element);
+        gScreens->showServerNotification(notification);
         return;
     }
-    std::string text;
-    element.getValueWithName("text", text, false);
-    if (!text.empty()) showBanner(text, OFNotificationStatus::Success, 0);
+    if (!notification.text.empty()) showBanner(notification.text, OFNotificationStatus::Success, 0);
 }
 
 void ZaruZudiv::showDefaultNotice() {

@@ -31,12 +31,14 @@
 // Failures: initialising twice, or shutting down without an instance, throws
 // core::Exception("InternalInconsistency") with the message of the
 // assertion. Main thread.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "online/client/OFBootstrapService.h"
+#include "online/client/OFClientContext.h"
 #include "online/client/OFDelegatesContainer.h"
 #include "online/client/OFPoller.h"
 #include "online/client/OFProvider.h"
@@ -77,7 +79,7 @@ public:
     // Starts the loader (with its banner when one may show).
     virtual void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                                const OFNotificationData* notice) = 0;
-    virtual void showServerNotification(OFXmlElement& element) = 0;
+    virtual void showServerNotification(OFServerNotification& notification) = 0;
     virtual void showDefaultNotice() = 0;
 
 protected:
@@ -119,6 +121,12 @@ public:
     static ZaruZudiv* sharedInstance();
     static std::string applicationDisplayName();
     static std::string applicationShortDisplayName();
+    // The client context the services and records ask (OFFrontContext); it
+    // is the program's current context while the client runs.
+    static OFClientContext& context();
+    // A banner through the banner presenter (logged without one).
+    static void showNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
+                           const std::string& imageName = {});
 
     // The program's presenters (null: banners are logged; the approval
     // question is not asked).
@@ -171,6 +179,9 @@ public:
     static void launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequest* request);
     static void launchLoginFlowToDashboard();
     static void launchLoginFlowThenDismiss();
+    // `waiter` hears how the next bootstrap ends (true: it succeeded); with
+    // no instance it hears false at once.
+    static void whenBootstrapped(std::function<void(bool succeeded)> waiter);
 
     // --- approval (ZaruZudivApproval.cpp) ---
     static bool hasUserApprovedRuzez();
@@ -312,7 +323,7 @@ public:
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                        const OFNotificationData* notice) override;
     void showDefaultNotice() override;
-    void showServerNotification(OFXmlElement& element) override;
+    void showServerNotification(OFServerNotification& notification) override;
     void disconnectPresence() override {}
     void logoutSocialSession() override {}
     void notifyAddOnsUserLoggedOut() override;
@@ -357,6 +368,7 @@ private:
     core::Ref<OFUser> m_cachedLocalUser;
     std::vector<OFDelegate> m_bootstrapSuccessDelegates;
     std::vector<OFDelegate> m_bootstrapFailureDelegates;
+    std::vector<std::function<void(bool)>> m_bootstrapWaiters;
     int m_notificationPosition = 0;
     int m_dashboardOrientation = 1;
     bool m_pushNotificationsEnabled = false;

@@ -145,7 +145,17 @@ void ZaruZudiv::invokeAndClearBootstrapDelegates(bool succeeded) {
         succeeded ? m_bootstrapSuccessDelegates : m_bootstrapFailureDelegates;
     m_bootstrapSuccessDelegates.clear();
     m_bootstrapFailureDelegates.clear();
+    const std::vector<std::function<void(bool)>> waiters = std::exchange(m_bootstrapWaiters, {});
     for (const OFDelegate& d : calls) d.invoke();
+    for (const auto& waiter : waiters) waiter(succeeded);
+}
+
+void ZaruZudiv::whenBootstrapped(std::function<void(bool succeeded)> waiter) {
+    if (!waiter) return;
+    if (ZaruZudiv* self = sharedInstance())
+        self->m_bootstrapWaiters.push_back(std::move(waiter));
+    else
+        waiter(false);
 }
 
 void ZaruZudiv::invokeLoggedInDelegate() {

@@ -1,5 +1,6 @@
 #include "online/dashboard/OFDashboard.h"
 
+#include "online/client/OFServerNotification.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivNotifications.h"
 #include "online/dashboard/OFBadgeView.h"
@@ -9,7 +10,6 @@
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFPatternedGradientView.h"
 #include "online/dashboard/OFSegmentedView.h"
-#include "online/dashboard/OFServerNotification.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/dashboard/OFTabbedDashboardController.h"
 #include "online/kernel/OFXmlDocument.h"
@@ -172,9 +172,8 @@ public:
         OFNotification::sharedInstance().showBackgroundNoticeForLoader(
             loader, const_cast<OFNotificationData*>(notice));
     }
-    void showServerNotification(OFXmlElement& element) override {
-        if (core::Ref<OFServerNotification> n = OFServerNotification::fromElement(element))
-            OFNotification::sharedInstance().showServerNotification(*n);
+    void showServerNotification(OFServerNotification& notification) override {
+        OFNotification::sharedInstance().showServerNotification(notification);
     }
     void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
 };

@@ -5,8 +5,8 @@
 // or timed-out download counts as finished, so it always shows).
 //
 // Main thread only.
+#include "online/client/OFServerNotification.h"
 #include "online/dashboard/OFNotificationView.h"
-#include "online/dashboard/OFServerNotification.h"
 
 class OFServerNotificationView : public OFNotificationView {
 public:

@@ -1,7 +1,7 @@
 #include "online/messaging/ForumRecords.h"
 
+#include "online/client/OFRecordFields.h"
 #include "online/client/OFUserRecord.h"
-#include "online/messaging/RecordFields.h"
 
 namespace messaging {
 
@@ -49,9 +49,9 @@ void OFForumTopic::setChildren(OFResourceRecords children) {
 const OFResourceDataMap& OFForumTopic::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-        addText(*m, "name", &OFForumTopic::title);
-        addText(*m, "parent_id", &OFForumTopic::parentId);
-        addInt(*m, "discussions_count", &OFForumTopic::threadCount);
+        offields::text(*m, "name", &OFForumTopic::title, true);
+        offields::text(*m, "parent_id", &OFForumTopic::parentId, true);
+        offields::number(*m, "discussions_count", &OFForumTopic::threadCount, true);
         m->addNestedResourceArrayField(
             "children",
             [](core::Object& r, const OFResourceValue& v) {
@@ -69,13 +69,13 @@ const OFResourceDataMap& OFForumTopic::getDataMap() const {
 const OFResourceDataMap& OFForumThread::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-        addText(*m, "subject", &OFForumThread::title);
-        addNested(*m, "user", &OFForumThread::lastPostAuthor, &OFUserRecord::kClass);
-        addText(*m, "updated_at", &OFForumThread::date);
-        addFlag(*m, "locked", &OFForumThread::isLocked);
-        addInt(*m, "posts_count", &OFForumThread::postCount);
-        addFlag(*m, "sticky", &OFForumThread::isSticky);
-        addFlag(*m, "subscribed", &OFForumThread::isSubscribed);
+        offields::text(*m, "subject", &OFForumThread::title, true);
+        offields::nested(*m, "user", &OFForumThread::lastPostAuthor, &OFUserRecord::kClass, true);
+        offields::text(*m, "updated_at", &OFForumThread::date, true);
+        offields::flag(*m, "locked", &OFForumThread::isLocked, offields::FlagText::TrueFalse);
+        offields::number(*m, "posts_count", &OFForumThread::postCount, true);
+        offields::flag(*m, "sticky", &OFForumThread::isSticky, offields::FlagText::TrueFalse);
+        offields::flag(*m, "subscribed", &OFForumThread::isSubscribed, offields::FlagText::TrueFalse);
         return m;
     }();
     return *map;
@@ -84,11 +84,11 @@ const OFResourceDataMap& OFForumThread::getDataMap() const {
 const OFResourceDataMap& OFForumPost::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-        addText(*m, "body", &OFForumPost::body);
-        addNested(*m, "user", &OFForumPost::author, &OFUserRecord::kClass);
-        addText(*m, "created_at", &OFForumPost::date);
-        addText(*m, "discussion_id", &OFForumPost::discussionId);
-        addFlag(*m, "is_discussion_conversation", &OFForumPost::isDiscussionConversation, false);
+        offields::text(*m, "body", &OFForumPost::body, true);
+        offields::nested(*m, "user", &OFForumPost::author, &OFUserRecord::kClass, true);
+        offields::text(*m, "created_at", &OFForumPost::date, true);
+        offields::text(*m, "discussion_id", &OFForumPost::discussionId, true);
+        offields::flag(*m, "is_discussion_conversation", &OFForumPost::isDiscussionConversation);
         return m;
     }();
     return *map;

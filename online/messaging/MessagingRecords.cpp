@@ -1,9 +1,9 @@
 #include "online/messaging/MessagingRecords.h"
 
+#include "online/client/OFClientContext.h"
+#include "online/client/OFRecordFields.h"
 #include "online/client/OFUserRecord.h"
 #include "online/messaging/ForumRecords.h"
-#include "online/messaging/OFMessagingContext.h"
-#include "online/messaging/RecordFields.h"
 
 namespace messaging {
 
@@ -31,7 +31,7 @@ core::Ref<core::Object> OFChatMessage::create() {
 
 void OFConversation::setUser(core::Ref<OFResource> user) {
     if (!user) return;
-    const std::string local = OFMessagingContext::localUserId();
+    const std::string local = OFClientContext::currentLocalUserId();
     if (!local.empty() && user->resourceId() == local) return;
     otherUser = std::move(user);
 }
@@ -39,9 +39,9 @@ void OFConversation::setUser(core::Ref<OFResource> user) {
 const OFResourceDataMap& OFConversation::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-        addText(*m, "subject", &OFConversation::subject);
-        addText(*m, "updated_at", &OFConversation::lastMessageAt);
-        addInt(*m, "posts_count", &OFConversation::messageCount);
+        offields::text(*m, "subject", &OFConversation::subject, true);
+        offields::text(*m, "updated_at", &OFConversation::lastMessageAt, true);
+        offields::number(*m, "posts_count", &OFConversation::messageCount, true);
         for (const char* participant : {"user", "other_user"}) {
             m->addNestedResourceField(
                 participant,
@@ -73,19 +73,19 @@ std::string OFSubscription::typeText() const {
 const OFResourceDataMap& OFSubscription::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-        addText(*m, "discussion_id", &OFSubscription::discussionId);
-        addText(*m, "summary", &OFSubscription::summary);
-        addText(*m, "title", &OFSubscription::title);
-        addText(*m, "updated_at", &OFSubscription::lastActivity);
-        addText(*m, "last_viewed_at", &OFSubscription::lastViewed);
-        addInt(*m, "unread_count", &OFSubscription::unreadCount);
-        addFlag(*m, "locked", &OFSubscription::locked);
-        addText(*m, "topic_id", &OFSubscription::topicId);
+        offields::text(*m, "discussion_id", &OFSubscription::discussionId, true);
+        offields::text(*m, "summary", &OFSubscription::summary, true);
+        offields::text(*m, "title", &OFSubscription::title, true);
+        offields::text(*m, "updated_at", &OFSubscription::lastActivity, true);
+        offields::text(*m, "last_viewed_at", &OFSubscription::lastViewed, true);
+        offields::number(*m, "unread_count", &OFSubscription::unreadCount, true);
+        offields::flag(*m, "locked", &OFSubscription::locked, offields::FlagText::TrueFalse);
+        offields::text(*m, "topic_id", &OFSubscription::topicId, true);
         m->addField("discussion_type", OFResourceDataMap::makeSetter(&OFSubscription::setTypeFromText),
                     OFResourceDataMap::makeGetter(&OFSubscription::typeText));
-        addNested(*m, "user", &OFSubscription::otherUser, &OFUserRecord::kClass);
-        addNested(*m, "discussion", &OFSubscription::discussion, &OFForumThread::kClass);
-        addNested(*m, "conversation", &OFSubscription::conversation, &OFConversation::kClass);
+        offields::nested(*m, "user", &OFSubscription::otherUser, &OFUserRecord::kClass, true);
+        offields::nested(*m, "discussion", &OFSubscription::discussion, &OFForumThread::kClass, true);
+        offields::nested(*m, "conversation", &OFSubscription::conversation, &OFConversation::kClass, true);
         return m;
     }();
     return *map;
@@ -94,8 +94,8 @@ const OFResourceDataMap& OFSubscription::getDataMap() const {
 const OFResourceDataMap& OFChatRoomDefinition::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-        addText(*m, "room_name", &OFChatRoomDefinition::roomName, false);
-        addText(*m, "room_type", &OFChatRoomDefinition::roomType, false);
+        offields::text(*m, "room_name", &OFChatRoomDefinition::roomName);
+        offields::text(*m, "room_type", &OFChatRoomDefinition::roomType);
         return m;
     }();
     return *map;
@@ -104,10 +104,10 @@ const OFResourceDataMap& OFChatRoomDefinition::getDataMap() const {
 const OFResourceDataMap& OFChatRoomInstance::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-        addText(*m, "room_name", &OFChatRoomInstance::roomName, false);
-        addInt(*m, "num_users_in_room", &OFChatRoomInstance::numUsersInRoom, false);
-        addInt(*m, "max_num_users_in_room", &OFChatRoomInstance::maxNumUsersInRoom, false);
-        addText(*m, "room_type", &OFChatRoomInstance::roomType, false);
+        offields::text(*m, "room_name", &OFChatRoomInstance::roomName);
+        offields::number(*m, "num_users_in_room", &OFChatRoomInstance::numUsersInRoom);
+        offields::number(*m, "max_num_users_in_room", &OFChatRoomInstance::maxNumUsersInRoom);
+        offields::text(*m, "room_type", &OFChatRoomInstance::roomType);
         return m;
     }();
     return *map;
@@ -116,11 +116,11 @@ const OFResourceDataMap& OFChatRoomInstance::getDataMap() const {
 const OFResourceDataMap& OFChatMessage::getDataMap() const {
     static const OFPointer<OFResourceDataMap> map = [] {
         OFPointer<OFResourceDataMap> m(new OFResourceDataMap);
-        addText(*m, "message", &OFChatMessage::message, false);
-        addText(*m, "date", &OFChatMessage::date, false);
-        addText(*m, "player_current_game_icon_url", &OFChatMessage::playerCurrentGameIconUrl, false);
-        addFlag(*m, "local_user_owns_application", &OFChatMessage::doesLocalPlayerOwnGame, false);
-        addNested(*m, "user", &OFChatMessage::user, &OFUserRecord::kClass);
+        offields::text(*m, "message", &OFChatMessage::message);
+        offields::text(*m, "date", &OFChatMessage::date);
+        offields::text(*m, "player_current_game_icon_url", &OFChatMessage::playerCurrentGameIconUrl);
+        offields::flag(*m, "local_user_owns_application", &OFChatMessage::doesLocalPlayerOwnGame);
+        offields::nested(*m, "user", &OFChatMessage::user, &OFUserRecord::kClass, true);
         return m;
     }();
     return *map;

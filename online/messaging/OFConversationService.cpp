@@ -1,8 +1,8 @@
 #include "online/messaging/OFConversationService.h"
 
+#include "online/client/OFClientContext.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/messaging/MessagingRecords.h"
-#include "online/messaging/OFMessagingContext.h"
 #include "online/messaging/PathSegment.h"
 
 namespace messaging {
@@ -40,7 +40,7 @@ core::Ref<OFRequestHandle> OFConversationService::deleteConversation(const std::
                                                                      const OFDelegate& success,
                                                                      const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
-    params.ioConstText("client_application_id", OFMessagingContext::clientApplicationId());
+    params.ioConstText("client_application_id", OFClientContext::currentClientApplicationId());
     return postAction("discussions/" + pathSegment(conversationId) + "/delete.xml", &params, success, failure,
                       0, nullptr);
 }

@@ -1,7 +1,7 @@
 #include "online/messaging/OFForumService.h"
 
+#include "online/client/OFClientContext.h"
 #include "online/messaging/ForumRecords.h"
-#include "online/messaging/OFMessagingContext.h"
 #include "online/messaging/PathSegment.h"
 
 namespace messaging {
@@ -21,7 +21,8 @@ void OFForumService::populateKnownResources(OFResourceNameMap& map) {
 core::Ref<OFRequestHandle> OFForumService::getTopicsForApplication(const std::string& applicationId,
                                                                    const OFDelegate& success,
                                                                    const OFDelegate& failure) {
-    const std::string id = applicationId.empty() ? OFMessagingContext::clientApplicationId() : applicationId;
+    const std::string id =
+        applicationId.empty() ? OFClientContext::currentClientApplicationId() : applicationId;
     return getAction("client_applications/" + pathSegment(id) + "/forums.xml", nullptr, success, failure, 0,
                      nullptr);
 }

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "online/client/OFClientContext.h"
 #include "online/client/OFNotificationData.h"
-#include "online/services/OFClientState.h"
+#include "online/client/OFUser.h"
 #include "online/services/OFOfflineDatabase.h"
 #include "platform/core/Log.h"
 
@@ -63,12 +64,12 @@ private:
 
 }  // namespace
 
-core::Ref<OFAchievementService> OFAchievementService::make(OFOfflineDatabase& db, OFClientState& state,
+core::Ref<OFAchievementService> OFAchievementService::make(OFOfflineDatabase& db, OFClientContext& state,
                                                            std::string appVersion) {
     return core::Ref<OFAchievementService>(new OFAchievementService(db, state, std::move(appVersion)));
 }
 
-OFAchievementService::OFAchievementService(OFOfflineDatabase& db, OFClientState& state,
+OFAchievementService::OFAchievementService(OFOfflineDatabase& db, OFClientContext& state,
                                            std::string appVersion)
     : m_db(db), m_state(state), m_appVersion(std::move(appVersion)) {}
 
@@ -174,8 +175,7 @@ core::Ref<OFRequestHandle> OFAchievementService::updateAchievement(const std::st
     } else {
         handle = submit({achievementId}, {singlePrecision(percent)}, false, success, failure);
     }
-    if (showNotification)
-        m_state.showAchievementNotice(getAchievementLocalWithUnlockInfo(achievementId).get(), percent);
+    if (showNotification) showUnlockNotice(getAchievementLocalWithUnlockInfo(achievementId), percent);
     return handle;
 }
 
@@ -186,7 +186,7 @@ void OFAchievementService::queueUpdateAchievement(const std::string& achievement
     const std::string userId = storeUserId();
     if (!(percent > getPercentComplete(achievementId, userId))) return;
     if (localUpdateAchievement(achievementId, userId, percent) && showNotification)
-        m_state.showAchievementNotice(getAchievement(achievementId).get(), percent);
+        showUnlockNotice(getAchievement(achievementId), percent);
 }
 
 core::Ref<OFRequestHandle> OFAchievementService::submitQueuedUpdateAchievements(const OFDelegate& success,
@@ -274,10 +274,15 @@ void OFAchievementService::syncOfflineAchievements(const OFPaginatedSeries& page
     }
 }
 
+void OFAchievementService::showUnlockNotice(const core::Ref<OFAchievement>& achievement, double percent) {
+    m_state.showAchievementNotice(achievement.get(), achievement ? achievement->title : std::string(),
+                                  percent);
+}
+
 void OFAchievementService::finishAchievementsPage(const OFPaginatedSeries& page, bool duringSync) {
     if (page.count() >= 2 && !duringSync)
-        m_state.showBackgroundNotice(
-            OFNotificationData::dataWithText("Submitted Achievements To Server", 6).get(), true);
+        m_state.showBackgroundNotice(*OFNotificationData::dataWithText("Submitted Achievements To Server", 6),
+                                     OFClientContext::kSubmissionBanner, true);
 }
 
 core::Ref<OFRequestHandle> OFAchievementService::submit(std::vector<std::string> ids,

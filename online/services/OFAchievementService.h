@@ -22,12 +22,12 @@
 #include "online/kernel/OFSqlQuery.h"
 #include "online/services/OFAchievement.h"
 
-class OFClientState;
+class OFClientContext;
 class OFOfflineDatabase;
 
 class OFAchievementService : public OFService {
 public:
-    static core::Ref<OFAchievementService> make(OFOfflineDatabase& db, OFClientState& state,
+    static core::Ref<OFAchievementService> make(OFOfflineDatabase& db, OFClientContext& state,
                                                 std::string appVersion);
     // Lets the service send (without it, uploads fail at once and rows stay
     // pending).
@@ -96,14 +96,16 @@ protected:
     void populateKnownResources(OFResourceNameMap& map) override;
 
 private:
-    OFAchievementService(OFOfflineDatabase& db, OFClientState& state, std::string appVersion);
+    // The unlock banner for the achievement (null: its definition is not stored).
+    void showUnlockNotice(const core::Ref<OFAchievement>& achievement, double percent);
+    OFAchievementService(OFOfflineDatabase& db, OFClientContext& state, std::string appVersion);
     core::Ref<OFRequestHandle> submit(std::vector<std::string> ids, std::vector<double> percents, bool sync,
                                       const OFDelegate& success, const OFDelegate& failure);
     std::vector<core::Ref<OFAchievement>> readAchievements(OFSqlQuery& query);
     std::string storeUserId();
 
     OFOfflineDatabase& m_db;
-    OFClientState& m_state;
+    OFClientContext& m_state;
     std::string m_appVersion;
     bool m_canSend = false;
 

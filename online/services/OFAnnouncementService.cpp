@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "online/client/OFRecordFields.h"
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/ZaruZudivNotifications.h"
 #include "online/services/OFDateFormats.h"
-#include "online/services/OFRecordFields.h"
 #include "platform/core/Log.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "online/services/OFChallengeRecords.h"
 
-#include "online/services/OFClientContext.h"
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFClientContext.h"
+#include "online/client/OFRecordFields.h"
 #include "online/services/OFUserRecords.h"
 
 OF_RECORD_CLASS(OFChallengeDefinition);
@@ -16,7 +16,7 @@ const OFResourceDataMap& OFChallengeDefinition::getDataMap() const {
         offields::text(*m, "name", &R::title, true);
         offields::text(*m, "client_application_id", &R::clientApplicationId, true);
         offields::text(*m, "image_url", &R::iconUrl, true);
-        offields::flag(*m, "multi_attempt", &R::multiAttempt, true);
+        offields::flag(*m, "multi_attempt", &R::multiAttempt, offields::FlagText::OneZero);
         return m;
     }();
     return *map;
@@ -100,8 +100,8 @@ const OFResourceDataMap& OFChallengeToUser::getDataMap() const {
             [](const core::Object& r) {
                 return OFResourceValue(std::string(resultText(static_cast<const R&>(r).result)));
             });
-        offields::flag(*m, "completed_at", &R::isCompleted, true);
-        offields::flag(*m, "viewed", &R::hasBeenViewed, true);
+        offields::flag(*m, "completed_at", &R::isCompleted, offields::FlagText::OneZero);
+        offields::flag(*m, "viewed", &R::hasBeenViewed, offields::FlagText::OneZero);
         offields::number(*m, "attempts", &R::attempts, true);
         offields::nested(*m, "challenge", &R::challenge, true);
         addUserField(*m, "user", &R::recipient);

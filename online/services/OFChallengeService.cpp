@@ -222,7 +222,8 @@ void OFChallengeService::onShowNotification(core::Object* series, core::Object*)
 }
 
 void OFChallengeService::onDownloadError(core::Object*, core::Object*) {
-    context().showBackgroundNotice(kDownloadError, 3, 3, true);
+    context().showBackgroundNotice(*OFNotificationData::dataWithTextCategoryAndType(kDownloadError, 3, 3), 3,
+                                   false);
 }
 
 void OFChallengeService::getChallengeToUserAndShowDetailView(const std::string& challengeToUserId) {

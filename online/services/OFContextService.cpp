@@ -52,17 +52,19 @@ OFRequestParams& OFRequestParams::seriesItem(const char* series, const std::stri
 
 namespace {
 
-// The call-backs of one nonEmpty() request (kept by its delegates).
-class NonEmptyRequest : public core::Object, public OFCallbackable {
+// The call-backs of one request started with functions (kept by its
+// delegates); an empty reply fails when `emptyIsFailure`.
+class FunctionRequest : public core::Object, public OFCallbackable {
 public:
-    NonEmptyRequest(std::function<void(const OFContextService::Records&)> got, std::function<void()> failed)
-        : m_got(std::move(got)), m_failed(std::move(failed)) {}
+    FunctionRequest(std::function<void(const OFContextService::Records&)> got, std::function<void()> failed,
+                    bool emptyIsFailure)
+        : m_got(std::move(got)), m_failed(std::move(failed)), m_emptyIsFailure(emptyIsFailure) {}
     bool canReceiveCallbacksNow() override { return true; }
     void succeeded(core::Object* series, core::Object*) {
-        auto* page = dynamic_cast<OFPaginatedSeries*>(series);
-        if (!page || page->count() == 0) return failed(nullptr, nullptr);
         OFContextService::Records records;
-        for (size_t i = 0; i < page->count(); ++i) records.emplace_back(page->objectAtIndex(i));
+        if (auto* page = dynamic_cast<OFPaginatedSeries*>(series))
+            for (size_t i = 0; i < page->count(); ++i) records.emplace_back(page->objectAtIndex(i));
+        if (records.empty() && m_emptyIsFailure) return failed(nullptr, nullptr);
         if (m_got) m_got(records);
     }
     void failed(core::Object*, core::Object*) {
@@ -72,16 +74,30 @@ public:
 private:
     std::function<void(const OFContextService::Records&)> m_got;
     std::function<void()> m_failed;
+    bool m_emptyIsFailure;
 };
+
+core::Ref<OFRequestHandle> startWithFunctions(const OFContextService::Start& start,
+                                              std::function<void(const OFContextService::Records&)> got,
+                                              std::function<void()> failed, bool emptyIsFailure) {
+    core::Ref<FunctionRequest> request(
+        new FunctionRequest(std::move(got), std::move(failed), emptyIsFailure));
+    return start(OFDelegate(request.get(), CORE_SELECTOR(FunctionRequest, succeeded)),
+                 OFDelegate(request.get(), CORE_SELECTOR(FunctionRequest, failed)));
+}
 
 }  // namespace
 
 core::Ref<OFRequestHandle> OFContextService::nonEmpty(const Start& start,
                                                       std::function<void(const Records&)> got,
                                                       std::function<void()> failed) {
-    core::Ref<NonEmptyRequest> request(new NonEmptyRequest(std::move(got), std::move(failed)));
-    return start(OFDelegate(request.get(), CORE_SELECTOR(NonEmptyRequest, succeeded)),
-                 OFDelegate(request.get(), CORE_SELECTOR(NonEmptyRequest, failed)));
+    return startWithFunctions(start, std::move(got), std::move(failed), true);
+}
+
+core::Ref<OFRequestHandle> OFContextService::withFunctions(const Start& start,
+                                                           std::function<void(const Records&)> done,
+                                                           std::function<void()> failed) {
+    return startWithFunctions(start, std::move(done), std::move(failed), false);
 }
 
 void OFContextService::init(OFProvider& provider, OFClientFront& front, OFClientContext& context) {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "online/client/OFClientContext.h"
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFService.h"
-#include "online/services/OFClientContext.h"
 
 // Request parameters in the order they are added.
 class OFRequestParams {
@@ -50,6 +50,10 @@ public:
     // when there is at least one; an empty reply or a failure is `failed`.
     static core::Ref<OFRequestHandle> nonEmpty(const Start& start, std::function<void(const Records&)> got,
                                                std::function<void()> failed);
+    // As nonEmpty, but any reply (also an empty one) is `done`.
+    static core::Ref<OFRequestHandle> withFunctions(const Start& start,
+                                                    std::function<void(const Records&)> done,
+                                                    std::function<void()> failed);
 
     void init(OFProvider& provider, OFClientFront& front, OFClientContext& context);
     OFClientContext& context() const { return *m_context; }

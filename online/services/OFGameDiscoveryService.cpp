@@ -2,7 +2,7 @@
 
 #include "online/client/OFPaginatedSeries.h"
 
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFRecordFields.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "online/client/OFClientContext.h"
 #include "online/client/OFNotificationData.h"
+#include "online/client/OFUser.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/kernel/OFS3Response.h"
-#include "online/services/OFClientState.h"
 #include "online/services/OFGameCenterHighScore.h"
 #include "online/services/OFLeaderboardService.h"
 #include "online/services/OFOfflineDatabase.h"
@@ -68,13 +69,13 @@ void OFHighScoreBatchEntry::serialize(OFHttpNestedQueryStringWriter& writer) con
     }
 }
 
-core::Ref<OFHighScoreService> OFHighScoreService::make(OFOfflineDatabase& db, OFClientState& state,
+core::Ref<OFHighScoreService> OFHighScoreService::make(OFOfflineDatabase& db, OFClientContext& state,
                                                        OFLeaderboardService& leaderboards,
                                                        OFUserService& users) {
     return core::Ref<OFHighScoreService>(new OFHighScoreService(db, state, leaderboards, users));
 }
 
-OFHighScoreService::OFHighScoreService(OFOfflineDatabase& db, OFClientState& state,
+OFHighScoreService::OFHighScoreService(OFOfflineDatabase& db, OFClientContext& state,
                                        OFLeaderboardService& leaderboards, OFUserService& users)
     : m_db(db), m_state(state), m_leaderboards(leaderboards), m_users(users) {}
 
@@ -166,10 +167,10 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& leaderbo
                 {leaderboardId, details.displayText, details.customData, details.blob, std::nullopt, score});
         }
         if (!details.silently)
-            m_state.showBackgroundNotice(OFNotificationData::dataWithText(
-                                             queue ? "New high score!" : "New high score! Saving locally.", 4)
-                                             .get(),
-                                         true);
+            m_state.showBackgroundNotice(
+                *OFNotificationData::dataWithText(
+                    queue ? "New high score!" : "New high score! Saving locally.", 4),
+                OFClientContext::kSubmissionBanner, true);
     }
     if (write.written)
         success.invoke(nullptr);

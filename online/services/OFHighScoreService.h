@@ -39,7 +39,7 @@
 #include "online/services/OFHighScore.h"
 #include "platform/core/Timer.h"
 
-class OFClientState;
+class OFClientContext;
 class OFLeaderboardService;
 class OFOfflineDatabase;
 class OFUserService;
@@ -66,7 +66,7 @@ public:
     static constexpr int kScoresKept = 10;
     static constexpr const char* kPostPath = "client_applications/@me/high_scores.xml";
 
-    static core::Ref<OFHighScoreService> make(OFOfflineDatabase& db, OFClientState& state,
+    static core::Ref<OFHighScoreService> make(OFOfflineDatabase& db, OFClientContext& state,
                                               OFLeaderboardService& leaderboards, OFUserService& users);
     // Lets the service send (without it, nothing is queued or posted).
     void attach(OFProvider& provider, OFClientFront& front);
@@ -192,7 +192,7 @@ private:
         int64_t score = 0;
         std::string blob;
     };
-    OFHighScoreService(OFOfflineDatabase& db, OFClientState& state, OFLeaderboardService& leaderboards,
+    OFHighScoreService(OFOfflineDatabase& db, OFClientContext& state, OFLeaderboardService& leaderboards,
                        OFUserService& users);
     void uploadBlob(OFHighScore& score);
     void onBlobUploaded(core::Object* response, core::Object*);
@@ -207,7 +207,7 @@ private:
     std::string storeUserId();
 
     OFOfflineDatabase& m_db;
-    OFClientState& m_state;
+    OFClientContext& m_state;
     OFLeaderboardService& m_leaderboards;
     OFUserService& m_users;
     bool m_canSend = false;

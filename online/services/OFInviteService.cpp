@@ -1,6 +1,8 @@
 #include "online/services/OFInviteService.h"
 
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFClientServices.h"
+#include "online/client/OFRecordFields.h"
+#include "online/kernel/OFClassDelegate.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/OFUserRecords.h"
 
@@ -152,4 +154,89 @@ core::Ref<OFRequestHandle> OFInviteService::getInviteDefinition(const std::strin
             return getInviteDefinition(inviteIdentifier, s, f);
         },
         firstDefinition(std::move(got), failed), failed);
+}
+
+// ---- class operations ----
+
+namespace {
+
+template <class D, class F>
+void tell(F&& message) {
+    if (D* delegate = OFClassDelegateOf<D>().get()) message(*delegate);
+}
+
+OFInviteService* runningInviteService() {
+    return OFClientServices::instanceOf<OFInviteService>("OFInviteService");
+}
+
+}  // namespace
+
+OFInviteDefinitionDelegate::~OFInviteDefinitionDelegate() {
+    OFClassDelegateOf<OFInviteDefinitionDelegate>().forget(this);
+}
+
+OFInviteDelegate::~OFInviteDelegate() {
+    OFClassDelegateOf<OFInviteDelegate>().forget(this);
+}
+
+void OFInviteDefinition::setDelegate(OFInviteDefinitionDelegate* delegate) {
+    OFClassDelegateOf<OFInviteDefinitionDelegate>().set(delegate);
+}
+
+core::Ref<OFRequestHandle> OFInviteDefinition::getPrimaryInviteDefinition() {
+    using D = OFInviteDefinitionDelegate;
+    auto failed = [] { tell<D>([](D& d) { d.didFailGetPrimaryInviteDefinition(); }); };
+    OFInviteService* service = runningInviteService();
+    if (!service) {
+        failed();
+        return nullptr;
+    }
+    return OFClassDelegateOf<D>().file(service->getPrimaryInviteDefinition(
+        [](OFInviteDefinition& definition) {
+            tell<D>([&](D& d) { d.didGetPrimaryInviteDefinition(definition); });
+        },
+        failed));
+}
+
+core::Ref<OFRequestHandle> OFInviteDefinition::getInviteDefinition(const std::string& inviteIdentifier) {
+    using D = OFInviteDefinitionDelegate;
+    auto failed = [] { tell<D>([](D& d) { d.didFailGetInviteDefinition(); }); };
+    OFInviteService* service = runningInviteService();
+    if (!service) {
+        failed();
+        return nullptr;
+    }
+    return OFClassDelegateOf<D>().file(service->getInviteDefinition(
+        inviteIdentifier,
+        [](OFInviteDefinition& definition) { tell<D>([&](D& d) { d.didGetInviteDefinition(definition); }); },
+        failed));
+}
+
+void OFInvite::setDelegate(OFInviteDelegate* delegate) {
+    OFClassDelegateOf<OFInviteDelegate>().set(delegate);
+}
+
+core::Ref<OFRequestHandle> OFInvite::sendInviteToUsers(
+    const std::vector<core::Ref<core::Object>>& recipients) {
+    using D = OFInviteDelegate;
+    if (!inviteDefinition) return nullptr;
+    core::Ref<OFInvite> self = core::keepAlive(this);
+    auto failed = [self] { tell<D>([&](D& d) { d.didFailSendInvite(*self); }); };
+    OFInviteService* service = runningInviteService();
+    if (!service) {
+        failed();
+        return nullptr;
+    }
+    return OFClassDelegateOf<D>().file(OFContextService::withFunctions(
+        [&](const OFDelegate& s, const OFDelegate& f) {
+            return service->sendInvite(*self, recipients, s, f);
+        },
+        [self](const OFContextService::Records&) { tell<D>([&](D& d) { d.didSendInvite(*self); }); },
+        failed));
+}
+
+void OFInvite::displayAndSendInviteScreen() {
+    if (!inviteDefinition) return;
+    if (OFInviteService* service = runningInviteService())
+        service->displaySendInviteModal(inviteDefinition->inviteIdentifier);
 }

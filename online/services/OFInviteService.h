@@ -18,11 +18,47 @@
 #include "online/client/OFUser.h"
 #include "online/services/OFContextService.h"
 
+class OFInviteDefinition;
+class OFInvite;
+
+// The class-wide delegate of OFInviteDefinition's class operations and icon
+// downloads (every message optional).
+class OFInviteDefinitionDelegate {
+public:
+    virtual void didGetPrimaryInviteDefinition(OFInviteDefinition&) {}
+    virtual void didFailGetPrimaryInviteDefinition() {}
+    virtual void didGetInviteDefinition(OFInviteDefinition&) {}
+    virtual void didFailGetInviteDefinition() {}
+
+protected:
+    virtual ~OFInviteDefinitionDelegate();
+};
+
+// The class-wide delegate of OFInvite's operations (every message optional).
+class OFInviteDelegate {
+public:
+    virtual void didSendInvite(OFInvite&) {}
+    virtual void didFailSendInvite(OFInvite&) {}
+
+protected:
+    virtual ~OFInviteDelegate();
+};
+
+// Class operations: the running invite service (OFClientServices) sends;
+// without one the failure is reported at once and no handle answered. Each
+// request is filed under its class (OFClassDelegate); the delegate is not
+// owned and clearing it (setDelegate(nullptr)) cancels the class's
+// requests, so nothing more is delivered for them; a delegate clears itself
+// when it goes.
 class OFInviteDefinition : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "invite_definition"; }
     const OFResourceDataMap& getDataMap() const override;
+
+    static void setDelegate(OFInviteDefinitionDelegate* delegate);
+    static core::Ref<OFRequestHandle> getPrimaryInviteDefinition();
+    static core::Ref<OFRequestHandle> getInviteDefinition(const std::string& inviteIdentifier);
 
     std::string clientApplicationName, clientApplicationID, inviteIdentifier, senderParameter,
         receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification,
@@ -45,6 +81,13 @@ public:
         receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification,
         userMessage, state;
     core::Ref<OFInviteDefinition> inviteDefinition;  // not in XML
+
+    static void setDelegate(OFInviteDelegate* delegate);
+    // Sends this invite with its definition and message; null (nothing
+    // sent, nothing reported) without a definition.
+    core::Ref<OFRequestHandle> sendInviteToUsers(const std::vector<core::Ref<core::Object>>& recipients);
+    // Opens the invite-type screen of the definition (nothing without one).
+    void displayAndSendInviteScreen();
 
 protected:
     OFInvite() = default;

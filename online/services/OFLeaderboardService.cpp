@@ -2,8 +2,9 @@
 
 #include <ctime>
 
+#include "online/client/OFClientContext.h"
 #include "online/client/OFNotificationData.h"
-#include "online/services/OFClientState.h"
+#include "online/client/OFUser.h"
 #include "online/services/OFHighScoreService.h"
 #include "online/services/OFOfflineDatabase.h"
 #include "online/services/OFUsersCredentialService.h"
@@ -27,12 +28,12 @@ core::Ref<Record> definitionRow(OFSqlQuery& query, const std::string& leaderboar
 
 }  // namespace
 
-core::Ref<OFLeaderboardService> OFLeaderboardService::make(OFOfflineDatabase& db, OFClientState& state,
+core::Ref<OFLeaderboardService> OFLeaderboardService::make(OFOfflineDatabase& db, OFClientContext& state,
                                                            std::string appVersion) {
     return core::Ref<OFLeaderboardService>(new OFLeaderboardService(db, state, std::move(appVersion)));
 }
 
-OFLeaderboardService::OFLeaderboardService(OFOfflineDatabase& db, OFClientState& state,
+OFLeaderboardService::OFLeaderboardService(OFOfflineDatabase& db, OFClientContext& state,
                                            std::string appVersion)
     : m_db(db), m_state(state), m_appVersion(std::move(appVersion)) {}
 

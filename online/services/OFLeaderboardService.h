@@ -16,14 +16,14 @@
 #include "online/kernel/OFSqlQuery.h"
 #include "online/services/OFLeaderboardRecords.h"
 
-class OFClientState;
+class OFClientContext;
 class OFHighScoreService;
 class OFOfflineDatabase;
 
 class OFLeaderboardService : public OFService {
 public:
     // `appVersion` is the sortable version text every range is compared with.
-    static core::Ref<OFLeaderboardService> make(OFOfflineDatabase& db, OFClientState& state,
+    static core::Ref<OFLeaderboardService> make(OFOfflineDatabase& db, OFClientContext& state,
                                                 std::string appVersion);
     void attach(OFProvider& provider, OFClientFront& front);
     void prepareStatements();
@@ -67,11 +67,11 @@ protected:
     void populateKnownResources(OFResourceNameMap& map) override;
 
 private:
-    OFLeaderboardService(OFOfflineDatabase& db, OFClientState& state, std::string appVersion);
+    OFLeaderboardService(OFOfflineDatabase& db, OFClientContext& state, std::string appVersion);
     std::string lastSync(const std::string& userId, const char* column);
 
     OFOfflineDatabase& m_db;
-    OFClientState& m_state;
+    OFClientContext& m_state;
     std::string m_appVersion;
     bool m_canSend = false;
     OFHighScoreService* m_highScores = nullptr;

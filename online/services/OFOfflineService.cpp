@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "online/client/OFClientContext.h"
 #include "online/client/OFResponseDecoder.h"
+#include "online/client/OFUser.h"
 #include "online/kernel/OFSettings.h"
-#include "online/services/OFClientState.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
@@ -28,7 +29,7 @@ OFOfflineService::Options OFOfflineService::Options::forRunningGame() {
     return options;
 }
 
-OFOfflineService::OFOfflineService(OFClientState& state, const Options& options)
+OFOfflineService::OFOfflineService(OFClientContext& state, const Options& options)
     : m_state(state),
       m_db(options.databasePath.empty() ? OFOfflineDatabase::openInDocuments()
                                         : std::make_unique<OFOfflineDatabase>(options.databasePath)),

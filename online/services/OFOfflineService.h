@@ -28,7 +28,7 @@
 #include "online/services/OFOfflineSchema.h"
 #include "online/services/OFUserService.h"
 
-class OFClientState;
+class OFClientContext;
 
 class OFOfflineService {
 public:
@@ -43,7 +43,7 @@ public:
         static Options forRunningGame();
     };
 
-    OFOfflineService(OFClientState& state, const Options& options);
+    OFOfflineService(OFClientContext& state, const Options& options);
     ~OFOfflineService();
 
     // The store the game's reports reach (not owned; null when none). The
@@ -87,7 +87,7 @@ public:
 private:
     void loadConfigurationFile(const std::string& path);
 
-    OFClientState& m_state;
+    OFClientContext& m_state;
     std::unique_ptr<OFOfflineDatabase> m_db;
     std::string m_appVersion;
     OFOfflineSchema m_schema;

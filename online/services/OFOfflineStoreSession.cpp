@@ -25,8 +25,8 @@ void OFOfflineStoreSession::initializeService() {
 
 void OFOfflineStoreSession::ensureOpen() {
     if (!m_started || m_store) return;
-    m_state = std::make_unique<OFFrontClientState>(nullptr);
-    m_store = std::make_unique<OFOfflineService>(*m_state, OFOfflineService::Options::forRunningGame());
+    m_store =
+        std::make_unique<OFOfflineService>(ZaruZudiv::context(), OFOfflineService::Options::forRunningGame());
     m_attached = false;
     OFOfflineService::setSharedInstance(m_store.get());
 }
@@ -37,7 +37,6 @@ void OFOfflineStoreSession::shutdownService() {
     OFUserRecord::install(nullptr);
     OFOfflineService::setSharedInstance(nullptr);
     m_store.reset();
-    m_state.reset();
     m_attached = false;
 }
 

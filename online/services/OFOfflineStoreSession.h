@@ -3,7 +3,8 @@
 // "OFOfflineService" of the client's registry, it opens the store once the
 // client has started (its kernel settings give the game's version: at the
 // first bootstrap, or on the main loop's next pass) with
-// OFOfflineService::Options::forRunningGame and the front object's state,
+// OFOfflineService::Options::forRunningGame and the front object's client
+// context (ZaruZudiv::context()),
 // and makes it the shared store; as a session participant it
 // adds the store's records to the bootstrap's known resources and its sync
 // dates to every bootstrap, stores the answer's offline record and user, and
@@ -17,7 +18,6 @@
 
 #include "online/client/OFClientServices.h"
 #include "online/client/OFSessionParticipant.h"
-#include "online/services/OFFrontClientState.h"
 #include "online/services/OFOfflineService.h"
 
 class OFOfflineStoreSession : public OFServiceLifecycle, public OFSessionParticipant {
@@ -43,7 +43,6 @@ private:
     void attachToFront();
 
     bool m_started = false;
-    std::unique_ptr<OFFrontClientState> m_state;
     std::unique_ptr<OFOfflineService> m_store;
     bool m_attached = false;
 };

@@ -1,7 +1,7 @@
 #include "online/services/OFProfileRecords.h"
 
-#include "online/services/OFClientContext.h"
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFClientContext.h"
+#include "online/client/OFRecordFields.h"
 #include "online/services/OFUserRecords.h"
 
 OF_RECORD_CLASS(OFUserGameStat);

@@ -1,6 +1,6 @@
 #include "online/services/OFSocialNotificationService.h"
 
-#include "online/services/OFRecordFields.h"
+#include "online/client/OFRecordFields.h"
 
 OF_RECORD_CLASS(OFImageUrl);
 

@@ -1,7 +1,11 @@
 #include "online/services/OFTickerService.h"
 
+#include "online/client/OFClientServices.h"
+#include "online/client/OFServerNotification.h"
+#include "online/kernel/OFClassDelegate.h"
+
+#include "online/client/OFRecordFields.h"
 #include "online/services/OFDateFormats.h"
-#include "online/services/OFRecordFields.h"
 
 OF_RECORD_CLASS(OFTicker);
 OF_RECORD_CLASS(OFTimeStamp);
@@ -62,4 +66,43 @@ core::Ref<OFRequestHandle> OFTimeStampService::getServerTime(std::function<void(
                         if (got) got(*stamp);
                     },
                     failed);
+}
+
+namespace {
+
+OFClassDelegate<OFTimeStampDelegate>& timeStampDelegate() {
+    return OFClassDelegateOf<OFTimeStampDelegate>();
+}
+
+template <class F>
+void tellTimeStampDelegate(F&& message) {
+    if (OFTimeStampDelegate* delegate = timeStampDelegate().get()) message(*delegate);
+}
+
+}  // namespace
+
+OFTimeStampDelegate::~OFTimeStampDelegate() {
+    timeStampDelegate().forget(this);
+}
+
+void OFTimeStamp::setDelegate(OFTimeStampDelegate* delegate) {
+    timeStampDelegate().set(delegate);
+}
+
+core::Ref<OFRequestHandle> OFTimeStamp::getServerTime() {
+    auto failed = [] { tellTimeStampDelegate([](OFTimeStampDelegate& d) { d.didFailGetServerTime(); }); };
+    auto* service = OFClientServices::instanceOf<OFTimeStampService>("OFTimeStampService");
+    if (!service) {
+        failed();
+        return nullptr;
+    }
+    return timeStampDelegate().file(service->getServerTime(
+        [](OFTimeStamp& stamp) {
+            tellTimeStampDelegate([&](OFTimeStampDelegate& d) { d.didGetServerTime(stamp); });
+        },
+        failed));
+}
+
+void OFServerNotificationService::populateKnownResources(OFResourceNameMap& map) {
+    map.addResource(OFResource::kServerNotificationElement, &OFServerNotification::kClass);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Small services and records: the ticker's short server messages
 // (OFTicker, "ticker", its date kept as sent), the server's clock
-// (OFTimeStamp, "server_timestamp") and a phone contact picked for an
+// (OFTimeStamp, "server_timestamp"), the server-notification record's
+// service, and a phone contact picked for an
 // invitation (OFDeviceContact: never from the server; the contact picker
 // fills it and the invite service reads its number and e-mail address).
 //
@@ -23,9 +24,31 @@ protected:
     OFTicker() = default;
 };
 
+class OFTimeStamp;
+
+// The class-wide delegate of OFTimeStamp::getServerTime (every message
+// optional).
+class OFTimeStampDelegate {
+public:
+    virtual void didGetServerTime(OFTimeStamp&) {}
+    virtual void didFailGetServerTime() {}
+
+protected:
+    // Clears it as the class's delegate.
+    virtual ~OFTimeStampDelegate();
+};
+
 class OFTimeStamp : public OFResource {
 public:
     static const OFResourceClass kClass;
+    // The server's time through the running time-stamp service
+    // (OFClientServices), reported to the class-wide delegate: the first
+    // time stamp, or a failure for an empty reply, a failed request or no
+    // running service (then at once, with no handle). The request is filed
+    // under the class; the delegate is not owned and clearing it cancels the
+    // class's requests, so nothing more is delivered for them.
+    static void setDelegate(OFTimeStampDelegate* delegate);
+    static core::Ref<OFRequestHandle> getServerTime();
     const char* getResourceName() const override { return "server_timestamp"; }
     const OFResourceDataMap& getDataMap() const override;
 
@@ -72,5 +95,20 @@ public:
 
 protected:
     OFTimeStampService() = default;
+    void populateKnownResources(OFResourceNameMap& map) override;
+};
+
+// Teaches reply parsing the server-notification record (the client's
+// OFServerNotification); it sends nothing. The reply decoder hands every
+// "server_notification" element to the front as that record whichever
+// service asked.
+class OFServerNotificationService : public OFService {
+public:
+    static core::Ref<OFServerNotificationService> make() {
+        return core::Ref<OFServerNotificationService>(new OFServerNotificationService);
+    }
+
+protected:
+    OFServerNotificationService() = default;
     void populateKnownResources(OFResourceNameMap& map) override;
 };

@@ -1,11 +1,12 @@
 #include "online/services/OFUserService.h"
 
-#include "online/services/OFClientState.h"
+#include "online/client/OFClientContext.h"
+#include "online/client/OFUser.h"
 #include "online/services/OFCredentials.h"
 #include "online/services/OFOfflineDatabase.h"
 #include "online/services/OFUsersCredentialService.h"
 
-core::Ref<OFUserService> OFUserService::make(OFOfflineDatabase& db, OFClientState& state) {
+core::Ref<OFUserService> OFUserService::make(OFOfflineDatabase& db, OFClientContext& state) {
     return core::Ref<OFUserService>(new OFUserService(db, state));
 }
 

@@ -16,12 +16,12 @@
 #include "online/client/OFUser.h"
 #include "online/kernel/OFSqlQuery.h"
 
-class OFClientState;
+class OFClientContext;
 class OFOfflineDatabase;
 
 class OFUserService : public OFService {
 public:
-    static core::Ref<OFUserService> make(OFOfflineDatabase& db, OFClientState& state);
+    static core::Ref<OFUserService> make(OFOfflineDatabase& db, OFClientContext& state);
     void attach(OFProvider& provider, OFClientFront& front);
     void prepareStatements();
 
@@ -60,11 +60,11 @@ protected:
     void populateKnownResources(OFResourceNameMap& map) override;
 
 private:
-    OFUserService(OFOfflineDatabase& db, OFClientState& state) : m_db(db), m_state(state) {}
+    OFUserService(OFOfflineDatabase& db, OFClientContext& state) : m_db(db), m_state(state) {}
     std::string pathId(const std::string& userId) const;
 
     OFOfflineDatabase& m_db;
-    OFClientState& m_state;
+    OFClientContext& m_state;
     bool m_canSend = false;
     OFSqlQuery m_createUserQuery;
     OFSqlQuery m_getUserQuery;

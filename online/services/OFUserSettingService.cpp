@@ -3,8 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "online/client/OFRecordFields.h"
 #include "online/kernel/OAuthURLRequest.h"
-#include "online/services/OFRecordFields.h"
 #include "online/services/OFUserRecords.h"
 #include "platform/core/Log.h"
 

@@ -13,11 +13,11 @@
 #include "game/Online.h"
 #include "game/OnlineClient.h"
 #include "game/OnlinePresence.h"
+#include "online/client/OFClientContext.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFTabbedDashboardController.h"
-#include "online/messaging/OFMessagingContext.h"
 #include "online/pages/OFConversationController.h"
 #include "online/pages/OFInboxController.h"
 #include "platform/core/UserDefaults.h"
@@ -65,15 +65,17 @@ TEST_F(GameOnline, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
     EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
 }
 
-TEST_F(GameOnline, StartUpInstallsTheMessagingAnswersAndShutdownRemovesThem) {
+TEST_F(GameOnline, StartUpMakesTheFrontTheClientContextAndShutdownRemovesIt) {
     client_.initialize(game::productCredentials());
+    EXPECT_EQ(OFClientContext::current(), &ZaruZudiv::context());
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("42"));
-    EXPECT_EQ(messaging::OFMessagingContext::clientApplicationId(), "42");
-    EXPECT_EQ(messaging::OFMessagingContext::localUserId(), "") << "nobody logged in";
+    EXPECT_EQ(OFClientContext::currentClientApplicationId(), "42");
+    EXPECT_EQ(OFClientContext::currentLocalUserId(), "") << "nobody logged in";
     EXPECT_EQ(game::OnlinePresence::shared().localUserId(), std::nullopt);
     EXPECT_EQ(game::OnlinePresence::shared().service(), nullptr) << "no bootstrap answer yet";
     client_.shutdown();
-    EXPECT_EQ(messaging::OFMessagingContext::clientApplicationId(), "");
+    EXPECT_EQ(OFClientContext::current(), nullptr);
+    EXPECT_EQ(OFClientContext::currentClientApplicationId(), "");
 }
 
 // An inbox whose list requests are counted, not sent.

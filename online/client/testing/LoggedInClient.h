@@ -1,8 +1,14 @@
 #pragma once
-// A client logged in against the local test server, for the services'
-// tests: the kernel's network fixture (trust, host names, settings), a
-// recording front object, a provider holding a live access token of user
-// "Ann", and the stand-in user record installed for nested users.
+// Fixtures of the client against the local test server.
+//
+// ClientNet<Front>: the kernel's network fixture (trust, host names,
+// settings), a front object of type Front and a provider signing with the
+// game's keys through it; signIn() gives the provider a live access token
+// of a server user. The provider is shut down before the server stops.
+//
+// LoggedInClient: a ClientNet with a recording front, signed in as the user
+// signedInUser() names (a new user "Ann" unless a suite picks another), with
+// the stand-in user record installed for nested users.
 //
 // until() runs the main loop in short slices, so waits see what server
 // threads change, even under a stepped clock (which fires no ticks).
@@ -19,23 +25,25 @@
 
 namespace clienttesting {
 
-class LoggedInClient : public kernelnet::KernelNet {
+template <class Front>
+class ClientNet : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        User::install();
-        user_ = srv().model().addUser("Ann");
-        token_ = srv().model().grantAccessToken(user_);
         provider_ =
             OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front_,
                                                std::make_shared<OFFileSecretStore>(tokenStorePath()));
-        provider_->setAccessToken(token_, srv().model().tokenSecret(token_));
     }
     void TearDown() override {
-        provider_->shutdown();
+        if (provider_) provider_->shutdown();
         provider_ = nullptr;
-        OFUserRecord::install(nullptr);
         KernelNet::TearDown();
+    }
+
+    // A live access token of the server's user `userId` in the provider.
+    void signIn(int userId) {
+        token_ = srv().model().grantAccessToken(userId);
+        provider_->setAccessToken(token_, srv().model().tokenSecret(token_));
     }
 
     static bool until(const std::function<bool()>& done, double seconds = 20) {
@@ -46,14 +54,36 @@ protected:
         }
         return true;
     }
-    static bool waitFor(const kernelnet::Recorder& r) {
-        return until([&] { return r.done(); });
+    static bool waitFor(const kernelnet::Recorder& r, double seconds = 20) {
+        return until([&] { return r.done(); }, seconds);
     }
 
-    RecordingFront front_;
+    Front front_;
     core::Ref<OFProvider> provider_;
-    int user_ = 0;
     std::string token_;
+};
+
+class LoggedInClient : public ClientNet<RecordingFront> {
+protected:
+    void SetUp() override {
+        ClientNet::SetUp();
+        User::install();
+        user_ = signedInUser();
+        signIn(user_);
+    }
+    void TearDown() override {
+        if (front_.kept) front_.kept->abandonInLightOfASeriousError();
+        front_.kept = nullptr;
+        if (provider_) provider_->shutdown();
+        provider_ = nullptr;
+        OFUserRecord::install(nullptr);
+        ClientNet::TearDown();
+    }
+
+    // The server user the provider signs in as.
+    virtual int signedInUser() { return srv().model().addUser("Ann"); }
+
+    int user_ = 0;
 };
 
 }  // namespace clienttesting

@@ -30,7 +30,7 @@ public:
         loader.loadSynchronously(false);
     }
     void showDefaultNotice() override {}
-    void showServerNotification(OFXmlElement&) override {}
+    void showServerNotification(OFServerNotification&) override {}
     void disconnectPresence() override {}
     void logoutSocialSession() override {}
     void notifyAddOnsUserLoggedOut() override {}

@@ -10,6 +10,7 @@
 #include "online/client/OFActionRequest.h"
 #include "online/client/OFClientFront.h"
 #include "online/client/OFNotificationData.h"
+#include "online/client/OFServerNotification.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
 
 namespace clienttesting {
@@ -45,10 +46,8 @@ public:
         loader.loadSynchronously(false);
     }
     void showDefaultNotice() override { ++defaultNotices; }
-    void showServerNotification(OFXmlElement& element) override {
-        std::string text;
-        element.getValueWithName("text", text, false);
-        banners.push_back(text);
+    void showServerNotification(OFServerNotification& notification) override {
+        banners.push_back(notification.text);
     }
     void disconnectPresence() override { calls.push_back("presence"); }
     void logoutSocialSession() override { calls.push_back("social"); }

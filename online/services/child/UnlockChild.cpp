@@ -8,14 +8,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "online/services/OFClientState.h"
+#include "online/client/OFClientContext.h"
+#include "online/client/OFUser.h"
 #include "online/services/OFOfflineService.h"
 #include "platform/core/RunLoop.h"
 
 namespace {
 
 // Approved, offline, one logged-in player; no banners.
-class ChildState : public OFClientState {
+class ChildState : public OFClientContext {
 public:
     explicit ChildState(std::string id) : userId(std::move(id)), user(OFUser::user()) {
         user->setResourceId(userId);
@@ -25,8 +26,6 @@ public:
     std::string lastLoggedInUserId() override { return userId; }
     core::Ref<OFUser> localUser() override { return user; }
     void setLocalUser(OFUser* u) override { user = core::keepAlive(u); }
-    void showAchievementNotice(OFAchievement*, double) override {}
-    void showBackgroundNotice(OFNotificationData*, bool) override {}
 
     std::string userId;
     core::Ref<OFUser> user;

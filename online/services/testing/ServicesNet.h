@@ -1,7 +1,7 @@
 #pragma once
-// The offline store and its services against the local test server: a
-// provider signing with the game's keys, a front that approves everything,
-// a client state, the store in this test's folder, and the bootstrap as the
+// The offline store and its services against the local test server: the
+// client fixture (ClientNet) with a front that approves everything, a
+// client context, the store in this test's folder, and the bootstrap as the
 // client's start-up will send it (the synchronisation dates in, the offline
 // record and the tokens out), followed by the upload after login.
 #include <sqlite3.h>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "online/client/OFService.h"
+#include "online/client/testing/LoggedInClient.h"
 #include "online/client/testing/QuietFront.h"
-#include "online/kernel/testing/NetFixture.h"
 #include "online/services/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 
@@ -58,23 +58,19 @@ protected:
     }
 };
 
-class ServicesNet : public kernelnet::KernelNet {
+class ServicesNet : public clienttesting::ClientNet<QuietFront> {
 protected:
     void SetUp() override {
-        KernelNet::SetUp();
-        provider =
-            OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front,
-                                               std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        ClientNet::SetUp();
         bootstrapService = BootstrapService::make();
-        bootstrapService->init(*provider, front);
+        bootstrapService->init(*provider_, front_);
         openStore();
     }
     void TearDown() override {
-        provider->shutdown();
+        provider_->shutdown();
         store.reset();
         bootstrapService = nullptr;
-        provider = nullptr;
-        KernelNet::TearDown();
+        ClientNet::TearDown();
     }
 
     std::string databasePath() const { return (folder_ / "ruzez_offline").string(); }
@@ -83,7 +79,7 @@ protected:
         store.reset();
         store =
             std::make_unique<OFOfflineService>(state, OFOfflineService::Options{databasePath(), "1.0.0", ""});
-        store->attach(*provider, front);
+        store->attach(*provider_, front_);
     }
 
     // The bootstrap and login: the synchronisation dates out, the offline
@@ -101,10 +97,10 @@ protected:
         if (!series || series->count() == 0) return false;
         auto* bootstrap = dynamic_cast<TestBootstrap*>(series->objectAtIndex(0));
         if (!bootstrap || !bootstrap->user) return false;
-        provider->setAccessToken(bootstrap->token, bootstrap->secret);
+        provider_->setAccessToken(bootstrap->token, bootstrap->secret);
         if (state.userId != bootstrap->user->userId()) state.logIn(bootstrap->user->userId());
         state.online = true;
-        front.reachable = true;
+        front_.reachable = true;
         if (series->count() > 1)
             if (auto* offline = dynamic_cast<OFOffline*>(series->objectAtIndex(1)))
                 store->syncOfflineData(*offline, *bootstrap->user);
@@ -133,12 +129,10 @@ protected:
     }
     // Every request the provider sent has ended.
     bool settled() {
-        return waitUntil([&] { return provider->pendingRequests().empty(); });
+        return waitUntil([&] { return provider_->pendingRequests().empty(); });
     }
 
-    QuietFront front;
     TestClientState state;
-    core::Ref<OFProvider> provider;
     core::Ref<BootstrapService> bootstrapService;
     std::unique_ptr<OFOfflineService> store;
     std::string databaseName = "ruzez_offline";

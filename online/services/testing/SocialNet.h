@@ -1,36 +1,39 @@
 #pragma once
-// The social and account services against the local test server: a
-// provider signed in as the seeded user 1 ("Tester"), a recording front
-// object and client context, and a table runner that checks one request's
-// method, path and parameters in the server's log.
+// The social and account services against the local test server: the
+// client signed in as the seeded user 1 ("Tester") with a recording front
+// object (LoggedInClient), a recording client context, and the helpers that
+// check one request's method, path and parameters in the server's log.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "online/client/OFClientServices.h"
+#include "online/client/OFNotificationData.h"
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/OFProvider.h"
+#include "online/client/OFService.h"
 #include "online/client/OFUser.h"
-#include "online/client/testing/RecordingFront.h"
-#include "online/kernel/testing/NetFixture.h"
-#include "online/services/OFClientContext.h"
+#include "online/client/testing/LoggedInClient.h"
+#include "online/client/testing/TestContext.h"
 #include "online/services/OFGameProfileRecords.h"
 
 namespace socialtesting {
 
 // Answers from its fields and records the screens, banners and bootstrap
 // hooks the services ask for.
-class RecordingContext : public OFClientContext {
+class RecordingContext : public clienttesting::TestContext {
 public:
-    std::string clientApplicationId() override { return appId; }
-    std::string lastLoggedInUserId() override { return userId; }
-    core::Ref<OFUser> localUser() override { return local; }
-    core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override { return localGame; }
+    RecordingContext() {
+        appId = "1";
+        userId = "1";
+        online = true;
+    }
     bool isLargeScreen() override { return largeScreen; }
     bool isInLandscapeMode() override { return landscape; }
-    bool isOnline() override { return online; }
     void addBootstrapDelegates(std::function<void(std::function<void()>)> succeeded,
                                std::function<void()> failed) override {
         bootstrapSucceeded.push_back(std::move(succeeded));
@@ -55,9 +58,10 @@ public:
     void presentModal(const OFScreenRequest& screen) override {
         calls.push_back("modal:" + describe(screen));
     }
-    void showBackgroundNotice(const std::string& text, int category, int type, bool failure) override {
-        calls.push_back("notice:" + text + " " + std::to_string(category) + "/" + std::to_string(type) +
-                        (failure ? " failure" : " success"));
+    void showBackgroundNotice(const OFNotificationData& notice, int type, bool success) override {
+        calls.push_back("notice:" + notice.notificationText() + " " +
+                        std::to_string(notice.notificationCategory()) + "/" + std::to_string(type) +
+                        (success ? " success" : " failure"));
     }
     void showChallengeNotice(core::Object& challengeToUser) override {
         calls.push_back("challenge-banner");
@@ -91,11 +95,7 @@ public:
         return out + "}";
     }
 
-    std::string appId = "1";
-    std::string userId = "1";
-    core::Ref<OFGameProfilePageInfo> localGame;
-    core::Ref<OFUser> local;
-    bool largeScreen = false, landscape = false, online = true;
+    bool largeScreen = false, landscape = false;
     unsigned unviewed = 0, pendingFriends = 0, unreadInbox = 0;
     bool hadFriends = false, allowsNotifications = true;
     std::vector<std::string> calls;
@@ -108,29 +108,31 @@ public:
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
-class SocialNet : public kernelnet::KernelNet {
+// Signed in as the seeded user 1 ("Tester").
+class SocialNet : public clienttesting::LoggedInClient {
 protected:
-    void SetUp() override {
-        KernelNet::SetUp();
-        provider =
-            OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front,
-                                               std::make_shared<OFFileSecretStore>(tokenStorePath()));
-        const std::string token = srv().model().grantAccessToken(1);
-        provider->setAccessToken(token, srv().model().secrets().tokenSecret(token).value_or(""));
-    }
+    int signedInUser() override { return 1; }
+
     void TearDown() override {
-        if (front.kept) front.kept->abandonInLightOfASeriousError();
-        front.kept = nullptr;
-        provider->shutdown();
-        provider = nullptr;
-        KernelNet::TearDown();
+        for (const auto& r : registered_) OFClientServices::registerService(r->name, nullptr);
+        registered_.clear();
+        LoggedInClient::TearDown();
     }
 
     // A service of type S made and started on this fixture's provider.
     template <class S>
     core::Ref<S> start() {
         core::Ref<S> service = S::make();
-        service->init(*provider, front, context);
+        service->init(*provider_, front_, context);
+        return service;
+    }
+    // As start(), and registered under `name` for the records' class
+    // operations (OFClientServices::instance) until the test ends.
+    template <class S>
+    core::Ref<S> startRegistered(const char* name) {
+        core::Ref<S> service = start<S>();
+        registered_.push_back(std::make_unique<Registered>(name, service.get()));
+        OFClientServices::registerService(name, registered_.back().get());
         return service;
     }
 
@@ -159,9 +161,19 @@ protected:
         return dynamic_cast<OFPaginatedSeries*>(r.last.get());
     }
 
-    clienttesting::RecordingFront front;
     RecordingContext context;
-    core::Ref<OFProvider> provider;
+
+private:
+    // A running service answered by the registry.
+    struct Registered : OFServiceLifecycle {
+        Registered(std::string n, OFService* s) : name(std::move(n)), service(s) {}
+        void initializeService() override {}
+        void shutdownService() override {}
+        OFService* instance() override { return service.get(); }
+        std::string name;
+        core::Ref<OFService> service;
+    };
+    std::vector<std::unique_ptr<Registered>> registered_;
 };
 
 }  // namespace socialtesting

@@ -1,17 +1,17 @@
 #include "online/services/testing/TestClientState.h"
 
 #include "online/client/OFNotificationData.h"
-#include "online/services/OFAchievement.h"
+#include "online/client/OFResource.h"
 
 namespace servicestesting {
 
-void TestClientState::showAchievementNotice(OFAchievement* achievement, double percent) {
+void TestClientState::showAchievementNotice(OFResource* achievement, const std::string&, double percent) {
     banners.push_back("achievement:" + (achievement ? achievement->resourceId().value_or("") : "none") + ":" +
                       std::to_string(static_cast<int>(percent)));
 }
 
-void TestClientState::showBackgroundNotice(OFNotificationData* notice, bool) {
-    banners.push_back("notice:" + (notice ? notice->notificationText() : std::string()));
+void TestClientState::showBackgroundNotice(const OFNotificationData& notice, int, bool) {
+    banners.push_back("notice:" + notice.notificationText());
 }
 
 void TestClientState::logIn(const std::string& id) {

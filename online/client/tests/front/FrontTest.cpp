@@ -10,6 +10,7 @@
 #include <string>
 
 #include "online/client/OFClientServices.h"
+#include "online/client/OFFrontContext.h"
 #include "online/client/OFGameProfilePageInfo.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/client/ZaruZudivNotifications.h"
@@ -347,3 +348,58 @@ TEST_F(Front, ARefusalIsRememberedAndCanBeRevoked) {
 }
 
 }  // namespace
+
+// The front's client context answers from the user options, sends banners
+// to the banner presenter and screens to the installed screens context, and
+// is the program's context only while the client runs.
+TEST_F(Front, TheClientContextAnswersFromTheFrontAndForwardsScreens) {
+    OFClientContext& context = ZaruZudiv::context();
+    EXPECT_EQ(OFClientContext::current(), nullptr);
+    start();
+    EXPECT_EQ(OFClientContext::current(), &context);
+    ZaruZudiv::setUserText(keys::kClientApplicationId, std::string("77"));
+    ZaruZudiv::setUnviewedChallengesCount(3);
+    ZaruZudiv::setPendingFriendsCount(-2);
+    EXPECT_EQ(context.clientApplicationId(), "77");
+    EXPECT_EQ(context.unviewedChallengesCount(), 3u);
+    EXPECT_EQ(context.pendingFriendsCount(), 0u) << "a negative count reads as none";
+    EXPECT_EQ(context.localUserId(), "") << "nobody logged in";
+    EXPECT_EQ(context.deviceIdentifier(), ZaruZudiv::deviceIdentifier());
+
+    banners.clear();
+    context.showAchievementNotice(nullptr, "Ten Kms", 50.0);
+    context.showAchievementNotice(nullptr, "Ten Kms", 100.0);
+    EXPECT_EQ(banners.texts, (std::vector<std::string>{"Ten Kms", "Achievement Unlocked!"}));
+    EXPECT_EQ(banners.types, (std::vector<int>{4, 4}));
+
+    struct Screens : OFClientContext {
+        void launchDashboard(const std::string& tab, const std::vector<OFScreenRequest>& screens) override {
+            calls.push_back(tab + ":" + (screens.empty() ? "" : screens.back().controllerName));
+        }
+        void showActionSheet(const std::string& title, const std::string&, const std::string&,
+                             std::function<void(int)> chosen) override {
+            calls.push_back("sheet:" + title);
+            chosen(0);
+        }
+        bool isLargeScreen() override { return true; }
+        std::vector<std::string> calls;
+    } screens;
+    int chosen = -1;
+    context.showActionSheet("Report?", "Cancel", "Report", [&](int i) { chosen = i; });
+    EXPECT_EQ(chosen, -1) << "no dashboard: no sheet and no choice";
+    EXPECT_FALSE(context.isLargeScreen());
+    OFFrontContext::setScreens(&screens);
+    context.launchDashboard("GameProfile", {{"ChallengeList", {}}});
+    context.showActionSheet("Report?", "Cancel", "Report", [&](int i) { chosen = i; });
+    EXPECT_TRUE(context.isLargeScreen());
+    OFFrontContext::setScreens(nullptr);
+    EXPECT_EQ(screens.calls, (std::vector<std::string>{"GameProfile:ChallengeList", "sheet:Report?"}));
+    EXPECT_EQ(chosen, 0);
+
+    ZaruZudiv::shutdown();
+    EXPECT_EQ(OFClientContext::current(), nullptr);
+    bool failed = false;
+    context.addBootstrapDelegates([](std::function<void()>) { FAIL() << "no client: no bootstrap"; },
+                                  [&] { failed = true; });
+    EXPECT_TRUE(failed) << "without a client the bootstrap waiter hears the failure at once";
+}

@@ -7,6 +7,7 @@
 
 #include "online/client/OFDelegatesContainer.h"
 #include "online/client/OFResponseDecoder.h"
+#include "online/client/OFServerNotification.h"
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/OFXmlResourceWriter.h"
 #include "online/client/testing/TestRecords.h"
@@ -19,7 +20,9 @@ using clienttesting::Score;
 using clienttesting::scoreMap;
 
 struct RecordingBanners : OFServerNotificationSink {
-    void showServerNotification(OFXmlElement& element) override { shown.push_back(element.getName()); }
+    void showServerNotification(OFServerNotification& notification) override {
+        shown.push_back(std::string(notification.getResourceName()) + ": " + notification.text);
+    }
     std::vector<std::string> shown;
 };
 
@@ -48,7 +51,7 @@ TEST(ResponseDecoding, RecordsHeaderAndOneBannerFromAResourcesReply) {
     ASSERT_TRUE(reply.series) << reply.error;
     const OFPaginatedSeries& series = *reply.series;
     ASSERT_EQ(series.count(), 2u);
-    EXPECT_EQ(banners.shown, std::vector<std::string>{"server_notification"});
+    EXPECT_EQ(banners.shown, std::vector<std::string>{"server_notification: hi"}) << "the record, decoded";
     // The id after a field is still found and never reaches the data map;
     // a repeated field calls its setter twice and the last value stays.
     EXPECT_EQ(scoreAt(series, 0).resourceId(), "7");

@@ -5,10 +5,10 @@
 
 #include "online/client/OFResponseDecoder.h"
 #include "online/client/OFUserRecord.h"
+#include "online/client/testing/TestContext.h"
 #include "online/client/testing/TestRecords.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/messaging/MessagingRecords.h"
-#include "online/messaging/OFMessagingContext.h"
 
 namespace messaging {
 namespace {
@@ -17,7 +17,9 @@ class MessagingRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         clienttesting::User::install();
-        OFMessagingContext::install([] { return std::string("7"); }, [] { return std::string("1"); });
+        context_.appId = "7";
+        context_.userId = "1";
+        OFClientContext::setCurrent(&context_);
         map_ = OFPointer<OFResourceNameMap>(new OFResourceNameMap);
         map_->addResource("topic", &OFForumTopic::kClass);
         map_->addResource("post", &OFForumPost::kClass);
@@ -26,7 +28,7 @@ protected:
         map_->addResource("chat_message", &OFChatMessage::kClass);
     }
     void TearDown() override {
-        OFMessagingContext::install(nullptr, nullptr);
+        OFClientContext::setCurrent(nullptr);
         OFUserRecord::install(nullptr);
     }
 
@@ -39,6 +41,7 @@ protected:
     }
 
     OFPointer<OFResourceNameMap> map_;
+    clienttesting::TestContext context_;
 };
 
 std::string nameOf(const core::Ref<OFResource>& user) {

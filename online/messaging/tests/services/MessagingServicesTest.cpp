@@ -9,11 +9,11 @@
 #include <map>
 
 #include "online/client/testing/LoggedInClient.h"
+#include "online/client/testing/TestContext.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/messaging/OFChatServices.h"
 #include "online/messaging/OFConversationService.h"
 #include "online/messaging/OFForumService.h"
-#include "online/messaging/OFMessagingContext.h"
 #include "online/messaging/OFSubscriptionService.h"
 #include "platform/core/Clock.h"
 
@@ -42,8 +42,9 @@ protected:
     void SetUp() override {
         LoggedInClient::SetUp();
         other_ = srv().model().addUser("Bob");
-        OFMessagingContext::install([] { return std::string(kApplicationId); },
-                                    [this] { return std::to_string(user_); });
+        context_.appId = kApplicationId;
+        context_.userId = std::to_string(user_);
+        OFClientContext::setCurrent(&context_);
         forums = OFForumService::make(*provider_, front_);
         conversations = OFConversationService::make(*provider_, front_);
         subscriptions = OFSubscriptionService::make(*provider_, front_);
@@ -56,7 +57,7 @@ protected:
         subscriptions = nullptr;
         chatRooms = nullptr;
         chatInstances = nullptr;
-        OFMessagingContext::install(nullptr, nullptr);
+        OFClientContext::setCurrent(nullptr);
         LoggedInClient::TearDown();
     }
 
@@ -69,6 +70,7 @@ protected:
     }
 
     int other_ = 0;
+    clienttesting::TestContext context_;
     core::Ref<OFForumService> forums;
     core::Ref<OFConversationService> conversations;
     core::Ref<OFSubscriptionService> subscriptions;

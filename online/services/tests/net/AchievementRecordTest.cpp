@@ -38,7 +38,7 @@ protected:
         ServicesNet::TearDown();
     }
     bool settled() {
-        return waitUntil([&] { return provider->pendingRequests().empty(); });
+        return waitUntil([&] { return provider_->pendingRequests().empty(); });
     }
     RecordingDelegate delegate;
 };

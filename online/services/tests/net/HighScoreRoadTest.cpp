@@ -47,7 +47,7 @@ protected:
             board.addLeaderboard(d);
         }
         board.addAggregation(kTotal, kDistance);
-        OFCloudStorageService::initializeService(*provider, front);
+        OFCloudStorageService::initializeService(*provider_, front_);
     }
     void TearDown() override {
         OFCloudStorageService::shutdownService();

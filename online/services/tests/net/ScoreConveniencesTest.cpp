@@ -86,7 +86,7 @@ protected:
             board.addLeaderboard(d);
         }
         board.addAggregation(kTotal, kDistance);
-        OFCloudStorageService::initializeService(*provider, front);
+        OFCloudStorageService::initializeService(*provider_, front_);
         OFImageCache::initializeCache();
         ASSERT_TRUE(bootstrapAndLogIn());
         OFOfflineService::setSharedInstance(store.get());

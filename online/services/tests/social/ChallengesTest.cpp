@@ -39,8 +39,7 @@ protected:
     }
     // Signs the following requests as another user.
     void signInAs(int user) {
-        const std::string token = srv().model().grantAccessToken(user);
-        provider->setAccessToken(token, srv().model().secrets().tokenSecret(token).value_or(""));
+        signIn(user);
         context.userId = std::to_string(user);
     }
     // User 1 sends definition 1 with `data` to users 2 and 3.
@@ -212,7 +211,8 @@ TEST_F(Challenges, ASentChallengeCarriesItsPackedDataAndRecipients) {
     EXPECT_EQ(part->bytes.substr(0, 8), "OFZLHDR0");
     EXPECT_EQ(OFCompressableData::uncompressedDataFromSerializedData(part->bytes).value_or(""), data);
     EXPECT_TRUE(e.oauth.ok) << e.oauth.explain();
-    EXPECT_NE(std::find(front.calls.begin(), front.calls.end(), "banner:Challenge Sent"), front.calls.end());
+    EXPECT_NE(std::find(front_.calls.begin(), front_.calls.end(), "banner:Challenge Sent"),
+              front_.calls.end());
 
     auto* sent = first<OFChallenge>(*r);
     ASSERT_NE(sent, nullptr);

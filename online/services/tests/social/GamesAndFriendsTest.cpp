@@ -270,7 +270,7 @@ TEST_F(GamesAndFriends, BrokenRepliesReachTheFailureCallback) {
             expectRequest(row, false);
         }
     }
-    for (const std::string& call : front.calls) EXPECT_EQ(call.rfind("banner:", 0), 0u) << call;
+    for (const std::string& call : front_.calls) EXPECT_EQ(call.rfind("banner:", 0), 0u) << call;
 }
 
 TEST_F(GamesAndFriends, FollowingChangesWhatTheListsShow) {
@@ -455,12 +455,12 @@ TEST_F(GamesAndFriends, SilentVisitsSendTypeThreeWithoutCallbacks) {
     games->viewedFanClub("");
     profiles->viewedOwnProfilePage();
     ASSERT_TRUE(waitUntil([&] { return srv().log().entries().size() == before + 2; }));
-    ASSERT_TRUE(waitUntil([&] { return provider->pendingRequests().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return provider_->pendingRequests().empty(); }));
     // Two connections may deliver them in either order.
     EXPECT_EQ(plainParams(srv().log().only(testserver::get("client_application_users/fan_club"))),
               (Params{{"client_application_id", "1"}}));
     EXPECT_EQ(srv().log().count(testserver::get("profiles/viewed_own")), 1u);
-    EXPECT_TRUE(front.calls.empty());
+    EXPECT_TRUE(front_.calls.empty());
 }
 
 }  // namespace
@@ -494,9 +494,9 @@ TEST_F(GamesAndFriends, TheCurrentUserFacadeCountsAndReportsToItsDelegate) {
     EXPECT_EQ(facade->badgeCount(), 9u);
     context.unviewed = context.pendingFriends = context.unreadInbox = 0;
     EXPECT_EQ(facade->badgeCount(), 0u);
-    context.local = OFUser::user();
-    context.local->setResourceId("1");
-    EXPECT_EQ(facade->currentUser(), context.local);
+    context.user = OFUser::user();
+    context.user->setResourceId("1");
+    EXPECT_EQ(facade->currentUser(), context.user);
 
     auto listener = CurrentUserListener::make();
     facade->setDelegate(listener.get());
@@ -523,7 +523,7 @@ TEST_F(GamesAndFriends, TheCurrentUserFacadeCountsAndReportsToItsDelegate) {
         (Params{{"client_application_user[review]", "Great"}, {"client_application_user[favorite]", "1"}}));
 
     // Connected: a Twitter or Fanbase credential in the first section.
-    auto credentials = OFUsersCredentialService::make(*provider, front);
+    auto credentials = OFUsersCredentialService::make(*provider_, front_);
     auto section = [](const std::string& records) {
         return "<resource_sections><resource_section><name>Linked</name><resources>" + records +
                "</resources></resource_section></resource_sections>";

@@ -3,7 +3,9 @@
 // one or two lines of text, a number, and three pictures (background, icon,
 // status), each a bundle default and an optional URL to download. Every
 // field is text; "showDefaultNotification", "inputTab" and
-// "inputControllerName" are kept and not read.
+// "inputControllerName" are kept and not read. The reply decoder makes one
+// per element and hands it to the front (OFServerNotificationSink); the
+// dashboard's banner shows it.
 //
 // Main thread.
 #include <string>

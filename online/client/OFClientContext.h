@@ -1,0 +1,137 @@
+#pragma once
+// What the client's services and records ask of the running client: the
+// session (approval, online state, the game's id, the local player and the
+// local game's profile), saved counters and dates, the bootstrap hook, the
+// banners, and the screens the services open by controller name. The front
+// object answers it (OFFrontContext, ZaruZudiv::context()); tests supply
+// their own. One interface for the offline store, the social and account
+// services and the messaging records.
+//
+// Every answer has a neutral default (nothing approved, offline, no player,
+// no screen shown), so a test or a partial client overrides only what it
+// answers. Screens and banners have no owner in this layer: the front
+// forwards them to the program's presenters.
+//
+// Main thread. A context outlives every service and record that asks it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Location.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+
+class OFGameProfilePageInfo;
+class OFNotificationData;
+class OFResource;
+class OFUser;
+
+// One screen loaded by controller name, with the values handed to it by
+// setter name ("challengeId" → setChallengeId:).
+struct OFScreenRequest {
+    std::string controllerName;
+    std::map<std::string, std::string> values;
+};
+
+class OFClientContext {
+public:
+    // --- session ---
+    virtual bool hasUserApprovedOnlineFeatures() { return false; }
+    // Bootstrapped and the server reachable.
+    virtual bool isOnline() { return false; }
+    // The game's own client-application id ("" before the bootstrap).
+    virtual std::string clientApplicationId() { return {}; }
+    // The local player's id as a decimal text; "" or "0" when there is none.
+    virtual std::string lastLoggedInUserId() { return {}; }
+    // The logged-in player's id, "" unless it is a user id above 0.
+    std::string localUserId();
+    // The saved local player (null when none) and saving it back.
+    virtual core::Ref<OFUser> localUser();
+    virtual void setLocalUser(OFUser*) {}
+    // The stored profile of the local game (null when none is stored).
+    virtual core::Ref<OFGameProfilePageInfo> localGameProfileInfo();
+    // The player's position when the client has a fix; score posts carry it.
+    // A client without a location source has none.
+    virtual std::optional<geo::Location> userLocation() { return std::nullopt; }
+    // The installation's identifier sent with the settings and the push token.
+    virtual std::string deviceIdentifier() { return {}; }
+    // Runs `succeeded` once the next bootstrap has finished (handed the
+    // continuation that lets the bootstrap go on; it may be empty), or
+    // `failed` when it fails. The default has no bootstrap: `failed` at once.
+    virtual void addBootstrapDelegates(std::function<void(std::function<void()> continueBootstrap)> succeeded,
+                                       std::function<void()> failed);
+
+    // --- saved counters and dates ---
+    // The local player's last-seen announcement date (seconds since 1970;
+    // the distant past when none) and storing a later one.
+    virtual double lastAnnouncementDate();
+    virtual void setLastAnnouncementDate(double /*secondsSince1970*/) {}
+    virtual unsigned unviewedChallengesCount() { return 0; }
+    virtual unsigned pendingFriendsCount() { return 0; }
+    virtual unsigned unreadInboxTotal() { return 0; }
+    virtual bool lastLoggedInUserHadFriendsOnBootup() { return false; }
+    virtual bool userAllowsNotifications() { return false; }
+
+    // --- screen shape ---
+    virtual bool isLargeScreen() { return false; }
+    virtual bool isInLandscapeMode() { return false; }
+
+    // --- banners ---
+    // The banner type of the achievement, score and session notices.
+    static constexpr int kSubmissionBanner = 4;
+    // A banner over the game: the notice (text, category, user data), the
+    // banner's type (3: cannot proceed; 4: session and submission notices)
+    // and its status.
+    virtual void showBackgroundNotice(const OFNotificationData& /*notice*/, int /*type*/, bool /*success*/) {}
+    // The unlock banner: "Achievement Unlocked!" at 100 %, else the title
+    // (`achievement` may be null when its definition is not stored).
+    virtual void showAchievementNotice(OFResource* /*achievement*/, const std::string& /*title*/,
+                                       double /*percentComplete*/) {}
+    // The received-challenge banner for a challenge-to-user record.
+    virtual void showChallengeNotice(core::Object& /*challengeToUser*/) {}
+
+    // --- screens ---
+    // The dashboard opened on a tab with screens pushed, and one screen
+    // framed and shown as the modal root.
+    virtual void launchDashboard(const std::string& /*tabName*/,
+                                 const std::vector<OFScreenRequest>& /*screens*/) {}
+    virtual void presentModal(const OFScreenRequest& /*screen*/) {}
+    // The invite-type screen for an invite definition, opened as a modal.
+    virtual void openInviteTypeModal(const std::string& /*inviteIdentifier*/) {}
+    // The dashboard opened on the social-notification screen with its text,
+    // the message it answers, an image name and a link ("" for none), and
+    // that screen told how a post ended.
+    virtual void launchSocialNotification(const std::string& /*text*/, const std::string& /*originalMessage*/,
+                                          const std::string& /*imageName*/,
+                                          const std::string& /*linkedUrl*/) {}
+    virtual void socialNotificationSent(bool /*succeeded*/) {}
+    // An action sheet over the dashboard's root screen; `chosen` gets the
+    // button index (0 the destructive button, 1 cancel) when it is
+    // dismissed. The default shows none and never calls `chosen`.
+    virtual void showActionSheet(const std::string& /*title*/, const std::string& /*cancelTitle*/,
+                                 const std::string& /*destructiveTitle*/,
+                                 std::function<void(int)> /*chosen*/) {}
+
+    // --- the program's context ---
+    // The context of records and services made without one (the messaging
+    // records and services): the front's while the client runs (it installs
+    // itself at initialisation and removes itself at shutdown), null
+    // otherwise. Not owned.
+    static OFClientContext* current();
+    static void setCurrent(OFClientContext* context);
+    // The current context's game id and logged-in player ("" without one).
+    static std::string currentClientApplicationId();
+    static std::string currentLocalUserId();
+
+protected:
+    virtual ~OFClientContext() = default;
+};
+
+// The tab the received-challenge flow opens.
+inline constexpr const char* kDashboardTabNowPlaying = "GameProfile";
+
+// The user id as a number; 0 for text that is not a whole number above 0.
+int64_t OFUserIdValue(const std::string& userId);

@@ -1,0 +1,104 @@
+// The social and account services inside the running client: started by the
+// front object from its registry, found by name, sending through the front's
+// provider with its client context; a server notification in a reply
+// reaches the front as its record.
+#include <cstdlib>
+
+#include "online/client/OFClientServices.h"
+#include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
+#include "online/client/testing/ClientRecorders.h"
+#include "online/kernel/OFSecretStore.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "online/services/OFClientApplicationService.h"
+#include "online/services/OFSocialServices.h"
+#include "online/services/OFTickerService.h"
+#include "platform/core/UserDefaults.h"
+
+namespace {
+
+using kernelnet::Recorder;
+using testserver::get;
+using testserver::Reply;
+
+class RunningClient : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        core::UserDefaults::resetStandard();
+        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        ZaruZudiv::setBannerPresenter(&banners);
+        OFSocialServices::registerWithClient();
+    }
+    void TearDown() override {
+        if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+        OFSocialServices::unregisterFromClient();
+        ZaruZudiv::setBannerPresenter(nullptr);
+        ZaruZudiv::setSecretStore(nullptr);
+        core::UserDefaults::resetStandard();
+        unsetenv("XDG_CONFIG_HOME");
+        KernelNet::TearDown();
+    }
+    void launch() {
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano");
+        ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
+        ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
+    }
+
+    clienttesting::RecordingBanners banners;
+};
+
+TEST_F(RunningClient, EveryServiceIsFoundByNameAndSendsThroughTheFront) {
+    for (const char* name : OFSocialServices::names())
+        EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << ": not before start-up";
+    launch();
+    for (const char* name : OFSocialServices::names()) {
+        OFService* service = OFClientServices::instance(name);
+        ASSERT_NE(service, nullptr) << name;
+        EXPECT_STREQ(service->className().c_str(), name);
+    }
+
+    auto* ticker = OFClientServices::instanceOf<OFTickerService>("OFTickerService");
+    ASSERT_TRUE(ticker);
+    auto r = Recorder::make();
+    ticker->getPage(1, r->onSuccess(), r->onFailure());
+    ASSERT_TRUE(waitFor(*r));
+    EXPECT_EQ(r->successes, 1);
+
+    // The local game's profile comes from the front's context: no request.
+    auto* games = OFClientServices::instanceOf<OFClientApplicationService>("OFClientApplicationService");
+    ASSERT_TRUE(games);
+    const size_t before = srv().log().entries().size();
+    auto profile = Recorder::make();
+    games->getGameProfilePageInfo("", profile->onSuccess(), profile->onFailure());
+    ASSERT_TRUE(waitFor(*profile));
+    EXPECT_EQ(profile->successes, 1);
+    EXPECT_EQ(srv().log().entries().size(), before);
+
+    ZaruZudiv::shutdown();
+    for (const char* name : OFSocialServices::names())
+        EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << ": released at shutdown";
+}
+
+TEST_F(RunningClient, AServerNotificationInAReplyReachesTheFrontAsItsRecord) {
+    launch();
+    srv()
+        .on(get("tickers.xml"))
+        .times(1)
+        .reply(Reply::xml("<resources><server_notification><text>Double points today</text>"
+                          "<score>2</score></server_notification><ticker><message>m</message></ticker>"
+                          "</resources>"));
+    banners.clear();
+    auto r = Recorder::make();
+    OFClientServices::instanceOf<OFTickerService>("OFTickerService")
+        ->getPage(1, r->onSuccess(), r->onFailure());
+    ASSERT_TRUE(waitFor(*r));
+    EXPECT_EQ(r->successes, 1);
+    EXPECT_NE(std::find(banners.texts.begin(), banners.texts.end(), "Double points today"),
+              banners.texts.end())
+        << "without a dashboard the front shows the record's text";
+}
+
+}  // namespace
