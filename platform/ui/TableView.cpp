@@ -118,7 +118,8 @@ void TableView::measure() {
     sections_.assign(size_t(count), Section{});
     float y = 0;
     if (tableHeaderView_) {
-        tableHeaderView_->setFrame(gfx::makeRect(0, 0, bounds().size.width, tableHeaderView_->frame().height()));
+        tableHeaderView_->setFrame(
+            gfx::makeRect(0, 0, bounds().size.width, tableHeaderView_->frame().height()));
         y = tableHeaderView_->frame().height();
     }
     for (int s = 0; s < count; ++s) {
