@@ -6,8 +6,10 @@
 #include "engine/support/EAGLView.h"
 #include "game/Menu.h"
 #include "online/dashboard/OFButtonPanel.h"
+#include "online/dashboard/OFChallengeNotificationView.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/OFDashboardNotificationView.h"
 #include "online/dashboard/OFDefaultButton.h"
 #include "online/dashboard/OFFormControllerHelper.h"
 #include "online/dashboard/OFImageView.h"
@@ -48,13 +50,28 @@ SceneBannerHost& sceneHost() {
     return host;
 }
 
-// Shows the banner when the scene starts and every 3 s after; stops with it.
+// A text banner with the failure icon (the banner scenes' own).
+void showTextBanner() {
+    auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
+    OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+}
+
+// A received challenge from "Ann" (no pictures to download).
+void showChallengeBanner() {
+    core::Ref<OFUser> ann = OFUser::user();
+    ann->setName("Ann");
+    auto data = OFReceivedChallengeNotificationData::dataWithChallenge(OFChallengeSummary{ann, ""});
+    OFNotification::sharedInstance().showChallengeNotice(*data);
+}
+
+// Shows a banner when the scene starts and every 3 s after; stops with it.
 class BannerLoop : public CCNode {
 public:
-    static core::Ref<BannerLoop> make(int position) {
+    static core::Ref<BannerLoop> make(int position, void (*show)() = showTextBanner) {
         core::Ref<BannerLoop> node(new BannerLoop);
         node->init();
         node->position_ = position;
+        node->show_ = show;
         return node;
     }
     void onEnter() override {
@@ -62,9 +79,9 @@ public:
         OFNotificationView::registerClasses(ui::ClassRegistry::shared());
         sceneHost().position = position_;
         OFNotification::sharedInstance().setHost(&sceneHost());
-        show();
+        show_();
         timer_ = core::Timer::scheduledTimer(
-            3.0, [](core::Timer*) { show(); }, true);
+            3.0, [show = show_](core::Timer*) { show(); }, true);
     }
     void onExit() override {
         if (timer_) timer_->invalidate();
@@ -74,12 +91,40 @@ public:
     }
 
 private:
-    static void show() {
-        auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
-        OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
-    }
     int position_ = 1;
+    void (*show_)() = showTextBanner;
     core::Ref<core::Timer> timer_;
+};
+
+// The dashboard's notification strip along the bottom of the window, shown
+// with the scene and taken down with it.
+class NotificationStrip : public CCNode {
+public:
+    static core::Ref<NotificationStrip> make() {
+        core::Ref<NotificationStrip> node(new NotificationStrip);
+        node->init();
+        return node;
+    }
+    void onEnter() override {
+        CCNode::onEnter();
+        EAGLView* gl = CCDirector::sharedDirector()->openGLView();
+        ui::View* window = gl ? gl->window() : nullptr;
+        if (!window) return;
+        strip_ = OFDashboardNotificationView::notificationWithText("Ann has challenged you! Tap to see it.",
+                                                                   false);
+        gfx::Rect f = strip_->frame();
+        f.origin.y = window->bounds().height() - f.size.height;
+        strip_->setFrame(f);
+        window->addSubview(strip_.get());
+    }
+    void onExit() override {
+        if (strip_) strip_->removeFromSuperview();
+        strip_ = nullptr;
+        CCNode::onExit();
+    }
+
+private:
+    core::Ref<OFDashboardNotificationView> strip_;
 };
 
 // The dashboard's overlay: a panel over the darkened menu, shown when the
@@ -236,9 +281,9 @@ core::Ref<ui::ViewController> tabbedDashboard(const gfx::Rect&) {
     return dashboard;
 }
 
-core::Ref<CCScene> menuWithBanners(int position) {
+core::Ref<CCScene> menuWith(core::Ref<CCNode> node) {
     core::Ref<CCScene> scene = game::Menu::scene();
-    scene->addChild(BannerLoop::make(position).get());
+    scene->addChild(node.get());
     return scene;
 }
 
@@ -308,7 +353,13 @@ void registerClientScenes(SceneRegistry& registry) {
         registry.add(s.name,
                      "the game's menu with a status banner at notification position " +
                          std::to_string(s.position) + ", again every 3 s",
-                     [position = s.position] { return menuWithBanners(position); });
+                     [position = s.position] { return menuWith(BannerLoop::make(position)); });
+    registry.add("banner-challenge",
+                 "the game's menu with a received challenge's banner at the bottom, again every 3 s",
+                 [] { return menuWith(BannerLoop::make(1, showChallengeBanner)); });
+    registry.add("dashboard-notification-strip",
+                 "the game's menu with the dashboard's notification strip along the bottom",
+                 [] { return menuWith(NotificationStrip::make()); });
 }
 
 }  // namespace app

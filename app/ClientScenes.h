@@ -2,7 +2,9 @@
 // The online client's status banner over the game's menu, one scene per
 // notification position ("banner-top-left", "banner-bottom-left",
 // "banner-top-right", "banner-bottom-right"): a banner slides in, stays and
-// leaves, and comes again every 3 s while the scene runs; and the
+// leaves, and comes again every 3 s while the scene runs; a received
+// challenge's banner the same way ("banner-challenge"); the dashboard's
+// notification strip along the bottom ("dashboard-notification-strip"); the
 // dashboard's overlay over the darkened menu ("dashboard-overlay"); the
 // test dashboard over the menu ("dashboard-test", "dashboard-test-landscape").
 #include "app/SceneRegistry.h"

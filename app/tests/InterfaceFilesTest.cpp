@@ -108,8 +108,8 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     for (const FileCase& c : fileCases()) checked.insert(c.file);
     // The status banners' files: the dashboard's banner tests load them and
     // draw through every outlet.
-    for (const char* banner :
-         {"NotificationViewOf", "ServerNotificationViewOf", "AchievementNotificationViewOf"})
+    for (const char* banner : {"NotificationViewOf", "ServerNotificationViewOf",
+                               "AchievementNotificationViewOf", "ChallengeNotificationViewOf"})
         checked.insert(banner);
     // The segmented page header: the dashboard's frame tests load it through
     // the controller loader and check its segments.

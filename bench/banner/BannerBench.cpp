@@ -1,6 +1,6 @@
 // One frame of the game's menu on a headless 320 × 480 stage (the director's
-// frame and the compositor's, composed), with a status banner sliding in
-// over it, against the same frame without the banner. The banner is shown
+// frame and the compositor's, composed), with a status banner (or a received
+// challenge's banner) sliding in over it, against the same frame without it. The banner is shown
 // again each time its 0.25-s slide ends (outside the timing), so every timed
 // frame has one moving. The program prints both times per frame and their
 // ratio (goal: at most 1.2).
@@ -12,6 +12,7 @@
 #include "engine/testing/UiStage.h"
 #include "game/Menu.h"
 #include "game/Sound.h"
+#include "online/dashboard/OFChallengeNotificationView.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "platform/core/testing/TempDir.h"
@@ -66,13 +67,30 @@ void MenuFrame(benchmark::State& state) {
     for (auto _ : state) w.stage.frame();
 }
 
-void MenuFrameWithBanner(benchmark::State& state) {
+// The two banners' data, made once: the timing is the frames'.
+void showTextBanner() {
+    static const core::Ref<OFNotificationData> notice =
+        OFNotificationData::dataWithText("New high score! Saving locally.", 5);
+    OFNotification::sharedInstance().showBackgroundNotice(*notice, OFNotificationStatusFailure);
+}
+
+void showChallengeBanner() {
+    static const core::Ref<OFReceivedChallengeNotificationData> challenge = [] {
+        core::Ref<OFUser> challenger = OFUser::user();
+        challenger->setName("Bo");
+        return OFReceivedChallengeNotificationData::dataWithChallenge(OFChallengeSummary{challenger, ""});
+    }();
+    OFNotification::sharedInstance().showChallengeNotice(*challenge);
+}
+
+// Frames with the banner `showBanner` makes sliding in, shown again as each
+// slide ends.
+void framesWithSlidingBanner(benchmark::State& state, void (*showBanner)()) {
     World& w = world();
     int frame = 0;
     auto show = [&] {
         removeBanners();
-        auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
-        OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+        showBanner();
         w.stage.frame();  // configured and added: the slide starts
         frame = 0;
     };
@@ -88,12 +106,24 @@ void MenuFrameWithBanner(benchmark::State& state) {
     if (!shownBanner()) state.SkipWithError("no banner was shown");
 }
 
+void MenuFrameWithBanner(benchmark::State& state) {
+    framesWithSlidingBanner(state, showTextBanner);
+}
+
+void MenuFrameWithChallengeBanner(benchmark::State& state) {
+    framesWithSlidingBanner(state, showChallengeBanner);
+}
+
 BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(MenuFrameWithBanner)->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuFrameWithChallengeBanner)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv, {{"menu frame", "MenuFrameWithBanner", "MenuFrame"}},
-                                "(320 x 480 headless; director frame and compositor frame, real time)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"menu frame", "MenuFrameWithBanner", "MenuFrame"},
+         {"menu frame, challenge banner", "MenuFrameWithChallengeBanner", "MenuFrame"}},
+        "(320 x 480 headless; director frame and compositor frame, real time)");
 }

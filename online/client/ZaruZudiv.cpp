@@ -225,14 +225,27 @@ bool ZaruZudiv::isGameServerReachable() {
 }
 
 void ZaruZudiv::launchLoginFlowForRequest(OFActionRequest& request) {
-    // No dashboard yet: the login flow shows the failure banner when the
-    // player expects a prompt, else counts an aborted login; the request
-    // is abandoned either way.
-    if (shouldAutomaticallyPromptLogin() || request.failedNotAuthorized())
-        showBanner("Unable to login to ZaruZudiv. Restart to try again.", OFNotificationStatus::Failure, 3);
+    launchLoginFlowAndShowDashboard(isDashboardHubOpen(), &request);
+}
+
+void ZaruZudiv::launchLoginFlowToDashboard() {
+    launchLoginFlowAndShowDashboard(true, nullptr);
+}
+
+void ZaruZudiv::launchLoginFlowThenDismiss() {
+    launchLoginFlowAndShowDashboard(false, nullptr);
+}
+
+void ZaruZudiv::launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequest* request) {
+    static const char* const kCannotLogIn = "Unable to login to ZaruZudiv. Restart to try again.";
+    ZaruZudiv* self = sharedInstance();
+    if (self && self->isShowingFullScreen())
+        self->displayErrorMessage(kCannotLogIn);
+    else if (showDashboard || shouldAutomaticallyPromptLogin() || (request && request->failedNotAuthorized()))
+        showBanner(kCannotLogIn, OFNotificationStatus::Failure, 3);
     else
         loginWasAborted(false);
-    request.abandonInLightOfASeriousError();
+    if (request) request->abandonInLightOfASeriousError();
 }
 
 void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request, const std::string&,

@@ -86,6 +86,18 @@ protected:
     virtual ~OFScreensPresenter() = default;
 };
 
+// Shows the challenge a remote notification names (the challenge service
+// answers it in the program): opened in the dashboard when the game was
+// launched by the notification, as a banner while it runs.
+class OFRemoteChallengeHandler {
+public:
+    virtual void showChallengeDetail(const std::string& challengeToUserId) = 0;
+    virtual void showChallengeNotice(const std::string& challengeToUserId) = 0;
+
+protected:
+    virtual ~OFRemoteChallengeHandler() = default;
+};
+
 // Asks the approval question; the answer comes back through
 // ZaruZudiv::userDidApproveRuzez.
 class OFApprovalPresenter {
@@ -133,6 +145,9 @@ public:
     int notificationPosition() const { return m_notificationPosition; }
     bool isUserGeneratedContentDisabled() const { return m_disableUGC; }
     int dashboardOrientation() const { return m_dashboardOrientation; }
+    // Stores the value only; the dashboard turns itself
+    // (OFDashboard::setDashboardOrientation).
+    void setDashboardOrientation(int orientation) { m_dashboardOrientation = orientation; }
     // The installation's random id sent as "udid" (made once, kept in the
     // user defaults; never derived from the hardware).
     static std::string deviceIdentifier();
@@ -154,6 +169,16 @@ public:
     // date-and-time advice follows 3 s later).
     static void loginWasAborted(bool secureConnectionError);
     static void loginShowNotifications();
+    // The login flow: while the dashboard shows full screen, the error screen
+    // "Unable to login to ZaruZudiv. Restart to try again."; otherwise the
+    // same text as a failure banner (type 3) when the dashboard was asked
+    // for, the player expects a prompt or the request was refused as not
+    // authorised, else an aborted login. The request, when given, is
+    // abandoned. For a request: asked for the dashboard while the hub is
+    // open; ToDashboard asks for it, ThenDismiss does not.
+    static void launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequest* request);
+    static void launchLoginFlowToDashboard();
+    static void launchLoginFlowThenDismiss();
     // `waiter` hears how the next bootstrap ends (true: it succeeded); with
     // no instance it hears false at once.
     static void whenBootstrapped(std::function<void(bool succeeded)> waiter);
@@ -253,6 +278,17 @@ public:
     // "resource_id" of a remote notification whose "notification_type" is
     // "challenge"; nothing otherwise.
     static std::optional<std::string> getChallengeIdIfExist(const core::Value* notification);
+    // The remote notification of the launch options (under
+    // "UIApplicationLaunchOptionsRemoteNotificationKey"): a challenge opens
+    // through the challenge handler (true); any other goes to the add-ons,
+    // told it came with the launch; none: false.
+    static bool respondToApplicationLaunchOptions(const core::Value* launchOptions);
+    // While running: a challenge counts one more unviewed challenge and shows
+    // its banner through the handler (true); any other goes to the add-ons;
+    // none: false.
+    static bool applicationDidReceiveRemoteNotification(const core::Value* notification);
+    // Null: challenges named by notifications are logged and dropped.
+    static void setRemoteChallengeHandler(OFRemoteChallengeHandler* handler);
     // The offline store "ruzez_offline" in the documents folder; a file that
     // cannot be opened leaves a null handle (logged).
     static void setupOfflineDatabase();

@@ -6,6 +6,7 @@
 
 #include "online/client/OFLocation.h"
 #include "online/client/ZaruZudiv.h"
+#include "online/kernel/OFAddOns.h"
 #include "online/kernel/OFReachability.h"
 #include "online/kernel/OFTransactionalSaveFile.h"
 #include "platform/core/Log.h"
@@ -14,6 +15,15 @@
 namespace {
 
 constexpr const char* kOfflineDatabaseName = "ruzez_offline";
+constexpr const char* kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
+
+OFRemoteChallengeHandler* gChallengeHandler = nullptr;
+
+OFRemoteChallengeHandler* challengeHandler(const std::string& challengeId) {
+    if (!gChallengeHandler)
+        core::log("ZaruZudiv: nothing shows challenge %s (no challenge handler)", challengeId.c_str());
+    return gChallengeHandler;
+}
 
 }  // namespace
 
@@ -128,6 +138,31 @@ std::optional<std::string> ZaruZudiv::getChallengeIdIfExist(const core::Value* n
     const core::Value* id = d->find("resource_id");
     if (!id || !id->getString()) return std::nullopt;
     return id->getString()->str();
+}
+
+void ZaruZudiv::setRemoteChallengeHandler(OFRemoteChallengeHandler* handler) {
+    gChallengeHandler = handler;
+}
+
+bool ZaruZudiv::respondToApplicationLaunchOptions(const core::Value* launchOptions) {
+    const core::Value::Dictionary* options = launchOptions ? launchOptions->getDictionary() : nullptr;
+    const core::Value* notification = options ? options->find(kLaunchOptionsRemoteNotificationKey) : nullptr;
+    if (!notification || !notification->getDictionary()) return false;
+    if (std::optional<std::string> id = getChallengeIdIfExist(notification)) {
+        if (OFRemoteChallengeHandler* handler = challengeHandler(*id)) handler->showChallengeDetail(*id);
+        return true;
+    }
+    return OFAddOns::allowAddOnsToRespondToPushNotification(*notification, true);
+}
+
+bool ZaruZudiv::applicationDidReceiveRemoteNotification(const core::Value* notification) {
+    if (!notification || !notification->getDictionary()) return false;
+    if (std::optional<std::string> id = getChallengeIdIfExist(notification)) {
+        setUnviewedChallengesCount(unviewedChallengesCount() + 1);
+        if (OFRemoteChallengeHandler* handler = challengeHandler(*id)) handler->showChallengeNotice(*id);
+        return true;
+    }
+    return OFAddOns::allowAddOnsToRespondToPushNotification(*notification, false);
 }
 
 std::string ZaruZudiv::offlineDatabasePath() {

@@ -2,6 +2,7 @@
 
 #include "online/client/OFServerNotification.h"
 #include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivNotifications.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFDashboardGeometry.h"
@@ -58,8 +59,7 @@ ZaruZudivDelegate* gameDelegate() {
 }
 
 int orientation() {
-    ZaruZudiv* client = ZaruZudiv::sharedInstance();
-    return client ? client->dashboardOrientation() : 1;
+    return OFDashboard::dashboardOrientation();
 }
 
 bool reachable() {
@@ -263,7 +263,7 @@ void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string
                 nullptr, "OK", {});
             alert->show();
         } else {
-            core::log("ZaruZudiv: the login screens are not built yet; the dashboard stays closed");
+            ZaruZudiv::launchLoginFlowToDashboard();
         }
         return;
     }
@@ -326,11 +326,7 @@ bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bo
         s.root->onAnimationEnd = [](bool finished) { animationDidStop(finished); };
     }
     ui::View* rootView = s.root->view();
-    const OFDashboardViewPlacement p =
-        dashboardViewPlacement(orientation(), ui::Screen::mainScreen().bounds().size);
-    rootView->setTransform(p.transform);
-    rootView->setBounds(p.bounds);
-    rootView->setCenter(p.center);
+    transformViewToOrientation(*rootView, orientation());
     s.root->viewWillAppear(true);
     window->addSubview(rootView);
     s.root->viewDidAppear(true);
@@ -559,8 +555,27 @@ OFNotificationHost& OFDashboard::notificationHost() {
     return host;
 }
 
+namespace {
+
+// The application badge follows the unviewed-challenges count while installed.
+core::Ref<core::Object>& badgeObserver() {
+    static core::Ref<core::Object> observer;
+    return observer;
+}
+
+}  // namespace
+
+void OFDashboard::updateApplicationBadge() {
+    ui::Application::sharedApplication().setApplicationIconBadgeNumber(
+        static_cast<int>(ZaruZudiv::unviewedChallengesCount()));
+}
+
 void OFDashboard::install() {
     static ProgramScreens screens;
+    if (!badgeObserver())
+        badgeObserver() = core::NotificationCenter::defaultCenter().addObserverForName(
+            OFNSNotificationUnviewedChallengeCountChanged, nullptr,
+            [](core::Notification*) { updateApplicationBadge(); });
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
@@ -574,6 +589,7 @@ void OFDashboard::install() {
 
 void OFDashboard::uninstall() {
     reset();
+    badgeObserver() = nullptr;  // the observer stops with its token
     OFNotification::sharedInstance().setHost(nullptr);
     ZaruZudiv::setBannerPresenter(nullptr);
     ZaruZudiv::setScreensPresenter(nullptr);

@@ -7,8 +7,8 @@
 //
 // Launch: without approval (and no offline leaderboards) the approval
 // question; without an account, unreachable: the alert "No ZaruZudiv
-// Account"; reachable: the login flow (logged: it has no screens yet);
-// otherwise the tabbed dashboard.
+// Account"; reachable: the front object's login flow to the dashboard
+// (ZaruZudiv::launchLoginFlowToDashboard); otherwise the tabbed dashboard.
 //
 // States: closed -> appearing -> shown -> dismissing -> destroyed, then a
 // queued screen starts again. Presentation calls while the client is
@@ -105,6 +105,23 @@ public:
     static void dismissRootController();
     static void destroyDashboard();
 
+    // ---- orientation (OFDashboardOrientation.cpp) ----
+    static constexpr const char* kRotationAnimation = "OFInterfaceOrientationRotate";
+    // The front object's dashboard orientation (1 without one).
+    static int dashboardOrientation();
+    // Nothing without a front object or for the current value; ignored on
+    // a small screen while the dashboard shows. Otherwise stored; while the
+    // dashboard shows (so on a large screen) the status bar turns and the
+    // dashboard turns with rotateDashboard.
+    static void setDashboardOrientation(int orientation);
+    // On a large screen with a root controller: the root view turns and
+    // resizes to `to` in one view animation (0.8 s within portrait or
+    // landscape, else 0.4 s) and the orientation-changed notification is
+    // posted with the new and the old value.
+    static void rotateDashboard(int from, int to);
+    // The root view's transform, bounds and centre for `orientation`.
+    static void transformViewToOrientation(ui::View& view, int orientation);
+
     static bool isShowingFullScreen();
     static bool isDashboardHubOpen();
     static OFRootController* getRootController();
@@ -137,8 +154,10 @@ public:
     // The banners' host for the program (installed by install()).
     static OFNotificationHost& notificationHost();
     // Makes the dashboard the banners' host and the front object's banner
-    // and screens presenter.
+    // and screens presenter, and keeps the application badge at the
+    // unviewed-challenges count (updateApplicationBadge on each change).
     static void install();
+    static void updateApplicationBadge();
     // Closes the dashboard and takes the three away again.
     static void uninstall();
     // Back to closed, no queue (tests).

@@ -56,3 +56,37 @@ void OFInputResponsePushController::respondToInput() {
         m_nav->pushViewController(controller.get(), true);
     }
 }
+
+ui::View* OFInputResponseView::hitTest(gfx::Point point, ui::Event* event) {
+    ui::View* hit = ui::View::hitTest(point, event);
+    return hit && m_inputResponse ? this : hit;
+}
+
+void OFInputResponseView::touchesBegan(const ui::TouchSet& touches, ui::Event* event) {
+    if (!m_inputResponse) ui::View::touchesBegan(touches, event);
+}
+
+void OFInputResponseView::touchesMoved(const ui::TouchSet& touches, ui::Event* event) {
+    if (!m_inputResponse) ui::View::touchesMoved(touches, event);
+}
+
+void OFInputResponseView::touchesCancelled(const ui::TouchSet& touches, ui::Event* event) {
+    if (!m_inputResponse) ui::View::touchesCancelled(touches, event);
+}
+
+void OFInputResponseView::touchesEnded(const ui::TouchSet& touches, ui::Event* event) {
+    if (!m_inputResponse) {
+        ui::View::touchesEnded(touches, event);
+        return;
+    }
+    for (const auto& touch : touches) {
+        if (!bounds().containsPoint(touch->locationInView(this))) continue;
+        core::Ref<ui::View> keep(this);
+        tapped();
+        return;
+    }
+}
+
+void OFInputResponseView::tapped() {
+    if (core::Ref<OFNotificationInputResponse> response = m_inputResponse) response->respondToInput();
+}

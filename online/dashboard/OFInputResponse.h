@@ -1,20 +1,16 @@
 #pragma once
 // What the client does when the player touches a notification: open the
 // dashboard at a tab and screen, call something, or push a screen onto a
-// navigation stack. Nothing in the client makes one yet; they are kept for
-// the banners' touches.
+// navigation stack. A banner or the dashboard strip that holds one answers
+// its tap with it (the challenge banner opens the challenge list).
 //
 // Main thread.
 #include <functional>
 #include <string>
 
 #include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFNotificationInputResponse.h"
 #include "platform/ui/ViewController.h"
-
-class OFNotificationInputResponse : public core::Object {
-public:
-    virtual void respondToInput() = 0;
-};
 
 // Opens the dashboard on a tab with one screen, loaded by name on the first
 // response and kept for the next ones.

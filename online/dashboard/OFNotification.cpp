@@ -1,6 +1,7 @@
 #include "online/dashboard/OFNotification.h"
 
 #include "online/dashboard/OFAchievementNotificationView.h"
+#include "online/dashboard/OFChallengeNotificationView.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
@@ -118,8 +119,9 @@ void OFNotification::showServerNotification(OFServerNotification& notification) 
     OFServerNotificationView::showServerNotification(&notification, window);
 }
 
-void OFNotification::showAchievementNotice(OFUnlockedAchievementNotificationData& data) {
-    core::Ref<OFUnlockedAchievementNotificationData> keep(&data);
+template <class Data>
+void OFNotification::offer(Data& data, void (*show)(Data*, ui::View*)) {
+    core::Ref<Data> keep(&data);
     if (!allowNotice(data)) {
         handleDisallowedNotification(data);
         return;
@@ -127,5 +129,13 @@ void OFNotification::showAchievementNotice(OFUnlockedAchievementNotificationData
     ui::View* window = host().topApplicationWindow();
     if (!window) return;
     onNotificationWillShow(data);
-    OFAchievementNotificationView::showAchievementNotice(&data, window);
+    show(&data, window);
+}
+
+void OFNotification::showAchievementNotice(OFUnlockedAchievementNotificationData& data) {
+    offer(data, &OFAchievementNotificationView::showAchievementNotice);
+}
+
+void OFNotification::showChallengeNotice(OFReceivedChallengeNotificationData& data) {
+    offer(data, &OFChallengeNotificationView::showChallengeNotice);
 }

@@ -26,6 +26,7 @@
 
 class OAuthAPIRequestLoader;
 class OFServerNotification;
+class OFReceivedChallengeNotificationData;
 class OFUnlockedAchievementNotificationData;
 
 // Status pictures: none (success) and the failure icon.
@@ -63,6 +64,7 @@ public:
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader, OFNotificationData* notice);
     void showServerNotification(OFServerNotification& notification);
     void showAchievementNotice(OFUnlockedAchievementNotificationData& data);
+    void showChallengeNotice(OFReceivedChallengeNotificationData& data);
 
     bool allowNotice(const OFNotificationData& data);
     void onNotificationWillShow(const OFNotificationData& data);
@@ -70,6 +72,9 @@ public:
 
 private:
     OFNotification() = default;
+    // allowed -> window -> will-show -> `show`; refused -> disallowed.
+    template <class Data>
+    void offer(Data& data, void (*show)(Data*, ui::View*));
     OFNotificationHost* m_host = nullptr;
     core::Ref<OFNotificationData> m_defaultNotice;
     std::string m_defaultStatus;

@@ -1,6 +1,7 @@
 #include "online/dashboard/OFNotificationView.h"
 
 #include "online/dashboard/OFAchievementNotificationView.h"
+#include "online/dashboard/OFChallengeNotificationView.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFServerNotificationView.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
@@ -230,6 +231,19 @@ void OFNotificationView::animationDidStop(ui::BasicAnimation* animation, bool) {
     removeFromSuperview();
 }
 
+void OFNotificationView::tapped() {
+    core::Ref<OFNotificationInputResponse> response = core::keepAlive(inputResponse());
+    setInputResponse(nullptr);
+    if (response) response->respondToInput();
+    // Slide out now unless still sliding in (then the slide-in's end does).
+    if (m_presenting) {
+        m_duration = 0;
+    } else if (!m_dismissing) {
+        if (m_dismissTimer) m_dismissTimer->invalidate();
+        dismiss();
+    }
+}
+
 void OFNotificationView::dismiss() {
     m_dismissTimer = nullptr;
     m_dismissing = true;
@@ -271,4 +285,14 @@ void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
          v->initWithFrame({});
          return v;
      }).outlet("achievementValueText", &OFAchievementNotificationView::setAchievementValueText);
+    r.add<OFChallengeNotificationView, OFNotificationView>(
+         "OFChallengeNotificationView",
+         [] {
+             core::Ref<OFChallengeNotificationView> v(new OFChallengeNotificationView);
+             v->initWithFrame({});
+             return v;
+         })
+        .outlet("challengeIcon", &OFChallengeNotificationView::setChallengeIcon)
+        .outlet("challengerProfileImage", &OFChallengeNotificationView::setChallengerProfileImage)
+        .outlet("challengerText", &OFChallengeNotificationView::setChallengerText);
 }

@@ -11,6 +11,10 @@
 // ends: with the failure icon after a failure, without a status icon after
 // a success.
 //
+// Taps: a banner holding an input response takes every touch inside it; a
+// tap that ends inside runs the response once and slides the banner out at
+// once. Without one, touches go where the toolkit sends them.
+//
 // Ownership: the window holds the banner while it shows; until then the
 // scheduled configuration holds it. Main thread only.
 #include <string>
@@ -18,6 +22,7 @@
 #include "online/client/OFNotificationData.h"
 #include "online/dashboard/OFBannerGeometry.h"
 #include "online/dashboard/OFImageView.h"
+#include "online/dashboard/OFNotificationInputResponse.h"
 #include "online/kernel/OFDelegate.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/Animation.h"
@@ -26,7 +31,7 @@
 
 class OAuthAPIRequestLoader;
 
-class OFNotificationView : public ui::View, public ui::AnimationDelegate, public OFCallbackable {
+class OFNotificationView : public OFInputResponseView, public ui::AnimationDelegate, public OFCallbackable {
 public:
     static constexpr double kSlideInSeconds = 0.25;
     static constexpr double kSlideOutSeconds = 0.5;
@@ -79,6 +84,8 @@ protected:
     // Runs `configure` on the banner on the next turn of the main run loop.
     static void configureSoon(core::Ref<OFNotificationView> banner,
                               std::function<void(OFNotificationView&)> configure);
+    // Runs the response once (it is dropped) and slides out at once.
+    void tapped() override;
 
 private:
     void requestSucceeded(core::Object* result, core::Object* nextCall);

@@ -321,7 +321,9 @@ void Compositor::rasterTree(View* root, bool evenIfHidden) {
             if (!v->drawsContent()) continue;
             Store& s = storeFor(v);
             s.seen = generation_;
-            const gfx::Size size = v->presentation().bounds.size;
+            // The model's size: while the size animates the store is drawn
+            // once at the size it ends at and stretched over the frames.
+            const gfx::Size size = v->bounds().size;
             const int pw = int(std::ceil(size.width * scale_ - 0.001f)),
                       ph = int(std::ceil(size.height * scale_ - 0.001f));
             if (pw <= 0 || ph <= 0) continue;
@@ -604,9 +606,11 @@ void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, flo
     list_.setBlend(true);
     uint8_t c[4];
     premultiply(1, 1, 1, alpha, c);
-    // The store has whole pixels: its last column and row may be partly outside the bounds.
+    // The store has whole pixels: its last column and row may be partly
+    // outside the bounds. Stretched while the presented size differs from
+    // the store's (a size animation).
     const Store& s = *it->second;
-    list_.addQuad(snapped, gfx::Rect{bounds.origin, s.size},
+    list_.addQuad(snapped, bounds,
                   gfx::makeRect(0, 0, s.size.width * s.scale / float(s.bitmap->width()),
                                 s.size.height * s.scale / float(s.bitmap->height())),
                   c);

@@ -43,8 +43,10 @@
 // premultiplied RGBA bitmap of bounds × s, cleared unless the view is
 // opaque, made current with a flipped, scaled transform so drawRect sees
 // points, y down, origin top left. Re-rastered only after setNeedsDisplay
-// or a change of size or scale; freed when the view leaves its window (at
-// the next compose).
+// or a change of the model's size or of the scale: while a size animates,
+// the store (drawn at the size it ends at) is stretched over the presented
+// bounds, so a turning dashboard is not redrawn every frame; freed when the
+// view leaves its window (at the next compose).
 //
 // Threads: main thread only.
 #include <cstdint>

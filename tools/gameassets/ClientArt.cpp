@@ -1,5 +1,6 @@
 // The online client's pictures (status-banner backgrounds for each position
-// and screen size, the status and default icons), in the game's palette. The
+// and screen size, the status and default icons, the dashboard strip and its
+// arrow), in the game's palette. The
 // banners' interface files are checked in under assets/ui/.
 #include <cmath>
 #include <string>
@@ -21,6 +22,21 @@ Canvas bannerPlate(int w, int h, bool top, bool rightCorner) {
     const float y = top ? 3 : fh - 6;
     c.fillRect(Rect{{6, y}, {fw - 12, 3}}, withAlpha(pal::heroOrange, 0.9f));
     if (rightCorner) c.fill(circle(fw - 10, fh / 2, 3), pal::hudYellow);
+    return c;
+}
+
+// The dashboard's notification strip: a dark band with a lighter top rule.
+Canvas dashboardStrip() {
+    Canvas c(320, 21);
+    c.fillRect(Rect{{0, 0}, {320, 21}}, withAlpha(pal::ink, 0.9f));
+    c.fillRect(Rect{{0, 19.5f}, {320, 1.5f}}, withAlpha(pal::navySelected, 0.9f));
+    return c;
+}
+
+// The strip's disclosure arrow, pointing right.
+Canvas disclosureArrow() {
+    Canvas c(9, 13);
+    c.stroke(chevron(4.5f, 6.5f, 5, 9, -float(M_PI) / 2), withAlpha(pal::white, 0.62f), 2);
     return c;
 }
 
@@ -172,6 +188,8 @@ void makeClientArt(Output& out) {
     out.png("OFDefaultChallengeIcon.png", challengeIcon(), PngKind::RGBA);
     out.png("OFRuzezPointsWhite.png", pointsBadge(false), PngKind::RGBA);
     out.png("ORuzezPercentLockWhite.png", pointsBadge(true), PngKind::RGBA);
+    out.png("ZaruZudivDashboardNotificationBackground.png", dashboardStrip(), PngKind::RGBA);
+    out.png("ZaruZudivNotificationDisclosureArrow.png", disclosureArrow(), PngKind::RGBA);
     makeDashboardControlArt(out);
 }
 

@@ -132,6 +132,8 @@ const Entry kTable[] = {
     {"OFDefaultChallengeIcon.png", Kind::RGBA, 32, 32},
     {"OFRuzezPointsWhite.png", Kind::RGBA, 16, 16},
     {"ORuzezPercentLockWhite.png", Kind::RGBA, 16, 16},
+    {"ZaruZudivDashboardNotificationBackground.png", Kind::RGBA, 320, 21},
+    {"ZaruZudivNotificationDisclosureArrow.png", Kind::RGBA, 9, 13},
     // The dashboard framework's badges, bars and segments
     {"OFBadgeLeftRed.png", Kind::RGBA, 12, 27},
     {"OFBadgeRightRed.png", Kind::RGBA, 12, 27},

@@ -1,13 +1,15 @@
 // The front object's application events, polling and offline database
 // against the local HTTPS test server on a stepped clock: the poller's
 // 30-s requests, resign and become active restoring the period, regained
-// reachability starting one bootstrap, the database in the documents folder.
+// reachability starting one bootstrap, the database in the documents folder,
+// and remote notifications routed to challenges or the add-ons.
 #include <filesystem>
 
 #include "online/client/OFLocation.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
+#include "online/kernel/OFAddOns.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Documents.h"
@@ -33,6 +35,8 @@ protected:
         ZaruZudiv::setBannerPresenter(&banners);
     }
     void TearDown() override {
+        OFAddOns::unregisterAll();
+        ZaruZudiv::setRemoteChallengeHandler(nullptr);
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
         ZaruZudiv::setBannerPresenter(nullptr);
         ZaruZudiv::setSecretStore(nullptr);
@@ -127,6 +131,89 @@ TEST(ClientRemoteNotifications, OnlyChallengesGiveTheirId) {
     EXPECT_EQ(ZaruZudiv::getChallengeIdIfExist(nullptr), std::nullopt);
     EXPECT_FALSE(ZaruZudiv::invertNotifications()) << "no instance";
     EXPECT_TRUE(ZaruZudiv::allowUserGeneratedContent()) << "no instance";
+}
+
+// Records what reaches it; handles the notification types it is given.
+class RecordingAddOn : public OFAddOn {
+public:
+    RecordingAddOn(std::string name, std::string handles, std::vector<std::string>& calls)
+        : name_(std::move(name)), handles_(std::move(handles)), calls_(calls) {}
+    bool respondToPushNotification(const core::Value& n, bool duringLaunch) override {
+        const core::Value* type = n.getDictionary()->find("notification_type");
+        const std::string t = type && type->getString() ? type->getString()->str() : "";
+        calls_.push_back(name_ + ":" + t + (duringLaunch ? ":launch" : ":running"));
+        return t == handles_;
+    }
+
+private:
+    std::string name_, handles_;
+    std::vector<std::string>& calls_;
+};
+
+class RecordingChallenges : public OFRemoteChallengeHandler {
+public:
+    void showChallengeDetail(const std::string& id) override { calls.push_back("detail:" + id); }
+    void showChallengeNotice(const std::string& id) override { calls.push_back("notice:" + id); }
+    std::vector<std::string>& calls;
+    explicit RecordingChallenges(std::vector<std::string>& c) : calls(c) {}
+};
+
+TEST_F(ClientEvents, RemoteNotificationsOpenChallengesAndGoToTheAddOnsInOrderOtherwise) {
+    using D = core::Value::Dictionary;
+    launch();
+    std::vector<std::string> calls;
+    RecordingAddOn news("first", "news", calls), any("second", "gift", calls);
+    OFAddOns::registerAddOn(&news);
+    OFAddOns::registerAddOn(&any);
+    RecordingChallenges challenges(calls);
+    ZaruZudiv::setRemoteChallengeHandler(&challenges);
+    ZaruZudiv::setUnviewedChallengesCount(2);
+
+    auto notification = [](const char* type) {
+        return core::Value(D{{"notification_type", type}, {"resource_id", "77"}});
+    };
+    auto launchedBy = [](core::Value n) {
+        return core::Value(D{{"UIApplicationLaunchOptionsRemoteNotificationKey", std::move(n)}});
+    };
+    const struct {
+        const char* what;
+        bool atLaunch;
+        core::Value value;
+        bool answer;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"launch: challenge", true, launchedBy(notification("challenge")), true, {"detail:77"}},
+        {"launch: the first add-on's", true, launchedBy(notification("news")), true, {"first:news:launch"}},
+        {"launch: the second add-on's",
+         true,
+         launchedBy(notification("gift")),
+         true,
+         {"first:gift:launch", "second:gift:launch"}},
+        {"launch: nobody's",
+         true,
+         launchedBy(notification("friend")),
+         false,
+         {"first:friend:launch", "second:friend:launch"}},
+        {"launch: no notification", true, core::Value(D{{"other", "x"}}), false, {}},
+        {"running: challenge", false, notification("challenge"), true, {"notice:77"}},
+        {"running: an add-on's", false, notification("news"), true, {"first:news:running"}},
+        {"running: not a dictionary", false, core::Value("challenge"), false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        const bool answer = c.atLaunch ? ZaruZudiv::respondToApplicationLaunchOptions(&c.value)
+                                       : ZaruZudiv::applicationDidReceiveRemoteNotification(&c.value);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(calls, c.calls);
+    }
+    EXPECT_FALSE(ZaruZudiv::respondToApplicationLaunchOptions(nullptr));
+    EXPECT_FALSE(ZaruZudiv::applicationDidReceiveRemoteNotification(nullptr));
+    EXPECT_EQ(ZaruZudiv::unviewedChallengesCount(), 3) << "one challenge arrived while running";
+
+    ZaruZudiv::setRemoteChallengeHandler(nullptr);
+    const core::Value challenge = notification("challenge");
+    EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge)) << "logged without a handler";
 }
 
 }  // namespace

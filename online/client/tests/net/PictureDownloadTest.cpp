@@ -1,9 +1,15 @@
 // The picture download observer against the test server's media host: the
 // bytes of a 2xx answer reach the success side; an empty body, an error
-// status with a body and a refused connection reach the failure side.
+// status with a body and a refused connection reach the failure side. The
+// client's picture downloads (OFImageDownload): where each address is
+// fetched, the image cache answering without a request, and a second
+// download through the same holder ending the first.
 #include <string>
 
+#include "online/client/OFImageCache.h"
+#include "online/client/OFImageDownload.h"
 #include "online/client/OFImageViewHttpServiceObserver.h"
+#include "online/kernel/OFRequestHandle.h"
 #include "online/kernel/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "tools/testserver/Transport.h"
@@ -11,6 +17,7 @@
 namespace {
 
 using kernelnet::Recorder;
+using testserver::get;
 using testserver::Reply;
 
 class PictureDownload : public kernelnet::KernelNet {};
@@ -49,6 +56,86 @@ TEST_F(PictureDownload, OnlyABodyOfASuccessfulAnswerIsAPicture) {
             EXPECT_EQ(r->last.get(), nullptr);
         }
     }
+}
+
+class FrontPictures : public PictureDownload {
+protected:
+    void SetUp() override {
+        PictureDownload::SetUp();
+        OFImageCache::initializeCache();
+    }
+    void TearDown() override {
+        holder.destroy();
+        OFImageCache::shutdownCache();
+        PictureDownload::TearDown();
+    }
+    OFImageDownloadHolder holder;
+};
+
+TEST_F(FrontPictures, EachAddressGoesToItsHostAndTheCacheAnswersWithoutARequest) {
+    srv().putFile("media", "pics/a.png", Reply::raw("png-a", "image/png"));
+    srv().on(get("avatars/7.png")).reply(Reply::raw("png-7", "image/png"));
+    const struct {
+        std::string url;
+        const char* host;  // null: refused before any request
+        const char* bytes;
+    } cases[] = {
+        {srv().url("media", "pics/a.png"), "media", "png-a"},
+        {"avatars/7.png", "api", "png-7"},
+        {"file:///etc/passwd", nullptr, nullptr},
+        {"", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const size_t before = srv().log().entries().size();
+        auto r = Recorder::make();
+        core::Ref<core::Object> cached;
+        core::Ref<OFRequestHandle> handle =
+            OFImageDownload::getImageFromUrl(c.url, cached, holder, r->onSuccess(), r->onFailure());
+        EXPECT_EQ(cached, nullptr);
+        if (!c.host) {
+            EXPECT_EQ(handle, nullptr);
+            EXPECT_EQ(r->failures, 1) << "at once";
+            EXPECT_EQ(srv().log().entries().size(), before);
+            continue;
+        }
+        ASSERT_NE(handle, nullptr);
+        EXPECT_FALSE(holder.isEmpty());
+        ASSERT_TRUE(waitFor(*r));
+        ASSERT_EQ(r->successes, 1);
+        EXPECT_EQ(dynamic_cast<OFDataObject*>(r->last.get())->bytes, c.bytes);
+        EXPECT_EQ(srv().log().entries().back().face, c.host);
+    }
+
+    // A picture the cache holds comes back through the out argument.
+    core::Ref<core::Object> picture = OFDataObject::withBytes("cached");
+    OFImageCache::sharedInstance()->store(picture.get(), "avatars/9.png");
+    const size_t before = srv().log().entries().size();
+    auto r = Recorder::make();
+    core::Ref<core::Object> cached;
+    EXPECT_EQ(
+        OFImageDownload::getImageFromUrl("avatars/9.png", cached, holder, r->onSuccess(), r->onFailure()),
+        nullptr);
+    EXPECT_EQ(cached, picture);
+    EXPECT_FALSE(r->done());
+    EXPECT_EQ(srv().log().entries().size(), before);
+}
+
+TEST_F(FrontPictures, ASecondDownloadThroughTheSameHolderEndsTheFirst) {
+    testserver::Gate gate = srv().on(get("slow.png")).times(1).hang();
+    srv().putFile("media", "fast.png", Reply::raw("fast", "image/png"));
+    auto first = Recorder::make();
+    core::Ref<OFRequestHandle> slow = OFImageDownload::downloadImageFromUrl(
+        srv().url("media", "slow.png"), holder, first->onSuccess(), first->onFailure());
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("slow.png")) == 1; }));
+    auto second = Recorder::make();
+    OFImageDownload::downloadImageFromUrl(srv().url("media", "fast.png"), holder, second->onSuccess(),
+                                          second->onFailure());
+    ASSERT_TRUE(waitFor(*second));
+    EXPECT_EQ(second->successes, 1);
+    gate.release();
+    EXPECT_FALSE(waitFor(*first, 0.5)) << "the first download was cancelled";
+    ASSERT_NE(slow, nullptr);
 }
 
 }  // namespace

@@ -1,17 +1,24 @@
 // Status banners in a headless window on a stepped clock: where they rest
-// and when they come and go, a refused banner, and a server notification
-// that waits for its two picture downloads.
+// and when they come and go, a refused banner, a server notification that
+// waits for its two picture downloads, a received challenge's banner, taps
+// on banners, and the dashboard's notification strip.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "online/dashboard/OFAchievementNotificationView.h"
+#include "online/dashboard/OFChallengeNotificationView.h"
+#include "online/dashboard/OFDashboardNotificationView.h"
+#include "online/dashboard/OFInputResponse.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "platform/core/Bundle.h"
+#include "platform/gfx/StringDrawing.h"
+#include "platform/gfx/SystemFont.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
@@ -238,6 +245,129 @@ TEST_F(Banners, AServerNotificationWithOnlyTextShowsAtOnceAndAHungDownloadGivesU
     EXPECT_EQ(banner(), nullptr);
     ui.advance(0.6);
     EXPECT_NE(banner(), nullptr) << "the 10-s time-out counts as finished";
+}
+
+core::Ref<OFUser> player(const std::string& name) {
+    core::Ref<OFUser> user = OFUser::user();
+    user->setName(name);
+    return user;
+}
+
+TEST_F(Banners, AChallengeBannerNamesTheChallengerAndWaitsOnlyForTheChallengesIcon) {
+    const struct {
+        const char* name;
+        bool withChallenge;
+        const char* iconUrl;
+    } cases[] = {
+        {"icon to download", true, "https://media.example/duel.png"},
+        {"no icon", true, ""},
+        {"no challenge", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        downloads.clear();
+        host.delegate.calls.clear();
+        std::optional<OFChallengeSummary> challenge;
+        if (c.withChallenge) challenge = OFChallengeSummary{player("Ann"), c.iconUrl};
+        auto data = OFReceivedChallengeNotificationData::dataWithChallenge(challenge);
+        EXPECT_EQ(data->notificationCategory(), 3);
+        EXPECT_EQ(data->notificationType(), 5);
+        OFNotification::sharedInstance().showChallengeNotice(*data);
+        EXPECT_EQ(host.delegate.calls, std::vector<std::string>{"show:New Challenge!"});
+        ui.frame();
+        if (*c.iconUrl) {
+            ASSERT_EQ(downloads.size(), 1u) << "only the icon: Ann has no picture";
+            EXPECT_EQ(downloads[0].url, c.iconUrl);
+            EXPECT_EQ(banner(), nullptr) << "waits for the icon";
+            downloads[0].done(std::nullopt);
+            ui.frame();
+        }
+        auto* b = dynamic_cast<OFChallengeNotificationView*>(banner());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->notice()->text(), "New Challenge!");
+        EXPECT_EQ(b->challengeIcon()->image(), ui::Image::named("OFDefaultChallengeIcon.png").get());
+        EXPECT_EQ(b->challengerText()->isHidden(), !c.withChallenge);
+        EXPECT_EQ(b->challengerProfileImage()->isHidden(), !c.withChallenge);
+        if (c.withChallenge) {
+            EXPECT_EQ(b->challengerText()->text(), "Ann has challenged you!");
+            EXPECT_EQ(b->challengerProfileImage()->image(),
+                      ui::Image::named("OFProfileIconDefault.png").get());
+        } else {
+            EXPECT_TRUE(b->statusIndicator()->isHidden());
+        }
+        ui.advance(0.25 + 3.9);
+        EXPECT_NE(banner(), nullptr) << "4 s";
+        ui.advance(0.7);
+        ASSERT_EQ(banner(), nullptr);
+    }
+}
+
+TEST_F(Banners, ATappedBannerRunsItsResponseOnceAndLeavesAtOnce) {
+    int responses = 0;
+    auto data = OFReceivedChallengeNotificationData::dataWithChallenge(OFChallengeSummary{player("Ann"), ""});
+    data->setInputResponse(OFInputResponsePerformSelector::withCall([&] { ++responses; }).get());
+    OFNotification::sharedInstance().showChallengeNotice(*data);
+    ui.advance(0.3);
+    OFNotificationView* b = banner();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->frame(), gfx::makeRect(0, 430, 320, 50));
+    ui.tap({25, 455});  // on the icon: the banner takes the touch
+    ui.tap({160, 455});
+    EXPECT_EQ(responses, 1);
+    ui.advance(0.6);
+    EXPECT_EQ(banner(), nullptr) << "slid out at once, not after 4 s";
+
+    // A banner without a response lets the tap by and stays its time.
+    auto plain = OFNotificationData::dataWithText("Saved", 5);
+    OFNotification::sharedInstance().showBackgroundNotice(*plain, OFNotificationStatusSuccess);
+    ui.advance(0.3);
+    ASSERT_NE(banner(), nullptr);
+    ui.tap({160, 455});
+    ui.advance(1.0);
+    EXPECT_NE(banner(), nullptr);
+}
+
+TEST_F(Banners, TheDashboardStripCentresItsTextAndArrowAndAnswersTaps) {
+    core::Ref<ui::Image> arrow = ui::Image::named(OFDashboardNotificationView::kArrow);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(ui::Image::named(OFDashboardNotificationView::kBackground), nullptr);
+    const float a = arrow->size().width;
+    auto font = gfx::SystemFont::boldSystemFontOfSize(11);
+    const std::string longText(200, 'W');
+    const struct {
+        const char* text;
+        bool landscape;
+        float width;
+    } cases[] = {
+        {"3 new challenges", false, 320}, {"3 new challenges", true, 480}, {longText.c_str(), false, 320}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text).substr(0, 20) + (c.landscape ? " landscape" : " portrait"));
+        auto strip = OFDashboardNotificationView::notificationWithText(c.text, c.landscape);
+        EXPECT_EQ(strip->frame(), gfx::makeRect(0, 0, c.width, 21));
+        EXPECT_EQ(strip->background()->frame(), gfx::makeRect(0, 0, c.width, 21));
+        const float t = gfx::sizeWithFont(c.text, font.get(), {c.width, 21}).width;
+        const float contentWidth = std::min(c.width, t + a + 2);
+        const float left = std::floor((c.width - contentWidth) / 2);
+        EXPECT_EQ(strip->label()->frame(), gfx::makeRect(left, 2, c.width, 21));
+        EXPECT_EQ(strip->arrow()->frame().origin.x, left + contentWidth - a);
+        EXPECT_EQ(strip->arrow()->frame().origin.y, 10.5f - arrow->size().height / 2 + 2);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(strip->arrow()->frame().maxX(), c.width) << "never wider than the strip";
+        EXPECT_EQ(strip->label()->shadowOffset(), (gfx::Size{1, 0}));
+        EXPECT_TRUE(strip->autoresizingMask() & ui::Autoresizing::FlexibleTopMargin);
+    }
+
+    int taps = 0;
+    auto strip = OFDashboardNotificationView::notificationWithText("Tap me", false);
+    strip->setFrame(gfx::makeRect(0, 459, 320, 21));
+    window->addSubview(strip.get());
+    ui.tap({160, 470});
+    EXPECT_EQ(taps, 0) << "no response, nothing";
+    strip->setInputResponse(OFInputResponsePerformSelector::withCall([&] { ++taps; }).get());
+    ui.tap({310, 470});
+    ui.tap({160, 100});
+    EXPECT_EQ(taps, 1);
+    strip->removeFromSuperview();
 }
 
 }  // namespace

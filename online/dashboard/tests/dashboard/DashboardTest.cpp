@@ -1,10 +1,13 @@
 // The dashboard over the game in a headless window on a stepped clock: the
 // launch without an account while unreachable, an overlay's darkening and
 // the game's delegate, a screen queued while the dashboard closes, error
-// screens one at a time, and the upgrade message's display name.
+// screens one at a time, the upgrade message's display name, and the
+// dashboard turning on a large screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 #include "online/client/ZaruZudiv.h"
@@ -48,7 +51,9 @@ core::Ref<ui::ViewController> screen(float w, float h) {
     return c;
 }
 
-class Dashboard : public ::testing::Test {
+// The fixture on a screen of W x H points (768 x 1024 is a large screen).
+template <int W, int H>
+class DashboardOn : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (std::filesystem::path(dir.path()) / "config").c_str(), 1);
@@ -60,7 +65,7 @@ protected:
             std::make_shared<OFFileSecretStore>((std::filesystem::path(dir.path()) / "tokens").string()));
         auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
         ZaruZudiv::initialize("key", "secret", "Veltrano", {}, &delegates);
-        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, W, H));
         window->makeKeyAndVisible();
     }
     void TearDown() override {
@@ -80,10 +85,13 @@ protected:
     }
 
     core::testing::TempDir dir;
-    ui::testing::Driver ui;
+    ui::testing::Driver ui{ui::testing::DriverOptions{{W, H}}};
     Game game;
     core::Ref<ui::Window> window;
 };
+
+using Dashboard = DashboardOn<320, 480>;
+using LargeDashboard = DashboardOn<768, 1024>;
 
 TEST_F(Dashboard, LaunchingWithoutAnAccountWhileUnreachableShowsTheAlert) {
     OFDashboard::launchDashboard();
@@ -225,6 +233,84 @@ TEST_F(Dashboard, OfflineAndOnlineModesPostOncePerChangeAndClearTheOnlineCounter
     OFDashboard::switchToOnlineDashboard();
     OFDashboard::switchToOnlineDashboard();
     EXPECT_EQ(online, 1);
+}
+
+float angleOf(const gfx::AffineTransform& t) {
+    return std::atan2(t.b, t.a);
+}
+
+TEST_F(LargeDashboard, TurningAnimatesOnTheClockAndPostsTheChange) {
+    std::vector<std::pair<int64_t, int64_t>> posted;
+    core::Ref<core::Object> observer = core::NotificationCenter::defaultCenter().addObserverForName(
+        "OFNSNotificationDashboardOrientationChanged", nullptr, [&](core::Notification* n) {
+            const core::Value::Dictionary* info = n->userInfo().getDictionary();
+            ASSERT_NE(info, nullptr);
+            posted.emplace_back(*info->find("OFNSNotificationInfoNewOrientation")->getInteger(),
+                                *info->find("OFNSNotificationInfoOldOrientation")->getInteger());
+        });
+    OFDashboard::presentRootControllerWithModal(screen(768, 1024).get());
+    ui.advance(0.6);
+    ui::View* root = OFDashboard::getRootController()->view();
+    const float pi = std::numbers::pi_v<float>;
+
+    const struct {
+        int to;
+        double seconds;
+        float halfwayAngle, endAngle;
+        gfx::Rect halfwayBounds, endBounds;
+    } turns[] = {
+        // portrait to upside down: 0.8 s, half a turn
+        {2, 0.8, pi / 2, pi, gfx::makeRect(0, 0, 768, 1024), gfx::makeRect(0, 0, 768, 1024)},
+        // upside down to landscape: 0.4 s, the shorter way round
+        {3, 0.4, 3 * pi / 4, pi / 2, gfx::makeRect(0, 0, 896, 896), gfx::makeRect(0, 0, 1024, 768)},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.to);
+        OFDashboard::setDashboardOrientation(t.to);
+        EXPECT_EQ(ZaruZudiv::sharedInstance()->dashboardOrientation(), t.to);
+        EXPECT_EQ(ui::Application::sharedApplication().statusBarOrientation(),
+                  static_cast<ui::Orientation>(t.to));
+        ui.advance(t.seconds / 2);
+        const ui::Presentation halfway = root->presentation();
+        EXPECT_NEAR(std::abs(angleOf(halfway.transform)), t.halfwayAngle, 0.05f);
+        EXPECT_NEAR(halfway.bounds.size.width, t.halfwayBounds.size.width, 8);
+        EXPECT_NEAR(halfway.bounds.size.height, t.halfwayBounds.size.height, 8);
+        EXPECT_EQ(halfway.center, (gfx::Point{384, 512})) << "turns about the screen's centre";
+        ui.advance(t.seconds / 2 + 0.05);
+        const ui::Presentation end = root->presentation();
+        EXPECT_NEAR(std::abs(angleOf(end.transform)), t.endAngle, 1e-4f);
+        EXPECT_EQ(end.bounds, t.endBounds);
+        EXPECT_EQ(end.transform, root->transform()) << "the model holds the new orientation";
+        EXPECT_EQ(end.bounds, root->bounds());
+    }
+    EXPECT_EQ(posted, (std::vector<std::pair<int64_t, int64_t>>{{2, 1}, {3, 2}}));
+    OFDashboard::setDashboardOrientation(3);
+    EXPECT_EQ(posted.size(), 2u) << "the same orientation changes nothing";
+}
+
+TEST_F(Dashboard, ASmallScreenKeepsItsOrientationWhileTheDashboardShows) {
+    OFDashboard::presentRootControllerWithModal(screen(320, 480).get());
+    ui.advance(0.6);
+    OFDashboard::setDashboardOrientation(3);
+    EXPECT_EQ(ZaruZudiv::sharedInstance()->dashboardOrientation(), 1) << "ignored while shown";
+    OFDashboard::dismissRootController();
+    ui.advance(0.6);
+    OFDashboard::setDashboardOrientation(3);
+    EXPECT_EQ(ZaruZudiv::sharedInstance()->dashboardOrientation(), 3) << "stored while closed";
+}
+
+TEST_F(Dashboard, TheApplicationBadgeFollowsTheUnviewedChallengesWhileInstalled) {
+    ui::Application& app = ui::Application::sharedApplication();
+    OFDashboard::install();
+    ZaruZudiv::setUnviewedChallengesCount(4);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 4);
+    const core::Value challenge(
+        core::Value::Dictionary{{"notification_type", "challenge"}, {"resource_id", "77"}});
+    EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge));
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 5) << "a challenge pushed while running";
+    OFDashboard::uninstall();
+    ZaruZudiv::setUnviewedChallengesCount(0);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 5) << "not installed: untouched";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The front object wired to the dashboard and the banners, against the local
 // HTTPS test server in a headless window: a request's banner shows the
-// failure icon when the request fails and none when it succeeds, and a
-// server notification in a reply becomes its own banner.
+// failure icon when the request fails and none when it succeeds, a server
+// notification in a reply becomes its own banner, and without a session the
+// login flow answers in the open dashboard or with a banner.
 #include <gtest/gtest.h>
 
 #include "online/client/OFService.h"
@@ -144,6 +145,39 @@ TEST_F(WiredBanners, ASignedInLaunchOpensTheTabAndPushesWhatLoads) {
     OFDashboard::dismissDashboard();
     driver->advance(1);
     EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+}
+
+TEST_F(WiredBanners, WithoutASessionTheLoginFlowAnswersInTheDashboardOrWithABanner) {
+    const std::string kCannotLogIn = "Unable to login to ZaruZudiv. Restart to try again.";
+    ZaruZudiv::sharedInstance()->provider()->destroyLocalCredentials();
+    ASSERT_TRUE(ZaruZudiv::sharedInstance()->isGameServerReachable());
+
+    // Launching the dashboard: the failure banner, no dashboard.
+    OFDashboard::launchDashboard();
+    driver->advance(0.3);
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+    OFNotificationView* b = banner();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->notice()->text(), kCannotLogIn);
+    EXPECT_EQ(b->statusIndicator()->image(), ui::Image::named(OFNotificationStatusFailure).get());
+    clearBanners();
+
+    // A request that needs a session while the hub is open: the error screen
+    // in the dashboard's stack, nothing sent, no banner.
+    OFDashboard::presentRootControllerWithTabbedDashboard("GameProfile");
+    driver->advance(0.6);
+    ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+    auto r = Recorder::make();
+    scores->performAction("scores.xml", nullptr, "GET", r->onSuccess(), r->onFailure(), 0, nullptr, true);
+    driver->advance(0.3);
+    auto* dashboard =
+        static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    auto* error =
+        dynamic_cast<OFDeadEndErrorController*>(dashboard->navigationController()->topViewController());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message(), kCannotLogIn);
+    EXPECT_EQ(banner(), nullptr);
+    EXPECT_EQ(srv().log().count(get("scores.xml")), 0u);
 }
 
 }  // namespace

@@ -314,6 +314,31 @@ TEST_F(Composing, BackingStoresRedrawOnlyWhenAskedAndAreFreedOffWindow) {
     EXPECT_TRUE(near(ui_.pixel(15, 15), 0, 255, 0));
 }
 
+TEST_F(Composing, ABackingStoreWhoseSizeAnimatesIsDrawnOnceAndStretched) {
+    Ref<Painter> p = Painter::make(makeRect(10, 10, 40, 20));
+    window_->addSubview(p.get());
+    ui_.frame();
+    ASSERT_EQ(p->draws, 1);
+    ui::ViewAnimation::beginAnimations("grow", nullptr);
+    ui::ViewAnimation::setAnimationDuration(0.5);
+    ui::ViewAnimation::setAnimationCurve(ui::AnimationCurve::Linear);
+    p->setFrame(makeRect(10, 10, 80, 20));
+    ui::ViewAnimation::commitAnimations();
+    ui_.frame();
+    EXPECT_EQ(p->draws, 2) << "once, at the size it ends at";
+    ui_.advance(0.25);
+    const float halfway = p->presentation().bounds.size.width;
+    EXPECT_GT(halfway, 45);
+    EXPECT_LT(halfway, 75);
+    // The red left half of the final picture, stretched: red up to half the width shown now.
+    EXPECT_TRUE(near(ui_.pixel(10 + std::floor(halfway / 2) - 3, 15), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(10 + std::floor(halfway / 2) + 3, 15), 0, 0, 0));
+    ui_.advance(0.4);
+    EXPECT_EQ(p->draws, 2) << "never again while it grew";
+    EXPECT_TRUE(near(ui_.pixel(45, 15), 255, 0, 0)) << "the end: red over the left 40 of 80 points";
+    EXPECT_TRUE(near(ui_.pixel(55, 15), 0, 0, 0));
+}
+
 TEST_F(Composing, LabelInkStaysInsideItsTextRect) {
     Ref<ui::Label> label = ui::Label::labelWithFrame(makeRect(20, 40, 200, 60));
     label->setText("Ink");

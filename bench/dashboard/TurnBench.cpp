@@ -1,0 +1,85 @@
+// A frame of the dashboard on a large screen (768 x 1024 points, headless)
+// while it turns between portrait and landscape (OFDashboard's rotation: the
+// root view's transform, bounds and centre animated over 0.4 s), against the
+// same frame standing still. The test dashboard fills the root controller.
+// A new turn starts, outside the timing, each time one ends, so every timed
+// frame is mid-turn. The program prints both times per frame and their ratio
+// (goal: at most 1.2).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "bench/common/BenchSupport.h"
+#include "online/client/ZaruZudiv.h"
+#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFTestDashboard.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+// The client (no server: nothing is sent) and the dashboard shown full screen.
+struct Stage {
+    Stage() {
+        const std::filesystem::path dir(folder.path());
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", (dir / "Documents").c_str(), 1);
+        setenv("VARNOTREK_ONLINE_SETTINGS", (dir / "none.xml").c_str(), 1);
+        core::UserDefaults::resetStandard();
+        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>((dir / "tokens").string()));
+        ZaruZudiv::initialize("key", "secret", "Varnotrek");
+        OFTestDashboard::registerClasses();
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 768, 1024));
+        window->makeKeyAndVisible();
+        dashboard = OFTestDashboard::build(gfx::makeRect(0, 0, 768, 1024));
+        OFDashboard::presentRootControllerWithModal(dashboard.get());
+        driver.advance(0.6);
+    }
+    core::testing::TempDir folder;
+    ui::testing::Driver driver{ui::testing::DriverOptions{{768, 1024}}};
+    core::Ref<ui::Window> window;
+    core::Ref<OFTestDashboard> dashboard;
+};
+
+Stage& stage() {
+    static Stage* s = new Stage;  // lives for the process
+    return *s;
+}
+
+void DashboardFrame(benchmark::State& state) {
+    Stage& s = stage();
+    s.driver.advance(0.5);  // any turn has ended
+    for (auto _ : state) s.driver.frame();
+}
+
+void DashboardFrameTurning(benchmark::State& state) {
+    Stage& s = stage();
+    constexpr int kTurnFrames = 23;  // inside the 0.4 s (24 frames) of a turn
+    int frame = kTurnFrames;
+    int turns = 0;
+    for (auto _ : state) {
+        if (++frame > kTurnFrames) {
+            state.PauseTiming();
+            OFDashboard::setDashboardOrientation(OFDashboard::dashboardOrientation() == 1 ? 3 : 1);
+            frame = 1;
+            ++turns;
+            state.ResumeTiming();
+        }
+        s.driver.frame();
+    }
+    if (turns == 0 || !OFDashboard::isShowingFullScreen()) state.SkipWithError("the dashboard did not turn");
+}
+
+BENCHMARK(DashboardFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(DashboardFrameTurning)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(
+        argc, argv, {{"dashboard frame", "DashboardFrameTurning", "DashboardFrame"}},
+        "(768 x 1024 headless, the test dashboard in the root controller; goal <= 1.2x)");
+}
