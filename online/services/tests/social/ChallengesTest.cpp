@@ -9,10 +9,12 @@
 #include <fstream>
 #include <functional>
 
+#include "online/client/OFImageCache.h"
 #include "online/kernel/OFCompressableData.h"
 #include "online/kernel/OFS3Response.h"
 #include "online/services/OFChallengeService.h"
 #include "online/services/testing/SocialNet.h"
+#include "platform/gfx/PngWriter.h"
 
 namespace {
 
@@ -542,6 +544,13 @@ struct RecordsHeard : OFChallengeDefinitionDelegate, OFChallengeRecordDelegate, 
         lines.push_back("completed " + c.getResultAsString());
     }
     void didFailCompleteChallenge(OFChallengeToUser&) override { lines.push_back("not completed"); }
+    void didGetIcon(ui::Image& icon, OFChallengeDefinition&) override {
+        const gfx::Image* pixels = icon.pixels();
+        lines.push_back(pixels ? "icon " + std::to_string(pixels->width()) + "x" +
+                                     std::to_string(pixels->height())
+                               : "icon without pixels");
+    }
+    void didFailGetIcon(OFChallengeDefinition&) override { lines.push_back("no icon"); }
     static void setAll(RecordsHeard* h) {
         OFChallengeDefinition::setDelegate(h);
         OFChallenge::setDelegate(h);
@@ -551,7 +560,8 @@ struct RecordsHeard : OFChallengeDefinitionDelegate, OFChallengeRecordDelegate, 
 };
 
 // The records' own operations go through the running services and report
-// to their class's delegate; a challenge sent from a record reaches its
+// to their class's delegate (a definition also downloads its icon);
+// a challenge sent from a record reaches its
 // recipient, whose copy downloads the data, completes and rejects; without
 // the services every operation fails at once and nothing is sent.
 TEST_F(Challenges, TheRecordsOperationsReportToTheirClassDelegates) {
@@ -577,6 +587,19 @@ TEST_F(Challenges, TheRecordsOperationsReportToTheirClassDelegates) {
     OFChallengeDefinition::setDelegate(&heard);
 
     EXPECT_EQ(next([] { OFChallengeDefinition::downloadChallengeDefinitionWithId("2"); }), "definition Race");
+    {
+        OFImageCache::initializeCache();
+        std::vector<uint8_t> pixels(8 * 5 * 4, 90), png;
+        ASSERT_TRUE(gfx::encodePng(pixels.data(), 8, 5, 4, 8 * 4, &png));
+        srv().putFile("media", "icons/beat.png",
+                      Reply::raw(std::string(png.begin(), png.end()), "image/png"));
+        definition->iconUrl = srv().url("media", "icons/beat.png");
+        EXPECT_EQ(next([&] { definition->getIcon(); }), "icon 8x5");
+        definition->iconUrl = srv().url("media", "icons/gone.png");
+        EXPECT_EQ(next([&] { definition->getIcon(); }), "no icon");
+        EXPECT_FALSE(definition->isDownloadingIcon());
+        OFImageCache::shutdownCache();
+    }
     EXPECT_EQ(next([] { OFChallengeDefinition::downloadAllChallengeDefinitions(); }), "definitions 1 2");
     srv().on(testserver::get("challenge_definitions.xml")).times(1).reply(Reply::xml("<resources/>"));
     EXPECT_EQ(next([] { OFChallengeDefinition::downloadAllChallengeDefinitions(); }), "no definitions");
