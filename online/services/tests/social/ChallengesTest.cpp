@@ -560,10 +560,10 @@ struct RecordsHeard : OFChallengeDefinitionDelegate, OFChallengeRecordDelegate, 
 };
 
 // The records' own operations go through the running services and report
-// to their class's delegate (a definition also downloads its icon);
-// a challenge sent from a record reaches its
-// recipient, whose copy downloads the data, completes and rejects; without
-// the services every operation fails at once and nothing is sent.
+// to their class's delegate (a definition also downloads its icon); a
+// challenge sent from a record reaches its recipient, whose copy downloads
+// the data, completes and rejects; without the services every operation
+// fails at once and nothing is sent.
 TEST_F(Challenges, TheRecordsOperationsReportToTheirClassDelegates) {
     registerRunning("OFChallengeService", challenges.get());
     registerRunning("OFChallengeDefinitionService", definitions.get());
