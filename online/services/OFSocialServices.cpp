@@ -7,6 +7,10 @@
 
 #include "online/client/OFClientServices.h"
 #include "online/client/ZaruZudiv.h"
+#include "online/messaging/OFChatServices.h"
+#include "online/messaging/OFConversationService.h"
+#include "online/messaging/OFForumService.h"
+#include "online/messaging/OFSubscriptionService.h"
 #include "online/services/OFAnnouncementService.h"
 #include "online/services/OFApplicationDescriptionService.h"
 #include "online/services/OFChallengeService.h"
@@ -18,6 +22,7 @@
 #include "online/services/OFSocialNotificationService.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/OFUserSettingService.h"
+#include "online/services/OFUsersCredentialService.h"
 #include "platform/core/RunLoop.h"
 
 namespace OFSocialServices {
@@ -28,43 +33,54 @@ namespace {
 // provider once there is one, releases it at shutdown.
 class Registration final : public OFServiceLifecycle {
 public:
-    using Make = core::Ref<OFContextService> (*)();
+    // Makes the service already bound to the front's provider and context.
+    using Make = core::Ref<OFService> (*)(OFProvider&, ZaruZudiv&, OFClientContext&);
     explicit Registration(Make make) : m_make(make) {}
 
     void initializeService() override {
-        if (m_service) return;
-        m_service = m_make();
-        m_bound = false;
+        if (m_started) return;
+        m_started = true;
+        const unsigned generation = ++m_generation;
         if (core::RunLoop* loop = core::RunLoop::main())
-            loop->post([this, service = m_service] {
-                if (m_service == service) bind();
+            loop->post([this, generation] {
+                if (m_generation == generation) bind();
             });
     }
     void shutdownService() override {
+        m_started = false;
+        ++m_generation;
         m_service = nullptr;
-        m_bound = false;
     }
     OFService* instance() override {
         bind();
-        return m_bound ? m_service.get() : nullptr;
+        return m_service.get();
     }
 
 private:
     void bind() {
         ZaruZudiv* front = ZaruZudiv::sharedInstance();
-        if (m_bound || !m_service || !front || !front->provider()) return;
-        m_service->init(*front->provider(), *front, ZaruZudiv::context());
-        m_bound = true;
+        if (!m_started || m_service || !front || !front->provider()) return;
+        m_service = m_make(*front->provider(), *front, ZaruZudiv::context());
     }
 
     Make m_make;
-    core::Ref<OFContextService> m_service;
-    bool m_bound = false;
+    core::Ref<OFService> m_service;
+    bool m_started = false;
+    unsigned m_generation = 0;
 };
 
+// A service of the context kind: made, then bound.
 template <class S>
-core::Ref<OFContextService> make() {
-    return S::make();
+core::Ref<OFService> makeWithContext(OFProvider& provider, ZaruZudiv& front, OFClientContext& context) {
+    core::Ref<S> service = S::make();
+    service->init(provider, front, context);
+    return core::Ref<OFService>(service.get());
+}
+
+// A service made with its provider and front (messaging, credentials).
+template <class S>
+core::Ref<OFService> makeWithFront(OFProvider& provider, ZaruZudiv& front, OFClientContext&) {
+    return core::Ref<OFService>(S::make(provider, front).get());
 }
 
 struct Entry {
@@ -73,20 +89,27 @@ struct Entry {
 };
 
 const Entry kEntries[] = {
-    {"OFUserSettingService", &make<OFUserSettingService>},
-    {"OFSocialNotificationService", &make<OFSocialNotificationService>},
-    {"OFPushNotificationService", &make<OFPushNotificationService>},
-    {"OFApplicationDescriptionService", &make<OFApplicationDescriptionService>},
-    {"OFProfileService", &make<OFProfileService>},
-    {"OFClientApplicationService", &make<OFClientApplicationService>},
-    {"OFChallengeService", &make<OFChallengeService>},
-    {"OFChallengeDefinitionService", &make<OFChallengeDefinitionService>},
-    {"OFFriendsService", &make<OFFriendsService>},
-    {"OFAnnouncementService", &make<OFAnnouncementService>},
-    {"OFGameDiscoveryService", &make<OFGameDiscoveryService>},
-    {"OFTickerService", &make<OFTickerService>},
-    {"OFInviteService", &make<OFInviteService>},
-    {"OFTimeStampService", &make<OFTimeStampService>},
+    {"OFUserSettingService", &makeWithContext<OFUserSettingService>},
+    {"OFSocialNotificationService", &makeWithContext<OFSocialNotificationService>},
+    {"OFPushNotificationService", &makeWithContext<OFPushNotificationService>},
+    {"OFApplicationDescriptionService", &makeWithContext<OFApplicationDescriptionService>},
+    {"OFProfileService", &makeWithContext<OFProfileService>},
+    {"OFClientApplicationService", &makeWithContext<OFClientApplicationService>},
+    {"OFChallengeService", &makeWithContext<OFChallengeService>},
+    {"OFChallengeDefinitionService", &makeWithContext<OFChallengeDefinitionService>},
+    {"OFFriendsService", &makeWithContext<OFFriendsService>},
+    {"OFAnnouncementService", &makeWithContext<OFAnnouncementService>},
+    {"OFGameDiscoveryService", &makeWithContext<OFGameDiscoveryService>},
+    {"OFTickerService", &makeWithContext<OFTickerService>},
+    {"OFInviteService", &makeWithContext<OFInviteService>},
+    {"OFTimeStampService", &makeWithContext<OFTimeStampService>},
+    {"OFUsersCredentialService", &makeWithFront<OFUsersCredentialService>},
+    {"OFForumService", &makeWithFront<messaging::OFForumService>},
+    {"OFConversationService", &makeWithFront<messaging::OFConversationService>},
+    {"OFSubscriptionService", &makeWithFront<messaging::OFSubscriptionService>},
+    {"OFChatRoomDefinitionService", &makeWithFront<messaging::OFChatRoomDefinitionService>},
+    {"OFChatRoomInstanceService", &makeWithFront<messaging::OFChatRoomInstanceService>},
+    {"OFChatMessageService", &makeWithFront<messaging::OFChatMessageService>},
 };
 
 std::map<std::string, Registration>& registrations() {

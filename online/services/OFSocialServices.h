@@ -1,13 +1,13 @@
 #pragma once
-// The social and account services in the running client: each is
+// The social, account and messaging services in the running client: each is
 // registered under its class name in the client's service registry
 // (OFClientServices), so the front object starts and shuts it down in the
 // registry's orders, and OFClientServices::instance(name) answers it. A
 // started service sends through the front object's provider, with the front
 // as its OFClientFront and the front's client context
 // (ZaruZudiv::context()); as the front makes its provider after starting
-// the services, a service is bound to it on the main loop's next pass, or at
-// its first look-up, whichever comes first.
+// the services, a started service is made on the main loop's next pass, or
+// at its first look-up, whichever comes first.
 //
 // registerWithClient() before the client starts; unregisterFromClient()
 // removes the registrations. Main thread.
