@@ -112,6 +112,27 @@ const Entry kEntries[] = {
     {"OFChatMessageService", &makeWithFront<messaging::OFChatMessageService>},
 };
 
+// A challenge arriving in a remote notification or the launch options goes
+// to the running challenge service; with none running it is dropped.
+class ChallengeRouter final : public OFRemoteChallengeHandler {
+public:
+    void showChallengeDetail(const std::string& challengeToUserId) override {
+        if (OFChallengeService* service = running())
+            service->getChallengeToUserAndShowDetailView(challengeToUserId);
+    }
+    void showChallengeNotice(const std::string& challengeToUserId) override {
+        if (OFChallengeService* service = running())
+            service->getChallengeToUserAndShowNotification(challengeToUserId);
+    }
+
+private:
+    static OFChallengeService* running() {
+        return OFClientServices::instanceOf<OFChallengeService>("OFChallengeService");
+    }
+};
+
+ChallengeRouter gChallengeRouter;
+
 std::map<std::string, Registration>& registrations() {
     static std::map<std::string, Registration> all = [] {
         std::map<std::string, Registration> m;
@@ -134,9 +155,11 @@ std::span<const char* const> names() {
 
 void registerWithClient() {
     for (auto& [name, registration] : registrations()) OFClientServices::registerService(name, &registration);
+    ZaruZudiv::setRemoteChallengeHandler(&gChallengeRouter);
 }
 
 void unregisterFromClient() {
+    ZaruZudiv::setRemoteChallengeHandler(nullptr);
     for (auto& [name, registration] : registrations()) {
         if (OFClientServices::registeredService(name) == &registration)
             OFClientServices::registerService(name, nullptr);

@@ -9,8 +9,12 @@
 // the services, a started service is made on the main loop's next pass, or
 // at its first look-up, whichever comes first.
 //
+// A challenge in a remote notification or the launch options is routed to
+// the running challenge service (ZaruZudiv::setRemoteChallengeHandler):
+// its notice on arrival, its detail when the game was launched by it.
+//
 // registerWithClient() before the client starts; unregisterFromClient()
-// removes the registrations. Main thread.
+// removes the registrations and the routing. Main thread.
 #include <span>
 
 namespace OFSocialServices {

@@ -101,4 +101,19 @@ TEST_F(RunningClient, AServerNotificationInAReplyReachesTheFrontAsItsRecord) {
         << "without a dashboard the front shows the record's text";
 }
 
+TEST_F(RunningClient, AChallengeInARemoteNotificationIsFetchedByTheRunningChallengeService) {
+    launch();
+    using D = core::Value::Dictionary;
+    const core::Value challenge(D{{"notification_type", "challenge"}, {"resource_id", "77"}});
+    EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge));
+    EXPECT_TRUE(waitUntil([this] { return srv().log().count(get("challenges_users/77.xml")) == 1; }))
+        << "the notice asks for the copy";
+
+    ZaruZudiv::shutdown();
+    const size_t before = srv().log().entries().size();
+    EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge));
+    EXPECT_FALSE(waitUntil([&] { return srv().log().entries().size() > before; }, 0.5))
+        << "no running service: nothing is sent";
+}
+
 }  // namespace
