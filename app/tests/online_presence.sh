@@ -16,22 +16,9 @@ source "$(dirname "$0")/script_support.sh"
 server_line() { grep -E "^presence S[0-9]+ $1" "$work/server.log"; }
 session_ended() { server_line "ended: " >/dev/null; }
 
-mkdir -p "$work/ts"
-"$server" --out "$work/ts" --push-online Ann --push-post Bo --max-seconds 300 >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for 20 test -s "$work/ts/ports.json" || fail "the test server did not start"
+start_test_server --push-online Ann --push-post Bo --max-seconds 300
 
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data VARNOTREK_DOCUMENTS=$work/documents
-export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
-export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem VARNOTREK_HOST_MAP=$(server_host_map)
-export ALSOFT_DRIVERS=null
-unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
-defaults=$XDG_CONFIG_HOME/varnotrek/UserDefaults.plist
-mkdir -p "$(dirname "$defaults")" "$VARNOTREK_DOCUMENTS"
-cat >"$defaults" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string></dict></plist>
-PLIST
+play_against_test_server
 
 "$game" --headless --seed 7 --autopilot --crash-at-km "$km" >"$work/run.log" 2>&1 || fail "the run failed"
 grep -q "Online client: Welcome back, " "$work/run.log" || fail "the game did not log in"

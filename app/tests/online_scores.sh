@@ -25,24 +25,11 @@ posted_entries() {
 }
 stored_locally() { grep -q "Online client: New high score! Saving locally." "$work/run.log"; }
 
-mkdir -p "$work/ts"
-"$server" --out "$work/ts" --max-seconds 300 >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for 20 test -s "$work/ts/ports.json" || fail "the test server did not start"
+start_test_server --max-seconds 300
 
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data VARNOTREK_DOCUMENTS=$work/documents
-export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
-export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem
-export ALSOFT_DRIVERS=null
-unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
-up=$(server_host_map)
+play_against_test_server
+up=$VARNOTREK_HOST_MAP
 refused=api.zz.test:1:127.0.0.1  # nothing listens on port 1: every connection is refused
-defaults=$XDG_CONFIG_HOME/varnotrek/UserDefaults.plist
-mkdir -p "$(dirname "$defaults")" "$VARNOTREK_DOCUMENTS"
-cat >"$defaults" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string></dict></plist>
-PLIST
 run=(--headless --seed 7 --autopilot --crash-at-km "$km")
 
 case $mode in

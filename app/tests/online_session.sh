@@ -13,22 +13,9 @@ source "$(dirname "$0")/script_support.sh"
 bootstraps() { grep -c "POST .*/bootstrap.xml" "$work/server.log" || true; }
 second_bootstrap_arrived() { [[ $(bootstraps) -ge 2 ]]; }
 
-mkdir -p "$work/ts"
-"$server" --out "$work/ts" --hang POST:bootstrap.xml@1 --max-seconds 120 >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for 20 test -s "$work/ts/ports.json" || fail "the test server did not start"
+start_test_server --hang POST:bootstrap.xml@1 --max-seconds 120
 
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data VARNOTREK_DOCUMENTS=$work/documents
-export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
-export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem VARNOTREK_HOST_MAP=$(server_host_map)
-export ALSOFT_DRIVERS=null
-unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
-defaults=$XDG_CONFIG_HOME/varnotrek/UserDefaults.plist
-mkdir -p "$(dirname "$defaults")" "$VARNOTREK_DOCUMENTS"
-cat >"$defaults" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string></dict></plist>
-PLIST
+play_against_test_server
 
 # 1. The first launch logs in.
 "$game" --headless --frames 240 >"$work/launch1.log" 2>&1 || fail "the first launch failed"
