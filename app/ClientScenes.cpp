@@ -1,5 +1,7 @@
 #include "app/ClientScenes.h"
 
+#include "app/UiHost.h"
+
 #include <functional>
 
 #include "engine/director/CCDirector.h"
@@ -96,68 +98,35 @@ private:
     core::Ref<core::Timer> timer_;
 };
 
-// The dashboard's notification strip along the bottom of the window, shown
-// with the scene and taken down with it.
-class NotificationStrip : public CCNode {
-public:
-    static core::Ref<NotificationStrip> make() {
-        core::Ref<NotificationStrip> node(new NotificationStrip);
-        node->init();
-        return node;
-    }
-    void onEnter() override {
-        CCNode::onEnter();
-        EAGLView* gl = CCDirector::sharedDirector()->openGLView();
-        ui::View* window = gl ? gl->window() : nullptr;
-        if (!window) return;
-        strip_ = OFDashboardNotificationView::notificationWithText("Ann has challenged you! Tap to see it.",
-                                                                   false);
-        gfx::Rect f = strip_->frame();
-        f.origin.y = window->bounds().height() - f.size.height;
-        strip_->setFrame(f);
-        window->addSubview(strip_.get());
-    }
-    void onExit() override {
-        if (strip_) strip_->removeFromSuperview();
-        strip_ = nullptr;
-        CCNode::onExit();
-    }
+// The dashboard's notification strip along the bottom of the window.
+void showNotificationStrip(UiHost& host, ui::Window* window) {
+    core::Ref<OFDashboardNotificationView> strip =
+        OFDashboardNotificationView::notificationWithText("Ann has challenged you! Tap to see it.", false);
+    gfx::Rect f = strip->frame();
+    f.origin.y = window->bounds().height() - f.size.height;
+    strip->setFrame(f);
+    window->addSubview(strip.get());
+    host.shows(strip.get());
+}
 
-private:
-    core::Ref<OFDashboardNotificationView> strip_;
-};
-
-// The dashboard's overlay: a panel over the darkened menu, shown when the
-// scene starts and taken down with it.
-class DashboardOverlay : public CCNode {
-public:
-    static core::Ref<DashboardOverlay> make() {
-        core::Ref<DashboardOverlay> node(new DashboardOverlay);
-        node->init();
-        return node;
+// The dashboard's overlay: a panel over the darkened menu.
+void showDashboardOverlay(UiHost& host, ui::Window*) {
+    core::Ref<ui::ViewController> panel = ui::ViewController::viewController();
+    core::Ref<ui::View> view = ui::View::viewWithFrame(gfx::makeRect(0, 90, 280, 300));
+    view->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 0.97f));
+    const char* lines[] = {"ZaruZudiv", "Leaderboards", "Achievements", "Friends playing"};
+    for (int i = 0; i < 4; ++i) {
+        core::Ref<ui::Label> label =
+            ui::Label::labelWithFrame(gfx::makeRect(20, 20 + 64 * float(i), 240, 36));
+        label->setText(lines[i]);
+        label->setTextColor(i == 0 ? gfx::Color{1.0f, 0.82f, 0.25f, 1} : gfx::Color::white());
+        label->setFont(gfx::SystemFont::boldSystemFontOfSize(i == 0 ? 24 : 18).get());
+        view->addSubview(label.get());
     }
-    void onEnter() override {
-        CCNode::onEnter();
-        core::Ref<ui::ViewController> panel = ui::ViewController::viewController();
-        core::Ref<ui::View> view = ui::View::viewWithFrame(gfx::makeRect(0, 90, 280, 300));
-        view->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 0.97f));
-        const char* lines[] = {"ZaruZudiv", "Leaderboards", "Achievements", "Friends playing"};
-        for (int i = 0; i < 4; ++i) {
-            core::Ref<ui::Label> label =
-                ui::Label::labelWithFrame(gfx::makeRect(20, 20 + 64 * float(i), 240, 36));
-            label->setText(lines[i]);
-            label->setTextColor(i == 0 ? gfx::Color{1.0f, 0.82f, 0.25f, 1} : gfx::Color::white());
-            label->setFont(gfx::SystemFont::boldSystemFontOfSize(i == 0 ? 24 : 18).get());
-            view->addSubview(label.get());
-        }
-        panel->setView(view.get());
-        OFDashboard::presentModalOverlay(panel.get());
-    }
-    void onExit() override {
-        OFDashboard::reset();
-        CCNode::onExit();
-    }
-};
+    panel->setView(view.get());
+    OFDashboard::presentModalOverlay(panel.get());
+    host.atEnd(&OFDashboard::reset);
+}
 
 // A form screen: three tagged fields, a profile picture and a panel of
 // buttons, over the darkened menu. Nothing is sent: the scene shows looks.
@@ -210,61 +179,27 @@ protected:
     void registerActionsNow() override {}
 };
 
-class DashboardForm : public CCNode {
-public:
-    static core::Ref<DashboardForm> make() {
-        core::Ref<DashboardForm> node(new DashboardForm);
-        node->init();
-        return node;
-    }
-    void onEnter() override {
-        CCNode::onEnter();
-        OFDashboard::presentModalOverlay(DashboardFormScreen::make().get());
-    }
-    void onExit() override {
-        OFDashboard::reset();
-        CCNode::onExit();
-    }
-};
+void showDashboardForm(UiHost& host, ui::Window*) {
+    OFDashboard::presentModalOverlay(DashboardFormScreen::make().get());
+    host.atEnd(&OFDashboard::reset);
+}
 
 // A dashboard screen over the game, turned for the dashboard orientation
-// (1 portrait, 3 landscape), made by `make` for the turned bounds. Taken
-// down with the scene.
-class DashboardScreenNode : public CCNode {
-public:
-    using Maker = std::function<core::Ref<ui::ViewController>(const gfx::Rect& bounds)>;
-    static core::Ref<DashboardScreenNode> make(int orientation, Maker maker) {
-        core::Ref<DashboardScreenNode> node(new DashboardScreenNode);
-        node->init();
-        node->orientation_ = orientation;
-        node->maker_ = std::move(maker);
-        return node;
-    }
-    void onEnter() override {
-        CCNode::onEnter();
-        EAGLView* gl = CCDirector::sharedDirector()->openGLView();
-        ui::View* window = gl ? gl->window() : nullptr;
-        if (!window) return;
-        const gfx::Size screen = window->bounds().size;
-        const OFDashboardViewPlacement placement = dashboardViewPlacement(orientation_, screen);
-        screen_ = maker_(placement.bounds);
-        ui::View* view = screen_->view();
+// (1 portrait, 3 landscape), made by `make` for the turned bounds.
+using ScreenMaker = core::Ref<ui::ViewController> (*)(const gfx::Rect& bounds);
+UiHost::Build showDashboardScreen(int orientation, ScreenMaker make) {
+    return [orientation, make](UiHost& host, ui::Window* window) {
+        const OFDashboardViewPlacement placement = dashboardViewPlacement(orientation, window->bounds().size);
+        core::Ref<ui::ViewController> screen = make(placement.bounds);
+        ui::View* view = screen->view();
         view->setTransform(placement.transform);
         view->setBounds(placement.bounds);
         view->setCenter(placement.center);
         window->addSubview(view);
-    }
-    void onExit() override {
-        if (screen_ && screen_->isViewLoaded()) screen_->view()->removeFromSuperview();
-        screen_ = nullptr;
-        CCNode::onExit();
-    }
-
-private:
-    int orientation_ = 1;
-    Maker maker_;
-    core::Ref<ui::ViewController> screen_;
-};
+        host.keeps(screen.get());
+        host.shows(view);
+    };
+}
 
 // The test dashboard: four tabs with badges, the Home stack two pages deep
 // under the segmented header.
@@ -285,6 +220,10 @@ core::Ref<CCScene> menuWith(core::Ref<CCNode> node) {
     core::Ref<CCScene> scene = game::Menu::scene();
     scene->addChild(node.get());
     return scene;
+}
+
+core::Ref<CCScene> menuWith(UiHost::Build build) {
+    return menuWith(core::Ref<CCNode>(UiHost::make(std::move(build)).get()));
 }
 
 // The first-run flow's frame with its stack's first page, loading.
@@ -311,44 +250,26 @@ void registerClientScenes(SceneRegistry& registry) {
                   {"banner-top-right", 2},
                   {"banner-bottom-right", 3}};
     registry.add("dashboard-overlay",
-                 "the game's menu under the online dashboard's overlay on a darkened background", [] {
-                     core::Ref<CCScene> scene = game::Menu::scene();
-                     scene->addChild(DashboardOverlay::make().get());
-                     return scene;
-                 });
+                 "the game's menu under the online dashboard's overlay on a darkened background",
+                 [] { return menuWith(showDashboardOverlay); });
     registry.add("dashboard-form",
                  "a dashboard form over the game's menu: three fields, a profile picture and a button panel",
-                 [] {
-                     core::Ref<CCScene> scene = game::Menu::scene();
-                     scene->addChild(DashboardForm::make().get());
-                     return scene;
-                 });
+                 [] { return menuWith(showDashboardForm); });
     for (const auto& [name, orientation] :
          {std::pair{"dashboard-test", 1}, std::pair{"dashboard-test-landscape", 3}})
         registry.add(name,
                      std::string("the test dashboard over the game's menu (") +
                          (orientation == 1 ? "portrait" : "landscape") +
                          "): four tabs with badges, a stack two pages deep, a segmented header",
-                     [orientation] {
-                         core::Ref<CCScene> scene = game::Menu::scene();
-                         scene->addChild(DashboardScreenNode::make(orientation, testDashboard).get());
-                         return scene;
-                     });
+                     [orientation] { return menuWith(showDashboardScreen(orientation, testDashboard)); });
     registry.add("dashboard-tabbed",
                  "the tabbed dashboard over the game's menu, offline: the game tab's stack and two "
                  "waiting tabs on the image tab bar",
-                 [] {
-                     core::Ref<CCScene> scene = game::Menu::scene();
-                     scene->addChild(DashboardScreenNode::make(1, tabbedDashboard).get());
-                     return scene;
-                 });
+                 [] { return menuWith(showDashboardScreen(1, tabbedDashboard)); });
     registry.add(
         "dashboard-intro",
-        "the first-run flow's frame over the game's menu: its stack's first page with a loading overlay", [] {
-            core::Ref<CCScene> scene = game::Menu::scene();
-            scene->addChild(DashboardScreenNode::make(1, introFlow).get());
-            return scene;
-        });
+        "the first-run flow's frame over the game's menu: its stack's first page with a loading overlay",
+        [] { return menuWith(showDashboardScreen(1, introFlow)); });
     for (const auto& s : scenes)
         registry.add(s.name,
                      "the game's menu with a status banner at notification position " +
@@ -359,7 +280,7 @@ void registerClientScenes(SceneRegistry& registry) {
                  [] { return menuWith(BannerLoop::make(1, showChallengeBanner)); });
     registry.add("dashboard-notification-strip",
                  "the game's menu with the dashboard's notification strip along the bottom",
-                 [] { return menuWith(NotificationStrip::make()); });
+                 [] { return menuWith(showNotificationStrip); });
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/TestPattern.h"
+#include "app/UiHost.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
 #include "online/client/OFUser.h"
@@ -30,61 +31,6 @@
 
 namespace app {
 namespace {
-
-// A node that puts UI views in the GL view's window while its scene runs
-// and takes them away when the scene ends.
-class UiHost : public CCNode {
-public:
-    using Build = std::function<void(UiHost& host, ui::Window* window)>;
-    static core::Ref<UiHost> make(Build build) {
-        core::Ref<UiHost> host(new UiHost);
-        host->init();
-        host->build_ = std::move(build);
-        return host;
-    }
-    void onEnter() override {
-        CCNode::onEnter();
-        EAGLView* view = CCDirector::sharedDirector()->openGLView();
-        if (ui::Window* window = view ? view->window() : nullptr) build_(*this, window);
-    }
-    void onExit() override {
-        for (auto& field : reported_)
-            if (!field->isSecureTextEntry()) core::log("ui-form: Name \"%s\"", field->text().c_str());
-        reported_.clear();
-        if (timer_) timer_->invalidate();
-        timer_ = nullptr;
-        for (auto& v : shown_) {
-            if (auto* alert = dynamic_cast<ui::AlertView*>(v.get()))
-                alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
-            else
-                v->removeFromSuperview();
-        }
-        shown_.clear();
-        kept_.clear();
-        CCNode::onExit();
-    }
-    // Keeps `view` until the scene ends (an alert is dismissed then, others removed).
-    void shows(ui::View* view) { shown_.emplace_back(view); }
-    // Keeps `object` (a controller) until the scene ends.
-    void keeps(core::Object* object) { kept_.emplace_back(object); }
-    // Logs the field's text when the scene ends ("ui-form: Name \"…\""): CI
-    // types into the window and reads it back.
-    void reportsTextOf(ui::TextField* field) { reported_.emplace_back(field); }
-    // A repeating timer that stops with the scene.
-    void repeat(double interval, core::Timer::Callback callback) {
-        timer_ = core::Timer::scheduledTimer(interval, std::move(callback), true);
-    }
-
-protected:
-    UiHost() = default;
-
-private:
-    Build build_;
-    std::vector<core::Ref<ui::View>> shown_;
-    std::vector<core::Ref<core::Object>> kept_;
-    std::vector<core::Ref<ui::TextField>> reported_;
-    core::Ref<core::Timer> timer_;
-};
 
 core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
     core::Ref<CCScene> scene = makeTestPatternScene();

@@ -1,0 +1,49 @@
+#include "app/UiHost.h"
+
+#include <utility>
+
+#include "engine/director/CCDirector.h"
+#include "engine/support/EAGLView.h"
+#include "platform/core/Log.h"
+#include "platform/ui/AlertView.h"
+
+namespace app {
+
+core::Ref<UiHost> UiHost::make(Build build) {
+    core::Ref<UiHost> host(new UiHost);
+    host->init();
+    host->build_ = std::move(build);
+    return host;
+}
+
+void UiHost::onEnter() {
+    CCNode::onEnter();
+    EAGLView* view = CCDirector::sharedDirector()->openGLView();
+    if (ui::Window* window = view ? view->window() : nullptr) build_(*this, window);
+}
+
+void UiHost::onExit() {
+    for (auto& field : reported_)
+        if (!field->isSecureTextEntry()) core::log("ui-form: Name \"%s\"", field->text().c_str());
+    reported_.clear();
+    if (timer_) timer_->invalidate();
+    timer_ = nullptr;
+    for (auto& v : shown_) {
+        if (auto* alert = dynamic_cast<ui::AlertView*>(v.get()))
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        else
+            v->removeFromSuperview();
+    }
+    shown_.clear();
+    kept_.clear();
+    std::vector<std::function<void()>> done = std::move(atEnd_);
+    atEnd_.clear();
+    for (auto& f : done) f();
+    CCNode::onExit();
+}
+
+void UiHost::repeat(double interval, core::Timer::Callback callback) {
+    timer_ = core::Timer::scheduledTimer(interval, std::move(callback), true);
+}
+
+}  // namespace app
