@@ -47,13 +47,13 @@ struct DashboardState {
     bool onlineMode = true;
 };
 
-DashboardState& state() {
+DashboardState& dashboardState() {
     static DashboardState s;
     return s;
 }
 
 ZaruZudivDelegate* gameDelegate() {
-    if (state().launchDelegate) return state().launchDelegate;
+    if (dashboardState().launchDelegate) return dashboardState().launchDelegate;
     const OFDelegatesContainer* d = ZaruZudiv::delegates();
     return d ? d->zaruZudivDelegate : nullptr;
 }
@@ -93,15 +93,15 @@ public:
 
 void dashboardWillAppear() {
     ui::Application& app = ui::Application::sharedApplication();
-    state().previousStatusBarHidden = app.isStatusBarHidden();
-    state().previousOrientation = app.statusBarOrientation();
+    dashboardState().previousStatusBarHidden = app.isStatusBarHidden();
+    dashboardState().previousOrientation = app.statusBarOrientation();
     app.setStatusBarHidden(!ui::Screen::mainScreen().isLargeScreen());
     app.setStatusBarOrientation(static_cast<ui::Orientation>(orientation()), true);
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillAppear();
 }
 
 void dashboardDidAppear() {
-    state().visible = true;
+    dashboardState().visible = true;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardLaunched();
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidAppear();
 }
@@ -109,13 +109,13 @@ void dashboardDidAppear() {
 void dashboardWillDisappear() {
     ui::Application& app = ui::Application::sharedApplication();
     if (!ui::Screen::mainScreen().isLargeScreen())
-        app.setStatusBarOrientation(state().previousOrientation, true);
-    app.setStatusBarHidden(state().previousStatusBarHidden);
+        app.setStatusBarOrientation(dashboardState().previousOrientation, true);
+    app.setStatusBarHidden(dashboardState().previousStatusBarHidden);
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillDisappear();
 }
 
 void dashboardDidDisappear() {
-    state().visible = false;
+    dashboardState().visible = false;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardClosed();
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidDisappear();
 }
@@ -246,7 +246,7 @@ ui::ViewController* OFNavigationControllerTarget::lastViewController() {
 
 void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
                                   const std::vector<Entry>& controllers) {
-    state().launchDelegate = delegate;
+    dashboardState().launchDelegate = delegate;
     if (!ZaruZudiv::hasUserApprovedRuzez() && !hasOfflineLeaderboards()) {
         core::Ref<ApprovalAnswer> answer = ApprovalAnswer::make(tab);
         ZaruZudiv::presentUserRuzezApprovalModal(
@@ -301,14 +301,14 @@ core::Ref<ui::ViewController> OFDashboard::loadController(const std::string& nam
 }
 
 OFNavigationTarget* OFDashboard::activeNavigationTarget() {
-    if (state().navigation) return state().navigation;
+    if (dashboardState().navigation) return dashboardState().navigation;
     OFRootController* root = getRootController();
     auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
     return dashboard ? &dashboard->navigationTarget() : nullptr;
 }
 
 bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay) {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (isShowingFullScreen() || (s.root && s.dismissing)) {
         s.queued = core::keepAlive(controller);
         s.queuedOverlay = overlay;
@@ -336,7 +336,7 @@ bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bo
 void OFDashboard::presentRootControllerWithModal(ui::ViewController* controller) {
     if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
     if (!tryCreateDashboardWithModal(controller, false)) return;
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     s.showingOverlay = false;
     const gfx::Rect b = s.root->view()->bounds();
     controller->view()->setFrame(gfx::makeRect(0, 0, b.size.width, b.size.height));
@@ -350,7 +350,7 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
     const bool large = ui::Screen::mainScreen().isLargeScreen();
     if (large) opaque = false;
     if (!tryCreateDashboardWithModal(controller, true)) return;
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     s.showingOverlay = true;
     const gfx::Rect bounds = dashboardBounds(large, orientation(), ui::Screen::mainScreen().bounds().size);
     ui::View* root = s.root->view();
@@ -376,7 +376,7 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
 
 void OFDashboard::dismissRootController() {
     if (!isShowingFullScreen()) return;
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     s.dismissing = true;
     if (s.showingOverlay) fadeOverlay(s.root->view(), 0);
     s.root->hideController();
@@ -384,7 +384,7 @@ void OFDashboard::dismissRootController() {
 }
 
 void OFDashboard::animationDidStop(bool) {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (!s.dismissing) {
         dashboardDidAppear();
         return;
@@ -400,7 +400,7 @@ void OFDashboard::animationDidStop(bool) {
 }
 
 void OFDashboard::destroyDashboard() {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     dashboardDidDisappear();
     if (core::Ref<OFRootController> root = std::move(s.root)) {
         root->cleanupSubviews();
@@ -413,17 +413,17 @@ void OFDashboard::destroyDashboard() {
 }
 
 bool OFDashboard::isShowingFullScreen() {
-    const DashboardState& s = state();
+    const DashboardState& s = dashboardState();
     return s.root && !s.dismissing && s.root->contentController();
 }
 
 bool OFDashboard::isDashboardHubOpen() {
     return isShowingFullScreen() &&
-           dynamic_cast<OFTabbedDashboardController*>(state().root->contentController()) != nullptr;
+           dynamic_cast<OFTabbedDashboardController*>(dashboardState().root->contentController()) != nullptr;
 }
 
 OFRootController* OFDashboard::getRootController() {
-    return state().root.get();
+    return dashboardState().root.get();
 }
 
 ui::View* OFDashboard::getTopLevelView() {
@@ -441,21 +441,21 @@ ui::View* OFDashboard::getTopApplicationWindow() {
 }
 
 bool OFDashboard::isVisible() {
-    return state().visible;
+    return dashboardState().visible;
 }
 
 // --- error screens --------------------------------------------------------------------------
 
 void OFDashboard::setActiveNavigationTarget(OFNavigationTarget* target) {
-    state().navigation = target;
+    dashboardState().navigation = target;
 }
 
 void OFDashboard::allowErrorScreens(bool allow) {
-    state().allowErrorScreens = allow;
+    dashboardState().allowErrorScreens = allow;
 }
 
 bool OFDashboard::areErrorScreensAllowed() {
-    return state().allowErrorScreens;
+    return dashboardState().allowErrorScreens;
 }
 
 void OFDashboard::displayErrorMessage(const std::string& message) {
@@ -497,14 +497,14 @@ void OFDashboard::displayServerMaintenanceNotice(const std::string& htmlBody) {
 }
 
 void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (!s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
     s.errorPending = true;
     core::Ref<ui::ViewController> keep = core::keepAlive(screen);
     OFNavigationTarget* t = &target;
     s.pendingPush = core::RunLoop::main()->postAfter(kErrorPushDelay, [keep, t] {
-        state().errorPending = false;
-        state().pendingPush = nullptr;
+        dashboardState().errorPending = false;
+        dashboardState().pendingPush = nullptr;
         t->pushViewController(keep.get(), true);
     });
 }
@@ -513,13 +513,13 @@ bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target
     if (dynamic_cast<OFDeadEndErrorController*>(target.visibleViewController()) ||
         dynamic_cast<OFDeadEndErrorController*>(target.lastViewController()))
         return true;
-    return state().errorPending;
+    return dashboardState().errorPending;
 }
 
 // --- modes ----------------------------------------------------------------------------------
 
 void OFDashboard::switchToOfflineDashboard() {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (!s.onlineMode) return;
     core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOffline");
     ZaruZudiv::setUnviewedChallengesCount(0);
@@ -535,7 +535,7 @@ void OFDashboard::switchToOfflineDashboard() {
 }
 
 void OFDashboard::switchToOnlineDashboard() {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (s.onlineMode) return;
     core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOnline");
     if (auto* dashboard =
@@ -545,7 +545,7 @@ void OFDashboard::switchToOnlineDashboard() {
 }
 
 bool OFDashboard::isInOnlineMode() {
-    return state().onlineMode;
+    return dashboardState().onlineMode;
 }
 
 // --- hosting ----------------------------------------------------------------------------------
@@ -596,7 +596,7 @@ void OFDashboard::uninstall() {
 }
 
 void OFDashboard::reset() {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (s.pendingPush) s.pendingPush->invalidate();
     if (s.root && s.root->isViewLoaded()) s.root->view()->removeFromSuperview();
     s = DashboardState{};

@@ -10,15 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/Error.h"
+
 namespace core {
-namespace {
-
-bool fail(std::string* error, const std::string& reason) {
-    if (error) *error = reason;
-    return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string documentsDirectory() {
     if (const char* own = std::getenv("VARNOTREK_DOCUMENTS"); own && own[0] == '/') return own;
@@ -34,26 +29,27 @@ std::string documentsDirectory() {
 }
 
 bool documentPath(const std::string& name, std::string* path, std::string* error) {
-    if (name.empty() || name == "." || name == "..") return fail(error, "not a file name: \"" + name + "\"");
+    if (name.empty() || name == "." || name == "..")
+        return core::failWithReason(error, "not a file name: \"" + name + "\"");
     if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
-        return fail(error, "a document name may not contain '/' or NUL: \"" + name + "\"");
+        return core::failWithReason(error, "a document name may not contain '/' or NUL: \"" + name + "\"");
     *path = documentsDirectory() + "/" + name;
     return true;
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error,
                          bool createParents) {
-    if (path.empty()) return fail(error, "empty file name");
+    if (path.empty()) return core::failWithReason(error, "empty file name");
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (createParents && !parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
-        if (ec) return fail(error, "cannot create " + parent.string() + ": " + ec.message());
+        if (ec) return core::failWithReason(error, "cannot create " + parent.string() + ": " + ec.message());
     }
     // A name of its own per writer, so two writers never share a temporary.
     std::string temporary = path + ".partial.XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
+    if (fd < 0) return core::failWithReason(error, "cannot write " + path + ": " + std::strerror(errno));
     // The mode a plain new file would have had (or the old file's), not mkstemp's 0600.
     struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
@@ -77,7 +73,7 @@ bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& da
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        return fail(error, "cannot write " + path + ": " + std::strerror(savedErrno));
+        return core::failWithReason(error, "cannot write " + path + ": " + std::strerror(savedErrno));
     }
     // The rename itself is durable once the folder's entry is on disk.
     const std::string folder = parent.empty() ? "." : parent.string();

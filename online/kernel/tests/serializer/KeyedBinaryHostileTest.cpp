@@ -14,11 +14,7 @@
 
 namespace {
 
-void require(bool condition, const std::string& what) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\n", what.c_str());
-    throw std::runtime_error(what);
-}
+using core::testing::require;
 
 // Refused with a message; reads leave values alone.
 void requireRefused(bool sdbm, const std::string& bytes) {
