@@ -1,5 +1,6 @@
 #include "online/dashboard/OFDashboard.h"
 
+#include "online/client/OFResponseDecoder.h"
 #include "online/client/OFServerNotification.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivNotifications.h"
@@ -478,7 +479,8 @@ void OFDashboard::displayErrorMessageAndOfflineButton(const std::string& message
 void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
     OFNavigationTarget* nav = activeNavigationTarget();
     if (!isShowingFullScreen() || !nav) return;
-    core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithString(replyBody);
+    core::Ref<OFXmlDocument> document =
+        OFXmlDocument::xmlDocumentWithData(replyBody, OFResponseLimits{}.parseBudget());
     std::string text = document ? document->getElementValue("error_message") : std::string();
     // Only the first "%@" stands for the display name: the server's text is
     // never used as a format.
