@@ -176,13 +176,13 @@ void OFCloudStorageService::uploadS3Blob(const std::optional<std::string>& blob,
         core::log("Blob upload to %s refused: %s", parameters->action().c_str(), why);
         failure.invoke(OFS3Response::response({}, passThroughUserData, 0).get());
     };
-    if (!parameters->hasSafeFieldValues()) return refuse("a form field holds a line break");
     std::string packed = *blob;
     if (self->m_useCompression && !blob->empty()) {
         std::optional<std::string> compressed = self->compressBlob(*blob);
         if (!compressed) return refuse("the blob could not be packed");
         packed = std::move(*compressed);
     }
+    if (const std::string why = parameters->refusalFor(packed); !why.empty()) return refuse(why.c_str());
     self->m_s3HttpService->startRequest(
         parameters->action(), "POST", parameters->createS3HttpBodyForBlob(packed), std::nullopt, std::nullopt,
         passThroughUserData, std::string(OFS3UploadParameters::getMultiPartBoundary()),

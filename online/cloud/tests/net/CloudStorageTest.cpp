@@ -107,9 +107,14 @@ TEST(BlobUploadBody, IsTheFieldsInOrderThenTheFileAndTheClosingMarker) {
         "Content-Type: \"application/octet-stream\"\r\n\r\n" +
         "\x01\x02\x00\x04\x05\r\n"s + B + "--";
     EXPECT_EQ(p->createS3HttpBodyForBlob("\x01\x02\x00\x04\x05"s), expected);
-    EXPECT_TRUE(p->hasSafeFieldValues());
+    EXPECT_EQ(p->refusalFor("\x01\x02\x00\x04\x05"s), "");
+    // A blob holding the delimiter line would end the file part early.
+    EXPECT_EQ(p->refusalFor("save\r\n" + B + "\r\n"), "the blob holds the boundary line");
+    EXPECT_EQ(p->refusalFor(B.substr(1)), "");  // one dash is not the delimiter
+    p->setPolicy("P--8b1b0390bf21a96d7f9b6d9ef5d3438ae3556eff");
+    EXPECT_EQ(p->refusalFor("b"), "a form field holds the boundary line");
     p->setPolicy("P\r\n--8b1b0390bf21a96d7f9b6d9ef5d3438ae3556eff");
-    EXPECT_FALSE(p->hasSafeFieldValues());
+    EXPECT_EQ(p->refusalFor("b"), "a form field holds a line break");
 }
 
 TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
@@ -166,6 +171,21 @@ TEST_F(CloudStorage, RefusalsBeforeSendingCallTheFailureAtOnceAndSendNothing) {
     EXPECT_FALSE(OFCloudStorageService::downloadBlobWithKey("../x", r->onSuccess(), r->onFailure()));
     EXPECT_EQ(statusCode(*r), 406);
     EXPECT_EQ(srv().log().entries().size(), 0u);
+}
+
+// A save that holds the signed form's delimiter line would be cut there
+// (and what follows read as fields of its own): the upload fails at once and
+// nothing is sent.
+TEST_F(CloudStorage, ASaveHoldingTheFormsBoundaryLineIsRefusedAndNothingIsSent) {
+    OFCompressableData::setDisableCompression(true);
+    const std::string save =
+        "save\r\n--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\nx";
+    auto r = upload(save, "slot");
+    EXPECT_EQ(r->failures, 1);
+    EXPECT_EQ(cloudPosts(), 0u);
+    EXPECT_EQ(upload("save --sadf8as9fha3fpaef8a", "slot")->successes,
+              1);  // a partial boundary is plain bytes
+    EXPECT_EQ(srv().model().cloudBlobs().get(user_, "slot"), "save --sadf8as9fha3fpaef8a");
 }
 
 TEST_F(CloudStorage, TheLimitAppliesToThePackedSize) {
@@ -321,6 +341,11 @@ TEST_F(BlobHost, UnsafeOrMissingParametersSendNothing) {
     OFCloudStorageService::uploadS3Blob("abc"s, forged.get(), nullptr, r->onSuccess(), r->onFailure());
     EXPECT_EQ(r->failures, 1);
     EXPECT_EQ(responseStatus(*r), 0);
+    // A blob that holds the delimiter line is refused the same way.
+    OFCompressableData::setDisableCompression(true);
+    OFCloudStorageService::uploadS3Blob("a\r\n--8b1b0390bf21a96d7f9b6d9ef5d3438ae3556eff--"s,
+                                        ticket("k3").get(), nullptr, r->onSuccess(), r->onFailure());
+    EXPECT_EQ(r->failures, 2);
     EXPECT_EQ(srv().log().entries().size(), 0u);
 }
 
