@@ -38,10 +38,6 @@ void bindOptional(OFSqlQuery& q, const char* name, const std::optional<std::stri
         q.bindNull(name);
 }
 
-std::optional<std::string> optionalText(const char* text) {
-    return text ? std::optional<std::string>(text) : std::nullopt;
-}
-
 bool isValidUser(const std::string& userId) {
     return userId != "Invalid" && OFUserIdValue(userId) > 0;
 }
@@ -285,8 +281,8 @@ core::Ref<OFRequestHandle> OFHighScoreService::sendPendingHighScores(const std::
         OFHighScoreBatchEntry e;
         e.leaderboardId = std::to_string(m_pendingHighScoresQuery.getInt("leaderboard_id"));
         e.score = m_pendingHighScoresQuery.getInt64("score");
-        e.displayText = optionalText(m_pendingHighScoresQuery.getText("display_text"));
-        e.customData = optionalText(m_pendingHighScoresQuery.getText("custom_data"));
+        e.displayText = m_pendingHighScoresQuery.getString("display_text");
+        e.customData = m_pendingHighScoresQuery.getString("custom_data");
         const void* bytes = nullptr;
         uint32_t length = 0;
         m_pendingHighScoresQuery.getBlob("blob", bytes, length);

@@ -341,6 +341,22 @@ TEST_F(OfflineStore, AFileThatIsNotADatabaseLeavesTheStoreClosedAndHarmless) {
     EXPECT_EQ(text, "this is not a database, and it must stay as it is");
 }
 
+// A symbolic link where the database belongs is never followed: the store
+// stays closed and the file it points to (empty, so a followed link would
+// make it a database) is not touched, nor a journal made beside it.
+TEST_F(OfflineStore, ASymbolicLinkInTheDatabasesPlaceIsNotFollowed) {
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path target = elsewhere / "precious";
+    std::ofstream{target};
+    fs::create_symlink(target, dbPath());
+    auto store = start();
+    EXPECT_FALSE(store->isOpen());
+    EXPECT_FALSE(store->users().createLocalUser("1", "a", ""));
+    EXPECT_EQ(fs::file_size(target), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+}
+
 TEST(OfflineStoreVersion, TheApplicationVersionIsFormattedForTextComparison) {
     const std::pair<const char*, const char*> cases[] = {
         {"1.2.3", "0001.02.03"}, {"10.5", "0010.05.00"}, {"1.2", "0001.02.00"},
