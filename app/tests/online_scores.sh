@@ -48,8 +48,8 @@ offline)
     [[ $(score_posts) == 0 ]] || fail "a score was posted while the server refused connections"
     VARNOTREK_HOST_MAP=$up "$game" --headless --frames 240 >"$work/login.log" 2>&1 || fail "the next launch failed"
     grep -q "Online client: Welcome back, " "$work/login.log" || fail "the next launch did not log in"
+    # The launch has ended: whatever it was going to post has reached the server.
     wait_for 10 one_score_post || fail "the pending scores were not posted after login"
-    sleep 0.5
     ;;
 *) fail "unknown mode $mode" ;;
 esac

@@ -86,6 +86,11 @@ public:
     // banner's type (3: cannot proceed; 4: session and submission notices)
     // and its status.
     virtual void showBackgroundNotice(const OFNotificationData& /*notice*/, int /*type*/, bool /*success*/) {}
+    // The notice the next successful reply of a service shows, with its
+    // status (the service base asks the front to show it: OFClientFront::
+    // showDefaultNotice); a later one replaces it and a server notification
+    // clears it. The default keeps nothing.
+    virtual void setDefaultBackgroundNotice(const OFNotificationData& /*notice*/, bool /*success*/) {}
     // The unlock banner: "Achievement Unlocked!" at 100 %, else the title
     // (`achievement` may be null when its definition is not stored).
     virtual void showAchievementNotice(OFResource* /*achievement*/, const std::string& /*title*/,

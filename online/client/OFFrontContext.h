@@ -39,6 +39,7 @@ public:
     bool userAllowsNotifications() override;
 
     void showBackgroundNotice(const OFNotificationData& notice, int type, bool success) override;
+    void setDefaultBackgroundNotice(const OFNotificationData& notice, bool success) override;
     void showAchievementNotice(OFResource* achievement, const std::string& title,
                                double percentComplete) override;
 

@@ -25,6 +25,9 @@ namespace {
 core::Ref<ZaruZudiv> gInstance;
 OFBannerPresenter* gBanners = nullptr;
 OFScreensPresenter* gScreens = nullptr;
+// The default notice while no screens presenter keeps it.
+core::Ref<OFNotificationData> gDefaultNotice;
+OFNotificationStatus gDefaultNoticeStatus = OFNotificationStatus::Success;
 OFApprovalPresenter* gApproval = nullptr;
 std::shared_ptr<OFSecretStore> gSecretStore;
 
@@ -313,8 +316,17 @@ void ZaruZudiv::showServerNotification(OFServerNotification& notification) {
     if (!notification.text.empty()) showBanner(notification.text, OFNotificationStatus::Success, 0);
 }
 
+void ZaruZudiv::setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) {
+    if (gScreens) return gScreens->setDefaultNotice(notice, status);
+    gDefaultNotice = notice.copy();
+    gDefaultNoticeStatus = status;
+}
+
 void ZaruZudiv::showDefaultNotice() {
-    if (gScreens) gScreens->showDefaultNotice();
+    if (gScreens) return gScreens->showDefaultNotice();
+    const core::Ref<OFNotificationData> notice = std::move(gDefaultNotice);
+    gDefaultNotice = nullptr;
+    if (notice) showNotice(*notice, notice->notificationType(), gDefaultNoticeStatus, notice->imageName());
 }
 
 void ZaruZudiv::notifyAddOnsUserLoggedOut() {

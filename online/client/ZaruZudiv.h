@@ -80,6 +80,8 @@ public:
     virtual void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                                const OFNotificationData* notice) = 0;
     virtual void showServerNotification(OFServerNotification& notification) = 0;
+    // Keeps the notice that showDefaultNotice() shows (replacing any).
+    virtual void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) = 0;
     virtual void showDefaultNotice() = 0;
 
 protected:
@@ -127,6 +129,10 @@ public:
     // A banner through the banner presenter (logged without one).
     static void showNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
                            const std::string& imageName = {});
+    // The notice the next successful service reply shows (through the
+    // screens presenter; without one the front keeps it and shows it through
+    // the banner presenter).
+    static void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status);
 
     // The program's presenters (null: banners are logged; the approval
     // question is not asked).

@@ -176,6 +176,11 @@ public:
     void showServerNotification(OFServerNotification& notification) override {
         OFNotification::sharedInstance().showServerNotification(notification);
     }
+    void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) override {
+        OFNotification::sharedInstance().setDefaultBackgroundNotice(
+            notice.copy().get(), status == OFNotificationStatus::Failure ? OFNotificationStatusFailure
+                                                                         : OFNotificationStatusSuccess);
+    }
     void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
 };
 

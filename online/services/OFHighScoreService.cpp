@@ -162,16 +162,25 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& leaderbo
             m_pendingScores.push_back(
                 {leaderboardId, details.displayText, details.customData, details.blob, std::nullopt, score});
         }
-        if (!details.silently)
-            m_state.showBackgroundNotice(
-                *OFNotificationData::dataWithText(
-                    queue ? "New high score!" : "New high score! Saving locally.", 4),
-                OFClientContext::kSubmissionBanner, true);
+        if (!details.silently) showNewHighScoreNotice(queue, write.written);
     }
     if (write.written)
         success.invoke(nullptr);
     else
         failure.invoke(nullptr);
+}
+
+void OFHighScoreService::showNewHighScoreNotice(bool queued, bool written) {
+    core::Ref<OFNotificationData> notice =
+        OFNotificationData::dataWithTextCategoryAndType(queued    ? kNewHighScoreText
+                                                        : written ? kSavedLocallyText
+                                                                  : kNotSavedText,
+                                                        4, 4);
+    notice->setImageName(kHighScoreNoticeImage);
+    if (queued)
+        m_state.setDefaultBackgroundNotice(*notice, true);  // shown once the post succeeds
+    else
+        m_state.showBackgroundNotice(*notice, OFClientContext::kSubmissionBanner, written);
 }
 
 void OFHighScoreService::dispatchPendingScores() {
@@ -227,7 +236,7 @@ core::Ref<OFRequestHandle> OFHighScoreService::postBatch(OFHighScoreBatch batch,
         writer->io("lng", at->longitude);
     }
     return postAction(kPostPath, writer.get(), success, failure, silently ? 0 : 1,
-                      OFNotificationData::dataWithText(message, 4).get());
+                      OFNotificationData::dataWithTextCategoryAndType(message, 4, 1).get());
 }
 
 core::Ref<OFRequestHandle> OFHighScoreService::batchSetHighScores(OFHighScoreBatch batch, bool silently,

@@ -618,6 +618,14 @@ private:
 // ---------------------------------------------------------------------------
 // The connection
 
+namespace {
+thread_local size_t gLoadingOnThisThread = 0;
+}  // namespace
+
+size_t UrlConnection::loadingOnThisThread() {
+    return gLoadingOnThisThread;
+}
+
 core::Ref<UrlConnection> UrlConnection::connectionWithRequest(const UrlRequest& request,
                                                               UrlConnectionDelegate* delegate) {
     return core::makeInitialised(new UrlConnection,
@@ -640,6 +648,7 @@ bool UrlConnection::initWithRequest(const UrlRequest& request, UrlConnectionDele
 bool UrlConnection::start() {
     session_ = &Session::forCurrentLoop();
     state_ = State::Loading;
+    ++gLoadingOnThisThread;
     if (const auto* header = headerBreakingTheHead(current_.headers)) {
         session_->failLater(this, urlError(kUrlErrorInvalidHeader,
                                            "The header \"" + header->first +
@@ -671,6 +680,7 @@ void UrlConnection::cancel() {
 }
 
 void UrlConnection::finish() {
+    if (state_ == State::Loading) --gLoadingOnThisThread;
     state_ = State::Done;
     if (deadline_) deadline_->invalidate();
     deadline_ = nullptr;

@@ -171,6 +171,10 @@ public:
     // Stops loading; the delegate hears nothing more. Does nothing when done.
     void cancel();
     bool isLoading() const { return state_ == State::Loading; }
+    // Connections of the calling thread still loading: 0 once every one has
+    // finished, failed or been cancelled, so no delegate call is pending
+    // (tests wait for it to show that nothing more will arrive).
+    static size_t loadingOnThisThread();
 
     const UrlRequest& originalRequest() const { return original_; }
     // The request being loaded (after followed redirects).

@@ -12,6 +12,7 @@
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/kernel/OFS3Response.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -258,11 +259,14 @@ TEST_F(CloudStorage, TheFacadeReportsToItsDelegate) {
 TEST_F(CloudStorage, ClearingTheDelegateCancelsOutstandingRequests) {
     FacadeLog log;
     OFCloudStorage::setDelegate(&log);
-    srv().on(post("cloud_stores")).reply(Reply::xml("<resources/>")).delay(std::chrono::milliseconds(300));
+    testserver::Gate held = srv().on(post("cloud_stores")).times(1).hang();
     EXPECT_TRUE(OFCloudStorage::upload("slow"s, "slow"));
+    ASSERT_TRUE(waitUntil([&] { return cloudPosts() == 1; }));
     OFCloudStorage::setDelegate(nullptr);
     OFCloudStorage::setDelegate(&log);
-    core::RunLoop::main()->runUntil([] { return false; }, 0.8);
+    held.release();
+    // The upload was cancelled: no reply is left to reach the delegate.
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(log.calls, std::vector<std::string>{});
 }
 

@@ -5,6 +5,7 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ReadFile.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace kernelnet {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(KernelNetExpiring, AnExpiryStartsOneRefreshTimerThatRefreshesTheToken) {
     EXPECT_EQ(api().refreshTimer(), timer);
 
     clock.advance(3599);
-    core::RunLoop::main()->runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());  // due timers run; none starts a refresh
     EXPECT_EQ(srv().log().count(get("oauth/access_token")), 1u);
     clock.advance(1);
     ASSERT_TRUE(waitUntil([&] { return refreshed.count == 1; }));
@@ -240,8 +241,9 @@ TEST_F(KernelNet, ACancelledLoaderCallsNothing) {
     auto loader = api().performMethod("slow.xml", serverUrl(), {}, "GET", r->onSuccess(), r->onFailure());
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("slow.xml")) == 1; }));
     loader->cancel();
+    EXPECT_EQ(net::UrlConnection::loadingOnThisThread(), 0u) << "the connection went with the cancel";
     gate.release();
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_FALSE(r->done());
     EXPECT_FALSE(loader->isLoading());
 }

@@ -15,6 +15,7 @@
 #include "online/kernel/OFSettings.h"
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/Clock.h"
+#include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/net/TrustRegistry.h"
 
 namespace presence {
@@ -102,10 +103,10 @@ protected:
         ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); })) << "never subscribed";
         ASSERT_TRUE(serverSaw("SUBSCRIBE"));
     }
-    // Runs the loop a little so nothing that was going to happen is missed.
-    void settle(double seconds = 0.2) {
-        until([] { return false; }, seconds);
-    }
+    // Runs what is due on the stepped clock: a timer that has not come due
+    // (a reconnect, a time-out) stays pending, so what the test then sees
+    // cannot change before it advances the clock.
+    static void settle() { core::testing::runWhatIsDue(); }
     core::Ref<OFRequestHandle> send(const std::string& method, const std::string& path, Recorder& r) {
         OFHttpNestedQueryStringWriter params;
         int page = 2;
@@ -395,6 +396,7 @@ TEST_F(PresenceServiceTest, ADroppedSessionReconnectsFifteenSecondsLater) {
     EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
     clock.advance(OFPresenceService::kReconnectDelay - 0.5);
     settle();
+    EXPECT_FALSE(service_->isActive()) << "the reconnect is not due yet";
     EXPECT_EQ(sessions(), 1u);
     clock.advance(0.5);
     ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));

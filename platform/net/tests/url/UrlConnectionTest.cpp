@@ -466,16 +466,23 @@ TEST_F(UrlConnectionTest, CancelStopsEveryLaterCall) {
     request.url = server.url("/big");
     auto c = UrlConnection::connectionWithRequest(request, r.get());
     core::RunLoop::main()->runUntil([&] { return !c->isLoading(); }, 20);
-    // Give a late byte every chance to arrive.
-    for (int i = 0; i < 20; ++i) core::RunLoop::main()->runOnce(false);
+    EXPECT_EQ(UrlConnection::loadingOnThisThread(), 0u);
+    // Bytes still on their way are dropped with the transfer: another
+    // request after it completes with nothing reaching the first delegate.
+    auto after = Recorder::make();
+    UrlRequest hello;
+    hello.url = server.url("/hello");
+    UrlConnection::connectionWithRequest(hello, after.get());
+    runUntilDone(after.get());
     EXPECT_EQ(r->events, (std::vector<std::string>{"response 200"}));
 
     // Cancelled before the loop ever ran: nothing at all.
     auto quiet = Recorder::make();
     auto c2 = UrlConnection::connectionWithRequest(request, quiet.get());
+    EXPECT_EQ(UrlConnection::loadingOnThisThread(), 1u);
     c2->cancel();
     c2->cancel();  // harmless
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(UrlConnection::loadingOnThisThread(), 0u) << "nothing is left to call the delegate";
     EXPECT_TRUE(quiet->events.empty());
 }
 
