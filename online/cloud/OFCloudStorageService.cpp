@@ -1,6 +1,7 @@
 #include "online/cloud/OFCloudStorageService.h"
 
 #include "online/client/OFServiceCallbacks.h"
+#include "online/client/ZaruZudivKeys.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
 #include "online/kernel/OFS3Response.h"
@@ -42,6 +43,14 @@ void OFCloudStorageService::initializeService(OFProvider& provider, OFClientFron
     if (instance()) return;
     instance() = core::Ref<OFCloudStorageService>(new OFCloudStorageService);
     instance()->init(provider, front);
+    // The switches of the client's start-up settings.
+    const core::Value::Dictionary& settings = front.startupSettings();
+    using namespace ZaruZudivSettings;
+    if (flag(settings, kDisableCloudStorageCompression).value_or(false)) instance()->disableCompression();
+    if (flag(settings, kOutputCloudStorageCompressionRatio).value_or(false))
+        instance()->enableVerboseCompression();
+    if (flag(settings, kCloudStorageLegacyHeaderlessCompression).value_or(false))
+        instance()->useLegacyHeaderlessCompression();
 }
 
 OFCloudStorageService* OFCloudStorageService::sharedInstance() {

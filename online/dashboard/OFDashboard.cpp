@@ -3,6 +3,7 @@
 #include "online/client/OFResponseDecoder.h"
 #include "online/client/OFServerNotification.h"
 #include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
 #include "online/client/ZaruZudivNotifications.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
@@ -175,6 +176,9 @@ public:
     }
     void showServerNotification(OFServerNotification& notification) override {
         OFNotification::sharedInstance().showServerNotification(notification);
+    }
+    void applyStartupSettings(const core::Value::Dictionary& settings) override {
+        OFDashboard::applyStartupSettings(settings);
     }
     void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) override {
         OFNotification::sharedInstance().setDefaultBackgroundNotice(
@@ -575,6 +579,13 @@ core::Ref<core::Object>& badgeObserver() {
 void OFDashboard::updateApplicationBadge() {
     ui::Application::sharedApplication().setApplicationIconBadgeNumber(
         static_cast<int>(ZaruZudiv::unviewedChallengesCount()));
+}
+
+void OFDashboard::applyStartupSettings(const core::Value::Dictionary& settings) {
+    OFControllerLoader::setOverrideAssetFileSuffix(
+        ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideSuffixString));
+    OFControllerLoader::setOverrideClassNamePrefix(
+        ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideClassNamePrefixString));
 }
 
 void OFDashboard::install() {

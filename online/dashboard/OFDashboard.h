@@ -26,6 +26,7 @@
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFRootController.h"
+#include "platform/core/Value.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
@@ -157,6 +158,10 @@ public:
     // and screens presenter, and keeps the application badge at the
     // unviewed-challenges count (updateApplicationBadge on each change).
     static void install();
+    // The game's own interface-file suffix and class-name prefix from the
+    // client's start-up settings become the controller loader's overrides
+    // (absent keys clear them).
+    static void applyStartupSettings(const core::Value::Dictionary& settings);
     static void updateApplicationBadge();
     // Closes the dashboard and takes the three away again.
     static void uninstall();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "online/client/OFPaginatedSeries.h"
+#include "online/client/ZaruZudivKeys.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/cloud/OFCloudStorage.h"
 #include "online/cloud/OFCloudStorageBlob.h"
@@ -116,6 +117,27 @@ TEST(BlobUploadBody, IsTheFieldsInOrderThenTheFileAndTheClosingMarker) {
     EXPECT_EQ(p->refusalFor("b"), "a form field holds the boundary line");
     p->setPolicy("P\r\n--8b1b0390bf21a96d7f9b6d9ef5d3438ae3556eff");
     EXPECT_EQ(p->refusalFor("b"), "a form field holds a line break");
+}
+
+// The client's start-up settings switch the service's packing, one key each.
+TEST_F(CloudStorage, TheStartUpSettingsSwitchThePacking) {
+    using namespace ZaruZudivSettings;
+    EXPECT_TRUE(service().isCompressionEnabled());
+    EXPECT_FALSE(service().isVerboseCompressionEnabled());
+    EXPECT_FALSE(service().isUsingLegacyHeaderlessCompression());
+    const char* keys[] = {kDisableCloudStorageCompression, kOutputCloudStorageCompressionRatio,
+                          kCloudStorageLegacyHeaderlessCompression};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        OFCloudStorageService::shutdownService();
+        front_.settings = {{key, true}};
+        OFCloudStorageService::initializeService(*provider_, front_);
+        EXPECT_EQ(service().isCompressionEnabled(), key != kDisableCloudStorageCompression);
+        EXPECT_EQ(service().isVerboseCompressionEnabled(), key == kOutputCloudStorageCompressionRatio);
+        EXPECT_EQ(service().isUsingLegacyHeaderlessCompression(),
+                  key == kCloudStorageLegacyHeaderlessCompression);
+    }
+    front_.settings.clear();
 }
 
 TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
