@@ -51,8 +51,10 @@ public:
     // The saved local player (null when none) and saving it back.
     virtual core::Ref<OFUser> localUser();
     virtual void setLocalUser(OFUser*) {}
-    // The stored profile of the local game (null when none is stored).
+    // The stored profile of the local game (null when none is stored), and
+    // storing one (the bootstrap's, or the shipped offline configuration's).
     virtual core::Ref<OFGameProfilePageInfo> localGameProfileInfo();
+    virtual void setLocalGameProfileInfo(OFGameProfilePageInfo& /*info*/) {}
     // The player's position when the client has a fix; score posts carry it.
     // A client without a location source has none.
     virtual std::optional<geo::Location> userLocation() { return std::nullopt; }

@@ -60,6 +60,10 @@ core::Ref<OFGameProfilePageInfo> OFFrontContext::localGameProfileInfo() {
     return ZaruZudiv::localGameProfileInfo();
 }
 
+void OFFrontContext::setLocalGameProfileInfo(OFGameProfilePageInfo& info) {
+    ZaruZudiv::setLocalGameProfileInfo(info);
+}
+
 std::optional<geo::Location> OFFrontContext::userLocation() {
     return ZaruZudiv::getUserLocation();
 }

@@ -25,6 +25,7 @@ public:
     core::Ref<OFUser> localUser() override;
     void setLocalUser(OFUser* user) override;
     core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override;
+    void setLocalGameProfileInfo(OFGameProfilePageInfo& info) override;
     std::optional<geo::Location> userLocation() override;
     std::string deviceIdentifier() override;
     void addBootstrapDelegates(std::function<void(std::function<void()>)> succeeded,
