@@ -227,14 +227,30 @@ core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMe
     return c;
 }
 
+void OFDeadEndErrorController::registerClasses(ui::ClassRegistry& r) {
+    r.add<OFDeadEndErrorController, ui::ViewController>("OFDeadEndErrorController", [] {
+         return core::Ref<OFDeadEndErrorController>(new OFDeadEndErrorController);
+     }).outlet("messageView", &OFDeadEndErrorController::setMessageView);
+}
+
+void OFDeadEndErrorController::setMessage(std::string message) {
+    m_message = std::move(message);
+    if (m_messageView) m_messageView->setText(m_message);
+}
+
+void OFDeadEndErrorController::setMessageView(ui::View* view) {
+    m_messageView = core::keepAlive(dynamic_cast<ui::Label*>(view));
+    if (m_messageView) m_messageView->setText(m_message);
+}
+
 void OFDeadEndErrorController::loadView() {
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
     root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
     core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 120, 280, 120));
-    text->setText(m_message);
     text->setTextColor(gfx::Color::white());
     text->setNumberOfLines(0);
     root->addSubview(text.get());
+    setMessageView(text.get());
     setView(root.get());
 }
 
@@ -597,6 +613,7 @@ void OFDashboard::install() {
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+    OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
     OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());

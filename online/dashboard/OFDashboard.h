@@ -27,6 +27,8 @@
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFRootController.h"
 #include "platform/core/Value.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
@@ -43,12 +45,17 @@ protected:
 };
 
 // A screen with a message and no way forward (optionally a button to go
-// on offline).
+// on offline). Interface files name it "OFDeadEndErrorController" (the
+// table pages' "EmptyDataSet"), its label as the outlet "messageView".
 class OFDeadEndErrorController : public ui::ViewController {
 public:
     static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessage(std::string message);
     static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessageAndOfflineButton(std::string message);
+    static void registerClasses(ui::ClassRegistry& registry);
     const std::string& message() const { return m_message; }
+    // Shown in the message label once there is one.
+    void setMessage(std::string message);
+    void setMessageView(ui::View* view);
     bool hasOfflineButton() const { return m_offlineButton; }
     bool hidesBackButton() const { return m_hidesBackButton; }
     void setHidesBackButton(bool hides) { m_hidesBackButton = hides; }
@@ -59,6 +66,7 @@ protected:
 
 private:
     std::string m_message;
+    core::Ref<ui::Label> m_messageView;
     bool m_offlineButton = false;
     bool m_hidesBackButton = false;
 };
