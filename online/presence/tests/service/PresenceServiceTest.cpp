@@ -15,6 +15,7 @@
 #include "online/kernel/OFSettings.h"
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/net/TrustRegistry.h"
 
@@ -180,7 +181,9 @@ TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked)
     EXPECT_TRUE(acked(offline));
     EXPECT_TRUE(acked(unknown));
     // A body that does not decode is logged and still acknowledged.
+    core::LogCapture log;
     EXPECT_TRUE(acked(srv().presence().push(user_, "<resources><user><id>9</id><name>Dee")));
+    EXPECT_TRUE(log.contains("Presence: a pushed message was refused"));
     EXPECT_EQ(presenceFront_.notifications,
               (std::vector<std::string>{"zaruzudiv_user_discovered:42", "zaruzudiv_user_discovered:43"}));
     EXPECT_EQ(presenceFront_.banners, std::vector<std::string>{"Bob is online [8/6]"});
