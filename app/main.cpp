@@ -140,9 +140,10 @@ int play(const app::PlayOptions& options) {
         const bool busy = decided && game::online().isBusy();
         const bool settling = busy && std::chrono::steady_clock::now() - *decidedAt < app::kOnlineSettleTime;
         if (busy && !settling)
-            core::log("Varnotrek: the online client is still busy after %lld s; what it was sending stays "
-                      "pending for the next launch",
-                      static_cast<long long>(app::kOnlineSettleTime.count()));
+            core::log(
+                "Varnotrek: the online client is still busy after %lld s; what it was sending stays "
+                "pending for the next launch",
+                static_cast<long long>(app::kOnlineSettleTime.count()));
         if ((decided && !settling) || gl::Display::quitRequested()) loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();
