@@ -403,20 +403,20 @@ View* TableView::indexStrip() const {
     return indexStrip_ && !indexStrip_->isHidden() ? indexStrip_.get() : nullptr;
 }
 
-void TableView::setTableHeaderView(View* view) {
-    if (view == tableHeaderView_.get()) return;
-    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
-    tableHeaderView_ = core::keepAlive(view);
+void TableView::replaceEdgeView(core::Ref<View>& slot, View* view) {
+    if (view == slot.get()) return;
+    if (slot) slot->removeFromSuperview();
+    slot = core::keepAlive(view);
     if (view) addSubview(view);
     reloadData();
 }
 
+void TableView::setTableHeaderView(View* view) {
+    replaceEdgeView(tableHeaderView_, view);
+}
+
 void TableView::setTableFooterView(View* view) {
-    if (view == tableFooterView_.get()) return;
-    if (tableFooterView_) tableFooterView_->removeFromSuperview();
-    tableFooterView_ = core::keepAlive(view);
-    if (view) addSubview(view);
-    reloadData();
+    replaceEdgeView(tableFooterView_, view);
 }
 
 void TableView::reloadData() {

@@ -201,6 +201,8 @@ protected:
     void touchesMoved(const TouchSet& touches, Event* event) override;
 
 private:
+    // Puts `view` in the header's or footer's place (the old one removed).
+    void replaceEdgeView(core::Ref<View>& slot, View* view);
     friend class TableViewCell;
     class IndexStrip;
     struct Section {

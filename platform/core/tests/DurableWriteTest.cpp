@@ -9,11 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/Documents.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -21,10 +21,7 @@ namespace {
 using core::DurableWriteStep;
 
 std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return core::readFile(path).value_or("");
 }
 
 std::vector<uint8_t> bytes(const std::string& text) {
