@@ -2,7 +2,8 @@
 // file is kept aside and the store starts empty), must then save (a store
 // that loads always saves: the reader refuses what the writer refuses), and
 // the saved file must load back to the same values: load → save → reload
-// agrees. XML keeps dates to the second, so dates are compared to the second.
+// agrees. XML keeps dates to the second (a fraction is lost, before 2001
+// rounding towards the epoch), so dates agree within a second.
 // A disagreement, a failed save, a crash or a sanitizer report is a fault.
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ bool same(const core::Value& a, const core::Value& b) {
         case core::Value::Type::Real:
             return a.asReal() == b.asReal() || (std::isnan(a.asReal()) && std::isnan(b.asReal()));
         case core::Value::Type::Date:
-            return std::floor(a.asDate().secondsSince1970) == std::floor(b.asDate().secondsSince1970);
+            return std::fabs(a.asDate().secondsSince1970 - b.asDate().secondsSince1970) < 1.0;
         case core::Value::Type::Array: {
             if (a.asArray().size() != b.asArray().size()) return false;
             for (size_t i = 0; i < a.asArray().size(); ++i)
