@@ -298,7 +298,8 @@ TEST_F(CommunityAndAccount, InvitesSendTheThreeReceiverListsWithSmsPreferred) {
     auto orphan = OFInvite::withDefinition(nullptr);
     auto x = Recorder::make();
     EXPECT_FALSE(invites->sendInvite(*orphan, recipients, x->onSuccess(), x->onFailure()));
-    EXPECT_FALSE(waitFor(*x, 0.2));
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_FALSE(x->done());
     EXPECT_EQ(srv().log().count(testserver::post("invites.xml")), 1u);
 
     invites->displaySendInviteModal("primary");
