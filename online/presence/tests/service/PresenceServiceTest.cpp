@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "online/client/OFService.h"
 #include "online/client/OFUserRecord.h"
@@ -481,7 +482,13 @@ TEST_F(PresenceServiceTest, AServerThatStopsReadingTimesTheWriteOutAndTheService
     ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
     // More than the socket buffers hold: the write cannot finish.
     ASSERT_TRUE(service_->stompClient()->sendMessage(std::string(size_t{32} << 20, 'x'), "/queue/none"));
-    settle();
+    // The write is under way (its time-out runs from here) and cannot end.
+    ASSERT_TRUE(until([&] {
+        long tag = 0;
+        size_t done = 0, total = 0;
+        const float progress = service_->stompClient()->socket()->progressOfWrite(&tag, &done, &total);
+        return !std::isnan(progress) && done > 0;
+    }));
     EXPECT_TRUE(service_->isActive());
     clock.advance(presence::OFCRVStompClient::kWriteTimeout);
     ASSERT_TRUE(until([&] { return !service_->isActive(); }));
