@@ -1,7 +1,9 @@
 #include "online/dashboard/OFDashboard.h"
 
+#include "online/client/OFResponseDecoder.h"
 #include "online/client/OFServerNotification.h"
 #include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
 #include "online/client/ZaruZudivNotifications.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
@@ -175,6 +177,14 @@ public:
     void showServerNotification(OFServerNotification& notification) override {
         OFNotification::sharedInstance().showServerNotification(notification);
     }
+    void applyStartupSettings(const core::Value::Dictionary& settings) override {
+        OFDashboard::applyStartupSettings(settings);
+    }
+    void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) override {
+        OFNotification::sharedInstance().setDefaultBackgroundNotice(
+            notice.copy().get(), status == OFNotificationStatus::Failure ? OFNotificationStatusFailure
+                                                                         : OFNotificationStatusSuccess);
+    }
     void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
 };
 
@@ -217,14 +227,30 @@ core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMe
     return c;
 }
 
+void OFDeadEndErrorController::registerClasses(ui::ClassRegistry& r) {
+    r.add<OFDeadEndErrorController, ui::ViewController>("OFDeadEndErrorController", [] {
+         return core::Ref<OFDeadEndErrorController>(new OFDeadEndErrorController);
+     }).outlet("messageView", &OFDeadEndErrorController::setMessageView);
+}
+
+void OFDeadEndErrorController::setMessage(std::string message) {
+    m_message = std::move(message);
+    if (m_messageView) m_messageView->setText(m_message);
+}
+
+void OFDeadEndErrorController::setMessageView(ui::View* view) {
+    m_messageView = core::keepAlive(dynamic_cast<ui::Label*>(view));
+    if (m_messageView) m_messageView->setText(m_message);
+}
+
 void OFDeadEndErrorController::loadView() {
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
     root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
     core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 120, 280, 120));
-    text->setText(m_message);
     text->setTextColor(gfx::Color::white());
     text->setNumberOfLines(0);
     root->addSubview(text.get());
+    setMessageView(text.get());
     setView(root.get());
 }
 
@@ -478,7 +504,8 @@ void OFDashboard::displayErrorMessageAndOfflineButton(const std::string& message
 void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
     OFNavigationTarget* nav = activeNavigationTarget();
     if (!isShowingFullScreen() || !nav) return;
-    core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithString(replyBody);
+    core::Ref<OFXmlDocument> document =
+        OFXmlDocument::xmlDocumentWithData(replyBody, OFResponseLimits{}.parseBudget());
     std::string text = document ? document->getElementValue("error_message") : std::string();
     // Only the first "%@" stands for the display name: the server's text is
     // never used as a format.
@@ -570,6 +597,13 @@ void OFDashboard::updateApplicationBadge() {
         static_cast<int>(ZaruZudiv::unviewedChallengesCount()));
 }
 
+void OFDashboard::applyStartupSettings(const core::Value::Dictionary& settings) {
+    OFControllerLoader::setOverrideAssetFileSuffix(
+        ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideSuffixString));
+    OFControllerLoader::setOverrideClassNamePrefix(
+        ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideClassNamePrefixString));
+}
+
 void OFDashboard::install() {
     static ProgramScreens screens;
     if (!badgeObserver())
@@ -579,6 +613,7 @@ void OFDashboard::install() {
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+    OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
     OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());

@@ -82,6 +82,24 @@ TEST(KeyedBinaryHostileInput, SeriesCountsPastTheEntriesAreRefusedNotAllocated) 
     }
 }
 
+// Reading a series whose entries all carry another key finds none, and
+// each look-up costs the same however many unread siblings there are (a
+// walk past them all made this quadratic: hours for a file at the cap).
+TEST(KeyedBinaryHostileInput, LookUpsPastManyUnreadSiblingsStayWithinTheLimits) {
+    for (const auto& [name, bytes] : kernel::testing::slowKeyedBinarySeries()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(core::testing::runsWithinLimits([bytes = bytes] {
+            OFPointer<OFBinaryKeyedReader> reader(new OFBinaryKeyedReader(new OFBinaryMemorySource(bytes)));
+            require(reader->isValid(), "refused: " + reader->errorMessage());
+            std::vector<OFText> tags;
+            reader->serialize("tags", "tag", tags);
+            require(tags.size() == 262144, "the series count was not kept");
+            for (const OFText& tag : tags)
+                require(!tag.has_value() || tag->empty(), "an entry of another key was read");
+        }));
+    }
+}
+
 TEST(KeyedBinaryHostileInput, MessagesSayWhatAndWhere) {
     struct Case {
         const char* name;

@@ -13,6 +13,8 @@
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
+#include "platform/core/Clock.h"
+#include "platform/core/testing/RunWhatIsDue.h"
 
 namespace {
 
@@ -80,17 +82,25 @@ protected:
     }
 };
 
+// The batch window runs on the stepped clock: a score 10 ms after another
+// joins its post; the post goes once the window has passed.
 TEST_F(HighScoreRoad, TwoScoresTenMillisecondsApartGoOutInOnePost) {
     ASSERT_TRUE(bootstrapAndLogIn());
+    core::ManualClock clock(1000);
     auto first = Recorder::make(), second = Recorder::make();
     scores().setHighScore(1200, kDistanceBoard, first->onSuccess(), first->onFailure());
     EXPECT_EQ(first->successes, 1);  // the local write, reported at once
-    core::RunLoop::main()->runUntil([] { return false; }, 0.01);
+    clock.advance(0.01);
     scores().setHighScore(340, kPoints, second->onSuccess(), second->onFailure());
     EXPECT_EQ(scores().queuedScoreCount(), 2u);
+    clock.advance(OFHighScoreService::kBatchDelaySeconds - 0.001);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(scores().queuedScoreCount(), 2u) << "the window is still open";
+    EXPECT_TRUE(state.banners.empty()) << "nothing is claimed before the server has the scores";
+    clock.advance(0.001);
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
     ASSERT_TRUE(settled());
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(scores().queuedScoreCount(), 0u) << "nothing left for a second post";
     EXPECT_EQ(scorePosts(), 1u);
     const auto sent = srv().log().only(post(OFHighScoreService::kPostPath));
     EXPECT_TRUE(sent.oauth.ok) << sent.oauth.explain();
@@ -100,7 +110,37 @@ TEST_F(HighScoreRoad, TwoScoresTenMillisecondsApartGoOutInOnePost) {
     EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"1200|0"});
     EXPECT_EQ(stored(kPoints), std::vector<std::string>{"340|0"});
     EXPECT_EQ(srv().model().scoreBoard().best(std::stoi(state.userId), kDistanceBoard), 1200);
-    EXPECT_EQ(state.banners, (std::vector<std::string>{"notice:New high score!", "notice:New high score!"}));
+    // One notice, once the post succeeded, with its picture, category and type.
+    EXPECT_EQ(state.banners, std::vector<std::string>{"notice:New high score!"});
+    ASSERT_TRUE(state.lastNotice);
+    EXPECT_EQ(state.lastNotice->imageName(), "HighScoreNotificationIcon.png");
+    EXPECT_EQ(state.lastNotice->notificationCategory(), 4);
+    EXPECT_EQ(state.lastNotice->notificationType(), 4);
+    EXPECT_TRUE(state.lastNoticeSucceeded);
+}
+
+// A post that fails claims nothing: "New high score!" waits for a success.
+TEST_F(HighScoreRoad, APostThatFailsShowsNoNewHighScoreNotice) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    srv().on(post(OFHighScoreService::kPostPath)).reply(Reply::status(503)).times(1);
+    scores().setHighScore(800, kDistanceBoard, OFDelegate(), OFDelegate());
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(state.banners.empty());
+}
+
+// A local write that fails (here the store refuses every new score row, as
+// a full disk would) is never reported as saved.
+TEST_F(HighScoreRoad, AScoreWhoseLocalWriteFailsIsNotReportedAsSaved) {
+    rows(
+        "CREATE TRIGGER refuse_scores BEFORE INSERT ON high_scores BEGIN SELECT RAISE(FAIL, 'disk full'); "
+        "END");
+    auto written = Recorder::make();
+    scores().setHighScore(12, kDistanceBoard, written->onSuccess(), written->onFailure());
+    EXPECT_EQ(written->failures, 1);
+    EXPECT_TRUE(stored(kDistanceBoard).empty());
+    EXPECT_EQ(state.banners, std::vector<std::string>{"notice:New high score! It could not be saved."});
+    EXPECT_FALSE(state.lastNoticeSucceeded);
 }
 
 TEST_F(HighScoreRoad, APostCarriesThePlayersPositionOnlyWhenThereIsAFix) {
@@ -207,7 +247,7 @@ TEST_F(HighScoreRoad, ScoresKeptOfflineGoOutAfterLoginExactlyOnce) {
     scores().setHighScore(500, kDistanceBoard, OFDelegate(), OFDelegate());
     scores().setHighScore(600, kDistanceBoard, OFDelegate(), OFDelegate());
     scores().setHighScore(70, kPoints, OFDelegate(), OFDelegate());
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(scorePosts(), 0u);
     EXPECT_EQ(state.banners.back(), "notice:New high score! Saving locally.");
     EXPECT_EQ(stored(kDistanceBoard), (std::vector<std::string>{"600|1", "500|0"}));
@@ -246,13 +286,13 @@ TEST_F(HighScoreRoad, AScoreQueuedWhenTheGameEndsIsSentByTheNextLaunchExactlyOnc
     ASSERT_TRUE(bootstrapAndLogIn());
     scores().setHighScore(700, kDistanceBoard, OFDelegate(), OFDelegate());
     openStore();  // the program ends before the batch goes out; a new launch opens the store
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(scorePosts(), 0u);
     EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"700|1"});
     ASSERT_TRUE(bootstrapAndLogIn());
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
     ASSERT_TRUE(settled());
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(scorePosts(), 1u);
     EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
               std::vector<std::string>{"623114:700"});

@@ -121,11 +121,8 @@ protected:
     bool hears(size_t n) {
         return waitUntil([&] { return heard->calls.size() >= n; });
     }
-    // Lets every reply that could still come arrive.
-    void letRepliesArrive() {
-        ASSERT_TRUE(settled());
-        core::RunLoop::main()->runUntil([] { return false; }, 0.3);
-    }
+    // Waits until every reply that could still come has arrived (or was dropped).
+    void letRepliesArrive() { ASSERT_TRUE(quiet()); }
 
     std::unique_ptr<Heard> heard;
 };
