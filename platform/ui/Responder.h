@@ -30,6 +30,10 @@ public:
     // A turn of the wheel over the receiver (scroll views take it); the
     // base forwards it to nextResponder().
     virtual void scrollWheel(const gl::WheelEvent& event);
+    // The Escape key that nothing else took (Application::handleInput): a
+    // receiver that closes what it shows does so and answers true; the base
+    // forwards it to nextResponder() and answers false at the chain's end.
+    virtual bool cancelOperation();
 
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool canResignFirstResponder() const { return true; }

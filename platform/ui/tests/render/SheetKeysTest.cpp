@@ -1,0 +1,229 @@
+// Alerts and action sheets answered from the keyboard, as the window's keys
+// reach the application: Return presses the default button, Escape the
+// cancel button, for every kind of sheet; the press goes the way of a tap;
+// the name alert's field does not swallow Return; the newest of stacked
+// alerts answers; keys with no sheet up, and automatic repeats, press nothing.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Format.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Driver.h"
+
+namespace {
+
+using core::Ref;
+using gfx::makeRect;
+
+// Both kinds of sheet report to it as "clicked TITLE INDEX".
+class Answers : public core::Object, public ui::AlertViewDelegate, public ui::ActionSheetDelegate {
+public:
+    static Ref<Answers> make() { return Ref<Answers>(new Answers); }
+    void alertViewClickedButtonAtIndex(ui::AlertView* a, int32_t i) override {
+        lines.push_back(core::format("clicked %s %d", a->title().c_str(), i));
+        if (field) typed = field->text();
+    }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView* a, int32_t i) override {
+        lines.push_back(core::format("did %s %d", a->title().c_str(), i));
+    }
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* s, int32_t i) override {
+        lines.push_back(core::format("clicked %s %d", s->title().c_str(), i));
+    }
+    std::vector<std::string> lines;
+    Ref<ui::TextField> field;
+    std::string typed;
+};
+
+struct Screen {
+    Screen() {
+        window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+    }
+    ui::testing::Driver ui;
+    Ref<ui::Window> window;
+};
+
+// The index a key presses: none (-1) when the sheet stays up.
+struct AlertCase {
+    const char* title;
+    std::optional<std::string> cancel;
+    std::vector<std::string> others;
+    int32_t onReturn;
+    int32_t onEscape;
+};
+
+TEST(SheetKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButtonOfEveryAlert) {
+    const AlertCase cases[] = {
+        {"GAME OVER", "OK", {}, 0, 0},                              // one button, the cancel button
+        {"Notice", std::nullopt, {"OK"}, 0, 0},                     // one button, not a cancel button
+        {"Online features", "No", {"Yes"}, 1, 0},                   // a question: Return says yes
+        {"GAME PAUSED", "Resume", {"Restart", "Main Menu"}, 0, 0},  // no obvious choice: the cancel button
+        {"Pick", std::nullopt, {"Left", "Right"}, -1, -1},          // no cancel, two choices: neither key
+    };
+    for (const AlertCase& c : cases) {
+        for (const gl::Key key : {gl::Key::Return, gl::Key::Escape}) {
+            SCOPED_TRACE(core::format("%s, %s", c.title, key == gl::Key::Return ? "Return" : "Escape"));
+            Screen s;
+            Ref<Answers> answers = Answers::make();
+            Ref<ui::AlertView> alert =
+                ui::AlertView::alertWithTitle(c.title, "", answers.get(), c.cancel, c.others);
+            alert->show();
+            s.ui.frame();
+            s.ui.key(key);
+            const int32_t expected = key == gl::Key::Return ? c.onReturn : c.onEscape;
+            if (expected < 0) {
+                EXPECT_TRUE(answers->lines.empty());
+                EXPECT_TRUE(alert->isVisible());
+                continue;
+            }
+            s.ui.advance(0.25);  // the fade
+            EXPECT_EQ(answers->lines,
+                      (std::vector<std::string>{core::format("clicked %s %d", c.title, expected),
+                                                core::format("did %s %d", c.title, expected)}));
+            EXPECT_TRUE(ui::AlertView::sheets().empty());
+            EXPECT_EQ(ui::Application::sharedApplication().keyWindow(), s.window.get());
+        }
+    }
+}
+
+struct SheetCase {
+    const char* title;
+    std::optional<std::string> cancel, destructive;
+    std::vector<std::string> others;
+    int32_t onReturn;
+    int32_t onEscape;
+};
+
+TEST(SheetKeys, ActionSheetsNeverDestroyOnReturnUnlessItIsTheOnlyButton) {
+    const SheetCase cases[] = {
+        {"Report", "Cancel", "Yes, Report", {}, 1, 1},  // destructive 0, cancel 1: Return cancels
+        {"Photo", "Cancel", std::nullopt, {"Take Photo"}, 0, 1},
+        {"Logout", "Cancel", "Logout", {"Other"}, 1, 2},  // the one plain choice
+        {"Delete", std::nullopt, "Delete", {}, 0, 0},     // the only button
+        {"Choose", std::nullopt, std::nullopt, {"A", "B"}, -1, -1},
+    };
+    for (const SheetCase& c : cases) {
+        for (const gl::Key key : {gl::Key::Return, gl::Key::Escape}) {
+            SCOPED_TRACE(core::format("%s, %s", c.title, key == gl::Key::Return ? "Return" : "Escape"));
+            Screen s;
+            Ref<Answers> answers = Answers::make();
+            Ref<ui::ActionSheet> sheet =
+                ui::ActionSheet::sheetWithTitle(c.title, answers.get(), c.cancel, c.destructive, c.others);
+            sheet->showInView(s.window.get());
+            s.ui.advance(0.35);
+            s.ui.key(key);
+            const int32_t expected = key == gl::Key::Return ? c.onReturn : c.onEscape;
+            if (expected < 0) {
+                EXPECT_TRUE(answers->lines.empty());
+                EXPECT_TRUE(sheet->isVisible());
+            } else {
+                EXPECT_EQ(answers->lines,
+                          (std::vector<std::string>{core::format("clicked %s %d", c.title, expected)}));
+                EXPECT_FALSE(sheet->isVisible());
+            }
+        }
+    }
+}
+
+// The name alert: the field has the keyboard, yet Return is OK's, with the
+// typed name; Escape is OK's too (its only button).
+TEST(SheetKeys, TheNameAlertsFieldKeepsTheTextAndReturnPressesOk) {
+    for (const gl::Key key : {gl::Key::Return, gl::Key::Escape}) {
+        Screen s;
+        Ref<Answers> answers = Answers::make();
+        Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
+            "NEW HIGHSCORE", "Your Score is 3 Kms.\n\nPlease Enter Your Name\n\n", answers.get(), "OK", {});
+        answers->field = ui::TextField::textFieldWithFrame(makeRect(40, 115, 200, 20));
+        alert->addSubview(answers->field.get());
+        alert->show();
+        ASSERT_TRUE(answers->field->becomeFirstResponder());
+        s.ui.type("Zoe");
+        s.ui.key(key);
+        EXPECT_EQ(answers->lines, (std::vector<std::string>{"clicked NEW HIGHSCORE 0"}));
+        EXPECT_EQ(answers->typed, "Zoe");
+        EXPECT_EQ(answers->field->text(), "Zoe") << "Return typed nothing into the field";
+    }
+}
+
+TEST(SheetKeys, TheNewestAlertAnswersAndRepeatsPressNothing) {
+    Screen s;
+    Ref<Answers> answers = Answers::make();
+    Ref<ui::AlertView> first = ui::AlertView::alertWithTitle("First", "", answers.get(), "OK", {});
+    Ref<ui::AlertView> second = ui::AlertView::alertWithTitle("Second", "", answers.get(), "OK", {});
+    first->show();
+    second->show();
+    gl::KeyEvent held;
+    held.key = gl::Key::Return;
+    held.repeat = true;
+    EXPECT_TRUE(ui::Application::sharedApplication().handleInput(held)) << "taken, so no field below gets it";
+    EXPECT_TRUE(answers->lines.empty());
+    s.ui.key(gl::Key::Return);
+    EXPECT_EQ(answers->lines, (std::vector<std::string>{"clicked Second 0"}));
+    s.ui.key(gl::Key::Return);  // during the fade: the first alert is not shown yet
+    EXPECT_EQ(answers->lines, (std::vector<std::string>{"clicked Second 0"}));
+    s.ui.advance(0.25);
+    s.ui.key(gl::Key::Escape);
+    EXPECT_EQ(answers->lines,
+              (std::vector<std::string>{"clicked Second 0", "did Second 0", "clicked First 0"}));
+}
+
+// A view that closes on Escape, as the dashboard over the game does.
+class Closable : public ui::View {
+public:
+    static Ref<Closable> make() {
+        Ref<Closable> v(new Closable);
+        v->initWithFrame(makeRect(0, 0, 320, 480));
+        return v;
+    }
+    bool cancelOperation() override {
+        ++closed;
+        return true;
+    }
+    int closed = 0;
+
+protected:
+    Closable() = default;
+};
+
+TEST(SheetKeys, AnEscapeNoSheetTookGoesToTheFrontmostViewThatCloses) {
+    Screen s;
+    Ref<Closable> dashboard = Closable::make();
+    s.window->addSubview(dashboard.get());
+    Ref<ui::View> banner = ui::View::viewWithFrame(makeRect(0, 430, 320, 50));
+    s.window->addSubview(banner.get());  // in front, but it does not close
+    Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(makeRect(10, 10, 200, 30));
+    dashboard->addSubview(field.get());
+
+    gl::KeyEvent returnKey;
+    returnKey.key = gl::Key::Return;
+    EXPECT_FALSE(ui::Application::sharedApplication().handleInput(returnKey)) << "no sheet, no text input";
+    s.ui.key(gl::Key::Escape);
+    EXPECT_EQ(dashboard->closed, 1);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    s.ui.key(gl::Key::Escape);  // up the chain from the field
+    EXPECT_EQ(dashboard->closed, 2);
+
+    // An alert over it takes the Escape for itself.
+    Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle("Sure?", "", nullptr, "OK", {});
+    alert->show();
+    s.ui.key(gl::Key::Escape);
+    EXPECT_EQ(dashboard->closed, 2);
+    EXPECT_FALSE(alert->isVisible());
+
+    dashboard->setHidden(true);
+    s.ui.advance(0.25);
+    field->resignFirstResponder();
+    gl::KeyEvent escape;
+    escape.key = gl::Key::Escape;
+    EXPECT_FALSE(ui::Application::sharedApplication().handleInput(escape)) << "a hidden view closes nothing";
+    EXPECT_EQ(dashboard->closed, 2);
+}
+
+}  // namespace
