@@ -64,6 +64,14 @@ private:
     std::vector<core::Weak<ui::ModalSheet>> shown_;
 };
 
+template <class Layer>
+bool shows(CCScene* scene) {
+    if (!scene || !scene->children()) return false;
+    for (uint32_t i = 0; i < scene->children()->count(); ++i)
+        if (dynamic_cast<Layer*>(scene->children()->objectAtIndex(i))) return true;
+    return false;
+}
+
 core::Ref<CCScene> stagedRun(RunStaging::Stage stage) {
     core::Ref<CCScene> scene = game::HelloWorld::scene();
     scene->addChild(RunStaging::make(std::move(stage)).get());
@@ -91,6 +99,14 @@ void nameEntry(game::HelloWorld& run) {
 }
 
 }  // namespace
+
+std::string gameScreenOf(CCScene* scene) {
+    if (shows<game::Menu>(scene)) return "menu";
+    if (shows<game::Highscore>(scene)) return "high-scores";
+    if (shows<game::HelloWorld>(scene)) return "run";
+    if (shows<game::Instructions>(scene)) return "instructions";
+    return "";
+}
 
 void registerGameScenes(SceneRegistry& registry) {
     registry.add("menu", "the game's menu: the splash first, a tap shows the buttons",
