@@ -14,6 +14,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 
@@ -224,6 +225,47 @@ TEST(SheetKeys, AnEscapeNoSheetTookGoesToTheFrontmostViewThatCloses) {
     escape.key = gl::Key::Escape;
     EXPECT_FALSE(ui::Application::sharedApplication().handleInput(escape)) << "a hidden view closes nothing";
     EXPECT_EQ(dashboard->closed, 2);
+}
+
+// A screen's controller that closes on Escape.
+class ClosingScreen : public ui::ViewController {
+public:
+    static Ref<ClosingScreen> make() {
+        Ref<ClosingScreen> c(new ClosingScreen);
+        c->init();
+        return c;
+    }
+    bool cancelOperation() override {
+        ++closed;
+        return true;
+    }
+    int closed = 0;
+
+protected:
+    ClosingScreen() = default;
+};
+
+// The chain runs from a view to its controller, and from a modal to the
+// controller that presented it, so Escape reaches a screen's controller
+// whichever of its views is in front.
+TEST(SheetKeys, EscapeReachesTheControllerThroughItsViewAndThroughItsModal) {
+    Screen s;
+    Ref<ClosingScreen> screen = ClosingScreen::make();
+    s.window->addSubview(screen->view());
+    Ref<ui::View> inner = ui::View::viewWithFrame(makeRect(0, 0, 100, 100));
+    screen->view()->addSubview(inner.get());
+    EXPECT_EQ(inner->nextResponder(), screen->view());
+    EXPECT_EQ(screen->view()->nextResponder(), screen.get());
+    s.ui.key(gl::Key::Escape);
+    EXPECT_EQ(screen->closed, 1);
+
+    Ref<ui::ViewController> modal = ui::ViewController::viewController();
+    screen->presentModalViewController(modal.get(), false);
+    ASSERT_EQ(modal->view()->window(), s.window.get());
+    ASSERT_EQ(screen->view()->window(), nullptr) << "covered: out of the window";
+    EXPECT_EQ(modal->nextResponder(), screen.get());
+    s.ui.key(gl::Key::Escape);
+    EXPECT_EQ(screen->closed, 2);
 }
 
 }  // namespace
