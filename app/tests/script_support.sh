@@ -39,10 +39,10 @@ server_host_map() {
     presence=$(grep -o '"presence": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
     echo "api.zz.test:$https:127.0.0.1,presence.zz.test:$presence:127.0.0.1"
 }
-# Starts $server (testserver-run) with --out "$work/ts" and the other
-# arguments, its log in $work/server.log, and waits for its ports.
+# Starts $server (testserver-run) with --out "$work/ts" (which it makes)
+# and the other arguments, its log in $work/server.log, and waits for its
+# ports.
 start_test_server() {
-    mkdir -p "$work/ts"
     "$server" --out "$work/ts" "$@" >"$work/server.log" 2>&1 &
     server_pid=$!
     wait_for 20 test -s "$work/ts/ports.json" || fail "the test server did not start"
