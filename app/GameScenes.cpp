@@ -109,6 +109,7 @@ std::string gameScreenOf(CCScene* scene) {
 }
 
 void registerGameScenes(SceneRegistry& registry) {
+    registry.startGroup(kGameScreensGroup);
     registry.add("menu", "the game's menu: the splash first, a tap shows the buttons",
                  [] { return game::Menu::scene(); });
     registry.add("high-scores", "the ten best runs from the score file",
