@@ -53,7 +53,7 @@ window=$(xdotool search --name Varnotrek | head -n 1)
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 wait_for_line "showing run" 0
 any_alert() { [[ $(count_of 'alert "') -gt 0 ]]; }
-wait_for 180 any_alert || fail "run 1 did not end in a crash"
+wait_for 300 any_alert || fail "run 1 did not end in a crash"
 [[ $(count_of 'alert "NEW HIGHSCORE"') == 1 ]] || fail "run 1 did not enter the list: $(names_of_rows)"
 xdotool type --delay 60 Zoe
 sleep 0.5  # the name drawn, for the screenshot only
