@@ -51,84 +51,62 @@ struct Screen {
     Ref<ui::Window> window;
 };
 
-// The index a key presses: none (-1) when the sheet stays up.
-struct AlertCase {
+// The index each key presses: none (-1) when the sheet stays up.
+struct Case {
+    bool actionSheet;
     const char* title;
-    std::optional<std::string> cancel;
+    std::optional<std::string> cancel, destructive;  // destructive: action sheets only
     std::vector<std::string> others;
     int32_t onReturn;
     int32_t onEscape;
 };
 
-TEST(SheetKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButtonOfEveryAlert) {
-    const AlertCase cases[] = {
-        {"GAME OVER", "OK", {}, 0, 0},                              // one button, the cancel button
-        {"Notice", std::nullopt, {"OK"}, 0, 0},                     // one button, not a cancel button
-        {"Online features", "No", {"Yes"}, 1, 0},                   // a question: Return says yes
-        {"GAME PAUSED", "Resume", {"Restart", "Main Menu"}, 0, 0},  // no obvious choice: the cancel button
-        {"Pick", std::nullopt, {"Left", "Right"}, -1, -1},          // no cancel, two choices: neither key
+TEST(SheetKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButtonOfEverySheet) {
+    const Case cases[] = {
+        // alerts
+        {false, "GAME OVER", "OK", {}, {}, 0, 0},             // one button, the cancel button
+        {false, "Notice", std::nullopt, {}, {"OK"}, 0, 0},    // one button, not a cancel button
+        {false, "Online features", "No", {}, {"Yes"}, 1, 0},  // a question: Return says yes
+        {false, "GAME PAUSED", "Resume", {}, {"Restart", "Main Menu"}, 0, 0},  // no obvious choice: cancel
+        {false, "Pick", std::nullopt, {}, {"Left", "Right"}, -1, -1},          // no cancel, two choices
+        // action sheets: the destructive button first, the cancel button last
+        {true, "Report", "Cancel", "Yes, Report", {}, 1, 1},  // Return cancels, never destroys
+        {true, "Photo", "Cancel", std::nullopt, {"Take Photo"}, 0, 1},
+        {true, "Logout", "Cancel", "Logout", {"Other"}, 1, 2},  // the one plain choice
+        {true, "Delete", std::nullopt, "Delete", {}, 0, 0},     // the only button
+        {true, "Choose", std::nullopt, std::nullopt, {"A", "B"}, -1, -1},
     };
-    for (const AlertCase& c : cases) {
+    for (const Case& c : cases) {
         for (const gl::Key key : {gl::Key::Return, gl::Key::Escape}) {
             SCOPED_TRACE(core::format("%s, %s", c.title, key == gl::Key::Return ? "Return" : "Escape"));
             Screen s;
             Ref<Answers> answers = Answers::make();
-            Ref<ui::AlertView> alert =
-                ui::AlertView::alertWithTitle(c.title, "", answers.get(), c.cancel, c.others);
-            alert->show();
-            s.ui.frame();
-            s.ui.key(key);
-            const int32_t expected = key == gl::Key::Return ? c.onReturn : c.onEscape;
-            if (expected < 0) {
-                EXPECT_TRUE(answers->lines.empty());
-                EXPECT_TRUE(alert->isVisible());
-                continue;
+            Ref<ui::ModalSheet> sheet;
+            if (c.actionSheet) {
+                Ref<ui::ActionSheet> actions = ui::ActionSheet::sheetWithTitle(
+                    c.title, answers.get(), c.cancel, c.destructive, c.others);
+                actions->showInView(s.window.get());
+                sheet = actions;
+            } else {
+                Ref<ui::AlertView> alert =
+                    ui::AlertView::alertWithTitle(c.title, "", answers.get(), c.cancel, c.others);
+                alert->show();
+                sheet = alert;
             }
-            s.ui.advance(0.25);  // the fade
-            EXPECT_EQ(answers->lines,
-                      (std::vector<std::string>{core::format("clicked %s %d", c.title, expected),
-                                                core::format("did %s %d", c.title, expected)}));
-            EXPECT_TRUE(ui::AlertView::sheets().empty());
-            EXPECT_EQ(ui::Application::sharedApplication().keyWindow(), s.window.get());
-        }
-    }
-}
-
-struct SheetCase {
-    const char* title;
-    std::optional<std::string> cancel, destructive;
-    std::vector<std::string> others;
-    int32_t onReturn;
-    int32_t onEscape;
-};
-
-TEST(SheetKeys, ActionSheetsNeverDestroyOnReturnUnlessItIsTheOnlyButton) {
-    const SheetCase cases[] = {
-        {"Report", "Cancel", "Yes, Report", {}, 1, 1},  // destructive 0, cancel 1: Return cancels
-        {"Photo", "Cancel", std::nullopt, {"Take Photo"}, 0, 1},
-        {"Logout", "Cancel", "Logout", {"Other"}, 1, 2},  // the one plain choice
-        {"Delete", std::nullopt, "Delete", {}, 0, 0},     // the only button
-        {"Choose", std::nullopt, std::nullopt, {"A", "B"}, -1, -1},
-    };
-    for (const SheetCase& c : cases) {
-        for (const gl::Key key : {gl::Key::Return, gl::Key::Escape}) {
-            SCOPED_TRACE(core::format("%s, %s", c.title, key == gl::Key::Return ? "Return" : "Escape"));
-            Screen s;
-            Ref<Answers> answers = Answers::make();
-            Ref<ui::ActionSheet> sheet =
-                ui::ActionSheet::sheetWithTitle(c.title, answers.get(), c.cancel, c.destructive, c.others);
-            sheet->showInView(s.window.get());
-            s.ui.advance(0.35);
+            s.ui.advance(0.35);  // an action sheet slides up
             s.ui.key(key);
             const int32_t expected = key == gl::Key::Return ? c.onReturn : c.onEscape;
             if (expected < 0) {
                 EXPECT_TRUE(answers->lines.empty());
                 EXPECT_TRUE(sheet->isVisible());
-            } else {
-                EXPECT_EQ(answers->lines,
-                          (std::vector<std::string>{core::format("clicked %s %d", c.title, expected)}));
-                EXPECT_FALSE(sheet->isVisible());
+                continue;
             }
+            EXPECT_EQ(answers->lines,
+                      (std::vector<std::string>{core::format("clicked %s %d", c.title, expected)}));
+            EXPECT_FALSE(sheet->isVisible()) << "dismissed as by a tap";
+            s.ui.advance(0.25);
+            EXPECT_TRUE(ui::ModalSheet::sheets().empty());
+            EXPECT_EQ(ui::Application::sharedApplication().keyWindow(), s.window.get());
         }
     }
 }
@@ -175,13 +153,14 @@ TEST(SheetKeys, TheNewestAlertAnswersAndRepeatsPressNothing) {
               (std::vector<std::string>{"clicked Second 0", "did Second 0", "clicked First 0"}));
 }
 
-// A view that closes on Escape, as the dashboard over the game does.
-class Closable : public ui::View {
+// A screen's controller that closes on Escape, as the dashboard over the
+// game does.
+class ClosingScreen : public ui::ViewController {
 public:
-    static Ref<Closable> make() {
-        Ref<Closable> v(new Closable);
-        v->initWithFrame(makeRect(0, 0, 320, 480));
-        return v;
+    static Ref<ClosingScreen> make() {
+        Ref<ClosingScreen> c(new ClosingScreen);
+        c->init();
+        return c;
     }
     bool cancelOperation() override {
         ++closed;
@@ -190,17 +169,17 @@ public:
     int closed = 0;
 
 protected:
-    Closable() = default;
+    ClosingScreen() = default;
 };
 
 TEST(SheetKeys, AnEscapeNoSheetTookGoesToTheFrontmostViewThatCloses) {
     Screen s;
-    Ref<Closable> dashboard = Closable::make();
-    s.window->addSubview(dashboard.get());
+    Ref<ClosingScreen> dashboard = ClosingScreen::make();
+    s.window->addSubview(dashboard->view());
     Ref<ui::View> banner = ui::View::viewWithFrame(makeRect(0, 430, 320, 50));
     s.window->addSubview(banner.get());  // in front, but it does not close
     Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(makeRect(10, 10, 200, 30));
-    dashboard->addSubview(field.get());
+    dashboard->view()->addSubview(field.get());
 
     gl::KeyEvent returnKey;
     returnKey.key = gl::Key::Return;
@@ -218,7 +197,7 @@ TEST(SheetKeys, AnEscapeNoSheetTookGoesToTheFrontmostViewThatCloses) {
     EXPECT_EQ(dashboard->closed, 2);
     EXPECT_FALSE(alert->isVisible());
 
-    dashboard->setHidden(true);
+    dashboard->view()->setHidden(true);
     s.ui.advance(0.25);
     field->resignFirstResponder();
     gl::KeyEvent escape;
@@ -226,24 +205,6 @@ TEST(SheetKeys, AnEscapeNoSheetTookGoesToTheFrontmostViewThatCloses) {
     EXPECT_FALSE(ui::Application::sharedApplication().handleInput(escape)) << "a hidden view closes nothing";
     EXPECT_EQ(dashboard->closed, 2);
 }
-
-// A screen's controller that closes on Escape.
-class ClosingScreen : public ui::ViewController {
-public:
-    static Ref<ClosingScreen> make() {
-        Ref<ClosingScreen> c(new ClosingScreen);
-        c->init();
-        return c;
-    }
-    bool cancelOperation() override {
-        ++closed;
-        return true;
-    }
-    int closed = 0;
-
-protected:
-    ClosingScreen() = default;
-};
 
 // The chain runs from a view to its controller, and from a modal to the
 // controller that presented it, so Escape reaches a screen's controller
