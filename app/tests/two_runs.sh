@@ -36,6 +36,15 @@ written_more_than() { [[ $(count_of "$1") -gt $2 ]]; }
 wait_for_line() { wait_for 60 written_more_than "$1" "$2" || fail "the game did not get to \"$1\""; }
 alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(tail -n 3 "$log")"; }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# Clicks at $3,$4 until the log line $1 has been written more than $2 times:
+# a status banner over the button takes the clicks until it has gone.
+click_until() {
+    for _ in {1..12}; do
+        click "$3" "$4"
+        wait_for 5 written_more_than "$1" "$2" && return 0
+    done
+    fail "clicking at $3,$4 did not get to \"$1\""
+}
 shot() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -67,16 +76,11 @@ shot after-run-1.png
 
 # Run 2: back to the menu (its splash first: the menu was not shown yet)
 # and play again; pause and leave for the menu.
-click 35 20  # BACK
-wait_for_line "showing menu" 0
-click 160 240  # the splash: the menu's first show since the game started
-sleep 0.5      # the buttons (pacing only)
-click 185 210  # PLAY
-wait_for_line "showing run" 1
-click 300 15  # the pause button
-wait_for_line 'alert "GAME PAUSED"' 0
-click 160 258  # Main Menu
-wait_for_line "showing menu" 1
+click_until "showing menu" 0 35 20  # BACK
+click 160 240                       # the splash: the menu's first show since the game started
+click_until "showing run" 1 185 210  # PLAY
+click_until 'alert "GAME PAUSED"' 0 300 15  # the pause button
+click_until "showing menu" 1 160 258        # Main Menu
 alive
 grep -q "<string>Zoe</string>" "$scores" || fail "the name is gone from the score file: $(names_of_rows)"
 sleep 0.5

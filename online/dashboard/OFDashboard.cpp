@@ -1,3 +1,4 @@
+// Sections: screens · presentation · error screens · modes · hosting
 #include "online/dashboard/OFDashboard.h"
 
 #include "online/client/OFServerNotification.h"
@@ -247,8 +248,8 @@ ui::ViewController* OFNavigationControllerTarget::lastViewController() {
 void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
                                   const std::vector<Entry>& controllers) {
     state().launchDelegate = delegate;
-    if (!ZaruZudiv::hasServer()) {
-        // Offline for good: nothing to approve, no account to make.
+    if (isOfflineForGood()) {
+        // Nothing to approve, no account to make.
         presentRootControllerWithTabbedDashboard(tab, controllers);
         return;
     }
@@ -424,6 +425,10 @@ void OFDashboard::destroyDashboard() {
     s.showingOverlay = false;
     s.launchDelegate = nullptr;
     if (ZaruZudiv::sharedInstance()) core::UserDefaults::standard().synchronize();
+}
+
+bool OFDashboard::isOfflineForGood() {
+    return ZaruZudiv::sharedInstance() && !ZaruZudiv::hasServer();
 }
 
 bool OFDashboard::isShowingFullScreen() {

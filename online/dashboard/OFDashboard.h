@@ -134,6 +134,9 @@ public:
     // The root view's transform, bounds and centre for `orientation`.
     static void transformViewToOrientation(ui::View& view, int orientation);
 
+    // The client runs with no server configured: it is offline for good
+    // (false without a client: nothing is known).
+    static bool isOfflineForGood();
     static bool isShowingFullScreen();
     static bool isDashboardHubOpen();
     static OFRootController* getRootController();

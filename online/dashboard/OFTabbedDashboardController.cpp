@@ -130,7 +130,7 @@ void OFTabbedDashboardController::setOfflineMode() {
 core::Ref<ui::ViewController> OFTabbedDashboardController::tabBarLoadViewController(OFTabBar*,
                                                                                     const std::string& name,
                                                                                     OFTabBarItem*) {
-    if (!ZaruZudiv::hasServer())
+    if (OFDashboard::isOfflineForGood())
         return OFTabbedDashboardPageController::pageWithInstantiatedController(offlinePage().get());
     return OFTabbedDashboardPageController::pageWithController(name);
 }

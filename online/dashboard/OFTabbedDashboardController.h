@@ -20,9 +20,9 @@
 //
 // Until the dashboard's pages exist, a root page the loader does not answer
 // is a plain page titled with its name, so tabs and stacks work end to end.
-// With no server configured (the client offline for good) every tab opens
-// on a page titled "You're Offline" that says what the player must do
-// (OFDashboard::kGoOnlineOnce).
+// With the client running and no server configured (offline for good,
+// OFDashboard::isOfflineForGood) every tab opens on a page titled "You're
+// Offline" that says what the player must do (OFDashboard::kGoOnlineOnce).
 // The ticker strip, the tab badges' counts and the modal web page come with
 // the dashboard's shell.
 //

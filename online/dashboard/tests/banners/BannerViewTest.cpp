@@ -3,6 +3,8 @@
 // waiting for the alerts to go, a refused banner, a server notification that
 // waits for its two picture downloads, a received challenge's banner, taps
 // on banners, and the dashboard's notification strip.
+//
+// Sections: the fixture · banners as they come and go · fitting and waiting
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +29,8 @@
 #include "platform/ui/testing/Find.h"
 
 namespace {
+
+// --- the fixture ----------------------------------------------------------------------------
 
 // A notification delegate that refuses when told to and records the calls.
 class Delegate : public OFNotificationDelegate {
@@ -94,6 +98,8 @@ protected:
     };
     std::vector<Download> downloads;
 };
+
+// --- banners as they come and go -------------------------------------------------------------
 
 TEST_F(Banners, ATextBannerSlidesInAtItsPositionStaysTwoSecondsAndLeaves) {
     for (int position : {1, 0}) {
@@ -371,6 +377,8 @@ TEST_F(Banners, TheDashboardStripCentresItsTextAndArrowAndAnswersTaps) {
     EXPECT_EQ(taps, 1);
     strip->removeFromSuperview();
 }
+
+// --- fitting and waiting ---------------------------------------------------------------------
 
 // The client's notices, the longest it shows in a text banner, fit whole in
 // the banner's text beside its icons: with the failure icon and without.
