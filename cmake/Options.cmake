@@ -16,9 +16,15 @@ if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
+# mold links the sanitized test binaries (about 100 MB each) several times
+# faster than the default linker, and CI links a few hundred of them.
+find_program(MOLD_PROGRAM mold)
 
 add_library(vt_options INTERFACE)
 target_compile_options(vt_options INTERFACE -Wall -Wextra $<$<BOOL:${VT_WERROR}>:-Werror>)
+if(MOLD_PROGRAM)
+  target_link_options(vt_options INTERFACE -fuse-ld=mold)
+endif()
 # Stricter checks: narrowing and sign changes must be written out, C casts are
 # replaced by the C++ cast that says what it does, and an inner name never
 # hides an outer local. Third-party headers come in as system includes, so

@@ -21,26 +21,43 @@ function(vt_test_suite name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vt_options ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  # A Release build tests the libraries as they ship (fully optimised); the
+  # suites' own code only drives them, so it is compiled at -Og, which takes
+  # a third of the time and still runs quickly.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Og>)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
   # Labels (a list) and the serial flag are set by a script CTest reads after
   # the discovered tests: list values do not survive gtest_discover_tests's
-  # PROPERTIES. Tests that play or measure in real time ("realtime") run
-  # alone: a loaded machine would move what they measure.
-  if(A_LABELS)
-    set(extra "")
-    if("realtime" IN_LIST A_LABELS)
-      set(extra " RUN_SERIAL TRUE")
-    endif()
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${script}
-      "if(DEFINED ${name}_TESTS AND ${name}_TESTS)\n"
-      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${A_LABELS}\"${extra})\n"
-      "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  # PROPERTIES. Every discovered test carries "gtest" besides its suite's own
+  # labels, so `ctest -LE gtest` selects the tests that are not in a suite
+  # (the app's scripts, the rule checks). Tests that play or measure in real
+  # time ("realtime") run alone: a loaded machine would move what they measure.
+  set(labels gtest ${A_LABELS})
+  set(extra "")
+  if("realtime" IN_LIST A_LABELS)
+    set(extra " RUN_SERIAL TRUE")
   endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${script}
+    "if(DEFINED ${name}_TESTS AND ${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\"${extra})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  # The suite list scripts/run-suites.sh reads (vt_write_suite_list).
+  list(JOIN labels "," label_text)
+  set_property(GLOBAL APPEND PROPERTY VT_TEST_SUITES "${name}\t$<TARGET_FILE:${name}>\t${label_text}")
+endfunction()
+
+# vt_write_suite_list(): writes <build>/test-suites.txt, one line per suite
+# (name, executable, comma-separated labels; tab-separated), for runners that
+# start each suite binary whole (scripts/run-suites.sh). Called once, last.
+function(vt_write_suite_list)
+  get_property(lines GLOBAL PROPERTY VT_TEST_SUITES)
+  list(JOIN lines "\n" content)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/test-suites.txt CONTENT "${content}\n")
 endfunction()
 
 # vt_benchmark(<name> SOURCES ... [DEPS ...])

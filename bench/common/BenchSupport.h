@@ -99,12 +99,32 @@ inline std::string formatTime(double ns) {
     return {};
 }
 
+// True in CI's smoke run of every benchmark (VT_BENCH_SMOKE set, not "0";
+// scripts/ci/bench-smoke.sh): a benchmark that fixes its own iteration count
+// or does a long piece of work per iteration does a small one instead, so
+// that the run only shows it still works. Figures from such a run mean nothing.
+inline bool smokeRun() {
+    const char* value = std::getenv("VT_BENCH_SMOKE");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// True when the command line narrows the run with --benchmark_filter.
+inline bool filtered(int argc, char** argv) {
+    static const char kFlag[] = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) == 0) return true;
+    return false;
+}
+
 // Runs the registered benchmarks, then prints one line per row: our time,
 // the baseline's, their ratio (ours / baseline; below 1 is faster) and, when
 // the runs report it, the "allocs/iter" counter of each. With
 // --benchmark_repetitions the rows use the median of the repetitions. Rows
-// whose benchmarks did not run (filtered out, or failed) are left out.
+// whose benchmarks were filtered out are left out; without a filter, a row
+// whose benchmark did not run (failed, or misnamed in the row) is an error:
+// it is named on stderr and the exit status is 1.
 inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, const char* note = "") {
+    const bool narrowed = filtered(argc, argv);
     FiguresReporter reporter(consoleOptions(argc, argv));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -129,17 +149,25 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, co
     std::vector<Line> lines;
     size_t workWidth = 4;
     bool counted = false;
+    int status = 0;
     for (const Row& row : rows) {
         const auto* ours = figures(row.ours);
         const auto* base = figures(row.baseline);
-        if (!ours || !base) continue;
+        if (!ours || !base) {
+            if (!narrowed) {
+                std::fprintf(stderr, "bench: the row \"%s\" has no figures: %s did not run\n",
+                             row.work.c_str(), (!ours ? row.ours : row.baseline).c_str());
+                status = 1;
+            }
+            continue;
+        }
         lines.push_back({&row, ours, base});
         workWidth = std::max(workWidth, row.work.size());
         counted = counted || ours->counters.count("allocs/iter") || base->counters.count("allocs/iter");
     }
     if (lines.empty()) {
         benchmark::Shutdown();
-        return 0;
+        return status;
     }
     const int w = static_cast<int>(workWidth);
     std::printf("\n%-*s %14s %14s %8s", w, "work", "ours", "baseline", "ratio");
@@ -152,7 +180,7 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, co
         std::printf("\n");
     }
     benchmark::Shutdown();
-    return 0;
+    return status;
 }
 
 }  // namespace bench

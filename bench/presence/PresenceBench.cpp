@@ -317,18 +317,18 @@ BENCHMARK(BM_XmlDecode_OneBody)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(
-        argc, argv,
-        {
-            {"10,000 x 1 KB frames, one burst: read path vs memchr", "BM_Burst_SocketReadPath",
-             "BM_Burst_MemchrSplitter"},
-            {"the same through run-loop passes vs memchr", "BM_Burst_SocketReadPath_RunLoop",
-             "BM_Burst_MemchrSplitter"},
-            {"100 KB frame in 1460-byte pieces: read path vs memchr", "BM_BigFrame_SocketReadPath",
-             "BM_BigFrame_MemchrSplitter"},
-            {"the burst over loopback TCP vs from memory", "BM_Burst_LoopbackTcp",
-             "BM_Burst_SocketReadPath_RunLoop"},
-            {"the burst over TLS (test server) vs loopback TCP", "BM_Burst_Tls", "BM_Burst_LoopbackTcp"},
-        },
-        "(goal for the read path: ratio <= 1.5)");
+    return bench::runWithRatios(argc, argv,
+                                {
+                                    {"10,000 x 1 KB frames, one burst: read path vs memchr",
+                                     "BM_Burst_SocketReadPath", "BM_Burst_MemchrSplitter"},
+                                    {"the same through run-loop passes vs memchr",
+                                     "BM_Burst_SocketReadPath_RunLoop", "BM_Burst_MemchrSplitter"},
+                                    {"100 KB frame in 1460-byte pieces: read path vs memchr",
+                                     "BM_BigFrame_SocketReadPath", "BM_BigFrame_MemchrSplitter"},
+                                    {"the burst over loopback TCP vs from memory", "BM_Burst_LoopbackTcp",
+                                     "BM_Burst_SocketReadPath_RunLoop"},
+                                    {"the burst over TLS (test server) vs loopback TCP",
+                                     "BM_Burst_Tls/iterations:3", "BM_Burst_LoopbackTcp"},
+                                },
+                                "(goal for the read path: ratio <= 1.5)");
 }

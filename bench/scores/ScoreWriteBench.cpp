@@ -25,7 +25,10 @@
 
 namespace {
 
-constexpr int kWrites = 10000;
+// 10,000 writes a pass; a hundred in CI's smoke run (bench::smokeRun).
+int writes() {
+    return bench::smokeRun() ? 100 : 10000;
+}
 
 std::string freshDatabase(const char* name) {
     const auto path =
@@ -55,11 +58,11 @@ void BM_ScoreWrites_Ours(benchmark::State& state) {
         OFOfflineService store(client, {freshDatabase("ours"), "1.0.0", ""});
         addLeaderboards(store.database().handle(), boards);
         state.ResumeTiming();
-        for (int i = 0; i < kWrites; ++i)
+        for (int i = 0, n = writes(); i < n; ++i)
             store.highScores().localSetHighScore(i, std::to_string(i % boards + 1), "1", std::nullopt,
                                                  std::nullopt, std::nullopt, std::nullopt, false, true);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWrites);
+    state.SetItemsProcessed(int64_t(state.iterations()) * writes());
 }
 
 // The same statements through the C API.
@@ -163,12 +166,12 @@ void BM_ScoreWrites_Sqlite(benchmark::State& state) {
         {
             Direct direct(store.database().handle());
             state.ResumeTiming();
-            for (int i = 0; i < kWrites; ++i) direct.write(i, std::to_string(i % boards + 1));
+            for (int i = 0, n = writes(); i < n; ++i) direct.write(i, std::to_string(i % boards + 1));
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWrites);
+    state.SetItemsProcessed(int64_t(state.iterations()) * writes());
 }
 
 constexpr int kListBoards = 50;

@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     if (ours != 0) {
         std::printf("\nreply: %.1f MB, %d score records, %zu elements\n",
                     static_cast<double>(reply().size()) / 1e6, kRecords, elementCount());
-        std::printf("%-22s %10s %14s\n", "parser", "MB/s", "ours / it");
+        std::printf("%-22s %10s %14s\n", "work (parser)", "MB/s", "ours / it");
         std::printf("%-22s %10.1f %14s\n", "OFXmlDocument", ours, "");
         static const struct {
             const char* label;

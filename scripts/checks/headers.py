@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Checks that every project header compiles on its own.
 
-usage: headers.py [--build DIR] [-j N] [--root DIR]
+usage: headers.py [--build DIR] [-j N] [--root DIR] [--all]
 
-For each tracked .h file, compiles a translation unit made of just
+A header X.h whose source X.cpp beside it includes it first is compiled on its
+own by the build itself, when the build compiles X.cpp alone (no unity batch,
+no forced include): the check only confirms that, and leaves the compiling to
+the build (with warnings as errors under CI). Every other tracked .h file (or
+every one, with --all) is compiled in a translation unit made of just
 '#include "that/header.h"' with -fsyntax-only, using the compile command
 CMake wrote for the nearest source file of the same folder (DIR/
 compile_commands.json; default build/asan), so the include directories,
@@ -13,6 +17,7 @@ otherwise each failing header with the start of the compiler's message, and
 exits with status 1. Exit status 2: no compile_commands.json (configure the
 build directory first). Headers under scripts/ are fixtures, not project code.
 """
+import re
 import argparse
 import concurrent.futures
 import json
@@ -94,6 +99,33 @@ def syntax_only(root, directory, args, source):
     return kept + ["-fsyntax-only", "-x", "c++", "-"]
 
 
+INCLUDE = re.compile(r'\s*#\s*include\s*[<"]([^">]+)[">]')
+
+
+def first_include(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = INCLUDE.match(line)
+                if m:
+                    return m.group(1)
+    except OSError:
+        pass
+    return None
+
+
+def compiled_by_own_source(root, header, commands):
+    """True when the build compiles the header's own source alone and that
+    source includes the header before anything else."""
+    source = header[: -len(".h")] + ".cpp" if header.endswith(".h") else None
+    if source not in commands:
+        return False
+    _, args = commands[source]
+    if "-include" in args or any(a.startswith("-include") for a in args):
+        return False
+    return first_include(os.path.join(root, source)) == header
+
+
 def compile_header(header, directory, args):
     result = subprocess.run(
         args, cwd=directory, input=f'#include "{header}"\n', capture_output=True, text=True
@@ -106,6 +138,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "asan"))
     parser.add_argument("-j", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--root", default=ROOT, help="the source tree (default: this repository)")
+    parser.add_argument("--all", action="store_true", help="compile every header, those the build compiles too")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     try:
@@ -115,7 +148,10 @@ def main():
         return 2
     sources = sorted(commands)
     jobs = []
-    for header in project_headers(root):
+    headers = project_headers(root)
+    for header in headers:
+        if not args.all and compiled_by_own_source(root, header, commands):
+            continue
         source = nearest_source(header, sources)
         directory, command = commands[source]
         jobs.append((header, directory, syntax_only(root, directory, command, source)))
@@ -130,7 +166,9 @@ def main():
     if failed:
         print(f"headers: {len(failed)} of {len(jobs)} headers do not compile on their own", file=sys.stderr)
         return 1
-    print(f"headers: all {len(jobs)} headers compile on their own ({os.path.relpath(args.build, root)} flags)")
+    by_source = len(headers) - len(jobs)
+    print(f"headers: all {len(headers)} headers compile on their own ({by_source} first in their own source, "
+          f"which the build compiles; {len(jobs)} alone; {os.path.relpath(args.build, root)} flags)")
     return 0
 
 

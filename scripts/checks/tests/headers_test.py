@@ -25,7 +25,7 @@ BAD = [
 ]
 
 
-def run_checker(files):
+def run_checker(files, *extra):
     with tempfile.TemporaryDirectory() as root:
         for path, text in files.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
@@ -38,7 +38,8 @@ def run_checker(files):
         with open(os.path.join(build, "compile_commands.json"), "w", encoding="utf-8") as f:
             json.dump([{"directory": build, "command": command, "file": source}], f)
         result = subprocess.run(
-            [sys.executable, CHECKER, "--root", root, "--build", build, "-j", "2"], capture_output=True, text=True
+            [sys.executable, CHECKER, "--root", root, "--build", build, "-j", "2", *extra], capture_output=True,
+            text=True,
         )
         return result.returncode, result.stdout + result.stderr
 
@@ -47,7 +48,19 @@ class HeaderCheckTest(unittest.TestCase):
     def test_self_contained_headers_pass(self):
         code, out = run_checker(GOOD)
         self.assertEqual(code, 0, out)
-        self.assertIn("all 2 headers compile on their own", out)
+        self.assertIn("all 2 headers compile on their own (0 first in their own source", out)
+
+    def test_a_header_first_in_its_own_compiled_source_is_left_to_the_build(self):
+        # Source.cpp includes Source.h first: the build compiles it on its own,
+        # so the check does not (even a header the build would then refuse).
+        own = {**GOOD, "lib/Source.h": "#pragma once\ninline std::string unchecked();\n",
+               "lib/Source.cpp": '#include "lib/Source.h"\n#include "lib/Uses.h"\n'}
+        code, out = run_checker(own)
+        self.assertEqual(code, 0, out)
+        self.assertIn("all 3 headers compile on their own (1 first in their own source", out)
+        code, out = run_checker(own, "--all")
+        self.assertEqual(code, 1, out)
+        self.assertIn("headers: lib/Source.h does not compile on its own", out)
 
     def test_a_header_that_does_not_compile_alone_is_named(self):
         for name, header, text in BAD:

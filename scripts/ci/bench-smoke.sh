@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a Release build once, as quickly as it can
+# (one iteration of each; VT_BENCH_SMOKE shrinks the few that fix their own
+# iteration counts): a benchmark that crashes, fails or prints no closing
+# table of ratios fails the run. The figures mean nothing here; real runs are
+# by hand (docs/benchmarks.md).
+#   scripts/ci/bench-smoke.sh [BUILD_DIR]      (default build/release)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build/release}"
+mapfile -t benches < <(find "$build/bench" -type f -executable -name 'bench_*' | sort)
+[ ${#benches[@]} -gt 0 ] || { echo "bench-smoke: no benchmark in $build/bench" >&2; exit 1; }
+mkdir -p "$build/bench-smoke"
+failed=()
+for exe in "${benches[@]}"; do
+  name=$(basename "$exe")
+  log="$build/bench-smoke/$name.log"
+  if ! VT_BENCH_SMOKE=1 timeout 300 "$exe" --benchmark_min_time=0 --benchmark_color=false >"$log" 2>&1; then
+    echo "bench-smoke: $name failed; the end of its output:" >&2
+    tail -n 20 "$log" >&2
+    failed+=("$name")
+  elif ! grep -Eq '^work[ (]' "$log"; then
+    echo "bench-smoke: $name printed no closing table of ratios (log: $log)" >&2
+    failed+=("$name")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "bench-smoke: ${#failed[@]} of ${#benches[@]} benchmarks failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "bench-smoke: ${#benches[@]} benchmarks ran once each and printed their tables"

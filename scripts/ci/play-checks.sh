@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The game as a player starts it: ./play.sh a few frames headless and in a real
+# window under a virtual X server, keys typed into the window reaching a text
+# field, and the autopilot driving a seeded run past the second road look
+# (51 km) headless and in a window, with the same last frame byte for byte.
+# Run after the Release build (./play.sh reuses build/release).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+# The game's score file goes to a folder of the build, not the user's own.
+export VARNOTREK_DOCUMENTS="$PWD/build/ci-documents"
+app=build/release/app/varnotrek
+pngcheck=build/release/tools/pngcheck/pngcheck
+
+rm -f build/headless.png build/xvfb.png build/xvfb.log
+./play.sh --headless --frames 10 --screenshot build/headless.png
+"$pngcheck" build/headless.png || { echo "CI: the headless screenshot is missing or flat" >&2; exit 1; }
+xvfb-run -a ./play.sh --frames 30 --screenshot build/xvfb.png 2>&1 | tee build/xvfb.log
+grep -q "frames in a window" build/xvfb.log || { echo "CI: the game did not play in a window under Xvfb" >&2; exit 1; }
+"$pngcheck" build/xvfb.png || { echo "CI: the Xvfb screenshot is missing or flat" >&2; exit 1; }
+
+# Keys typed into the real window reach a text field.
+xvfb-run -a scripts/ci/type-into-window.sh "$app" typed 2>&1 | tee build/xdotool.log
+grep -q 'ui-form: Name "typed"' build/xdotool.log || { echo "CI: typed keys did not reach the text field" >&2; exit 1; }
+
+# The autopilot exits 1 if the car crashes before 51 km; each run stops with
+# a screenshot of that frame.
+rm -f build/autopilot-headless.png build/autopilot-xvfb.png
+"$app" --headless --seed 7 --autopilot --screenshot build/autopilot-headless.png ||
+  { echo "CI: the autopilot's headless run did not pass 51 km" >&2; exit 1; }
+xvfb-run -a "$app" --seed 7 --autopilot --screenshot build/autopilot-xvfb.png ||
+  { echo "CI: the autopilot's run in a window did not pass 51 km" >&2; exit 1; }
+"$pngcheck" build/autopilot-headless.png build/autopilot-xvfb.png
+# One seed, one run: the window's frame is the headless one, byte for byte.
+cmp -s build/autopilot-headless.png build/autopilot-xvfb.png ||
+  { echo "CI: the seeded run differs between headless and a window" >&2; exit 1; }
+echo "play-checks: headless, window, typed keys and both autopilot runs passed"

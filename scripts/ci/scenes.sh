@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Plays every registered scene of the game binary headless for 60 frames on
+# the seeded clock (so slides and fades have settled and every run draws the
+# same frame) and compares each screenshot with its reference picture,
+# app/tests/scenes/NAME.png, within pngcheck's small tolerance. A scene that
+# draws a wrong, flat or missing picture fails, as does a scene without a
+# reference or a reference without a scene. Shots, and the diff of a picture
+# that differs (differing pixels in red), go to BUILD_DIR/scenes/.
+#   scripts/ci/scenes.sh [BUILD_DIR]            (default build/release)
+#   scripts/ci/scenes.sh --update [BUILD_DIR]   writes the current pictures as
+#       the references: on purpose, in the commit that changes what a scene draws
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+update=false
+if [ "${1:-}" = "--update" ]; then
+  update=true
+  shift
+fi
+build="${1:-build/release}"
+app="$build/app/varnotrek"
+pngcheck="$build/tools/pngcheck/pngcheck"
+references=app/tests/scenes
+out="$build/scenes"
+for tool in "$app" "$pngcheck"; do
+  [ -x "$tool" ] || { echo "scenes: $tool is not built" >&2; exit 1; }
+done
+# A scene line is its name, two spaces, then what it shows.
+mapfile -t scenes < <("$app" --list-scenes | sed -n -E 's/^([a-z0-9][a-z0-9-]*)  .*/\1/p')
+[ ${#scenes[@]} -gt 0 ] || { echo "scenes: varnotrek --list-scenes listed no scene" >&2; exit 1; }
+rm -rf "$out"
+mkdir -p "$out" "$references"
+failed=()
+for scene in "${scenes[@]}"; do
+  shot="$out/$scene.png"
+  if ! "$app" --headless --seed 1 --scene "$scene" --frames 60 --screenshot "$shot" >"$out/$scene.log" 2>&1; then
+    echo "scenes: $scene did not play; its log:" >&2
+    tail -n 20 "$out/$scene.log" >&2
+    failed+=("$scene")
+  elif $update; then
+    "$pngcheck" "$shot" && cp "$shot" "$references/$scene.png" || failed+=("$scene")
+  elif [ ! -f "$references/$scene.png" ]; then
+    echo "scenes: $scene has no reference picture $references/$scene.png (make it with --update)" >&2
+    failed+=("$scene")
+  elif ! "$pngcheck" --compare "$references/$scene.png" "$shot" --diff "$out/$scene-diff.png"; then
+    failed+=("$scene")
+  fi
+done
+# A reference whose scene is gone.
+for reference in "$references"/*.png; do
+  [ -e "$reference" ] || continue
+  name=$(basename "$reference" .png)
+  if ! printf '%s\n' "${scenes[@]}" | grep -qx -- "$name"; then
+    if $update; then
+      rm "$reference"
+    else
+      echo "scenes: $reference belongs to no registered scene" >&2
+      failed+=("$name")
+    fi
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "scenes: ${#failed[@]} of ${#scenes[@]} scenes failed: ${failed[*]} (shots and diffs in $out)" >&2
+  exit 1
+fi
+if $update; then
+  echo "scenes: wrote ${#scenes[@]} reference pictures into $references"
+else
+  echo "scenes: ${#scenes[@]} scenes match their reference pictures"
+fi
