@@ -143,8 +143,13 @@ int play(const app::PlayOptions& options) {
         const bool decided = outcome != app::RunDriver::Outcome::Running ||
                              (frames && screenFrames && screenFrames->presentedFrames() >= frames);
         if (decided && !decidedAt) decidedAt = std::chrono::steady_clock::now();
-        const bool settling = decided && game::online().isBusy() &&
-                              std::chrono::steady_clock::now() - *decidedAt < app::kOnlineSettleTime;
+        const bool busy = decided && game::online().isBusy();
+        const bool settling = busy && std::chrono::steady_clock::now() - *decidedAt < app::kOnlineSettleTime;
+        if (busy && !settling)
+            core::log(
+                "Varnotrek: the online client is still busy after %lld s; what it was sending stays "
+                "pending for the next launch",
+                static_cast<long long>(app::kOnlineSettleTime.count()));
         if ((decided && !settling) || gl::Display::quitRequested()) loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();

@@ -1,6 +1,18 @@
 # Build options shared by every target.
 option(VT_BUILD_TESTS "Build the test suites" ON)
 option(VT_BUILD_BENCH "Build the benchmarks" ON)
+# Unity builds compile the sources of a target in batches, each batch one
+# translation unit, so the headers they share are read once per batch: about
+# half the time of a whole build. ON: libraries and test suites; TESTS: test
+# suites only (every library source then compiles alone, which the header
+# check relies on: scripts/checks/headers.py); OFF: none. A file-local name
+# must therefore not repeat one of another file of the same target.
+set(VT_UNITY "ON" CACHE STRING "Unity builds: ON, TESTS or OFF")
+set_property(CACHE VT_UNITY PROPERTY STRINGS ON TESTS OFF)
+if(NOT VT_UNITY MATCHES "^(ON|TESTS|OFF)$")
+  message(FATAL_ERROR "Unknown VT_UNITY value '${VT_UNITY}' (ON, TESTS or OFF)")
+endif()
+set(VT_UNITY_BATCH_SIZE 16)
 set(VT_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan+LSan) or 'thread'")
 # Warnings are errors under CI=true unless a build says otherwise on its
 # command line (the thread-sanitizer job does: scripts/tsan-tests.sh).

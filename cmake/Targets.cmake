@@ -9,6 +9,9 @@ function(vt_library name)
   endif()
   add_library(${name} STATIC ${A_SOURCES})
   target_link_libraries(${name} PUBLIC vt_options ${A_DEPS})
+  if(VT_UNITY STREQUAL "ON")
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VT_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # vt_test_suite(<name> SOURCES ... [DEPS ...] [LABELS ...])
@@ -25,6 +28,9 @@ function(vt_test_suite name)
   # suites' own code only drives them, so it is compiled at -Og, which takes
   # a third of the time and still runs quickly.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Og>)
+  if(NOT VT_UNITY STREQUAL "OFF")
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VT_UNITY_BATCH_SIZE})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

@@ -7,7 +7,7 @@ namespace game {
 
 namespace {
 
-Online* gStandIn = nullptr;
+Online* gOnlineStandIn = nullptr;
 
 }  // namespace
 
@@ -17,11 +17,11 @@ ProductCredentials productCredentials() {
 
 Online& online() {
     static OnlineClient client;
-    return gStandIn ? *gStandIn : client;
+    return gOnlineStandIn ? *gOnlineStandIn : client;
 }
 
 void setOnline(Online* standIn) {
-    gStandIn = standIn;
+    gOnlineStandIn = standIn;
 }
 
 }  // namespace game

@@ -8,7 +8,7 @@ namespace game {
 
 namespace {
 
-RunAlerts* gStandIn = nullptr;
+RunAlerts* gAlertsStandIn = nullptr;
 
 }  // namespace
 
@@ -28,11 +28,11 @@ std::string gameOverMessage(int32_t km, int32_t shortfall) {
 
 RunAlerts& runAlerts() {
     static RunAlertViews views;
-    return gStandIn ? *gStandIn : views;
+    return gAlertsStandIn ? *gAlertsStandIn : views;
 }
 
 void setRunAlerts(RunAlerts* standIn) {
-    gStandIn = standIn;
+    gAlertsStandIn = standIn;
 }
 
 }  // namespace game

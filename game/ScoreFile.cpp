@@ -126,6 +126,8 @@ ScoreRows prepareScoreFile() {
     if (ec)
         core::log("Varnotrek: cannot make the documents folder %s: %s", core::documentsDirectory().c_str(),
                   ec.message().c_str());
+    // A write killed mid-way leaves its temporary beside the file.
+    core::removeLeftoverTemporaries(path);
     if (!std::filesystem::exists(path, ec)) {
         // A bundle without a copy, or a failed copy, is left to the reading below.
         if (std::optional<std::string> bundled =

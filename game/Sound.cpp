@@ -22,17 +22,17 @@ private:
     static SimpleAudioEngine* engine() { return SimpleAudioEngine::sharedEngine(); }
 };
 
-Sound* gStandIn = nullptr;
+Sound* gSoundStandIn = nullptr;
 
 }  // namespace
 
 Sound& sound() {
     static FacadeSound facade;
-    return gStandIn ? *gStandIn : facade;
+    return gSoundStandIn ? *gSoundStandIn : facade;
 }
 
 void setSound(Sound* standIn) {
-    gStandIn = standIn;
+    gSoundStandIn = standIn;
 }
 
 }  // namespace game

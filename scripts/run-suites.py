@@ -88,8 +88,10 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--only", action="append", default=[], metavar="NAME[=FILTER]")
-    parser.add_argument("gtest_args", nargs="*")
-    args = parser.parse_args()
+    argv = sys.argv[1:]
+    gtest_args = argv[argv.index("--") + 1:] if "--" in argv else []
+    args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
+    args.gtest_args = gtest_args
 
     suites = read_suites(args.build)
     by_name = {name: (exe, labels) for name, exe, labels in suites}

@@ -13,12 +13,12 @@
 
 namespace {
 
-std::recursive_mutex& classLock() {
+std::recursive_mutex& audioManagerLock() {
     static std::recursive_mutex lock;
     return lock;
 }
 
-core::SharedInstance<CDAudioManager> gShared;
+core::SharedInstance<CDAudioManager> gSharedAudioManager;
 bool configured = false;
 int configuredMode = kCDAudioModeMusicUnlessOtherAudio;
 std::atomic<int> _sharedManagerState{kCDManagerStateNotCreated};
@@ -28,20 +28,20 @@ std::atomic<int> _sharedManagerState{kCDManagerStateNotCreated};
 // --- Class operations -------------------------------------------------------------
 
 void CDAudioManager::configure(int mode) {
-    std::lock_guard<std::recursive_mutex> g(classLock());
+    std::lock_guard<std::recursive_mutex> g(audioManagerLock());
     configuredMode = mode;
     configured = true;
 }
 
 CDAudioManager* CDAudioManager::alloc() {
-    std::lock_guard<std::recursive_mutex> g(classLock());
-    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
+    std::lock_guard<std::recursive_mutex> g(audioManagerLock());
+    CORE_ASSERT(!gSharedAudioManager.peek(), "Attempted to allocate a second instance of a singleton.");
     return new CDAudioManager;
 }
 
 CDAudioManager* CDAudioManager::sharedManager() {
-    std::lock_guard<std::recursive_mutex> g(classLock());
-    return gShared.get([] {
+    std::lock_guard<std::recursive_mutex> g(audioManagerLock());
+    return gSharedAudioManager.get([] {
         core::Ref<CDAudioManager> manager(alloc());
         manager->init(configured ? configuredMode : kCDAudioModeMusicUnlessOtherAudio);
         _sharedManagerState = kCDManagerStateCreated;
@@ -50,7 +50,7 @@ CDAudioManager* CDAudioManager::sharedManager() {
 }
 
 void CDAudioManager::initAsynchronously(int mode, std::function<void()> completion) {
-    std::lock_guard<std::recursive_mutex> g(classLock());
+    std::lock_guard<std::recursive_mutex> g(audioManagerLock());
     if (_sharedManagerState != kCDManagerStateNotCreated) return;
     _sharedManagerState = kCDManagerStateCreating;
     configure(mode);
@@ -67,8 +67,8 @@ int CDAudioManager::sharedManagerState() {
 void CDAudioManager::end() {
     core::Ref<CDAudioManager> manager;  // released outside the class lock
     {
-        std::lock_guard<std::recursive_mutex> g(classLock());
-        manager = gShared.take();
+        std::lock_guard<std::recursive_mutex> g(audioManagerLock());
+        manager = gSharedAudioManager.take();
     }
 }
 

@@ -11,14 +11,14 @@
 
 namespace {
 
-std::recursive_mutex& classLock() {
+std::recursive_mutex& audioEngineLock() {
     static std::recursive_mutex lock;
     return lock;
 }
 
 // Set by initialisation. The facade holds the singleton's count and the
 // buffer manager's; the audio manager and its engine are only referred to.
-core::SharedInstance<SimpleAudioEngine> gShared;
+core::SharedInstance<SimpleAudioEngine> gSharedSimpleAudioEngine;
 CDAudioManager* am = nullptr;
 CDSoundEngine* soundEngine = nullptr;
 CDBufferManager* bufferManager_ = nullptr;
@@ -26,14 +26,14 @@ CDBufferManager* bufferManager_ = nullptr;
 }  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::alloc() {
-    std::lock_guard<std::recursive_mutex> g(classLock());
-    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
+    std::lock_guard<std::recursive_mutex> g(audioEngineLock());
+    CORE_ASSERT(!gSharedSimpleAudioEngine.peek(), "Attempted to allocate a second instance of a singleton.");
     return new SimpleAudioEngine;
 }
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
-    std::lock_guard<std::recursive_mutex> g(classLock());
-    return gShared.get([] {
+    std::lock_guard<std::recursive_mutex> g(audioEngineLock());
+    return gSharedSimpleAudioEngine.get([] {
         core::Ref<SimpleAudioEngine> engine(alloc());
         engine->init();
         return engine;
@@ -41,12 +41,12 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
 }
 
 void SimpleAudioEngine::end() {
-    std::lock_guard<std::recursive_mutex> g(classLock());
+    std::lock_guard<std::recursive_mutex> g(audioEngineLock());
     am = nullptr;
     CDAudioManager::end();
     if (bufferManager_) bufferManager_->release();
     bufferManager_ = nullptr;
-    gShared.purge();
+    gSharedSimpleAudioEngine.purge();
 }
 
 bool SimpleAudioEngine::init() {

@@ -8,8 +8,11 @@
 #  offline: the server refuses connections; the run ends with its scores
 #           stored pending and the game is killed with SIGKILL; started again
 #           with the server up, it logs in and the server's log shows exactly
-#           one POST with both entries.
-# Usage: online_scores.sh VARNOTREK TESTSERVER-RUN online|offline [KM]
+#           one POST with both entries;
+#  hang:    the server holds the run's score post; the game ends by itself
+#           once its settle time has passed, saying what stays pending; the
+#           next launch posts the scores again, answered.
+# Usage: online_scores.sh VARNOTREK TESTSERVER-RUN online|offline|hang [KM]
 set -euo pipefail
 game=$1
 server=$2
@@ -25,7 +28,10 @@ posted_entries() {
 }
 stored_locally() { grep -q "Online client: New high score! Saving locally." "$work/run.log"; }
 
-start_test_server --max-seconds 300
+hold=()
+[[ $mode == hang ]] && hold=(--hang "POST:client_applications/@me/high_scores.xml@0")
+start_test_server --max-seconds 300 "${hold[@]}"
+expected_posts=1
 
 play_against_test_server
 up=$VARNOTREK_HOST_MAP
@@ -48,13 +54,23 @@ offline)
     [[ $(score_posts) == 0 ]] || fail "a score was posted while the server refused connections"
     VARNOTREK_HOST_MAP=$up "$game" --headless --frames 240 >"$work/login.log" 2>&1 || fail "the next launch failed"
     grep -q "Online client: Welcome back, " "$work/login.log" || fail "the next launch did not log in"
+    # The launch has ended: whatever it was going to post has reached the server.
     wait_for 10 one_score_post || fail "the pending scores were not posted after login"
-    sleep 0.5
+    ;;
+hang)
+    # The game ends on its own although its post is never answered.
+    VARNOTREK_HOST_MAP=$up "$game" "${run[@]}" >"$work/run.log" 2>&1 || fail "the run failed"
+    [[ $(score_posts) == 1 ]] || fail "the held score post did not reach the server"
+    grep -q "Varnotrek: the online client is still busy after .* stays pending for the next launch" \
+        "$work/run.log" || fail "the game did not end after its settle time, or did not say what stays pending"
+    VARNOTREK_HOST_MAP=$up "$game" --headless --frames 240 >"$work/login.log" 2>&1 || fail "the next launch failed"
+    grep -q "Online client: Welcome back, " "$work/login.log" || fail "the next launch did not log in"
+    expected_posts=2
     ;;
 *) fail "unknown mode $mode" ;;
 esac
 
-[[ $(score_posts) == 1 ]] || fail "expected exactly one score post, saw $(score_posts)"
+[[ $(score_posts) == "$expected_posts" ]] || fail "expected $expected_posts score posts, saw $(score_posts)"
 grep "POST .*/client_applications/@me/high_scores.xml" "$work/server.log" | grep -q "oauth ok" ||
     fail "the score post was not signed correctly"
 entries=$(posted_entries)

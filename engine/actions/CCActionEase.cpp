@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/support/Angles.h"
+
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;   // 3.1415927
+using engine::kPi;
 constexpr float kPi2 = 1.57079632679489661923f;  // π/2 = 1.5707964
 constexpr float kPiX2 = kPi * 2;
 constexpr float kBackOvershoot = 1.70158f;

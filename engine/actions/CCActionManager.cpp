@@ -8,14 +8,14 @@
 #include "platform/core/SharedInstance.h"
 
 namespace {
-core::SharedInstance<CCActionManager> gShared;
+core::SharedInstance<CCActionManager> gSharedActionManager;
 }
 
 // ---------------------------------------------------------------------------
 // Singleton
 
 CCActionManager* CCActionManager::sharedManager() {
-    return gShared.get([] {
+    return gSharedActionManager.get([] {
         return core::makeInitialised(new CCActionManager, [](CCActionManager& m) { return m.init(); });
     });
 }
@@ -25,23 +25,23 @@ engine::ActionManagerInterface* CCActionManager::sharedInterface() {
 }
 
 void CCActionManager::purgeSharedManager() {
-    if (!gShared.peek()) return;
-    CCScheduler::sharedScheduler()->unscheduleUpdateForTarget(gShared.peek());
-    const core::Ref<CCActionManager> manager = gShared.take();
+    if (!gSharedActionManager.peek()) return;
+    CCScheduler::sharedScheduler()->unscheduleUpdateForTarget(gSharedActionManager.peek());
+    const core::Ref<CCActionManager> manager = gSharedActionManager.take();
     // Removing now ends the rest of a running update; that update also holds a
     // count, so the object goes away when it returns.
     manager->removeAllActions();
 }
 
 bool CCActionManager::init() {
-    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gSharedActionManager.peek(), "Attempted to allocate a second instance of a singleton.");
     CCScheduler::sharedScheduler()->scheduleUpdateForTarget(this, 0, false);
     return true;
 }
 
 CCActionManager::~CCActionManager() {
     removeAllActions();
-    gShared.forget(this);
+    gSharedActionManager.forget(this);
 }
 
 // ---------------------------------------------------------------------------

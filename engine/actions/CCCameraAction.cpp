@@ -5,11 +5,12 @@
 
 #include "engine/nodes/CCCamera.h"
 #include "engine/nodes/CCNode.h"
+#include "engine/support/Angles.h"
 
 namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
-constexpr float kPi = 3.14159265358979323846f;
+using engine::kDegreesToRadians;
+using engine::kPi;
+using engine::kRadiansToDegrees;
 
 CCCamera* cameraOf(const CCAction* action) {
     CCNode* node = targetAs<CCNode>(action, "a node");

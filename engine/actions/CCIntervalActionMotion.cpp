@@ -2,14 +2,9 @@
 
 #include <cmath>
 
+#include "engine/actions/NodeTarget.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/support/CGPointExtension.h"
-
-namespace {
-CCNode* nodeOf(const CCAction* action) {
-    return targetAs<CCNode>(action, "a node");
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CCMoveTo, CCMoveBy

@@ -2,13 +2,8 @@
 
 #include <cmath>
 
+#include "engine/actions/NodeTarget.h"
 #include "engine/nodes/CCNode.h"
-
-namespace {
-CCNode* nodeOf(const CCAction* action) {
-    return targetAs<CCNode>(action, "a node");
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CCScaleTo, CCScaleBy

@@ -7,27 +7,27 @@
 
 namespace {
 
-core::SharedInstance<CCConfiguration> gShared;  // never purged: lives until the process ends
+core::SharedInstance<CCConfiguration> gSharedConfiguration;  // never purged: lives until the process ends
 // The extensions string read with the GL facts.
 std::string gExtensions;
 
 }  // namespace
 
 CCConfiguration* CCConfiguration::sharedConfiguration() {
-    return gShared.get([] {
+    return gSharedConfiguration.get([] {
         return core::makeInitialised(new CCConfiguration, [](CCConfiguration& c) { return c.init(); });
     });
 }
 
 bool CCConfiguration::init() {
-    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gSharedConfiguration.peek(), "Attempted to allocate a second instance of a singleton.");
     loadingBundle_ = core::Weak<core::Bundle>(core::Bundle::mainBundle());
     loadGLFacts();
     return true;
 }
 
 CCConfiguration::~CCConfiguration() {
-    gShared.forget(this);
+    gSharedConfiguration.forget(this);
 }
 
 bool CCConfiguration::loadGLFacts() {

@@ -6,6 +6,7 @@
 #include "engine/actions/ActionManagerInterface.h"
 #include "engine/director/DirectorInterface.h"
 #include "engine/scheduler/CCScheduler.h"
+#include "engine/support/Angles.h"
 #include "engine/support/TransformUtils.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -345,7 +346,7 @@ AffineTransform CCNode::nodeToParentTransform() {
         if (!isRelativeAnchorPoint_ && anchored)
             t = t.translated(anchorPointInPixels_.x, anchorPointInPixels_.y);
         if (!(position_ == gfx::kPointZero)) t = t.translated(position_.x, position_.y);
-        if (rotation_ != 0) t = t.rotated(-0.017453292f * rotation_);
+        if (rotation_ != 0) t = t.rotated(-engine::kDegreesToRadians * rotation_);
         if (!(scaleX_ == 1 && scaleY_ == 1)) t = t.scaled(scaleX_, scaleY_);
         if (anchored) t = t.translated(-anchorPointInPixels_.x, -anchorPointInPixels_.y);
         transform_ = t;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/support/Angles.h"
 #include "engine/support/CCFileUtils.h"
 #include "engine/support/CGPointExtension.h"
 #include "engine/support/ZipUtils.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+using engine::kDegreesToRadians;
 
 // A fresh draw in [-1, 1).
 inline float randomMinus1To1() {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/director/CCConfiguration.h"
+#include "engine/support/Angles.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -108,7 +109,7 @@ void CCQuadParticleSystem::updateQuadWithParticle(sCCParticle* p, gfx::Point pos
     const float h = p->size / 2;
     const float x = pos.x, y = pos.y;
     if (p->rotation != 0) {
-        const float r = -p->rotation * 0.017453292f;
+        const float r = -p->rotation * engine::kDegreesToRadians;
         const float c = std::cos(r), s = std::sin(r);
         const float x1 = -h, y1 = -h, x2 = h, y2 = h;
         quad.bl.vertices = ccVertex2F{x1 * c - y1 * s + x, x1 * s + y1 * c + y};

@@ -53,7 +53,7 @@ std::string CCTimer::description() const {
 // CCScheduler: singleton
 
 namespace {
-core::SharedInstance<CCScheduler> gShared;
+core::SharedInstance<CCScheduler> gSharedScheduler;
 }
 
 class CCScheduler::DeferReleases {
@@ -70,12 +70,12 @@ private:
 };
 
 CCScheduler* CCScheduler::sharedScheduler() {
-    return gShared.get(
+    return gSharedScheduler.get(
         [] { return core::makeInitialised(new CCScheduler, [](CCScheduler& s) { return s.init(); }); });
 }
 
 void CCScheduler::purgeSharedScheduler() {
-    const core::Ref<CCScheduler> scheduler = gShared.take();
+    const core::Ref<CCScheduler> scheduler = gSharedScheduler.take();
     if (!scheduler) return;
     // Unscheduling now stops the rest of a running tick; a running tick also
     // holds a count, so the object goes away when that tick returns.
@@ -83,7 +83,7 @@ void CCScheduler::purgeSharedScheduler() {
 }
 
 bool CCScheduler::init() {
-    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gSharedScheduler.peek(), "Attempted to allocate a second instance of a singleton.");
     timeScale_ = 1.0f;
     return true;
 }
@@ -91,7 +91,7 @@ bool CCScheduler::init() {
 CCScheduler::~CCScheduler() {
     unscheduleAllSelectors();
     sweepUpdates();
-    gShared.forget(this);
+    gSharedScheduler.forget(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "engine/sprites/CCSpriteFrameCache.h"
 #include "engine/sprites/CCSpriteSheet.h"
+#include "engine/support/Angles.h"
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // Degrees to radians as the sheet transform computes them.
-constexpr float kDegreesToRadians = 0.017453292f;
+using engine::kDegreesToRadians;
 
 void setQuadColor(ccV3F_C4B_T2F_Quad* quad, ccColor4B c) {
     quad->tl.colors = quad->bl.colors = quad->tr.colors = quad->br.colors = c;

@@ -15,7 +15,7 @@
 
 namespace {
 
-core::SharedInstance<CCSpriteFrameCache> gShared;
+core::SharedInstance<CCSpriteFrameCache> gSharedSpriteFrameCache;
 
 using core::Value;
 
@@ -86,17 +86,17 @@ std::string texturePathFor(const std::string& path) {
 }  // namespace
 
 CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
-    return gShared.get([] {
+    return gSharedSpriteFrameCache.get([] {
         return core::makeInitialised(new CCSpriteFrameCache, [](CCSpriteFrameCache& c) { return c.init(); });
     });
 }
 
 void CCSpriteFrameCache::purgeSharedSpriteFrameCache() {
-    gShared.purge();
+    gSharedSpriteFrameCache.purge();
 }
 
 bool CCSpriteFrameCache::init() {
-    CORE_ASSERT(!gShared.peek(), "Attempted to allocate a second instance of a singleton.");
+    CORE_ASSERT(!gSharedSpriteFrameCache.peek(), "Attempted to allocate a second instance of a singleton.");
     spriteFrames_.reserve(100);
     return true;
 }

@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kNilPath = "TextureCache: fileimage MUST not be nill";
 
-core::SharedInstance<CCTextureCache> gShared;
+core::SharedInstance<CCTextureCache> gSharedTextureCache;
 std::atomic<bool> gFailContexts{false};
 
 // A queued request: loads on the loader thread that runs it and returns the
@@ -168,12 +168,12 @@ void CCAsyncObject::setData(const std::string& data) {
 // --- The singleton -------------------------------------------------------------------
 
 CCTextureCache* CCTextureCache::sharedTextureCache() {
-    return gShared.get(
+    return gSharedTextureCache.get(
         [] { return core::makeInitialised(new CCTextureCache, [](CCTextureCache& c) { return c.init(); }); });
 }
 
 void CCTextureCache::purgeSharedTextureCache() {
-    gShared.purge();
+    gSharedTextureCache.purge();
 }
 
 void CCTextureCache::setMainContext(gl::Context* context) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/ByteOrder.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/SystemFont.h"
 
@@ -21,13 +22,6 @@ using gfx::TextAlignment;
 // --- 'cmap' tables ------------------------------------------------------------------
 
 constexpr uint32_t kCmapTag = 0x636D6170;  // 'cmap'
-
-uint16_t be16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
-uint32_t be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 // The part of a font's 'cmap' the glyph mapping needs. Every offset has been
 // checked against the table's length when the table was read.
@@ -44,26 +38,26 @@ struct FontTable {
     uint16_t glyph4(uint32_t c) const {
         const uint8_t* d = data.data();
         for (uint32_t s = 0; s < segCountX2; s += 2) {
-            if (be16(d + endCode + s) < c) continue;
-            const uint16_t start = be16(d + startCode + s);
+            if (core::loadBigEndian16(d + endCode + s) < c) continue;
+            const uint16_t start = core::loadBigEndian16(d + startCode + s);
             if (start > c) return 0;
-            const uint16_t delta = be16(d + idDelta + s);
-            const uint16_t rangeOffset = be16(d + idRangeOffset + s);
+            const uint16_t delta = core::loadBigEndian16(d + idDelta + s);
+            const uint16_t rangeOffset = core::loadBigEndian16(d + idRangeOffset + s);
             if (rangeOffset == 0) return uint16_t(c + delta);
             const size_t at = idRangeOffset + s + rangeOffset + 2 * size_t(c - start);
             if (at + 2 > data.size()) return 0;  // points outside the table
-            const uint16_t g = be16(d + at);
+            const uint16_t g = core::loadBigEndian16(d + at);
             return g == 0 ? 0 : uint16_t(g + delta);
         }
         return 0;
     }
     uint16_t glyph12(uint32_t c) const {
         const uint8_t* g = data.data() + groups;
-        auto start = [g](uint32_t i) { return be32(g + 12 * size_t(i)); };
+        auto start = [g](uint32_t i) { return core::loadBigEndian32(g + 12 * size_t(i)); };
         uint32_t found = nGroups;
         if (c < 128) {  // small code points: from the first group on
             for (uint32_t i = 0; i < nGroups && start(i) <= c; ++i)
-                if (be32(g + 12 * size_t(i) + 4) >= c) {
+                if (core::loadBigEndian32(g + 12 * size_t(i) + 4) >= c) {
                     found = i;
                     break;
                 }
@@ -76,10 +70,10 @@ struct FontTable {
                 else
                     hi = mid;
             }
-            if (lo > 0 && be32(g + 12 * size_t(lo - 1) + 4) >= c) found = lo - 1;
+            if (lo > 0 && core::loadBigEndian32(g + 12 * size_t(lo - 1) + 4) >= c) found = lo - 1;
         }
         if (found == nGroups) return 0;
-        return uint16_t(be32(g + 12 * size_t(found) + 8) + (c - start(found)));
+        return uint16_t(core::loadBigEndian32(g + 12 * size_t(found) + 8) + (c - start(found)));
     }
 };
 
@@ -87,25 +81,25 @@ struct FontTable {
 // usable subtable (the text then draws glyph 0).
 std::shared_ptr<const FontTable> readFontTable(gfx::Font* font) {
     std::optional<std::vector<uint8_t>> bytes = font->copyTable(kCmapTag);
-    if (!bytes || bytes->size() < 4 || be16(bytes->data()) != 0) return nullptr;
+    if (!bytes || bytes->size() < 4 || core::loadBigEndian16(bytes->data()) != 0) return nullptr;
     auto t = std::make_shared<FontTable>();
     t->data = std::move(*bytes);
     const std::vector<uint8_t>& d = t->data;
     const size_t size = d.size();
-    const uint32_t numTables = be16(&d[2]);
+    const uint32_t numTables = core::loadBigEndian16(&d[2]);
     bool chosen = false;
     uint16_t chosenEncoding = 0;
     for (uint32_t i = 0; i < numTables && 4 + 8 * size_t(i) + 8 <= size; ++i) {
         const uint8_t* rec = &d[4 + 8 * size_t(i)];
-        const uint16_t platform = be16(rec), encoding = be16(rec + 2);
-        const size_t offset = be32(rec + 4);
+        const uint16_t platform = core::loadBigEndian16(rec), encoding = core::loadBigEndian16(rec + 2);
+        const size_t offset = core::loadBigEndian32(rec + 4);
         if (platform != 0 && !(platform == 3 && encoding == 1)) continue;
         if (chosen && !(platform == 0 && encoding > chosenEncoding)) continue;
         if (offset + 4 > size) continue;
-        const uint16_t format = be16(&d[offset]);
+        const uint16_t format = core::loadBigEndian16(&d[offset]);
         if (format == 4) {
             if (offset + 14 > size) continue;
-            const uint32_t segX2 = be16(&d[offset + 6]);
+            const uint32_t segX2 = core::loadBigEndian16(&d[offset + 6]);
             if (segX2 == 0 || segX2 % 2 != 0 || offset + 16 + 4 * size_t(segX2) > size) continue;
             t->format = 4;
             t->segCountX2 = segX2;
@@ -113,9 +107,9 @@ std::shared_ptr<const FontTable> readFontTable(gfx::Font* font) {
             t->startCode = t->endCode + segX2 + 2;
             t->idDelta = t->startCode + segX2;
             t->idRangeOffset = t->idDelta + segX2;
-        } else if (format == 12 && be16(&d[offset + 2]) == 0) {
+        } else if (format == 12 && core::loadBigEndian16(&d[offset + 2]) == 0) {
             if (offset + 16 > size) continue;
-            const uint32_t n = be32(&d[offset + 12]);
+            const uint32_t n = core::loadBigEndian32(&d[offset + 12]);
             if (n > (size - offset - 16) / 12) continue;
             t->format = 12;
             t->nGroups = n;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ttfont/ZAttributedString.h"
+#include "platform/core/ByteOrder.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 
@@ -23,10 +24,6 @@ constexpr char16_t kMacRoman[128] = {
     0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
     0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
-
-uint16_t be16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
 
 }  // namespace
 
@@ -98,14 +95,16 @@ std::optional<std::string> ZFont::copyNameTableEntryForID(uint16_t nameID) const
     std::optional<std::vector<uint8_t>> table = font_->copyTable(kNameTag);
     if (!table) return std::nullopt;
     const std::vector<uint8_t>& t = *table;
-    if (t.size() < 6 || be16(&t[0]) != 0) return std::nullopt;  // too short, or not format 0
-    const size_t count = be16(&t[2]);
-    const size_t storage = be16(&t[4]);
+    if (t.size() < 6 || core::loadBigEndian16(&t[0]) != 0) return std::nullopt;  // too short, or not format 0
+    const size_t count = core::loadBigEndian16(&t[2]);
+    const size_t storage = core::loadBigEndian16(&t[4]);
     for (size_t i = 0; i < count; ++i) {
         const size_t rec = 6 + i * 12;
         if (rec + 12 > t.size()) break;
-        const uint16_t platform = be16(&t[rec]), encoding = be16(&t[rec + 2]), id = be16(&t[rec + 6]);
-        const size_t length = be16(&t[rec + 8]), offset = be16(&t[rec + 10]);
+        const uint16_t platform = core::loadBigEndian16(&t[rec]),
+                       encoding = core::loadBigEndian16(&t[rec + 2]), id = core::loadBigEndian16(&t[rec + 6]);
+        const size_t length = core::loadBigEndian16(&t[rec + 8]),
+                     offset = core::loadBigEndian16(&t[rec + 10]);
         if (id != nameID) continue;
         const bool utf16 = platform == 0 || (platform == 3 && encoding == 1);
         const bool roman = platform == 1 && encoding == 0;
@@ -114,7 +113,7 @@ std::optional<std::string> ZFont::copyNameTableEntryForID(uint16_t nameID) const
         const uint8_t* s = &t[storage + offset];
         std::u16string text;
         if (utf16) {
-            for (size_t k = 0; k + 1 < length; k += 2) text.push_back(char16_t(be16(s + k)));
+            for (size_t k = 0; k + 1 < length; k += 2) text.push_back(char16_t(core::loadBigEndian16(s + k)));
         } else {
             for (size_t k = 0; k < length; ++k)
                 text.push_back(s[k] < 0x80 ? char16_t(s[k]) : kMacRoman[s[k] - 0x80]);

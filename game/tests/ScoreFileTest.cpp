@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -196,20 +198,40 @@ TEST_F(ScoreFile, WritesKeepTheKeysTheGameDoesNotOwn) {
 }
 
 // A child rewrites the file as fast as it can, alternating two lists, and is
-// killed (SIGKILL) at a different moment each round: the file read after is
-// always one of the two lists, whole.
+// killed (SIGKILL) at a different moment each round: once its writes have
+// replaced the file `round + 1` times (each write is a new file under the
+// name), wherever it then is. The file read after is always one of the two
+// lists, whole, never the default rows the child started from.
 TEST_F(ScoreFile, SurvivesAKillDuringAWrite) {
     game::prepareScoreFile();
     const game::ScoreRows a = rowsWithPrefix("A"), b = rowsWithPrefix("B");
+    // Which file is under the name: its inode and modification time (an
+    // inode number alone may be reused by the next write).
+    auto fileIdentity = [] {
+        struct stat st {};
+        if (::stat(game::scoreFilePath().c_str(), &st) != 0) return std::tuple<ino_t, time_t, long>{};
+        return std::tuple<ino_t, time_t, long>{st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    };
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
+        ASSERT_TRUE(game::writeScores(game::defaultScoreRows()));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             core::setLogSink([](std::string_view) {});
-            for (int i = 0;; ++i) game::writeScores(i % 2 ? a : b);
+            for (int i = 0; i < 1000000; ++i) game::writeScores(i % 2 ? a : b);
+            _exit(0);
         }
-        usleep(static_cast<useconds_t>(500 + round * 1700));
+        int replaced = 0;
+        bool childEnded = false;
+        for (auto seen = fileIdentity(); replaced <= round && !childEnded;) {
+            if (const auto now = fileIdentity(); now != seen) {
+                seen = now;
+                ++replaced;
+            }
+            childEnded = waitpid(child, nullptr, WNOHANG) == child;
+        }
+        ASSERT_FALSE(childEnded) << "the writer ended before it was killed";
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -218,9 +240,20 @@ TEST_F(ScoreFile, SurvivesAKillDuringAWrite) {
         ASSERT_TRUE(core::readPropertyListFile(game::scoreFilePath(), &error)) << error.message;
         core::LogCapture log;
         const game::ScoreRows rows = game::readScores();
-        EXPECT_TRUE(rows == a || rows == b || rows == game::defaultScoreRows());
+        EXPECT_TRUE(rows == a || rows == b);
         EXPECT_TRUE(log.lines().empty());  // nothing was to be repaired
     }
+}
+
+// A write killed before its rename leaves its temporary beside the file; the
+// next start removes it and keeps the file.
+TEST_F(ScoreFile, TemporariesOfAKilledWriteGoAtTheNextStart) {
+    game::prepareScoreFile();
+    ASSERT_TRUE(game::writeScores(rowsWithPrefix("K")));
+    const std::string leftover = game::scoreFilePath() + ".partial.Xy12Zw";
+    std::ofstream(leftover) << "half a write";
+    EXPECT_EQ(game::prepareScoreFile(), rowsWithPrefix("K"));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ public:
     // The saved local player (null when none) and saving it back.
     virtual core::Ref<OFUser> localUser();
     virtual void setLocalUser(OFUser*) {}
-    // The stored profile of the local game (null when none is stored).
+    // The stored profile of the local game (null when none is stored), and
+    // storing one (the bootstrap's, or the shipped offline configuration's).
     virtual core::Ref<OFGameProfilePageInfo> localGameProfileInfo();
+    virtual void setLocalGameProfileInfo(OFGameProfilePageInfo& /*info*/) {}
     // The player's position when the client has a fix; score posts carry it.
     // A client without a location source has none.
     virtual std::optional<geo::Location> userLocation() { return std::nullopt; }
@@ -86,6 +88,11 @@ public:
     // banner's type (3: cannot proceed; 4: session and submission notices)
     // and its status.
     virtual void showBackgroundNotice(const OFNotificationData& /*notice*/, int /*type*/, bool /*success*/) {}
+    // The notice the next successful reply of a service shows, with its
+    // status (the service base asks the front to show it: OFClientFront::
+    // showDefaultNotice); a later one replaces it and a server notification
+    // clears it. The default keeps nothing.
+    virtual void setDefaultBackgroundNotice(const OFNotificationData& /*notice*/, bool /*success*/) {}
     // The unlock banner: "Achievement Unlocked!" at 100 %, else the title
     // (`achievement` may be null when its definition is not stored).
     virtual void showAchievementNotice(OFResource* /*achievement*/, const std::string& /*title*/,

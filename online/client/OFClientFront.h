@@ -10,6 +10,7 @@
 #include <string>
 
 #include "online/client/OFResource.h"
+#include "platform/core/Value.h"
 
 class OAuthAPIRequestLoader;
 class OFActionRequest;
@@ -42,6 +43,13 @@ public:
     virtual void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                                const OFNotificationData* notice) = 0;
     virtual void showDefaultNotice() = 0;
+
+    // The settings dictionary the client was started with (the services and
+    // screens it starts read their switches there); empty by default.
+    virtual const core::Value::Dictionary& startupSettings() {
+        static const core::Value::Dictionary none;
+        return none;
+    }
 
     // Logout's collaborators: the presence connection, the social-network
     // session and the add-ons.

@@ -60,6 +60,10 @@ core::Ref<OFGameProfilePageInfo> OFFrontContext::localGameProfileInfo() {
     return ZaruZudiv::localGameProfileInfo();
 }
 
+void OFFrontContext::setLocalGameProfileInfo(OFGameProfilePageInfo& info) {
+    ZaruZudiv::setLocalGameProfileInfo(info);
+}
+
 std::optional<geo::Location> OFFrontContext::userLocation() {
     return ZaruZudiv::getUserLocation();
 }
@@ -108,7 +112,13 @@ bool OFFrontContext::userAllowsNotifications() {
 
 void OFFrontContext::showBackgroundNotice(const OFNotificationData& notice, int type, bool success) {
     ZaruZudiv::showNotice(notice, type,
-                          success ? OFNotificationStatus::Success : OFNotificationStatus::Failure);
+                          success ? OFNotificationStatus::Success : OFNotificationStatus::Failure,
+                          notice.imageName());
+}
+
+void OFFrontContext::setDefaultBackgroundNotice(const OFNotificationData& notice, bool success) {
+    ZaruZudiv::setDefaultNotice(notice,
+                                success ? OFNotificationStatus::Success : OFNotificationStatus::Failure);
 }
 
 void OFFrontContext::showAchievementNotice(OFResource* achievement, const std::string& title,

@@ -25,6 +25,7 @@ public:
     core::Ref<OFUser> localUser() override;
     void setLocalUser(OFUser* user) override;
     core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override;
+    void setLocalGameProfileInfo(OFGameProfilePageInfo& info) override;
     std::optional<geo::Location> userLocation() override;
     std::string deviceIdentifier() override;
     void addBootstrapDelegates(std::function<void(std::function<void()>)> succeeded,
@@ -39,6 +40,7 @@ public:
     bool userAllowsNotifications() override;
 
     void showBackgroundNotice(const OFNotificationData& notice, int type, bool success) override;
+    void setDefaultBackgroundNotice(const OFNotificationData& notice, bool success) override;
     void showAchievementNotice(OFResource* achievement, const std::string& title,
                                double percentComplete) override;
 

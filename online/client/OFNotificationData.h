@@ -26,6 +26,13 @@ public:
         data->m_type = type;
         return data;
     }
+    // A notice of its own with the same text, picture, category, type and data.
+    core::Ref<OFNotificationData> copy() const {
+        core::Ref<OFNotificationData> data = dataWithTextCategoryAndType(m_text, m_category, m_type);
+        data->m_imageName = m_imageName;
+        data->m_userData = m_userData;
+        return data;
+    }
     // Category 1: notices of calls made from dashboard pages.
     static core::Ref<OFNotificationData> foreGroundDataWithText(std::string text) {
         return dataWithText(std::move(text), 1);

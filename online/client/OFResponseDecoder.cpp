@@ -1,27 +1,11 @@
 #include "online/client/OFResponseDecoder.h"
 
 #include <utility>
-#include <vector>
 
 #include "online/client/OFTableSectionDescription.h"
 #include "online/kernel/OFXmlDocument.h"
 
 namespace {
-
-// The deepest element below `root` (root counts as 0), stopping once past `limit`.
-size_t depthBelow(const OFXmlElement& root, size_t limit) {
-    size_t deepest = 0;
-    std::vector<std::pair<const OFXmlElement*, size_t>> pending{{&root, 0}};
-    while (!pending.empty()) {
-        auto [element, depth] = pending.back();
-        pending.pop_back();
-        if (depth > deepest) deepest = depth;
-        if (deepest > limit) break;
-        for (size_t i = 0; i < element->getChildCount(); ++i)
-            pending.push_back({element->getChildAt(i), depth + 1});
-    }
-    return deepest;
-}
 
 size_t countRecords(const OFPaginatedSeries& series) {
     size_t count = series.count();
@@ -41,17 +25,22 @@ OFDecodedResponse failure(std::string error) {
 
 }  // namespace
 
+OFXmlBudget OFResponseLimits::parseBudget() const {
+    // A few elements beyond the records: the root, pagination and section framing.
+    return {.maxElements = (maxRecords + 1) * kElementsPerRecord,
+            .maxAttributes = (maxRecords + 1) * kAttributesPerRecord,
+            .maxDepth = maxDepth};
+}
+
 OFDecodedResponse decodeResponse(std::string_view body, const OFResourceNameMap& map,
                                  OFServerNotificationSink* notifications, const OFResponseLimits& limits) {
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return {OFPaginatedSeries::paginatedSeries(), {}};
-    core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(body);
+    core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(body, limits.parseBudget());
+    if (!document->budgetError().empty()) return failure("reply is too large: " + document->budgetError());
     if (document->parseErrorCode() != 0)
         return failure("reply is not well-formed XML: " + document->parseErrorMessage());
     if (document->scopeDepth() != 1 || !document->documentRoot()) return failure("reply is cut short");
-    if (depthBelow(*document->documentRoot(), limits.maxDepth) > limits.maxDepth) {
-        return failure("reply nests deeper than " + std::to_string(limits.maxDepth) + " elements");
-    }
     core::Ref<OFPaginatedSeries> series = OFResource::resourcesFromXml(*document, map, notifications);
     if (countRecords(*series) > limits.maxRecords) {
         return failure("reply holds more than " + std::to_string(limits.maxRecords) + " records");

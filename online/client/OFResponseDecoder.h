@@ -4,7 +4,11 @@
 //  - an empty body is success with an empty series;
 //  - a body that is not well-formed or is cut short is a failure;
 //  - more records than `maxRecords`, or elements nested deeper than
-//    `maxDepth`, is a failure;
+//    `maxDepth`, is a failure; the parse itself stops as soon as the
+//    reply holds more elements or attributes than `maxRecords` records
+//    may carry (kElementsPerRecord and
+//    kAttributesPerRecord each), or nests too deep, so a hostile
+//    reply never builds a large tree first;
 //  - a well-formed reply with an unknown root, unknown elements or unknown
 //    fields is success with what decodes.
 //
@@ -16,10 +20,18 @@
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/OFResource.h"
 #include "online/kernel/OFResourceNameMap.h"
+#include "online/kernel/OFXmlDocument.h"
 
 struct OFResponseLimits {
     size_t maxRecords = 10000;
     size_t maxDepth = 32;
+
+    // Elements and attributes one record may bring: its fields, nested
+    // records and the reply's own framing.
+    static constexpr size_t kElementsPerRecord = 50;
+    static constexpr size_t kAttributesPerRecord = 20;
+    // The budget of the parse that these limits allow.
+    OFXmlBudget parseBudget() const;
 };
 
 struct OFDecodedResponse {

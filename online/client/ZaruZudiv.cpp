@@ -14,6 +14,7 @@
 #include "online/client/ZaruZudivKeys.h"
 #include "online/kernel/OAuthURLRequest.h"
 #include "online/kernel/OFAddOns.h"
+#include "online/kernel/OFCompressableData.h"
 #include "online/kernel/OFReachability.h"
 #include "online/kernel/OFSettings.h"
 #include "platform/core/Exception.h"
@@ -25,35 +26,11 @@ namespace {
 core::Ref<ZaruZudiv> gInstance;
 OFBannerPresenter* gBanners = nullptr;
 OFScreensPresenter* gScreens = nullptr;
+// The default notice while no screens presenter keeps it.
+core::Ref<OFNotificationData> gDefaultNotice;
+OFNotificationStatus gDefaultNoticeStatus = OFNotificationStatus::Success;
 OFApprovalPresenter* gApproval = nullptr;
 std::shared_ptr<OFSecretStore> gSecretStore;
-
-template <class T>
-std::optional<T> setting(const core::Value::Dictionary& settings, const char* key);
-
-template <>
-std::optional<bool> setting<bool>(const core::Value::Dictionary& settings, const char* key) {
-    const core::Value* v = settings.find(key);
-    if (!v) return std::nullopt;
-    if (const bool* b = v->getBool()) return *b;
-    if (const int64_t* i = v->getInteger()) return *i != 0;
-    return std::nullopt;
-}
-
-template <>
-std::optional<int64_t> setting<int64_t>(const core::Value::Dictionary& settings, const char* key) {
-    const core::Value* v = settings.find(key);
-    if (!v) return std::nullopt;
-    if (const int64_t* i = v->getInteger()) return *i;
-    return std::nullopt;
-}
-
-template <>
-std::optional<std::string> setting<std::string>(const core::Value::Dictionary& settings, const char* key) {
-    const core::Value* v = settings.find(key);
-    if (!v || !v->getString()) return std::nullopt;
-    return v->getString()->str();
-}
 
 }  // namespace
 
@@ -103,9 +80,10 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
 
     setUnviewedChallengesCount(0);
     setPendingFriendsCount(0);
+    if (gScreens) gScreens->applyStartupSettings(settings);
 
     const std::optional<std::string> initial =
-        setting<std::string>(settings, "ZaruZudivSettingInitialUserId");
+        ZaruZudivSettings::text(settings, "ZaruZudivSettingInitialUserId");
     const std::string userId = initial && !initial->empty() ? *initial : lastLoggedInUserId();
 
     OFAddOns::initializeAddOns(core::Value(settings));
@@ -123,14 +101,25 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
 }
 
 void ZaruZudiv::readSettings(const core::Value::Dictionary& settings) {
-    m_pushNotificationsEnabled =
-        is3PointOhSystemVersion() && setting<bool>(settings, "EnablePushNotifications").value_or(false);
-    m_notificationPosition =
-        static_cast<int>(setting<int64_t>(settings, "ZaruZudivSettingNotificationPosition").value_or(0));
-    m_disableUGC = setting<bool>(settings, "ZaruZudivSettingDisableUserGeneratedContent").value_or(false);
+    m_startupSettings = settings;
+    // The blob container's class-wide switches; the cloud-storage service
+    // reads its own when it starts (startupSettings()).
+    OFCompressableData::setDisableCompression(
+        ZaruZudivSettings::flag(settings, ZaruZudivSettings::kDisableCloudStorageCompression)
+            .value_or(false));
+    OFCompressableData::setVerbose(
+        ZaruZudivSettings::flag(settings, ZaruZudivSettings::kOutputCloudStorageCompressionRatio)
+            .value_or(false));
+    m_pushNotificationsEnabled = is3PointOhSystemVersion() &&
+                                 ZaruZudivSettings::flag(settings, "EnablePushNotifications").value_or(false);
+    m_notificationPosition = static_cast<int>(
+        ZaruZudivSettings::integer(settings, "ZaruZudivSettingNotificationPosition").value_or(0));
+    m_disableUGC =
+        ZaruZudivSettings::flag(settings, "ZaruZudivSettingDisableUserGeneratedContent").value_or(false);
     m_allowErrorScreens = true;
-    m_dashboardOrientation = static_cast<int>(setting<int64_t>(settings, "DashboardOrientation").value_or(1));
-    m_shortDisplayName = setting<std::string>(settings, "ShortDisplayName").value_or(m_displayName);
+    m_dashboardOrientation =
+        static_cast<int>(ZaruZudivSettings::integer(settings, "DashboardOrientation").value_or(1));
+    m_shortDisplayName = ZaruZudivSettings::text(settings, "ShortDisplayName").value_or(m_displayName);
 }
 
 void ZaruZudiv::shutdown() {
@@ -257,6 +246,7 @@ void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& requ
 
 void ZaruZudiv::setScreensPresenter(OFScreensPresenter* presenter) {
     gScreens = presenter;
+    if (gScreens && gInstance) gScreens->applyStartupSettings(gInstance->m_startupSettings);
 }
 
 bool ZaruZudiv::isShowingFullScreen() {
@@ -313,8 +303,17 @@ void ZaruZudiv::showServerNotification(OFServerNotification& notification) {
     if (!notification.text.empty()) showBanner(notification.text, OFNotificationStatus::Success, 0);
 }
 
+void ZaruZudiv::setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) {
+    if (gScreens) return gScreens->setDefaultNotice(notice, status);
+    gDefaultNotice = notice.copy();
+    gDefaultNoticeStatus = status;
+}
+
 void ZaruZudiv::showDefaultNotice() {
-    if (gScreens) gScreens->showDefaultNotice();
+    if (gScreens) return gScreens->showDefaultNotice();
+    const core::Ref<OFNotificationData> notice = std::move(gDefaultNotice);
+    gDefaultNotice = nullptr;
+    if (notice) showNotice(*notice, notice->notificationType(), gDefaultNoticeStatus, notice->imageName());
 }
 
 void ZaruZudiv::notifyAddOnsUserLoggedOut() {

@@ -80,6 +80,12 @@ public:
     virtual void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                                const OFNotificationData* notice) = 0;
     virtual void showServerNotification(OFServerNotification& notification) = 0;
+    // The settings dictionary of the client's start (the screens read their
+    // switches there: the controller loader's overrides); handed over again
+    // when the presenter is installed after the start.
+    virtual void applyStartupSettings(const core::Value::Dictionary& settings) = 0;
+    // Keeps the notice that showDefaultNotice() shows (replacing any).
+    virtual void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) = 0;
     virtual void showDefaultNotice() = 0;
 
 protected:
@@ -127,6 +133,10 @@ public:
     // A banner through the banner presenter (logged without one).
     static void showNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
                            const std::string& imageName = {});
+    // The notice the next successful service reply shows (through the
+    // screens presenter; without one the front keeps it and shows it through
+    // the banner presenter).
+    static void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status);
 
     // The program's presenters (null: banners are logged; the approval
     // question is not asked).
@@ -316,6 +326,7 @@ public:
     bool isShowingFullScreen() override;
     bool isDashboardHubOpen() override;
     bool areErrorScreensAllowed() override { return m_allowErrorScreens; }
+    const core::Value::Dictionary& startupSettings() override { return m_startupSettings; }
     void displayUpgradeRequiredErrorMessage(const std::string& replyBody) override;
     void displayServerMaintenanceNotice(const std::string& replyBody) override;
     void displayErrorMessage(const std::string& message) override;
@@ -361,6 +372,7 @@ private:
     OFDelegatesContainer m_delegates;
     std::string m_displayName;
     std::string m_shortDisplayName;
+    core::Value::Dictionary m_startupSettings;
     std::string m_productKey;
     std::string m_sessionId;
     core::Ref<OFProvider> m_provider;

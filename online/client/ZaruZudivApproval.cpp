@@ -9,10 +9,6 @@ using ZaruZudivKeys::kUserRuzezApproval;
 
 namespace {
 
-core::UserDefaults& defaults() {
-    return core::UserDefaults::standard();
-}
-
 // The delegates of the question on screen (one question at a time).
 struct PendingQuestion {
     bool asking = false;
@@ -28,29 +24,29 @@ PendingQuestion& pending() {
 }  // namespace
 
 bool ZaruZudiv::hasUserApprovedRuzez() {
-    return defaults().stringForKey(kUserRuzezApproval) == "YES";
+    return core::UserDefaults::standard().stringForKey(kUserRuzezApproval) == "YES";
 }
 
 bool ZaruZudiv::hasUserSetRuzezAccess() {
-    return defaults().hasStoredValue(kUserRuzezApproval);
+    return core::UserDefaults::standard().hasStoredValue(kUserRuzezApproval);
 }
 
 void ZaruZudiv::setUserApprovedRuzez() {
-    defaults().setString(kUserRuzezApproval, "YES");
-    defaults().synchronize();
+    core::UserDefaults::standard().setString(kUserRuzezApproval, "YES");
+    core::UserDefaults::standard().synchronize();
 }
 
 void ZaruZudiv::setUserDeniedRuzez() {
-    defaults().setString(kUserRuzezApproval, "NO");
-    defaults().synchronize();
+    core::UserDefaults::standard().setString(kUserRuzezApproval, "NO");
+    core::UserDefaults::standard().synchronize();
 }
 
 void ZaruZudiv::resetHasUserSetRuzezAccess() {
-    defaults().removeObject(kUserRuzezApproval);
+    core::UserDefaults::standard().removeObject(kUserRuzezApproval);
     setLocalUser(*OFUser::invalidUser());
     if (ZaruZudiv* self = sharedInstance(); self && self->m_provider)
         self->m_provider->destroyLocalCredentials();
-    defaults().synchronize();
+    core::UserDefaults::standard().synchronize();
 }
 
 void ZaruZudiv::forgetApprovalQuestion() {

@@ -2,6 +2,12 @@
 // The keys under which the online client keeps its state in the user
 // defaults (core::UserDefaults), as stored on disk; several differ from the
 // name of their constant. Shared by the front object and its tests.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/core/Value.h"
+
 namespace ZaruZudivKeys {
 
 inline constexpr const char* kPollingFrequencyDefault = "ZaruZudivSettingPollingFrequencyDefault";
@@ -66,3 +72,38 @@ inline constexpr const char* kNumberOfOnlineGameSessions = "ZaruZudivUserStatNum
 inline constexpr const char* kDeviceIdentifier = "VarnotrekDeviceIdentifier";
 
 }  // namespace ZaruZudivKeys
+
+// Keys of the settings dictionary given at initialisation (read by the
+// client and by the services and screens it starts).
+namespace ZaruZudivSettings {
+inline constexpr const char* kDisableCloudStorageCompression =
+    "ZaruZudivSettingDisableCloudStorageCompression";
+inline constexpr const char* kOutputCloudStorageCompressionRatio =
+    "ZaruZudivSettingOutputCloudStorageCompressionRatio";
+inline constexpr const char* kCloudStorageLegacyHeaderlessCompression =
+    "ZaruZudivSettingCloudStorageHeaderlessCompression";
+inline constexpr const char* kOverrideSuffixString = "ZaruZudivSettingOverrideSuffixString";
+inline constexpr const char* kOverrideClassNamePrefixString = "ZaruZudivSettingOverrideClassNamePrefixString";
+
+// The boolean under `key` (an integer counts as non-zero); nullopt when
+// absent or of another kind.
+inline std::optional<bool> flag(const core::Value::Dictionary& settings, const char* key) {
+    const core::Value* v = settings.find(key);
+    if (!v) return std::nullopt;
+    if (const bool* b = v->getBool()) return *b;
+    if (const int64_t* i = v->getInteger()) return *i != 0;
+    return std::nullopt;
+}
+// The integer under `key`; nullopt when absent or of another kind.
+inline std::optional<int64_t> integer(const core::Value::Dictionary& settings, const char* key) {
+    const core::Value* v = settings.find(key);
+    const int64_t* i = v ? v->getInteger() : nullptr;
+    return i ? std::optional<int64_t>(*i) : std::nullopt;
+}
+// The text under `key`; nullopt when absent or not a text.
+inline std::optional<std::string> text(const core::Value::Dictionary& settings, const char* key) {
+    const core::Value* v = settings.find(key);
+    if (!v || !v->getString()) return std::nullopt;
+    return v->getString()->str();
+}
+}  // namespace ZaruZudivSettings

@@ -12,10 +12,6 @@ using namespace ZaruZudivKeys;
 
 namespace {
 
-core::UserDefaults& defaults() {
-    return core::UserDefaults::standard();
-}
-
 // 0001-01-01 00:00:00 UTC: the date before every other.
 constexpr double kDistantPast = -62135596800.0;
 
@@ -24,7 +20,7 @@ constexpr double kDistantPast = -62135596800.0;
 void ZaruZudiv::intiailizeUserOptions() {
     const std::string name = sharedInstance() ? applicationDisplayName() : std::string();
     const std::string shortName = sharedInstance() ? applicationShortDisplayName() : std::string();
-    defaults().registerDefaults({
+    core::UserDefaults::standard().registerDefaults({
         {kShouldAutomaticallyPromptLogin, "YES"},
         {kLastLoggedInUserHasChatEnabled, "YES"},
         {kLocalUser, OFUser::invalidUser()->archive()},
@@ -33,46 +29,47 @@ void ZaruZudiv::intiailizeUserOptions() {
 }
 
 void ZaruZudiv::intiailizeSettings() {
-    defaults().registerDefaults({{kPollingFrequencyDefault, "30"}, {kPollingFrequencyChat, "3"}});
+    core::UserDefaults::standard().registerDefaults(
+        {{kPollingFrequencyDefault, "30"}, {kPollingFrequencyChat, "3"}});
 }
 
 int64_t ZaruZudiv::getPollingFrequencyDefault() {
-    return defaults().integerForKey(kPollingFrequencyDefault);
+    return core::UserDefaults::standard().integerForKey(kPollingFrequencyDefault);
 }
 
 int64_t ZaruZudiv::getPollingFrequencyInChat() {
-    return defaults().integerForKey(kPollingFrequencyChat);
+    return core::UserDefaults::standard().integerForKey(kPollingFrequencyChat);
 }
 
 void ZaruZudiv::storePollingFrequencyDefault(int64_t seconds) {
-    defaults().setInteger(kPollingFrequencyDefault, seconds);
+    core::UserDefaults::standard().setInteger(kPollingFrequencyDefault, seconds);
 }
 
 void ZaruZudiv::storePollingFrequencyInChat(int64_t seconds) {
-    defaults().setInteger(kPollingFrequencyChat, seconds);
+    core::UserDefaults::standard().setInteger(kPollingFrequencyChat, seconds);
 }
 
 bool ZaruZudiv::shouldAutomaticallyPromptLogin() {
-    return defaults().boolForKey(kShouldAutomaticallyPromptLogin);
+    return core::UserDefaults::standard().boolForKey(kShouldAutomaticallyPromptLogin);
 }
 
 void ZaruZudiv::setDontAutomaticallyPromptLogin() {
-    defaults().setBool(kShouldAutomaticallyPromptLogin, false);
+    core::UserDefaults::standard().setBool(kShouldAutomaticallyPromptLogin, false);
 }
 
 bool ZaruZudiv::loggedInUserHasChatEnabled() {
-    return defaults().boolForKey(kLastLoggedInUserHasChatEnabled);
+    return core::UserDefaults::standard().boolForKey(kLastLoggedInUserHasChatEnabled);
 }
 
 void ZaruZudiv::setLoggedInUserHasChatEnabled(bool enabled) {
-    defaults().setBool(kLastLoggedInUserHasChatEnabled, enabled);
+    core::UserDefaults::standard().setBool(kLastLoggedInUserHasChatEnabled, enabled);
 }
 
 core::Ref<OFUser> ZaruZudiv::localUser() {
     ZaruZudiv* self = sharedInstance();
     if (!self) return nullptr;
     if (!self->m_cachedLocalUser) {
-        auto archive = defaults().dictionaryForKey(kLocalUser);
+        auto archive = core::UserDefaults::standard().dictionaryForKey(kLocalUser);
         self->m_cachedLocalUser = archive ? OFUser::fromArchive(*archive) : OFUser::invalidUser();
     }
     return self->m_cachedLocalUser;
@@ -81,19 +78,19 @@ core::Ref<OFUser> ZaruZudiv::localUser() {
 void ZaruZudiv::setLocalUser(OFUser& user) {
     const core::Ref<OFUser> keep = core::keepAlive(&user);
     const core::Ref<OFUser> previous = localUser();
-    defaults().setObject(kLocalUser, user.archive());
+    core::UserDefaults::standard().setObject(kLocalUser, user.archive());
     if (ZaruZudiv* self = sharedInstance()) self->m_cachedLocalUser = keep;
     ZaruZudivNotifications::postUserChanged(previous.get(), &user);
 }
 
 core::Ref<OFGameProfilePageInfo> ZaruZudiv::localGameProfileInfo() {
-    auto archive = defaults().dictionaryForKey(kLocalGameInfo);
+    auto archive = core::UserDefaults::standard().dictionaryForKey(kLocalGameInfo);
     return archive ? OFGameProfilePageInfo::fromArchive(*archive)
                    : OFGameProfilePageInfo::defaultInfo({}, {});
 }
 
 void ZaruZudiv::setLocalGameProfileInfo(OFGameProfilePageInfo& info) {
-    defaults().setObject(kLocalGameInfo, info.archive());
+    core::UserDefaults::standard().setObject(kLocalGameInfo, info.archive());
     setUserText(kClientApplicationId, info.resourceId());
 }
 
@@ -118,22 +115,22 @@ void ZaruZudiv::loggedInUserChangedNameTo(const std::string& name) {
 }
 
 bool ZaruZudiv::userFlag(const char* key) {
-    return defaults().boolForKey(key);
+    return core::UserDefaults::standard().boolForKey(key);
 }
 
 void ZaruZudiv::setUserFlag(const char* key, bool value) {
-    defaults().setBool(key, value);
+    core::UserDefaults::standard().setBool(key, value);
 }
 
 std::optional<std::string> ZaruZudiv::userText(const char* key) {
-    return defaults().stringForKey(key);
+    return core::UserDefaults::standard().stringForKey(key);
 }
 
 void ZaruZudiv::setUserText(const char* key, const std::optional<std::string>& value) {
     if (value)
-        defaults().setString(key, *value);
+        core::UserDefaults::standard().setString(key, *value);
     else
-        defaults().removeObject(key);
+        core::UserDefaults::standard().removeObject(key);
 }
 
 std::optional<std::string> ZaruZudiv::clientApplicationId() {
@@ -141,33 +138,33 @@ std::optional<std::string> ZaruZudiv::clientApplicationId() {
 }
 
 int64_t ZaruZudiv::unviewedChallengesCount() {
-    return defaults().integerForKey(kUnviewedChallengesCount);
+    return core::UserDefaults::standard().integerForKey(kUnviewedChallengesCount);
 }
 
 void ZaruZudiv::setUnviewedChallengesCount(int64_t count) {
-    defaults().setInteger(kUnviewedChallengesCount, count);
+    core::UserDefaults::standard().setInteger(kUnviewedChallengesCount, count);
     ZaruZudivNotifications::postUnviewedChallengeCountChangedTo(count);
 }
 
 int64_t ZaruZudiv::pendingFriendsCount() {
-    return defaults().integerForKey(kPendingFriendsCount);
+    return core::UserDefaults::standard().integerForKey(kPendingFriendsCount);
 }
 
 void ZaruZudiv::setPendingFriendsCount(int64_t count) {
-    defaults().setInteger(kPendingFriendsCount, count);
+    core::UserDefaults::standard().setInteger(kPendingFriendsCount, count);
     ZaruZudivNotifications::postPendingFriendsCountChangedTo(count);
 }
 
 int64_t ZaruZudiv::unreadIMCount() {
-    return defaults().integerForKey(kUnreadIMCount);
+    return core::UserDefaults::standard().integerForKey(kUnreadIMCount);
 }
 
 int64_t ZaruZudiv::unreadPostCount() {
-    return defaults().integerForKey(kUnreadPostCount);
+    return core::UserDefaults::standard().integerForKey(kUnreadPostCount);
 }
 
 int64_t ZaruZudiv::unreadInviteCount() {
-    return defaults().integerForKey(kUnreadInviteCount);
+    return core::UserDefaults::standard().integerForKey(kUnreadInviteCount);
 }
 
 int64_t ZaruZudiv::unreadInboxTotal() {
@@ -175,27 +172,27 @@ int64_t ZaruZudiv::unreadInboxTotal() {
 }
 
 void ZaruZudiv::setUnreadIMCount(int64_t count) {
-    defaults().setInteger(kUnreadIMCount, count);
+    core::UserDefaults::standard().setInteger(kUnreadIMCount, count);
     ZaruZudivNotifications::postUnreadInboxCountChangedTo(unreadInboxTotal());
     ZaruZudivNotifications::postUnreadIMCountChangedTo(count);
 }
 
 void ZaruZudiv::setUnreadPostCount(int64_t count) {
-    defaults().setInteger(kUnreadPostCount, count);
+    core::UserDefaults::standard().setInteger(kUnreadPostCount, count);
     ZaruZudivNotifications::postUnreadInboxCountChangedTo(unreadInboxTotal());
     ZaruZudivNotifications::postUnreadPostCountChangedTo(count);
 }
 
 void ZaruZudiv::setUnreadInviteCount(int64_t count) {
-    defaults().setInteger(kUnreadInviteCount, count);
+    core::UserDefaults::standard().setInteger(kUnreadInviteCount, count);
     ZaruZudivNotifications::postUnreadInboxCountChangedTo(unreadInboxTotal());
     ZaruZudivNotifications::postUnreadInviteCountChangedTo(count);
 }
 
 void ZaruZudiv::setUnreadIMCount(int64_t ims, int64_t posts, int64_t invites) {
-    defaults().setInteger(kUnreadIMCount, ims);
-    defaults().setInteger(kUnreadPostCount, posts);
-    defaults().setInteger(kUnreadInviteCount, invites);
+    core::UserDefaults::standard().setInteger(kUnreadIMCount, ims);
+    core::UserDefaults::standard().setInteger(kUnreadPostCount, posts);
+    core::UserDefaults::standard().setInteger(kUnreadInviteCount, invites);
     ZaruZudivNotifications::postUnreadInboxCountChangedTo(unreadInboxTotal());
     ZaruZudivNotifications::postUnreadIMCountChangedTo(ims);
     ZaruZudivNotifications::postUnreadPostCountChangedTo(posts);
@@ -203,39 +200,39 @@ void ZaruZudiv::setUnreadIMCount(int64_t ims, int64_t posts, int64_t invites) {
 }
 
 int64_t ZaruZudiv::userDistanceUnit() {
-    return defaults().integerForKey(kDistanceUnit);
+    return core::UserDefaults::standard().integerForKey(kDistanceUnit);
 }
 
 void ZaruZudiv::setUserDistanceUnit(int64_t unit) {
-    defaults().setInteger(kDistanceUnit, unit);
-    defaults().synchronize();
+    core::UserDefaults::standard().setInteger(kDistanceUnit, unit);
+    core::UserDefaults::standard().synchronize();
 }
 
 bool ZaruZudiv::doneWithGetTheMost() {
-    return defaults().boolForKey(kDoneWithGetTheMost);
+    return core::UserDefaults::standard().boolForKey(kDoneWithGetTheMost);
 }
 
 void ZaruZudiv::setDoneWithGetTheMost(bool done) {
-    defaults().setBool(kDoneWithGetTheMost, done);
+    core::UserDefaults::standard().setBool(kDoneWithGetTheMost, done);
 }
 
 bool ZaruZudiv::isClientDisabled() {
-    return defaults().boolForKey(kIsDisabled);
+    return core::UserDefaults::standard().boolForKey(kIsDisabled);
 }
 
 void ZaruZudiv::setDisabled(bool disabled) {
-    defaults().setBool(kIsDisabled, disabled);
+    core::UserDefaults::standard().setBool(kIsDisabled, disabled);
 }
 
 double ZaruZudiv::lastAnnouncementDateForLocalUser() {
     const std::string key = std::string(kLastAnnouncementDatePrefix) + lastLoggedInUserId();
-    if (auto date = defaults().dateForKey(key)) return date->secondsSince1970;
-    defaults().setObject(key, core::Value(core::Value::Date{kDistantPast}));
+    if (auto date = core::UserDefaults::standard().dateForKey(key)) return date->secondsSince1970;
+    core::UserDefaults::standard().setObject(key, core::Value(core::Value::Date{kDistantPast}));
     return kDistantPast;
 }
 
 void ZaruZudiv::setLastAnnouncementDateForLocalUser(double secondsSince1970) {
     if (secondsSince1970 < lastAnnouncementDateForLocalUser()) return;
-    defaults().setObject(std::string(kLastAnnouncementDatePrefix) + lastLoggedInUserId(),
-                         core::Value(core::Value::Date{secondsSince1970}));
+    core::UserDefaults::standard().setObject(std::string(kLastAnnouncementDatePrefix) + lastLoggedInUserId(),
+                                             core::Value(core::Value::Date{secondsSince1970}));
 }

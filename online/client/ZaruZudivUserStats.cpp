@@ -16,12 +16,8 @@ namespace {
 std::optional<double> gApplicationStart;
 std::optional<double> gDashboardLaunch;
 
-core::UserDefaults& defaults() {
-    return core::UserDefaults::standard();
-}
-
 void increment(const char* key, int64_t by) {
-    defaults().setInteger(key, defaults().integerForKey(key) + by);
+    core::UserDefaults::standard().setInteger(key, core::UserDefaults::standard().integerForKey(key) + by);
 }
 
 int64_t wholeSecondsSince(double start) {
@@ -49,27 +45,27 @@ void ZaruZudiv::dashboardClosed() {
 void ZaruZudiv::sessionClosed() {
     if (gApplicationStart) increment(kTotalGameSessionsDuration, wholeSecondsSince(*gApplicationStart));
     gApplicationStart.reset();
-    defaults().synchronize();
+    core::UserDefaults::standard().synchronize();
 }
 
 int64_t ZaruZudiv::totalDashboardDuration() {
-    return defaults().integerForKey(kTotalDashboardDuration);
+    return core::UserDefaults::standard().integerForKey(kTotalDashboardDuration);
 }
 
 int64_t ZaruZudiv::numberOfDashboardLaunches() {
-    return defaults().integerForKey(kNumberOfDashboardLaunches);
+    return core::UserDefaults::standard().integerForKey(kNumberOfDashboardLaunches);
 }
 
 int64_t ZaruZudiv::totalGameSessionsDuration() {
-    return defaults().integerForKey(kTotalGameSessionsDuration);
+    return core::UserDefaults::standard().integerForKey(kTotalGameSessionsDuration);
 }
 
 int64_t ZaruZudiv::numberOfGameSessions() {
-    return defaults().integerForKey(kNumberOfGameSessions);
+    return core::UserDefaults::standard().integerForKey(kNumberOfGameSessions);
 }
 
 int64_t ZaruZudiv::numberOfOnlineGameSessions() {
-    return defaults().integerForKey(kNumberOfOnlineGameSessions);
+    return core::UserDefaults::standard().integerForKey(kNumberOfOnlineGameSessions);
 }
 
 void ZaruZudiv::incrementNumberOfGameSessions() {
@@ -89,7 +85,7 @@ void ZaruZudiv::getUserStatsParams(OFHttpNestedQueryStringWriter& writer) {
         {"[user_stats]total_online_game_sessions", kNumberOfOnlineGameSessions},
     };
     for (const auto& [parameter, key] : stats) {
-        OFText value = std::to_string(defaults().integerForKey(key));
+        OFText value = std::to_string(core::UserDefaults::standard().integerForKey(key));
         writer.io(parameter, value);
     }
 }

@@ -1,6 +1,7 @@
 #include "online/cloud/OFCloudStorageService.h"
 
 #include "online/client/OFServiceCallbacks.h"
+#include "online/client/ZaruZudivKeys.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
 #include "online/kernel/OFS3Response.h"
@@ -42,6 +43,14 @@ void OFCloudStorageService::initializeService(OFProvider& provider, OFClientFron
     if (instance()) return;
     instance() = core::Ref<OFCloudStorageService>(new OFCloudStorageService);
     instance()->init(provider, front);
+    // The switches of the client's start-up settings.
+    const core::Value::Dictionary& settings = front.startupSettings();
+    using namespace ZaruZudivSettings;
+    if (flag(settings, kDisableCloudStorageCompression).value_or(false)) instance()->disableCompression();
+    if (flag(settings, kOutputCloudStorageCompressionRatio).value_or(false))
+        instance()->enableVerboseCompression();
+    if (flag(settings, kCloudStorageLegacyHeaderlessCompression).value_or(false))
+        instance()->useLegacyHeaderlessCompression();
 }
 
 OFCloudStorageService* OFCloudStorageService::sharedInstance() {
@@ -176,13 +185,13 @@ void OFCloudStorageService::uploadS3Blob(const std::optional<std::string>& blob,
         core::log("Blob upload to %s refused: %s", parameters->action().c_str(), why);
         failure.invoke(OFS3Response::response({}, passThroughUserData, 0).get());
     };
-    if (!parameters->hasSafeFieldValues()) return refuse("a form field holds a line break");
     std::string packed = *blob;
     if (self->m_useCompression && !blob->empty()) {
         std::optional<std::string> compressed = self->compressBlob(*blob);
         if (!compressed) return refuse("the blob could not be packed");
         packed = std::move(*compressed);
     }
+    if (const std::string why = parameters->refusalFor(packed); !why.empty()) return refuse(why.c_str());
     self->m_s3HttpService->startRequest(
         parameters->action(), "POST", parameters->createS3HttpBodyForBlob(packed), std::nullopt, std::nullopt,
         passThroughUserData, std::string(OFS3UploadParameters::getMultiPartBoundary()),

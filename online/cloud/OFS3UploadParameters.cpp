@@ -1,5 +1,7 @@
 #include "online/cloud/OFS3UploadParameters.h"
 
+#include "online/kernel/OAuthURLRequest.h"
+
 const OFResourceClass OFS3UploadParameters::kClass{"OFS3UploadParameters", &OFS3UploadParameters::create};
 
 core::Ref<core::Object> OFS3UploadParameters::create() {
@@ -72,8 +74,13 @@ std::string OFS3UploadParameters::createS3HttpBodyForBlob(std::string_view blob)
     return body;
 }
 
-bool OFS3UploadParameters::hasSafeFieldValues() const {
-    for (const std::string* v : {&m_key, &m_accessKeyId, &m_acl, &m_policy, &m_signature})
-        if (v->find_first_of("\r\n") != std::string::npos) return false;
-    return true;
+std::string OFS3UploadParameters::refusalFor(std::string_view blob) const {
+    for (const std::string* v : {&m_key, &m_accessKeyId, &m_acl, &m_policy, &m_signature}) {
+        if (v->find_first_of("\r\n") != std::string::npos) return "a form field holds a line break";
+        if (OAuth::holdsMultipartDelimiter(*v, getMultiPartBoundary()))
+            return "a form field holds the boundary line";
+    }
+    if (OAuth::holdsMultipartDelimiter(blob, getMultiPartBoundary()))
+        return "the blob holds the boundary line";
+    return {};
 }

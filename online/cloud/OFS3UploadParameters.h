@@ -8,8 +8,9 @@
 // field in the order key, AWSAccessKeyId, acl, policy, signature, then the
 // file part (filename "test.blob", media type written in double quotes),
 // then the closing marker with no line break after it; the boundary is
-// getMultiPartBoundary(). A field value holding CR or LF could forge parts,
-// so such parameters are refused (hasSafeFieldValues).
+// getMultiPartBoundary(). A field value holding CR or LF, or a value or the
+// blob holding the boundary's delimiter line, could forge or cut parts, so
+// such an upload is refused (refusalFor).
 //
 // Owned by the record that carries it; main thread.
 #include <string>
@@ -34,8 +35,10 @@ public:
     std::string createS3HttpBodyForBlob(std::string_view blob) const;
     static void addParamToData(std::string& body, std::string_view boundaryStart, std::string_view name,
                                std::string_view value);
-    // No field value carries CR or LF.
-    bool hasSafeFieldValues() const;
+    // Why the body for `blob` could not be written faithfully (a field value
+    // with CR or LF, a value or the blob holding the delimiter line); empty
+    // when it can.
+    std::string refusalFor(std::string_view blob) const;
 
     // A record with the given values (tests and the server-side fakes).
     static core::Ref<OFS3UploadParameters> with(std::string action, std::string key, std::string accessKeyId,

@@ -18,7 +18,7 @@ struct LoaderState {
     std::function<OFControllerLoader::Device()> deviceQuery;
 };
 
-LoaderState& state() {
+LoaderState& loaderState() {
     static LoaderState s;
     return s;
 }
@@ -55,7 +55,7 @@ void appendCandidates(std::vector<std::string>& out, Kind kind, const std::strin
 }
 
 std::vector<std::string> candidates(Kind kind, const std::string& name) {
-    const LoaderState& s = state();
+    const LoaderState& s = loaderState();
     const OFControllerLoader::Device device = OFControllerLoader::device();
     std::vector<std::string> out;
     // Controllers and cells take the override only as a pair; views need
@@ -102,7 +102,7 @@ core::Ref<T> walk(const std::vector<std::string>& list, core::Object* owner, Fro
 }
 
 const ui::ClassRegistry::ClassInfo* findClass(const std::string& name, const char* kindWord) {
-    const LoaderState& s = state();
+    const LoaderState& s = loaderState();
     const ui::ClassRegistry& registry = ui::ClassRegistry::shared();
     if (s.overridePrefix)
         if (const auto* info = registry.find(*s.overridePrefix + name + kindWord)) return info;
@@ -112,23 +112,23 @@ const ui::ClassRegistry::ClassInfo* findClass(const std::string& name, const cha
 }  // namespace
 
 void OFControllerLoader::setClassNamePrefix(std::optional<std::string> prefix) {
-    state().prefix = prefix.value_or("");
+    loaderState().prefix = prefix.value_or("");
 }
 void OFControllerLoader::setAssetFileSuffix(std::optional<std::string> suffix) {
-    state().suffix = suffix.value_or("");
+    loaderState().suffix = suffix.value_or("");
 }
 void OFControllerLoader::setOverrideClassNamePrefix(std::optional<std::string> prefix) {
-    state().overridePrefix = std::move(prefix);
+    loaderState().overridePrefix = std::move(prefix);
 }
 void OFControllerLoader::setOverrideAssetFileSuffix(std::optional<std::string> suffix) {
-    state().overrideSuffix = std::move(suffix);
+    loaderState().overrideSuffix = std::move(suffix);
 }
 void OFControllerLoader::setDeviceQuery(std::function<Device()> query) {
-    state().deviceQuery = std::move(query);
+    loaderState().deviceQuery = std::move(query);
 }
 
 OFControllerLoader::Device OFControllerLoader::device() {
-    if (state().deviceQuery) return state().deviceQuery();
+    if (loaderState().deviceQuery) return loaderState().deviceQuery();
     Device d;
     d.largeScreen = ui::Screen::mainScreen().isLargeScreen();
     const ZaruZudiv* client = ZaruZudiv::sharedInstance();
@@ -137,7 +137,7 @@ OFControllerLoader::Device OFControllerLoader::device() {
 }
 
 void OFControllerLoader::reset() {
-    state() = LoaderState{};
+    loaderState() = LoaderState{};
 }
 
 std::vector<std::string> OFControllerLoader::controllerCandidates(const std::string& name) {

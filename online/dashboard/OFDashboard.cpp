@@ -1,8 +1,10 @@
 // Sections: screens · presentation · error screens · modes · hosting
 #include "online/dashboard/OFDashboard.h"
 
+#include "online/client/OFResponseDecoder.h"
 #include "online/client/OFServerNotification.h"
 #include "online/client/ZaruZudiv.h"
+#include "online/client/ZaruZudivKeys.h"
 #include "online/client/ZaruZudivNotifications.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
@@ -48,13 +50,13 @@ struct DashboardState {
     bool onlineMode = true;
 };
 
-DashboardState& state() {
+DashboardState& dashboardState() {
     static DashboardState s;
     return s;
 }
 
 ZaruZudivDelegate* gameDelegate() {
-    if (state().launchDelegate) return state().launchDelegate;
+    if (dashboardState().launchDelegate) return dashboardState().launchDelegate;
     const OFDelegatesContainer* d = ZaruZudiv::delegates();
     return d ? d->zaruZudivDelegate : nullptr;
 }
@@ -94,15 +96,15 @@ public:
 
 void dashboardWillAppear() {
     ui::Application& app = ui::Application::sharedApplication();
-    state().previousStatusBarHidden = app.isStatusBarHidden();
-    state().previousOrientation = app.statusBarOrientation();
+    dashboardState().previousStatusBarHidden = app.isStatusBarHidden();
+    dashboardState().previousOrientation = app.statusBarOrientation();
     app.setStatusBarHidden(!ui::Screen::mainScreen().isLargeScreen());
     app.setStatusBarOrientation(static_cast<ui::Orientation>(orientation()), true);
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillAppear();
 }
 
 void dashboardDidAppear() {
-    state().visible = true;
+    dashboardState().visible = true;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardLaunched();
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidAppear();
 }
@@ -110,13 +112,13 @@ void dashboardDidAppear() {
 void dashboardWillDisappear() {
     ui::Application& app = ui::Application::sharedApplication();
     if (!ui::Screen::mainScreen().isLargeScreen())
-        app.setStatusBarOrientation(state().previousOrientation, true);
-    app.setStatusBarHidden(state().previousStatusBarHidden);
+        app.setStatusBarOrientation(dashboardState().previousOrientation, true);
+    app.setStatusBarHidden(dashboardState().previousStatusBarHidden);
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillDisappear();
 }
 
 void dashboardDidDisappear() {
-    state().visible = false;
+    dashboardState().visible = false;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardClosed();
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidDisappear();
 }
@@ -176,6 +178,14 @@ public:
     void showServerNotification(OFServerNotification& notification) override {
         OFNotification::sharedInstance().showServerNotification(notification);
     }
+    void applyStartupSettings(const core::Value::Dictionary& settings) override {
+        OFDashboard::applyStartupSettings(settings);
+    }
+    void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) override {
+        OFNotification::sharedInstance().setDefaultBackgroundNotice(
+            notice.copy().get(), status == OFNotificationStatus::Failure ? OFNotificationStatusFailure
+                                                                         : OFNotificationStatusSuccess);
+    }
     void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
 };
 
@@ -218,14 +228,30 @@ core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMe
     return c;
 }
 
+void OFDeadEndErrorController::registerClasses(ui::ClassRegistry& r) {
+    r.add<OFDeadEndErrorController, ui::ViewController>("OFDeadEndErrorController", [] {
+         return core::Ref<OFDeadEndErrorController>(new OFDeadEndErrorController);
+     }).outlet("messageView", &OFDeadEndErrorController::setMessageView);
+}
+
+void OFDeadEndErrorController::setMessage(std::string message) {
+    m_message = std::move(message);
+    if (m_messageView) m_messageView->setText(m_message);
+}
+
+void OFDeadEndErrorController::setMessageView(ui::View* view) {
+    m_messageView = core::keepAlive(dynamic_cast<ui::Label*>(view));
+    if (m_messageView) m_messageView->setText(m_message);
+}
+
 void OFDeadEndErrorController::loadView() {
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
     root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
     core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 120, 280, 120));
-    text->setText(m_message);
     text->setTextColor(gfx::Color::white());
     text->setNumberOfLines(0);
     root->addSubview(text.get());
+    setMessageView(text.get());
     setView(root.get());
 }
 
@@ -247,7 +273,7 @@ ui::ViewController* OFNavigationControllerTarget::lastViewController() {
 
 void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
                                   const std::vector<Entry>& controllers) {
-    state().launchDelegate = delegate;
+    dashboardState().launchDelegate = delegate;
     if (isOfflineForGood()) {
         // Nothing to approve, no account to make.
         presentRootControllerWithTabbedDashboard(tab, controllers);
@@ -306,14 +332,14 @@ core::Ref<ui::ViewController> OFDashboard::loadController(const std::string& nam
 }
 
 OFNavigationTarget* OFDashboard::activeNavigationTarget() {
-    if (state().navigation) return state().navigation;
+    if (dashboardState().navigation) return dashboardState().navigation;
     OFRootController* root = getRootController();
     auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
     return dashboard ? &dashboard->navigationTarget() : nullptr;
 }
 
 bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay) {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (isShowingFullScreen() || (s.root && s.dismissing)) {
         s.queued = core::keepAlive(controller);
         s.queuedOverlay = overlay;
@@ -342,7 +368,7 @@ bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bo
 void OFDashboard::presentRootControllerWithModal(ui::ViewController* controller) {
     if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
     if (!tryCreateDashboardWithModal(controller, false)) return;
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     s.showingOverlay = false;
     const gfx::Rect b = s.root->view()->bounds();
     controller->view()->setFrame(gfx::makeRect(0, 0, b.size.width, b.size.height));
@@ -356,7 +382,7 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
     const bool large = ui::Screen::mainScreen().isLargeScreen();
     if (large) opaque = false;
     if (!tryCreateDashboardWithModal(controller, true)) return;
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     s.showingOverlay = true;
     const gfx::Rect bounds = dashboardBounds(large, orientation(), ui::Screen::mainScreen().bounds().size);
     ui::View* root = s.root->view();
@@ -382,7 +408,7 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
 
 void OFDashboard::dismissRootController() {
     if (!isShowingFullScreen()) return;
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     s.dismissing = true;
     if (s.showingOverlay) fadeOverlay(s.root->view(), 0);
     s.root->hideController();
@@ -399,7 +425,7 @@ void OFDashboard::dismissRootControllerOrItsModal() {
 }
 
 void OFDashboard::animationDidStop(bool) {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (!s.dismissing) {
         dashboardDidAppear();
         return;
@@ -415,7 +441,7 @@ void OFDashboard::animationDidStop(bool) {
 }
 
 void OFDashboard::destroyDashboard() {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     dashboardDidDisappear();
     if (core::Ref<OFRootController> root = std::move(s.root)) {
         root->cleanupSubviews();
@@ -432,17 +458,17 @@ bool OFDashboard::isOfflineForGood() {
 }
 
 bool OFDashboard::isShowingFullScreen() {
-    const DashboardState& s = state();
+    const DashboardState& s = dashboardState();
     return s.root && !s.dismissing && s.root->contentController();
 }
 
 bool OFDashboard::isDashboardHubOpen() {
     return isShowingFullScreen() &&
-           dynamic_cast<OFTabbedDashboardController*>(state().root->contentController()) != nullptr;
+           dynamic_cast<OFTabbedDashboardController*>(dashboardState().root->contentController()) != nullptr;
 }
 
 OFRootController* OFDashboard::getRootController() {
-    return state().root.get();
+    return dashboardState().root.get();
 }
 
 ui::View* OFDashboard::getTopLevelView() {
@@ -462,21 +488,21 @@ ui::View* OFDashboard::getTopApplicationWindow() {
 }
 
 bool OFDashboard::isVisible() {
-    return state().visible;
+    return dashboardState().visible;
 }
 
 // --- error screens --------------------------------------------------------------------------
 
 void OFDashboard::setActiveNavigationTarget(OFNavigationTarget* target) {
-    state().navigation = target;
+    dashboardState().navigation = target;
 }
 
 void OFDashboard::allowErrorScreens(bool allow) {
-    state().allowErrorScreens = allow;
+    dashboardState().allowErrorScreens = allow;
 }
 
 bool OFDashboard::areErrorScreensAllowed() {
-    return state().allowErrorScreens;
+    return dashboardState().allowErrorScreens;
 }
 
 void OFDashboard::displayErrorMessage(const std::string& message) {
@@ -499,7 +525,8 @@ void OFDashboard::displayErrorMessageAndOfflineButton(const std::string& message
 void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
     OFNavigationTarget* nav = activeNavigationTarget();
     if (!isShowingFullScreen() || !nav) return;
-    core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithString(replyBody);
+    core::Ref<OFXmlDocument> document =
+        OFXmlDocument::xmlDocumentWithData(replyBody, OFResponseLimits{}.parseBudget());
     std::string text = document ? document->getElementValue("error_message") : std::string();
     // Only the first "%@" stands for the display name: the server's text is
     // never used as a format.
@@ -518,14 +545,14 @@ void OFDashboard::displayServerMaintenanceNotice(const std::string& htmlBody) {
 }
 
 void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (!s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
     s.errorPending = true;
     core::Ref<ui::ViewController> keep = core::keepAlive(screen);
     OFNavigationTarget* t = &target;
     s.pendingPush = core::RunLoop::main()->postAfter(kErrorPushDelay, [keep, t] {
-        state().errorPending = false;
-        state().pendingPush = nullptr;
+        dashboardState().errorPending = false;
+        dashboardState().pendingPush = nullptr;
         t->pushViewController(keep.get(), true);
     });
 }
@@ -534,13 +561,13 @@ bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target
     if (dynamic_cast<OFDeadEndErrorController*>(target.visibleViewController()) ||
         dynamic_cast<OFDeadEndErrorController*>(target.lastViewController()))
         return true;
-    return state().errorPending;
+    return dashboardState().errorPending;
 }
 
 // --- modes ----------------------------------------------------------------------------------
 
 void OFDashboard::switchToOfflineDashboard() {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (!s.onlineMode) return;
     core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOffline");
     ZaruZudiv::setUnviewedChallengesCount(0);
@@ -556,7 +583,7 @@ void OFDashboard::switchToOfflineDashboard() {
 }
 
 void OFDashboard::switchToOnlineDashboard() {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (s.onlineMode) return;
     core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOnline");
     if (auto* dashboard =
@@ -566,7 +593,7 @@ void OFDashboard::switchToOnlineDashboard() {
 }
 
 bool OFDashboard::isInOnlineMode() {
-    return state().onlineMode;
+    return dashboardState().onlineMode;
 }
 
 // --- hosting ----------------------------------------------------------------------------------
@@ -591,6 +618,13 @@ void OFDashboard::updateApplicationBadge() {
         static_cast<int>(ZaruZudiv::unviewedChallengesCount()));
 }
 
+void OFDashboard::applyStartupSettings(const core::Value::Dictionary& settings) {
+    OFControllerLoader::setOverrideAssetFileSuffix(
+        ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideSuffixString));
+    OFControllerLoader::setOverrideClassNamePrefix(
+        ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideClassNamePrefixString));
+}
+
 void OFDashboard::install() {
     static ProgramScreens screens;
     if (!badgeObserver())
@@ -600,6 +634,7 @@ void OFDashboard::install() {
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+    OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
     OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
@@ -617,7 +652,7 @@ void OFDashboard::uninstall() {
 }
 
 void OFDashboard::reset() {
-    DashboardState& s = state();
+    DashboardState& s = dashboardState();
     if (s.pendingPush) s.pendingPush->invalidate();
     if (s.root && s.root->isViewLoaded()) s.root->view()->removeFromSuperview();
     s = DashboardState{};

@@ -33,6 +33,9 @@
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFRootController.h"
+#include "platform/core/Value.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
@@ -49,12 +52,17 @@ protected:
 };
 
 // A screen with a message and no way forward (optionally a button to go
-// on offline).
+// on offline). Interface files name it "OFDeadEndErrorController" (the
+// table pages' "EmptyDataSet"), its label as the outlet "messageView".
 class OFDeadEndErrorController : public ui::ViewController {
 public:
     static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessage(std::string message);
     static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessageAndOfflineButton(std::string message);
+    static void registerClasses(ui::ClassRegistry& registry);
     const std::string& message() const { return m_message; }
+    // Shown in the message label once there is one.
+    void setMessage(std::string message);
+    void setMessageView(ui::View* view);
     bool hasOfflineButton() const { return m_offlineButton; }
     bool hidesBackButton() const { return m_hidesBackButton; }
     void setHidesBackButton(bool hides) { m_hidesBackButton = hides; }
@@ -65,6 +73,7 @@ protected:
 
 private:
     std::string m_message;
+    core::Ref<ui::Label> m_messageView;
     bool m_offlineButton = false;
     bool m_hidesBackButton = false;
 };
@@ -175,6 +184,10 @@ public:
     // and screens presenter, and keeps the application badge at the
     // unviewed-challenges count (updateApplicationBadge on each change).
     static void install();
+    // The game's own interface-file suffix and class-name prefix from the
+    // client's start-up settings become the controller loader's overrides
+    // (absent keys clear them).
+    static void applyStartupSettings(const core::Value::Dictionary& settings);
     static void updateApplicationBadge();
     // Closes the dashboard and takes the three away again.
     static void uninstall();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "online/client/OFProvider.h"
+#include "online/client/OFResponseDecoder.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFKeyboardFit.h"
 #include "online/dashboard/OFNavigationController.h"
@@ -245,7 +246,8 @@ void OFFormControllerHelper::requestErrored(core::Object* result, core::Object*)
 OFFormControllerHelper::ErrorText OFFormControllerHelper::errorTextForReply(const std::string& body,
                                                                             const std::string& fallback) {
     std::string lines;
-    core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(body);
+    core::Ref<OFXmlDocument> document =
+        OFXmlDocument::xmlDocumentWithData(body, OFResponseLimits{}.parseBudget());
     if (document && document->pushNextUnreadScopeWithNameIfAvailable("errors")) {
         while (OFPointer<OFXmlElement> element = document->readNextElement()) {
             std::string field;

@@ -1,10 +1,16 @@
 #include "online/dashboard/OFTableControllerHelper.h"
 
 #include "online/dashboard/OFControllerLoader.h"
+#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFNavigationController.h"
+#include "online/dashboard/OFPageContext.h"
 #include "online/dashboard/OFTableCellBackgroundView.h"
+#include "online/dashboard/OFTableView.h"
+#include "online/dashboard/OFViewHelper.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
@@ -477,7 +483,10 @@ void OFTableControllerHelper::dataLoadedWrapperIncremental(OFPaginatedSeries* se
     onDataLoaded(series, incremental);
     createAndDisplayTableHeader();
     if (sections_.empty()) {
-        if (shouldDisplayEmptyDataSet()) displayEmptyDataSet(noDataFoundMessage());
+        if (shouldDisplayEmptyDataSet()) {
+            core::Ref<ui::ViewController> own = noDataFoundViewController();
+            displayEmptyDataSet(own, own ? std::string() : noDataFoundMessage());
+        }
         reloadTableData();
     } else {
         removeEmptyDataSet();
@@ -509,23 +518,103 @@ void OFTableControllerHelper::reloadTableData() {
     if (ui::TableView* table = tableView()) table->reloadData();
 }
 
-void OFTableControllerHelper::displayEmptyDataSet(const std::string& message) {
+void OFTableControllerHelper::displayEmptyDataSet(core::Ref<ui::ViewController> controller,
+                                                  const std::string& message) {
     removeEmptyDataSet();
-    emptyMessage_ = message;
+    if (controller) {
+        emptyController_ = std::move(controller);
+    } else {
+        emptyMessage_ = message;
+        if (!ui::ClassRegistry::shared().find("OFDeadEndErrorController"))
+            OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
+        core::Ref<ui::ViewController> page = OFControllerLoader::load("EmptyDataSet", this);
+        core::Ref<OFDeadEndErrorController> deadEnd =
+            core::keepAlive(dynamic_cast<OFDeadEndErrorController*>(page.get()));
+        if (!deadEnd) deadEnd = OFDeadEndErrorController::deadEndErrorWithMessage(message);
+        deadEnd->setMessage(message);
+        emptyController_ = deadEnd;
+    }
     ui::TableView* table = tableView();
     if (!table) return;
-    const gfx::Rect bounds = table->bounds();
-    core::Ref<ui::Label> label =
-        ui::Label::labelWithFrame(gfx::Rect{0, table->contentSize().height, bounds.width(), bounds.height()});
-    label->setText(message);
-    emptyView_ = core::Ref<ui::View>(label.get());
-    table->addSubview(emptyView_.get());
+    emptyController_->viewWillAppear(false);
+    ui::View* footer = emptyController_->view();
+    footer->setFrame(
+        gfx::makeRect(0, footer->frame().origin.y, table->bounds().width(), table->bounds().height()));
+    table->setTableFooterView(footer);
+    onTableFooterCreated(emptyController_.get());
+    table->reloadData();
 }
 
 void OFTableControllerHelper::removeEmptyDataSet() {
     emptyMessage_.reset();
-    if (emptyView_) emptyView_->removeFromSuperview();
-    emptyView_ = nullptr;
+    if (!emptyController_) return;
+    emptyController_ = nullptr;
+    if (ui::TableView* table = tableView()) table->setTableFooterView(nullptr);
+}
+
+ui::View* OFTableControllerHelper::emptyDataSetView() const {
+    return emptyController_ ? emptyController_->view() : nullptr;
+}
+
+core::Ref<ui::View> OFTableControllerHelper::createPlainTableSectionHeader(int index) {
+    OFTableSectionDescription* section = sectionAt(index);
+    if (!section || !section->title || section->title->empty()) return nullptr;
+    return titledSectionHeader("PlainTableSectionHeader", *section->title);
+}
+
+core::Ref<ui::View> OFTableControllerHelper::titledSectionHeader(const std::string& viewName,
+                                                                 const std::string& title) {
+    core::Ref<ui::View> header = OFControllerLoader::loadView(viewName);
+    if (!header) {
+        header = ui::View::viewWithFrame(gfx::Rect{0, 0, 320, kTitledSectionHeaderHeight});
+        core::Ref<ui::Label> label =
+            ui::Label::labelWithFrame(gfx::Rect{10, 0, 300, kTitledSectionHeaderHeight});
+        label->setTag(1);
+        header->addSubview(label.get());
+    }
+    if (auto* label = dynamic_cast<ui::Label*>(OFViewHelper::findViewByTag(header.get(), 1)))
+        label->setText(title);
+    return header;
+}
+
+// ---- the page's stack
+
+bool OFTableControllerHelper::isShowingLoadingScreen() const {
+    OFNavigationController* nav = OFPageContext::dashboardNavigationController(*this);
+    return nav && nav->isShowingLoadingIndicator();
+}
+
+void OFTableControllerHelper::showLoadingScreen() {
+    OFPageContext::showLoadingIndicator(*this);
+}
+
+void OFTableControllerHelper::hideLoadingScreen() {
+    OFPageContext::hideLoadingIndicator(*this);
+}
+
+OFUser* OFTableControllerHelper::getPageContextUser() const {
+    return OFPageContext::contextUser(*this);
+}
+
+OFUser* OFTableControllerHelper::getPageComparisonUser() const {
+    return OFPageContext::comparisonUser(*this);
+}
+
+OFResource* OFTableControllerHelper::getPageContextGame() const {
+    return OFPageContext::contextGame(*this);
+}
+
+bool OFTableControllerHelper::isInHiddenTab() const {
+    return OFPageContext::isInHiddenTab(*this);
+}
+
+void OFTableControllerHelper::setBadgeValue(int value) {
+    OFPageContext::setBadgeValue(*this, owningItem_, value);
+}
+
+core::Ref<ui::TableView> OFTableControllerHelper::makeTableView(const gfx::Rect& frame,
+                                                                ui::TableViewStyle style) {
+    return OFTableView::tableViewWithFrame(frame, style);
 }
 
 bool OFTableControllerHelper::isScrolledToHead() {
@@ -543,13 +632,21 @@ bool OFTableControllerHelper::isScrolledToHead() {
 void OFTableControllerHelper::scrollToTableHead(bool animated) {
     ui::TableView* table = tableView();
     if (sections_.empty() || !table) return;
+    // The head is the footer or the last row for tables that grow at the
+    // bottom, else the header or the first row.
+    std::optional<gfx::Rect> target;
     if (isNewContentShownAtBottom()) {
         const int last = int(sections_.size()) - 1;
-        if (const int rows = numCellsInSection(last); rows > 0)
-            table->scrollToRowAtIndexPath({last, rows - 1}, ui::TableViewScrollPosition::Bottom, animated);
+        if (ui::View* footer = table->tableFooterView())
+            target = footer->frame();
+        else if (const int rows = numCellsInSection(last); rows > 0)
+            target = table->rectForRowAtIndexPath({last, rows - 1});
+    } else if (ui::View* header = table->tableHeaderView()) {
+        target = header->frame();
     } else if (numCellsInSection(0) > 0) {
-        table->scrollToRowAtIndexPath({0, 0}, ui::TableViewScrollPosition::Top, animated);
+        target = table->rectForRowAtIndexPath({0, 0});
     }
+    if (target) table->scrollRectToVisible(*target, animated);
 }
 
 // ---- appearance
@@ -631,7 +728,7 @@ void OFTableControllerHelper::viewWillAppear(bool animated) {
     observeRefreshNotification();
     if (!autoLoadData() && shouldRefresh()) {
         createAndDisplayTableHeader();
-        displayEmptyDataSet(dataNotLoadedYetMessage());
+        displayEmptyDataSet(nullptr, dataNotLoadedYetMessage());
     }
 }
 
@@ -642,6 +739,7 @@ void OFTableControllerHelper::viewDidAppear(bool animated) {
 
 void OFTableControllerHelper::viewWillDisappear(bool animated) {
     TableViewController::viewWillDisappear(animated);
+    OFViewHelper::resignFirstResponder(view());  // the keyboard goes with the page
     hideLoadingScreen();
     stopObservingRefreshNotification();
 }

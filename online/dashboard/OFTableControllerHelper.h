@@ -12,6 +12,15 @@
 // Row heights come from one cached off-screen cell per cell controller name
 // (a cell with constant height is measured once).
 //
+// Loading: the page's dashboard navigation controller shows its loading
+// indicator while a request runs (nothing outside a dashboard stack). An
+// empty answer shows the empty-data page as the table's footer: the page's
+// own (noDataFoundViewController), else the interface file "EmptyDataSet"
+// with the page's message; onTableFooterCreated hears of it. Leaving the
+// page resigns the keyboard. The page asks its stack (OFPageContext) for the
+// context user, comparison user and game, whether its tab is hidden, and
+// where its badge goes; the table is an OFTableView.
+//
 // Deletion and record look-ups map table rows through the section's row
 // layout (leading cell, static cells, expanded rows), so a page with a
 // leading cell or an expanded row deletes and reports the record the user
@@ -32,7 +41,10 @@
 #include <vector>
 
 #include "online/client/OFPaginatedSeries.h"
+#include "online/client/OFResource.h"
 #include "online/client/OFTableSectionDescription.h"
+#include "online/client/OFUser.h"
+#include "online/dashboard/OFTabBar.h"
 #include "online/dashboard/OFTableCellHelper.h"
 #include "online/kernel/OFDelegate.h"
 #include "platform/ui/ActionSheet.h"
@@ -47,7 +59,8 @@ public:
 
 class OFTableControllerHelper : public ui::TableViewController,
                                 public OFCallbackable,
-                                public ui::ActionSheetDelegate {
+                                public ui::ActionSheetDelegate,
+                                public OFTabBarItemOwner {
 public:
     using Sections = std::vector<core::Ref<OFTableSectionDescription>>;
     using CellMaker = std::function<core::Ref<OFTableCellHelper>(const std::string& controllerName)>;
@@ -83,17 +96,33 @@ public:
 
     // ---- loading
     void reloadDataFromServer() { refreshData(); }
-    bool isShowingLoadingScreen() const { return loadingShown_; }
-    virtual void showLoadingScreen() { loadingShown_ = true; }
-    virtual void hideLoadingScreen() { loadingShown_ = false; }
+    // The dashboard navigation controller's loading indicator (see above).
+    bool isShowingLoadingScreen() const;
+    virtual void showLoadingScreen();
+    virtual void hideLoadingScreen();
     OFDelegate onSuccessDelegate();
     OFDelegate onFailureDelegate();
     // A poller notification's records: the valid ones are merged as an
     // incremental load.
     void refreshDataIncrementally(const OFResourceRecords& records);
-    // The empty-data footer's message, while it is shown.
+    // The empty-data footer's message (null when the page gave its own
+    // controller), while it is shown, and its controller.
     const std::optional<std::string>& emptyDataSetMessage() const { return emptyMessage_; }
-    ui::View* emptyDataSetView() const { return emptyView_.get(); }
+    ui::View* emptyDataSetView() const;
+    ui::ViewController* emptyDataSetController() const { return emptyController_.get(); }
+
+    // ---- the page's stack (OFPageContext)
+    OFUser* getPageContextUser() const;
+    OFUser* getPageComparisonUser() const;
+    OFResource* getPageContextGame() const;
+    bool isInHiddenTab() const;
+    void setBadgeValue(int value);
+    OFTabBarItem* owningTabBarItem() const override { return owningItem_; }
+    void setOwningTabBarItem(OFTabBarItem* item) override { owningItem_ = item; }
+    // The view "PlainTableSectionHeader" with the section's title in its
+    // tag-1 label; null past the sections or for a section without a title.
+    virtual core::Ref<ui::View> createPlainTableSectionHeader(int section);
+    static constexpr float kTitledSectionHeaderHeight = 38;
 
     // ---- header and container
     // The table: the page's view, or the table inside the container the
@@ -123,6 +152,11 @@ public:
     virtual std::string actionCellClassName();
     virtual void actionPressedForTag(int tag, const ui::IndexPath& path);
     virtual std::string noDataFoundMessage();
+    // The page's own empty-data controller (shown without a message); null
+    // for the default "EmptyDataSet" page.
+    virtual core::Ref<ui::ViewController> noDataFoundViewController() { return nullptr; }
+    // With the empty-data controller, once its view is the table's footer.
+    virtual void onTableFooterCreated(ui::ViewController*) {}
     virtual bool shouldDisplayEmptyDataSet() { return true; }
     virtual std::string dataNotLoadedYetMessage() { return ""; }
     virtual bool autoLoadData() { return true; }
@@ -199,8 +233,12 @@ protected:
     virtual void reloadTableData();
     virtual core::Ref<OFTableCellHelper> loadCell(const std::string& name);
     void changeResourceForCell(core::Object* record, OFTableCellHelper* cell, size_t rowIndex);
-    void displayEmptyDataSet(const std::string& message);
+    void displayEmptyDataSet(core::Ref<ui::ViewController> controller, const std::string& message);
+    core::Ref<ui::TableView> makeTableView(const gfx::Rect& frame, ui::TableViewStyle style) override;
     void removeEmptyDataSet();
+    // The view of that name by OFControllerLoader (a plain one made in code
+    // when there is no such file), its label tagged 1 showing `title`.
+    core::Ref<ui::View> titledSectionHeader(const std::string& viewName, const std::string& title);
     bool isScrolledToHead();
     void scrollToTableHead(bool animated);
 
@@ -251,9 +289,9 @@ private:
     core::Ref<ui::View> headerView_;
     std::optional<std::string> observedNotification_;
     std::map<std::string, MeasuringCell, std::less<>> helperCellsForHeight_;
-    core::Ref<ui::View> emptyView_;
+    core::Ref<ui::ViewController> emptyController_;
     std::optional<std::string> emptyMessage_;
     std::optional<ui::IndexPath> deletingIndexPath_;
     core::Ref<ui::ActionSheet> deleteSheet_;
-    bool loadingShown_ = false;
+    OFTabBarItem* owningItem_ = nullptr;  // not owned: the tab outlives its page
 };

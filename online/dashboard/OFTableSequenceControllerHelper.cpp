@@ -188,27 +188,6 @@ void OFTableSequenceControllerHelper::reloadTableData() {
 
 // ---- section headers and footers
 
-core::Ref<ui::View> OFTableSequenceControllerHelper::createPlainTableSectionHeader(int index) {
-    OFTableSectionDescription* section = sectionAt(index);
-    if (!section || !section->title || section->title->empty()) return nullptr;
-    return titledSectionHeader("PlainTableSectionHeader", *section->title);
-}
-
-core::Ref<ui::View> OFTableSequenceControllerHelper::titledSectionHeader(const std::string& viewName,
-                                                                         const std::string& title) {
-    core::Ref<ui::View> header = OFControllerLoader::loadView(viewName);
-    if (!header) {
-        header = ui::View::viewWithFrame(gfx::Rect{0, 0, 320, kTitledSectionHeaderHeight});
-        core::Ref<ui::Label> label =
-            ui::Label::labelWithFrame(gfx::Rect{10, 0, 300, kTitledSectionHeaderHeight});
-        label->setTag(1);
-        header->addSubview(label.get());
-    }
-    if (auto* label = dynamic_cast<ui::Label*>(OFViewHelper::findViewByTag(header.get(), 1)))
-        label->setText(title);
-    return header;
-}
-
 core::Ref<ui::View> OFTableSequenceControllerHelper::tableViewViewForHeaderInSection(ui::TableView* table,
                                                                                      int index) {
     OFTableSectionDescription* section = sectionAt(index);

@@ -26,7 +26,6 @@ class OFTableSequenceControllerHelper : public OFTableControllerHelper {
 public:
     static constexpr double kStreamingCountdown = 0.1;
     static constexpr size_t kShortListRecords = 16;
-    static constexpr float kTitledSectionHeaderHeight = 38;
 
     OFResourceControllerMap* resourceMap() const { return resourceMap_.get(); }
     uint32_t numLoadedPages() const { return numLoadedPages_; }
@@ -93,12 +92,6 @@ protected:
 
     void reloadTableData() override;
     core::Ref<OFTableCellHelper> loadCell(const std::string& name) override;
-    // A header view for a titled section ("PlainTableSectionHeader": a label
-    // of tag 1 holding the title); null without a title.
-    virtual core::Ref<ui::View> createPlainTableSectionHeader(int section);
-    // The view of that name by OFControllerLoader (a plain one made in code
-    // when there is no such file), its label tagged 1 showing `title`.
-    core::Ref<ui::View> titledSectionHeader(const std::string& viewName, const std::string& title);
 
 private:
     Sections sectionsFromResources(OFPaginatedSeries* series);

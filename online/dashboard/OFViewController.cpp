@@ -1,4 +1,5 @@
 #include "online/dashboard/OFViewController.h"
+#include "online/dashboard/OFPageContext.h"
 
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFFramedNavigationController.h"
@@ -25,22 +26,19 @@ bool OFViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrien
 }
 
 OFNavigationController* OFViewController::dashboardNavigationController() const {
-    return dynamic_cast<OFNavigationController*>(navigationController());
+    return OFPageContext::dashboardNavigationController(*this);
 }
 
 void OFViewController::showLoadingScreen() {
-    if (OFNavigationController* nav = dashboardNavigationController()) nav->showLoadingIndicator();
+    OFPageContext::showLoadingIndicator(*this);
 }
 
 void OFViewController::hideLoadingScreen() {
-    if (OFNavigationController* nav = dashboardNavigationController()) nav->hideLoadingIndicator();
+    OFPageContext::hideLoadingIndicator(*this);
 }
 
 void OFViewController::setBadgeValue(int value) {
-    if (ui::ViewController* nav = navigationController())
-        setTabBadgeValue(nav, value);
-    else if (m_owningItem)
-        m_owningItem->setBadgeValue(value);
+    OFPageContext::setBadgeValue(*this, m_owningItem, value);
 }
 
 void OFViewController::showLoadingScreenWithMessage(const std::string& message) {
@@ -57,6 +55,5 @@ bool OFViewController::isCurrentlyInIntroFlow() const {
 }
 
 OFUser* OFViewController::getPageContextUser() const {
-    auto* framed = dynamic_cast<OFFramedNavigationController*>(navigationController());
-    return framed ? framed->currentUser() : nullptr;
+    return OFPageContext::contextUser(*this);
 }

@@ -55,7 +55,11 @@ std::optional<net::UrlRequest> configuredRequest(const OAuthURLRequest& request,
                                                  std::string* error) {
     std::optional<net::UrlRequest> signedRequest = request.urlRequestSignedWithSecret(
         credentials.signingKey(), credentials.signatureMethod(), credentials.oauthParameters(), error);
-    if (signedRequest) signedRequest->timeoutInterval = kOAuthRequestTimeout;
+    if (signedRequest) {
+        signedRequest->timeoutInterval = kOAuthRequestTimeout;
+        signedRequest->totalTimeout = kOAuthRequestTimeout;
+        signedRequest->maxBodyBytes = kOAuthReplyMaxBytes;
+    }
     return signedRequest;
 }
 }  // namespace OAuthConnection

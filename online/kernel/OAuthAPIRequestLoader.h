@@ -45,8 +45,14 @@ inline constexpr const char* OAuthNotificationAccessTokenReceived = "OAuthNotifi
 inline constexpr const char* OAuthNotificationAccessTokenRefreshed = "OAuthNotificationAccessTokenRefreshed";
 inline constexpr const char* OAuthNotificationErrorHasOccurred = "OAuthNotificationErrorHasOccurred";
 
-// Seconds without progress after which a signed request fails.
+// Seconds without progress after which a signed request fails; a signed
+// request also fails this long after it started, however slowly its reply
+// trickles in (net::UrlRequest::totalTimeout).
 inline constexpr double kOAuthRequestTimeout = 30;
+// The largest reply body of a signed request (XML records, token pairs, the
+// service's blobs): one byte more fails it with net::kUrlErrorBodyTooLarge,
+// over HTTPS and over the presence connection alike.
+inline constexpr size_t kOAuthReplyMaxBytes = size_t{4} << 20;
 
 struct OAuthURLResponse {
     std::optional<net::UrlResponse> urlResponse;

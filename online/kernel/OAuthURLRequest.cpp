@@ -150,6 +150,12 @@ std::string newUuid() {
     return out;
 }
 
+bool holdsMultipartDelimiter(std::string_view text, std::string_view boundary) {
+    for (size_t at = text.find(boundary); at != std::string_view::npos; at = text.find(boundary, at + 1))
+        if (at >= 2 && text[at - 1] == '-' && text[at - 2] == '-') return true;
+    return false;
+}
+
 }  // namespace OAuth
 
 // --- parameters -------------------------------------------------------------------
@@ -253,6 +259,24 @@ std::string OAuthURLRequest::signatureBaseString(std::string_view method, std::s
     return out;
 }
 
+std::string OAuthURLRequest::multipartRefusal(const OAuthParameters& parameters) {
+    auto breaksHeader = [](std::string_view text) {
+        return text.find_first_of("\r\n\"") != std::string_view::npos;
+    };
+    for (const OAuthURLRequestParameter& p : parameters) {
+        if (breaksHeader(p.name)) return "the form field name \"" + p.name + "\" holds a line break or quote";
+        if (p.binary && breaksHeader(p.blobDataType))
+            return "the type of the form field \"" + p.name + "\" holds a line break or quote";
+        const std::string_view content = p.binary  ? std::string_view(p.blob)
+                                         : p.value ? std::string_view(*p.value)
+                                                   : std::string_view();
+        if (OAuth::holdsMultipartDelimiter(p.name, OAuth::kBoundaryString) ||
+            OAuth::holdsMultipartDelimiter(content, OAuth::kBoundaryString))
+            return "the form field \"" + p.name + "\" holds the form's boundary line";
+    }
+    return {};
+}
+
 std::string OAuthURLRequest::createMultipartFormContent(const OAuthParameters& parameters) {
     const std::string start = std::string("--") + OAuth::kBoundaryString + "\r\n";
     std::string body;
@@ -329,6 +353,7 @@ std::optional<net::UrlRequest> OAuthURLRequest::urlRequestSignedWithSecret(std::
     }
     request.url = m_url;
     if (hasBlob) {
+        if (std::string why = multipartRefusal(all); !why.empty()) return fail(why);
         request.body = createMultipartFormContent(all);
         request.setValue(std::string("multipart/form-data; boundary=") + OAuth::kBoundaryString,
                          "Content-Type");

@@ -19,8 +19,12 @@
 // method other than "HMAC-SHA1" and "PLAINTEXT" (RSA-SHA1 is refused
 // clearly: there is no key pair), PLAINTEXT over plain http (it would put the
 // secret on the wire), a binary parameter on anything but POST, a URL that
-// already holds a query (its parameters would be signed twice, wrongly) and a
-// method other than GET, PUT, DELETE and POST. Secrets are never logged.
+// already holds a query (its parameters would be signed twice, wrongly), a
+// method other than GET, PUT, DELETE and POST, and a multipart form that
+// could not say what it holds: the boundary is fixed, so a name, value or
+// blob holding its delimiter line, or a name or blob type holding CR, LF or
+// a double quote, would split or forge parts (multipartRefusal). Secrets
+// are never logged.
 //
 // Value types; any thread.
 #include <map>
@@ -55,6 +59,9 @@ std::string absoluteNormalizedString(std::string_view url);
 std::string newUuid();
 // The multipart boundary of signed forms.
 inline constexpr const char* kBoundaryString = "sadf8as9fha3fpaef8ah";
+// True when `text` holds the delimiter line ("--" and the boundary) of a
+// multipart body with this boundary: written into a part, it would end it.
+bool holdsMultipartDelimiter(std::string_view text, std::string_view boundary);
 
 }  // namespace OAuth
 
@@ -108,6 +115,9 @@ public:
     static std::string signatureBaseString(std::string_view method, std::string_view url,
                                            std::string_view parameterString);
     static std::string createMultipartFormContent(const OAuthParameters& parameters);
+    // Why createMultipartFormContent could not carry these parameters
+    // faithfully (see the header comment); empty when it can.
+    static std::string multipartRefusal(const OAuthParameters& parameters);
 
 private:
     std::string m_url;

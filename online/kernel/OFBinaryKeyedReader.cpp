@@ -1,6 +1,7 @@
 #include "online/kernel/OFBinaryKeyedReader.h"
 
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #include "online/kernel/OFBinaryKeyedFormat.h"
@@ -29,6 +30,7 @@ OFBinaryKeyedReader::OFBinaryKeyedReader(OFBinarySource* source, bool parseNow) 
 bool OFBinaryKeyedReader::fail(const std::string& message) {
     m_nodes.clear();
     m_scopes.clear();
+    m_indexes.clear();
     m_valid = false;
     m_error = message;
     return false;
@@ -55,10 +57,8 @@ bool OFBinaryKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t& key
     return true;
 }
 
-bool OFBinaryKeyedReader::keyMatches(const uint8_t* stored, size_t length,
-                                     const OFISerializerKey& key) const {
-    const char* name = key.getAsString();
-    return std::strlen(name) == length && std::memcmp(stored, name, length) == 0;
+std::string OFBinaryKeyedReader::storedKeyBytes(const OFISerializerKey& key) const {
+    return key.getAsString();
 }
 
 std::string OFBinaryKeyedReader::keyText(const uint8_t* stored, size_t length) const {
@@ -68,6 +68,7 @@ std::string OFBinaryKeyedReader::keyText(const uint8_t* stored, size_t length) c
 void OFBinaryKeyedReader::parse() {
     m_nodes.clear();
     m_scopes.clear();
+    m_indexes.clear();
     m_valid = false;
     if (!m_source) {
         fail("no source");
@@ -122,7 +123,8 @@ void OFBinaryKeyedReader::parse() {
                 return;
             }
             if (open.empty() &&
-                !keyMatches(cursor.data + node.keyOffset, node.keyLength, *createKey(ofbinary::kRootName))) {
+                std::string_view(reinterpret_cast<const char*>(cursor.data + node.keyOffset),
+                                 node.keyLength) != storedKeyBytes(*createKey(ofbinary::kRootName))) {
                 fail(
                     core::format("offset %zu: the first scope is '%s', not the root", at, keyName().c_str()));
                 return;
@@ -149,10 +151,11 @@ void OFBinaryKeyedReader::parse() {
         if (!open.empty()) {
             Node& parent = m_nodes[open.back()];
             if (parent.lastChild == kNone)
-                parent.firstChild = parent.firstUnread = index;
+                parent.firstChild = index;
             else
                 m_nodes[parent.lastChild].nextSibling = index;
             parent.lastChild = index;
+            ++parent.unreadChildren;
         }
         if (marker == ofbinary::kScopeStart) open.push_back(index);
     }
@@ -165,21 +168,28 @@ void OFBinaryKeyedReader::parse() {
     m_scopes.push_back(0);
 }
 
+OFBinaryKeyedReader::ScopeIndex& OFBinaryKeyedReader::indexOf(uint32_t scope) {
+    auto [it, made] = m_indexes.try_emplace(scope);
+    if (!made) return it->second;
+    const uint8_t* data = m_source->getDataBuffer();
+    std::string lookup;
+    for (uint32_t i = m_nodes[scope].firstChild; i != kNone; i = m_nodes[i].nextSibling) {
+        const Node& child = m_nodes[i];
+        lookup.assign(1, child.isScope ? '$' : '&');
+        lookup.append(reinterpret_cast<const char*>(data + child.keyOffset), child.keyLength);
+        it->second[lookup].children.push_back(i);
+    }
+    return it->second;
+}
+
 uint32_t OFBinaryKeyedReader::takeChild(const OFISerializerKey& key, bool scope) {
     if (m_scopes.empty() || m_scopes.back() == kNone) return kNone;
-    Node& parent = m_nodes[m_scopes.back()];
-    while (parent.firstUnread != kNone && m_nodes[parent.firstUnread].read)
-        parent.firstUnread = m_nodes[parent.firstUnread].nextSibling;
-    const uint8_t* data = m_source->getDataBuffer();
-    for (uint32_t i = parent.firstUnread; i != kNone; i = m_nodes[i].nextSibling) {
-        Node& child = m_nodes[i];
-        if (!child.read && child.isScope == scope &&
-            keyMatches(data + child.keyOffset, child.keyLength, key)) {
-            child.read = true;
-            return i;
-        }
-    }
-    return kNone;
+    const uint32_t parent = m_scopes.back();
+    ScopeIndex& index = indexOf(parent);
+    auto found = index.find((scope ? "$" : "&") + storedKeyBytes(key));
+    if (found == index.end() || found->second.taken == found->second.children.size()) return kNone;
+    --m_nodes[parent].unreadChildren;
+    return found->second.children[found->second.taken++];
 }
 
 const uint8_t* OFBinaryKeyedReader::takeValue(const OFISerializerKey& key, size_t size, const char* typeName,
@@ -260,10 +270,8 @@ void OFBinaryKeyedReader::serializeNumElementsInScopeSeries(unsigned int& count)
     // No stored count reads as an empty series.
     unsigned int stored = 0;
     io("num_elements", stored);
-    size_t left = 0;
-    if (!m_scopes.empty() && m_scopes.back() != kNone)
-        for (uint32_t i = m_nodes[m_scopes.back()].firstUnread; i != kNone; i = m_nodes[i].nextSibling)
-            left += m_nodes[i].read ? 0 : 1;
+    const size_t left =
+        !m_scopes.empty() && m_scopes.back() != kNone ? m_nodes[m_scopes.back()].unreadChildren : 0;
     if (stored > left) {
         note(core::format("a series claims %u entries, its scope holds %zu", stored, left));
         stored = 0;
@@ -302,11 +310,12 @@ bool OFBinarySdbmKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t&
     return true;
 }
 
-bool OFBinarySdbmKeyedReader::keyMatches(const uint8_t* stored, size_t length,
-                                         const OFISerializerKey& key) const {
+std::string OFBinarySdbmKeyedReader::storedKeyBytes(const OFISerializerKey& key) const {
     const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&key);
     const uint32_t hash = sdbm ? sdbm->getHash().getHash() : OFSdbmHashedString(key.getAsString()).getHash();
-    return length == 4 && static_cast<uint32_t>(readLittleEndian(stored, 4)) == hash;
+    std::string bytes(4, '\0');
+    for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>(hash >> (8 * i));
+    return bytes;
 }
 
 std::string OFBinarySdbmKeyedReader::keyText(const uint8_t* stored, size_t) const {

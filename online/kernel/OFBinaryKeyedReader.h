@@ -7,6 +7,10 @@
 // name in the current scope, pushScope(name) the next unread scope of that
 // name (a missing scope makes every read inside it find nothing).
 //
+// Look-ups: each scope's children are indexed by key the first time the
+// scope is read, so a read costs the same whatever the unread siblings
+// before it (a scope of many entries of another key included).
+//
 // Hostile input: every key length, value size and series count is bounded
 // by the bytes (or records) actually left, nesting is bounded by
 // ofbinary::kMaxNestingDepth, and nothing is allocated from a size read from
@@ -22,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "online/kernel/OFBinarySource.h"
@@ -63,8 +68,8 @@ protected:
     // name's bytes, or the four bytes of a hash); false (with `error` set)
     // when the bytes left cannot hold it.
     virtual bool readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength, std::string& error) const;
-    // Whether stored key bytes name the same key as `key`.
-    virtual bool keyMatches(const uint8_t* stored, size_t length, const OFISerializerKey& key) const;
+    // The bytes `key` has in the stream (what readKey finds for it).
+    virtual std::string storedKeyBytes(const OFISerializerKey& key) const;
     // The stored key as text, for messages.
     virtual std::string keyText(const uint8_t* stored, size_t length) const;
 
@@ -92,10 +97,18 @@ private:
         uint32_t firstChild = kNone;
         uint32_t lastChild = kNone;
         uint32_t nextSibling = kNone;
-        uint32_t firstUnread = kNone;  // children before it are all read
+        uint32_t unreadChildren = 0;
         bool isScope = false;
-        bool read = false;
     };
+    // A scope's children of one key and kind, in stream order; the first
+    // `taken` of them have been read.
+    struct SameKeyChildren {
+        std::vector<uint32_t> children;
+        size_t taken = 0;
+    };
+    // Look-up key: the kind ('$' scope, '&' value) then the stored key bytes.
+    using ScopeIndex = std::unordered_map<std::string, SameKeyChildren>;
+    ScopeIndex& indexOf(uint32_t scope);
 
     bool fail(const std::string& message);
     void note(const std::string& message);
@@ -109,8 +122,9 @@ private:
     void readFixed(const OFISerializerKey& key, T& value, const char* typeName);
 
     OFPointer<OFBinarySource> m_source;
-    std::vector<Node> m_nodes;       // [0] is the root once parsed
-    std::vector<uint32_t> m_scopes;  // open scopes; kNone for a missing one
+    std::vector<Node> m_nodes;                           // [0] is the root once parsed
+    std::vector<uint32_t> m_scopes;                      // open scopes; kNone for a missing one
+    std::unordered_map<uint32_t, ScopeIndex> m_indexes;  // by scope node, made on first read
     bool m_valid = false;
     std::string m_error;
 };
@@ -125,6 +139,6 @@ public:
 
 protected:
     bool readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength, std::string& error) const override;
-    bool keyMatches(const uint8_t* stored, size_t length, const OFISerializerKey& key) const override;
+    std::string storedKeyBytes(const OFISerializerKey& key) const override;
     std::string keyText(const uint8_t* stored, size_t length) const override;
 };

@@ -6,23 +6,23 @@
 #include "online/kernel/OFSettings.h"
 
 namespace {
-std::unique_ptr<OFReachability>& singleton() {
+std::unique_ptr<OFReachability>& sharedReachability() {
     static std::unique_ptr<OFReachability> instance;
     return instance;
 }
 }  // namespace
 
 void OFReachability::Initialize() {
-    singleton().reset();
-    singleton().reset(new OFReachability);
+    sharedReachability().reset();
+    sharedReachability().reset(new OFReachability);
 }
 
 OFReachability* OFReachability::Instance() {
-    return singleton().get();
+    return sharedReachability().get();
 }
 
 void OFReachability::Shutdown() {
-    singleton().reset();
+    sharedReachability().reset();
 }
 
 NetworkReachability OFReachability::statusFromFlags(uint32_t flags) {

@@ -7,7 +7,13 @@
 // (DBUS_SESSION_BUS_ADDRESS set; a bus is never launched for it) and the
 // service answers, else OFFileSecretStore under the XDG data folder
 // ($XDG_DATA_HOME/varnotrek/oauth-tokens, or ~/.local/share/...). Tests
-// always hand OAuthAPI a file store in a temporary folder.
+// hand OAuthAPI a file store in a temporary folder, and test the Secret
+// Service store against a private bus and keyring daemon.
+//
+// The Secret Service store never waits for a person: a locked item reads as
+// absent, and while the keyring's default collection is locked (or there is
+// none) a token is kept in memory for this session only (logged once);
+// nothing prompts, so start-up never blocks on the keyring.
 //
 // OFFileSecretStore keeps every item in one file, created with mode 0600 in
 // a 0700 folder and replaced whole (write a temporary file, then rename) on
@@ -40,6 +46,9 @@ public:
 
     // The process's store (see above); never null.
     static std::shared_ptr<OFSecretStore> platformStore();
+    // A new Secret Service store on the session bus; null when no session
+    // bus is set or the service does not answer.
+    static std::shared_ptr<OFSecretStore> secretServiceStore();
 };
 
 class OFFileSecretStore : public OFSecretStore {

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::unique_ptr<OFSettings>& singleton() {
+std::unique_ptr<OFSettings>& sharedSettings() {
     static std::unique_ptr<OFSettings> instance;
     return instance;
 }
@@ -37,16 +37,16 @@ std::string localeFromEnvironment() {
 }  // namespace
 
 void OFSettings::Initialize() {
-    singleton().reset();
-    singleton().reset(new OFSettings);
+    sharedSettings().reset();
+    sharedSettings().reset(new OFSettings);
 }
 
 OFSettings* OFSettings::Instance() {
-    return singleton().get();
+    return sharedSettings().get();
 }
 
 void OFSettings::Shutdown() {
-    singleton().reset();
+    sharedSettings().reset();
 }
 
 OFSettings::OFSettings() {

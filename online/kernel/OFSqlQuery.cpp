@@ -112,6 +112,15 @@ const char* OFSqlQuery::getText(const char* name) {
     return index < 0 ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
 }
 
+std::optional<std::string> OFSqlQuery::getString(const char* name) {
+    const int index = rowColumn(name);
+    if (index < 0 || sqlite3_column_type(m_statement, index) == SQLITE_NULL) return std::nullopt;
+    // The pointer first, then the size, as SQLite asks.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+    const auto length = static_cast<size_t>(sqlite3_column_bytes(m_statement, index));
+    return text ? std::string(text, length) : std::string();
+}
+
 int32_t OFSqlQuery::getInt(const char* name) {
     int index = rowColumn(name);
     return index < 0 ? 0 : sqlite3_column_int(m_statement, index);

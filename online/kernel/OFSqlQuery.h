@@ -13,6 +13,7 @@
 // time, like the connection it belongs to.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     // text, 0, 0.0 or an empty blob. Text and blob pointers belong to SQLite and
     // stay valid until the next step or reset.
     const char* getText(const char* name);
+    // The text of a column read by its length, so a NUL byte bound in it
+    // comes back whole; nullopt for SQL NULL or a name that is not a column.
+    std::optional<std::string> getString(const char* name);
     int32_t getInt(const char* name);
     int64_t getInt64(const char* name);
     double getDouble(const char* name);

@@ -24,6 +24,7 @@ int XMLInputCallback(uint8_t* buffer, int wanted, int* delivered, void* inputDat
 int StartElement(void* userData, const char*, const char*, const char* qName, const XMLRuntimeAtt* atts,
                  int attCount) {
     auto* document = static_cast<OFXmlDocument*>(userData);
+    if (!document->admitElement(static_cast<size_t>(std::max(attCount, 0)))) return XML_ABORT;
     OFPointer<OFXmlElement> element(new OFXmlElement(qName));
     if (attCount > 0) {
         OFXmlElement::Attributes attributes;
@@ -47,16 +48,18 @@ int CharactersFound(void* userData, const char* chars, int length) {
 
 }  // namespace
 
-core::Ref<OFXmlDocument> OFXmlDocument::xmlDocumentWithData(std::string_view data) {
-    return core::makeInitialised(new OFXmlDocument,
-                                 [&](OFXmlDocument& document) { return document.initWithData(data); });
+core::Ref<OFXmlDocument> OFXmlDocument::xmlDocumentWithData(std::string_view data,
+                                                            const OFXmlBudget& budget) {
+    return core::makeInitialised(
+        new OFXmlDocument, [&](OFXmlDocument& document) { return document.initWithData(data, budget); });
 }
 
 core::Ref<OFXmlDocument> OFXmlDocument::xmlDocumentWithString(const std::string& text) {
     return xmlDocumentWithData(text);
 }
 
-bool OFXmlDocument::initWithData(std::string_view data) {
+bool OFXmlDocument::initWithData(std::string_view data, const OFXmlBudget& budget) {
+    mBudget = budget;
     OFPointer<OFXmlElement> root(new OFXmlElement("root"));
     mActiveElements.push_back(root);
 
@@ -69,7 +72,7 @@ bool OFXmlDocument::initWithData(std::string_view data) {
         Input input{data};
         XMLParser_Parse(parser, XMLInputCallback, &input, nullptr);
         mParseErrorCode = parser->ErrorCode;
-        mParseErrorMessage = parser->ErrorString;
+        mParseErrorMessage = mBudgetError.empty() ? parser->ErrorString : mBudgetError;
         XMLParser_Free(parser);
     }
     if (root->getChildCount() > 0) mDocumentRoot = root->getChildAt(0);
@@ -78,6 +81,20 @@ bool OFXmlDocument::initWithData(std::string_view data) {
 
 OFXmlElement* OFXmlDocument::activeElement() const {
     return mActiveElements.empty() ? nullptr : mActiveElements.back().get();
+}
+
+bool OFXmlDocument::admitElement(size_t attributeCount) {
+    // The synthetic root is the bottom entry: the new element's depth is the stack's size less one.
+    const size_t depth = mActiveElements.empty() ? 0 : mActiveElements.size() - 1;
+    if (depth > mBudget.maxDepth)
+        mBudgetError = "elements nest deeper than " + std::to_string(mBudget.maxDepth);
+    else if (++mElements > mBudget.maxElements)
+        mBudgetError = "more than " + std::to_string(mBudget.maxElements) + " elements";
+    else if (attributeCount > mBudget.maxAttributes - mAttributes)
+        mBudgetError = "more than " + std::to_string(mBudget.maxAttributes) + " attributes";
+    else
+        mAttributes += attributeCount;
+    return mBudgetError.empty();
 }
 
 void OFXmlDocument::elementStarted(OFXmlElement* element) {

@@ -10,7 +10,13 @@
 // stay on the scope stack, and an empty or non-XML text has no document
 // element. Missing elements are never errors.
 //
+// A budget bounds what one parse may build (elements, attributes, nesting):
+// past it the parse stops at once, so a hostile text never builds a large
+// tree first; the error code is then 20 (XML_ABORT) and budgetError() says
+// which bound was passed.
+//
 // Main thread only; the parse runs inside initWithData().
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,13 +26,21 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
+// What one parse may build; the defaults set no bound.
+struct OFXmlBudget {
+    size_t maxElements = SIZE_MAX;
+    size_t maxAttributes = SIZE_MAX;  // over the whole document
+    size_t maxDepth = SIZE_MAX;       // the document element is at depth 0
+};
+
 class OFXmlDocument : public core::Object {
 public:
-    static core::Ref<OFXmlDocument> xmlDocumentWithData(std::string_view data);
+    static core::Ref<OFXmlDocument> xmlDocumentWithData(std::string_view data,
+                                                        const OFXmlBudget& budget = {});
     static core::Ref<OFXmlDocument> xmlDocumentWithString(const std::string& text);
 
-    // Parses the bytes (encoding detected); always succeeds.
-    bool initWithData(std::string_view data);
+    // Parses the bytes (encoding detected) within the budget; always succeeds.
+    bool initWithData(std::string_view data, const OFXmlBudget& budget = {});
 
     // Pushes the top element's first unread child with this name (marked
     // read), or null when the top is null or has none; on an empty stack
@@ -53,7 +67,9 @@ public:
     std::string getCurrentScopeShortName() const;
     OFXmlElement* activeElement() const;
 
-    // Tree building (the parse callbacks).
+    // Tree building (the parse callbacks). admitElement() counts an element
+    // about to start against the budget: false (budgetError() set) stops the parse.
+    bool admitElement(size_t attributeCount);
     void elementStarted(OFXmlElement* element);
     void elementEnded();
 
@@ -63,6 +79,8 @@ public:
     // The parser's first error (0 when the text parsed cleanly) and its message.
     int parseErrorCode() const { return mParseErrorCode; }
     const std::string& parseErrorMessage() const { return mParseErrorMessage; }
+    // Which bound of the budget stopped the parse; empty when none did.
+    const std::string& budgetError() const { return mBudgetError; }
 
 protected:
     OFXmlDocument() = default;
@@ -72,4 +90,8 @@ private:
     std::vector<OFPointer<OFXmlElement>> mActiveElements;
     int mParseErrorCode = 0;
     std::string mParseErrorMessage;
+    OFXmlBudget mBudget;
+    size_t mElements = 0;
+    size_t mAttributes = 0;
+    std::string mBudgetError;
 };

@@ -49,12 +49,16 @@ void XMLParserState::settleEncoding() {
 }
 
 // Sets the encoding that the first bytes show; answers the length of a UTF-8
-// byte-order mark (dropped), else 0.
+// byte-order mark (dropped), else 0. The mark settles UTF-8, so a
+// declaration of another encoding after it is refused.
 size_t XMLParserState::skipByteOrderMarkOrDetectEncoding() {
     const auto* b = reinterpret_cast<const uint8_t*>(raw.data());
     size_t n = raw.size();
     auto at = [&](size_t i) { return i < n ? b[i] : -1; };
-    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) return 3;
+    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        setEncoding("UTF-8");
+        return 3;
+    }
     if ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
         (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)) {
         setEncoding("UCS-4");

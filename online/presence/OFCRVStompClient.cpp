@@ -43,6 +43,7 @@ OFCRVStompClient::~OFCRVStompClient() {
 }
 
 void OFCRVStompClient::startConnection(const char* logPrefix) {
+    pendingFrame_.clear();
     core::Error error;
     if (!socket_->connectToHost(host_, static_cast<uint16_t>(port_), -1, &error))
         core::log("%s: %s (%s %d)", logPrefix, error.message.c_str(), error.domain.c_str(), error.code);
@@ -139,7 +140,9 @@ bool OFCRVStompClient::pipeHttpRequest(const std::string& requestId, const std::
 }
 
 void OFCRVStompClient::readNextFrame() {
-    socket_->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 0);
+    // pendingFrame_ stays below the maximum (onSocketDidReadData), so the room is at least one byte.
+    socket_->readDataToData(OFAsyncSocket::zeroData(), -1,
+                            static_cast<long>(kMaxFrameBytes - pendingFrame_.size()), 0);
 }
 
 void OFCRVStompClient::handleBlock(const std::string& block) {
@@ -173,8 +176,26 @@ void OFCRVStompClient::onSocketDidSecure(OFAsyncSocket*, bool ok) {
 
 void OFCRVStompClient::onSocketDidReadData(OFAsyncSocket*, const std::string& data, long) {
     const auto self = core::keepAlive(this);
-    handleBlock(data);
+    pendingFrame_ += data;
+    if (stompFrameNeedsMore(pendingFrame_)) {
+        if (pendingFrame_.size() < kMaxFrameBytes) {
+            if (socket_->isConnected()) readNextFrame();
+            return;
+        }
+        core::log("StompService: a frame is longer than %zu bytes; closing the connection", kMaxFrameBytes);
+        pendingFrame_.clear();
+        socket_->disconnect();
+        return;
+    }
+    const std::string block = std::move(pendingFrame_);
+    pendingFrame_.clear();
+    handleBlock(block);
     if (socket_->isConnected()) readNextFrame();
+}
+
+void OFCRVStompClient::onSocketWillDisconnectWithError(OFAsyncSocket*, const core::Error* error) {
+    pendingFrame_.clear();
+    if (error) core::log("StompService: the connection closed: %s", error->message.c_str());
 }
 
 void OFCRVStompClient::onSocketDidDisconnect(OFAsyncSocket*) {

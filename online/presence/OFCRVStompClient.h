@@ -6,6 +6,11 @@
 // read outstanding; every received frame goes to the delegate. One instance
 // serves one connection: it never reconnects by itself.
 //
+// Frames in are read up to their NUL byte, or by their "content-length"
+// (StompFrame.h), at most kMaxFrameBytes each: a longer one closes the
+// connection (logged; the delegate hears of the disconnect), so a server
+// that never ends a frame cannot grow the buffer without limit.
+//
 // Frames out are written with a 5 s time-out and tag 123. A frame whose
 // header text holds LF, CR or NUL, or whose body holds NUL, is refused: the
 // send answers false, the refusal is logged, nothing is written.
@@ -17,6 +22,7 @@
 #include <map>
 #include <string>
 
+#include "online/kernel/OAuthAPIRequestLoader.h"
 #include "online/presence/OFAsyncSocket.h"
 #include "online/presence/StompFrame.h"
 
@@ -41,6 +47,9 @@ class OFCRVStompClient : public core::Object, private OFAsyncSocketDelegate {
 public:
     static constexpr double kWriteTimeout = 5.0;
     static constexpr long kWriteTag = 123;
+    // The longest frame read: a piped reply at its cap (kOAuthReplyMaxBytes)
+    // with room for its head.
+    static constexpr size_t kMaxFrameBytes = kOAuthReplyMaxBytes + (size_t{64} << 10);
 
     // Starts connecting at once (no connect time-out); a refusal to start is
     // logged ("StompService error: …") and the client is returned anyway.
@@ -92,6 +101,7 @@ private:
     void onSocketDidConnectToHost(OFAsyncSocket*, const std::string&, uint16_t) override;
     void onSocketDidSecure(OFAsyncSocket*, bool ok) override;
     void onSocketDidReadData(OFAsyncSocket*, const std::string& data, long tag) override;
+    void onSocketWillDisconnectWithError(OFAsyncSocket*, const core::Error* error) override;
     void onSocketDidDisconnect(OFAsyncSocket*) override;
 
     OFCRVStompClientDelegate* delegate_ = nullptr;
@@ -101,6 +111,7 @@ private:
     std::string login_;
     std::string passcode_;
     std::string sessionId_;
+    std::string pendingFrame_;  // a frame read by its length, up to a NUL inside its body
     bool hasSessionId_ = false;
     bool autoconnect_ = false;
 };

@@ -19,14 +19,6 @@ constexpr const char* kRequestIdHeader = "X-HTTP-REQUEST";
 constexpr const char* kStatusHeader = "X-HTTP-STATUS";
 constexpr const char* kMessageIdHeader = "message-id";
 
-std::string withoutNuls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '\0') out += c;
-    return out;
-}
-
 const std::string* headerOf(const std::map<std::string, std::string>& headers, const char* name) {
     auto it = headers.find(name);
     return it == headers.end() ? nullptr : &it->second;
@@ -203,9 +195,9 @@ void OFPresenceService::stompClientMessageReceived(OFCRVStompClient* client, con
     const auto self = core::keepAlive(this);
     const auto keepClient = core::keepAlive(client);
     if (const std::string* id = headerOf(headers, kRequestIdHeader))
-        completePipedRequest(*id, body, headers);
+        completePipedRequest(*id, stompMessageText(body, headers), headers);
     else
-        receivePushedRecords(body);
+        receivePushedRecords(stompMessageText(body, headers));
     if (const std::string* messageId = headerOf(headers, kMessageIdHeader))
         client->ack(*messageId);
     else
@@ -213,7 +205,7 @@ void OFPresenceService::stompClientMessageReceived(OFCRVStompClient* client, con
 }
 
 void OFPresenceService::receivePushedRecords(const std::string& body) {
-    OFDecodedResponse reply = decodeResponse(withoutNuls(body), getKnownResources(), front());
+    OFDecodedResponse reply = decodeResponse(body, getKnownResources(), front());
     if (!reply.series) {
         core::log("Presence: a pushed message was refused: %s", reply.error.c_str());
         return;
@@ -278,6 +270,7 @@ bool OFPresenceService::pipeRequest(const net::UrlRequest& request, net::UrlConn
     PipedRequest& entry = piped_[id];
     entry.delegate = &delegate;
     entry.owner = core::keepAlive(&owner);
+    entry.maxBodyBytes = request.maxBodyBytes;
     entry.timeout = core::Timer::scheduledTimer(
         kPipedRequestTimeout,
         [this, id](core::Timer*) {
@@ -296,11 +289,15 @@ void OFPresenceService::cancelPipedRequest(net::UrlConnectionDelegate& delegate)
     }
 }
 
-void OFPresenceService::completePipedRequest(const std::string& id, const std::string& body,
+void OFPresenceService::completePipedRequest(const std::string& id, const std::string& text,
                                              const std::map<std::string, std::string>& headers) {
     auto it = piped_.find(id);
     if (it == piped_.end()) {
         core::log("Presence: a reply for an unknown request %s", id.c_str());
+        return;
+    }
+    if (text.size() > it->second.maxBodyBytes) {
+        failPipedRequest(id, net::kUrlErrorBodyTooLarge, "the reply is larger than the request accepts");
         return;
     }
     PipedRequest entry = std::move(it->second);
@@ -310,8 +307,6 @@ void OFPresenceService::completePipedRequest(const std::string& id, const std::s
     const std::string* status = headerOf(headers, kStatusHeader);
     response.statusCode = status ? core::intValue(*status) : 0;
     response.headers.emplace_back("Content-Type", "application/xml; charset=utf-8");
-    // The frame's own LF before the NUL is not part of the reply.
-    const std::string text = stompBodyText(body);
     entry.delegate->connectionDidReceiveResponse(nullptr, response);
     entry.delegate->connectionDidReceiveData(nullptr, text);
     entry.delegate->connectionDidFinishLoading(nullptr);

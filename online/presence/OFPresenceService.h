@@ -14,8 +14,10 @@
 // whose body is UTF-8 text and whose reply is text (not a ".blob" download)
 // is sent as SEND to "mcp" and completed from the MESSAGE reply; any other
 // request is declined and goes over HTTPS. A piped request that gets no
-// reply within 30 s fails with a time-out; when the session ends, every
-// piped request still waiting fails at once.
+// reply within 30 s fails with a time-out (net::kUrlErrorTimedOut); when the
+// session ends, every piped request still waiting fails at once
+// (net::kUrlErrorNetworkConnectionLost); a reply longer than the request's
+// maxBodyBytes fails it (net::kUrlErrorBodyTooLarge).
 //
 // Ownership and threads: main thread only (the session is event-driven on
 // the main run loop, so it needs no thread of its own). The service owns
@@ -89,6 +91,7 @@ private:
         net::UrlConnectionDelegate* delegate = nullptr;
         core::Ref<core::Object> owner;
         core::Ref<core::Timer> timeout;
+        size_t maxBodyBytes = 0;  // the request's cap: a longer reply fails it
     };
 
     // OFCRVStompClientDelegate.
@@ -110,7 +113,8 @@ private:
     void receivePushedRecords(const std::string& body);
     void announce(OFResource& record);
     void announcePost(const messaging::OFForumPost& post);
-    void completePipedRequest(const std::string& id, const std::string& body,
+    // `text`: the reply's body (stompMessageText).
+    void completePipedRequest(const std::string& id, const std::string& text,
                               const std::map<std::string, std::string>& headers);
     void failPipedRequest(const std::string& id, int code, const char* why);
     void failAllPipedRequests(int code, const char* why);

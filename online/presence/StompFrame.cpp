@@ -25,6 +25,47 @@ bool checkText(std::string_view what, std::string_view text, std::string* error)
     return refuse(error, std::string(what) + " holds a line feed, carriage return or NUL byte");
 }
 
+// The next line of `block` from `pos` (without its LF); false when none is left.
+bool nextLine(std::string_view block, size_t& pos, std::string_view& line) {
+    if (pos > block.size()) return false;
+    const void* lf = std::memchr(block.data() + pos, '\n', block.size() - pos);
+    const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - block.data()) : block.size();
+    line = block.substr(pos, end - pos);
+    pos = end + 1;
+    return true;
+}
+
+// The command and header lines may end with CR LF: the CR is not theirs.
+bool nextHeadLine(std::string_view block, size_t& pos, std::string_view& line) {
+    if (!nextLine(block, pos, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+}
+
+struct StompHead {
+    std::string command;
+    std::map<std::string, std::string> headers;
+    size_t bodyStart = 0;  // past the empty line; may lie past the block's end
+};
+
+std::optional<StompHead> parseStompHead(std::string_view block) {
+    size_t pos = 0;
+    std::string_view line;
+    if (!nextHeadLine(block, pos, line)) return std::nullopt;
+    if (line.empty() && !nextHeadLine(block, pos, line)) return std::nullopt;
+    StompHead head;
+    head.command = std::string(line);
+    while (nextHeadLine(block, pos, line) && !line.empty()) {
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            head.headers[std::string(line)] = "";
+        else
+            head.headers[std::string(line.substr(0, colon))] = std::string(line.substr(colon + 1));
+    }
+    head.bodyStart = pos;
+    return head;
+}
+
 }  // namespace
 
 const std::string* StompFrame::header(const std::string& key) const {
@@ -64,37 +105,47 @@ std::optional<std::string> writeStompFrame(std::string_view command, const Stomp
 
 std::optional<StompFrame> parseStompFrame(std::string_view block) {
     if (!OFIsValidUtf8(block)) return std::nullopt;
-    size_t pos = 0;
-    // Reads the next line (without its LF); false when none is left.
-    auto nextLine = [&](std::string_view& line) {
-        if (pos > block.size()) return false;
-        const void* lf = std::memchr(block.data() + pos, '\n', block.size() - pos);
-        const size_t end =
-            lf ? static_cast<size_t>(static_cast<const char*>(lf) - block.data()) : block.size();
-        line = block.substr(pos, end - pos);
-        pos = end + 1;
-        return true;
-    };
-    // The command and header lines may end with CR LF: the CR is not theirs.
-    auto nextHeadLine = [&](std::string_view& line) {
-        if (!nextLine(line)) return false;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return true;
-    };
-    std::string_view line;
-    if (!nextHeadLine(line)) return std::nullopt;
-    if (line.empty() && !nextHeadLine(line)) return std::nullopt;
+    std::optional<StompHead> head = parseStompHead(block);
+    if (!head) return std::nullopt;
     StompFrame frame;
-    frame.command = std::string(line);
-    while (nextHeadLine(line) && !line.empty()) {
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            frame.headers[std::string(line)] = "";
-        else
-            frame.headers[std::string(line.substr(0, colon))] = std::string(line.substr(colon + 1));
+    frame.command = std::move(head->command);
+    frame.headers = std::move(head->headers);
+    size_t pos = head->bodyStart;
+    const std::optional<size_t> length = stompContentLength(frame.headers);
+    if (length && pos <= block.size() && block.size() - pos > *length) {
+        frame.body = std::string(block.substr(pos, *length));
+        return frame;
     }
-    while (nextLine(line)) frame.body.append(line).push_back('\n');
+    std::string_view line;
+    while (nextLine(block, pos, line)) frame.body.append(line).push_back('\n');
     return frame;
+}
+
+std::optional<size_t> stompContentLength(const std::map<std::string, std::string>& headers) {
+    auto it = headers.find("content-length");
+    if (it == headers.end()) return std::nullopt;
+    const std::string& text = it->second;
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    size_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<size_t>(c - '0');
+    }
+    return value;
+}
+
+bool stompFrameNeedsMore(std::string_view block) {
+    std::optional<StompHead> head = parseStompHead(block);
+    if (!head || head->bodyStart >= block.size()) return false;
+    const std::optional<size_t> length = stompContentLength(head->headers);
+    // The bytes of the body so far, without the NUL that ended the block.
+    return length && block.size() - head->bodyStart - 1 < *length;
+}
+
+std::string stompMessageText(const std::string& body, const std::map<std::string, std::string>& headers) {
+    if (const std::optional<size_t> length = stompContentLength(headers); length && *length == body.size())
+        return body;
+    return stompBodyText(body);
 }
 
 std::string stompBodyText(std::string_view body) {

@@ -19,6 +19,12 @@
 // to the body followed by "\n". So the body keeps the NUL character and a
 // trailing LF ("hello\0\n"); consumers strip them (stompBodyText).
 //
+// A frame whose head carries a "content-length" header (decimal digits
+// only, below 10^9) is read by its length instead: its body is exactly that
+// many bytes, NUL bytes included, and the NULs inside it do not end the
+// frame (stompFrameNeedsMore tells a reader to go on to the next NUL). A
+// header that is not such a number is ignored and the frame read as above.
+//
 // Pure functions; any thread.
 #include <map>
 #include <optional>
@@ -53,5 +59,19 @@ std::optional<StompFrame> parseStompFrame(std::string_view block);
 // The body without its NUL characters and without the single LF that the
 // frame format puts before the NUL.
 std::string stompBodyText(std::string_view body);
+
+// The announced body length of a frame's headers; std::nullopt when there
+// is no "content-length" header or it is not a decimal number below 10^9.
+std::optional<size_t> stompContentLength(const std::map<std::string, std::string>& headers);
+
+// Whether `block` (bytes up to and including a NUL) is the start of a frame
+// whose announced length reaches past that NUL: the NUL belongs to the body
+// and the frame goes on to a later NUL. False for frames without a length.
+bool stompFrameNeedsMore(std::string_view block);
+
+// A received MESSAGE body as the text it carries: exactly the body of a
+// frame read by its length; any other without its terminator
+// (stompBodyText).
+std::string stompMessageText(const std::string& body, const std::map<std::string, std::string>& headers);
 
 }  // namespace presence

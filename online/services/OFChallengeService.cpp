@@ -118,7 +118,8 @@ core::Ref<OFRequestHandle> OFChallengeService::sendChallenge(
     if (userMessage) p.text("challenge_user_message", *userMessage);
     p.blob("challenge_user_data", OFCompressableData::serializedDataFromData(challengeData));
     p.series("challenge_user_ids", "user_ids", toUsers);
-    core::Ref<OFNotificationData> notice = OFNotificationData::dataWithText("Challenge Sent", 3);
+    core::Ref<OFNotificationData> notice =
+        OFNotificationData::dataWithTextCategoryAndType("Challenge Sent", 3, 1);
     return send("POST", "challenges.xml", &p, success, failure, 1, notice.get());
 }
 

@@ -39,13 +39,13 @@ core::Ref<OFHighScore> OFHighScore::fromLocalRow(OFSqlQuery& row, OFUser* user, 
     s->user = core::keepAlive(user);
     s->leaderboardId = std::to_string(row.getInt("leaderboard_id"));
     s->score = row.getInt64("score");
-    const char* display = row.getText("display_text");
-    if (display && *display) s->storedDisplayText = display;
+    if (std::optional<std::string> display = row.getString("display_text"); display && !display->empty())
+        s->storedDisplayText = std::move(*display);
     const void* bytes = nullptr;
     uint32_t length = 0;
     row.getBlob("blob", bytes, length);
     if (bytes && length > 0) s->blob = std::string(static_cast<const char*>(bytes), length);
-    if (const char* custom = row.getText("custom_data")) s->customData = custom;
+    if (std::optional<std::string> custom = row.getString("custom_data")) s->customData = std::move(*custom);
     s->rank = rank;
     s->setResourceId("1");
     return s;

@@ -38,10 +38,6 @@ void bindOptional(OFSqlQuery& q, const char* name, const std::optional<std::stri
         q.bindNull(name);
 }
 
-std::optional<std::string> optionalText(const char* text) {
-    return text ? std::optional<std::string>(text) : std::nullopt;
-}
-
 bool isValidUser(const std::string& userId) {
     return userId != "Invalid" && OFUserIdValue(userId) > 0;
 }
@@ -166,16 +162,25 @@ void OFHighScoreService::setHighScore(int64_t score, const std::string& leaderbo
             m_pendingScores.push_back(
                 {leaderboardId, details.displayText, details.customData, details.blob, std::nullopt, score});
         }
-        if (!details.silently)
-            m_state.showBackgroundNotice(
-                *OFNotificationData::dataWithText(
-                    queue ? "New high score!" : "New high score! Saving locally.", 4),
-                OFClientContext::kSubmissionBanner, true);
+        if (!details.silently) showNewHighScoreNotice(queue, write.written);
     }
     if (write.written)
         success.invoke(nullptr);
     else
         failure.invoke(nullptr);
+}
+
+void OFHighScoreService::showNewHighScoreNotice(bool queued, bool written) {
+    core::Ref<OFNotificationData> notice =
+        OFNotificationData::dataWithTextCategoryAndType(queued    ? kNewHighScoreText
+                                                        : written ? kSavedLocallyText
+                                                                  : kNotSavedText,
+                                                        4, 4);
+    notice->setImageName(kHighScoreNoticeImage);
+    if (queued)
+        m_state.setDefaultBackgroundNotice(*notice, true);  // shown once the post succeeds
+    else
+        m_state.showBackgroundNotice(*notice, OFClientContext::kSubmissionBanner, written);
 }
 
 void OFHighScoreService::dispatchPendingScores() {
@@ -231,7 +236,7 @@ core::Ref<OFRequestHandle> OFHighScoreService::postBatch(OFHighScoreBatch batch,
         writer->io("lng", at->longitude);
     }
     return postAction(kPostPath, writer.get(), success, failure, silently ? 0 : 1,
-                      OFNotificationData::dataWithText(message, 4).get());
+                      OFNotificationData::dataWithTextCategoryAndType(message, 4, 1).get());
 }
 
 core::Ref<OFRequestHandle> OFHighScoreService::batchSetHighScores(OFHighScoreBatch batch, bool silently,
@@ -285,8 +290,8 @@ core::Ref<OFRequestHandle> OFHighScoreService::sendPendingHighScores(const std::
         OFHighScoreBatchEntry e;
         e.leaderboardId = std::to_string(m_pendingHighScoresQuery.getInt("leaderboard_id"));
         e.score = m_pendingHighScoresQuery.getInt64("score");
-        e.displayText = optionalText(m_pendingHighScoresQuery.getText("display_text"));
-        e.customData = optionalText(m_pendingHighScoresQuery.getText("custom_data"));
+        e.displayText = m_pendingHighScoresQuery.getString("display_text");
+        e.customData = m_pendingHighScoresQuery.getString("custom_data");
         const void* bytes = nullptr;
         uint32_t length = 0;
         m_pendingHighScoresQuery.getBlob("blob", bytes, length);

@@ -11,6 +11,12 @@
 // kMaxPendingBlobBytes) posted to the blob host first and is confirmed when
 // that upload succeeds.
 //
+// The notice of a new high score (unless silent; category and type 4, the
+// picture kHighScoreNoticeImage): a queued score's "New high score!" is the
+// default notice, shown once the post succeeds (nothing is claimed when it
+// fails); a score kept offline says "New high score! Saving locally." at
+// once, and one whose local write failed says so (kNotSavedText, failure).
+//
 // The caller's callbacks report the local write at once (success when the
 // row was written; failure for an aggregate leaderboard or a failed write);
 // the server's answer only updates the store. A score for a leaderboard
@@ -65,6 +71,10 @@ public:
     static constexpr double kBatchDelaySeconds = 0.05;
     static constexpr int kScoresKept = 10;
     static constexpr const char* kPostPath = "client_applications/@me/high_scores.xml";
+    static constexpr const char* kNewHighScoreText = "New high score!";
+    static constexpr const char* kSavedLocallyText = "New high score! Saving locally.";
+    static constexpr const char* kNotSavedText = "New high score! It could not be saved.";
+    static constexpr const char* kHighScoreNoticeImage = "HighScoreNotificationIcon.png";
 
     static core::Ref<OFHighScoreService> make(OFOfflineDatabase& db, OFClientContext& state,
                                               OFLeaderboardService& leaderboards, OFUserService& users);
@@ -187,6 +197,7 @@ protected:
     void populateKnownResources(OFResourceNameMap& map) override;
 
 private:
+    void showNewHighScoreNotice(bool queued, bool written);
     struct PendingBlob {
         std::string leaderboardId;
         int64_t score = 0;

@@ -11,8 +11,11 @@ OFOfflineDatabase::OFOfflineDatabase(const std::string& path) : m_path(path) {
         core::log("offline store: no path for the database");
         return;
     }
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // A symbolic link in the database's place is refused: the store never
+    // writes through one to a file elsewhere.
+    if (sqlite3_open_v2(path.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         core::log("offline store: cannot open %s: %s", path.c_str(),
                   m_db ? sqlite3_errmsg(m_db) : "no memory");
         sqlite3_close(m_db);
@@ -55,8 +58,7 @@ std::string OFOfflineDatabase::lastError() const {
 }
 
 std::string OFSqlText(OFSqlQuery& row, const char* column) {
-    const char* text = row.getText(column);
-    return text ? text : "";
+    return row.getString(column).value_or(std::string());
 }
 
 bool OFSqlRunToCompletion(OFSqlQuery& query) {

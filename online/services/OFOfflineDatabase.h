@@ -4,7 +4,8 @@
 // synchronous=FULL, so a statement whose commit has returned survives the
 // process being killed or the machine losing power.
 //
-// A file that cannot be opened, or is not a database, leaves handle() null;
+// A file that cannot be opened, is not a database, or is a symbolic link
+// (never followed) leaves handle() null;
 // the services then prepare nothing, read no rows and write nothing.
 //
 // OFSqlTransaction runs BEGIN at construction and ROLLBACK at destruction
@@ -44,7 +45,8 @@ private:
     std::string m_path;
 };
 
-// A text column of the current row; "" for NULL or a missing column.
+// A text column of the current row, whole (NUL bytes included); "" for
+// NULL or a missing column.
 std::string OFSqlText(OFSqlQuery& row, const char* column);
 
 // Steps a prepared write to its end and resets it: true when it completed.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "online/client/OFClientContext.h"
+#include "online/client/OFGameProfilePageInfo.h"
 #include "online/client/OFResponseDecoder.h"
 #include "online/client/OFUser.h"
 #include "online/kernel/OFSettings.h"
@@ -85,6 +86,7 @@ std::string OFOfflineService::formatAppVersion(const std::string& bundleVersion)
 }
 
 void OFOfflineService::shareKnownResources(OFResourceNameMap& map) {
+    map.addResource("game_profile_page_info", &OFGameProfilePageInfo::kClass);
     map.addResource("offline", &OFOffline::kClass);
     map.addResource("achievement", &OFAchievement::kClass);
     map.addResource("unlocked_achievement", &OFUnlockedAchievement::kClass);
@@ -106,8 +108,11 @@ void OFOfflineService::loadConfigurationFile(const std::string& path) {
         if (!decoded.series)
             core::log("offline store: %s is damaged: %s", path.c_str(), decoded.error.c_str());
         for (const auto& record : decoded.series ? decoded.series->objects() : OFResourceRecords{}) {
+            // The local game's profile goes to the client; other records are not the store's.
+            if (auto* profile = dynamic_cast<OFGameProfilePageInfo*>(record.get()))
+                m_state.setLocalGameProfileInfo(*profile);
             auto* offline = dynamic_cast<OFOffline*>(record.get());
-            if (!offline) continue;  // other records are not the store's
+            if (!offline) continue;
             if (!m_leaderboards->synchLeaderboardsList(offline->leaderboards,
                                                        offline->leaderboardAggregations, "", false) ||
                 !m_achievements->synchAchievementsList(offline->achievements, ""))

@@ -13,9 +13,12 @@
 // fsyncs it, renames it over the target and fsyncs the folder. A reader sees
 // either the old file or the new one whole, also after the writer is killed
 // or the machine loses power; a failure removes the temporary and keeps the
-// old file. A new file gets mode 0644, a replaced one keeps its mode.
+// old file. A new file gets mode 0644, a replaced one keeps its mode. A
+// writer killed mid-write leaves its temporary behind;
+// removeLeftoverTemporaries() clears them at the owner's next start.
 // Any thread.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,5 +34,16 @@ bool documentPath(const std::string& name, std::string* path, std::string* error
 // unless `createParents` asks for it to be made.
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data,
                          std::string* error = nullptr, bool createParents = false);
+
+// Removes the temporaries a killed writeFileAtomically of `path` left beside
+// it ("NAME.partial.*"); answers how many. Call it where no other writer of
+// that file can be running (the owner's start).
+size_t removeLeftoverTemporaries(const std::string& path);
+
+// The durable writer's steps, in their order, for fault injection in tests.
+enum class DurableWriteStep { Write, SyncFile, Rename, SyncFolder };
+// Called before each step (null in the program): an errno other than 0 makes
+// that step fail with it instead of running. Tests only; one at a time.
+void setDurableWriteHook(std::function<int(DurableWriteStep step, const std::string& path)> hook);
 
 }  // namespace core

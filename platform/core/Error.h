@@ -22,4 +22,11 @@ inline void setError(Error* out, std::string domain, int code, std::string messa
     if (out) *out = Error{std::move(domain), code, std::move(message)};
 }
 
+// For operations that answer false on failure with the reason beside it:
+// stores the reason through an optional out-pointer and answers false.
+inline bool failWithReason(std::string* out, std::string reason) {
+    if (out) *out = std::move(reason);
+    return false;
+}
+
 }  // namespace core

@@ -10,9 +10,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/Documents.h"
+#include "platform/core/Format.h"
 #include "platform/core/LeadingNumber.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/ReadFile.h"
 
 namespace core {
 
@@ -40,6 +43,14 @@ std::string numberText(const Value& v) {
     return std::string(buffer, end);
 }
 
+// A real as an integer: truncated, clamped to the 64-bit range, 0 when not a number.
+int64_t clampedInteger(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 0x1p63) return INT64_MAX;
+    if (d <= -0x1p63) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -62,20 +73,30 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
 }
 
 void UserDefaults::load() {
-    if (!fileExists(path_)) return;
     Error error;
-    std::optional<Value> read = readPropertyListFile(path_, &error);
-    if (read && read->isDictionary()) {
-        stored_ = std::move(*read->getDictionary());
-        return;
-    }
-    if (!read && error.code == kPropertyListFileError) {
-        // Unreadable (permissions, a folder, too large): left where it is.
+    std::optional<std::string> bytes = readFile(path_, kMaxFileBytes, &error);
+    if (!bytes && error.code == kFileNotFound) return;
+    if (!bytes && error.code != kFileTooLarge) {
+        // Unreadable (permissions, a folder): left where it is.
         log("User defaults: %s cannot be read (%s); starting from the defaults", path_.c_str(),
             error.message.c_str());
         return;
     }
-    const std::string reason = read ? "not a dictionary" : error.message;
+    if (!bytes) return keepDamagedFileAside(format("larger than %zu bytes", kMaxFileBytes));
+    std::optional<Value> read = readPropertyList(*bytes, &error);
+    if (!read) return keepDamagedFileAside(error.message);
+    if (!read->isDictionary()) return keepDamagedFileAside("not a dictionary");
+    // What the writer would refuse is refused here: a store that loads must
+    // save again, or every later change would be lost.
+    std::string written;
+    if (!writePropertyList(*read, PropertyListFormat::XML, &written, &error))
+        return keepDamagedFileAside(error.message);
+    if (written.size() > kMaxFileBytes)
+        return keepDamagedFileAside(format("larger than %zu bytes once written", kMaxFileBytes));
+    stored_ = std::move(*read->getDictionary());
+}
+
+void UserDefaults::keepDamagedFileAside(const std::string& reason) {
     // A name not yet taken, so an earlier damaged file is never replaced.
     const std::string base = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string aside = base;
@@ -124,7 +145,7 @@ int64_t UserDefaults::integerForKey(std::string_view key) const {
     const Value* v = lookup(key);
     if (!v) return 0;
     if (const int64_t* i = v->getInteger()) return *i;
-    if (const double* d = v->getReal()) return std::isfinite(*d) ? static_cast<int64_t>(*d) : 0;
+    if (const double* d = v->getReal()) return clampedInteger(*d);
     if (const bool* b = v->getBool()) return *b ? 1 : 0;
     if (const CompactString* s = v->getString()) return integerValue(s->view());
     return 0;
@@ -187,12 +208,20 @@ bool UserDefaults::synchronize(Error* error) {
             if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
         }
     }
-    Error e;
-    if (!writePropertyListFile(Value(stored_), path_, PropertyListFormat::XML, &e)) {
+    auto fail = [&](Error e) {
         log("User defaults: %s cannot be written (%s)", path_.c_str(), e.message.c_str());
-        if (error) *error = e;
+        if (error) *error = std::move(e);
         return false;
-    }
+    };
+    Error e;
+    std::string bytes;
+    if (!writePropertyList(Value(stored_), PropertyListFormat::XML, &bytes, &e)) return fail(e);
+    if (bytes.size() > kMaxFileBytes)
+        return fail(Error{kPropertyListErrorDomain, kPropertyListUnsupported,
+                          format("the store would be larger than %zu bytes", kMaxFileBytes)});
+    std::string reason;
+    if (!writeFileAtomically(path_, std::vector<uint8_t>(bytes.begin(), bytes.end()), &reason))
+        return fail(Error{kPropertyListErrorDomain, kPropertyListFileError, reason});
     changed_ = false;
     return true;
 }

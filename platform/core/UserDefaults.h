@@ -17,19 +17,28 @@
 // mid-write). Nothing is written while nothing changed. Registered defaults
 // are never written: they answer for keys the store does not hold.
 //
+// The file is at most kMaxFileBytes: synchronize() refuses to write a larger
+// store (logged; the change stays for a later try), and a larger file is
+// never parsed.
+//
 // Reading the file at start is tolerant: a missing file is an empty store; a
-// file that is not a property-list dictionary is logged, moved aside to
+// file that is not a property-list dictionary, is larger than the cap, or
+// holds what the writer could not write back (a text with a NUL character,
+// a date out of the format's range) is logged, moved aside to
 // "UserDefaults.plist.damaged-<unix seconds>" (nothing is deleted) and the
-// store starts empty; an unreadable file is logged and left in place, and
-// the store starts empty and is not written over it until something is set.
+// store starts empty, so every later change can be saved; an unreadable
+// file is logged and left in place, and the store starts empty and is not
+// written over it until something is set.
 //
 // Conversions (as the registered defaults are often texts): integerForKey
-// reads integers, reals (truncated), booleans (0/1) and texts with a leading
-// number ("30" -> 30); boolForKey reads booleans, numbers (non-zero) and
+// reads integers, reals (truncated; beyond the 64-bit range clamped to it,
+// not a number 0), booleans (0/1) and texts with a leading number
+// ("30" -> 30, clamped the same way); boolForKey reads booleans, numbers (non-zero) and
 // texts ("YES", "true", "1" and other texts starting with Y, y, T, t or a
 // non-zero digit); stringForKey reads texts and numbers.
 //
 // Thread safety: every member takes the store's lock; any thread.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -45,6 +54,8 @@ namespace core {
 class UserDefaults {
 public:
     static constexpr const char* kFileName = "UserDefaults.plist";
+    // The largest file read or written.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
     // The process's store, read from defaultPath() on first use.
     static UserDefaults& standard();
@@ -91,6 +102,7 @@ public:
 
 private:
     void load();
+    void keepDamagedFileAside(const std::string& reason);
     const Value* lookup(std::string_view key) const;  // under the lock
 
     std::string path_;

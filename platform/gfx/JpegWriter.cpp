@@ -6,13 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/Error.h"
+
 namespace gfx {
 namespace {
-
-bool fail(std::string* error, const std::string& reason) {
-    if (error) *error = reason;
-    return false;
-}
 
 // libjpeg reports errors through a callback that must not return.
 struct ErrorManager {
@@ -31,9 +28,11 @@ void onError(j_common_ptr info) {
 
 bool encodeJpeg(const uint8_t* pixels, int width, int height, int channels, size_t stride, float quality,
                 std::vector<uint8_t>* out, std::string* error) {
-    if (!pixels || !out || width <= 0 || height <= 0) return fail(error, "no pixels to encode");
-    if (channels != 3 && channels != 4) return fail(error, "JPEG needs 3 or 4 channels");
-    if (stride < size_t(width) * size_t(channels)) return fail(error, "row stride is shorter than a row");
+    if (!pixels || !out || width <= 0 || height <= 0)
+        return core::failWithReason(error, "no pixels to encode");
+    if (channels != 3 && channels != 4) return core::failWithReason(error, "JPEG needs 3 or 4 channels");
+    if (stride < size_t(width) * size_t(channels))
+        return core::failWithReason(error, "row stride is shorter than a row");
     out->clear();
     // Converted row by row to RGB before the jump point, so nothing with a
     // destructor lives across longjmp.
@@ -47,7 +46,7 @@ bool encodeJpeg(const uint8_t* pixels, int width, int height, int channels, size
     if (setjmp(manager.jump)) {
         jpeg_destroy_compress(&info);
         std::free(buffer);
-        return fail(error, std::string("JPEG encoding failed: ") + manager.message);
+        return core::failWithReason(error, std::string("JPEG encoding failed: ") + manager.message);
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &size);

@@ -1,6 +1,7 @@
 #include "platform/gfx/PngWriter.h"
 
 #include "platform/core/Documents.h"
+#include "platform/core/Error.h"
 
 #include <png.h>
 
@@ -55,39 +56,34 @@ bool encodeRows(const uint8_t* pixels, png_uint_32 width, png_uint_32 height, in
     return true;
 }
 
-bool fail(std::string* error, const std::string& reason) {
-    if (error) *error = reason;
-    return false;
-}
-
 }  // namespace
 
 bool encodePng(const uint8_t* pixels, int width, int height, int channels, size_t stride,
                std::vector<uint8_t>* out, std::string* error) {
     static const int colorTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                      PNG_COLOR_TYPE_RGB_ALPHA};
-    if (!out) return fail(error, "no output buffer");
-    if (!pixels) return fail(error, "no pixels");
+    if (!out) return core::failWithReason(error, "no output buffer");
+    if (!pixels) return core::failWithReason(error, "no pixels");
     if (width <= 0 || height <= 0 || width > 1000000 || height > 1000000)
-        return fail(error,
-                    "image size " + std::to_string(width) + "x" + std::to_string(height) + " is not valid");
+        return core::failWithReason(
+            error, "image size " + std::to_string(width) + "x" + std::to_string(height) + " is not valid");
     if (channels < 1 || channels > 4)
-        return fail(error, "unsupported channel count " + std::to_string(channels));
+        return core::failWithReason(error, "unsupported channel count " + std::to_string(channels));
     if (stride < static_cast<size_t>(width) * channels)
-        return fail(error, "row stride is shorter than a row");
+        return core::failWithReason(error, "row stride is shorter than a row");
     Sink sink{out, {}};
     out->clear();
     if (!encodeRows(pixels, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                     colorTypes[channels - 1], stride, &sink)) {
         out->clear();
-        return fail(error, std::string("PNG encoding failed: ") + sink.message);
+        return core::failWithReason(error, std::string("PNG encoding failed: ") + sink.message);
     }
     return true;
 }
 
 bool writePngFile(const std::string& path, const uint8_t* pixels, int width, int height, int channels,
                   size_t stride, std::string* error) {
-    if (path.empty()) return fail(error, "empty file name");
+    if (path.empty()) return core::failWithReason(error, "empty file name");
     std::vector<uint8_t> data;
     if (!encodePng(pixels, width, height, channels, stride, &data, error)) return false;
     return core::writeFileAtomically(path, data, error);

@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/net/RouteTable.h"
 #include "platform/net/TrustRegistry.h"
 
 // The kernel's netlink walking macros cast in the C way.
@@ -96,22 +99,23 @@ std::set<int> interfacesUp() {
     return up;
 }
 
-// A default route of the main table through an interface that is up.
-bool hasUsableDefaultRoute() {
-    const std::set<int> up = interfacesUp();
-    bool found = false;
-    for (int family : {AF_INET, AF_INET6}) {
+// The unicast routes of every table, both families.
+std::vector<Route> allRoutes() {
+    std::vector<Route> routes;
+    for (int family : {AF_INET, AF_INET6})
         dump(family, RTM_GETROUTE, [&](nlmsghdr* h) {
-            auto* route = static_cast<rtmsg*>(NLMSG_DATA(h));
-            if (route->rtm_table != RT_TABLE_MAIN || route->rtm_dst_len != 0 ||
-                route->rtm_type != RTN_UNICAST)
-                return;
-            int length = static_cast<int>(RTM_PAYLOAD(h));
-            for (auto* a = RTM_RTA(route); RTA_OK(a, length); a = RTA_NEXT(a, length))
-                if (a->rta_type == RTA_OIF && up.count(*static_cast<int*>(RTA_DATA(a)))) found = true;
+            if (std::optional<Route> route = routeFromNetlink(h)) routes.push_back(std::move(*route));
         });
-    }
-    return found;
+    return routes;
+}
+
+// The address reachability is judged for: the host's own literal address,
+// or the one the host map sends its name to; nullopt for a name.
+std::optional<IpAddress> targetAddress(const std::string& host) {
+    if (std::optional<IpAddress> literal = IpAddress::parse(host)) return literal;
+    for (const HostMapping& m : TrustRegistry::hostMap())
+        if (m.host == host) return IpAddress::parse(m.address);
+    return std::nullopt;
 }
 
 class NetlinkReachability : public NetworkReachability {
@@ -122,7 +126,8 @@ public:
     bool getFlags(uint32_t& flags) override {
         flags = 0;
         if (host_.empty()) return true;
-        if (isLoopback(host_) || hasUsableDefaultRoute()) flags = kReachabilityReachable;
+        if (isLoopback(host_) || routesReach(allRoutes(), interfacesUp(), targetAddress(host_)))
+            flags = kReachabilityReachable;
         return true;
     }
 

@@ -5,11 +5,12 @@
 // Flags (the bits the online client reads): kReachabilityReachable (bit 1),
 // kReachabilityConnectionRequired (bit 2), kReachabilityIsWWAN (bit 18). A
 // host is reachable when it is a loopback name or address, when the host map
-// (TrustRegistry) sends it to a loopback address, or when the kernel's
-// routing table (netlink) holds a default route or a route covering the
-// host's address through an interface that is up. An empty host is never
-// reachable. Names are not resolved (no DNS traffic): a name counts as
-// reachable through a default route. There is no mobile-network notion
+// (TrustRegistry) sends it to a loopback address, or when a route of the
+// kernel's routing tables (netlink; any table, multipath routes included)
+// leads to the host's address through an interface that is up
+// (RouteTable.h). An empty host is never reachable. Names are not resolved
+// (no DNS traffic): a name the host map does not send to an address counts
+// as reachable through a default route. There is no mobile-network notion
 // here, so kReachabilityIsWWAN is never set.
 //
 // Changes: once scheduled, a netlink socket subscribed to link and route

@@ -13,6 +13,8 @@
 #include <openssl/x509v3.h>
 #include <strings.h>
 
+#include <cctype>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -169,6 +171,46 @@ std::string urlHost(const std::string& url) {
     curl_url_cleanup(u);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return host;
+}
+
+// Scheme, host and port of a normalised address (the port filled in when
+// the address names none); empty when it does not parse.
+std::string urlOrigin(const std::string& url) {
+    CURLU* u = curl_url();
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(u);
+    return origin;
+}
+
+// The headers that carry the caller's credentials: never sent on to another origin.
+bool isCredentialHeader(std::string_view name) {
+    for (const char* credential : {"Authorization", "Proxy-Authorization", "Cookie"})
+        if (name.size() == std::strlen(credential) && strncasecmp(name.data(), credential, name.size()) == 0)
+            return true;
+    return false;
+}
+
+// The first header whose name or value holds CR, LF or NUL; null when none.
+const std::pair<std::string, std::string>* headerBreakingTheHead(const HeaderList& headers) {
+    auto breaks = [](const std::string& text) {
+        return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+    };
+    for (const auto& header : headers)
+        if (breaks(header.first) || breaks(header.second)) return &header;
+    return nullptr;
 }
 
 // True for an https address (normalised: the scheme is in lower case).
@@ -446,13 +488,15 @@ private:
         deliver();
     }
 
-    void timedOut(UrlConnection* c) {
+public:
+    void timedOut(UrlConnection* c, const char* message = "The request timed out.") {
         core::Ref<UrlConnection> keep(c);
         if (!c->isLoading() || !c->transfer_) return;
         drop(c);
-        complete(c, urlError(kUrlErrorTimedOut, "The request timed out."));
+        complete(c, urlError(kUrlErrorTimedOut, message));
     }
 
+private:
     // --- delivery to the delegate -------------------------------------------
 
     // Hands what curl recorded to the delegates, outside every curl call.
@@ -531,6 +575,8 @@ private:
                         it = strcasecmp(it->first.c_str(), "Content-Type") == 0 ? next.headers.erase(it)
                                                                                 : it + 1;
                 }
+                if (!next.url.empty() && urlOrigin(next.url) != urlOrigin(c->current_.url))
+                    std::erase_if(next.headers, [](const auto& h) { return isCredentialHeader(h.first); });
                 if (!next.url.empty() && isHttps(c->current_.url) && !isHttps(next.url)) {
                     drop(c);
                     complete(c, urlError(kUrlErrorInsecureRedirect,
@@ -572,6 +618,14 @@ private:
 // ---------------------------------------------------------------------------
 // The connection
 
+namespace {
+thread_local size_t gLoadingOnThisThread = 0;
+}  // namespace
+
+size_t UrlConnection::loadingOnThisThread() {
+    return gLoadingOnThisThread;
+}
+
 core::Ref<UrlConnection> UrlConnection::connectionWithRequest(const UrlRequest& request,
                                                               UrlConnectionDelegate* delegate) {
     return core::makeInitialised(new UrlConnection,
@@ -594,6 +648,18 @@ bool UrlConnection::initWithRequest(const UrlRequest& request, UrlConnectionDele
 bool UrlConnection::start() {
     session_ = &Session::forCurrentLoop();
     state_ = State::Loading;
+    ++gLoadingOnThisThread;
+    if (const auto* header = headerBreakingTheHead(current_.headers)) {
+        session_->failLater(this, urlError(kUrlErrorInvalidHeader,
+                                           "The header \"" + header->first +
+                                               "\" holds a line break or NUL byte; nothing was sent."));
+        return true;
+    }
+    if (current_.totalTimeout > 0) {
+        deadline_ = session_->loop()->postAfter(current_.totalTimeout, [this] {
+            session_->timedOut(this, "The request did not complete within its time limit.");
+        });
+    }
     if (current_.cachePolicy == CachePolicy::ReturnCacheDataDontLoad) {
         session_->failLater(this, urlError(kUrlErrorResourceUnavailable,
                                            "The resource is not in the cache and may not be loaded."));
@@ -614,7 +680,10 @@ void UrlConnection::cancel() {
 }
 
 void UrlConnection::finish() {
+    if (state_ == State::Loading) --gLoadingOnThisThread;
     state_ = State::Done;
+    if (deadline_) deadline_->invalidate();
+    deadline_ = nullptr;
     delegate_ = nullptr;
     retainedDelegate_ = nullptr;  // may release the delegate now
 }

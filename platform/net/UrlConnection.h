@@ -24,7 +24,16 @@
 // Redirects: each redirect is put to the delegate first; refused, the
 // redirect response itself is delivered as the response (with its body).
 // A redirect from https to http is never followed nor offered: the request
-// fails with kUrlErrorInsecureRedirect.
+// fails with kUrlErrorInsecureRedirect. A redirect to another origin (scheme,
+// host or port) goes on without the request's Authorization,
+// Proxy-Authorization and Cookie headers (the shared cookie store still
+// sends the cookies scoped to the new host).
+// Headers: a header name or value holding CR, LF or NUL would add lines of
+// its own on the wire; such a request sends nothing and fails, after the
+// call, with kUrlErrorInvalidHeader.
+// Time-outs: the idle time-out (timeoutInterval) restarts with every byte;
+// a request that sets totalTimeout also fails that many seconds after it
+// started, however slowly the bytes keep coming.
 // Body size: body bytes are counted as delivered, after any content
 // encoding is decoded; past the request's maxBodyBytes the transfer is
 // cancelled and the request fails with kUrlErrorBodyTooLarge (the bytes
@@ -52,6 +61,10 @@
 #include "platform/core/Error.h"
 #include "platform/core/Ref.h"
 
+namespace core {
+class Timer;
+}
+
 namespace net {
 
 enum class CachePolicy {
@@ -77,6 +90,9 @@ struct UrlRequest {
     // Seconds without progress (connecting, or between received bytes)
     // after which the request fails with kUrlErrorTimedOut.
     double timeoutInterval = 60;
+    // Seconds from the start (redirects included) after which the request
+    // fails with kUrlErrorTimedOut even while bytes still arrive; 0: none.
+    double totalTimeout = 0;
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
     // Decoded body bytes accepted; one more cancels with kUrlErrorBodyTooLarge.
     size_t maxBodyBytes = kUrlDefaultMaxBodyBytes;
@@ -117,6 +133,7 @@ enum UrlErrorCode : int {
     kUrlErrorTooManyRedirects = -1007,
     kUrlErrorResourceUnavailable = -1008,
     kUrlErrorBodyTooLarge = -1103,                 // the body went past the request's maxBodyBytes
+    kUrlErrorInvalidHeader = -1104,                // a header name or value holds CR, LF or NUL
     kUrlErrorSecureConnectionFailed = -1200,       // the TLS handshake failed
     kUrlErrorServerCertificateHasBadDate = -1201,  // expired or not yet valid
     kUrlErrorServerCertificateUntrusted = -1202,   // any other verification failure
@@ -154,6 +171,10 @@ public:
     // Stops loading; the delegate hears nothing more. Does nothing when done.
     void cancel();
     bool isLoading() const { return state_ == State::Loading; }
+    // Connections of the calling thread still loading: 0 once every one has
+    // finished, failed or been cancelled, so no delegate call is pending
+    // (tests wait for it to show that nothing more will arrive).
+    static size_t loadingOnThisThread();
 
     const UrlRequest& originalRequest() const { return original_; }
     // The request being loaded (after followed redirects).
@@ -198,6 +219,7 @@ private:
 
     UrlRequest original_;
     UrlRequest current_;
+    core::Ref<core::Timer> deadline_;  // totalTimeout, while loading
     UrlConnectionDelegate* delegate_ = nullptr;
     core::Ref<core::Object> retainedDelegate_;
     State state_ = State::Idle;

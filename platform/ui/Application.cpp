@@ -197,14 +197,14 @@ bool Application::openURL(const std::string& url) {
         return false;
     }
     openedURLs_.push_back(url);
-    if (!gl::Display::isWindowed()) return true;
-    const char* program = "xdg-open";
+    if (urlOpener_.empty() && !gl::Display::isWindowed()) return true;
+    std::string program = urlOpener_.empty() ? "xdg-open" : urlOpener_;
     std::string argument = url;
-    char* argv[] = {const_cast<char*>(program), argument.data(), nullptr};
+    char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (error != 0) {
-        core::log("ui: cannot start %s (error %d)", program, error);
+        core::log("ui: cannot start %s (error %d)", program.c_str(), error);
         return false;
     }
     // Reap the child when it ends, without holding the main thread.

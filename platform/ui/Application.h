@@ -99,11 +99,15 @@ public:
     TouchInput& touchInput() { return touchInput_; }
 
     // ---- services ----
-    // Opens an http or https URL in the desktop's browser (xdg-open, started
-    // with an argument vector, never a shell). Any other scheme, or a URL
-    // with blanks or control characters, is refused (false, logged). Every
-    // accepted URL is recorded; headless nothing is started.
+    // Opens an http or https URL in the desktop's browser (the opener,
+    // xdg-open, started with an argument vector, never a shell; the child is
+    // reaped when it ends). Any other scheme, or a URL with blanks or control
+    // characters, is refused (false, logged). Every accepted URL is
+    // recorded; headless nothing is started unless an opener was set.
     bool openURL(const std::string& url);
+    // The program openURL starts with the URL as its one argument (tests
+    // give a stand-in); empty restores the default.
+    void setURLOpener(std::string program) { urlOpener_ = std::move(program); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
     // The icon badge (recorded; there is no icon to show it on).
     int applicationIconBadgeNumber() const { return badge_; }
@@ -138,6 +142,7 @@ private:
     uint64_t nextWindowOrder_ = 1;
     TouchInput touchInput_;
     std::vector<std::string> openedURLs_;
+    std::string urlOpener_;  // empty: xdg-open, only when windowed
     int badge_ = 0;
     int networkActivity_ = 0;
     uint32_t remoteNotificationTypes_ = 0;

@@ -64,6 +64,8 @@ private:
     std::vector<std::string> titles_;
 };
 
+TableView::TableView() = default;
+
 core::Ref<TableView> TableView::tableViewWithFrame(const gfx::Rect& frame, TableViewStyle style) {
     return core::makeInitialised(new TableView, [&](TableView& t) { return t.initWithFrame(frame, style); });
 }
@@ -150,6 +152,11 @@ void TableView::measure() {
             sec.rowTops[size_t(r) + 1] = sec.rowTops[size_t(r)] + std::max(0.0f, h);
         }
         y = sec.bottom();
+    }
+    if (tableFooterView_) {
+        tableFooterView_->setFrame(
+            gfx::makeRect(0, y, bounds().size.width, tableFooterView_->frame().height()));
+        y += tableFooterView_->frame().height();
     }
     setContentSize({bounds().size.width, y});
 
@@ -396,12 +403,20 @@ View* TableView::indexStrip() const {
     return indexStrip_ && !indexStrip_->isHidden() ? indexStrip_.get() : nullptr;
 }
 
-void TableView::setTableHeaderView(View* view) {
-    if (view == tableHeaderView_.get()) return;
-    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
-    tableHeaderView_ = core::keepAlive(view);
+void TableView::replaceEdgeView(core::Ref<View>& slot, View* view) {
+    if (view == slot.get()) return;
+    if (slot) slot->removeFromSuperview();
+    slot = core::keepAlive(view);
     if (view) addSubview(view);
     reloadData();
+}
+
+void TableView::setTableHeaderView(View* view) {
+    replaceEdgeView(tableHeaderView_, view);
+}
+
+void TableView::setTableFooterView(View* view) {
+    replaceEdgeView(tableFooterView_, view);
 }
 
 void TableView::reloadData() {

@@ -140,6 +140,10 @@ public:
     // start below it. Setting one replaces (and removes) the old one.
     View* tableHeaderView() const { return tableHeaderView_.get(); }
     void setTableHeaderView(View* view);
+    // The view below the last section (null for none), laid out the same way
+    // under the sections; it counts in the content's height.
+    View* tableFooterView() const { return tableFooterView_.get(); }
+    void setTableFooterView(View* view);
 
     // ---- rows
     void reloadData();
@@ -190,13 +194,15 @@ public:
     void describeForDump(DumpInfo& info) const override;
 
 protected:
-    TableView() = default;
+    TableView();  // out of line: the index strip is private to TableView.cpp
     void touchDidBegin(gfx::Point location) override;
     void touchDidStartDragging() override;
     void touchDidEndWithoutDragging(gfx::Point location) override;
     void touchesMoved(const TouchSet& touches, Event* event) override;
 
 private:
+    // Puts `view` in the header's or footer's place (the old one removed).
+    void replaceEdgeView(core::Ref<View>& slot, View* view);
     friend class TableViewCell;
     class IndexStrip;
     struct Section {
@@ -252,6 +258,7 @@ private:
     core::Ref<core::Timer> fadeTimer_;
     core::Ref<IndexStrip> indexStrip_;
     core::Ref<View> tableHeaderView_;
+    core::Ref<View> tableFooterView_;
     std::vector<IndexPath> scratchPaths_;
 
     std::optional<IndexPath> selected_;

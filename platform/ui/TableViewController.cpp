@@ -25,8 +25,12 @@ bool TableViewController::initWithCoder(Coder& coder) {
     return true;
 }
 
+core::Ref<TableView> TableViewController::makeTableView(const gfx::Rect& frame, TableViewStyle style) {
+    return TableView::tableViewWithFrame(frame, style);
+}
+
 void TableViewController::loadView() {
-    core::Ref<TableView> table = TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, 460), style_);
+    core::Ref<TableView> table = makeTableView(gfx::makeRect(0, 0, 320, 460), style_);
     table->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     setView(table.get());
     table->setDataSource(this);

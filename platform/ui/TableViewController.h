@@ -37,6 +37,8 @@ public:
 protected:
     TableViewController() = default;
     void loadView() override;
+    // The table loadView makes (a subclass may answer its own kind).
+    virtual core::Ref<TableView> makeTableView(const gfx::Rect& frame, TableViewStyle style);
 
 private:
     TableViewStyle style_ = TableViewStyle::Plain;

@@ -22,6 +22,10 @@ struct TextRange {
 
 namespace editing {
 
+// The font size text fields and text views start with, and their caret's width.
+inline constexpr float kDefaultFontSize = 12;
+inline constexpr float kCaretWidth = 2;
+
 // A prepared replacement of bytes [from, to) by `text` (cleaned and capped).
 struct Change {
     size_t from = 0;

@@ -10,10 +10,8 @@
 namespace ui {
 namespace {
 
-constexpr float kDefaultFontSize = 12;
 constexpr float kBorderInset = 7;  // text inset inside a rounded border
 constexpr float kCornerRadius = 5;
-constexpr float kCaretWidth = 2;
 
 }  // namespace
 
@@ -23,7 +21,7 @@ core::Ref<TextField> TextField::textFieldWithFrame(const gfx::Rect& frame) {
 
 bool TextField::initWithFrame(const gfx::Rect& frame) {
     if (!Control::initWithFrame(frame)) return false;
-    font_ = gfx::SystemFont::systemFontOfSize(kDefaultFontSize);
+    font_ = gfx::SystemFont::systemFontOfSize(editing::kDefaultFontSize);
     setOpaque(false);
     setDrawsContent(true);
     return true;
@@ -44,7 +42,8 @@ void TextField::setPlaceholder(const std::string& placeholder) {
 }
 
 void TextField::setFont(gfx::SystemFont* font) {
-    font_ = font ? core::Ref<gfx::SystemFont>(font) : gfx::SystemFont::systemFontOfSize(kDefaultFontSize);
+    font_ = font ? core::Ref<gfx::SystemFont>(font)
+                 : gfx::SystemFont::systemFontOfSize(editing::kDefaultFontSize);
     setNeedsDisplay();
 }
 
@@ -215,7 +214,8 @@ gfx::Rect TextField::caretRect() const {
     const float x =
         textOriginX(display) + (prefix.empty() ? 0 : gfx::sizeWithFont(prefix, font_.get()).width);
     const gfx::Rect r = textRect();
-    return gfx::makeRect(std::min(x, r.maxX() - kCaretWidth), r.minY(), kCaretWidth, r.height());
+    return gfx::makeRect(std::min(x, r.maxX() - editing::kCaretWidth), r.minY(), editing::kCaretWidth,
+                         r.height());
 }
 
 void TextField::drawRect(const gfx::Rect&) {

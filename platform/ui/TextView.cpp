@@ -7,12 +7,6 @@
 #include "platform/ui/Utf8Text.h"
 
 namespace ui {
-namespace {
-
-constexpr float kDefaultFontSize = 12;
-constexpr float kCaretWidth = 2;
-
-}  // namespace
 
 core::Ref<TextView> TextView::textViewWithFrame(const gfx::Rect& frame) {
     return core::makeInitialised(new TextView, [&](TextView& v) { return v.initWithFrame(frame); });
@@ -23,7 +17,7 @@ bool TextView::initWithFrame(const gfx::Rect& frame) {
     setBackgroundColor(Color::whiteColor());
     if (content_) return true;  // again from an interface file: the parts exist
     content_ = Label::labelWithFrame(gfx::kRectZero);
-    content_->setFont(gfx::SystemFont::systemFontOfSize(kDefaultFontSize).get());
+    content_->setFont(gfx::SystemFont::systemFontOfSize(editing::kDefaultFontSize).get());
     content_->setNumberOfLines(0);
     content_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     content_->setUserInteractionEnabled(false);
@@ -200,8 +194,8 @@ void TextView::refresh() {
     const std::string lastParagraph = lastBreak == std::string::npos ? before : before.substr(lastBreak + 1);
     const float x =
         lastParagraph.empty() ? 0 : std::fmod(gfx::sizeWithFont(lastParagraph, font).width, width);
-    caretFrame_ = gfx::makeRect(kMargin + std::min(x, width - kCaretWidth),
-                                kMargin + std::max(0.0f, beforeHeight - line), kCaretWidth, line);
+    caretFrame_ = gfx::makeRect(kMargin + std::min(x, width - editing::kCaretWidth),
+                                kMargin + std::max(0.0f, beforeHeight - line), editing::kCaretWidth, line);
     caretView_->setHidden(!editing_);
     caretView_->setFrame(caretFrame_);
 }

@@ -29,25 +29,35 @@ STUB
 chmod +x "$work/bin/"*
 
 lock="$work/lock-frontend"
-touch "$lock"
-# Another package manager: holds the lock for 2 s.
-flock "$lock" sleep 2 &
+touch "$lock" "$work/out"
+# Another package manager: takes the lock, says so, and holds it until the
+# script has said that it waits (at most 60 s), then notes the time and
+# lets go. No fixed hold time: a slow start of the script still finds it held.
+flock "$lock" bash -c '
+  touch "$1/held"
+  for _ in $(seq 1200); do
+    grep -q "Waiting for another package manager" "$1/out" && break
+    sleep 0.05
+  done
+  date +%s%3N > "$1/released"' _ "$work" &
 holder=$!
-sleep 0.3
-released_after=$(( $(date +%s%3N) + 1500 ))  # ms; the holder lets go 1.7 s from now
+for _ in $(seq 1200); do [ -e "$work/held" ] && break; sleep 0.05; done
+[ -e "$work/held" ] || { echo "FAIL: the stand-in package manager never took its lock"; exit 1; }
 
-PATH="$work/bin:$PATH" VT_APT_LOCK_FILES="$lock" VT_APT_LOCK_WAIT=30 bash "$script" > "$work/out" 2>&1 || {
+PATH="$work/bin:$PATH" VT_APT_LOCK_FILES="$lock" VT_APT_LOCK_WAIT=120 bash "$script" > "$work/out" 2>&1 || {
   echo "FAIL: install-deps.sh failed:"; cat "$work/out"; exit 1; }
+wait "$holder"
+holder=""
 
 fail=0
 [ "$(wc -l < "$work/calls")" -eq 2 ] || { echo "FAIL: expected apt-get update and install, got:"; cat "$work/calls"; fail=1; }
 first="$(head -1 "$work/calls" | cut -d' ' -f1)"
-if [ "$first" -lt "$released_after" ]; then
+if [ "$first" -lt "$(cat "$work/released")" ]; then
   echo "FAIL: apt-get ran while the lock was held"; fail=1
 fi
 while read -r line; do
   case "$line" in
-    *"DPkg::Lock::Timeout=30"*) ;;
+    *"DPkg::Lock::Timeout=120"*) ;;
     *) echo "FAIL: apt-get called without waiting on the dpkg lock: $line"; fail=1 ;;
   esac
 done < "$work/calls"

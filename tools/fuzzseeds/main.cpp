@@ -6,8 +6,8 @@
 // the hostile inputs the parsers' tests keep as regression cases (those up to
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
 // input that once broke a parser, and the keyed binary streams (.kbin) and
-// serialiser scripts (.script) of the online kernel's serialisers, and blob
-// containers (.ofz).
+// serialiser scripts (.script) of the online kernel's serialisers, blob
+// containers (.ofz) and service replies (reply-*.xml).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +63,24 @@ const std::vector<Seed> kXml = {
      "  <!-- a comment -->\n  <note><![CDATA[ <raw> ]]></note>\n  <empty/>\n</response>\n"},
     {"entities.xml", "<a x='&#65;&#x42;&lt;&gt;&quot;'>caf\xc3\xa9 &nbsp; <b>y</b>z</a>"},
     {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9</a>"},
+};
+
+// Service replies as the client decodes them: records with fields, a user
+// nested in a record, pagination, sections with their own pages, and
+// escaped text.
+const std::vector<Seed> kReplies = {
+    {"reply-scores.xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources><high_score><id>7</id><score>1250</score>"
+     "<rank>3</rank><note>n</note></high_score><high_score><id>8</id><score>&lt;12 &amp; up&gt;</score>"
+     "<rank>x</rank></high_score><pagination_header><current_offset>20</current_offset>"
+     "<per_page>10</per_page><total_entries>42</total_entries></pagination_header></resources>"},
+    {"reply-users.xml",
+     "<resources><user><id>2</id><name>Ann \"A\" &#233;</name><online>true</online></user>"
+     "<user><id>3</id><name> spaced </name></user><unknown><x/></unknown></resources>"},
+    {"reply-sections.xml",
+     "<resource_sections><resource_section><name>Friends</name><identifier>f</identifier><resources>"
+     "<high_score><id>1</id><score>10</score></high_score></resources></resource_section>"
+     "<resource_section><resources/></resource_section></resource_sections>"},
 };
 
 const std::vector<Seed> kLayouts = {
@@ -139,6 +157,8 @@ const char* imageExtension(const std::string& bytes) {
 void writeReproducers(const std::filesystem::path& out) {
     for (const auto& [name, bytes] : core::testing::hostilePropertyLists())
         writeReproducer(out, name, bytes, bytes.rfind("bplist", 0) == 0 ? ".bplist" : ".plist");
+    for (const auto& [name, bytes] : core::testing::hostileUserDefaults())
+        writeReproducer(out, name, bytes, bytes.rfind("bplist", 0) == 0 ? ".bplist" : ".plist");
     for (const auto& [name, bytes] : gfx::testing::hostileImages())
         if (const char* extension = imageExtension(bytes)) writeReproducer(out, name, bytes, extension);
     for (const auto& row : enginetest::hostileTgaFiles()) writeReproducer(out, row.name, row.bytes, ".tga");
@@ -168,6 +188,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, text] : kJson) writeFile(out / name, text);
         for (const auto& [name, text] : kXml) writeFile(out / name, text);
         for (const auto& [name, text] : kLayouts) writeFile(out / name, text);
+        for (const auto& [name, text] : kReplies) writeFile(out / name, text);
         for (const auto& [name, text] : kStomp) writeFile(out / name, text);
         writeFile(out / "orthogonal.tmx", tmx("orthogonal", "", kTilesBase64));
         writeFile(out / "isometric-zlib.tmx", tmx("isometric", " compression=\"gzip\"", kTilesZlib));

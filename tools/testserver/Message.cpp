@@ -102,6 +102,13 @@ Reply& Reply::header(std::string name, std::string value) {
     return *this;
 }
 
+std::string xmlElement(std::string_view name, std::string_view text) {
+    std::string out;
+    out.reserve(name.size() * 2 + text.size() + 5);
+    out.append("<").append(name).append(">").append(xmlEscape(text)).append("</").append(name).append(">");
+    return out;
+}
+
 std::string xmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -79,6 +79,8 @@ struct Reply {
 
 // Text escaped for XML character data and attribute values.
 std::string xmlEscape(std::string_view text);
+// "<name>text</name>", the text escaped.
+std::string xmlElement(std::string_view name, std::string_view text);
 
 // The standard reason phrase of a status ("OK", "Not Found"…; "Status" for others).
 const char* reasonPhrase(int status);

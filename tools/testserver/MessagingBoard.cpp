@@ -11,17 +11,13 @@ namespace {
 constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr const char* kDate = "2026-01-02T03:04:05Z";
 
-std::string element(const std::string& name, const std::string& text) {
-    return "<" + name + ">" + xmlEscape(text) + "</" + name + ">";
-}
-
 std::string flag(const std::string& name, bool value) {
-    return element(name, value ? "true" : "false");
+    return xmlElement(name, value ? "true" : "false");
 }
 
 std::string userXml(const std::string& name, int id, const std::string& userName) {
-    return "<" + name + ">" + element("id", std::to_string(id)) + element("name", userName) + "</" + name +
-           ">";
+    return "<" + name + ">" + xmlElement("id", std::to_string(id)) + xmlElement("name", userName) + "</" +
+           name + ">";
 }
 
 Reply resources(const std::string& records) {
@@ -37,10 +33,10 @@ Reply paged(const std::vector<std::string>& records, int page) {
     for (int i = (page - 1) * MessagingBoard::kPageSize;
          i < std::min(total, page * MessagingBoard::kPageSize); ++i)
         out += records[static_cast<size_t>(i)];
-    out += "<pagination_header>" + element("current_page", std::to_string(page)) +
-           element("total_pages", std::to_string(pages)) +
-           element("per_page", std::to_string(MessagingBoard::kPageSize)) +
-           element("total_entries", std::to_string(total)) + "</pagination_header>";
+    out += "<pagination_header>" + xmlElement("current_page", std::to_string(page)) +
+           xmlElement("total_pages", std::to_string(pages)) +
+           xmlElement("per_page", std::to_string(MessagingBoard::kPageSize)) +
+           xmlElement("total_entries", std::to_string(total)) + "</pagination_header>";
     return resources(out);
 }
 
@@ -76,27 +72,27 @@ MessagingBoard::Discussion* MessagingBoard::discussionLocked(int id) {
 }
 
 std::string MessagingBoard::postXmlLocked(const Discussion& d, const Post& p) const {
-    return "<post>" + element("id", std::to_string(p.id)) + element("body", p.body) +
-           userXml("user", p.userId, p.userName) + element("created_at", kDate) +
-           element("discussion_id", std::to_string(d.id)) +
+    return "<post>" + xmlElement("id", std::to_string(p.id)) + xmlElement("body", p.body) +
+           userXml("user", p.userId, p.userName) + xmlElement("created_at", kDate) +
+           xmlElement("discussion_id", std::to_string(d.id)) +
            flag("is_discussion_conversation", d.topicId == 0) + "</post>";
 }
 
 std::string MessagingBoard::threadXmlLocked(int userId, const Discussion& d) const {
     const Post* last = d.posts.empty() ? nullptr : &d.posts.back();
-    return "<discussion>" + element("id", std::to_string(d.id)) + element("subject", d.subject) +
-           (last ? userXml("user", last->userId, last->userName) : "") + element("updated_at", kDate) +
-           flag("locked", false) + element("posts_count", std::to_string(d.posts.size())) +
+    return "<discussion>" + xmlElement("id", std::to_string(d.id)) + xmlElement("subject", d.subject) +
+           (last ? userXml("user", last->userId, last->userName) : "") + xmlElement("updated_at", kDate) +
+           flag("locked", false) + xmlElement("posts_count", std::to_string(d.posts.size())) +
            flag("sticky", d.id == 10) + flag("subscribed", subscribed_.count({userId, d.id}) > 0) +
            "</discussion>";
 }
 
 std::string MessagingBoard::roomXml(const char* name, const Room& room, bool instance) {
-    std::string out = std::string("<") + name + ">" + element("id", std::to_string(room.id)) +
-                      element("room_name", room.name) + element("room_type", room.type);
+    std::string out = std::string("<") + name + ">" + xmlElement("id", std::to_string(room.id)) +
+                      xmlElement("room_name", room.name) + xmlElement("room_type", room.type);
     if (instance)
-        out += element("num_users_in_room", std::to_string(room.users)) +
-               element("max_num_users_in_room", std::to_string(room.maxUsers));
+        out += xmlElement("num_users_in_room", std::to_string(room.users)) +
+               xmlElement("max_num_users_in_room", std::to_string(room.maxUsers));
     return out + "</" + name + ">";
 }
 
@@ -104,8 +100,8 @@ Reply MessagingBoard::forums(const std::string& applicationId) {
     if (applicationId.empty()) return Reply::status(404);
     auto topic = [](int id, const std::string& name, const std::string& parent, int threads,
                     const std::string& children) {
-        return "<topic>" + element("id", std::to_string(id)) + element("name", name) +
-               element("parent_id", parent) + element("discussions_count", std::to_string(threads)) +
+        return "<topic>" + xmlElement("id", std::to_string(id)) + xmlElement("name", name) +
+               xmlElement("parent_id", parent) + xmlElement("discussions_count", std::to_string(threads)) +
                (children.empty() ? "" : "<children>" + children + "</children>") + "</topic>";
     };
     return resources(topic(1, "General", "", 1, topic(2, "Tips", "1", 0, topic(3, "Deep", "2", 0, ""))) +
@@ -181,10 +177,10 @@ Reply MessagingBoard::startConversation(Model& model, int userId, const std::str
     d.members = {userId, other};
     discussions_[d.id] = d;
     subscribed_.insert({userId, d.id});
-    return resources("<conversation>" + element("id", std::to_string(d.id)) + element("subject", d.subject) +
-                     element("updated_at", kDate) + element("posts_count", "0") +
-                     userXml("user", userId, name) + userXml("other_user", other, *otherName) +
-                     "</conversation>");
+    return resources("<conversation>" + xmlElement("id", std::to_string(d.id)) +
+                     xmlElement("subject", d.subject) + xmlElement("updated_at", kDate) +
+                     xmlElement("posts_count", "0") + userXml("user", userId, name) +
+                     userXml("other_user", other, *otherName) + "</conversation>");
 }
 
 Reply MessagingBoard::deleteConversation(int userId, int discussionId, const std::string* applicationId) {
@@ -206,18 +202,20 @@ Reply MessagingBoard::subscriptions(Model& model, int userId, int page) {
         const Discussion* d = discussionLocked(id);
         if (!d) continue;
         const bool conversation = d->topicId == 0;
-        std::string out = "<subscription>" + element("id", "s" + std::to_string(id)) +
-                          element("discussion_id", std::to_string(id)) +
-                          element("summary", d->posts.empty() ? "" : d->posts.back().body) +
-                          element("title", d->subject) + element("updated_at", kDate) +
-                          element("last_viewed_at", kDate) +
-                          element("unread_count", std::to_string(d->posts.size())) + flag("locked", false) +
-                          element("topic_id", conversation ? "" : std::to_string(d->topicId)) +
-                          element("discussion_type", conversation ? "Conversation" : "Forum");
+        std::string out = "<subscription>" + xmlElement("id", "s" + std::to_string(id)) +
+                          xmlElement("discussion_id", std::to_string(id)) +
+                          xmlElement("summary", d->posts.empty() ? "" : d->posts.back().body) +
+                          xmlElement("title", d->subject) + xmlElement("updated_at", kDate) +
+                          xmlElement("last_viewed_at", kDate) +
+                          xmlElement("unread_count", std::to_string(d->posts.size())) +
+                          flag("locked", false) +
+                          xmlElement("topic_id", conversation ? "" : std::to_string(d->topicId)) +
+                          xmlElement("discussion_type", conversation ? "Conversation" : "Forum");
         if (conversation) {
             const int other = d->members[0] == userId ? d->members[1] : d->members[0];
             out += userXml("user", other, model.userName(other).value_or("")) + "<conversation>" +
-                   element("id", std::to_string(id)) + element("subject", d->subject) + "</conversation>";
+                   xmlElement("id", std::to_string(id)) + xmlElement("subject", d->subject) +
+                   "</conversation>";
         } else {
             out += threadXmlLocked(userId, *d);
         }

@@ -31,10 +31,6 @@ bool isUpperUuid(const std::string& s) {
     return true;
 }
 
-std::string element(const char* name, const std::string& value) {
-    return std::string("<") + name + ">" + xmlEscape(value) + "</" + name + ">";
-}
-
 std::string formReply(const Params& pairs) {
     std::string out;
     for (const auto& [name, value] : pairs) {
@@ -169,21 +165,21 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     const std::string token = issueToken(true, userId);
     const Token& t = tokens_[token];
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><bootstrap>";
-    body += element("id", std::to_string(bootstraps_));
-    body += element("minimum_zaruzudiv_version_supported", "0");
-    body += element("polling_frequency_default", "30");
-    body += element("polling_frequency_in_chat", "3");
-    body += "<user>" + element("id", std::to_string(userId)) +
-            element("name", users_[static_cast<size_t>(userId - 1)]) + "</user>";
-    body += element("logged_in_user_has_set_name", "false");
-    body += element("logged_in_user_has_friends", "false");
-    body += element("logged_in_user_is_new_user", "false");
-    body += element("logged_in_user_has_chat_enabled", "true");
-    body += element("initialize_presence_service", options_.presenceOnBootstrap ? "true" : "false");
-    body += element("pipe_http_over_presence_service", "false");
-    body += element("access_token", token);
-    body += element("access_token_secret", t.secret);
-    body += element("client_application_id", options_.seed.appId);
+    body += xmlElement("id", std::to_string(bootstraps_));
+    body += xmlElement("minimum_zaruzudiv_version_supported", "0");
+    body += xmlElement("polling_frequency_default", "30");
+    body += xmlElement("polling_frequency_in_chat", "3");
+    body += "<user>" + xmlElement("id", std::to_string(userId)) +
+            xmlElement("name", users_[static_cast<size_t>(userId - 1)]) + "</user>";
+    body += xmlElement("logged_in_user_has_set_name", "false");
+    body += xmlElement("logged_in_user_has_friends", "false");
+    body += xmlElement("logged_in_user_is_new_user", "false");
+    body += xmlElement("logged_in_user_has_chat_enabled", "true");
+    body += xmlElement("initialize_presence_service", options_.presenceOnBootstrap ? "true" : "false");
+    body += xmlElement("pipe_http_over_presence_service", "false");
+    body += xmlElement("access_token", token);
+    body += xmlElement("access_token_secret", t.secret);
+    body += xmlElement("client_application_id", options_.seed.appId);
     body += "</bootstrap>" + achievementBoard_.offlineRecordFor(request) + "</resources>";
     Reply r = Reply::xml(std::move(body));
     r.header("Set-Cookie", "_of_session=" + randomText(32) + "; path=/; secure; HttpOnly");

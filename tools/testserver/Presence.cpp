@@ -21,6 +21,7 @@ struct PresenceFace::Live {
     std::string outbox;
     std::string heldConnected;  // LateConnected: the frame not sent yet
     bool stalled = false;       // StallAfterConnected: nothing more is read
+    bool endless = false;       // EndlessFrameAfterConnected: a frame without end is being sent
     bool closeAfterFlush = false;
 };
 
@@ -98,6 +99,7 @@ std::string PresenceFace::messageLocked(Live& live, const std::string& body, Hea
     const std::string id = session.sessionId + "-" + std::to_string(++live.nextMessage);
     HeaderList headers = {
         {"destination", session.subscription}, {"message-id", id}, {"content-type", "text/xml"}};
+    if (delivery_.contentLength) headers.emplace_back("content-length", std::to_string(body.size()));
     headers.insert(headers.end(), extra.begin(), extra.end());
     unacked_.insert(id);
     queue(live, stompFrameBytes("MESSAGE", headers, body));
@@ -122,15 +124,19 @@ void PresenceFace::serve(Stream& stream, int connection) {
     StompReader reader;
     char buffer[16384];
     std::string cause;
+    constexpr size_t kEndlessLimit = size_t{64} << 20;
+    const std::string endlessChunk(size_t{64} << 10, 'x');
+    size_t endlessSent = 0;
     for (;;) {
         std::string out;
-        bool closeAfter = false, oneByte = false, stalled = false;
+        bool closeAfter = false, oneByte = false, stalled = false, endless = false;
         {
             std::lock_guard<std::mutex> g(mutex_);
             out.swap(live.outbox);
             closeAfter = live.closeAfterFlush;
             oneByte = delivery_.oneByteWrites;
             stalled = live.stalled;
+            endless = live.endless && !stopping_ && endlessSent < kEndlessLimit;
         }
         bool written = true;
         if (oneByte) {
@@ -146,6 +152,14 @@ void PresenceFace::serve(Stream& stream, int connection) {
         if (closeAfter) {
             stream.close(false);
             break;
+        }
+        if (endless) {
+            if (!stream.write(endlessChunk)) {
+                cause = "peer gone";
+                break;
+            }
+            endlessSent += endlessChunk.size();
+            continue;
         }
         if (stalled) {
             // Reads nothing: the client's writes back up until it gives up;
@@ -210,6 +224,7 @@ void PresenceFace::handle(Live& live, const StompFrameIn& frame) {
         else
             queue(live, stompFrameBytes("CONNECTED", headers, ""));
         if (live.fault == PresenceFault::StallAfterConnected) live.stalled = true;
+        if (live.fault == PresenceFault::EndlessFrameAfterConnected) live.endless = true;
         if (live.fault == PresenceFault::ErrorAfterConnect) refuse("Session revoked", "ERROR after CONNECT");
     } else if (frame.command == "SUBSCRIBE") {
         const std::string* destination = frame.header("destination");

@@ -7,8 +7,9 @@
 // X-HTTP-* headers pipes an HTTP request through the API's own routing and
 // verification and gets a MESSAGE reply. Faults: ERROR at set points, a
 // CONNECTED without session, pipe replies cut, missing, doubled or wrongly
-// addressed, a late CONNECTED, a reader that stalls, 1-byte writes, a LF
-// after each NUL, CR LF line ends, and the connection faults
+// addressed, a late CONNECTED, a reader that stalls, a frame that never
+// ends, 1-byte writes, a LF after each NUL, CR LF line ends, messages with
+// content-length, and the connection faults
 // and certificate profiles of every listener.
 //
 //   auto id = srv.presence().pushUserOnline(userId, friendId, "Ann", true);  // "" without a subscription
@@ -40,12 +41,13 @@ class Stream;
 // Where a session goes wrong on purpose (the next session only, then None).
 enum class PresenceFault {
     None,
-    ErrorAfterConnect,        // CONNECTED, then ERROR message:Session revoked, then close
-    ErrorAfterSubscribe,      // ERROR after the subscription, then close
-    ConnectedWithoutSession,  // CONNECTED without its session header
-    RefuseConnect,            // ERROR message:Access refused whatever the credentials
-    LateConnected,            // CONNECTED held back until releaseConnected()
-    StallAfterConnected,      // CONNECTED, then the server reads nothing more
+    ErrorAfterConnect,           // CONNECTED, then ERROR message:Session revoked, then close
+    ErrorAfterSubscribe,         // ERROR after the subscription, then close
+    ConnectedWithoutSession,     // CONNECTED without its session header
+    RefuseConnect,               // ERROR message:Access refused whatever the credentials
+    LateConnected,               // CONNECTED held back until releaseConnected()
+    StallAfterConnected,         // CONNECTED, then the server reads nothing more
+    EndlessFrameAfterConnected,  // CONNECTED, then bytes without a NUL until the client goes (at most 64 MiB)
 };
 
 // How the next pipe reply goes wrong.
@@ -63,6 +65,7 @@ struct PresenceDelivery {
     bool oneByteWrites = false;  // each byte in its own TLS record
     bool lfAfterNul = false;     // a LF after every NUL
     bool crlf = false;           // command and header lines end with CR LF
+    bool contentLength = false;  // MESSAGE frames carry content-length (their body may hold NUL bytes)
 };
 
 struct PresenceSession {

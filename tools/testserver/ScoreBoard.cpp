@@ -12,10 +12,6 @@ namespace testserver {
 
 namespace {
 
-std::string element(const char* name, const std::string& text) {
-    return std::string("<") + name + ">" + xmlEscape(text) + "</" + name + ">";
-}
-
 int intParam(const Request& r, const char* name, int fallback) {
     const std::string* v = r.param(name);
     return v && !v->empty() ? std::atoi(v->c_str()) : fallback;
@@ -77,12 +73,14 @@ std::vector<std::pair<int, ScoreBoard::Best>> ScoreBoard::rankedLocked(const std
 
 std::string ScoreBoard::scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
                                  const std::string& extra, const char* recordElement) {
-    std::string xml = std::string("<") + recordElement + ">" + element("id", std::to_string(nextScoreId_++)) +
-                      element("score", std::to_string(best.score)) + element("rank", std::to_string(rank)) +
-                      element("leaderboard_id", leaderboardId);
-    if (best.displayText) xml += element("display_text", *best.displayText);
-    if (!best.blobUrl.empty()) xml += element("blob_url", best.blobUrl);
-    xml += "<user>" + element("id", std::to_string(userId)) + element("name", best.userName) + "</user>";
+    std::string xml = std::string("<") + recordElement + ">" +
+                      xmlElement("id", std::to_string(nextScoreId_++)) +
+                      xmlElement("score", std::to_string(best.score)) +
+                      xmlElement("rank", std::to_string(rank)) + xmlElement("leaderboard_id", leaderboardId);
+    if (best.displayText) xml += xmlElement("display_text", *best.displayText);
+    if (!best.blobUrl.empty()) xml += xmlElement("blob_url", best.blobUrl);
+    xml +=
+        "<user>" + xmlElement("id", std::to_string(userId)) + xmlElement("name", best.userName) + "</user>";
     return xml + extra + "</" + recordElement + ">";
 }
 
@@ -112,10 +110,10 @@ Reply ScoreBoard::post(int userId, const std::string& userName, const Request& r
                 const std::string key = "high_scores/" + std::to_string(nextScoreId_) + "/blob";
                 const UploadTicket t = blobs.issueTicket(request.host, key, now);
                 entry.blobUrl = faceUrlFromHost(request.host, "blob", key);
-                extra = "<blob_upload_parameters>" + element("action", t.action) + element("key", t.key) +
-                        element("AWSAccessKeyId", t.accessKeyId) + element("acl", t.acl) +
-                        element("policy", t.policy) + element("signature", t.signature) +
-                        "</blob_upload_parameters>";
+                extra = "<blob_upload_parameters>" + xmlElement("action", t.action) +
+                        xmlElement("key", t.key) + xmlElement("AWSAccessKeyId", t.accessKeyId) +
+                        xmlElement("acl", t.acl) + xmlElement("policy", t.policy) +
+                        xmlElement("signature", t.signature) + "</blob_upload_parameters>";
             }
             players[userId] = entry;
         }
@@ -171,17 +169,17 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
     for (size_t i = first; i < ranked.size() && i < end; ++i) {
         std::string where;
         if (const auto d = distances.find(ranked[i].first); d != distances.end())
-            where = element("lat", doubleText(ranked[i].second.position->first)) +
-                    element("lng", doubleText(ranked[i].second.position->second)) +
-                    element("distance", doubleText(d->second));
+            where = xmlElement("lat", doubleText(ranked[i].second.position->first)) +
+                    xmlElement("lng", doubleText(ranked[i].second.position->second)) +
+                    xmlElement("distance", doubleText(d->second));
         const auto rank = ranks.find(ranked[i].first);
         body += scoreXml(ranked[i].first, ranked[i].second, *id,
                          rank != ranks.end() ? rank->second : int(i) + 1, where);
     }
-    body += "<pagination_header>" + element("current_page", std::to_string(page)) +
-            element("total_pages", std::to_string(totalPages)) +
-            element("per_page", std::to_string(pageSize)) +
-            element("total_entries", std::to_string(ranked.size())) + "</pagination_header>";
+    body += "<pagination_header>" + xmlElement("current_page", std::to_string(page)) +
+            xmlElement("total_pages", std::to_string(totalPages)) +
+            xmlElement("per_page", std::to_string(pageSize)) +
+            xmlElement("total_entries", std::to_string(ranked.size())) + "</pagination_header>";
     return Reply::xml(body + "</resources>");
 }
 
@@ -222,8 +220,8 @@ Reply ScoreBoard::leaderboards(int userId, const Request& request, AchievementBo
     std::string body = "<resources>";
     for (const LeaderboardDefinition& d : boards.leaderboards()) {
         if (!d.active || !d.visible) continue;
-        body += "<leaderboard>" + element("id", d.id) + element("name", d.name) +
-                element("descending_sort_order", d.descending ? "true" : "false");
+        body += "<leaderboard>" + xmlElement("id", d.id) + xmlElement("name", d.name) +
+                xmlElement("descending_sort_order", d.descending ? "true" : "false");
         const auto ranked = rankedLocked(d.id, d.descending);
         for (const auto& [player, field] : {std::pair{userId, "current_user_high_score"},
                                             std::pair{compared, "compared_user_high_score"}}) {

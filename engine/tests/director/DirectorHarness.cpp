@@ -362,7 +362,9 @@ public:
                     break;
                 case Step::Kind::Idle:
                     if (!director_->isRunning()) {
-                        loop->runUntil([] { return false; }, 0.05);
+                        // What the stepped clock made due runs; a frame would be among it.
+                        while (loop->runOnce(false)) {
+                        }
                         EXPECT_EQ(env_.presentedFrames(), before) << "step " << i;
                     }
                     break;

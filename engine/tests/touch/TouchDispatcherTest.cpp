@@ -22,7 +22,7 @@ namespace {
 
 // --- the fixture -------------------------------------------------------------
 
-CCTouchDispatcher* dispatcher() {
+CCTouchDispatcher* sharedDispatcher() {
     return CCTouchDispatcher::sharedDispatcher();
 }
 
@@ -35,12 +35,12 @@ protected:
     Ref<Probe> targeted(const std::string& name, int32_t priority, bool swallows,
                         int32_t bits = kCCTouchAllBits) {
         Ref<Probe> p = probe(name);
-        dispatcher()->addTargetedDelegate(p.get(), priority, swallows, bits);
+        sharedDispatcher()->addTargetedDelegate(p.get(), priority, swallows, bits);
         return p;
     }
     Ref<Probe> standard(const std::string& name, int32_t priority, int32_t bits = kCCTouchAllBits) {
         Ref<Probe> p = probe(name);
-        dispatcher()->addStandardDelegate(p.get(), priority, bits);
+        sharedDispatcher()->addStandardDelegate(p.get(), priority, bits);
         return p;
     }
     std::vector<std::string> take() { return std::exchange(log, {}); }
@@ -76,9 +76,9 @@ struct TwoTouches {
 
 TEST_F(TouchDispatch, AnEventWithNoHandlersChangesNothing) {
     screen.tap(10, 10);
-    EXPECT_TRUE(dispatcher()->targetedHandlers().empty());
-    EXPECT_TRUE(dispatcher()->standardHandlers().empty());
-    EXPECT_FALSE(dispatcher()->isLocked());
+    EXPECT_TRUE(sharedDispatcher()->targetedHandlers().empty());
+    EXPECT_TRUE(sharedDispatcher()->standardHandlers().empty());
+    EXPECT_FALSE(sharedDispatcher()->isLocked());
 }
 
 // Targeted delegates first, then standard ones; each kind by ascending
@@ -127,7 +127,7 @@ TEST_F(TouchDispatch, ClaimingAndSwallowing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dispatcher()->removeAllDelegates();
+        sharedDispatcher()->removeAllDelegates();
         Ref<Probe> a = targeted("a", 1, c.firstSwallows);
         a->claims = [&](ui::Touch*) { return c.firstClaims; };
         Ref<Probe> b = targeted("b", 2, false);
@@ -139,8 +139,8 @@ TEST_F(TouchDispatch, ClaimingAndSwallowing) {
         screen.ended(20, 20);
         EXPECT_EQ(take(), c.expected);
         // Ended touches leave every claimed set.
-        EXPECT_TRUE(dispatcher()->targetedHandlers()[0]->claimedTouches().empty());
-        EXPECT_TRUE(dispatcher()->targetedHandlers()[1]->claimedTouches().empty());
+        EXPECT_TRUE(sharedDispatcher()->targetedHandlers()[0]->claimedTouches().empty());
+        EXPECT_TRUE(sharedDispatcher()->targetedHandlers()[1]->claimedTouches().empty());
     }
 }
 
@@ -148,10 +148,10 @@ TEST_F(TouchDispatch, CancelledTouchesLeaveTheClaimedSet) {
     Ref<Probe> a = targeted("a", 0, true);
     a->claims = [](ui::Touch*) { return true; };
     screen.began(10, 10);
-    EXPECT_EQ(dispatcher()->targetedHandlers()[0]->claimedTouches().count(), 1u);
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers()[0]->claimedTouches().count(), 1u);
     screen.cancelled(10, 10);
     EXPECT_EQ(take(), (Log{"a:began", "a:cancelled"}));
-    EXPECT_TRUE(dispatcher()->targetedHandlers()[0]->claimedTouches().empty());
+    EXPECT_TRUE(sharedDispatcher()->targetedHandlers()[0]->claimedTouches().empty());
 }
 
 // With two touches in one event, the standard delegates get the touches that
@@ -191,14 +191,15 @@ TEST_F(TouchDispatch, SendsOnlyTheDeclaredCallbacks) {
     Ref<Probe> a = targeted("a", 0, true, 0);
     a->claims = [](ui::Touch*) { return true; };
     Ref<Probe> s = standard("s", 1, kCCTouchBeganBit | kCCTouchEndedBit);
-    EXPECT_EQ(dispatcher()->targetedHandlers()[0]->enabledSelectors(), kCCTouchBeganBit);
-    EXPECT_EQ(dispatcher()->standardHandlers()[0]->enabledSelectors(), kCCTouchBeganBit | kCCTouchEndedBit);
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers()[0]->enabledSelectors(), kCCTouchBeganBit);
+    EXPECT_EQ(sharedDispatcher()->standardHandlers()[0]->enabledSelectors(),
+              kCCTouchBeganBit | kCCTouchEndedBit);
 
     screen.began(10, 10);  // claimed and swallowed
     screen.moved(11, 11);
-    EXPECT_EQ(dispatcher()->targetedHandlers()[0]->claimedTouches().count(), 1u);
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers()[0]->claimedTouches().count(), 1u);
     screen.ended(11, 11);
-    EXPECT_TRUE(dispatcher()->targetedHandlers()[0]->claimedTouches().empty());
+    EXPECT_TRUE(sharedDispatcher()->targetedHandlers()[0]->claimedTouches().empty());
     EXPECT_EQ(take(), (Log{"a:began"}));
 
     a->claims = [](ui::Touch*) { return false; };
@@ -216,17 +217,17 @@ TEST_F(TouchDispatch, DispatchOffDropsEvents) {
     Ref<Probe> a = targeted("a", 0, true);
     a->claims = [](ui::Touch*) { return true; };
     standard("s", 0);
-    EXPECT_TRUE(dispatcher()->dispatchEvents());
+    EXPECT_TRUE(sharedDispatcher()->dispatchEvents());
 
     screen.began(10, 10);
-    dispatcher()->setDispatchEvents(false);
+    sharedDispatcher()->setDispatchEvents(false);
     screen.moved(11, 11);
     screen.ended(11, 11);
     screen.tap(50, 50);
     EXPECT_EQ(take(), (Log{"a:began"}));
-    EXPECT_EQ(dispatcher()->targetedHandlers()[0]->claimedTouches().count(), 1u);
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers()[0]->claimedTouches().count(), 1u);
 
-    dispatcher()->setDispatchEvents(true);
+    sharedDispatcher()->setDispatchEvents(true);
     screen.tap(50, 50);
     EXPECT_EQ(take(), (Log{"a:began", "a:ended"}));
 }
@@ -242,16 +243,16 @@ TEST_F(TouchDispatch, RemovalInsideACallbackTakesEffectAfterTheEvent) {
     a->known = s->known = &two.all;
     a->onBegan = [&](ui::Touch* t, ui::Event*) {
         if (t == two.t0.get()) {
-            dispatcher()->removeDelegate(a.get());
-            dispatcher()->removeDelegate(s.get());
-            EXPECT_EQ(dispatcher()->targetedHandlers().size(), 1u);  // queued, not yet applied
+            sharedDispatcher()->removeDelegate(a.get());
+            sharedDispatcher()->removeDelegate(s.get());
+            EXPECT_EQ(sharedDispatcher()->targetedHandlers().size(), 1u);  // queued, not yet applied
         }
     };
     uint32_t countBefore = a->retainCount();
     screen.view()->touchesBegan(two.set, two.event.get());
     EXPECT_EQ(take(), (Log{"a:began(t0)", "a:began(t1)", "s:touchesBegan(t0,t1)"}));
-    EXPECT_TRUE(dispatcher()->targetedHandlers().empty());
-    EXPECT_TRUE(dispatcher()->standardHandlers().empty());
+    EXPECT_TRUE(sharedDispatcher()->targetedHandlers().empty());
+    EXPECT_TRUE(sharedDispatcher()->standardHandlers().empty());
     // The handler's count on the delegate went with it.
     EXPECT_EQ(a->retainCount(), countBefore - 1);
 
@@ -266,15 +267,15 @@ TEST_F(TouchDispatch, RegistrationInsideACallbackWaitsForTheNextEvent) {
     Ref<Probe> late = probe("late");
     Ref<Probe> a = targeted("a", 0, false);
     a->onBegan = [&](ui::Touch*, ui::Event*) {
-        if (dispatcher()->standardHandlers().empty()) {
-            dispatcher()->addStandardDelegate(late.get(), -1);
-            dispatcher()->addTargetedDelegate(late.get(), -1, false);
+        if (sharedDispatcher()->standardHandlers().empty()) {
+            sharedDispatcher()->addStandardDelegate(late.get(), -1);
+            sharedDispatcher()->addTargetedDelegate(late.get(), -1, false);
         }
     };
     screen.began(10, 10);
     EXPECT_EQ(take(), (Log{"a:began"}));
-    ASSERT_EQ(dispatcher()->targetedHandlers().size(), 2u);
-    ASSERT_EQ(dispatcher()->standardHandlers().size(), 1u);
+    ASSERT_EQ(sharedDispatcher()->targetedHandlers().size(), 2u);
+    ASSERT_EQ(sharedDispatcher()->standardHandlers().size(), 1u);
     screen.moved(10, 12);
     EXPECT_EQ(take(), (Log{"late:touchesMoved"}));
     screen.ended(10, 12);
@@ -289,23 +290,23 @@ TEST_F(TouchDispatch, QueuedChangesApplyRemovalsThenAdditionsThenRemoveAll) {
     Ref<Probe> a = targeted("a", 0, false);
     Ref<Probe> b = probe("b");
     a->onBegan = [&](ui::Touch*, ui::Event*) {
-        dispatcher()->addStandardDelegate(b.get(), 0);
-        dispatcher()->removeDelegate(b.get());  // nothing to remove yet: applied first
-        dispatcher()->removeAllDelegates();
-        dispatcher()->addTargetedDelegate(b.get(), 0, false);
+        sharedDispatcher()->addStandardDelegate(b.get(), 0);
+        sharedDispatcher()->removeDelegate(b.get());  // nothing to remove yet: applied first
+        sharedDispatcher()->removeAllDelegates();
+        sharedDispatcher()->addTargetedDelegate(b.get(), 0, false);
     };
     screen.began(10, 10);
-    EXPECT_TRUE(dispatcher()->targetedHandlers().empty());
-    EXPECT_TRUE(dispatcher()->standardHandlers().empty());
+    EXPECT_TRUE(sharedDispatcher()->targetedHandlers().empty());
+    EXPECT_TRUE(sharedDispatcher()->standardHandlers().empty());
 
     a = targeted("a", 0, false);
     a->onBegan = [&](ui::Touch*, ui::Event*) {
-        dispatcher()->addStandardDelegate(b.get(), 0);
-        dispatcher()->removeDelegate(b.get());
+        sharedDispatcher()->addStandardDelegate(b.get(), 0);
+        sharedDispatcher()->removeDelegate(b.get());
     };
     screen.ended(10, 10);
     screen.began(10, 10);
-    EXPECT_EQ(dispatcher()->standardHandlers().size(), 1u);
+    EXPECT_EQ(sharedDispatcher()->standardHandlers().size(), 1u);
     screen.ended(10, 10);
 }
 
@@ -315,21 +316,21 @@ TEST_F(TouchDispatch, QueuedChangesApplyRemovalsThenAdditionsThenRemoveAll) {
 // at once when not delivering.
 TEST_F(TouchDispatch, DuplicateRegistrationIsRefused) {
     Ref<Probe> a = targeted("a", 0, false);
-    dispatcher()->addStandardDelegate(a.get(), 3);
+    sharedDispatcher()->addStandardDelegate(a.get(), 3);
     uint32_t count = a->retainCount();
     for (bool targetedKind : {true, false}) {
         SCOPED_TRACE(targetedKind);
         core::testing::expectException(
             [&] {
                 if (targetedKind)
-                    dispatcher()->addTargetedDelegate(a.get(), 7, true);
+                    sharedDispatcher()->addTargetedDelegate(a.get(), 7, true);
                 else
-                    dispatcher()->addStandardDelegate(a.get(), 7);
+                    sharedDispatcher()->addStandardDelegate(a.get(), 7);
             },
             core::kInvalidArgument, "Delegate already added to touch dispatcher.");
     }
-    EXPECT_EQ(dispatcher()->targetedHandlers().size(), 1u);
-    EXPECT_EQ(dispatcher()->standardHandlers().size(), 1u);
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers().size(), 1u);
+    EXPECT_EQ(sharedDispatcher()->standardHandlers().size(), 1u);
     EXPECT_EQ(a->retainCount(), count);  // the refused handlers let go of it
 }
 
@@ -341,22 +342,22 @@ TEST_F(TouchDispatch, QueuedDuplicateDoesNotPoisonTheQueue) {
     Ref<Probe> b = probe("b");
     Ref<Probe> c = probe("c");
     a->onBegan = [&](ui::Touch*, ui::Event*) {
-        if (dispatcher()->targetedHandlers().size() > 1) return;
-        dispatcher()->addTargetedDelegate(b.get(), 1, false);
-        dispatcher()->addTargetedDelegate(a.get(), 2, false);  // a duplicate
-        dispatcher()->addStandardDelegate(c.get(), 0);
+        if (sharedDispatcher()->targetedHandlers().size() > 1) return;
+        sharedDispatcher()->addTargetedDelegate(b.get(), 1, false);
+        sharedDispatcher()->addTargetedDelegate(a.get(), 2, false);  // a duplicate
+        sharedDispatcher()->addStandardDelegate(c.get(), 0);
     };
     core::testing::expectException([&] { screen.began(10, 10); }, core::kInvalidArgument,
                                    "Delegate already added to touch dispatcher.");
-    EXPECT_FALSE(dispatcher()->isLocked());
-    ASSERT_EQ(dispatcher()->targetedHandlers().size(), 2u);
-    EXPECT_EQ(dispatcher()->targetedHandlers()[1]->delegate(), b.get());
-    ASSERT_EQ(dispatcher()->standardHandlers().size(), 1u);
+    EXPECT_FALSE(sharedDispatcher()->isLocked());
+    ASSERT_EQ(sharedDispatcher()->targetedHandlers().size(), 2u);
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers()[1]->delegate(), b.get());
+    ASSERT_EQ(sharedDispatcher()->standardHandlers().size(), 1u);
     take();
 
     EXPECT_NO_THROW(screen.ended(10, 10));
     EXPECT_NO_THROW(screen.tap(10, 10));
-    EXPECT_EQ(dispatcher()->targetedHandlers().size(), 2u);
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers().size(), 2u);
     EXPECT_EQ(take(), (Log{"c:touchesEnded", "a:began", "b:began", "c:touchesBegan", "c:touchesEnded"}));
 }
 
@@ -368,14 +369,14 @@ TEST_F(TouchDispatch, AnEscapingExceptionLeavesTheDispatcherUsable) {
     Ref<Probe> a = targeted("a", 0, false);
     Ref<Probe> b = probe("b");
     a->onBegan = [&](ui::Touch*, ui::Event*) {
-        dispatcher()->addStandardDelegate(b.get(), 0);
-        dispatcher()->removeDelegate(a.get());
+        sharedDispatcher()->addStandardDelegate(b.get(), 0);
+        sharedDispatcher()->removeDelegate(a.get());
         throw std::runtime_error("boom");
     };
     EXPECT_THROW(screen.began(10, 10), std::runtime_error);
-    EXPECT_FALSE(dispatcher()->isLocked());
-    EXPECT_TRUE(dispatcher()->targetedHandlers().empty());
-    ASSERT_EQ(dispatcher()->standardHandlers().size(), 1u);
+    EXPECT_FALSE(sharedDispatcher()->isLocked());
+    EXPECT_TRUE(sharedDispatcher()->targetedHandlers().empty());
+    ASSERT_EQ(sharedDispatcher()->standardHandlers().size(), 1u);
     take();
     screen.ended(10, 10);
     EXPECT_EQ(take(), (Log{"b:touchesEnded"}));
@@ -390,42 +391,43 @@ TEST_F(TouchDispatch, NestedDeliveryIsServedByTheSameHandlers) {
     int depth = 0;
     a->onBegan = [&](ui::Touch*, ui::Event*) {
         if (depth++ > 0) return;
-        dispatcher()->addStandardDelegate(b.get(), 0);
-        dispatcher()->touches(ui::TouchSet(two.t0.get()), two.event.get(), kCCTouchBegan);
-        EXPECT_TRUE(dispatcher()->isLocked());
-        EXPECT_TRUE(dispatcher()->standardHandlers().empty());
+        sharedDispatcher()->addStandardDelegate(b.get(), 0);
+        sharedDispatcher()->touches(ui::TouchSet(two.t0.get()), two.event.get(), kCCTouchBegan);
+        EXPECT_TRUE(sharedDispatcher()->isLocked());
+        EXPECT_TRUE(sharedDispatcher()->standardHandlers().empty());
     };
     screen.began(10, 10);
     EXPECT_EQ(take(), (Log{"a:began", "a:began"}));
-    EXPECT_EQ(dispatcher()->standardHandlers().size(), 1u);
+    EXPECT_EQ(sharedDispatcher()->standardHandlers().size(), 1u);
     screen.ended(10, 10);
 }
 
 TEST_F(TouchDispatch, RemovingUnknownOrNullDelegatesDoesNothing) {
     Ref<Probe> a = targeted("a", 0, false);
     Ref<Probe> stranger = probe("x");
-    dispatcher()->removeDelegate(nullptr);
-    dispatcher()->removeDelegate(stranger.get());
-    EXPECT_EQ(dispatcher()->targetedHandlers().size(), 1u);
+    sharedDispatcher()->removeDelegate(nullptr);
+    sharedDispatcher()->removeDelegate(stranger.get());
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers().size(), 1u);
     // Removal takes the object's registration of both kinds.
-    dispatcher()->addStandardDelegate(a.get(), 0);
-    dispatcher()->removeDelegate(a.get());
-    EXPECT_TRUE(dispatcher()->targetedHandlers().empty());
-    EXPECT_TRUE(dispatcher()->standardHandlers().empty());
+    sharedDispatcher()->addStandardDelegate(a.get(), 0);
+    sharedDispatcher()->removeDelegate(a.get());
+    EXPECT_TRUE(sharedDispatcher()->targetedHandlers().empty());
+    EXPECT_TRUE(sharedDispatcher()->standardHandlers().empty());
 }
 
 TEST_F(TouchDispatch, AssertionsKeepTheirMessages) {
     Ref<Probe> a = targeted("a", 0, false);
-    core::testing::expectAssertion([&] { dispatcher()->setPriority(3, a.get()); },
+    core::testing::expectAssertion([&] { sharedDispatcher()->setPriority(3, a.get()); },
                                    "Set priority no implemented yet. Don't forget to report this bug!");
     ui::TouchSet none;
-    core::testing::expectAssertion([&] { dispatcher()->touches(none, nullptr, 4); }, "Invalid idx value");
-    core::testing::expectAssertion([&] { dispatcher()->addStandardDelegate(nullptr, 0); },
+    core::testing::expectAssertion([&] { sharedDispatcher()->touches(none, nullptr, 4); },
+                                   "Invalid idx value");
+    core::testing::expectAssertion([&] { sharedDispatcher()->addStandardDelegate(nullptr, 0); },
                                    "Touch delegate may not be nil");
-    core::testing::expectAssertion([&] { dispatcher()->addTargetedDelegate(nullptr, 0, true); },
+    core::testing::expectAssertion([&] { sharedDispatcher()->addTargetedDelegate(nullptr, 0, true); },
                                    "Touch delegate may not be nil");
-    EXPECT_FALSE(dispatcher()->isLocked());
-    EXPECT_EQ(dispatcher()->targetedHandlers().size(), 1u);
+    EXPECT_FALSE(sharedDispatcher()->isLocked());
+    EXPECT_EQ(sharedDispatcher()->targetedHandlers().size(), 1u);
 }
 
 // --- the shared dispatcher ---------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // The front object of the services' tests and benchmarks (OFClientFront).
 // Header-only.
+#include <functional>
 #include <string>
 
 #include "online/client/OFActionRequest.h"
@@ -10,7 +11,7 @@
 namespace clienttesting {
 
 // A front that approves every request and shows nothing; reachable when the
-// test says so.
+// test says so; a default notice is handed to onDefaultNotice when set.
 class QuietFront : public OFClientFront {
 public:
     bool hasUserApprovedOnlineFeatures() override { return true; }
@@ -29,12 +30,15 @@ public:
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader, const OFNotificationData*) override {
         loader.loadSynchronously(false);
     }
-    void showDefaultNotice() override {}
+    void showDefaultNotice() override {
+        if (onDefaultNotice) onDefaultNotice();
+    }
     void showServerNotification(OFServerNotification&) override {}
     void disconnectPresence() override {}
     void logoutSocialSession() override {}
     void notifyAddOnsUserLoggedOut() override {}
     bool reachable = false;
+    std::function<void()> onDefaultNotice;  // the service base asks for the default notice
 };
 
 }  // namespace clienttesting

@@ -52,6 +52,7 @@ public:
     void disconnectPresence() override { calls.push_back("presence"); }
     void logoutSocialSession() override { calls.push_back("social"); }
     void notifyAddOnsUserLoggedOut() override { calls.push_back("addons"); }
+    const core::Value::Dictionary& startupSettings() override { return settings; }
 
     bool approved = true;
     bool disabled = false;
@@ -60,7 +61,8 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> banners;
     int defaultNotices = 0;
-    core::Ref<OFActionRequest> kept;  // held by a flow
+    core::Value::Dictionary settings;  // the start-up settings the services read
+    core::Ref<OFActionRequest> kept;   // held by a flow
 };
 
 }  // namespace clienttesting

@@ -24,6 +24,7 @@ public:
         ++localUserSaves;
     }
     core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override { return localGame; }
+    void setLocalGameProfileInfo(OFGameProfilePageInfo& info) override { localGame = core::keepAlive(&info); }
 
     bool approved = true;
     bool online = false;

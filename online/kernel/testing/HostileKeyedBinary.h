@@ -3,8 +3,9 @@
 // record written by the real writers (both key variants), and hostile
 // streams that every reader must refuse with a clear error (truncated values
 // and keys, sizes past the end, nesting past the limit, wrong roots, unknown
-// markers and trailing bytes), and well-formed streams whose series counts
-// run past what they hold. Header-only.
+// markers and trailing bytes), well-formed streams whose series counts run
+// past what they hold, and well-formed streams whose look-ups would be slow
+// (slowKeyedBinarySeries). Header-only.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -118,6 +119,20 @@ inline std::vector<std::pair<std::string, std::string>> hostileKeyedBinaryCounts
         {"count-2000000000-no-entry", series(u32(4) + u32(2000000000u), "")},
         {"count-2-one-entry", series(u32(4) + u32(2), oneTag)},
     };
+}
+
+// Well-formed byte-name streams that cost time if a reader looks a key up
+// by walking the unread siblings before it: the root's series "tags" claims
+// `count` entries and holds that many, but under another key ("x"), so no
+// entry is found and each look-up would walk them all. As (name, bytes).
+inline std::vector<std::pair<std::string, std::string>> slowKeyedBinarySeries() {
+    constexpr uint32_t kCount = 262144;  // 2 MiB of entries
+    std::string entries;
+    entries.reserve(size_t{kCount} * 8);
+    for (uint32_t i = 0; i < kCount; ++i) entries += "&" + nameKey("x") + u32(1) + "y";
+    return {{"series-262144-entries-of-another-key", rootStart() + "$" + nameKey("tags") + "&" +
+                                                         nameKey("num_elements") + u32(4) + u32(kCount) +
+                                                         entries + "**"}};
 }
 
 }  // namespace kernel::testing

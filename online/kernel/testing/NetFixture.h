@@ -31,6 +31,7 @@ public:
     }
     void failure(core::Object* result, core::Object*) {
         ++failures;
+        if (auto* loader = dynamic_cast<OAuthAPIRequestLoader*>(result)) lastError = loader->error();
         keep(result);
     }
     // A loader holds its callbacks' target, so the recorder keeps a loader
@@ -47,6 +48,7 @@ public:
     int failures = 0;
     core::Ref<core::Object> last;
     const core::Object* lastAddress = nullptr;
+    std::optional<core::Error> lastError;  // a failed loader's connection error
 
 protected:
     Recorder() = default;

@@ -14,6 +14,7 @@
 #include "online/client/testing/QuietFront.h"
 #include "online/services/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace servicestesting {
 
@@ -62,6 +63,7 @@ class ServicesNet : public clienttesting::ClientNet<QuietFront> {
 protected:
     void SetUp() override {
         ClientNet::SetUp();
+        front_.onDefaultNotice = [this] { state.showDefaultNotice(); };
         bootstrapService = BootstrapService::make();
         bootstrapService->init(*provider_, front_);
         openStore();
@@ -130,6 +132,13 @@ protected:
     // Every request the provider sent has ended.
     bool settled() {
         return waitUntil([&] { return provider_->pendingRequests().empty(); });
+    }
+    // Nothing more can reach the server or the test: no request waits in the
+    // provider, no score waits for its batch, and every connection has
+    // finished (its reply delivered) or been cancelled.
+    bool quiet() {
+        return settled() && store->highScores().queuedScoreCount() == 0 &&
+               net::testing::runUntilNoConnectionLoads();
     }
 
     TestClientState state;

@@ -10,8 +10,21 @@ void TestClientState::showAchievementNotice(OFResource* achievement, const std::
                       std::to_string(static_cast<int>(percent)));
 }
 
-void TestClientState::showBackgroundNotice(const OFNotificationData& notice, int, bool) {
+void TestClientState::showBackgroundNotice(const OFNotificationData& notice, int, bool success) {
     banners.push_back("notice:" + notice.notificationText());
+    lastNotice = notice.copy();
+    lastNoticeSucceeded = success;
+}
+
+void TestClientState::setDefaultBackgroundNotice(const OFNotificationData& notice, bool success) {
+    defaultNotice = notice.copy();
+    defaultNoticeSucceeded = success;
+}
+
+void TestClientState::showDefaultNotice() {
+    const core::Ref<OFNotificationData> notice = std::move(defaultNotice);
+    defaultNotice = nullptr;
+    if (notice) showBackgroundNotice(*notice, kSubmissionBanner, defaultNoticeSucceeded);
 }
 
 void TestClientState::logIn(const std::string& id) {

@@ -4,8 +4,10 @@
 // code (large ones included); none is a valid property list.
 //
 // Also the byte builders for binary property lists that tests use to craft
-// their own objects.
+// their own objects, and the property lists the user-defaults store must
+// refuse although they read (hostileUserDefaults).
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +101,45 @@ inline std::vector<std::pair<std::string, std::string>> hostilePropertyLists() {
     std::string opened = "<plist>";
     for (int i = 0; i < 175000; ++i) opened += "<dict><key>k</key>";
     inputs.emplace_back("XmlOpenedFarTooDeep", std::move(opened));
+    return inputs;
+}
+
+// A binary property list { "k": <the object> }.
+inline std::string binaryDictionaryWithValue(std::string object) {
+    return binaryPropertyList(
+        {std::string(1, char(0xD1)) + binaryReference(1) + binaryReference(2), "\x51k", std::move(object)});
+}
+
+// A binary date object (seconds since 2001 as a big-endian double).
+inline std::string binaryDateObject(double seconds) {
+    uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof seconds);
+    std::memcpy(&bits, &seconds, sizeof bits);
+    return "\x33" + bigEndian(bits, 8);
+}
+
+// An XML dictionary of `count` keys "k0" … each holding <true/>.
+inline std::string xmlDictionaryWithKeys(size_t count) {
+    std::string xml = "<plist version=\"1.0\"><dict>";
+    for (size_t i = 0; i < count; ++i) xml += "<key>k" + std::to_string(i) + "</key><true/>";
+    return xml + "</dict></plist>";
+}
+
+// Property lists that read as dictionaries but that the user-defaults store
+// must refuse (and keep aside): values its writer cannot write back, and
+// files past its 1 MiB cap. Valid property lists otherwise.
+inline std::vector<std::pair<std::string, std::string>> hostileUserDefaults() {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    // UTF-16 "a\0b": the library keeps its zero character.
+    inputs.emplace_back("BinaryStringWithNul", binaryDictionaryWithValue(std::string("\x63\0a\0\0\0b", 7)));
+    // Half a second before the earliest whole second the writer can hold.
+    inputs.emplace_back("BinaryDateBeforeTheWritersRange",
+                        binaryDictionaryWithValue(binaryDateObject(-2147483648.5)));
+    // 300,000 keys: minutes inside the property-list library, were it parsed.
+    inputs.emplace_back("XmlKeysPastTheCap", xmlDictionaryWithKeys(300000));
+    // A small valid store padded past the cap.
+    inputs.emplace_back("XmlPaddedPastTheCap",
+                        "<plist version=\"1.0\"><dict/></plist>" + std::string(size_t{1} << 20, ' '));
     return inputs;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -126,6 +127,14 @@ inline ::testing::AssertionResult runsWithinLimits(const std::function<void()>& 
                                                    IsolatedLimits limits = {}) {
     const IsolatedLimits scaled = sanitizerScaled(limits);
     return ranWithin(runIsolated(work, scaled), scaled);
+}
+
+// Inside the work of runsWithinLimits: ends the child with the message (an
+// escaped exception, which fails the row) when the condition does not hold.
+inline void require(bool condition, const std::string& what) {
+    if (condition) return;
+    std::fprintf(stderr, "%s\n", what.c_str());
+    throw std::runtime_error(what);
 }
 
 }  // namespace core::testing

@@ -7,6 +7,7 @@
 
 #include "platform/core/Location.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/RunWhatIsDue.h"
 
 namespace {
 
@@ -22,8 +23,10 @@ public:
     std::vector<int> errors;
 };
 
+// Runs whatever is due on the main loop (the fix is delivered by a zero-delay
+// timer), and nothing else: no wait for time to pass.
 void turn() {
-    core::RunLoop::main()->runUntil([] { return false; }, 0.02);
+    core::testing::runWhatIsDue();
 }
 
 class Location : public ::testing::Test {

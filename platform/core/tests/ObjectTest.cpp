@@ -19,9 +19,9 @@ namespace {
 
 int gDestroyed = 0;
 
-class Probe : public core::Object {
+class LifeProbe : public core::Object {
 public:
-    static Ref<Probe> make(int value = 0) { return Ref<Probe>(new Probe(value)); }
+    static Ref<LifeProbe> make(int value = 0) { return Ref<LifeProbe>(new LifeProbe(value)); }
     int value() const { return value_; }
     std::string description() const override { return core::describe(this, "Value = %i", value_); }
 
@@ -38,38 +38,38 @@ public:
     void* lastData = nullptr;
 
     // A call-back that drops the last outside owner of this object.
-    Ref<Probe>* owner = nullptr;
+    Ref<LifeProbe>* owner = nullptr;
     void dropOwner() {
         owner->reset();
         value_ = 42;  // still alive: the caller's guard holds it
     }
 
 protected:
-    explicit Probe(int value) : value_(value) {}
-    ~Probe() override { ++gDestroyed; }
+    explicit LifeProbe(int value) : value_(value) {}
+    ~LifeProbe() override { ++gDestroyed; }
 
 private:
     int value_;
 };
 
-class SubProbe : public Probe {
+class SubProbe : public LifeProbe {
 public:
     static Ref<SubProbe> make() { return Ref<SubProbe>(new SubProbe); }
 
 protected:
-    SubProbe() : Probe(7) {}
+    SubProbe() : LifeProbe(7) {}
 };
 
 TEST(ObjectModel, RefCountsAdoptRetainAndRelease) {
     gDestroyed = 0;
     {
-        Ref<Probe> a = Probe::make();
+        Ref<LifeProbe> a = LifeProbe::make();
         EXPECT_EQ(a->retainCount(), 1u);  // adopted the creation's count
-        Ref<Probe> b = a;
+        Ref<LifeProbe> b = a;
         EXPECT_EQ(a->retainCount(), 2u);
-        Ref<Probe> c(a.get());  // from a plain pointer of a non-fresh object: retains
+        Ref<LifeProbe> c(a.get());  // from a plain pointer of a non-fresh object: retains
         EXPECT_EQ(a->retainCount(), 3u);
-        Ref<Probe> d = std::move(b);
+        Ref<LifeProbe> d = std::move(b);
         EXPECT_FALSE(b);
         EXPECT_EQ(a->retainCount(), 3u);
         Ref<core::Object> base = a;  // converting copy
@@ -84,7 +84,7 @@ TEST(ObjectModel, RefCountsAdoptRetainAndRelease) {
 TEST(ObjectModel, AutoreleasePoolsReleaseOncePerAutoreleaseAndNest) {
     gDestroyed = 0;
     core::AutoreleasePool outer;
-    Probe* raw = Probe::make().detach();  // we own one count
+    LifeProbe* raw = LifeProbe::make().detach();  // we own one count
     raw->retain();
     raw->autorelease();
     {
@@ -105,7 +105,7 @@ TEST(ObjectModel, AutoreleasePoolsReleaseOncePerAutoreleaseAndNest) {
 TEST(ObjectModel, AutoreleaseWithoutPoolLogsOnce) {
     core::LogCapture capture;
     std::thread([] {
-        Probe* p = Probe::make().detach();
+        LifeProbe* p = LifeProbe::make().detach();
         p->retain();
         p->autorelease();  // no pool on this thread: leaks one count, logs
         p->autorelease();
@@ -118,13 +118,13 @@ TEST(ObjectModel, AutoreleaseWithoutPoolLogsOnce) {
 }
 
 TEST(ObjectModel, WeakZeroesWhenTheObjectDies) {
-    Weak<Probe> w;
+    Weak<LifeProbe> w;
     EXPECT_FALSE(w.lock());
     {
-        Ref<Probe> p = Probe::make(3);
+        Ref<LifeProbe> p = LifeProbe::make(3);
         w = p;
-        Weak<Probe> copy = w;
-        Ref<Probe> locked = copy.lock();
+        Weak<LifeProbe> copy = w;
+        Ref<LifeProbe> locked = copy.lock();
         ASSERT_TRUE(locked);
         EXPECT_EQ(locked->value(), 3);
         EXPECT_EQ(p->retainCount(), 2u);
@@ -135,9 +135,9 @@ TEST(ObjectModel, WeakZeroesWhenTheObjectDies) {
 
 TEST(ObjectModel, WeakOfAFreshObjectDoesNotStealItsCreationCount) {
     gDestroyed = 0;
-    Probe* raw = Probe::make().detach();
-    Weak<Probe> w(raw);
-    { Ref<Probe> locked = w.lock(); }
+    LifeProbe* raw = LifeProbe::make().detach();
+    Weak<LifeProbe> w(raw);
+    { Ref<LifeProbe> locked = w.lock(); }
     EXPECT_EQ(raw->retainCount(), 1u);
     raw->release();
     EXPECT_EQ(gDestroyed, 1);
@@ -146,11 +146,11 @@ TEST(ObjectModel, WeakOfAFreshObjectDoesNotStealItsCreationCount) {
 
 TEST(ObjectModel, WeakLockRacesWithTheLastRelease) {
     for (int round = 0; round < 200; ++round) {
-        Ref<Probe> p = Probe::make();
-        Weak<Probe> w(p);
+        Ref<LifeProbe> p = LifeProbe::make();
+        Weak<LifeProbe> w(p);
         std::thread t([&w] {
             for (int i = 0; i < 50; ++i) {
-                if (Ref<Probe> r = w.lock()) {
+                if (Ref<LifeProbe> r = w.lock()) {
                     EXPECT_EQ(r->value(), 0);
                 }
             }
@@ -163,11 +163,11 @@ TEST(ObjectModel, WeakLockRacesWithTheLastRelease) {
 
 TEST(ObjectModel, ObjectReleasedInsideItsOwnCallbackSurvivesUntilTheCallReturns) {
     gDestroyed = 0;
-    Ref<Probe> owner = Probe::make(1);
+    Ref<LifeProbe> owner = LifeProbe::make(1);
     owner->owner = &owner;
     {
-        Ref<Probe> guard = owner;  // what a dispatcher does around a call-back
-        auto sel = CORE_SELECTOR(Probe, dropOwner);
+        Ref<LifeProbe> guard = owner;  // what a dispatcher does around a call-back
+        auto sel = CORE_SELECTOR(LifeProbe, dropOwner);
         sel(guard.get());
         EXPECT_FALSE(owner);
         EXPECT_EQ(gDestroyed, 0);
@@ -177,29 +177,29 @@ TEST(ObjectModel, ObjectReleasedInsideItsOwnCallbackSurvivesUntilTheCallReturns)
 }
 
 TEST(ObjectModel, SelectorsCallTheirMemberAndCompareByName) {
-    Ref<Probe> p = Probe::make();
+    Ref<LifeProbe> p = LifeProbe::make();
     Ref<SubProbe> s = SubProbe::make();
 
-    core::SchedulerSelector tick = CORE_SELECTOR(Probe, tick);
+    core::SchedulerSelector tick = CORE_SELECTOR(LifeProbe, tick);
     tick(p.get(), 0.5f);
     EXPECT_FLOAT_EQ(p->ticked, 0.5f);
     EXPECT_STREQ(tick.name(), "tick");
 
-    core::CallSelector call = CORE_SELECTOR(Probe, call);
+    core::CallSelector call = CORE_SELECTOR(LifeProbe, call);
     call(s.get());
     EXPECT_EQ(s->calls, 1);
 
-    core::SenderSelector sender = CORE_SELECTOR(Probe, withSender);
+    core::SenderSelector sender = CORE_SELECTOR(LifeProbe, withSender);
     sender(p.get(), s.get());
     EXPECT_EQ(p->lastSender, s.get());
 
     int payload = 0;
-    core::DataSelector data = CORE_SELECTOR(Probe, withData);
+    core::DataSelector data = CORE_SELECTOR(LifeProbe, withData);
     data(p.get(), s.get(), &payload);
     EXPECT_EQ(p->lastData, &payload);
 
     // Equality is by name within one call form.
-    EXPECT_TRUE(tick == CORE_SELECTOR(Probe, tick));
+    EXPECT_TRUE(tick == CORE_SELECTOR(LifeProbe, tick));
     EXPECT_TRUE(tick == CORE_SELECTOR(SubProbe, tick));
     EXPECT_FALSE(sender == core::SenderSelector());
     EXPECT_TRUE(core::CallSelector() == core::CallSelector());

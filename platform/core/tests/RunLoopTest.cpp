@@ -277,7 +277,9 @@ TEST_F(RunLoopTest, DelayedPerformsRunCancelAndRetain) {
 
 TEST_F(RunLoopTest, ManualClockAdvanceWakesALoopWaitingOnAnotherThread) {
     std::atomic<bool> aboutToWait{false}, fired{false};
+    std::atomic<pid_t> tid{0};
     Ref<core::Thread> worker = core::Thread::threadWithBody([&] {
+        tid = ::gettid();
         Ref<Timer> t = Timer::scheduledTimer(
             1.0, [&](Timer*) { fired = true; }, false);
         RunLoop::current()->addObserver([&] { aboutToWait = true; });
@@ -287,7 +289,7 @@ TEST_F(RunLoopTest, ManualClockAdvanceWakesALoopWaitingOnAnotherThread) {
     });
     worker->start();
     ASSERT_TRUE(looptest::waitFor([&] { return aboutToWait.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // most likely inside poll() by now
+    ASSERT_TRUE(looptest::waitUntilAsleep(tid)) << "the loop never blocked in its wait";
     clock.advance(1.0);
     bool woke = looptest::waitFor([&] { return fired.load(); });
     EXPECT_TRUE(woke) << "advancing the clock did not wake the loop";
@@ -660,7 +662,9 @@ TEST_F(RunLoopTest, StopEndsRunFromAnotherThread) {
 
 TEST_F(RunLoopTest, APostFromAnotherThreadWakesAWaitingLoop) {
     std::atomic<bool> aboutToWait{false}, ran{false};
+    std::atomic<pid_t> tid{0};
     Ref<core::Thread> sleeper = core::Thread::threadWithBody([&] {
+        tid = ::gettid();
         RunLoop* own = RunLoop::current();
         own->addObserver([&] { aboutToWait = true; });
         // No timer, no source, a manual clock: only a wake-up ends this wait.
@@ -668,7 +672,7 @@ TEST_F(RunLoopTest, APostFromAnotherThreadWakesAWaitingLoop) {
     });
     sleeper->start();
     ASSERT_TRUE(looptest::waitFor([&] { return aboutToWait.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // most likely inside poll() by now
+    ASSERT_TRUE(looptest::waitUntilAsleep(tid)) << "the loop never blocked in its wait";
     sleeper->perform([&] { ran = true; }, false);
     bool woke = looptest::waitFor([&] { return ran.load(); });
     EXPECT_TRUE(woke) << "the post did not wake the loop";

@@ -1,7 +1,11 @@
 #pragma once
 // Helpers shared by the run-loop, thread and operation-queue tests.
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -48,6 +52,20 @@ inline bool waitFor(const std::function<bool()>& done) {
         std::this_thread::yield();
     }
     return true;
+}
+
+// The kernel's scheduling state of a thread of this process ('R' running,
+// 'S' asleep in a wait such as poll()), or '?' when it cannot be read.
+inline char threadState(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');  // the name may hold spaces and parentheses
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+// Waits until the thread sleeps in the kernel (a loop blocked in its poll()).
+inline bool waitUntilAsleep(pid_t tid) {
+    return waitFor([tid] { return threadState(tid) == 'S'; });
 }
 
 // Runs the calling thread's loop until `done` or the guard expires.

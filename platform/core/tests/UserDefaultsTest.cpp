@@ -4,13 +4,21 @@
 #include "platform/core/UserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/core/PropertyList.h"
+#include "platform/core/testing/HostileInputs.h"
+#include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -111,6 +119,99 @@ TEST(UserDefaults, ADamagedFileIsKeptAsideAndTheStoreStartsFromTheDefaults) {
         ASSERT_TRUE(d.synchronize());
         EXPECT_TRUE(UserDefaults(path).boolForKey("fresh"));
         EXPECT_EQ(slurp(aside[0]), bytes);
+    }
+}
+
+// Reals beyond the 64-bit range read as its ends, as texts do; not a
+// number reads as 0.
+TEST(UserDefaults, IntegersOfRealsBeyondTheRangeAreClamped) {
+    core::testing::TempDir dir;
+    UserDefaults d(dir.file("d.plist"));
+    d.registerDefaults({{"huge", 1e30},
+                        {"tiny", -1e30},
+                        {"edge", 0x1p63},
+                        {"below edge", -0x1p63},
+                        {"infinite", std::numeric_limits<double>::infinity()},
+                        {"nan", std::numeric_limits<double>::quiet_NaN()},
+                        {"text", "99999999999999999999"},
+                        {"fits", -2.9}});
+    const std::pair<const char*, int64_t> cases[] = {
+        {"huge", INT64_MAX},     {"tiny", INT64_MIN}, {"edge", INT64_MAX}, {"below edge", INT64_MIN},
+        {"infinite", INT64_MAX}, {"nan", 0},          {"text", INT64_MAX}, {"fits", -2},
+    };
+    for (const auto& [key, value] : cases) EXPECT_EQ(d.integerForKey(key), value) << key;
+}
+
+// Whatever the file holds, the store that loads from it can be saved: a file
+// the writer could not write back, or past the cap, is kept aside whole and
+// a change made after the load survives a save and a new launch. Each row
+// runs in a child within the hostile-input limits.
+TEST(UserDefaults, AfterAnyMalformedFileAChangeIsSavedAndReadBack) {
+    auto inputs = core::testing::hostilePropertyLists();
+    for (auto& input : core::testing::hostileUserDefaults()) inputs.push_back(std::move(input));
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(core::testing::runsWithinLimits([&, bytes = bytes] {
+            core::testing::TempDir dir;
+            const std::string path = dir.file("d.plist");
+            std::ofstream(path, std::ios::binary) << bytes;
+            UserDefaults d(path);
+            d.setInteger("after", 1);
+            if (!d.synchronize()) throw std::runtime_error("the store could not be saved");
+            if (UserDefaults(path).storedValues() != Value::Dictionary{{"after", int64_t{1}}})
+                throw std::runtime_error("the change was not read back alone");
+            const auto aside = asideFiles(dir.path());
+            if (aside.size() != 1 || slurp(aside[0]) != bytes)
+                throw std::runtime_error("the file was not kept aside whole");
+        }));
+    }
+}
+
+// The writer refuses what the reader would refuse: a store past the cap is
+// not written, and the change stays for a later try.
+TEST(UserDefaults, AStorePastTheCapIsNotWritten) {
+    core::testing::TempDir dir;
+    const std::string path = dir.file("d.plist");
+    UserDefaults d(path);
+    d.setString("small", "kept");
+    ASSERT_TRUE(d.synchronize());
+    d.setString("big", std::string(UserDefaults::kMaxFileBytes, 'x'));
+    core::Error error;
+    EXPECT_FALSE(d.synchronize(&error));
+    EXPECT_NE(error.message.find("larger than"), std::string::npos) << error.message;
+    EXPECT_EQ(UserDefaults(path).storedValues(), (Value::Dictionary{{"small", "kept"}}));
+    d.removeObject("big");
+    EXPECT_TRUE(d.synchronize());
+}
+
+// A writer killed at any moment leaves the previous store or the new one,
+// whole. Each round a child saves a growing count in a loop; once the file
+// shows the round's count the child is killed, wherever it is, and the next
+// launch reads at least that count from an undamaged store.
+TEST(UserDefaults, AWriterKilledMidWriteLeavesAWholeStore) {
+    core::testing::TempDir dir;
+    const std::string path = dir.file("d.plist");
+    for (int64_t seen : {1, 5, 25, 125}) {
+        SCOPED_TRACE(seen);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefaults d(path);
+            for (int64_t n = d.integerForKey("n") + 1; n < seen + 100000; ++n) {
+                d.setInteger("n", n);
+                d.setString("pad", std::string(static_cast<size_t>(n % 7) * 1000, 'p'));  // sizes vary
+                d.synchronize();
+            }
+            ::_exit(0);
+        }
+        bool childEnded = false;
+        while (!childEnded && UserDefaults(path).integerForKey("n") < seen)
+            childEnded = ::waitpid(child, nullptr, WNOHANG) == child;
+        ASSERT_FALSE(childEnded) << "the writer ended before the count was reached";
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_GE(UserDefaults(path).integerForKey("n"), seen);
+        EXPECT_TRUE(asideFiles(dir.path()).empty()) << "a reader found a damaged store";
     }
 }
 

@@ -2,13 +2,19 @@
 // network-activity count, remote notifications' one "not available", and
 // window changes posted as lifecycle events.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/ui/Application.h"
 
 using ui::Application;
@@ -43,6 +49,48 @@ TEST(UiApplicationServices, OnlyWebURLsAreOpenedAndEachIsRecorded) {
         }
         EXPECT_EQ(log.lines().empty(), c.accepted);
     }
+}
+
+// The URL reaches the opener as one argument, characters a shell would act
+// on included, and the opener's process is reaped once it ends.
+TEST(UiApplicationServices, AnAcceptedUrlStartsTheOpenerWithItAsItsOneArgument) {
+    core::testing::TempDir dir;
+    const std::string opener = dir.file("opener"), out = dir.file("arguments");
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " << out << ".partial && mv " << out
+                          << ".partial " << out << "\n";
+    ::chmod(opener.c_str(), 0755);
+    Application& app = Application::sharedApplication();
+    app.setURLOpener(opener);
+    const std::string url = "https://example.test/a?q=$(touch${IFS}pwned)&b=`id`;c|d";
+    EXPECT_TRUE(app.openURL(url));
+    app.setURLOpener("");
+    std::string text;
+    for (int i = 0; i < 20000 && text.empty(); ++i) {  // the opener writes once, at its end
+        std::ifstream in(out);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (text.empty()) ::usleep(1000);
+    }
+    EXPECT_EQ(text, "1\n" + url + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
+    // The ended opener does not stay behind as a zombie child.
+    auto zombieChildren = [] {
+        int zombies = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos || close + 4 > line.size()) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state = 0;
+            long parent = 0;
+            rest >> state >> parent;
+            zombies += state == 'Z' && parent == ::getpid();
+        }
+        return zombies;
+    };
+    for (int i = 0; i < 20000 && zombieChildren() > 0; ++i) ::usleep(1000);
+    EXPECT_EQ(zombieChildren(), 0);
 }
 
 TEST(UiApplicationServices, TheActivityIndicatorCountsOverlappingRequests) {

@@ -34,10 +34,10 @@ constexpr Named kEventNames[] = {
 
 // Records which event sent it: one target per event, so the selector's
 // target tells the event.
-class EventLog : public core::Object {
+class ControlEventLog : public core::Object {
 public:
-    static Ref<EventLog> make(std::vector<std::string>* log, const char* name) {
-        Ref<EventLog> l(new EventLog);
+    static Ref<ControlEventLog> make(std::vector<std::string>* log, const char* name) {
+        Ref<ControlEventLog> l(new ControlEventLog);
         l->log_ = log;
         l->name_ = name;
         return l;
@@ -60,8 +60,8 @@ public:
         control_ = Control::controlWithFrame(makeRect(100, 100, 100, 40));
         window_->addSubview(control_);
         for (const Named& n : kEventNames) {
-            listeners_.push_back(EventLog::make(&log, n.name));
-            control_->addTarget(listeners_.back(), ui::ControlEventSelector(&EventLog::fire, "fire"),
+            listeners_.push_back(ControlEventLog::make(&log, n.name));
+            control_->addTarget(listeners_.back(), ui::ControlEventSelector(&ControlEventLog::fire, "fire"),
                                 n.event);
         }
     }
@@ -90,7 +90,7 @@ private:
     Ref<ui::Window> window_;
     Ref<Control> control_;
     Ref<ui::Touch> touch_;
-    std::vector<Ref<EventLog>> listeners_;
+    std::vector<Ref<ControlEventLog>> listeners_;
 };
 
 using P = ui::TouchPhase;
@@ -141,15 +141,17 @@ TEST(UiControl, TrackingSendsTheEventsOfEachStep) {
 TEST(UiControl, ActionsComeInThreeFormsAndTargetsAreWeak) {
     std::vector<std::string> log;
     Ref<Control> control = Control::controlWithFrame(makeRect(0, 0, 10, 10));
-    Ref<EventLog> bare = EventLog::make(&log, "bare");
-    Ref<EventLog> sender = EventLog::make(&log, "sender");
-    Ref<EventLog> full = EventLog::make(&log, "full");
+    Ref<ControlEventLog> bare = ControlEventLog::make(&log, "bare");
+    Ref<ControlEventLog> sender = ControlEventLog::make(&log, "sender");
+    Ref<ControlEventLog> full = ControlEventLog::make(&log, "full");
     const uint32_t bareCount = bare->retainCount();
-    control->addTarget(bare, CORE_SELECTOR(EventLog, fireBare), CE::ValueChanged);
-    control->addTarget(sender, CORE_SELECTOR(EventLog, fireSender), CE::ValueChanged | CE::TouchUpInside);
-    control->addTarget(full, CORE_SELECTOR(EventLog, fire), CE::ValueChanged);
-    control->addTarget(full, CORE_SELECTOR(EventLog, fire), CE::ValueChanged);  // again: no second call
-    EXPECT_EQ(bare->retainCount(), bareCount);                                  // not retained
+    control->addTarget(bare, CORE_SELECTOR(ControlEventLog, fireBare), CE::ValueChanged);
+    control->addTarget(sender, CORE_SELECTOR(ControlEventLog, fireSender),
+                       CE::ValueChanged | CE::TouchUpInside);
+    control->addTarget(full, CORE_SELECTOR(ControlEventLog, fire), CE::ValueChanged);
+    control->addTarget(full, CORE_SELECTOR(ControlEventLog, fire),
+                       CE::ValueChanged);       // again: no second call
+    EXPECT_EQ(bare->retainCount(), bareCount);  // not retained
 
     control->sendActionsForControlEvents(CE::ValueChanged);
     EXPECT_EQ(log, (std::vector<std::string>{"bare()", "sender(sender)", "full"}));

@@ -29,10 +29,10 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-Calls* gCalls = nullptr;
+Calls* gNavigationCalls = nullptr;
 
 void record(const std::string& what) {
-    if (gCalls) gCalls->push_back(what);
+    if (gNavigationCalls) gNavigationCalls->push_back(what);
 }
 
 class Page : public ViewController {
@@ -77,7 +77,7 @@ class UiNavigation : public ::testing::Test {
 protected:
     void SetUp() override {
         while (ui::FrameTimer::shared().isArmed()) ui::FrameTimer::shared().tick();
-        gCalls = &calls;
+        gNavigationCalls = &calls;
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->setHidden(false);
         a = Page::make("a", "Scores");
@@ -88,7 +88,7 @@ protected:
     }
     void TearDown() override {
         step(1);
-        gCalls = nullptr;
+        gNavigationCalls = nullptr;
     }
     void step(double seconds) {
         clock.advance(seconds);

@@ -17,10 +17,10 @@ using ui::ScrollView;
 namespace {
 
 // Records the touch calls the content receives.
-class Recorder : public ui::View {
+class ScrollRecorder : public ui::View {
 public:
-    static Ref<Recorder> make(const gfx::Rect& frame) {
-        Ref<Recorder> v(new Recorder);
+    static Ref<ScrollRecorder> make(const gfx::Rect& frame) {
+        Ref<ScrollRecorder> v(new ScrollRecorder);
         v->initWithFrame(frame);
         return v;
     }
@@ -211,7 +211,8 @@ TEST_F(UiScroll, ATenPointDragTakesTheTouchFromTheContent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scroll->setContentOffset({0, 500});
-        Ref<Recorder> content = Recorder::make(makeRect(0, 600, 320, 200));  // shown at window y 140..340
+        Ref<ScrollRecorder> content =
+            ScrollRecorder::make(makeRect(0, 600, 320, 200));  // shown at window y 140..340
         scroll->addSubview(content.get());
         press({160, 200});
         for (float m : c.moves) move({160, m});
@@ -225,7 +226,7 @@ TEST_F(UiScroll, ATenPointDragTakesTheTouchFromTheContent) {
 }
 
 TEST_F(UiScroll, ATouchWhileDeceleratingStopsItAndReachesNoContent) {
-    Ref<Recorder> content = Recorder::make(makeRect(0, 0, 320, 2000));
+    Ref<ScrollRecorder> content = ScrollRecorder::make(makeRect(0, 0, 320, 2000));
     scroll->addSubview(content.get());
     scroll->setContentOffset({0, 800});
     drag({160, 400}, {160, 100});

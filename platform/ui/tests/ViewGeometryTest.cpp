@@ -27,7 +27,7 @@ void expectRect(const Rect& actual, const Rect& expected) {
     EXPECT_NEAR(actual.size.height, expected.size.height, 1e-3);
 }
 
-void expectPoint(Point actual, Point expected) {
+void expectPointWithin1e3(Point actual, Point expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3);
     EXPECT_NEAR(actual.y, expected.y, 1e-3);
 }
@@ -88,8 +88,8 @@ TEST(UiViewGeometry, TurningTheRootToLandscapeGivesLandscapeBounds) {
     expectRect(root->bounds(), makeRect(0, 0, 480, 320));
     expectRect(root->frame(), makeRect(0, 0, 320, 480));
     // The root's top-left corner (landscape) is the screen's top-right.
-    expectPoint(root->convertPointToView({0, 0}, nullptr), {320, 0});
-    expectPoint(root->convertPointFromView({320, 480}, nullptr), {480, 0});
+    expectPointWithin1e3(root->convertPointToView({0, 0}, nullptr), {320, 0});
+    expectPointWithin1e3(root->convertPointFromView({320, 480}, nullptr), {480, 0});
 }
 
 TEST(UiViewGeometry, ConvertsBetweenAnyTwoViews) {
@@ -125,17 +125,18 @@ TEST(UiViewGeometry, ConvertsBetweenAnyTwoViews) {
         SCOPED_TRACE(k.what);
         if (k.from) {
             Point p = k.from->convertPointToView(k.point, k.to);
-            expectPoint(p, k.expected);
-            expectPoint(k.to ? k.to->convertPointToView(p, k.from) : k.from->convertPointFromView(p, nullptr),
-                        k.point);
+            expectPointWithin1e3(p, k.expected);
+            expectPointWithin1e3(
+                k.to ? k.to->convertPointToView(p, k.from) : k.from->convertPointFromView(p, nullptr),
+                k.point);
         } else {
-            expectPoint(k.to->convertPointFromView(k.point, nullptr), k.expected);
+            expectPointWithin1e3(k.to->convertPointFromView(k.point, nullptr), k.expected);
         }
     }
     // Between two branches: b's centre is (35, 45) in the window, which c
     // (turned about (200, 200)) sees at (y − 150, 225 − x).
-    expectPoint(b->convertPointToView({25, 25}, c.get()), {-105, 190});
-    expectPoint(c->convertPointToView(b->convertPointToView({3, 4}, c.get()), b.get()), {3, 4});
+    expectPointWithin1e3(b->convertPointToView({25, 25}, c.get()), {-105, 190});
+    expectPointWithin1e3(c->convertPointToView(b->convertPointToView({3, 4}, c.get()), b.get()), {3, 4});
     // A rectangle maps to the bounding box of its corners.
     expectRect(c->convertRectToView(c->bounds(), nullptr), c->frame());
     expectRect(b->convertRectToView(b->bounds(), a.get()), b->frame());

@@ -25,22 +25,18 @@ std::string text(const Request& r, const char* name) {
     return v ? *v : std::string();
 }
 
-std::string el(const char* name, const std::string& value) {
-    return endpoints::element(name, value);
-}
-
-std::string settingXml(const AccountState::Setting& s, const std::string& element = "user_setting") {
-    return "<" + element + ">" + el("id", std::to_string(s.id)) + el("name", s.name) +
-           el("value", s.value ? "true" : "false") + el("value_type", "boolean") + el("key", s.key) + "</" +
-           element + ">";
+std::string settingXml(const AccountState::Setting& s, const std::string& tag = "user_setting") {
+    return "<" + tag + ">" + xmlElement("id", std::to_string(s.id)) + xmlElement("name", s.name) +
+           xmlElement("value", s.value ? "true" : "false") + xmlElement("value_type", "boolean") +
+           xmlElement("key", s.key) + "</" + tag + ">";
 }
 
 Reply settings(Model& m, const Request& r, const oauth::Verdict& v) {
     if (text(r, "udid").empty()) return Reply::status(422);
     std::string out;
     for (const auto& s : m.account().settings(callerOf(m, v))) out += settingXml(s);
-    out += "<user_setting_push_controller>" + el("controller_name", "PrivacySettings") +
-           el("setting_title", "Privacy") + el("selector_to_call", "refresh") +
+    out += "<user_setting_push_controller>" + xmlElement("controller_name", "PrivacySettings") +
+           xmlElement("setting_title", "Privacy") + xmlElement("selector_to_call", "refresh") +
            "</user_setting_push_controller>";
     return resources(out);
 }
@@ -61,9 +57,10 @@ Reply changeSetting(Model& m, const Request& r, const oauth::Verdict& v) {
 }
 
 std::string subscriptionXml(Model& m, int user) {
-    return "<news_letter_subscription><user>" + el("id", std::to_string(user)) +
-           el("name", m.userName(user).value_or("")) + "</user><developer>" + el("id", "100") +
-           el("name", "Road Works") + "</developer></news_letter_subscription>";
+    return "<news_letter_subscription><user>" + xmlElement("id", std::to_string(user)) +
+           xmlElement("name", m.userName(user).value_or("")) + "</user><developer>" +
+           xmlElement("id", "100") + xmlElement("name", "Road Works") +
+           "</developer></news_letter_subscription>";
 }
 
 Reply newsletter(Model& m, const Request& r, const oauth::Verdict& v) {
@@ -102,8 +99,8 @@ Reply usersForDevice(Model& m, const Request& r, const oauth::Verdict&) {
     if (udid.empty()) return Reply::status(422);
     std::string users;
     for (int id : m.deviceAccounts().usersOf(udid))
-        users +=
-            "<user>" + el("id", std::to_string(id)) + el("name", m.userName(id).value_or("")) + "</user>";
+        users += "<user>" + xmlElement("id", std::to_string(id)) +
+                 xmlElement("name", m.userName(id).value_or("")) + "</user>";
     return resources(users);
 }
 

@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::string_view kBlobSuffix = ".blob";
 
-std::string element(const char* name, const std::string& text) {
-    return std::string("<") + name + ">" + xmlEscape(text) + "</" + name + ">";
-}
-
 Reply storeBlob(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string* key = r.param("key");
     const Part* blob = r.part("blob");
@@ -38,7 +34,7 @@ Reply listBlobs(Model& m, const Request&, const oauth::Verdict& v) {
     const int user = m.userForAccessToken(v.token).value_or(0);
     std::string body = "<resources>";
     for (const std::string& key : m.cloudBlobs().keys(user))
-        body += "<cloud_store>" + element("user_id", std::to_string(user)) + element("key", key) +
+        body += "<cloud_store>" + xmlElement("user_id", std::to_string(user)) + xmlElement("key", key) +
                 "</cloud_store>";
     return Reply::xml(body + "</resources>");
 }

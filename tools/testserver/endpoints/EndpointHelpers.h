@@ -1,6 +1,5 @@
 #pragma once
-// Small pieces the social and account endpoint tables share: an XML element
-// with escaped text, a <resources> reply, the calling user and a path
+// Small pieces the social and account endpoint tables share: a <resources> reply, the calling user and a path
 // segment.
 //
 // Pure helpers; any thread (the model takes its own lock).
@@ -11,10 +10,6 @@
 #include "tools/testserver/OAuthVerifier.h"
 
 namespace testserver::endpoints {
-
-inline std::string element(const char* name, const std::string& value) {
-    return std::string("<") + name + ">" + xmlEscape(value) + "</" + name + ">";
-}
 
 inline Reply resources(const std::string& inner) {
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>" + inner + "</resources>");

@@ -2,23 +2,20 @@
 // blob upload parameters for new bests that carry a blob.
 #include "tools/testserver/Endpoints.h"
 #include "tools/testserver/ScoreBoard.h"
+#include "tools/testserver/endpoints/EndpointHelpers.h"
 
 namespace testserver {
 
 namespace {
 
-int playerOf(Model& m, const oauth::Verdict& v) {
-    return m.userForAccessToken(v.token).value_or(0);
-}
-
 Reply postScores(Model& m, const Request& r, const oauth::Verdict& v) {
-    const int user = playerOf(m, v);
+    const int user = endpoints::callerOf(m, v);
     return m.scoreBoard().post(user, m.userName(user).value_or(""), r, m.achievementBoard(), m.cloudBlobs(),
                                m.now());
 }
 
 Reply readScores(Model& m, const Request& r, const oauth::Verdict& v) {
-    return m.scoreBoard().page(playerOf(m, v), r, m.achievementBoard());
+    return m.scoreBoard().page(endpoints::callerOf(m, v), r, m.achievementBoard());
 }
 
 Reply readRange(Model& m, const Request& r, const oauth::Verdict&) {
@@ -26,7 +23,7 @@ Reply readRange(Model& m, const Request& r, const oauth::Verdict&) {
 }
 
 Reply listLeaderboards(Model& m, const Request& r, const oauth::Verdict& v) {
-    return m.scoreBoard().leaderboards(playerOf(m, v), r, m.achievementBoard());
+    return m.scoreBoard().leaderboards(endpoints::callerOf(m, v), r, m.achievementBoard());
 }
 
 Reply invalidateBlob(Model&, const Request&, const oauth::Verdict&) {

@@ -23,10 +23,6 @@ using endpoints::callerOf;
 using endpoints::pathSegment;
 using endpoints::resources;
 
-std::string el(const char* name, const std::string& value) {
-    return endpoints::element(name, value);
-}
-
 // A path segment as a user id; "me" and "@me" are the caller.
 int idOf(Model& m, const oauth::Verdict& v, const std::string& segment) {
     if (segment == "me" || segment == "@me") return callerOf(m, v);
@@ -39,8 +35,8 @@ bool flagSet(const Request& r, const char* name) {
 }
 
 std::string user(Model& m, int id) {
-    return "<user>" + el("id", std::to_string(id)) + el("name", m.userName(id).value_or("Player")) +
-           "</user>";
+    return "<user>" + xmlElement("id", std::to_string(id)) +
+           xmlElement("name", m.userName(id).value_or("Player")) + "</user>";
 }
 
 std::string users(Model& m, const std::vector<int>& ids, const Request& r) {
@@ -66,8 +62,8 @@ Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
     const bool sectioned = !followers && !r.param("not_sectioned") && !r.param("per_page");
     if (!sectioned) return resources(users(m, ids, r));
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections><resource_section>" +
-                      el("name", "Online Now") + "<resources/></resource_section><resource_section>" +
-                      el("name", "All") + "<resources>" + users(m, ids, r) +
+                      xmlElement("name", "Online Now") + "<resources/></resource_section><resource_section>" +
+                      xmlElement("name", "All") + "<resources>" + users(m, ids, r) +
                       "</resources></resource_section></resource_sections>");
 }
 
@@ -94,11 +90,12 @@ Reply invitableFriends(Model&, const Request&, const oauth::Verdict&) {
 // --- games and profiles --------------------------------------------------------
 
 std::string playedGame(Model& m, const oauth::Verdict& v, const std::string& name, int appId) {
-    return "<played_game>" + el("id", std::to_string(appId)) + el("name", name) +
-           el("client_application_id", std::to_string(appId)) + el("total_gamerscore", "150") +
-           el("friends_with_app", "2") + el("favorite", "true") + "<user_game_stats><user_game_stat>" +
-           el("user_has_game", "1") + el("user_id", std::to_string(callerOf(m, v))) +
-           el("user_gamerscore", "40") + "</user_game_stat></user_game_stats></played_game>";
+    return "<played_game>" + xmlElement("id", std::to_string(appId)) + xmlElement("name", name) +
+           xmlElement("client_application_id", std::to_string(appId)) +
+           xmlElement("total_gamerscore", "150") + xmlElement("friends_with_app", "2") +
+           xmlElement("favorite", "true") + "<user_game_stats><user_game_stat>" +
+           xmlElement("user_has_game", "1") + xmlElement("user_id", std::to_string(callerOf(m, v))) +
+           xmlElement("user_gamerscore", "40") + "</user_game_stat></user_game_stats></played_game>";
 }
 
 Reply playedGames(Model& m, const Request&, const oauth::Verdict& v) {
@@ -106,32 +103,35 @@ Reply playedGames(Model& m, const Request&, const oauth::Verdict& v) {
 }
 
 std::string profileInfo(const std::string& id) {
-    return "<game_profile_page_info>" + el("id", id) + el("name", "Varnotrek") + el("short_name", "Trek") +
-           el("has_leaderboards", "true") + el("has_challenges", "1") +
-           el("is_owned_by_local_player", "true") + el("suggestions_topic_id", "77") +
-           "</game_profile_page_info>";
+    return "<game_profile_page_info>" + xmlElement("id", id) + xmlElement("name", "Varnotrek") +
+           xmlElement("short_name", "Trek") + xmlElement("has_leaderboards", "true") +
+           xmlElement("has_challenges", "1") + xmlElement("is_owned_by_local_player", "true") +
+           xmlElement("suggestions_topic_id", "77") + "</game_profile_page_info>";
 }
 
 Reply gameProfile(Model&, const Request& r, const oauth::Verdict&) {
     const std::string id = pathSegment(r, 1);
     if (!r.param("compared_user_id")) return resources(profileInfo(id));
     return resources("<game_profile_page_comparison_info>" + profileInfo(id) +
-                     el("local_user_achievements_score", "30") +
-                     el("compared_users_achievements_score", "20") + el("local_users_challenges_score", "3") +
-                     el("compared_users_challenges_score", "4") + "</game_profile_page_comparison_info>");
+                     xmlElement("local_user_achievements_score", "30") +
+                     xmlElement("compared_users_achievements_score", "20") +
+                     xmlElement("local_users_challenges_score", "3") +
+                     xmlElement("compared_users_challenges_score", "4") +
+                     "</game_profile_page_comparison_info>");
 }
 
 Reply review(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string* text = r.param("client_application_user[review]");
     const std::string* fav = r.param("client_application_user[favorite]");
-    return resources("<client_application_user>" + el("favorite", fav ? *fav : "0") +
-                     el("review", text ? *text : "") + user(m, callerOf(m, v)) +
+    return resources("<client_application_user>" + xmlElement("favorite", fav ? *fav : "0") +
+                     xmlElement("review", text ? *text : "") + user(m, callerOf(m, v)) +
                      "</client_application_user>");
 }
 
 Reply playerReview(Model& m, const Request& r, const oauth::Verdict& v) {
-    return resources("<client_application_user>" + el("favorite", "1") + el("review", "Fast and fun") +
-                     user(m, idOf(m, v, pathSegment(r, 3))) + "</client_application_user>");
+    return resources("<client_application_user>" + xmlElement("favorite", "1") +
+                     xmlElement("review", "Fast and fun") + user(m, idOf(m, v, pathSegment(r, 3))) +
+                     "</client_application_user>");
 }
 
 Reply empty(Model&, const Request&, const oauth::Verdict&) {
@@ -143,51 +143,54 @@ Reply profile(Model& m, const Request& r, const oauth::Verdict& v) {
 }
 
 Reply gamerscore(Model& m, const Request& r, const oauth::Verdict& v) {
-    return resources("<gamerscore>" + el("user_id", std::to_string(idOf(m, v, pathSegment(r, 1)))) +
-                     el("gamerscore", "1234") + "</gamerscore>");
+    return resources("<gamerscore>" + xmlElement("user_id", std::to_string(idOf(m, v, pathSegment(r, 1)))) +
+                     xmlElement("gamerscore", "1234") + "</gamerscore>");
 }
 
 Reply discovery(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string* orientation = r.param("orientation");
-    return resources("<game_discovery_image_hyperlink>" + el("id", "1") + el("seconds_to_display", "2.5") +
-                     el("image_url", "banner-" + (orientation ? *orientation : std::string()) + ".png") +
-                     el("target_application_ipurchase_id", "") +
-                     el("target_discovery_action_name", "racing") +
-                     "</game_discovery_image_hyperlink><game_discovery_news_item>" + el("id", "2") +
-                     el("title", "New roads") + "</game_discovery_news_item><game_discovery_category>" +
-                     el("id", "3") + el("name", "Racing") + el("target_discovery_action_name", "racing") +
-                     "</game_discovery_category>" + playedGame(m, v, "Varnotrek", 1));
+    return resources(
+        "<game_discovery_image_hyperlink>" + xmlElement("id", "1") + xmlElement("seconds_to_display", "2.5") +
+        xmlElement("image_url", "banner-" + (orientation ? *orientation : std::string()) + ".png") +
+        xmlElement("target_application_ipurchase_id", "") +
+        xmlElement("target_discovery_action_name", "racing") +
+        "</game_discovery_image_hyperlink><game_discovery_news_item>" + xmlElement("id", "2") +
+        xmlElement("title", "New roads") + "</game_discovery_news_item><game_discovery_category>" +
+        xmlElement("id", "3") + xmlElement("name", "Racing") +
+        xmlElement("target_discovery_action_name", "racing") + "</game_discovery_category>" +
+        playedGame(m, v, "Varnotrek", 1));
 }
 
 Reply applicationDescription(Model&, const Request& r, const oauth::Verdict&) {
-    return resources("<application_description>" + el("id", "9") + el("name", "Varnotrek") +
-                     el("icon_url", "") + el("price", "Free") + el("current_version", "1.2") +
-                     el("description_brief", "Drive on.") + el("client_application_id", pathSegment(r, 1)) +
-                     "</application_description>");
+    return resources("<application_description>" + xmlElement("id", "9") + xmlElement("name", "Varnotrek") +
+                     xmlElement("icon_url", "") + xmlElement("price", "Free") +
+                     xmlElement("current_version", "1.2") + xmlElement("description_brief", "Drive on.") +
+                     xmlElement("client_application_id", pathSegment(r, 1)) + "</application_description>");
 }
 
 // --- challenges ----------------------------------------------------------------
 
 std::string definitionXml(const SocialState::Definition& d) {
-    return "<challenge_definition>" + el("id", std::to_string(d.id)) + el("name", d.name) +
-           el("client_application_id", "1") + el("multi_attempt", d.multiAttempt ? "1" : "0") +
-           "</challenge_definition>";
+    return "<challenge_definition>" + xmlElement("id", std::to_string(d.id)) + xmlElement("name", d.name) +
+           xmlElement("client_application_id", "1") +
+           xmlElement("multi_attempt", d.multiAttempt ? "1" : "0") + "</challenge_definition>";
 }
 
 std::string challengeXml(Model& m, const SocialState::Challenge& c) {
     const auto d = m.social().definition(c.definitionId);
-    return "<challenge>" + el("id", std::to_string(c.id)) + el("description", c.description) +
-           el("hidden_text", c.hiddenText) + el("user_message", c.userMessage) +
-           el("user_data_url",
-              c.data.empty() ? "/empty.blob" : "challenge_data/" + std::to_string(c.id) + ".blob") +
+    return "<challenge>" + xmlElement("id", std::to_string(c.id)) + xmlElement("description", c.description) +
+           xmlElement("hidden_text", c.hiddenText) + xmlElement("user_message", c.userMessage) +
+           xmlElement("user_data_url",
+                      c.data.empty() ? "/empty.blob" : "challenge_data/" + std::to_string(c.id) + ".blob") +
            (d ? definitionXml(*d) : std::string()) + user(m, c.senderId) + "</challenge>";
 }
 
 std::string copyXml(Model& m, const SocialState::ChallengeToUser& c) {
     const auto ch = m.social().challenge(c.challengeId);
-    return "<challenges_user>" + el("id", std::to_string(c.id)) + el("result_text", c.resultText) +
-           el("result", c.result) + el("completed_at", c.result.empty() ? "" : "2026-12-01T10:00:00Z") +
-           el("viewed", c.viewed ? "1" : "0") + el("attempts", "0") +
+    return "<challenges_user>" + xmlElement("id", std::to_string(c.id)) +
+           xmlElement("result_text", c.resultText) + xmlElement("result", c.result) +
+           xmlElement("completed_at", c.result.empty() ? "" : "2026-12-01T10:00:00Z") +
+           xmlElement("viewed", c.viewed ? "1" : "0") + xmlElement("attempts", "0") +
            (ch ? challengeXml(m, *ch) : std::string()) + user(m, c.recipientId) + "</challenges_user>";
 }
 
@@ -195,9 +198,9 @@ Reply definitions(Model& m, const Request& r, const oauth::Verdict&) {
     std::string out;
     for (const auto& d : m.social().definitions()) {
         if (flagSet(r, "challenge_definition_stats"))
-            out += "<challenge_definition_stats>" + definitionXml(d) + el("local_users_wins", "2") +
-                   el("local_users_losses", "1") + el("local_users_ties", "0") +
-                   (r.param("compared_user_id") ? el("compared_users_wins", "5") : std::string()) +
+            out += "<challenge_definition_stats>" + definitionXml(d) + xmlElement("local_users_wins", "2") +
+                   xmlElement("local_users_losses", "1") + xmlElement("local_users_ties", "0") +
+                   (r.param("compared_user_id") ? xmlElement("compared_users_wins", "5") : std::string()) +
                    "</challenge_definition_stats>";
         else
             out += definitionXml(d);
@@ -279,9 +282,10 @@ Reply challengeData(Model& m, const Request& r, const oauth::Verdict& v) {
 // --- invites, notifications, ticker, time ----------------------------------------
 
 std::string inviteDefinitionXml(const std::string& id) {
-    return "<invite_definition>" + el("id", id) + el("client_application_name", "Varnotrek") +
-           el("client_application_id", "1") + el("invite_identifier", id == "1" ? "primary" : "race-" + id) +
-           el("suggested_sender_message", "Come race with me") + "</invite_definition>";
+    return "<invite_definition>" + xmlElement("id", id) + xmlElement("client_application_name", "Varnotrek") +
+           xmlElement("client_application_id", "1") +
+           xmlElement("invite_identifier", id == "1" ? "primary" : "race-" + id) +
+           xmlElement("suggested_sender_message", "Come race with me") + "</invite_definition>";
 }
 
 Reply primaryInvite(Model&, const Request&, const oauth::Verdict&) {
@@ -293,10 +297,11 @@ Reply inviteDefinition(Model&, const Request& r, const oauth::Verdict&) {
 }
 
 Reply invites(Model& m, const Request&, const oauth::Verdict& v) {
-    return resources("<invite>" + el("id", "5") + "<sender>" + el("id", "2") + el("name", "Rival") +
-                     "</sender><receiver>" + el("id", std::to_string(callerOf(m, v))) + "</receiver>" +
-                     el("invite_identifier", "primary") + el("user_message", "Come race") +
-                     el("state", "pending") + "</invite>");
+    return resources("<invite>" + xmlElement("id", "5") + "<sender>" + xmlElement("id", "2") +
+                     xmlElement("name", "Rival") + "</sender><receiver>" +
+                     xmlElement("id", std::to_string(callerOf(m, v))) + "</receiver>" +
+                     xmlElement("invite_identifier", "primary") + xmlElement("user_message", "Come race") +
+                     xmlElement("state", "pending") + "</invite>");
 }
 
 Reply sendInvite(Model&, const Request& r, const oauth::Verdict&) {
@@ -307,7 +312,8 @@ Reply sendInvite(Model&, const Request& r, const oauth::Verdict&) {
 Reply notificationImage(Model&, const Request& r, const oauth::Verdict&) {
     const std::string* name = r.param("image_name");
     if (!name) return Reply::status(422);
-    return resources("<image_url>" + el("url", "https://media.zz.test/notification/" + *name + ".png") +
+    return resources("<image_url>" +
+                     xmlElement("url", "https://media.zz.test/notification/" + *name + ".png") +
                      "</image_url>");
 }
 
@@ -318,8 +324,8 @@ Reply postNotification(Model&, const Request& r, const oauth::Verdict&) {
 }
 
 Reply tickers(Model&, const Request&, const oauth::Verdict&) {
-    return resources("<ticker>" + el("id", "1") + el("message", "Road works on the coast") +
-                     el("date", "yesterday, 10:00") + "</ticker>");
+    return resources("<ticker>" + xmlElement("id", "1") + xmlElement("message", "Road works on the coast") +
+                     xmlElement("date", "yesterday, 10:00") + "</ticker>");
 }
 
 Reply serverTime(Model& m, const Request&, const oauth::Verdict&) {
@@ -329,8 +335,8 @@ Reply serverTime(Model& m, const Request&, const oauth::Verdict&) {
     std::tm tm{};
     gmtime_r(&t, &tm);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return resources("<server_timestamp>" + el("timestamp", stamp) +
-                     el("seconds_since_epoch", std::to_string(now)) + "</server_timestamp>");
+    return resources("<server_timestamp>" + xmlElement("timestamp", stamp) +
+                     xmlElement("seconds_since_epoch", std::to_string(now)) + "</server_timestamp>");
 }
 
 // Announcements: the game's (first section) and its developer's (second),
@@ -374,16 +380,17 @@ Reply announcements(Model&, const Request& r, const oauth::Verdict&) {
     std::string sections[2];
     for (const Announcement& a : kAnnouncements) {
         const bool unread = since && serverDate(a.created) > *since;
-        sections[a.developer ? 1 : 0] += "<discussion>" + el("id", a.id) + el("subject", a.subject) +
-                                         el("updated_at", a.updated) +
-                                         el("sticky", a.sticky ? "true" : "false") +
-                                         el("important", "false") + el("unread", unread ? "true" : "false") +
-                                         "<post>" + el("body", std::string("About: ") + a.subject) +
-                                         "</post>" + el("created_at", a.created) + "</discussion>";
+        sections[a.developer ? 1 : 0] +=
+            "<discussion>" + xmlElement("id", a.id) + xmlElement("subject", a.subject) +
+            xmlElement("updated_at", a.updated) + xmlElement("sticky", a.sticky ? "true" : "false") +
+            xmlElement("important", "false") + xmlElement("unread", unread ? "true" : "false") + "<post>" +
+            xmlElement("body", std::string("About: ") + a.subject) + "</post>" +
+            xmlElement("created_at", a.created) + "</discussion>";
     }
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections><resource_section>" +
-                      el("name", "Game") + "<resources>" + sections[0] + "</resources></resource_section>" +
-                      "<resource_section>" + el("name", "Developer") + "<resources>" + sections[1] +
+                      xmlElement("name", "Game") + "<resources>" + sections[0] +
+                      "</resources></resource_section>" + "<resource_section>" +
+                      xmlElement("name", "Developer") + "<resources>" + sections[1] +
                       "</resources></resource_section></resource_sections>");
 }
 

@@ -20,6 +20,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/net/testing/GzipBody.h"
 
 using core::Value;
@@ -356,7 +357,8 @@ TEST_F(ScoreServerTest, ANewRequestReplacesTheRunningOne) {
     ASSERT_TRUE(request->requestScores(0, 10, 0, 0, "first"));
     ASSERT_TRUE(request->requestScores(0, 10, 0, 0, "second"));
     wait();
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    // The first request was cancelled: no connection is left to answer it.
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(listener->events, (std::vector<std::string>{"scores ok"}));
     auto scores = request->parseScores();
     ASSERT_TRUE(scores);
@@ -368,7 +370,7 @@ TEST_F(ScoreServerTest, ANewRequestReplacesTheRunningOne) {
     poster->sendScore(Dictionary{{"cc_score", 5}});
     poster->sendScore(Dictionary{{"cc_score", 6}});
     wait();
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(listener->events, (std::vector<std::string>{"post ok"}));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Documents.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -49,9 +50,11 @@ protected:
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano");
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
     }
+    // Steps the clock and lets what is then due run and its requests end:
+    // a poll due by then has reached the server.
     void step(double seconds) {
         clock.advance(seconds);
-        core::RunLoop::main()->runUntil([] { return false; }, 0.05);
+        ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     }
     size_t count(const testserver::Match& m) { return srv().log().count(m); }
 
@@ -95,10 +98,11 @@ TEST_F(ClientEvents, RegainedReachabilityStartsOneBootstrapAfterAFailedOne) {
     ASSERT_TRUE(waitUntil([&] { return count(post("bootstrap.xml")) == 2; }, 10));
     gate.release();
     ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }, 10));
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(count(post("bootstrap.xml")), 2u);
     ZaruZudiv::gameServerReachabilityChanged(false);
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress());
     EXPECT_EQ(count(post("bootstrap.xml")), 2u) << "losing the server starts nothing";
 }
 
@@ -250,7 +254,7 @@ TEST_F(ClientLocation, AFixIsReportedOnceAndOnlyTheFirstSaysAllowed) {
     ZaruZudiv::startLocationManagerIfAllowed();
     ASSERT_TRUE(waitUntil([&] { return count(post("users/@me/set_location.xml")) == 2; }, 10));
     EXPECT_FALSE(srv().log().all(post("users/@me/set_location.xml")).back().param("allowed"));
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(count(post("users/@me/set_location.xml")), 2u);
 }
 

@@ -15,6 +15,7 @@
 #include "online/client/ZaruZudivKeys.h"
 #include "online/client/ZaruZudivNotifications.h"
 #include "online/client/testing/ClientRecorders.h"
+#include "online/kernel/OFCompressableData.h"
 #include "online/kernel/OFSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
@@ -191,6 +192,61 @@ TEST_F(Front, TheSettingsDictionaryAndItsDefaults) {
     start();
     EXPECT_EQ(ZaruZudiv::sharedInstance()->productKey(), "other-key");
     EXPECT_EQ(ZaruZudiv::sharedInstance()->provider()->oauth().credentials()->consumerKey(), "other-key");
+}
+
+// The screens presenter's side of the start-up settings.
+class RecordingScreens : public OFScreensPresenter {
+public:
+    bool isShowingFullScreen() override { return false; }
+    bool isDashboardHubOpen() override { return false; }
+    void displayErrorMessage(const std::string&, bool) override {}
+    void displayUpgradeRequiredErrorMessage(const std::string&) override {}
+    void displayServerMaintenanceNotice(const std::string&) override {}
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader, const OFNotificationData*) override {
+        loader.loadSynchronously(false);
+    }
+    void showServerNotification(OFServerNotification&) override {}
+    void applyStartupSettings(const core::Value::Dictionary& settings) override {
+        applied.push_back(settings);
+    }
+    void setDefaultNotice(const OFNotificationData&, OFNotificationStatus) override {}
+    void showDefaultNotice() override {}
+    std::vector<core::Value::Dictionary> applied;
+};
+
+// Each start-up setting that the client hands on reaches its reader: the
+// blob container's switches at once; the controller loader's overrides
+// through the screens presenter, also one installed after the start.
+TEST_F(Front, EachStartUpSettingReachesItsReader) {
+    using namespace ZaruZudivSettings;
+    start({{kDisableCloudStorageCompression, true}});
+    EXPECT_TRUE(OFCompressableData::isCompressionDisabled());
+    EXPECT_FALSE(OFCompressableData::isVerbose());
+    ZaruZudiv::shutdown();
+    start({{kOutputCloudStorageCompressionRatio, true}});
+    EXPECT_FALSE(OFCompressableData::isCompressionDisabled());
+    EXPECT_TRUE(OFCompressableData::isVerbose());
+    ZaruZudiv::shutdown();
+    start();
+    EXPECT_FALSE(OFCompressableData::isVerbose());
+
+    for (const char* key :
+         {kOverrideSuffixString, kOverrideClassNamePrefixString, kCloudStorageLegacyHeaderlessCompression}) {
+        SCOPED_TRACE(key);
+        ZaruZudiv::shutdown();
+        const core::Value::Dictionary settings{{key, "Game"}};
+        RecordingScreens before;
+        ZaruZudiv::setScreensPresenter(&before);
+        start(settings);
+        ASSERT_EQ(before.applied.size(), 1u);
+        EXPECT_EQ(before.applied[0], settings);
+        EXPECT_EQ(ZaruZudiv::sharedInstance()->startupSettings(), settings) << "the services read them here";
+        RecordingScreens after;
+        ZaruZudiv::setScreensPresenter(&after);
+        ASSERT_EQ(after.applied.size(), 1u);
+        EXPECT_EQ(after.applied[0], settings);
+        ZaruZudiv::setScreensPresenter(nullptr);
+    }
 }
 
 TEST_F(Front, AFreshInstallReadsTheRegisteredDefaults) {

@@ -12,6 +12,7 @@
 #include "online/kernel/OFRequestHandle.h"
 #include "online/kernel/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 #include "tools/testserver/Transport.h"
 
 namespace {
@@ -134,7 +135,8 @@ TEST_F(FrontPictures, ASecondDownloadThroughTheSameHolderEndsTheFirst) {
     ASSERT_TRUE(waitFor(*second));
     EXPECT_EQ(second->successes, 1);
     gate.release();
-    EXPECT_FALSE(waitFor(*first, 0.5)) << "the first download was cancelled";
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_FALSE(first->done()) << "the first download was cancelled";
     ASSERT_NE(slow, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "online/client/testing/RecordingFront.h"
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ TEST_F(Pipeline, NothingReachesTheServerBeforeApprovalOrWhileDisabled) {
         front.disabled = disabled;
         auto r = Recorder::make();
         EXPECT_FALSE(service->getAction("scores.xml", nullptr, r->onSuccess(), r->onFailure(), 0, nullptr));
-        EXPECT_FALSE(waitFor(*r, 0.3));
+        ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+        EXPECT_FALSE(r->done());
         EXPECT_TRUE(provider->pendingRequests().empty());
     }
     EXPECT_EQ(srv().log().count(get("scores.xml")), 0u);
@@ -186,7 +188,8 @@ TEST_F(Pipeline, ARequestCancelledThroughItsHandleEndsThere) {
         }
         handle->cancel();
         EXPECT_TRUE(provider->pendingRequests().empty());
-        EXPECT_FALSE(waitFor(*r, 0.6));
+        ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+        EXPECT_FALSE(r->done());
         EXPECT_EQ(srv().log().count(get("scores.xml")), sent + (sentFirst ? 1 : 0));
     }
 }
@@ -197,7 +200,8 @@ TEST_F(Pipeline, UnauthenticatedAndReachableStartsTheLoginFlowAndSendsNothing) {
     ASSERT_TRUE(handle);
     EXPECT_EQ(front.calls, std::vector<std::string>{"login"});
     ASSERT_TRUE(front.kept);
-    EXPECT_FALSE(waitFor(*r, 0.3));
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_FALSE(r->done());
     EXPECT_EQ(srv().log().count(get("scores.xml")), 0u);
 }
 

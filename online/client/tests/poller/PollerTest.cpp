@@ -9,6 +9,8 @@
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
+#include "platform/core/testing/RunWhatIsDue.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -79,10 +81,10 @@ protected:
 
     size_t polls() { return srv().log().count(get(kPath)); }
     testserver::LogEntry lastPoll() { return srv().log().all(get(kPath)).back(); }
-    // Steps the clock and lets the loop deliver what is due (and what arrives).
+    // Steps the clock and runs what is then due; a poll it sends is then on its way.
     void step(double seconds) {
         clock.advance(seconds);
-        core::RunLoop::main()->runUntil([] { return false; }, 0.05);
+        core::testing::runWhatIsDue();
     }
     bool waitForPolls(size_t n) {
         return waitUntil([&] { return polls() >= n && !poller->isPollInFlight(); }, 10);
@@ -97,7 +99,8 @@ protected:
 TEST_F(PollerNet, CreatedIdleThenPollsEveryPeriodWithTheLastSeenIds) {
     signIn();
     step(120);
-    EXPECT_EQ(polls(), 0u) << "a new poller polls nothing";
+    EXPECT_FALSE(poller->isPollInFlight()) << "a new poller polls nothing";
+    EXPECT_EQ(polls(), 0u);
     EXPECT_EQ(poller->getPollingFrequency(), 0);
 
     poller->registerResourceClass(&clienttesting::Score::kClass);
@@ -112,6 +115,7 @@ TEST_F(PollerNet, CreatedIdleThenPollsEveryPeriodWithTheLastSeenIds) {
     poller->resetToDefaultPollingFrequency();
     EXPECT_EQ(poller->getPollingFrequency(), 30);
     step(29.9);
+    EXPECT_FALSE(poller->isPollInFlight()) << "not due yet";
     EXPECT_EQ(polls(), 0u);
     step(0.1);
     ASSERT_TRUE(waitForPolls(1));
@@ -135,6 +139,7 @@ TEST_F(PollerNet, CreatedIdleThenPollsEveryPeriodWithTheLastSeenIds) {
     poller->changePollingFrequency(0);
     EXPECT_EQ(poller->getPollingFrequency(), 0);
     step(300);
+    EXPECT_FALSE(poller->isPollInFlight()) << "stopped";
     EXPECT_EQ(polls(), 3u);
 }
 
@@ -151,7 +156,7 @@ TEST_F(PollerNet, HeartbeatsDuringASlowReplyQueueExactlyOnePoll) {
     poller->stopPolling();
     gate.release();
     ASSERT_TRUE(waitForPolls(2));
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(polls(), 2u) << "the queued poll is sent once, at once";
 }
 
@@ -187,7 +192,7 @@ TEST_F(PollerNet, WithoutASessionOrForANonRecordClassNothingHappens) {
     poller->changePollingFrequency(5);
     step(20);
     poller->pollNow();
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(polls(), 0u);
     EXPECT_FALSE(poller->isPollInFlight());
     EXPECT_FALSE(poller->registerResourceClass(&kNotARecord));

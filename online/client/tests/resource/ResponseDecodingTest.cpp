@@ -2,6 +2,7 @@
 // limits that turn a broken reply into a failure, and writing records back.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/OFXmlResourceWriter.h"
 #include "online/client/testing/TestRecords.h"
+#include "online/kernel/OAuthAPIRequestLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
 
@@ -28,6 +30,20 @@ struct RecordingBanners : OFServerNotificationSink {
 
 const Score& scoreAt(const OFPaginatedSeries& series, size_t i) {
     return dynamic_cast<const Score&>(*series.objectAtIndex(i));
+}
+
+std::string repeated(const std::string& text, size_t n) {
+    std::string out;
+    out.reserve(text.size() * n);
+    for (size_t i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// A reply whose one unknown element carries `n` attributes.
+std::string withAttributes(size_t n) {
+    std::string body = "<resources><x";
+    for (size_t i = 0; i < n; ++i) body += " a" + std::to_string(i) + "=''";
+    return body + "/></resources>";
 }
 
 std::string records(int n) {
@@ -113,6 +129,12 @@ TEST(ResponseDecoding, BrokenRepliesFailAndOddOnesDecodeWhatTheyCan) {
         {"records past the limit", records(6), false, 0},
         {"nesting past the limit", "<resources>" + deep + "</resources>", false, 0},
         {"records at the limit", records(5), true, 5},
+        // The budget of 5 records: (5 + 1) × 50 elements, (5 + 1) × 20 attributes.
+        {"unknown elements past the budget", "<resources>" + repeated("<x/>", 300) + "</resources>", false,
+         0},
+        {"unknown elements at the budget", "<resources>" + repeated("<x/>", 299) + "</resources>", true, 0},
+        {"attributes past the budget", withAttributes(121), false, 0},
+        {"attributes at the budget", withAttributes(120), true, 0},
         {"wrong root", "<other><high_score><id>1</id></high_score></other>", true, 0},
         {"unknown fields and elements", "<resources><x/><high_score><y>1</y></high_score></resources>", true,
          1},
@@ -130,6 +152,34 @@ TEST(ResponseDecoding, BrokenRepliesFailAndOddOnesDecodeWhatTheyCan) {
         if (reply.series) {
             EXPECT_EQ(reply.series->count(), c.records);
         }
+    }
+}
+
+// Replies within the signed requests' cap, made of what costs the most to
+// build, one past the budget of the default limits: refused, and the parse
+// stops there instead of building the whole tree first.
+TEST(ResponseDecoding, HostileRepliesStopWhileParsing) {
+    const OFXmlBudget budget = OFResponseLimits{}.parseBudget();
+    const struct {
+        const char* what;
+        std::string body;
+        const char* error;
+    } cases[] = {
+        {"empty elements", "<resources>" + repeated("<x/>", budget.maxElements) + "</resources>", "elements"},
+        {"attributes of one element", withAttributes(budget.maxAttributes + 1), "attributes"},
+        {"nested elements", "<resources>" + repeated("<x>", 100000), "nest deeper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.body.size(), kOAuthReplyMaxBytes);
+        EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+            const OFDecodedResponse reply = decodeResponse(c.body, *scoreMap(), nullptr);
+            if (reply.series || reply.error.find(c.error) == std::string::npos)
+                throw std::runtime_error(reply.error);
+        }));
+        const OFDecodedResponse reply = decodeResponse(c.body, *scoreMap(), nullptr);
+        EXPECT_EQ(reply.series, nullptr);
+        EXPECT_NE(reply.error.find(c.error), std::string::npos) << reply.error;
     }
 }
 

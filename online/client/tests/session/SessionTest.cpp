@@ -14,6 +14,7 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -76,10 +77,9 @@ protected:
         banners.clear();
         game.calls.clear();
     }
-    // Runs the main loop briefly so that anything wrongly sent would arrive.
-    static void settle() {
-        core::RunLoop::main()->runUntil([] { return false; }, 0.3);
-    }
+    // Runs what is due and waits until every connection has ended: anything
+    // wrongly sent has then reached the server and been answered.
+    static void settle() { ASSERT_TRUE(net::testing::runUntilNoConnectionLoads()); }
 
     RecordingBanners banners;
     RecordingApproval approval;

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "online/client/OFPaginatedSeries.h"
+#include "online/client/ZaruZudivKeys.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/cloud/OFCloudStorage.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/kernel/OFS3Response.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -107,9 +109,35 @@ TEST(BlobUploadBody, IsTheFieldsInOrderThenTheFileAndTheClosingMarker) {
         "Content-Type: \"application/octet-stream\"\r\n\r\n" +
         "\x01\x02\x00\x04\x05\r\n"s + B + "--";
     EXPECT_EQ(p->createS3HttpBodyForBlob("\x01\x02\x00\x04\x05"s), expected);
-    EXPECT_TRUE(p->hasSafeFieldValues());
+    EXPECT_EQ(p->refusalFor("\x01\x02\x00\x04\x05"s), "");
+    // A blob holding the delimiter line would end the file part early.
+    EXPECT_EQ(p->refusalFor("save\r\n" + B + "\r\n"), "the blob holds the boundary line");
+    EXPECT_EQ(p->refusalFor(B.substr(1)), "");  // one dash is not the delimiter
+    p->setPolicy("P--8b1b0390bf21a96d7f9b6d9ef5d3438ae3556eff");
+    EXPECT_EQ(p->refusalFor("b"), "a form field holds the boundary line");
     p->setPolicy("P\r\n--8b1b0390bf21a96d7f9b6d9ef5d3438ae3556eff");
-    EXPECT_FALSE(p->hasSafeFieldValues());
+    EXPECT_EQ(p->refusalFor("b"), "a form field holds a line break");
+}
+
+// The client's start-up settings switch the service's packing, one key each.
+TEST_F(CloudStorage, TheStartUpSettingsSwitchThePacking) {
+    using namespace ZaruZudivSettings;
+    EXPECT_TRUE(service().isCompressionEnabled());
+    EXPECT_FALSE(service().isVerboseCompressionEnabled());
+    EXPECT_FALSE(service().isUsingLegacyHeaderlessCompression());
+    const char* keys[] = {kDisableCloudStorageCompression, kOutputCloudStorageCompressionRatio,
+                          kCloudStorageLegacyHeaderlessCompression};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        OFCloudStorageService::shutdownService();
+        front_.settings = {{key, true}};
+        OFCloudStorageService::initializeService(*provider_, front_);
+        EXPECT_EQ(service().isCompressionEnabled(), key != kDisableCloudStorageCompression);
+        EXPECT_EQ(service().isVerboseCompressionEnabled(), key == kOutputCloudStorageCompressionRatio);
+        EXPECT_EQ(service().isUsingLegacyHeaderlessCompression(),
+                  key == kCloudStorageLegacyHeaderlessCompression);
+    }
+    front_.settings.clear();
 }
 
 TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
@@ -166,6 +194,21 @@ TEST_F(CloudStorage, RefusalsBeforeSendingCallTheFailureAtOnceAndSendNothing) {
     EXPECT_FALSE(OFCloudStorageService::downloadBlobWithKey("../x", r->onSuccess(), r->onFailure()));
     EXPECT_EQ(statusCode(*r), 406);
     EXPECT_EQ(srv().log().entries().size(), 0u);
+}
+
+// A save that holds the signed form's delimiter line would be cut there
+// (and what follows read as fields of its own): the upload fails at once and
+// nothing is sent.
+TEST_F(CloudStorage, ASaveHoldingTheFormsBoundaryLineIsRefusedAndNothingIsSent) {
+    OFCompressableData::setDisableCompression(true);
+    const std::string save =
+        "save\r\n--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\nx";
+    auto r = upload(save, "slot");
+    EXPECT_EQ(r->failures, 1);
+    EXPECT_EQ(cloudPosts(), 0u);
+    EXPECT_EQ(upload("save --sadf8as9fha3fpaef8a", "slot")->successes,
+              1);  // a partial boundary is plain bytes
+    EXPECT_EQ(srv().model().cloudBlobs().get(user_, "slot"), "save --sadf8as9fha3fpaef8a");
 }
 
 TEST_F(CloudStorage, TheLimitAppliesToThePackedSize) {
@@ -238,11 +281,14 @@ TEST_F(CloudStorage, TheFacadeReportsToItsDelegate) {
 TEST_F(CloudStorage, ClearingTheDelegateCancelsOutstandingRequests) {
     FacadeLog log;
     OFCloudStorage::setDelegate(&log);
-    srv().on(post("cloud_stores")).reply(Reply::xml("<resources/>")).delay(std::chrono::milliseconds(300));
+    testserver::Gate held = srv().on(post("cloud_stores")).times(1).hang();
     EXPECT_TRUE(OFCloudStorage::upload("slow"s, "slow"));
+    ASSERT_TRUE(waitUntil([&] { return cloudPosts() == 1; }));
     OFCloudStorage::setDelegate(nullptr);
     OFCloudStorage::setDelegate(&log);
-    core::RunLoop::main()->runUntil([] { return false; }, 0.8);
+    held.release();
+    // The upload was cancelled: no reply is left to reach the delegate.
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(log.calls, std::vector<std::string>{});
 }
 
@@ -321,6 +367,11 @@ TEST_F(BlobHost, UnsafeOrMissingParametersSendNothing) {
     OFCloudStorageService::uploadS3Blob("abc"s, forged.get(), nullptr, r->onSuccess(), r->onFailure());
     EXPECT_EQ(r->failures, 1);
     EXPECT_EQ(responseStatus(*r), 0);
+    // A blob that holds the delimiter line is refused the same way.
+    OFCompressableData::setDisableCompression(true);
+    OFCloudStorageService::uploadS3Blob("a\r\n--8b1b0390bf21a96d7f9b6d9ef5d3438ae3556eff--"s,
+                                        ticket("k3").get(), nullptr, r->onSuccess(), r->onFailure());
+    EXPECT_EQ(r->failures, 2);
     EXPECT_EQ(srv().log().entries().size(), 0u);
 }
 

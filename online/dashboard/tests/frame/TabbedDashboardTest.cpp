@@ -85,9 +85,12 @@ TEST_F(TabbedDashboard, OfflineTabsWaitAndGoingOnlineRebuildsTheGameTab) {
     EXPECT_FALSE(bar->items()[0]->isDisabled());
 
     d->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab());
-    OFNavigationController* game = d->navigationController();
-    ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->topViewController()->title(), "GameProfile") << "a titled page until the page exists";
+    // Held weakly: the rebuilt stack may take the freed one's address, so
+    // only the old one's end tells that the stack was made again.
+    core::Weak<OFNavigationController> game(d->navigationController());
+    ASSERT_NE(game.lock(), nullptr);
+    EXPECT_EQ(game.lock()->topViewController()->title(), "GameProfile")
+        << "a titled page until the page exists";
     bar->items()[1]->didTapTabItem();
     EXPECT_EQ(d->selectedTab(), "GameProfile") << "a disabled tab ignores taps";
 
@@ -96,7 +99,7 @@ TEST_F(TabbedDashboard, OfflineTabsWaitAndGoingOnlineRebuildsTheGameTab) {
     EXPECT_FALSE(bar->items()[2]->isDisabled());
     EXPECT_EQ(d->selectedTab(), "GameProfile");
     ASSERT_NE(d->navigationController(), nullptr);
-    EXPECT_NE(d->navigationController(), game) << "the game tab's stack is made again";
+    EXPECT_EQ(game.lock(), nullptr) << "the game tab's stack is made again";
 }
 
 TEST_F(TabbedDashboard, OtherStacksAreMarkedHiddenAndErrorsGoOntoTheSelectedOne) {

@@ -6,7 +6,9 @@
 
 #include <fstream>
 
+#include "online/client/ZaruZudivKeys.h"
 #include "online/dashboard/OFControllerLoader.h"
+#include "online/dashboard/OFDashboard.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/TempDir.h"
@@ -157,6 +159,24 @@ TEST_F(ControllerLoaderTest, CandidatesFollowTheDeviceAndTheOverridePair) {
         EXPECT_EQ(OFControllerLoader::cellCandidates("HighScore"), c.cell);
         EXPECT_EQ(OFControllerLoader::viewCandidates("HighScore"), c.view);
     }
+}
+
+// The game's own suffix and prefix come from the client's start-up settings:
+// each key sets its override, an absent one clears it.
+TEST_F(ControllerLoaderTest, TheStartUpSettingsSetTheOverrides) {
+    using namespace ZaruZudivSettings;
+    OFDashboard::applyStartupSettings({{kOverrideSuffixString, "Game"}});
+    EXPECT_EQ(OFControllerLoader::viewCandidates("HighScore").front(), "file:HighScoreGame")
+        << "views need the suffix alone";
+    EXPECT_EQ(OFControllerLoader::controllerCandidates("HighScore").front(), "file:HighScoreControllerOf")
+        << "controllers need the pair";
+    OFDashboard::applyStartupSettings(
+        {{kOverrideSuffixString, "Game"}, {kOverrideClassNamePrefixString, "VT"}});
+    EXPECT_EQ(OFControllerLoader::controllerCandidates("HighScore")[0], "file:HighScoreControllerGame");
+    EXPECT_EQ(OFControllerLoader::controllerCandidates("HighScore")[1], "class:VTHighScoreController");
+    OFDashboard::applyStartupSettings({});
+    EXPECT_EQ(OFControllerLoader::controllerCandidates("HighScore").front(), "file:HighScoreControllerOf");
+    EXPECT_EQ(OFControllerLoader::viewCandidates("HighScore").front(), "file:HighScoreOf");
 }
 
 TEST_F(ControllerLoaderTest, TheFirstCandidatePresentAnswers) {

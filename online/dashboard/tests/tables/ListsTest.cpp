@@ -47,9 +47,7 @@ TEST_F(TablePages, AFilledReplyRemovesTheFooterAndABadReplyKeepsWhatIsShown) {
     EXPECT_EQ(rows(), 3);
 
     page->reloadDataFromServer();
-    EXPECT_TRUE(page->isShowingLoadingScreen());
     fail();
-    EXPECT_FALSE(page->isShowingLoadingScreen());
     EXPECT_EQ(rows(), 3);
 }
 

@@ -91,7 +91,13 @@ public:
         success = s;
     }
     std::string cellControllerNameForStreamingCells() override { return "Placeholder"; }
-    std::string noDataFoundMessage() override { return "No data results were found"; }
+    std::string noDataFoundMessage() override {
+        ++messagesAsked;
+        return "No data results were found";
+    }
+    core::Ref<ui::ViewController> noDataFoundViewController() override { return ownEmptyPage; }
+    void onTableFooterCreated(ui::ViewController* footer) override { footersCreated.push_back(footer); }
+    using OFTableControllerHelper::scrollToTableHead;
     std::string actionCellClassName() override { return "Actions"; }
     std::optional<std::string> leadingCellControllerNameForSection(int) override { return leadingName; }
     bool hasStreamingSections() override { return streaming; }
@@ -116,6 +122,9 @@ public:
     }
 
     std::vector<std::string> requests, deleted, clicked, alerts;
+    core::Ref<ui::ViewController> ownEmptyPage;  // the page's own empty-data page, when set
+    std::vector<ui::ViewController*> footersCreated;
+    int messagesAsked = 0;
     OFDelegate success, failure;
     std::optional<std::string> leadingName;
     bool streaming = false, editable = false, confirmDeletion = false;

@@ -16,6 +16,8 @@
 #include "online/kernel/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
+#include "platform/core/testing/RunWhatIsDue.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 #include "tools/testserver/Transport.h"
 
 namespace kernelnet {
@@ -147,8 +149,8 @@ TEST_F(PlainHttp, TheTimeOutIsTenSecondsOnTheSteppedClock) {
     request->startRequestWithPath("slow", "GET");
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("slow")) == 1; }));
     clock.advance(9.5);
-    core::RunLoop::main()->runUntil([&] { return o.done(); }, 0.2);
-    EXPECT_FALSE(o.done());
+    core::testing::runWhatIsDue();
+    EXPECT_FALSE(o.done()) << "the time-out is not due yet";
     clock.advance(0.5);
     ASSERT_TRUE(waitUntil([&] { return o.done(); }, 5));
     EXPECT_EQ(o.failed, 1);
@@ -217,8 +219,9 @@ TEST_F(PlainHttp, ACancelledRequestTellsNothing) {
     service->startRequest("held", "GET", std::nullopt, observer.get());
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("held")) == 1; }));
     service->cancelAllRequests();
+    EXPECT_EQ(net::UrlConnection::loadingOnThisThread(), 0u) << "the connection went with the cancel";
     gate.release();
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(observer->calls, 0);
     EXPECT_EQ(service->containerCount(), 1u);  // kept until the service goes
 }

@@ -5,6 +5,7 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ReadFile.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace kernelnet {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(KernelNetExpiring, AnExpiryStartsOneRefreshTimerThatRefreshesTheToken) {
     EXPECT_EQ(api().refreshTimer(), timer);
 
     clock.advance(3599);
-    core::RunLoop::main()->runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());  // due timers run; none starts a refresh
     EXPECT_EQ(srv().log().count(get("oauth/access_token")), 1u);
     clock.advance(1);
     ASSERT_TRUE(waitUntil([&] { return refreshed.count == 1; }));
@@ -191,14 +192,58 @@ TEST_F(KernelNet, StatusesChooseTheCallbackAndTheErrorNotification) {
     }
 }
 
+// A signed reply has a cap that fits XML (one byte more fails it) and a
+// total time: a reply that trickles in, each byte restarting the idle
+// time-out, still fails once the request's time-out has passed since it
+// started (the run loop's clock).
+TEST_F(KernelNet, ASignedReplyIsCappedAndBoundedInTotalTime) {
+    auto padded = [](size_t size) { return "<r>" + std::string(size - 7, ' ') + "</r>"; };
+    srv().on(get("fits.xml")).reply(Reply::xml(padded(kOAuthReplyMaxBytes)));
+    srv().on(get("over.xml")).reply(Reply::xml(padded(kOAuthReplyMaxBytes + 1)));
+    auto fits = Recorder::make();
+    perform("fits.xml", {}, "GET", *fits);
+    EXPECT_EQ(fits->successes, 1);
+    auto over = Recorder::make();
+    perform("over.xml", {}, "GET", *over);
+    ASSERT_EQ(over->failures, 1);
+    ASSERT_TRUE(over->lastError);
+    EXPECT_EQ(over->lastError->code, net::kUrlErrorBodyTooLarge);
+
+    core::ManualClock clock(1000);
+    srv()
+        .on(get("drip.xml"))
+        .reply(Reply::xml(padded(2000)))
+        .fault(testserver::Fault::trickle(1, std::chrono::milliseconds(5)));
+    auto drip = Recorder::make();
+    auto loader =
+        api().performMethod("drip.xml", serverUrl(), {}, "GET", drip->onSuccess(), drip->onFailure());
+    auto nextBytes = [&] {
+        const size_t before = loader->data().size();
+        return waitUntil([&] { return drip->done() || loader->data().size() > before; });
+    };
+    const double step = kOAuthRequestTimeout / 4;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(nextBytes());
+        clock.advance(step);  // less than the idle time-out since the last byte
+    }
+    ASSERT_TRUE(nextBytes());
+    EXPECT_FALSE(drip->done()) << "bytes still arriving";
+    clock.advance(step);
+    ASSERT_TRUE(waitFor(*drip));
+    ASSERT_EQ(drip->failures, 1);
+    ASSERT_TRUE(drip->lastError);
+    EXPECT_EQ(drip->lastError->code, net::kUrlErrorTimedOut);
+}
+
 TEST_F(KernelNet, ACancelledLoaderCallsNothing) {
     testserver::Gate gate = srv().on(get("slow.xml")).hang();
     auto r = Recorder::make();
     auto loader = api().performMethod("slow.xml", serverUrl(), {}, "GET", r->onSuccess(), r->onFailure());
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("slow.xml")) == 1; }));
     loader->cancel();
+    EXPECT_EQ(net::UrlConnection::loadingOnThisThread(), 0u) << "the connection went with the cancel";
     gate.release();
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_FALSE(r->done());
     EXPECT_FALSE(loader->isLoading());
 }

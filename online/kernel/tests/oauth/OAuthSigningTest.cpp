@@ -233,6 +233,56 @@ TEST(OAuthRequest, MultipartPostSignsTheBlobThroughItsLength) {
         true);
 }
 
+// The boundary is fixed: a part that holds its delimiter line would end
+// early (a save cut short, an invented field after it), and a name or type
+// with a line break or quote would forge part headers. Such a form is never
+// built; the same bytes without the two dashes are carried whole.
+TEST(OAuthRequest, AMultipartFormThatCouldNotSayWhatItHoldsIsRefused) {
+    const std::string delimiter = "--sadf8as9fha3fpaef8ah";
+    const struct {
+        const char* what;
+        OAuthParameters parameters;
+        const char* why;  // "" when the form is built
+    } cases[] = {
+        {"a blob holding the delimiter line",
+         {P::binaryParameter(
+             "blob", "save\r\n" + delimiter + "\r\nContent-Disposition: form-data; name=\"x\"", "blob")},
+         "boundary line"},
+        {"a blob ending in the delimiter",
+         {P::binaryParameter("blob", "save" + delimiter, "blob")},
+         "boundary line"},
+        {"a text value holding it",
+         {P::text("key", "a" + delimiter + "--"), P::binaryParameter("blob", "b", "blob")},
+         "boundary line"},
+        {"a name with a quote", {P::binaryParameter("bl\"ob", "b", "blob")}, "line break or quote"},
+        {"a name with a line break",
+         {P::text("k\r\nX", "v"), P::binaryParameter("blob", "b", "blob")},
+         "line break or quote"},
+        {"a blob type with a line break",
+         {P::binaryParameter("blob", "b", "blob\r\nX-Evil: 1")},
+         "line break or quote"},
+        {"the boundary without its dashes",
+         {P::binaryParameter("blob", "sadf8as9fha3fpaef8ah-", "blob")},
+         ""},
+        {"a single dash before it", {P::binaryParameter("blob", "-sadf8as9fha3fpaef8ah", "blob")}, ""},
+    };
+    auto c = credentials("T");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        OAuthURLRequest request("https://api.zz.test/cloud_stores", k.parameters);
+        request.setHTTPMethod("POST");
+        std::string error;
+        auto r =
+            request.urlRequestSignedWithSecret(c->signingKey(), "HMAC-SHA1", c->oauthParameters(), &error);
+        EXPECT_EQ(r.has_value(), !*k.why);
+        EXPECT_NE(error.find(k.why), std::string::npos) << error;
+        if (!r) continue;
+        auto parts = testserver::parseMultipart(r->body, "sadf8as9fha3fpaef8ah");
+        ASSERT_TRUE(parts);
+        EXPECT_EQ((*parts)[0].bytes, k.parameters[0].blob);
+    }
+}
+
 TEST(OAuthRequest, PlaintextSendsTheKeyOnlyOverHttps) {
     auto c = credentials();
     OAuthURLRequest secure("https://api.zz.test/x.xml");

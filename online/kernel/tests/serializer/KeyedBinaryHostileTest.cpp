@@ -14,11 +14,7 @@
 
 namespace {
 
-void require(bool condition, const std::string& what) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\n", what.c_str());
-    throw std::runtime_error(what);
-}
+using core::testing::require;
 
 // Refused with a message; reads leave values alone.
 void requireRefused(bool sdbm, const std::string& bytes) {
@@ -83,6 +79,24 @@ TEST(KeyedBinaryHostileInput, SeriesCountsPastTheEntriesAreRefusedNotAllocated) 
                 require(items.empty(), "objects made past the entries");
             },
             {5, 200}));
+    }
+}
+
+// Reading a series whose entries all carry another key finds none, and
+// each look-up costs the same however many unread siblings there are (a
+// walk past them all made this quadratic: hours for a file at the cap).
+TEST(KeyedBinaryHostileInput, LookUpsPastManyUnreadSiblingsStayWithinTheLimits) {
+    for (const auto& [name, bytes] : kernel::testing::slowKeyedBinarySeries()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(core::testing::runsWithinLimits([bytes = bytes] {
+            OFPointer<OFBinaryKeyedReader> reader(new OFBinaryKeyedReader(new OFBinaryMemorySource(bytes)));
+            require(reader->isValid(), "refused: " + reader->errorMessage());
+            std::vector<OFText> tags;
+            reader->serialize("tags", "tag", tags);
+            require(tags.size() == 262144, "the series count was not kept");
+            for (const OFText& tag : tags)
+                require(!tag.has_value() || tag->empty(), "an entry of another key was read");
+        }));
     }
 }
 

@@ -61,11 +61,7 @@ std::string repeated(const std::string& text, size_t count) {
     return out;
 }
 
-void require(bool condition, const std::string& what) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\n", what.c_str());
-    throw std::runtime_error(what);
-}
+using core::testing::require;
 
 }  // namespace
 

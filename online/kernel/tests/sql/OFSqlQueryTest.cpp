@@ -44,6 +44,23 @@ protected:
     sqlite3* db = nullptr;
 };
 
+// Text is bound by its length, so it reads back by its length: a NUL byte
+// and what follows it are kept; NULL and unknown columns are no text.
+TEST_F(OFSqlQueryTest, TextWithANulByteReadsBackWhole) {
+    const std::string name("a\0b\0", 4);
+    {
+        OFSqlQuery insert(db, "INSERT INTO items (id, name) VALUES (:id, :name)");
+        ASSERT_EQ(insert.bind("id", "1"), SQLITE_OK);
+        ASSERT_EQ(insert.bind("name", name), SQLITE_OK);
+        EXPECT_FALSE(insert.execute());
+    }
+    OFSqlQuery query(db, "SELECT name, score FROM items");
+    ASSERT_TRUE(query.execute());
+    EXPECT_EQ(query.getString("name"), name);
+    EXPECT_EQ(query.getString("score"), std::nullopt);  // NULL
+    EXPECT_EQ(query.getString("missing"), std::nullopt);
+}
+
 TEST_F(OFSqlQueryTest, BoundValuesReadBackByColumnName) {
     const std::string blob("\x00\x01\xff\x00z", 5);
     {

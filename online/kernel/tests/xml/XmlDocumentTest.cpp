@@ -184,3 +184,38 @@ TEST(OFXmlDocument, DeepNestingNeitherRecursesInParseNorInRelease) {
     EXPECT_EQ(levels, depth);
     EXPECT_EQ(e->getValue(), "x");
 }  // the document and its 200000 levels are released here
+
+// A budget stops the parse at the first element past one of its bounds:
+// what came before stays, nothing after it is built.
+TEST(OFXmlDocument, ABudgetStopsTheParseAtTheFirstElementPastIt) {
+    const struct {
+        const char* what;
+        OFXmlBudget budget;
+        const char* text;
+        const char* error;  // "" when the text fits
+        size_t children;    // of the document element, as built
+    } cases[] = {
+        {"elements at the bound", {.maxElements = 3}, "<r><c/><c/></r>", "", 2},
+        {"one element past", {.maxElements = 3}, "<r><c/><c/><c/><c/></r>", "more than 3 elements", 2},
+        {"attributes at the bound", {.maxAttributes = 3}, "<r a='1'><c b='' c=''/></r>", "", 1},
+        {"attributes past",
+         {.maxAttributes = 3},
+         "<r a='1'><c b='' c=''/><c d=''/></r>",
+         "more than 3 attributes",
+         1},
+        {"depth at the bound", {.maxDepth = 2}, "<r><c><d/></c></r>", "", 1},
+        {"depth past", {.maxDepth = 2}, "<r><c><d><e/></d></c><c/></r>", "nest deeper than 2", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = OFXmlDocument::xmlDocumentWithData(c.text, c.budget);
+        EXPECT_EQ(d->budgetError().empty(), std::string(c.error).empty());
+        EXPECT_NE(d->budgetError().find(c.error), std::string::npos) << d->budgetError();
+        EXPECT_EQ(d->parseErrorCode(), *c.error ? ERR_XMLP_ABORT : 0);
+        if (*c.error) {
+            EXPECT_EQ(d->parseErrorMessage(), d->budgetError());
+        }
+        ASSERT_NE(d->documentRoot(), nullptr);
+        EXPECT_EQ(d->documentRoot()->getChildCount(), c.children);
+    }
+}

@@ -22,12 +22,7 @@ bool isValidInput(const std::string& name) {
     return false;
 }
 
-// Throws (failing the child) unless `condition` holds.
-void require(bool condition, const std::string& what) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\n", what.c_str());  // the child's reason, beside the parent's report
-    throw std::runtime_error(what);
-}
+using core::testing::require;
 
 // The document of a valid input reads back as it was built.
 void readBack(const std::string& name, const OFXmlDocument& document) {

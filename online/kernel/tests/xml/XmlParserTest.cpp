@@ -309,6 +309,12 @@ TEST(XMLParser, DetectsAndConvertsEncodings) {
          "Switch from encoding 'UTF-8' to 'ISO-8859-1' is not supported"},
         {"<?xml version='1.0' encoding='UTF-8'?><a/>", "US-ASCII", 24,
          "Switch from encoding 'US-ASCII' to 'UTF-8' is not supported"},
+        // A UTF-8 byte-order mark settles the encoding: a declaration of
+        // another is refused, not read as that one ("é" as "Ã©").
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xC3\xA9</a>", nullptr, 24,
+         "Switch from encoding 'UTF-8' to 'ISO-8859-1' is not supported"},
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='US-ASCII'?><a/>", nullptr, 24,
+         "Switch from encoding 'UTF-8' to 'US-ASCII' is not supported"},
     };
     for (const Case& c : cases) {
         Result r = parse(c.text, -1, c.encoding);
@@ -317,6 +323,9 @@ TEST(XMLParser, DetectsAndConvertsEncodings) {
     }
     // A declaration of the encoding already in use is accepted.
     EXPECT_EQ(parse("<?xml version='1.0' encoding='utf-8'?><a/>", -1, "UTF-8").ok, 1);
+    Result markedUtf8 = parse("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><a>caf\xC3\xA9</a>");
+    EXPECT_EQ(markedUtf8.ok, 1) << markedUtf8.message;
+    EXPECT_EQ(markedUtf8.events[3], "chars [caf\xC3\xA9]");
 
     // The host may map an unknown name to a supported one.
     Result aliased = parse("<?xml version='1.0' encoding='latin-1'?><a>\xE9</a>", -1, nullptr, -1, 0,

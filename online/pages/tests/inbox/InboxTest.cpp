@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "online/client/testing/LoggedInClient.h"
+#include "online/dashboard/OFNavigationController.h"
 #include "online/messaging/MessagingRecords.h"
 #include "online/pages/OFInboxController.h"
 #include "platform/ui/NavigationController.h"
@@ -20,7 +21,8 @@ protected:
         LoggedInClient::SetUp();
         service_ = messaging::OFSubscriptionService::make(*provider_, front_);
         page_ = OFInboxController::controllerWithService(*service_);
-        nav_ = ui::NavigationController::navigationControllerWithRootViewController(page_.get());
+        // The dashboard's stack: its loading indicator shows while the page loads.
+        nav_ = OFNavigationController::controllerWithRootViewController(page_.get());
         window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window_->setHidden(false);
     }
@@ -48,7 +50,7 @@ protected:
 
     core::Ref<messaging::OFSubscriptionService> service_;
     core::Ref<OFInboxController> page_;
-    core::Ref<ui::NavigationController> nav_;
+    core::Ref<OFNavigationController> nav_;
     core::Ref<ui::Window> window_;
 };
 

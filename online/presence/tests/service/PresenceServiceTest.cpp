@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "online/client/OFService.h"
 #include "online/client/OFUserRecord.h"
@@ -15,6 +16,8 @@
 #include "online/kernel/OFSettings.h"
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/net/TrustRegistry.h"
 
 namespace presence {
@@ -102,10 +105,10 @@ protected:
         ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); })) << "never subscribed";
         ASSERT_TRUE(serverSaw("SUBSCRIBE"));
     }
-    // Runs the loop a little so nothing that was going to happen is missed.
-    void settle(double seconds = 0.2) {
-        until([] { return false; }, seconds);
-    }
+    // Runs what is due on the stepped clock: a timer that has not come due
+    // (a reconnect, a time-out) stays pending, so what the test then sees
+    // cannot change before it advances the clock.
+    static void settle() { core::testing::runWhatIsDue(); }
     core::Ref<OFRequestHandle> send(const std::string& method, const std::string& path, Recorder& r) {
         OFHttpNestedQueryStringWriter params;
         int page = 2;
@@ -179,7 +182,9 @@ TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked)
     EXPECT_TRUE(acked(offline));
     EXPECT_TRUE(acked(unknown));
     // A body that does not decode is logged and still acknowledged.
+    core::LogCapture log;
     EXPECT_TRUE(acked(srv().presence().push(user_, "<resources><user><id>9</id><name>Dee")));
+    EXPECT_TRUE(log.contains("Presence: a pushed message was refused"));
     EXPECT_EQ(presenceFront_.notifications,
               (std::vector<std::string>{"zaruzudiv_user_discovered:42", "zaruzudiv_user_discovered:43"}));
     EXPECT_EQ(presenceFront_.banners, std::vector<std::string>{"Bob is online [8/6]"});
@@ -284,6 +289,8 @@ TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) 
     clock.advance(OFPresenceService::kPipedRequestTimeout);
     ASSERT_TRUE(waitFor(*unanswered));
     EXPECT_EQ(unanswered->failures, 1);
+    ASSERT_TRUE(unanswered->lastError);
+    EXPECT_EQ(unanswered->lastError->code, net::kUrlErrorTimedOut);
     EXPECT_EQ(service_->pendingPipedRequests(), 0u);
 
     // A cancelled piped request is forgotten: no call-back, nothing pending.
@@ -302,7 +309,87 @@ TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) 
     send("GET", "scores.xml", *cut);
     ASSERT_TRUE(waitFor(*cut));
     EXPECT_EQ(cut->failures, 1);
+    ASSERT_TRUE(cut->lastError);
+    EXPECT_EQ(cut->lastError->code, net::kUrlErrorNetworkConnectionLost);
     EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+}
+
+// A piped reply gets the cap of a reply over HTTPS: one byte more fails the request.
+TEST_F(PresenceServiceTest, APipedReplyPastTheReplyCapFailsTheRequest) {
+    const std::string atCap = "<resources>" + std::string(kOAuthReplyMaxBytes - 23, ' ') + "</resources>";
+    ASSERT_EQ(atCap.size(), kOAuthReplyMaxBytes);
+    srv().on(testserver::get("fits.xml")).reply(Reply::xml(atCap));
+    srv().on(testserver::get("over.xml")).reply(Reply::xml(atCap + " "));
+    service_->setPipeHttpOverPresence(true);
+    connectSubscribed();
+    auto fits = Recorder::make();
+    send("GET", "fits.xml", *fits);
+    ASSERT_TRUE(waitFor(*fits));
+    EXPECT_EQ(fits->successes, 1);
+    auto over = Recorder::make();
+    send("GET", "over.xml", *over);
+    ASSERT_TRUE(waitFor(*over));
+    ASSERT_EQ(over->failures, 1);
+    ASSERT_TRUE(over->lastError);
+    EXPECT_EQ(over->lastError->code, net::kUrlErrorBodyTooLarge);
+    for (const auto& e : srv().log().entries())
+        if (e.request.method == "GET") EXPECT_TRUE(e.request.piped) << e.request.path;
+    EXPECT_TRUE(service_->isActive());
+}
+
+// Only text travels in a frame: a body that is not UTF-8 or holds a NUL, a
+// request with its own Content-Type and a blob download go over HTTPS; a
+// request whose frame the writer refuses is declined, so it goes over HTTPS
+// too, and nothing reaches the presence server.
+TEST_F(PresenceServiceTest, WhatAFrameCannotCarryIsDeclinedForHttps) {
+    auto request = [](std::string method, std::string url, std::string body) {
+        net::UrlRequest r;
+        r.method = std::move(method);
+        r.url = std::move(url);
+        r.body = std::move(body);
+        return r;
+    };
+    const std::string base = srv().baseUrl();
+    net::UrlRequest typed = request("PUT", base + "scores.xml", "a=1");
+    typed.setValue("text/plain", "Content-Type");
+    const struct {
+        const char* what;
+        net::UrlRequest request;
+        bool pipeable;
+    } cases[] = {
+        {"form text", request("PUT", base + "scores.xml", "a=1&b=\xc3\xa9"), true},
+        {"no body", request("GET", base + "scores.xml?page=2", ""), true},
+        {"not UTF-8", request("PUT", base + "scores.xml", "a=\xff"), false},
+        {"a NUL byte", request("PUT", base + "scores.xml", std::string("a=\0b", 4)), false},
+        {"its own Content-Type", typed, false},
+        {"a blob download", request("GET", base + "scores/1.blob?x=1", ""), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OFPresenceService::isPipeable(c.request), c.pipeable) << c.what;
+
+    service_->setPipeHttpOverPresence(true);
+    connectSubscribed();
+    auto caller = Recorder::make();
+    auto loader = OAuthAPIRequestLoader::loaderWithURL(base + "scores.xml");
+    // A method with a line break cannot be written into the frame's header.
+    EXPECT_FALSE(
+        service_->pipeRequest(request("GET\nX-HTTP-URL:evil", base + "scores.xml", ""), *loader, *caller));
+    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+    ASSERT_TRUE(service_->stompClient()->ack("after"));
+    ASSERT_TRUE(serverSaw("ACK"));
+    EXPECT_FALSE(srv().presence().waitForFrame("SEND", 0ms));
+}
+
+// A server that starts a frame and never ends it: the client stops at its
+// frame maximum and closes, and the service connects again 15 s later.
+TEST_F(PresenceServiceTest, AFrameWithoutAnEndEndsTheSessionAndTheServiceReconnects) {
+    core::ManualClock clock(1000);
+    srv().presence().setFault(testserver::PresenceFault::EndlessFrameAfterConnected);
+    service_->setPresenceQueue(srv().model().issuePresenceQueue(user_));
+    service_->connect();
+    ASSERT_TRUE(until([&] { return srv().presence().waitSessionsEnded(1, 0ms); }, 60));
+    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    clock.advance(OFPresenceService::kReconnectDelay);
+    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));
 }
 
 TEST_F(PresenceServiceTest, ADroppedSessionReconnectsFifteenSecondsLater) {
@@ -313,6 +400,7 @@ TEST_F(PresenceServiceTest, ADroppedSessionReconnectsFifteenSecondsLater) {
     EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
     clock.advance(OFPresenceService::kReconnectDelay - 0.5);
     settle();
+    EXPECT_FALSE(service_->isActive()) << "the reconnect is not due yet";
     EXPECT_EQ(sessions(), 1u);
     clock.advance(0.5);
     ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));
@@ -394,7 +482,13 @@ TEST_F(PresenceServiceTest, AServerThatStopsReadingTimesTheWriteOutAndTheService
     ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
     // More than the socket buffers hold: the write cannot finish.
     ASSERT_TRUE(service_->stompClient()->sendMessage(std::string(size_t{32} << 20, 'x'), "/queue/none"));
-    settle();
+    // The write is under way (its time-out runs from here) and cannot end.
+    ASSERT_TRUE(until([&] {
+        long tag = 0;
+        size_t done = 0, total = 0;
+        const float progress = service_->stompClient()->socket()->progressOfWrite(&tag, &done, &total);
+        return !std::isnan(progress) && done > 0;
+    }));
     EXPECT_TRUE(service_->isActive());
     clock.advance(presence::OFCRVStompClient::kWriteTimeout);
     ASSERT_TRUE(until([&] { return !service_->isActive(); }));

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "online/presence/OFCRVStompClient.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/net/TrustRegistry.h"
@@ -241,6 +242,36 @@ TEST_F(StompClientTest, FramesSurviveOneByteRecordsAndLineFeedsAfterEachNul) {
     ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 2; }));
     EXPECT_EQ(stompBodyText(events_.messages[0].first), "<resources><a/></resources>");
     EXPECT_EQ(stompBodyText(events_.messages[1].first), "<resources><b/></resources>");
+}
+
+// A body holding NUL bytes, sent with its content-length, arrives whole as
+// one message (not cut at its first NUL, the rest read as another frame).
+TEST_F(StompClientTest, AMessageWithContentLengthArrivesWholeWithItsNulBytes) {
+    events_.ackEach = true;
+    srv().presence().setDelivery({.oneByteWrites = true, .contentLength = true});
+    startSubscribed();
+    const std::string body = std::string("<a>1") + std::string(2, '\0') + "two</a>";
+    const std::string first = srv().presence().push(user_, body);
+    const std::string second = srv().presence().push(user_, "<b/>");
+    ASSERT_TRUE(acked(second));
+    ASSERT_EQ(events_.messages.size(), 2u);
+    EXPECT_EQ(events_.messages[0].first, body);
+    EXPECT_EQ(events_.messages[0].second.at("message-id"), first);
+    EXPECT_EQ(stompMessageText(events_.messages[1].first, events_.messages[1].second), "<b/>");
+    EXPECT_TRUE(srv().presence().unacked().empty());
+}
+
+// A server that never ends its frame: the client stops reading at its
+// maximum and closes the connection instead of buffering without end.
+TEST_F(StompClientTest, AFrameWithoutAnEndClosesTheConnectionAtTheMaximum) {
+    core::LogCapture log;
+    srv().presence().setFault(testserver::PresenceFault::EndlessFrameAfterConnected);
+    start(std::to_string(user_), token_);
+    ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }, 60));
+    EXPECT_EQ(events_.connects, 1);
+    EXPECT_TRUE(log.contains("Read operation reached set maximum length"));
+    ASSERT_TRUE(runUntil([&] { return srv().presence().waitSessionsEnded(1, 0ms); }));
+    EXPECT_EQ(srv().presence().sessions()[0].ended, "peer gone");
 }
 
 TEST_F(StompClientTest, ErrorFramesReachTheDelegate) {

@@ -130,6 +130,46 @@ TEST(StompFrameTest, WrittenFramesParseBack) {
     EXPECT_EQ(stompBodyText(frame->body), body);
 }
 
+// A frame with content-length is read by its length: a NUL inside the body
+// belongs to it (the reader goes on to the next NUL); a length that is not a
+// decimal number below 10^9 is ignored.
+TEST(StompFrameTest, AContentLengthFrameKeepsTheNulBytesOfItsBody) {
+    struct Case {
+        const char* name;
+        std::string firstBlock;  // up to the first NUL
+        bool needsMore;
+        std::string whole;
+        std::string body;
+        std::string text;  // stompMessageText
+    };
+    const Case cases[] = {
+        {"NUL inside the body", "MESSAGE\ncontent-length:5\n\nab\0"s, true,
+         "MESSAGE\ncontent-length:5\n\nab\0cd\n\0"s, "ab\0cd"s, "ab\0cd"s},
+        {"two NULs inside", "MESSAGE\ncontent-length:4\n\n\0"s, true,
+         "MESSAGE\ncontent-length:4\n\n\0\0xy\0"s, "\0\0xy"s, "\0\0xy"s},
+        {"exact, no NUL inside", "MESSAGE\ncontent-length:2\n\nhi\0"s, false,
+         "MESSAGE\ncontent-length:2\n\nhi\0"s, "hi", "hi"},
+        {"empty body", "MESSAGE\ncontent-length:0\n\n\0"s, false, "MESSAGE\ncontent-length:0\n\n\0"s, "", ""},
+        {"CR LF head, leading LF", "\nMESSAGE\r\ncontent-length:3\r\n\r\na\0"s, true,
+         "\nMESSAGE\r\ncontent-length:3\r\n\r\na\0b\0"s, "a\0b"s, "a\0b"s},
+        {"length not a number: read to the first NUL", "MESSAGE\ncontent-length:5x\n\nab\0"s, false,
+         "MESSAGE\ncontent-length:5x\n\nab\0"s, "ab\0\n"s, "ab"},
+        {"length of ten digits ignored", "MESSAGE\ncontent-length:1000000000\n\nab\0"s, false,
+         "MESSAGE\ncontent-length:1000000000\n\nab\0"s, "ab\0\n"s, "ab"},
+        {"no length", "MESSAGE\n\nab\n\0"s, false, "MESSAGE\n\nab\n\0"s, "ab\n\0\n"s, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stompFrameNeedsMore(c.firstBlock), c.needsMore);
+        EXPECT_FALSE(stompFrameNeedsMore(c.whole));
+        auto frame = parseStompFrame(c.whole);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->command, "MESSAGE");
+        EXPECT_EQ(frame->body, c.body);
+        EXPECT_EQ(stompMessageText(frame->body, frame->headers), c.text);
+    }
+}
+
 TEST(StompFrameTest, BodyTextDropsTheNulAndTheFramesOwnLineFeeds) {
     const std::pair<std::string, std::string> cases[] = {
         {"hello\n\0\n"s, "hello"},  // written with the format's LF before NUL

@@ -3,6 +3,7 @@
 // deferred submission, and a cleared delegate hearing nothing more.
 #include "online/services/OFAchievementProgress.h"
 #include "online/services/testing/ServicesNet.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -73,10 +74,14 @@ TEST_F(AchievementRecord, DeferredProgressIsSentByTheDeferredSubmission) {
 
 TEST_F(AchievementRecord, ClearingTheDelegateCancelsAndSilencesTheRunningUnlock) {
     ASSERT_TRUE(bootstrapAndLogIn());
-    srv().on(post("users/@me/unlocked_achievements.xml")).delay(std::chrono::milliseconds(300));
+    testserver::Gate held = srv().on(post("users/@me/unlocked_achievements.xml")).times(1).hang();
     ASSERT_TRUE(OFAchievementProgress::unlock(*OFAchievementProgress::achievement("17")));
+    ASSERT_TRUE(
+        waitUntil([&] { return srv().log().count(post("users/@me/unlocked_achievements.xml")) == 1; }));
     OFAchievementProgress::setDelegate(nullptr);
-    waitUntil([] { return false; }, 0.8);
+    held.release();
+    // The unlock's request was cancelled: no reply is left to arrive.
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_TRUE(delegate.calls.empty());
     // The unlock itself is kept and goes out with the next upload.
     OFAchievementProgress::setDelegate(&delegate);

@@ -11,20 +11,24 @@
 
 #include "online/client/OFResponseDecoder.h"
 #include "online/cloud/OFCloudStorageService.h"
+#include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
+#include "platform/core/Clock.h"
+#include "platform/core/testing/RunWhatIsDue.h"
 
 namespace {
+
+using servicestesting::kDistanceBoard;
+using servicestesting::kTotalBoard;
 
 using kernelnet::Recorder;
 using servicestesting::ServicesNet;
 using testserver::post;
 using testserver::Reply;
 
-constexpr const char* kDistance = "623114";
 constexpr const char* kPoints = "623124";
 constexpr const char* kLaps = "5";      // ascending
 constexpr const char* kAnything = "6";  // takes lower scores
-constexpr const char* kTotal = "7";     // aggregate of kDistance
 
 class HighScoreRoad : public ServicesNet {
 protected:
@@ -32,11 +36,11 @@ protected:
         ServicesNet::SetUp();
         auto& board = srv().model().achievementBoard();
         const std::tuple<const char*, const char*, bool, bool, bool> boards[] = {
-            {kDistance, "Distance", true, false, false},
+            {kDistanceBoard, "Distance", true, false, false},
             {kPoints, "Points", true, false, false},
             {kLaps, "Laps", false, false, false},
             {kAnything, "Anything", true, true, false},
-            {kTotal, "Total", true, false, true}};
+            {kTotalBoard, "Total", true, false, true}};
         for (const auto& [id, name, descending, allowLower, aggregate] : boards) {
             testserver::LeaderboardDefinition d;
             d.id = id;
@@ -46,7 +50,7 @@ protected:
             d.aggregate = aggregate;
             board.addLeaderboard(d);
         }
-        board.addAggregation(kTotal, kDistance);
+        board.addAggregation(kTotalBoard, kDistanceBoard);
         OFCloudStorageService::initializeService(*provider_, front_);
     }
     void TearDown() override {
@@ -78,27 +82,65 @@ protected:
     }
 };
 
+// The batch window runs on the stepped clock: a score 10 ms after another
+// joins its post; the post goes once the window has passed.
 TEST_F(HighScoreRoad, TwoScoresTenMillisecondsApartGoOutInOnePost) {
     ASSERT_TRUE(bootstrapAndLogIn());
+    core::ManualClock clock(1000);
     auto first = Recorder::make(), second = Recorder::make();
-    scores().setHighScore(1200, kDistance, first->onSuccess(), first->onFailure());
+    scores().setHighScore(1200, kDistanceBoard, first->onSuccess(), first->onFailure());
     EXPECT_EQ(first->successes, 1);  // the local write, reported at once
-    core::RunLoop::main()->runUntil([] { return false; }, 0.01);
+    clock.advance(0.01);
     scores().setHighScore(340, kPoints, second->onSuccess(), second->onFailure());
     EXPECT_EQ(scores().queuedScoreCount(), 2u);
+    clock.advance(OFHighScoreService::kBatchDelaySeconds - 0.001);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(scores().queuedScoreCount(), 2u) << "the window is still open";
+    EXPECT_TRUE(state.banners.empty()) << "nothing is claimed before the server has the scores";
+    clock.advance(0.001);
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
     ASSERT_TRUE(settled());
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(scores().queuedScoreCount(), 0u) << "nothing left for a second post";
     EXPECT_EQ(scorePosts(), 1u);
     const auto sent = srv().log().only(post(OFHighScoreService::kPostPath));
     EXPECT_TRUE(sent.oauth.ok) << sent.oauth.explain();
     EXPECT_EQ(entries(sent), (std::vector<std::string>{"623114:1200", "623124:340"}));
     EXPECT_EQ(*sent.param("high_scores[][has_blob]"), "0");
     // The answer confirmed both rows.
-    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"1200|0"});
+    EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"1200|0"});
     EXPECT_EQ(stored(kPoints), std::vector<std::string>{"340|0"});
-    EXPECT_EQ(srv().model().scoreBoard().best(std::stoi(state.userId), kDistance), 1200);
-    EXPECT_EQ(state.banners, (std::vector<std::string>{"notice:New high score!", "notice:New high score!"}));
+    EXPECT_EQ(srv().model().scoreBoard().best(std::stoi(state.userId), kDistanceBoard), 1200);
+    // One notice, once the post succeeded, with its picture, category and type.
+    EXPECT_EQ(state.banners, std::vector<std::string>{"notice:New high score!"});
+    ASSERT_TRUE(state.lastNotice);
+    EXPECT_EQ(state.lastNotice->imageName(), "HighScoreNotificationIcon.png");
+    EXPECT_EQ(state.lastNotice->notificationCategory(), 4);
+    EXPECT_EQ(state.lastNotice->notificationType(), 4);
+    EXPECT_TRUE(state.lastNoticeSucceeded);
+}
+
+// A post that fails claims nothing: "New high score!" waits for a success.
+TEST_F(HighScoreRoad, APostThatFailsShowsNoNewHighScoreNotice) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    srv().on(post(OFHighScoreService::kPostPath)).reply(Reply::status(503)).times(1);
+    scores().setHighScore(800, kDistanceBoard, OFDelegate(), OFDelegate());
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(state.banners.empty());
+}
+
+// A local write that fails (here the store refuses every new score row, as
+// a full disk would) is never reported as saved.
+TEST_F(HighScoreRoad, AScoreWhoseLocalWriteFailsIsNotReportedAsSaved) {
+    rows(
+        "CREATE TRIGGER refuse_scores BEFORE INSERT ON high_scores BEGIN SELECT RAISE(FAIL, 'disk full'); "
+        "END");
+    auto written = Recorder::make();
+    scores().setHighScore(12, kDistanceBoard, written->onSuccess(), written->onFailure());
+    EXPECT_EQ(written->failures, 1);
+    EXPECT_TRUE(stored(kDistanceBoard).empty());
+    EXPECT_EQ(state.banners, std::vector<std::string>{"notice:New high score! It could not be saved."});
+    EXPECT_FALSE(state.lastNoticeSucceeded);
 }
 
 TEST_F(HighScoreRoad, APostCarriesThePlayersPositionOnlyWhenThereIsAFix) {
@@ -120,7 +162,7 @@ TEST_F(HighScoreRoad, APostCarriesThePlayersPositionOnlyWhenThereIsAFix) {
         state.location = c.fix;
         const size_t before = scorePosts();
         auto r = Recorder::make();
-        scores().setHighScore(++score, kDistance, r->onSuccess(), r->onFailure());
+        scores().setHighScore(++score, kDistanceBoard, r->onSuccess(), r->onFailure());
         ASSERT_TRUE(waitUntil([&] { return scorePosts() == before + 1; }));
         const auto sent = srv().log().all(post(OFHighScoreService::kPostPath)).back();
         EXPECT_EQ(entries(sent), std::vector<std::string>{"623114:" + std::to_string(score)});
@@ -140,7 +182,7 @@ TEST_F(HighScoreRoad, APostCarriesThePlayersPositionOnlyWhenThereIsAFix) {
 TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
     ASSERT_TRUE(bootstrapAndLogIn());
     state.online = false;
-    confirmed(100, kDistance);
+    confirmed(100, kDistanceBoard);
     struct Case {
         const char* what;
         const char* board;
@@ -149,10 +191,10 @@ TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
         bool submit;
     };
     const Case cases[] = {
-        {"descending, equal to the best without a blob", kDistance, 100, false, false},
-        {"descending, equal to the best with a blob", kDistance, 100, true, true},
-        {"descending, better", kDistance, 101, false, true},
-        {"descending, worse", kDistance, 99, false, false},
+        {"descending, equal to the best without a blob", kDistanceBoard, 100, false, false},
+        {"descending, equal to the best with a blob", kDistanceBoard, 100, true, true},
+        {"descending, better", kDistanceBoard, 101, false, true},
+        {"descending, worse", kDistanceBoard, 99, false, false},
         {"ascending, first", kLaps, 50, false, true},
         {"ascending, higher", kLaps, 60, false, false},
         {"ascending, lower", kLaps, 40, false, true},
@@ -170,7 +212,7 @@ TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
     }
     // A score not worth sending is stored synchronised; only the best pending
     // score survives on a leaderboard that does not take lower scores.
-    EXPECT_EQ(stored(kDistance), (std::vector<std::string>{"101|1", "100|0", "99|0"}));
+    EXPECT_EQ(stored(kDistanceBoard), (std::vector<std::string>{"101|1", "100|0", "99|0"}));
     EXPECT_EQ(stored(kLaps), (std::vector<std::string>{"60|0", "50|0", "40|1"}));
     // There the newest score is the pending one.
     EXPECT_EQ(stored(kAnything), (std::vector<std::string>{"10|0", "5|1"}));
@@ -180,8 +222,8 @@ TEST_F(HighScoreRoad, TheStoreJudgesScoresByTheLeaderboardsRules) {
 TEST_F(HighScoreRoad, TheTenBestAreKeptAndAggregatesAddImprovements) {
     ASSERT_TRUE(bootstrapAndLogIn());
     state.online = false;
-    for (int64_t s = 1; s <= 11; ++s) confirmed(s * 10, kDistance);
-    const auto kept = stored(kDistance);
+    for (int64_t s = 1; s <= 11; ++s) confirmed(s * 10, kDistanceBoard);
+    const auto kept = stored(kDistanceBoard);
     ASSERT_EQ(kept.size(), 10u);
     EXPECT_EQ(kept.back(), "20|0");  // the eleventh score pushed out the worst
     // The aggregate's best is the running total of its child's improvements.
@@ -189,10 +231,10 @@ TEST_F(HighScoreRoad, TheTenBestAreKeptAndAggregatesAddImprovements) {
               std::vector<std::string>{"110"});
 
     auto refused = Recorder::make();
-    scores().setHighScore(5000, kTotal, refused->onSuccess(), refused->onFailure());
+    scores().setHighScore(5000, kTotalBoard, refused->onSuccess(), refused->onFailure());
     EXPECT_EQ(refused->failures, 1);  // an aggregate is never written directly
-    scores().setHighScore(150, kDistance, OFDelegate(), OFDelegate());  // +40 over the best 110
-    scores().setHighScore(120, kDistance, OFDelegate(), OFDelegate());  // no improvement: nothing added
+    scores().setHighScore(150, kDistanceBoard, OFDelegate(), OFDelegate());  // +40 over the best 110
+    scores().setHighScore(120, kDistanceBoard, OFDelegate(), OFDelegate());  // no improvement: nothing added
     EXPECT_EQ(rows("SELECT max(score) FROM high_scores WHERE leaderboard_id = 7"),
               std::vector<std::string>{"150"});
     EXPECT_EQ(scorePosts(), 0u);
@@ -202,20 +244,20 @@ TEST_F(HighScoreRoad, ScoresKeptOfflineGoOutAfterLoginExactlyOnce) {
     ASSERT_TRUE(bootstrapAndLogIn());
     const std::string first = state.userId;
     state.online = false;
-    scores().setHighScore(500, kDistance, OFDelegate(), OFDelegate());
-    scores().setHighScore(600, kDistance, OFDelegate(), OFDelegate());
+    scores().setHighScore(500, kDistanceBoard, OFDelegate(), OFDelegate());
+    scores().setHighScore(600, kDistanceBoard, OFDelegate(), OFDelegate());
     scores().setHighScore(70, kPoints, OFDelegate(), OFDelegate());
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(scorePosts(), 0u);
     EXPECT_EQ(state.banners.back(), "notice:New high score! Saving locally.");
-    EXPECT_EQ(stored(kDistance), (std::vector<std::string>{"600|1", "500|0"}));
+    EXPECT_EQ(stored(kDistanceBoard), (std::vector<std::string>{"600|1", "500|0"}));
 
     ASSERT_TRUE(bootstrapAndLogIn());  // sends what waits
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
               (std::vector<std::string>{"623114:600", "623124:70"}));
-    EXPECT_EQ(stored(kDistance), (std::vector<std::string>{"600|0", "500|0"}));
+    EXPECT_EQ(stored(kDistanceBoard), (std::vector<std::string>{"600|0", "500|0"}));
 
     ASSERT_TRUE(bootstrapAndLogIn());
     ASSERT_TRUE(settled());
@@ -226,10 +268,10 @@ TEST_F(HighScoreRoad, ScoresKeptOfflineGoOutAfterLoginExactlyOnce) {
 TEST_F(HighScoreRoad, ScoresSetBeforeAnyDefinitionArrivedAreKeptAndSentAfterLogin) {
     // A fresh install offline: no player, no leaderboard definitions yet.
     auto written = Recorder::make();
-    scores().setHighScore(12, kDistance, written->onSuccess(), written->onFailure());
+    scores().setHighScore(12, kDistanceBoard, written->onSuccess(), written->onFailure());
     scores().setHighScore(140, kPoints, OFDelegate(), OFDelegate());
     EXPECT_EQ(written->successes, 1);
-    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"12|1"});
+    EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"12|1"});
     EXPECT_EQ(state.banners.back(), "notice:New high score! Saving locally.");
 
     ASSERT_TRUE(bootstrapAndLogIn());  // the definitions arrive, then what waits goes out
@@ -237,37 +279,37 @@ TEST_F(HighScoreRoad, ScoresSetBeforeAnyDefinitionArrivedAreKeptAndSentAfterLogi
     ASSERT_TRUE(settled());
     EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
               (std::vector<std::string>{"623114:12", "623124:140"}));
-    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"12|0"});
+    EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"12|0"});
 }
 
 TEST_F(HighScoreRoad, AScoreQueuedWhenTheGameEndsIsSentByTheNextLaunchExactlyOnce) {
     ASSERT_TRUE(bootstrapAndLogIn());
-    scores().setHighScore(700, kDistance, OFDelegate(), OFDelegate());
+    scores().setHighScore(700, kDistanceBoard, OFDelegate(), OFDelegate());
     openStore();  // the program ends before the batch goes out; a new launch opens the store
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(scorePosts(), 0u);
-    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"700|1"});
+    EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"700|1"});
     ASSERT_TRUE(bootstrapAndLogIn());
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
     ASSERT_TRUE(settled());
-    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(scorePosts(), 1u);
     EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
               std::vector<std::string>{"623114:700"});
-    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"700|0"});
+    EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"700|0"});
 }
 
 TEST_F(HighScoreRoad, AFailedPostLeavesTheRowsPendingForTheNextLogin) {
     ASSERT_TRUE(bootstrapAndLogIn());
     srv().on(post(OFHighScoreService::kPostPath)).reply(Reply::status(503)).times(1);
-    scores().setHighScore(800, kDistance, OFDelegate(), OFDelegate());
+    scores().setHighScore(800, kDistanceBoard, OFDelegate(), OFDelegate());
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1; }));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"800|1"});
+    EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"800|1"});
     ASSERT_TRUE(bootstrapAndLogIn());
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 2; }));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(stored(kDistance), std::vector<std::string>{"800|0"});
+    EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"800|0"});
 }
 
 TEST_F(HighScoreRoad, AScoreWithABlobUploadsItToTheBlobHostThenIsConfirmed) {
@@ -276,9 +318,9 @@ TEST_F(HighScoreRoad, AScoreWithABlobUploadsItToTheBlobHostThenIsConfirmed) {
     for (size_t i = 0; i < blob.size(); ++i) blob[i] = char(i * 7 % 251);
     OFHighScoreService::ScoreDetails details;
     details.blob = blob;
-    scores().setHighScore(900, kDistance, details, OFDelegate(), OFDelegate());
+    scores().setHighScore(900, kDistanceBoard, details, OFDelegate(), OFDelegate());
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("uploads").host("blob")) == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return stored(kDistance) == std::vector<std::string>{"900|0"}; }));
+    ASSERT_TRUE(waitUntil([&] { return stored(kDistanceBoard) == std::vector<std::string>{"900|0"}; }));
 
     const auto scorePost = srv().log().only(post(OFHighScoreService::kPostPath));
     EXPECT_EQ(*scorePost.param("high_scores[][has_blob]"), "1");
@@ -353,8 +395,8 @@ TEST_F(HighScoreRoad, RowsWrittenBeforeAnyLoginAreAdoptedByTheFirstPlayer) {
     const std::string player = state.userId;
     state.userId = "";
     state.online = false;
-    scores().setHighScore(300, kDistance, OFDelegate(), OFDelegate());
-    scores().setHighScore(310, kDistance, OFDelegate(), OFDelegate());
+    scores().setHighScore(300, kDistanceBoard, OFDelegate(), OFDelegate());
+    scores().setHighScore(310, kDistanceBoard, OFDelegate(), OFDelegate());
     EXPECT_EQ(
         rows("SELECT user_id, score, server_sync_at IS NULL FROM high_scores WHERE leaderboard_id = 623114 "
              "ORDER BY score"),

@@ -16,17 +16,18 @@
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/kernel/OFCompressableData.h"
 #include "online/services/OFLeaderboardService.h"
+#include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
 #include "platform/gfx/PngWriter.h"
 
 namespace {
 
+using servicestesting::kDistanceBoard;
+using servicestesting::kTotalBoard;
+
 using servicestesting::ServicesNet;
 using testserver::get;
 using testserver::Reply;
-
-constexpr const char* kDistance = "623114";
-constexpr const char* kTotal = "7";  // aggregate of kDistance
 
 // An 8 x `height` opaque picture.
 std::string png(int height) {
@@ -78,14 +79,14 @@ protected:
         ServicesNet::SetUp();
         auto& board = srv().model().achievementBoard();
         for (const auto& [id, name, aggregate] :
-             {std::tuple{kDistance, "Distance", false}, std::tuple{kTotal, "Total", true}}) {
+             {std::tuple{kDistanceBoard, "Distance", false}, std::tuple{kTotalBoard, "Total", true}}) {
             testserver::LeaderboardDefinition d;
             d.id = id;
             d.name = name;
             d.aggregate = aggregate;
             board.addLeaderboard(d);
         }
-        board.addAggregation(kTotal, kDistance);
+        board.addAggregation(kTotalBoard, kDistanceBoard);
         OFCloudStorageService::initializeService(*provider_, front_);
         OFImageCache::initializeCache();
         ASSERT_TRUE(bootstrapAndLogIn());
@@ -93,7 +94,7 @@ protected:
         // Seven players with 700, 600, … 100; the player has 300 (rank 5).
         for (int i = 1; i <= 7; ++i) {
             const int user = i == 5 ? std::stoi(state.userId) : 100 + i;
-            srv().model().scoreBoard().setBest(user, "P" + std::to_string(i), kDistance, (8 - i) * 100);
+            srv().model().scoreBoard().setBest(user, "P" + std::to_string(i), kDistanceBoard, (8 - i) * 100);
         }
         heard = std::make_unique<Heard>();
         OFHighScore::setDelegate(heard.get());
@@ -120,11 +121,8 @@ protected:
     bool hears(size_t n) {
         return waitUntil([&] { return heard->calls.size() >= n; });
     }
-    // Lets every reply that could still come arrive.
-    void letRepliesArrive() {
-        ASSERT_TRUE(settled());
-        core::RunLoop::main()->runUntil([] { return false; }, 0.3);
-    }
+    // Waits until every reply that could still come has arrived (or was dropped).
+    void letRepliesArrive() { ASSERT_TRUE(quiet()); }
 
     std::unique_ptr<Heard> heard;
 };
@@ -139,12 +137,12 @@ TEST_F(ScoreConveniences, EachCallReportsToTheClassDelegate) {
     };
     const Case cases[] = {
         {"the scores around the player",
-         [&] { OFHighScore::getHighScoresNearCurrentUser(*leaderboard(kDistance), 1, 1); },
+         [&] { OFHighScore::getHighScoresNearCurrentUser(*leaderboard(kDistanceBoard), 1, 1); },
          "near 400 300 200"},
         {"a score submitted to a leaderboard",
-         [&] { OFHighScore::forSubmission(800)->submitTo(*leaderboard(kDistance)); }, "submitted 800"},
+         [&] { OFHighScore::forSubmission(800)->submitTo(*leaderboard(kDistanceBoard)); }, "submitted 800"},
         {"a score submitted to an aggregate",
-         [&] { OFHighScore::forSubmission(5)->submitTo(*leaderboard(kTotal)); }, "submit failed 5"},
+         [&] { OFHighScore::forSubmission(5)->submitTo(*leaderboard(kTotalBoard)); }, "submit failed 5"},
         {"a blob of a score without one",
          [&] { record<OFHighScore>("<high_score><id>1</id></high_score>")->downloadBlob(); }, "blob failed"},
         {"a blob held already",
@@ -190,7 +188,7 @@ TEST_F(ScoreConveniences, ADelegateClearedReplacedOrGoneBeforeTheReplyHearsNothi
         Heard second;
         OFHighScore::setDelegate(first.get());
         const size_t asked = srv().log().count(get(OFHighScoreService::kPostPath));
-        auto handle = OFHighScore::getHighScoresNearCurrentUser(*leaderboard(kDistance), 2, 2);
+        auto handle = OFHighScore::getHighScoresNearCurrentUser(*leaderboard(kDistanceBoard), 2, 2);
         ASSERT_TRUE(handle);
         switch (then) {
             case Then::Cleared:
@@ -217,7 +215,7 @@ TEST_F(ScoreConveniences, ADelegateClearedReplacedOrGoneBeforeTheReplyHearsNothi
         EXPECT_EQ(OFHighScore::delegate(), then == Then::Replaced ? &second : nullptr);
         // A request made for the delegate set now is heard.
         OFHighScore::setDelegate(&second);
-        OFHighScore::getHighScoresNearCurrentUser(*leaderboard(kDistance), 0, 0);
+        OFHighScore::getHighScoresNearCurrentUser(*leaderboard(kDistanceBoard), 0, 0);
         ASSERT_TRUE(waitUntil([&] { return !second.calls.empty(); }));
         EXPECT_EQ(second.calls, std::vector<std::string>{"near 300"});
         OFHighScore::setDelegate(nullptr);
@@ -286,7 +284,7 @@ TEST_F(ScoreConveniences, APictureWhoseDelegateOrRecordWentBeforeTheReplyIsNotRe
 }
 
 TEST_F(ScoreConveniences, ALeaderboardDownloadsItsFirstPageAndReadsTheStore) {
-    auto distance = OFLeaderboard::leaderboard(kDistance);
+    auto distance = OFLeaderboard::leaderboard(kDistanceBoard);
     ASSERT_TRUE(distance);
     EXPECT_FALSE(OFLeaderboard::leaderboard("404"));
     struct Case {

@@ -11,15 +11,17 @@
 
 #include "online/services/OFLeaderboardService.h"
 #include "online/services/OFScoreEnumerator.h"
+#include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
 
 namespace {
 
+using servicestesting::kDistanceBoard;
+using servicestesting::kTotalBoard;
+
 using kernelnet::Recorder;
 using servicestesting::ServicesNet;
 using testserver::get;
-
-constexpr const char* kDistance = "623114";
 
 class Log : public OFScoreEnumeratorDelegate, public OFDistributedScoreEnumeratorDelegate {
 public:
@@ -42,14 +44,14 @@ protected:
     void SetUp() override {
         ServicesNet::SetUp();
         testserver::LeaderboardDefinition d;
-        d.id = kDistance;
+        d.id = kDistanceBoard;
         d.name = "Distance";
         srv().model().achievementBoard().addLeaderboard(d);
         ASSERT_TRUE(bootstrapAndLogIn());
         // Seven players with 700, 600, … 100; the player has 300 (rank 5).
         for (int i = 1; i <= 7; ++i) {
             const int user = i == 5 ? std::stoi(state.userId) : 100 + i;
-            srv().model().scoreBoard().setBest(user, "P" + std::to_string(i), kDistance, (8 - i) * 100);
+            srv().model().scoreBoard().setBest(user, "P" + std::to_string(i), kDistanceBoard, (8 - i) * 100);
         }
         OFScoreEnumerator::setDelegate(&log);
     }
@@ -72,7 +74,7 @@ protected:
 };
 
 TEST_F(ScoreReading, TheRankEnumeratorPagesForwardAndBack) {
-    auto e = OFScoreEnumerator::forLeaderboard(scores(), kDistance, 3, 0);
+    auto e = OFScoreEnumerator::forLeaderboard(scores(), kDistanceBoard, 3, 0);
     e->jumpToPage(2);  // the page count is not known yet: nothing
     ASSERT_TRUE(heard(1));
     EXPECT_EQ(shown(e->scores()), (std::vector<int64_t>{700, 600, 500}));
@@ -113,8 +115,9 @@ TEST_F(ScoreReading, TheRankEnumeratorPagesForwardAndBack) {
 TEST_F(ScoreReading, AnEnumeratorsDelegateDestroyedBeforeThePageArrivesIsNotCalled) {
     auto gone = std::make_unique<Log>();
     OFScoreEnumerator::setDelegate(gone.get());
-    auto ranks = OFScoreEnumerator::forLeaderboard(scores(), kDistance, 3, 0);
-    auto ranges = OFDistributedScoreEnumerator::forLeaderboard(scores(), kDistance, 3, 100, 0, gone.get());
+    auto ranks = OFScoreEnumerator::forLeaderboard(scores(), kDistanceBoard, 3, 0);
+    auto ranges =
+        OFDistributedScoreEnumerator::forLeaderboard(scores(), kDistanceBoard, 3, 100, 0, gone.get());
     gone.reset();  // without clearing itself first
     ASSERT_TRUE(waitUntil([&] { return ranks->hasScores() && ranges->hasScores(); }));
     EXPECT_EQ(shown(ranks->scores()), (std::vector<int64_t>{700, 600, 500}));
@@ -134,7 +137,7 @@ TEST_F(ScoreReading, QueriesSendTheirParameters) {
     friends.comparedToUserId = "42";
     const Case cases[] = {
         {"friends in a time scope",
-         [&](const OFDelegate& s, const OFDelegate& f) { scores().getPage(kDistance, friends, s, f); },
+         [&](const OFDelegate& s, const OFDelegate& f) { scores().getPage(kDistanceBoard, friends, s, f); },
          {{"friends_leaderboard", "1"},
           {"follower_id", "me"},
           {"interval", "7"},
@@ -144,19 +147,19 @@ TEST_F(ScoreReading, QueriesSendTheirParameters) {
           {"uses_gc", "0"}},
          {}},
         {"everybody, all time",
-         [&](const OFDelegate& s, const OFDelegate& f) { scores().getPage(kDistance, {}, s, f); },
-         {{"leaderboard_id", kDistance}},
+         [&](const OFDelegate& s, const OFDelegate& f) { scores().getPage(kDistanceBoard, {}, s, f); },
+         {{"leaderboard_id", kDistanceBoard}},
          {"interval", "friends_leaderboard", "compared_user_id"}},
         {"near the player",
          [&](const OFDelegate& s, const OFDelegate& f) {
-             scores().getHighScoresNearCurrentUser(kDistance, 2, 3, s, f);
+             scores().getHighScoresNearCurrentUser(kDistanceBoard, 2, 3, s, f);
          },
          {{"near_user_id", "me"}, {"better_count", "2"}, {"worse_count", "3"}},
          {}},
         {"on a map",
          [&](const OFDelegate& s, const OFDelegate& f) {
-             scores().getHighScoresFromLocation(OFHighScoreService::Location{51.5, -0.25}, 0, 2, kDistance,
-                                                std::string("me"), s, f);
+             scores().getHighScoresFromLocation(OFHighScoreService::Location{51.5, -0.25}, 0, 2,
+                                                kDistanceBoard, std::string("me"), s, f);
          },
          {{"geolocation", "1"}, {"page", "2"}, {"lat", "51.500000"}, {"lng", "-0.250000"}, {"map_me", "me"}},
          {"radius"}},
@@ -179,9 +182,9 @@ TEST_F(ScoreReading, QueriesSendTheirParameters) {
 
 TEST_F(ScoreReading, TheMapShowsScoresPostedWithAPositionAndHowFarAwayTheyAre) {
     state.location = geo::Location{51.5007, -0.1246};
-    scores().setHighScore(900, kDistance, OFDelegate(), OFDelegate());
+    scores().setHighScore(900, kDistanceBoard, OFDelegate(), OFDelegate());
     ASSERT_TRUE(waitUntil(
-        [&] { return srv().model().scoreBoard().best(std::stoi(state.userId), kDistance) == 900; }));
+        [&] { return srv().model().scoreBoard().best(std::stoi(state.userId), kDistanceBoard) == 900; }));
     struct Case {
         const char* what;
         OFHighScoreService::Location from;
@@ -196,7 +199,7 @@ TEST_F(ScoreReading, TheMapShowsScoresPostedWithAPositionAndHowFarAwayTheyAre) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto r = Recorder::make();
-        scores().getHighScoresFromLocation(c.from, c.radius, 1, kDistance, std::nullopt, r->onSuccess(),
+        scores().getHighScoresFromLocation(c.from, c.radius, 1, kDistanceBoard, std::nullopt, r->onSuccess(),
                                            r->onFailure());
         ASSERT_TRUE(waitFor(*r));
         ASSERT_EQ(r->successes, 1);
@@ -217,7 +220,7 @@ TEST_F(ScoreReading, TheMapShowsScoresPostedWithAPositionAndHowFarAwayTheyAre) {
 
 TEST_F(ScoreReading, TheRangeEnumeratorCachesPagesAndStopsAtTheFirstEmptyOne) {
     // Ranges of 300 from 100: [100,400) [400,700) [700,1000) [1000,1300).
-    auto e = OFDistributedScoreEnumerator::forLeaderboard(scores(), kDistance, 10, 300, 100, &log);
+    auto e = OFDistributedScoreEnumerator::forLeaderboard(scores(), kDistanceBoard, 10, 300, 100, &log);
     ASSERT_TRUE(heard(1));
     EXPECT_EQ(shown(e->scores()), (std::vector<int64_t>{300, 200, 100}));
     EXPECT_TRUE(e->nextPage());
@@ -240,14 +243,14 @@ TEST_F(ScoreReading, TheRangeEnumeratorCachesPagesAndStopsAtTheFirstEmptyOne) {
 
 TEST_F(ScoreReading, TheLocalTenBestAreRankedInTheLeaderboardsDirection) {
     state.online = false;
-    for (int64_t s : {40, 10, 30, 20}) scores().setHighScore(s, kDistance, OFDelegate(), OFDelegate());
-    const auto local = scores().getHighScoresLocal(kDistance);
+    for (int64_t s : {40, 10, 30, 20}) scores().setHighScore(s, kDistanceBoard, OFDelegate(), OFDelegate());
+    const auto local = scores().getHighScoresLocal(kDistanceBoard);
     ASSERT_EQ(local.size(), 4u);
     EXPECT_EQ(shown(local), (std::vector<int64_t>{40, 30, 20, 10}));
     EXPECT_EQ(local[1]->rank, 2);
     EXPECT_EQ(local[0]->resourceId(), "1");
     EXPECT_EQ(local[0]->userId(), state.userId);
-    auto best = scores().getHighScoreForUser(state.user.get(), kDistance);
+    auto best = scores().getHighScoreForUser(state.user.get(), kDistanceBoard);
     ASSERT_TRUE(best);
     EXPECT_EQ(best->score, 40);
 }
@@ -287,7 +290,7 @@ TEST_F(ScoreReading, TheLeaderboardListCarriesThePlayersAndTheComparedPlayersBes
         auto* distance = dynamic_cast<OFLeaderboard*>(series.objectAtIndex(0));
         auto* lapsBoard = dynamic_cast<OFLeaderboard*>(series.objectAtIndex(1));
         ASSERT_TRUE(distance && lapsBoard);
-        EXPECT_EQ(distance->leaderboardId(), kDistance);
+        EXPECT_EQ(distance->leaderboardId(), kDistanceBoard);
         EXPECT_EQ(distance->name, "Distance");
         EXPECT_TRUE(distance->descendingScoreOrder);
         ASSERT_TRUE(distance->currentUserScore);
@@ -310,10 +313,10 @@ TEST_F(ScoreReading, TheLeaderboardListCarriesThePlayersAndTheComparedPlayersBes
 
     // Offline the store answers at once, with the player's best stored score.
     state.online = false;
-    scores().localSetHighScore(250, kDistance, state.userId, std::nullopt, std::nullopt, std::nullopt, 1000,
-                               false, true);
-    scores().localSetHighScore(270, kDistance, state.userId, std::nullopt, std::nullopt, std::nullopt, 1000,
-                               false, true);
+    scores().localSetHighScore(250, kDistanceBoard, state.userId, std::nullopt, std::nullopt, std::nullopt,
+                               1000, false, true);
+    scores().localSetHighScore(270, kDistanceBoard, state.userId, std::nullopt, std::nullopt, std::nullopt,
+                               1000, false, true);
     const size_t requests = srv().log().entries().size();
     auto local = Recorder::make();
     EXPECT_FALSE(

@@ -15,6 +15,7 @@
 #include "online/services/OFChallengeService.h"
 #include "online/services/testing/SocialNet.h"
 #include "platform/gfx/PngWriter.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -292,7 +293,8 @@ TEST_F(Challenges, OperationsWithoutTheirIdFailAtOnce) {
     }
     auto r = Recorder::make();
     EXPECT_FALSE(challenges->downloadChallengeData("", r->onSuccess(), r->onFailure()));
-    EXPECT_FALSE(waitFor(*r, 0.2)) << "no URL: nothing is called back";
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_FALSE(r->done()) << "no URL: nothing is called back";
     EXPECT_TRUE(srv().log().entries().empty());
 }
 
@@ -338,15 +340,18 @@ TEST_F(Challenges, DownloadedDataIsUnpackedAndDamageOrAbsenceFails) {
 
 TEST_F(Challenges, ASecondDownloadEndsTheFirst) {
     sendOne("abc");
-    srv().on(testserver::get("challenge_data/:id")).times(1).delay(std::chrono::milliseconds(500));
+    testserver::Gate held = srv().on(testserver::get("challenge_data/:id")).times(1).hang();
     auto firstTry = Recorder::make();
     EXPECT_TRUE(challenges->downloadChallengeData("challenge_data/1.blob", firstTry->onSuccess(),
                                                   firstTry->onFailure()));
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(testserver::get("challenge_data/:id")) == 1; }));
     auto second = run([&](Recorder& x) {
         return challenges->downloadChallengeData("challenge_data/1.blob", x.onSuccess(), x.onFailure());
     });
     EXPECT_EQ(second->successes, 1);
-    EXPECT_FALSE(waitFor(*firstTry, 0.8)) << "the first download was cancelled";
+    held.release();
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_FALSE(firstTry->done()) << "the first download was cancelled";
 }
 
 TEST_F(Challenges, AReceivedChallengeOpensTheDashboardOnceTheBootstrapIsDone) {

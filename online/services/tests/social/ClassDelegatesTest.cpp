@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "online/client/OFImageCache.h"
+#include "online/kernel/OFClassDelegate.h"
 #include "online/services/OFAnnouncementService.h"
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFInviteService.h"
@@ -15,6 +16,7 @@
 #include "online/services/OFTickerService.h"
 #include "online/services/testing/SocialNet.h"
 #include "platform/gfx/PngWriter.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -223,9 +225,9 @@ TEST_F(ClassDelegates, AClearedDelegateHearsNothingMore) {
     setAll(nullptr);
     Heard later;
     setAll(&later);
-    // The server may or may not have seen them; any answer would arrive now.
-    until([&] { return srv().log().entries().size() >= before + 3; }, 2);
-    until([] { return false; }, 0.5);
+    // Every request has ended or been cancelled: no answer is still on its way.
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_LE(srv().log().entries().size(), before + 3);
     EXPECT_TRUE(heard.lines.empty());
     EXPECT_TRUE(later.lines.empty());
     setAll(&heard);
@@ -382,21 +384,28 @@ TEST_F(ClassDelegates, AnIconWhoseDelegateOrRecordWentBeforeTheReplyIsNotReporte
                 record = nullptr;
             else
                 setAll(nullptr);
-            until([] { return false; }, 0.5);
+            ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());  // the download ended or was dropped
             EXPECT_TRUE(heard.lines.empty());
         }
     }
     setAll(&heard);
 }
 
+// A delegate destroyed while its request runs clears itself: the answer
+// (or the cancelled request) reaches neither it nor a delegate set after it.
 TEST_F(ClassDelegates, ADelegateThatGoesClearsItself) {
     {
         Heard brief;
         OFTimeStamp::setDelegate(&brief);
-        OFTimeStamp::getServerTime();
+        ASSERT_TRUE(OFTimeStamp::getServerTime());
     }
-    until([] { return false; }, 0.5);  // the answer arrives with no delegate to call
-    SUCCEED() << "no call reached the destroyed delegate";
+    EXPECT_EQ(OFClassDelegateOf<OFTimeStampDelegate>().get(), nullptr);
+    Heard later;
+    OFTimeStamp::setDelegate(&later);
+    // The request has ended or been cancelled: whatever it would tell, it has told.
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_TRUE(later.lines.empty());
+    OFTimeStamp::setDelegate(&heard);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "online/services/OFTickerService.h"
 #include "online/services/OFUserSettingService.h"
 #include "online/services/testing/SocialNet.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -297,7 +298,8 @@ TEST_F(CommunityAndAccount, InvitesSendTheThreeReceiverListsWithSmsPreferred) {
     auto orphan = OFInvite::withDefinition(nullptr);
     auto x = Recorder::make();
     EXPECT_FALSE(invites->sendInvite(*orphan, recipients, x->onSuccess(), x->onFailure()));
-    EXPECT_FALSE(waitFor(*x, 0.2));
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_FALSE(x->done());
     EXPECT_EQ(srv().log().count(testserver::post("invites.xml")), 1u);
 
     invites->displaySendInviteModal("primary");
@@ -464,7 +466,8 @@ TEST_F(CommunityAndAccount, AnAbuseReportIsSentOnlyAfterConfirmation) {
             EXPECT_EQ(e.request.path, "/users/2/abuse_flags.xml");
             EXPECT_EQ(plainParams(e), c.params);
         } else {
-            EXPECT_FALSE(waitUntil([&] { return srv().log().entries().size() > before; }, 0.2));
+            ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+            EXPECT_EQ(srv().log().entries().size(), before) << "cancelled: nothing is sent";
         }
         EXPECT_EQ(screen.calls, c.screen);
     }

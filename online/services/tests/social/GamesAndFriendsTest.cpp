@@ -15,6 +15,7 @@
 #include "online/services/OFProfileService.h"
 #include "online/services/OFUsersCredentialService.h"
 #include "online/services/testing/SocialNet.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -553,21 +554,29 @@ TEST_F(GamesAndFriends, TheCurrentUserFacadeCountsAndReportsToItsDelegate) {
     EXPECT_EQ(plainParams(srv().log().all(testserver::get("users_credentials")).back()),
               (Params{{"only_include_linked_credentials", "1"}, {"user_id", "me"}}));
 
-    // Clearing the delegate while a request runs cancels it: nothing is heard.
+    // Clearing the delegate while a request runs cancels it: nothing is
+    // heard, neither now nor once the server has answered it.
     listener->heard.clear();
-    srv().on(testserver::post("users/:id/following.xml")).times(1).delay(std::chrono::milliseconds(300));
+    testserver::Gate held = srv().on(testserver::post("users/:id/following.xml")).times(1).hang();
     EXPECT_TRUE(facade->sendFriendRequest(*rival));
+    ASSERT_TRUE(
+        waitUntil([&] { return srv().log().count(testserver::post("users/:id/following.xml")) == 1; }));
     facade->setDelegate(nullptr);
     facade->setDelegate(listener.get());
-    EXPECT_FALSE(waitUntil([&] { return !listener->heard.empty(); }, 0.8));
+    EXPECT_EQ(net::UrlConnection::loadingOnThisThread(), 0u) << "the request was cancelled";
+    held.release();
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_TRUE(listener->heard.empty());
 
-    // A delegate that went away is not called (and nothing touches it).
-    auto r = Recorder::make();
-    friends->getInvitableFriends(1, r->onSuccess(), r->onFailure());  // ends after the request below
+    // A delegate that went away is not called (and nothing touches it):
+    // once every reply has arrived, the destroyed listener was left alone
+    // (the sanitizer build reports any call into it).
     facade->sendFriendRequest(*rival);
+    core::Weak<CurrentUserListener> gone(listener.get());
     listener = nullptr;
-    EXPECT_TRUE(waitFor(*r));
-    EXPECT_FALSE(waitUntil([] { return false; }, 0.3));
+    EXPECT_EQ(gone.lock(), nullptr) << "the facade does not keep its delegate";
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_EQ(srv().log().count(testserver::post("users/:id/following.xml")), 2u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "online/services/OFSocialServices.h"
 #include "online/services/OFTickerService.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
 
@@ -112,8 +113,8 @@ TEST_F(RunningClient, AChallengeInARemoteNotificationIsFetchedByTheRunningChalle
     ZaruZudiv::shutdown();
     const size_t before = srv().log().entries().size();
     EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge));
-    EXPECT_FALSE(waitUntil([&] { return srv().log().entries().size() > before; }, 0.5))
-        << "no running service: nothing is sent";
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_EQ(srv().log().entries().size(), before) << "no running service: nothing is sent";
 }
 
 }  // namespace

@@ -328,6 +328,23 @@ TEST_F(OfflineStore, TheConfigurationFileIsReadOncePerModificationTime) {
               std::vector<std::string>{"Second"});
 }
 
+// The shipped configuration's game-profile record becomes the local game's
+// profile information, beside the definitions it carries.
+TEST_F(OfflineStore, TheConfigurationsGameProfileBecomesTheLocalGamesProfile) {
+    const fs::path config = folder_ / "zaruzudiv_offline_config.xml";
+    std::ofstream(config)
+        << "<resources><game_profile_page_info><name>Varnotrek</name><short_name>Varno</short_name>"
+           "<has_leaderboards>true</has_leaderboards></game_profile_page_info>"
+           "<offline><leaderboards><leaderboard><id>3</id><name>Distance</name><active>1</active>"
+           "<visible>1</visible></leaderboard></leaderboards></offline></resources>";
+    ASSERT_EQ(state.localGame, nullptr);
+    start(config.string());
+    ASSERT_NE(state.localGame, nullptr);
+    EXPECT_EQ(state.localGame->textOr("name"), "Varnotrek");
+    EXPECT_EQ(state.localGame->textOr("short_name"), "Varno");
+    EXPECT_EQ(RawDb(dbPath()).rows("SELECT id FROM leaderboards"), std::vector<std::string>{"3"});
+}
+
 TEST_F(OfflineStore, AFileThatIsNotADatabaseLeavesTheStoreClosedAndHarmless) {
     std::ofstream(dbPath()) << "this is not a database, and it must stay as it is";
     auto store = start();
@@ -339,6 +356,22 @@ TEST_F(OfflineStore, AFileThatIsNotADatabaseLeavesTheStoreClosedAndHarmless) {
     std::ifstream in(dbPath());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "this is not a database, and it must stay as it is");
+}
+
+// A symbolic link where the database belongs is never followed: the store
+// stays closed and the file it points to (empty, so a followed link would
+// make it a database) is not touched, nor a journal made beside it.
+TEST_F(OfflineStore, ASymbolicLinkInTheDatabasesPlaceIsNotFollowed) {
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path target = elsewhere / "precious";
+    std::ofstream{target};
+    fs::create_symlink(target, dbPath());
+    auto store = start();
+    EXPECT_FALSE(store->isOpen());
+    EXPECT_FALSE(store->users().createLocalUser("1", "a", ""));
+    EXPECT_EQ(fs::file_size(target), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
 }
 
 TEST(OfflineStoreVersion, TheApplicationVersionIsFormattedForTextComparison) {

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/net/testing/GzipBody.h"
@@ -124,6 +125,19 @@ protected:
             static const std::string body = gzippedZeros(net::kUrlDefaultMaxBodyBytes * 2);
             res.set_header("Content-Encoding", "gzip");
             res.set_content(body, "application/octet-stream");
+        });
+        // One byte every 5 ms, 2000 bytes at most (10 s).
+        server->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+            // Not a text type: the server would compress it, holding bytes back.
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 2000) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                                 return sink.write("x", 1);
+                                             });
         });
         server->Get("/error", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
@@ -229,7 +243,114 @@ TEST_F(UrlConnectionTest, RedirectsAreAskedAboutThenFollowedOrRefused) {
     EXPECT_EQ(post->body, "got");
 }
 
+// Credentials go on to the same origin only: a redirect to another port or
+// another host name drops Authorization, Proxy-Authorization and Cookie,
+// and keeps the other headers.
+TEST_F(UrlConnectionTest, ARedirectToAnotherOriginGoesOnWithoutTheCredentials) {
+    auto echoCredentials = [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("Authorization") + "|" +
+                            req.get_header_value("Proxy-Authorization") + "|" +
+                            req.get_header_value("Cookie") + "|" + req.get_header_value("X-Custom"),
+                        "text/plain");
+    };
+    LocalHttpServer away;
+    away->Get("/who", echoCredentials);
+    away.start();
+    LocalHttpServer home;
+    home->Get("/who", echoCredentials);
+    home->Get("/go", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = 307;
+        res.set_header("Location", req.get_param_value("to"));
+    });
+    home.start();
+    UrlConnection::mapHost("elsewhere.test", home.port(), "127.0.0.1");
+    auto escaped = [](const std::string& url) {
+        std::string out;
+        for (char c : url) out += c == ':' ? "%3A" : c == '/' ? "%2F" : std::string(1, c);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string target;
+        std::string seen;
+    } cases[] = {
+        {"the same origin", home.url("/who"), "Basic c2VjcmV0|Basic cHJveHk=|session=1|kept"},
+        {"another port", away.url("/who"), "|||kept"},
+        {"another host name", "http://elsewhere.test:" + std::to_string(home.port()) + "/who", "|||kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = home.url("/go?to=" + escaped(c.target));
+        request.handleCookies = false;
+        request.setValue("Basic c2VjcmV0", "Authorization");
+        request.setValue("Basic cHJveHk=", "Proxy-Authorization");
+        request.setValue("session=1", "Cookie");
+        request.setValue("kept", "X-Custom");
+        ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+        runUntilDone(r.get());
+        EXPECT_EQ(r->events.back(), "finish");
+        EXPECT_EQ(r->body, c.seen);
+    }
+}
+
+// A header name or value with CR, LF or NUL would put lines of its own on
+// the wire: the request fails after the call and nothing is sent.
+TEST_F(UrlConnectionTest, AHeaderWithALineBreakOrNulIsRefusedBeforeAnythingIsSent) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"X-Custom", "1\r\nX-Evil: yes"},
+        {"X-Custom", "1\nX-Evil: yes"},
+        {"X-Custom", "1\rX"},
+        {"X-Custom", "a\0b"s},
+        {"X-Evil: yes\r\nX-Custom", "1"},
+        {"X-\0Custom"s, "1"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name + "=" + value);
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = server.url("/hello");
+        request.headers.emplace_back(name, value);
+        ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+        EXPECT_TRUE(r->events.empty());
+        runUntilDone(r.get());
+        EXPECT_EQ(r->events,
+                  (std::vector<std::string>{"fail " + std::to_string(net::kUrlErrorInvalidHeader)}));
+        EXPECT_NE(r->error.message.find("nothing was sent"), std::string::npos) << r->error.message;
+    }
+    EXPECT_EQ(helloHits, 0);
+}
+
 // --- failures ----------------------------------------------------------------
+
+// The idle time-out restarts with every byte; the total one does not: a
+// reply that trickles in fails once the total time has passed (on the run
+// loop's clock).
+TEST_F(UrlConnectionTest, ATotalTimeOutEndsAReplyThatKeepsTrickling) {
+    core::ManualClock clock(1000);
+    auto r = Recorder::make();
+    UrlRequest request;
+    request.url = server.url("/trickle");
+    request.timeoutInterval = 10;
+    request.totalTimeout = 30;
+    ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+    auto nextByte = [&] {
+        const size_t before = r->body.size();
+        return core::RunLoop::main()->runUntil([&] { return r->done || r->body.size() > before; }, 20);
+    };
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(nextByte());
+        clock.advance(9.5);  // under the idle time-out since the last byte
+    }
+    ASSERT_TRUE(nextByte());
+    EXPECT_FALSE(r->done) << "28.5 s in, bytes still arriving";
+    clock.advance(1.5);
+    runUntilDone(r.get());
+    EXPECT_EQ(r->events.back(), "fail " + std::to_string(net::kUrlErrorTimedOut));
+    EXPECT_LT(r->body.size(), 2000u);
+}
 
 TEST_F(UrlConnectionTest, Failures) {
     // A port with nobody listening: bind one, then close it.
@@ -345,16 +466,23 @@ TEST_F(UrlConnectionTest, CancelStopsEveryLaterCall) {
     request.url = server.url("/big");
     auto c = UrlConnection::connectionWithRequest(request, r.get());
     core::RunLoop::main()->runUntil([&] { return !c->isLoading(); }, 20);
-    // Give a late byte every chance to arrive.
-    for (int i = 0; i < 20; ++i) core::RunLoop::main()->runOnce(false);
+    EXPECT_EQ(UrlConnection::loadingOnThisThread(), 0u);
+    // Bytes still on their way are dropped with the transfer: another
+    // request after it completes with nothing reaching the first delegate.
+    auto after = Recorder::make();
+    UrlRequest hello;
+    hello.url = server.url("/hello");
+    UrlConnection::connectionWithRequest(hello, after.get());
+    runUntilDone(after.get());
     EXPECT_EQ(r->events, (std::vector<std::string>{"response 200"}));
 
     // Cancelled before the loop ever ran: nothing at all.
     auto quiet = Recorder::make();
     auto c2 = UrlConnection::connectionWithRequest(request, quiet.get());
+    EXPECT_EQ(UrlConnection::loadingOnThisThread(), 1u);
     c2->cancel();
     c2->cancel();  // harmless
-    core::RunLoop::main()->runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(UrlConnection::loadingOnThisThread(), 0u) << "nothing is left to call the delegate";
     EXPECT_TRUE(quiet->events.empty());
 }
 

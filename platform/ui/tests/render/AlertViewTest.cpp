@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
+#include "platform/ui/testing/ViewHelpers.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ struct Screen {
     Ref<ui::Window> window;
 };
 
-int channel(uint32_t rgba, int i) {
-    return int(rgba >> (24 - 8 * i)) & 0xFF;
-}
+using ui::testing::channel;
 
 TEST(Alerts, PauseAlertIndicesAndStackedButtons) {
     Screen s;

@@ -18,6 +18,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/ViewHelpers.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ using gfx::makeRect;
 using ui::Color;
 using ui::View;
 
-int channel(uint32_t rgba, int i) {
-    return int(rgba >> (24 - 8 * i)) & 0xFF;
-}
+using ui::testing::channel;
 
 ::testing::AssertionResult near(uint32_t actual, int r, int g, int b) {
     const int got[3] = {channel(actual, 0), channel(actual, 1), channel(actual, 2)};
@@ -40,12 +39,7 @@ int channel(uint32_t rgba, int i) {
     return ::testing::AssertionSuccess();
 }
 
-Ref<View> coloured(View* parent, const gfx::Rect& frame, Color c) {
-    Ref<View> v = View::viewWithFrame(frame);
-    v->setBackgroundColor(c);
-    parent->addSubview(v.get());
-    return v;
-}
+using ui::testing::coloured;
 
 class Composing : public ::testing::Test {
 protected:

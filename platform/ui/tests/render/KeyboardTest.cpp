@@ -52,8 +52,8 @@ public:
     std::vector<core::Value> infos;
 };
 
-struct Screen {
-    Screen() {
+struct KeyboardScreen {
+    KeyboardScreen() {
         window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
         window->setBackgroundColor(ui::Color::whiteColor());
         window->makeKeyAndVisible();
@@ -63,7 +63,9 @@ struct Screen {
             window->addSubview(fields.back().get());
         }
     }
-    ~Screen() { ui::Application::sharedApplication().setStatusBarOrientation(ui::Orientation::Portrait); }
+    ~KeyboardScreen() {
+        ui::Application::sharedApplication().setStatusBarOrientation(ui::Orientation::Portrait);
+    }
     void tapKey(const std::string& title) {
         ui::Button* key = Keyboard::shared().keyTitled(title);
         ASSERT_NE(key, nullptr) << title;
@@ -78,7 +80,7 @@ struct Screen {
 using Names = std::vector<std::string>;
 
 TEST(Keyboard, OneWillDidPairPerTransitionAndNoneFromFieldToField) {
-    Screen s;
+    KeyboardScreen s;
     Ref<KeyboardLog> log = KeyboardLog::make();
 
     s.fields[0]->becomeFirstResponder();
@@ -117,7 +119,7 @@ TEST(Keyboard, OneWillDidPairPerTransitionAndNoneFromFieldToField) {
 }
 
 TEST(Keyboard, UserInfoFramesSlideAndPanelPlacement) {
-    Screen s;
+    KeyboardScreen s;
     Ref<KeyboardLog> log = KeyboardLog::make();
     s.fields[0]->becomeFirstResponder();
     s.ui.advance(0.02);
@@ -166,7 +168,7 @@ TEST(Keyboard, FramesFollowTheStatusBarOrientation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.orientation));
-        Screen s;
+        KeyboardScreen s;
         ui::Application::sharedApplication().setStatusBarOrientation(c.orientation);
         Ref<KeyboardLog> log = KeyboardLog::make();
         s.fields[0]->becomeFirstResponder();
@@ -187,7 +189,7 @@ TEST(Keyboard, FramesFollowTheStatusBarOrientation) {
 TEST(Keyboard, NoneModeKeepsTheNotificationsWithZeroHeight) {
     ::setenv("VARNOTREK_KEYBOARD", "none", 1);
     {
-        Screen s;
+        KeyboardScreen s;
         Ref<KeyboardLog> log = KeyboardLog::make();
         s.fields[0]->becomeFirstResponder();
         s.ui.advance(0.5);
@@ -223,7 +225,7 @@ public:
 };
 
 TEST(Keyboard, PanelKeysTypeAndReturnWalksTheForm) {
-    Screen s;
+    KeyboardScreen s;
     Ref<KeyboardLog> log = KeyboardLog::make();
     Ref<ReturnChain> chain = ReturnChain::make();
     for (size_t i = 0; i < s.fields.size(); ++i) {
@@ -262,7 +264,7 @@ TEST(Keyboard, PanelKeysTypeAndReturnWalksTheForm) {
 }
 
 TEST(Keyboard, SecureTextTypedOnThePanelNeverReachesADump) {
-    Screen s;
+    KeyboardScreen s;
     s.fields[0]->setSecureTextEntry(true);
     s.fields[0]->becomeFirstResponder();
     s.ui.advance(0.5);
@@ -277,7 +279,7 @@ TEST(Keyboard, SecureTextTypedOnThePanelNeverReachesADump) {
 }
 
 TEST(Keyboard, AnAlertWithAFieldLiftsAboveIt) {
-    Screen s;
+    KeyboardScreen s;
     Ref<ui::AlertView> alert =
         ui::AlertView::alertWithTitle("Name", "Please Enter Your Name\n\n", nullptr, "OK", {});
     Ref<TextField> field = TextField::textFieldWithFrame(makeRect(40, 70, 200, 20));

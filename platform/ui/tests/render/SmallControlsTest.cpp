@@ -24,8 +24,8 @@ namespace {
 using core::Ref;
 using gfx::makeRect;
 
-struct Screen {
-    Screen() {
+struct ControlsScreen {
+    ControlsScreen() {
         window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
         window->setBackgroundColor(ui::Color::blackColor());
         window->makeKeyAndVisible();
@@ -48,7 +48,7 @@ public:
 };
 
 TEST(SmallControls, SwitchKeepsItsSizeAndTapsSendValueChanged) {
-    Screen s;
+    ControlsScreen s;
     Ref<ui::Switch> sw = ui::Switch::switchWithFrame(makeRect(100, 100, 300, 300));
     EXPECT_EQ(sw->frame(), makeRect(100, 100, 94, 27));
     sw->setSwitchFrame(makeRect(110, 120, 10, 10));
@@ -90,7 +90,7 @@ TEST(SmallControls, SegmentedControlSelectsPlainAndMomentary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Screen s;
+        ControlsScreen s;
         Ref<ui::SegmentedControl> seg =
             ui::SegmentedControl::segmentedControlWithItems({"Reply", "Close", "More"});
         seg->setFrame(makeRect(10, 10, 300, 44));
@@ -105,7 +105,7 @@ TEST(SmallControls, SegmentedControlSelectsPlainAndMomentary) {
 }
 
 TEST(SmallControls, SegmentsOfStringsAndImagesKeepTheSelectionOnItsSegment) {
-    Screen s;
+    ControlsScreen s;
     auto context = gfx::BitmapContext::create(nullptr, 8, 8, 8, 32, gfx::ColorSpace::RGB,
                                               gfx::AlphaInfo::PremultipliedLast);
     Ref<ui::Image> image = ui::Image::withImage(context->createImage().get());
@@ -144,7 +144,7 @@ int brightness(uint32_t rgba) {
 }
 
 TEST(SmallControls, IndicatorSpokesStepOnTheClock) {
-    Screen s;
+    ControlsScreen s;
     Ref<ui::ActivityIndicator> large =
         ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
     Ref<ui::ActivityIndicator> small =
@@ -213,7 +213,7 @@ TEST(SmallControls, ActionSheetIndicesPutDestructiveFirstAndCancelLast) {
         {"Cancel", "Logout", {"Other"}, {"Logout", "Other", "Cancel"}, 2, 0, 1},
         {std::nullopt, std::nullopt, {"A"}, {"A"}, -1, -1, 0},
     };
-    Screen s;
+    ControlsScreen s;
     for (const Case& c : cases) {
         Ref<ui::ActionSheet> sheet =
             ui::ActionSheet::sheetWithTitle("T", nullptr, c.cancel, c.destructive, c.others);
@@ -228,7 +228,7 @@ TEST(SmallControls, ActionSheetIndicesPutDestructiveFirstAndCancelLast) {
 }
 
 TEST(SmallControls, ActionSheetSlidesUpAndReportsTheTappedIndex) {
-    Screen s;
+    ControlsScreen s;
     Ref<SheetLog> log = SheetLog::make();
     Ref<ui::ActionSheet> sheet = ui::ActionSheet::sheetWithTitle(
         "Logging out will disable all features.  Are you sure?", log.get(), "Cancel", "Logout", {});

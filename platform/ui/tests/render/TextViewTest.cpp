@@ -22,8 +22,8 @@ using core::Ref;
 using gfx::makeRect;
 using ui::TextView;
 
-struct Screen {
-    Screen() {
+struct TextViewScreen {
+    TextViewScreen() {
         window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
         window->setBackgroundColor(ui::Color::whiteColor());
         window->makeKeyAndVisible();
@@ -58,7 +58,7 @@ private:
 };
 
 TEST(TextViews, EditLinesWithTheFieldsDelegateShape) {
-    Screen s;
+    TextViewScreen s;
     Ref<TextView> view = TextView::textViewWithFrame(makeRect(20, 20, 280, 100));
     s.window->addSubview(view.get());
     Ref<ViewLog> log = ViewLog::make();
@@ -89,7 +89,7 @@ TEST(TextViews, EditLinesWithTheFieldsDelegateShape) {
 }
 
 TEST(TextViews, ADelegateMayTakeReturnForItself) {
-    Screen s;
+    TextViewScreen s;
     Ref<TextView> view = TextView::textViewWithFrame(makeRect(0, 400, 320, 40));
     s.window->addSubview(view.get());
     Ref<ViewLog> log = ViewLog::make();
@@ -103,7 +103,7 @@ TEST(TextViews, ADelegateMayTakeReturnForItself) {
 }
 
 TEST(TextViews, ContentGrowsWithTheLinesAndFollowsTheCaret) {
-    Screen s;
+    TextViewScreen s;
     Ref<TextView> view = TextView::textViewWithFrame(makeRect(0, 0, 200, 60));
     s.window->addSubview(view.get());
     view->becomeFirstResponder();
@@ -126,7 +126,7 @@ TEST(TextViews, ContentGrowsWithTheLinesAndFollowsTheCaret) {
 }
 
 TEST(TextViews, SecureTextOfFieldsAndViewsNeverReachesADump) {
-    Screen s;
+    TextViewScreen s;
     Ref<TextView> view = TextView::textViewWithFrame(makeRect(0, 0, 200, 60));
     view->setSecureTextEntry(true);
     s.window->addSubview(view.get());
@@ -162,7 +162,7 @@ public:
 };
 
 TEST(SearchBars, SearchReturnAndCancelReachTheDelegate) {
-    Screen s;
+    TextViewScreen s;
     Ref<ui::SearchBar> bar = ui::SearchBar::searchBarWithFrame(makeRect(0, 0, 320, 10));
     EXPECT_EQ(bar->frame().size.height, ui::SearchBar::kHeight);
     s.window->addSubview(bar.get());

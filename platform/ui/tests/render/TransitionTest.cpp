@@ -15,6 +15,7 @@
 #include "platform/ui/Transition.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/ViewHelpers.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ using ui::Color;
 using ui::Transition;
 using ui::View;
 
-int channel(uint32_t rgba, int i) {
-    return int(rgba >> (24 - 8 * i)) & 0xFF;
-}
+using ui::testing::channel;
 
 struct Rgb {
     int r, g, b;
@@ -42,12 +41,7 @@ struct Rgb {
     return ::testing::AssertionSuccess();
 }
 
-Ref<View> coloured(View* parent, const gfx::Rect& frame, Color c) {
-    Ref<View> v = View::viewWithFrame(frame);
-    v->setBackgroundColor(c);
-    parent->addSubview(v.get());
-    return v;
-}
+using ui::testing::coloured;
 
 class Calls : public core::Object, public ui::AnimationDelegate {
 public:

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/core/Clock.h"
+#include "platform/core/testing/RunWhatIsDue.h"
 #include "tools/testserver/TestServer.h"
 #include "tools/testserver/tests/server/ClientSide.h"
 
@@ -134,7 +135,9 @@ TEST(TestServerFaults, HangsEndByTheClientsTimeOutAndStopIsBounded) {
     r.url = srv->url("api", "tickers.xml");
     r.timeoutInterval = 30;
     auto pending = net::UrlConnection::sendAsynchronousRequest(r, [](auto...) {});
-    core::RunLoop::main()->runUntil([&] { return srv->log().count(get("tickers.xml")) == 2; }, 5);
+    ASSERT_TRUE(
+        core::RunLoop::main()->runUntil([&] { return srv->log().count(get("tickers.xml")) == 2; }, 30))
+        << "the second request never reached the server: stop() would have had nothing to end";
     const auto start = std::chrono::steady_clock::now();
     srv->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
@@ -162,8 +165,8 @@ TEST(TestServerFaults, TheTimeOutFollowsTheSteppedClock) {
         });
     ASSERT_TRUE(core::RunLoop::main()->runUntil([&] { return srv.log().count(get("slow.xml")) == 1; }, 10));
     clock.advance(9.5);
-    core::RunLoop::main()->runUntil([&] { return o.finished; }, 0.2);
-    EXPECT_FALSE(o.finished);
+    core::testing::runWhatIsDue();
+    EXPECT_FALSE(o.finished) << "the time-out is not due yet";
     clock.advance(0.5);
     EXPECT_TRUE(core::RunLoop::main()->runUntil([&] { return o.finished; }, 5));
     EXPECT_EQ(o.error, net::kUrlErrorTimedOut);
@@ -178,8 +181,8 @@ TEST(TestServerFaults, TheTimeOutFollowsTheSteppedClock) {
             o.finished = true;
             o.error = e ? e->code : 0;
         });
-    core::RunLoop::main()->runUntil([&] { return o.finished; }, 0.3);
-    EXPECT_FALSE(o.finished);
+    core::testing::runWhatIsDue();
+    EXPECT_FALSE(o.finished) << "the time-out is not due yet";
     clock.advance(10);
     EXPECT_TRUE(core::RunLoop::main()->runUntil([&] { return o.finished; }, 5));
     EXPECT_EQ(o.error, net::kUrlErrorTimedOut);

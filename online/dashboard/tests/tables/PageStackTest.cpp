@@ -1,0 +1,160 @@
+// A table page in its dashboard stack: the stack's loading indicator (its
+// view over the stack) while a request runs, the empty-data page as the
+// table's footer, what the page asks of its framed stack (users, game,
+// hidden tab, badge), the keyboard going with the page, the head of the
+// table with its header, and touches on a cell going to its content.
+#include "online/dashboard/OFBadgeView.h"
+#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/OFFramedNavigationController.h"
+#include "online/dashboard/OFTabBar.h"
+#include "online/dashboard/OFTableView.h"
+#include "online/dashboard/tests/tables/TablePagesFixture.h"
+#include "platform/ui/TextField.h"
+
+using namespace tables_test;
+
+namespace {
+
+class PageInStack : public TablePages {
+protected:
+    // The page as the root of a framed dashboard stack in the window: the
+    // stack shown makes the page appear (its first request).
+    void showInStack() {
+        stack = OFFramedNavigationController::controllerWithRootViewController(page.get());
+        stack->view()->setFrame(gfx::makeRect(0, 0, 320, 480));
+        window->addSubview(stack->view());
+    }
+    // The indicator's view while it is over the stack's view, else null.
+    ui::View* indicatorOverTheStack() {
+        OFLoadingController* indicator = stack->loadingIndicator();
+        return indicator && indicator->view()->isDescendantOfView(stack->view()) ? indicator->view()
+                                                                                 : nullptr;
+    }
+
+    core::Ref<OFFramedNavigationController> stack;
+};
+
+TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
+    showInStack();
+    ASSERT_EQ(page->requests, std::vector<std::string>{"index"});
+    ui::View* shown = indicatorOverTheStack();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(stack->loadingIndicator()->spinner()->isAnimating());
+    EXPECT_TRUE(page->isShowingLoadingScreen());
+    const core::Ref<ui::View> first = core::keepAlive(shown);
+    answer(players(10, 3).get());
+    EXPECT_EQ(first->superview(), nullptr) << "the answer takes the indicator away";
+    EXPECT_EQ(indicatorOverTheStack(), nullptr);
+
+    page->reloadDataFromServer();
+    const core::Ref<ui::View> second = core::keepAlive(indicatorOverTheStack());
+    ASSERT_NE(second, nullptr);
+    fail();
+    EXPECT_EQ(second->superview(), nullptr) << "so does a failure";
+    EXPECT_FALSE(page->isShowingLoadingScreen());
+}
+
+TEST_F(TablePages, OutsideADashboardStackNoIndicatorIsShown) {
+    show();
+    EXPECT_FALSE(page->isShowingLoadingScreen());
+    answer(players(10, 3).get());
+    EXPECT_EQ(rows(), 3);
+}
+
+TEST_F(TablePages, AnEmptyAnswerShowsTheEmptyDataPageAsTheTablesFooter) {
+    show();
+    answer(OFPaginatedSeries::paginatedSeries().get());
+    auto* empty = dynamic_cast<OFDeadEndErrorController*>(page->emptyDataSetController());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->message(), "No data results were found");
+    EXPECT_EQ(table()->tableFooterView(), empty->view());
+    EXPECT_EQ(empty->view()->frame().width(), table()->bounds().width());
+    EXPECT_EQ(page->footersCreated, std::vector<ui::ViewController*>{empty});
+
+    // The page's own page instead: shown as it is, no message asked.
+    newPage();
+    page->ownEmptyPage = ui::ViewController::viewController();
+    show();
+    answer(OFPaginatedSeries::paginatedSeries().get());
+    EXPECT_EQ(page->emptyDataSetController(), page->ownEmptyPage.get());
+    EXPECT_EQ(table()->tableFooterView(), page->ownEmptyPage->view());
+    EXPECT_EQ(page->footersCreated, std::vector<ui::ViewController*>{page->ownEmptyPage.get()});
+    EXPECT_EQ(page->messagesAsked, 0);
+
+    // Records take the footer away.
+    page->reloadDataFromServer();
+    answer(players(10, 2).get());
+    EXPECT_EQ(table()->tableFooterView(), nullptr);
+    EXPECT_EQ(page->emptyDataSetController(), nullptr);
+}
+
+TEST_F(PageInStack, ThePageAsksItsStackForItsUsersGameHiddenTabAndBadge) {
+    EXPECT_EQ(page->getPageContextUser(), nullptr);
+    EXPECT_FALSE(page->isInHiddenTab());
+    showInStack();
+    core::Ref<OFUser> me = OFUser::user(), rival = OFUser::user();
+    core::Ref<OFResource> game = OFUser::user();  // any record stands for the game
+    stack->setCurrentUser(me.get());
+    stack->setComparisonUser(rival.get());
+    stack->setCurrentGameContext(game.get());
+    EXPECT_EQ(page->getPageContextUser(), me.get());
+    EXPECT_EQ(page->getPageComparisonUser(), rival.get());
+    EXPECT_EQ(page->getPageContextGame(), game.get());
+    EXPECT_FALSE(page->isInHiddenTab());
+    stack->setIsInHiddenTab(true);
+    EXPECT_TRUE(page->isInHiddenTab());
+
+    // The badge goes to the stack's tab in a stack, else to the page's own.
+    core::Ref<OFTabBar> bar = OFTabBar::tabBarWithFrame(gfx::makeRect(0, 0, 320, 36));
+    core::Ref<OFTabBarItem> stackTab =
+        OFTabBarItem::item(bar.get(), "Stack", "Stack", nullptr, nullptr, nullptr);
+    core::Ref<OFTabBarItem> ownTab = OFTabBarItem::item(bar.get(), "Own", "Own", nullptr, nullptr, nullptr);
+    stack->setOwningTabBarItem(stackTab.get());
+    page->setOwningTabBarItem(ownTab.get());
+    EXPECT_EQ(page->owningTabBarItem(), ownTab.get());
+    page->setBadgeValue(4);
+    EXPECT_EQ(stackTab->badgeView()->value(), 4);
+    EXPECT_EQ(ownTab->badgeView()->value(), 0);
+    newPage();
+    page->setOwningTabBarItem(ownTab.get());
+    page->setBadgeValue(2);
+    EXPECT_EQ(ownTab->badgeView()->value(), 2);
+}
+
+TEST_F(TablePages, LeavingThePageTakesTheKeyboardAway) {
+    show();
+    core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(gfx::makeRect(0, 0, 200, 30));
+    page->view()->addSubview(field.get());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    page->viewWillDisappear(false);
+    EXPECT_FALSE(field->isFirstResponder());
+}
+
+TEST_F(TablePages, TheHeadOfTheTableIsItsHeaderWhenItHasOne) {
+    show();
+    answer(players(40, 40).get());
+    table()->setTableHeaderView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 60)).get());
+    table()->setContentOffset(gfx::Point(0, 900));
+    page->scrollToTableHead(false);
+    EXPECT_EQ(table()->contentOffset().y, 0) << "the header shows, not only the first row";
+    table()->setTableHeaderView(nullptr);
+    table()->setContentOffset(gfx::Point(0, 900));
+    page->scrollToTableHead(false);
+    EXPECT_EQ(table()->contentOffset().y, table()->rectForRowAtIndexPath({0, 0}).minY());
+}
+
+TEST_F(TablePages, ATouchOnACellGoesToItsContentUnlessTheTableEdits) {
+    show();
+    answer(players(10, 5).get());
+    ASSERT_NE(dynamic_cast<OFTableView*>(table()), nullptr);
+    table()->layoutSubviews();
+    const gfx::Rect row = table()->rectForRowAtIndexPath({0, 1});
+    const gfx::Point inRow(row.minX() + 40, row.midY());
+    ui::TableViewCell* cell = table()->cellForRowAtIndexPath({0, 1});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(table()->hitTest(inRow, nullptr), cell->contentView());
+    table()->setEditing(true, false);
+    EXPECT_NE(table()->hitTest(inRow, nullptr), cell->contentView());
+}
+
+}  // namespace

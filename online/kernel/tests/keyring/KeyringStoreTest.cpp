@@ -1,0 +1,161 @@
+// The token store in the desktop's keyring, against a private session bus
+// and keyring daemon of the test's own (in a temporary home): tokens stored
+// while the keyring is unlocked survive a restart of the program and of the
+// daemon; with the keyring locked and no one to type its password, storing
+// keeps the token for the session only and neither storing nor reading
+// waits (each runs in a child within the hostile-input limits).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "online/kernel/OFSecretStore.h"
+#include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+const OFSecretKey kKey{"zz.test", "https://api.zz.test", "access-token"};
+
+// A process started with arguments and, optionally, text on its standard input.
+pid_t spawn(const std::vector<std::string>& arguments, const std::string& input = {}) {
+    int in[2];
+    if (::pipe(in) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    if (!input.empty()) [[maybe_unused]]
+        ssize_t n = ::write(in[1], input.data(), input.size());
+    ::close(in[1]);
+    return pid;
+}
+
+void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+class KeyringStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Everything the bus and the daemon keep lives in the test's home.
+        for (const char* folder : {"data", "run", "config"}) ::mkdir(home_.file(folder).c_str(), 0700);
+        setenv("HOME", home_.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", home_.file("data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home_.file("run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home_.file("config").c_str(), 1);
+        // A bus of its own that starts no service by itself: only the
+        // daemon the test runs answers for the keyring.
+        const std::string socket = home_.file("run/bus");
+        std::ofstream(home_.file("bus.conf"))
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\"><busconfig><type>session</"
+               "type>"
+               "<listen>unix:path="
+            << socket
+            << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
+        bus_ = spawn({"dbus-daemon", "--nofork", "--config-file=" + home_.file("bus.conf")});
+        ASSERT_GT(bus_, 0) << "dbus-daemon could not be started";
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+    }
+    void TearDown() override {
+        stop(keyring_);
+        stop(bus_);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    // The keyring daemon, its login keyring unlocked with `password` (made
+    // on first use), or left locked without one. True once it answers.
+    bool startKeyring(std::optional<std::string> password) {
+        std::vector<std::string> arguments = {"gnome-keyring-daemon", "--foreground", "--components=secrets"};
+        if (password) arguments.push_back("--unlock");
+        keyring_ = spawn(arguments, password.value_or(""));
+        if (keyring_ <= 0) return false;
+        // Asked in children: the parent never binds the library to a bus
+        // that the test is about to change.
+        return core::testing::runsWithinLimits([] {
+            for (int i = 0; i < 2000 && !OFSecretStore::secretServiceStore(); ++i) ::usleep(5000);
+            if (!OFSecretStore::secretServiceStore()) throw std::runtime_error("the keyring never answered");
+        });
+    }
+    void stopKeyring() { stop(keyring_); }
+
+    core::testing::TempDir home_;
+    pid_t bus_ = -1;
+    pid_t keyring_ = -1;
+};
+
+// Runs `body` in a child (a launch of the program) within the limits; the
+// child fails on any unmet expectation, by throwing.
+bool launch(const std::function<void(OFSecretStore&)>& body) {
+    return core::testing::runsWithinLimits([&] {
+        std::shared_ptr<OFSecretStore> store = OFSecretStore::secretServiceStore();
+        if (!store) throw std::runtime_error("no keyring store");
+        body(*store);
+    });
+}
+
+void require(bool condition, const char* what) {
+    if (!condition) throw std::runtime_error(what);
+}
+
+TEST_F(KeyringStore, ATokenSurvivesARestartOfTheProgramAndOfTheKeyring) {
+    ASSERT_TRUE(startKeyring("secret words"));
+    EXPECT_TRUE(launch([](OFSecretStore& store) {
+        require(!store.find(kKey), "a token before any was stored");
+        require(store.add(kKey, "token-1"), "not stored");
+        require(store.find(kKey) == "token-1", "not read back");
+    }));
+    EXPECT_TRUE(launch(
+        [](OFSecretStore& store) { require(store.find(kKey) == "token-1", "lost with the program"); }));
+    stopKeyring();
+    ASSERT_TRUE(startKeyring("secret words"));
+    EXPECT_TRUE(launch([](OFSecretStore& store) {
+        require(store.find(kKey) == "token-1", "lost with the keyring daemon");
+        store.remove(kKey);
+        require(!store.find(kKey), "not removed");
+    }));
+    EXPECT_TRUE(launch([](OFSecretStore& store) { require(!store.find(kKey), "back after its removal"); }));
+}
+
+TEST_F(KeyringStore, ALockedKeyringKeepsTokensForTheSessionOnlyAndNeverWaits) {
+    ASSERT_TRUE(startKeyring("secret words"));
+    EXPECT_TRUE(launch([](OFSecretStore& store) { require(store.add(kKey, "kept"), "not stored"); }));
+    stopKeyring();
+    ASSERT_TRUE(startKeyring(std::nullopt));  // the login keyring exists, locked
+    EXPECT_TRUE(launch([](OFSecretStore& store) {
+        require(!store.find(kKey), "a locked token was read");
+        require(store.add(kKey, "session"), "refused");
+        require(store.find(kKey) == "session", "not kept for the session");
+    }));
+    EXPECT_TRUE(launch([](OFSecretStore& store) { require(!store.find(kKey), "a session token was kept"); }));
+    stopKeyring();
+    ASSERT_TRUE(startKeyring("secret words"));
+    EXPECT_TRUE(launch(
+        [](OFSecretStore& store) { require(store.find(kKey) == "kept", "the keyring's token changed"); }));
+}
+
+}  // namespace
