@@ -65,7 +65,7 @@ private:
 };
 
 template <class Layer>
-bool shows(CCScene* scene) {
+bool showsLayer(CCScene* scene) {
     if (!scene || !scene->children()) return false;
     for (uint32_t i = 0; i < scene->children()->count(); ++i)
         if (dynamic_cast<Layer*>(scene->children()->objectAtIndex(i))) return true;
@@ -101,10 +101,10 @@ void nameEntry(game::HelloWorld& run) {
 }  // namespace
 
 std::string gameScreenOf(CCScene* scene) {
-    if (shows<game::Menu>(scene)) return "menu";
-    if (shows<game::Highscore>(scene)) return "high-scores";
-    if (shows<game::HelloWorld>(scene)) return "run";
-    if (shows<game::Instructions>(scene)) return "instructions";
+    if (showsLayer<game::Menu>(scene)) return "menu";
+    if (showsLayer<game::Highscore>(scene)) return "high-scores";
+    if (showsLayer<game::HelloWorld>(scene)) return "run";
+    if (showsLayer<game::Instructions>(scene)) return "instructions";
     return "";
 }
 

@@ -24,9 +24,9 @@ using core::Ref;
 using gfx::makeRect;
 
 // Both kinds of sheet report to it as "clicked TITLE INDEX".
-class Answers : public core::Object, public ui::AlertViewDelegate, public ui::ActionSheetDelegate {
+class SheetAnswers : public core::Object, public ui::AlertViewDelegate, public ui::ActionSheetDelegate {
 public:
-    static Ref<Answers> make() { return Ref<Answers>(new Answers); }
+    static Ref<SheetAnswers> make() { return Ref<SheetAnswers>(new SheetAnswers); }
     void alertViewClickedButtonAtIndex(ui::AlertView* a, int32_t i) override {
         lines.push_back(core::format("clicked %s %d", a->title().c_str(), i));
         if (field) typed = field->text();
@@ -42,8 +42,8 @@ public:
     std::string typed;
 };
 
-struct Screen {
-    Screen() {
+struct KeysScreen {
+    KeysScreen() {
         window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
     }
@@ -52,7 +52,7 @@ struct Screen {
 };
 
 // The index each key presses: none (-1) when the sheet stays up.
-struct Case {
+struct SheetKeysCase {
     bool actionSheet;
     const char* title;
     std::optional<std::string> cancel, destructive;  // destructive: action sheets only
@@ -62,7 +62,7 @@ struct Case {
 };
 
 TEST(SheetKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButtonOfEverySheet) {
-    const Case cases[] = {
+    const SheetKeysCase cases[] = {
         // alerts
         {false, "GAME OVER", "OK", {}, {}, 0, 0},             // one button, the cancel button
         {false, "Notice", std::nullopt, {}, {"OK"}, 0, 0},    // one button, not a cancel button
@@ -76,11 +76,11 @@ TEST(SheetKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButtonOfEveryShee
         {true, "Delete", std::nullopt, "Delete", {}, 0, 0},     // the only button
         {true, "Choose", std::nullopt, std::nullopt, {"A", "B"}, -1, -1},
     };
-    for (const Case& c : cases) {
+    for (const SheetKeysCase& c : cases) {
         for (const gl::Key key : {gl::Key::Return, gl::Key::Escape}) {
             SCOPED_TRACE(core::format("%s, %s", c.title, key == gl::Key::Return ? "Return" : "Escape"));
-            Screen s;
-            Ref<Answers> answers = Answers::make();
+            KeysScreen s;
+            Ref<SheetAnswers> answers = SheetAnswers::make();
             Ref<ui::ModalSheet> sheet;
             if (c.actionSheet) {
                 Ref<ui::ActionSheet> actions = ui::ActionSheet::sheetWithTitle(
@@ -115,8 +115,8 @@ TEST(SheetKeys, ReturnPressesTheDefaultButtonAndEscapeTheCancelButtonOfEveryShee
 // typed name; Escape is OK's too (its only button).
 TEST(SheetKeys, TheNameAlertsFieldKeepsTheTextAndReturnPressesOk) {
     for (const gl::Key key : {gl::Key::Return, gl::Key::Escape}) {
-        Screen s;
-        Ref<Answers> answers = Answers::make();
+        KeysScreen s;
+        Ref<SheetAnswers> answers = SheetAnswers::make();
         Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
             "NEW HIGHSCORE", "Your Score is 3 Kms.\n\nPlease Enter Your Name\n\n", answers.get(), "OK", {});
         answers->field = ui::TextField::textFieldWithFrame(makeRect(40, 115, 200, 20));
@@ -132,8 +132,8 @@ TEST(SheetKeys, TheNameAlertsFieldKeepsTheTextAndReturnPressesOk) {
 }
 
 TEST(SheetKeys, TheNewestAlertAnswersAndRepeatsPressNothing) {
-    Screen s;
-    Ref<Answers> answers = Answers::make();
+    KeysScreen s;
+    Ref<SheetAnswers> answers = SheetAnswers::make();
     Ref<ui::AlertView> first = ui::AlertView::alertWithTitle("First", "", answers.get(), "OK", {});
     Ref<ui::AlertView> second = ui::AlertView::alertWithTitle("Second", "", answers.get(), "OK", {});
     first->show();
@@ -155,10 +155,10 @@ TEST(SheetKeys, TheNewestAlertAnswersAndRepeatsPressNothing) {
 
 // A screen's controller that closes on Escape, as the dashboard over the
 // game does.
-class ClosingScreen : public ui::ViewController {
+class ClosingScreenController : public ui::ViewController {
 public:
-    static Ref<ClosingScreen> make() {
-        Ref<ClosingScreen> c(new ClosingScreen);
+    static Ref<ClosingScreenController> make() {
+        Ref<ClosingScreenController> c(new ClosingScreenController);
         c->init();
         return c;
     }
@@ -169,12 +169,12 @@ public:
     int closed = 0;
 
 protected:
-    ClosingScreen() = default;
+    ClosingScreenController() = default;
 };
 
 TEST(SheetKeys, AnEscapeNoSheetTookGoesToTheFrontmostViewThatCloses) {
-    Screen s;
-    Ref<ClosingScreen> dashboard = ClosingScreen::make();
+    KeysScreen s;
+    Ref<ClosingScreenController> dashboard = ClosingScreenController::make();
     s.window->addSubview(dashboard->view());
     Ref<ui::View> banner = ui::View::viewWithFrame(makeRect(0, 430, 320, 50));
     s.window->addSubview(banner.get());  // in front, but it does not close
@@ -210,8 +210,8 @@ TEST(SheetKeys, AnEscapeNoSheetTookGoesToTheFrontmostViewThatCloses) {
 // controller that presented it, so Escape reaches a screen's controller
 // whichever of its views is in front.
 TEST(SheetKeys, EscapeReachesTheControllerThroughItsViewAndThroughItsModal) {
-    Screen s;
-    Ref<ClosingScreen> screen = ClosingScreen::make();
+    KeysScreen s;
+    Ref<ClosingScreenController> screen = ClosingScreenController::make();
     s.window->addSubview(screen->view());
     Ref<ui::View> inner = ui::View::viewWithFrame(makeRect(0, 0, 100, 100));
     screen->view()->addSubview(inner.get());
