@@ -37,6 +37,10 @@ struct IsolatedRun {
     bool timedOut = false;    // killed at the time limit
     double seconds = 0;       // wall time
     long maxResidentKiB = 0;  // the child's maximum RSS
+    long inheritedKiB = 0;    // the parent's RSS when it forked: the child starts with those pages
+
+    // What the work itself added to the memory it started with.
+    long ownResidentKiB() const { return maxResidentKiB > inheritedKiB ? maxResidentKiB - inheritedKiB : 0; }
 
     std::string describe() const {
         if (!started) return "the child process could not be started";
@@ -48,7 +52,8 @@ struct IsolatedRun {
                           strsignal(signal), seconds);
         else
             std::snprintf(text, sizeof text, "exited %d after %.2f s", exitCode, seconds);
-        return std::string(text) + ", peak memory " + std::to_string(maxResidentKiB / 1024) + " MiB";
+        return std::string(text) + ", peak memory " + std::to_string(ownResidentKiB() / 1024) +
+               " MiB above the " + std::to_string(inheritedKiB / 1024) + " MiB it started with";
     }
 };
 
@@ -74,11 +79,26 @@ inline IsolatedLimits sanitizerScaled(IsolatedLimits limits) {
     return limits;
 }
 
+// This process's resident memory now (VmRSS), or 0 when it cannot be read.
+inline long currentResidentKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
+
 // Forks; the child runs `work` and exits 0 (3 when `work` throws). The parent
-// waits up to `limits.seconds`, then kills it.
+// waits up to `limits.seconds`, then kills it. The child's memory is judged
+// by what the work added to the pages it inherited (a test binary run whole
+// has grown by the time a later test forks).
 inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits limits) {
     IsolatedRun run;
     std::fflush(nullptr);  // nothing buffered is written twice
+    run.inheritedKiB = currentResidentKiB();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) return run;
@@ -116,7 +136,7 @@ inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits
 // memory; otherwise a message saying how it ended.
 inline ::testing::AssertionResult ranWithin(const IsolatedRun& run, IsolatedLimits limits) {
     const bool ok = run.started && !run.timedOut && run.signal == 0 && run.exitCode == 0 &&
-                    run.maxResidentKiB <= limits.maxResidentMiB * 1024;
+                    run.ownResidentKiB() <= limits.maxResidentMiB * 1024;
     if (ok) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << run.describe() << " (limits " << limits.seconds << " s, " << limits.maxResidentMiB << " MiB)";

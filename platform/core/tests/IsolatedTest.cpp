@@ -49,8 +49,21 @@ TEST(Isolated, MeasuresPeakMemory) {
             if (bytes[kBytes / 2] != 1) std::abort();
         },
         limits);
-    EXPECT_GE(run.maxResidentKiB, 200L * 1024) << run.describe();
+    EXPECT_GE(run.ownResidentKiB(), 200L * 1024) << run.describe();
     EXPECT_FALSE(core::testing::ranWithin(run, IsolatedLimits{30, 100}));
+}
+
+// A test binary run whole has grown by the time a later test forks: the
+// child is judged by what its work adds, not by the pages it inherited.
+TEST(Isolated, TheMemoryAParentAlreadyHeldIsNotTheChilds) {
+    constexpr size_t kHeld = size_t{150} << 20;
+    std::unique_ptr<char[]> held(new char[kHeld]);
+    volatile char* bytes = held.get();
+    for (size_t i = 0; i < kHeld; i += 4096) bytes[i] = 1;
+    const IsolatedLimits limits{5, 64};
+    const auto clean = runIsolated([] {}, limits);
+    EXPECT_GE(clean.inheritedKiB, 150L * 1024) << clean.describe();
+    EXPECT_TRUE(core::testing::ranWithin(clean, limits)) << clean.describe();
 }
 
 }  // namespace
