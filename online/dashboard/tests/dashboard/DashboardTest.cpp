@@ -190,7 +190,7 @@ TEST_F(Dashboard, TheUpgradeMessageNamesTheGameOnceAndNeverFormatsTheRest) {
     OFDashboard::setActiveNavigationTarget(nullptr);
 }
 
-TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabAndTakesErrorScreens) {
+TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabTakesErrorScreensAndClosesOnEscape) {
     configureAServer();
     auto extra = screen(320, 416);
     OFDashboard::presentRootControllerWithTabbedDashboard("MyRuzez", {extra, std::string("ImportFriends")});
@@ -218,6 +218,12 @@ TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabAndTakesErrorScreen
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->message(), "No connection");
     EXPECT_TRUE(error->hasOfflineButton()) << "the hub is open and the server unreachable";
+
+    // With a server configured too, Escape is the way out.
+    ui.key(gl::Key::Escape);
+    ui.advance(0.6);
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+    EXPECT_TRUE(window->subviews().empty()) << "the screen it was opened over shows again";
 }
 
 // No server configured: the client is offline for good. The launch asks
