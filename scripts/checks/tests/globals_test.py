@@ -4,10 +4,9 @@ folder: constants, functions, classes and locals pass; each kind of mutable
 global fails naming the file and the line; a listed global passes, and a
 listed one that is gone fails so the list only shrinks."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from checker_tree import run_on_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "globals.py")
 
@@ -60,19 +59,9 @@ BAD = [
 
 
 def run_checker(files, allowed=""):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(text)
-        listed = os.path.join(root, "globals.txt")
-        with open(listed, "w", encoding="utf-8") as f:
-            f.write(allowed)
-        result = subprocess.run(
-            [sys.executable, CHECKER, "--root", root, "--allowed", listed], capture_output=True, text=True
-        )
-        return result.returncode, result.stdout + result.stderr
+    return run_on_tree(
+        CHECKER, {**files, "globals.txt": allowed}, lambda root: ["--allowed", os.path.join(root, "globals.txt")]
+    )
 
 
 class GlobalsCheckerTest(unittest.TestCase):
