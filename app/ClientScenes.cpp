@@ -23,9 +23,9 @@
 #include "online/dashboard/OFTextFields.h"
 #include "online/dashboard/OFViewController.h"
 #include "platform/core/Timer.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/views/Window.h"
 
 namespace app {
 namespace {

@@ -5,7 +5,7 @@
 #include "online/dashboard/OFDashboard.h"
 #include "online/services/OFOfflineStoreSession.h"
 #include "online/services/OFSocialServices.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/alerts/AlertView.h"
 
 namespace game {
 

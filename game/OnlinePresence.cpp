@@ -10,7 +10,7 @@
 #include "online/pages/OFConversationController.h"
 #include "online/pages/OFInboxController.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 
 namespace game {
 

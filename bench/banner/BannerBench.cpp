@@ -16,7 +16,7 @@
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "online/dashboard/OFTestDashboard.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

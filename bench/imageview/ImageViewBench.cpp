@@ -18,7 +18,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/PngWriter.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/animation/Layer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 namespace {
 

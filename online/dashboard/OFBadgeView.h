@@ -9,10 +9,10 @@
 // Pictures come from the main bundle. Main thread only.
 #include <string>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 class ClassRegistry;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/ui/Control.h"
+#include "platform/ui/controls/Control.h"
 
 core::Ref<OFButtonPanelEntry> OFButtonPanelEntry::entryWithButton(ui::View* button) {
     if (!button) return nullptr;

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/views/View.h"
 
 class OFButtonPanelEntry : public ui::View {
 public:

@@ -1,8 +1,8 @@
 #include "online/dashboard/OFChoiceList.h"
 
 #include "online/dashboard/OFDashboard.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/views/Device.h"
 
 core::Ref<OFChoiceListController> OFChoiceListController::choiceList(Answer delegate, gfx::Point location,
                                                                      std::vector<std::string> choices) {

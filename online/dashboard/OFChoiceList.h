@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/navigation/ViewController.h"
 
 class OFChoiceListController : public ui::ViewController {
 public:

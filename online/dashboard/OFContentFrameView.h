@@ -4,7 +4,7 @@
 // caps) stretched over the view, taking no touches. The intro backgrounds
 // keep one over them and leave the 8-point margin under it undrawn.
 // Main thread only.
-#include "platform/ui/ImageView.h"
+#include "platform/ui/images/ImageView.h"
 
 class OFContentFrameView : public ui::ImageView {
 public:

@@ -4,9 +4,9 @@
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Coder.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/layout/Coder.h"
+#include "platform/ui/layout/Layout.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

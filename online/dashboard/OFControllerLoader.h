@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/tables/TableViewCell.h"
+#include "platform/ui/views/View.h"
 
 // A controller that takes its whole parameter list itself instead of one
 // registered property per key.

@@ -21,14 +21,14 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layout.h"
-#include "platform/ui/ViewAnimation.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/layout/Layout.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFRootController.h"
 #include "platform/core/Value.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 // A navigation stack error screens are pushed onto (the dashboard's
 // navigation controllers answer it).

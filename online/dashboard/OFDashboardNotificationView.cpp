@@ -5,8 +5,8 @@
 
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Device.h"
 
 core::Ref<OFDashboardNotificationView> OFDashboardNotificationView::notificationWithText(
     const std::string& text, bool landscape) {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "online/dashboard/OFNotificationInputResponse.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/ImageView.h"
 
 class OFDashboardNotificationView : public OFInputResponseView {
 public:

@@ -5,9 +5,9 @@
 #include "online/client/ZaruZudivNotifications.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFDashboardGeometry.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
 
 int OFDashboard::dashboardOrientation() {
     ZaruZudiv* client = ZaruZudiv::sharedInstance();

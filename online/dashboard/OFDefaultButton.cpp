@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include <string>
 
 #include "platform/core/Ref.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 class OFDefaultButton : public ui::Button {
 public:

@@ -12,11 +12,11 @@
 #include "online/kernel/OFXmlDocument.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/Notifications.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -49,9 +49,9 @@
 #include "online/kernel/OFHttpNestedQueryStringWriter.h"
 #include "online/kernel/OFHttpService.h"
 #include "platform/core/Value.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
+#include "platform/ui/tables/ScrollView.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 class OAuthAPIRequestLoader;
 

@@ -51,10 +51,10 @@
 
 #include "platform/core/Timer.h"
 #include "platform/gfx/Path.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageView.h"
 
 class OFUser;
 

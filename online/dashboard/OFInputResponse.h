@@ -10,7 +10,7 @@
 
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFNotificationInputResponse.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 // Opens the dashboard on a tab with one screen, loaded by name on the first
 // response and kept for the next ones.

@@ -4,7 +4,7 @@
 
 #include "online/dashboard/OFContentFrameView.h"
 #include "online/dashboard/OFPatternedGradientView.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

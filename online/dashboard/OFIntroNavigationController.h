@@ -15,7 +15,7 @@
 // list of flows behind activeIntroNavigationController holds them weakly.
 // Main thread only.
 #include "online/dashboard/OFNavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 class OFIntroNavigationController : public ui::ViewController {
 public:

@@ -1,6 +1,6 @@
 #include "online/dashboard/OFKeyboardFit.h"
 
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/animation/ViewAnimation.h"
 
 void OFAnimateScrollViewHeight(ui::ScrollView& scroll, float height, std::optional<gfx::Rect> keepVisible) {
     gfx::Rect frame = scroll.frame();

@@ -6,7 +6,7 @@
 // Main thread.
 #include <optional>
 
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/tables/ScrollView.h"
 
 inline constexpr double kOFKeyboardAnimationSeconds = 0.3;
 

@@ -1,7 +1,7 @@
 #include "online/dashboard/OFLoadingController.h"
 
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

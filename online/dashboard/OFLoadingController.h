@@ -8,9 +8,9 @@
 // controller. Main thread only.
 #include <string>
 
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/navigation/ViewController.h"
 
 class OFLoadingController : public ui::ViewController {
 public:

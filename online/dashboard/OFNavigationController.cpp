@@ -10,12 +10,12 @@
 #include "platform/core/Timer.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/navigation/NavigationBar.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

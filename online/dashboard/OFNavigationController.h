@@ -10,9 +10,9 @@
 // Main thread only.
 #include "online/dashboard/OFLoadingController.h"
 #include "online/dashboard/OFTabBar.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationController.h"
 
 class OFIntroNavigationController;
 

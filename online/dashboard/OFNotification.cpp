@@ -5,8 +5,8 @@
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

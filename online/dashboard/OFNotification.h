@@ -22,7 +22,7 @@
 #include "online/client/OFDelegatesContainer.h"
 #include "online/client/OFNotificationData.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 class OAuthAPIRequestLoader;
 class OFServerNotification;

@@ -10,7 +10,7 @@
 //
 // Main thread.
 #include "platform/core/Object.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 class OFNotificationInputResponse : public core::Object {
 public:

@@ -7,12 +7,12 @@
 #include "online/kernel/OAuthAPIRequestLoader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/Layout.h"
-#include "platform/ui/LayoutNames.h"
+#include "platform/ui/animation/Layer.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/layout/Layout.h"
+#include "platform/ui/layout/LayoutNames.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

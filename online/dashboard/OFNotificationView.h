@@ -25,9 +25,9 @@
 #include "online/dashboard/OFNotificationInputResponse.h"
 #include "online/kernel/OFDelegate.h"
 #include "platform/core/Timer.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/animation/Animation.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 class OAuthAPIRequestLoader;
 

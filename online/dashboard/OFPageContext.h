@@ -6,7 +6,7 @@
 // nothing outside a dashboard stack. Main thread only.
 #include "online/client/OFResource.h"
 #include "online/client/OFUser.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 class OFNavigationController;
 class OFTabBarItem;

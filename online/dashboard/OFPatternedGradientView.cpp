@@ -5,7 +5,7 @@
 #include "online/dashboard/OFContentFrameView.h"
 #include "online/dashboard/OFTabBarController.h"
 #include "platform/gfx/Path.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

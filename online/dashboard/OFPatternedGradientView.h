@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/gfx/BitmapContext.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/views/View.h"
 
 class OFPatternedGradientView : public ui::View {
 public:

@@ -3,7 +3,7 @@
 // drawRect: into `rect` (scaled to fill) at `alpha`, normal blending. Null
 // pictures and a missing context draw nothing. Main thread (drawing).
 #include "platform/gfx/BitmapContext.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 void OFDrawPicture(gfx::BitmapContext& context, const gfx::Rect& rect, const ui::Image* picture,
                    float alpha = 1);

@@ -5,7 +5,7 @@
 // core::AssertionFailure "Controller '<class>' forgot to override
 // 'onResourceChanged'". The record is kept. Main thread only.
 #include "online/client/OFResource.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 class OFResourceViewHelper : public ui::View {
 public:

@@ -1,9 +1,9 @@
 #include "online/dashboard/OFRootController.h"
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/views/Color.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/View.h"
 
 core::Ref<OFRootController> OFRootController::rootController() {
     core::Ref<OFRootController> root(new OFRootController);

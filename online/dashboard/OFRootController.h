@@ -8,7 +8,7 @@
 // Ownership: the root keeps its content controller and its modal. Main thread.
 #include <functional>
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 class OFRootController : public ui::ViewController {
 public:

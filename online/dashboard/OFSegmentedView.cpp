@@ -1,8 +1,8 @@
 #include "online/dashboard/OFSegmentedView.h"
 
 #include "platform/core/Log.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

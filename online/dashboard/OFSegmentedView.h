@@ -12,7 +12,7 @@
 #include <string>
 
 #include "online/dashboard/OFTabBar.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 namespace ui {
 class ClassRegistry;

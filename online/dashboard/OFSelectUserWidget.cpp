@@ -2,9 +2,9 @@
 
 #include "online/client/OFUser.h"
 #include "platform/core/Format.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/tables/TableView.h"
 
 namespace {
 

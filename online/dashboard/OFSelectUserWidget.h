@@ -17,7 +17,7 @@
 
 #include "online/client/OFDeviceUsers.h"
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/views/WeakDelegate.h"
 
 class OFUser;
 class OFSelectUserWidget;

@@ -5,8 +5,8 @@
 #include "online/client/OFTextRecord.h"
 #include "online/dashboard/OFPictureDrawing.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/views/Touch.h"
 
 // ---- toggle ----
 

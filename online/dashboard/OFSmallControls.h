@@ -20,10 +20,10 @@
 #include <string>
 
 #include "platform/core/Ref.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/tables/ScrollView.h"
 
 class OFTextRecord;
 

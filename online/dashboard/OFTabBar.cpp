@@ -7,8 +7,8 @@
 #include "online/dashboard/OFControllerLoader.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/navigation/NavigationController.h"
 
 namespace {
 

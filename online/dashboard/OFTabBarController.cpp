@@ -4,7 +4,7 @@
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "online/dashboard/OFTabBar.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 // The view tab pages live in; OFNavigationController looks for it to slide
 // the bar out of the way.

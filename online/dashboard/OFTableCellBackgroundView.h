@@ -9,8 +9,8 @@
 // Main thread only.
 #include <string>
 
-#include "platform/ui/Image.h"
-#include "platform/ui/View.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/View.h"
 
 class OFTableCellBackgroundView : public ui::View {
 public:

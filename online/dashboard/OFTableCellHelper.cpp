@@ -2,7 +2,7 @@
 
 #include "online/dashboard/OFTableCellBackgroundView.h"
 #include "online/dashboard/OFTableControllerHelper.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/tables/TableView.h"
 
 core::Ref<OFTableCellHelper> OFTableCellHelper::cellWithIdentifier(std::string reuseIdentifier) {
     core::Ref<OFTableCellHelper> cell(new OFTableCellHelper);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/core/Ref.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/tables/TableViewCell.h"
 
 class OFTableControllerHelper;
 // Filled by the forms' view-data maps (OFViewDataMap.h); cells that take

@@ -10,9 +10,9 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/tables/TableView.h"
 
 namespace {
 

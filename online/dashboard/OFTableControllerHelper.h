@@ -47,8 +47,8 @@
 #include "online/dashboard/OFTabBar.h"
 #include "online/dashboard/OFTableCellHelper.h"
 #include "online/kernel/OFDelegate.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/navigation/TableViewController.h"
 
 // A table header controller that fits itself to the page's view.
 class OFTableControllerHeader {

@@ -6,9 +6,9 @@
 #include "online/dashboard/OFViewHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/tables/TableView.h"
 
 namespace {
 

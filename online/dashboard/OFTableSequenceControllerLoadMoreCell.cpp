@@ -4,9 +4,9 @@
 #include "online/dashboard/OFTableControllerHelper.h"
 #include "platform/core/Format.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/tables/TableView.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/tables/TableView.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "online/dashboard/OFTableSingleControllerHelper.h"
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/tables/TableView.h"
 
 namespace {
 

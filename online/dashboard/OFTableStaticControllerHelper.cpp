@@ -1,6 +1,6 @@
 #include "online/dashboard/OFTableStaticControllerHelper.h"
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/tables/TableView.h"
 
 OFTableControllerHelper::Sections OFTableStaticControllerHelper::buildTableSectionDescriptions() {
     forgotToOverride(*this, "buildTableSectionDescriptions");

@@ -1,6 +1,6 @@
 #include "online/dashboard/OFTableView.h"
 
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/tables/TableViewCell.h"
 
 core::Ref<OFTableView> OFTableView::tableViewWithFrame(const gfx::Rect& frame, ui::TableViewStyle style) {
     return core::makeInitialised(new OFTableView,

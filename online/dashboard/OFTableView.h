@@ -4,7 +4,7 @@
 // controls answer the touch, not the scrolling table); otherwise the
 // table's own hit testing applies. The table pages make theirs of this kind.
 // Main thread only.
-#include "platform/ui/TableView.h"
+#include "platform/ui/tables/TableView.h"
 
 class OFTableView : public ui::TableView {
 public:

@@ -2,8 +2,8 @@
 
 #include "online/dashboard/OFControllerLoader.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 namespace {
 

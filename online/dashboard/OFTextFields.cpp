@@ -8,10 +8,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/Notifications.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Value.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/tables/ScrollView.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 class OFDefaultTextField;
 

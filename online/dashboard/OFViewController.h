@@ -9,7 +9,7 @@
 #include "online/client/OFUser.h"
 #include "online/dashboard/OFLoadingController.h"
 #include "online/dashboard/OFTabBar.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 class OFNavigationController;
 

@@ -3,10 +3,10 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "platform/ui/Label.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 namespace {
 

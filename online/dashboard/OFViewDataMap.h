@@ -23,7 +23,7 @@
 #include "online/kernel/OFISerializer.h"
 #include "online/kernel/OFSmartObject.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 class OFViewDataMap : public OFSmartObject {
 public:

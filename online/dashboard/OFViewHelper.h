@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/tables/ScrollView.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
+#include "platform/ui/views/View.h"
 
 struct OFViewHelper {
     // The view itself when its tag matches, else the first match depth-first.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "online/client/OFResource.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 class OFConversationController : public ui::ViewController {
 public:

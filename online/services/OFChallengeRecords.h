@@ -16,7 +16,7 @@
 #include "online/client/OFResource.h"
 #include "online/client/OFUser.h"
 #include "online/kernel/OFRequestHandle.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 class OFClientContext;
 class OFChallengeDefinition;

@@ -27,7 +27,7 @@
 #include "online/client/OFUser.h"
 #include "online/cloud/OFS3UploadParameters.h"
 #include "online/kernel/OFRequestHandle.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 class OFAbridgedHighScore;
 class OFHighScore;

@@ -18,7 +18,7 @@
 #include "online/client/OFImageDownload.h"
 #include "online/client/OFUser.h"
 #include "online/services/OFContextService.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 class OFInviteDefinition;
 class OFInvite;

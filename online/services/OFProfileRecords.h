@@ -14,7 +14,7 @@
 #include "online/client/OFImageDownload.h"
 #include "online/client/OFResource.h"
 #include "online/client/OFUser.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 class OFClientContext;
 class OFPlayedGame;

@@ -5,7 +5,7 @@
 #include "online/client/OFImageCache.h"
 #include "online/kernel/OFS3Response.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "online/client/OFImageDownload.h"
 #include "online/kernel/OFClassDelegate.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 class OFRecordPicture {
 public:

@@ -22,8 +22,8 @@
 #include "online/pages/OFInboxController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ModalSheet.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "platform/core/Bundle.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Find.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ModalSheet.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "online/dashboard/OFSmallControls.h"
 #include "platform/core/Object.h"
 #include "platform/core/Selector.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/views/Touch.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "online/dashboard/OFDefaultButton.h"
 #include "platform/core/Bundle.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

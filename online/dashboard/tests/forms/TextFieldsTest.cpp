@@ -11,9 +11,9 @@
 #include "online/dashboard/OFTextFields.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Notifications.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "online/dashboard/OFViewDataMap.h"
 #include "online/kernel/OFHttpNestedQueryStringWriter.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "online/dashboard/OFFormControllerHelper.h"
 #include "online/dashboard/OFNavigationController.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/StringDrawing.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "online/dashboard/OFViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Layout.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/layout/Layout.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

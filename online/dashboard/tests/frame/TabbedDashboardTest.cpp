@@ -9,8 +9,8 @@
 #include "online/dashboard/OFTabbedDashboardController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "online/dashboard/OFTableCellBackgroundView.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 using namespace tables_test;
 

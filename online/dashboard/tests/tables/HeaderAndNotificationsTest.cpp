@@ -10,8 +10,8 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/FrameTimer.h"
+#include "platform/ui/animation/FrameTimer.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 using namespace tables_test;
 

@@ -9,7 +9,7 @@
 #include "online/dashboard/OFTabBar.h"
 #include "online/dashboard/OFTableView.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/text/TextField.h"
 
 using namespace tables_test;
 

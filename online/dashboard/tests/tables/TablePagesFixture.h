@@ -14,8 +14,8 @@
 #include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/Window.h"
 
 namespace tables_test {
 

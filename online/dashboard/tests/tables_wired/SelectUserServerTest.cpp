@@ -15,10 +15,10 @@
 #include "online/services/testing/ServicesNet.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "online/dashboard/OFNavigationController.h"
 #include "online/messaging/MessagingRecords.h"
 #include "online/pages/OFInboxController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
