@@ -15,31 +15,31 @@ struct SheetState {
     std::vector<core::Ref<ModalSheet>> stack;  // oldest first
 };
 
-SheetState& state() {
+SheetState& sheetState() {
     static auto* s = new SheetState;
     return *s;
 }
 
 // Only the newest sheet shows.
 void showTopOnly() {
-    auto& stack = state().stack;
+    auto& stack = sheetState().stack;
     for (size_t i = 0; i < stack.size(); ++i) stack[i]->setHidden(i + 1 != stack.size());
 }
 
 }  // namespace
 
 Window* ModalSheet::sheetWindow() {
-    return state().window.get();
+    return sheetState().window.get();
 }
 
 std::vector<ModalSheet*> ModalSheet::sheets() {
     std::vector<ModalSheet*> out;
-    for (const auto& s : state().stack) out.push_back(s.get());
+    for (const auto& s : sheetState().stack) out.push_back(s.get());
     return out;
 }
 
 void ModalSheet::removeAll() {
-    SheetState& s = state();
+    SheetState& s = sheetState();
     std::vector<core::Ref<ModalSheet>> stack = std::move(s.stack);
     s.stack.clear();
     for (auto& sheet : stack) {
@@ -55,7 +55,7 @@ void ModalSheet::removeAll() {
 
 void ModalSheet::presentSheet() {
     if (up_) return;
-    SheetState& s = state();
+    SheetState& s = sheetState();
     if (!s.window) {
         s.window = Window::windowWithFrame(Screen::mainScreen().bounds());
         s.window->setWindowLevel(kWindowLevelAlert);
@@ -98,7 +98,7 @@ void ModalSheet::fadeDidStop(const std::string&, bool, void*) {
 
 void ModalSheet::finishDismiss() {
     const core::Ref<ModalSheet> keep(this);
-    SheetState& s = state();
+    SheetState& s = sheetState();
     up_ = false;
     leaving_ = false;
     s.stack.erase(

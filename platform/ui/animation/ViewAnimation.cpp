@@ -63,27 +63,27 @@ private:
     bool allFinished_ = true;
 };
 
-struct State {
+struct AnimationState {
     std::vector<Block> open;
     std::vector<core::Ref<BlockRun>> running;  // kept alive: animations hold their delegates weakly
     bool enabled = true;
 };
 
-State& state() {
-    static State s;
+AnimationState& animationState() {
+    static AnimationState s;
     return s;
 }
 
 void BlockRun::finish() {
     const core::Ref<BlockRun> self = core::keepAlive(this);
-    auto& running = state().running;
+    auto& running = animationState().running;
     running.erase(std::remove(running.begin(), running.end(), self), running.end());
     core::Ref<core::Object> delegate = block_.delegate.lock();
     if (delegate && block_.didStop) block_.didStop(delegate.get(), block_.name, allFinished_, block_.context);
 }
 
 Block* openBlock() {
-    return state().open.empty() ? nullptr : &state().open.back();
+    return animationState().open.empty() ? nullptr : &animationState().open.back();
 }
 
 // The view's model values as a presentation, animations left out.
@@ -98,11 +98,11 @@ void ViewAnimation::beginAnimations(const std::string& name, void* context) {
     Block block;
     block.name = name;
     block.context = context;
-    state().open.push_back(std::move(block));
+    animationState().open.push_back(std::move(block));
 }
 
 void ViewAnimation::commitAnimations() {
-    State& s = state();
+    AnimationState& s = animationState();
     if (s.open.empty()) return;
     Block block = std::move(s.open.back());
     s.open.pop_back();
@@ -159,20 +159,20 @@ void ViewAnimation::setAnimationDidStopSelector(DidStopSelector selector) {
 }
 
 void ViewAnimation::setAnimationsEnabled(bool enabled) {
-    state().enabled = enabled;
+    animationState().enabled = enabled;
 }
 bool ViewAnimation::areAnimationsEnabled() {
-    return state().enabled;
+    return animationState().enabled;
 }
 bool ViewAnimation::isRecording() {
-    return state().enabled && !state().open.empty();
+    return animationState().enabled && !animationState().open.empty();
 }
 
 void ViewAnimation::willChange(View& view, KeyPath path) {
     // A view outside a window shows nothing to animate (and one being made
     // inside a block must not grow from nothing).
     if (!isRecording() || !view.window()) return;
-    Block& block = state().open.back();
+    Block& block = animationState().open.back();
     const bool seen = std::any_of(block.changes.begin(), block.changes.end(), [&](const Change& c) {
         return c.view.address() == &view && c.path == path;
     });

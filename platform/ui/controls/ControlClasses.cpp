@@ -32,25 +32,20 @@ void setFont(T& view, const std::string& text, Coder& coder) {
     view.setFont(coder.font(coder.node(), text).get());
 }
 
-const std::string* attribute(const LayoutNode& node, const char* key) {
-    auto it = node.attributes.find(key);
-    return it == node.attributes.end() ? nullptr : &it->second;
-}
-
 // <segment title="Close"/> or <segment image="x.png" caps="0 0"/>, with
 // optional width="60" and enabled="false"; appended in file order.
 void decodeSegment(SegmentedControl& control, const LayoutNode& node, Coder& coder) {
-    const std::string* title = attribute(node, "title");
-    const std::string* image = attribute(node, "image");
+    const std::string* title = findAttribute(node, "title");
+    const std::string* image = findAttribute(node, "image");
     if (bool(title) == bool(image)) coder.fail(node, "a segment needs exactly one of title and image");
     const int32_t index = control.numberOfSegments();
     if (title)
         control.insertSegmentWithTitle(*title, index);
     else
-        control.insertSegmentWithImage(coder.image(node, *image, attribute(node, "caps")).get(), index);
-    if (const std::string* width = attribute(node, "width"))
+        control.insertSegmentWithImage(coder.image(node, *image, findAttribute(node, "caps")).get(), index);
+    if (const std::string* width = findAttribute(node, "width"))
         control.setWidth(float(coder.number(node, *width)), index);
-    if (const std::string* enabled = attribute(node, "enabled")) {
+    if (const std::string* enabled = findAttribute(node, "enabled")) {
         bool on = true;
         if (!layout::parseBool(*enabled, on)) coder.fail(node, "bad enabled \"" + *enabled + "\"");
         control.setEnabled(on, index);

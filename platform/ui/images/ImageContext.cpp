@@ -22,15 +22,6 @@ std::vector<Open>& stack() {
     return contexts;
 }
 
-// Maps the view's own coordinates to its superview's (as the compositor does).
-gfx::AffineTransform placement(const Presentation& p) {
-    const gfx::Rect& b = p.bounds;
-    return concat(concat(gfx::AffineTransform::makeTranslation(-b.size.width / 2 - b.origin.x,
-                                                               -b.size.height / 2 - b.origin.y),
-                         p.transform),
-                  gfx::AffineTransform::makeTranslation(p.center.x, p.center.y));
-}
-
 void drawTree(View& view, gfx::BitmapContext& c, float alpha) {
     const Presentation p = view.presentation();
     c.saveGState();
@@ -64,7 +55,7 @@ void drawTree(View& view, gfx::BitmapContext& c, float alpha) {
         const float childAlpha = alpha * child->presentation().alpha;
         if (childAlpha <= 0.004f) continue;
         c.saveGState();
-        c.concatCTM(placement(child->presentation()));
+        c.concatCTM(placementInSuperview(child->presentation()));
         drawTree(*child, c, childAlpha);
         c.restoreGState();
     }

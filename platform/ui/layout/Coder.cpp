@@ -14,6 +14,11 @@ LayoutError::LayoutError(std::string f, unsigned long l, unsigned long c, std::s
       column(c),
       message(std::move(m)) {}
 
+const std::string* findAttribute(const LayoutNode& node, const char* key) {
+    auto it = node.attributes.find(key);
+    return it == node.attributes.end() ? nullptr : &it->second;
+}
+
 Coder::Coder(std::string file, const LayoutNode& node)
     : file_(std::move(file)), node_(node), attributes_(node.attributes) {
     // Structural attributes are the loader's, never properties.

@@ -45,6 +45,9 @@ struct LayoutNode {
     std::vector<LayoutNode> children;
 };
 
+// The text of `node`'s attribute `key`, or null when it has none.
+const std::string* findAttribute(const LayoutNode& node, const char* key);
+
 class Coder {
 public:
     Coder(std::string file, const LayoutNode& node);

@@ -74,11 +74,6 @@ private:
     size_t objects_ = 0;
 };
 
-const std::string* attribute(const LayoutNode& node, const char* key) {
-    auto it = node.attributes.find(key);
-    return it == node.attributes.end() ? nullptr : &it->second;
-}
-
 // One load: check, build, connect, awake.
 class Loader {
 public:
@@ -87,7 +82,7 @@ public:
 
     Layout::Objects run(const LayoutNode& root) {
         if (root.element != "layout") fail(root, "the root element must be <layout>");
-        const std::string* version = attribute(root, "version");
+        const std::string* version = findAttribute(root, "version");
         if (!version || *version != "1") fail(root, "unsupported layout version (want version=\"1\")");
         for (const auto& child : root.children) {
             if (child.element == "object")
@@ -102,9 +97,9 @@ public:
         for (const auto& child : root.children)
             if (child.element == "object") top.push_back(build(child));
         for (const auto& child : root.children)
-            if (child.element == "connect" && attribute(child, "outlet")) connectOutlet(child);
+            if (child.element == "connect" && findAttribute(child, "outlet")) connectOutlet(child);
         for (const auto& child : root.children)
-            if (child.element == "connect" && attribute(child, "action")) connectAction(child);
+            if (child.element == "connect" && findAttribute(child, "action")) connectAction(child);
         for (auto& [object, info] : made_) info->awake(*object);
         return top;
     }
@@ -122,16 +117,16 @@ private:
     }
 
     void check(const LayoutNode& node, int depth) {
-        const std::string* id = attribute(node, "id");
+        const std::string* id = findAttribute(node, "id");
         if (id) {
             if (id->empty() || *id == "owner") fail(node, "the id \"" + *id + "\" is reserved or empty");
             if (!ids_.emplace(*id, std::pair<core::Object*, const ClassRegistry::ClassInfo*>{}).second)
                 fail(node, "duplicate id \"" + *id + "\"");
         }
-        const std::string* className = attribute(node, "class");
+        const std::string* className = findAttribute(node, "class");
         if (!className || className->empty()) fail(node, "an object needs a class");
         if (!registry_.find(*className)) {
-            const std::string* fallback = attribute(node, "fallback");
+            const std::string* fallback = findAttribute(node, "fallback");
             if (fallback && !registry_.find(*fallback))
                 fail(node, "unknown fallback class \"" + *fallback + "\"");
         }
@@ -140,17 +135,17 @@ private:
     }
 
     void checkConnection(const LayoutNode& node) {
-        const std::string* outlet = attribute(node, "outlet");
-        const std::string* action = attribute(node, "action");
+        const std::string* outlet = findAttribute(node, "outlet");
+        const std::string* action = findAttribute(node, "action");
         if (bool(outlet) == bool(action)) fail(node, "a connection needs exactly one of outlet and action");
         for (const char* key : {"of", "to"}) {
-            const std::string* ref = attribute(node, key);
+            const std::string* ref = findAttribute(node, key);
             if (!ref) fail(node, std::string("a connection needs \"") + key + "\"");
             if (*ref != "owner" && !ids_.contains(*ref)) fail(node, "unknown id \"" + *ref + "\"");
             if (*ref == "owner" && !owner_) fail(node, "the file refers to an owner but none was given");
         }
         if (action) {
-            const std::string* event = attribute(node, "event");
+            const std::string* event = findAttribute(node, "event");
             if (!event) fail(node, "an action needs an event");
             if (!layout::parseEnum(*event, kControlEvents)) fail(node, "unknown event \"" + *event + "\"");
         }
@@ -159,7 +154,7 @@ private:
     const ClassRegistry::ClassInfo& classOf(const LayoutNode& node) {
         const std::string& name = need(node, "class");
         if (const auto* info = registry_.find(name)) return *info;
-        const std::string* fallback = attribute(node, "fallback");
+        const std::string* fallback = findAttribute(node, "fallback");
         core::log("Unknown class %s in layout %s", name.c_str(), file_.c_str());
         const auto* info = registry_.find(fallback ? *fallback : "View");
         if (!info) fail(node, "unknown class \"" + name + "\" and no View class registered");
@@ -175,7 +170,7 @@ private:
         for (const auto& child : node.children) {
             if (child.element != "object") continue;
             auto made = build(child);
-            if (attribute(child, "role"))
+            if (findAttribute(child, "role"))
                 roles.emplace_back(&child, made);
             else
                 coder.addChild(made.get());
@@ -203,7 +198,7 @@ private:
             (*setter)(*object, value, coder);
         }
         info.afterDecode(*object);
-        if (const std::string* id = attribute(node, "id")) ids_[*id] = {object.get(), &info};
+        if (const std::string* id = findAttribute(node, "id")) ids_[*id] = {object.get(), &info};
         made_.emplace_back(object.get(), &info);
         return object;
     }

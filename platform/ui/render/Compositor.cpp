@@ -28,22 +28,13 @@ constexpr float kInvisibleAlpha = 0.004f;
 // The stencil's top bit is a path mask's scratch (DrawList.h).
 constexpr int kMaxStencilDepth = 127;
 
-std::unique_ptr<Compositor>& sharedSlot() {
+std::unique_ptr<Compositor>& sharedCompositorSlot() {
     static std::unique_ptr<Compositor> slot;
     return slot;
 }
 
 bool axisAligned(const gfx::AffineTransform& m) {
     return m.b == 0 && m.c == 0;
-}
-
-// The local-to-superview transform: T(center) · transform · T(−size/2 − origin).
-gfx::AffineTransform placement(const Presentation& p) {
-    const gfx::Rect& b = p.bounds;
-    return concat(concat(gfx::AffineTransform::makeTranslation(-b.size.width / 2 - b.origin.x,
-                                                               -b.size.height / 2 - b.origin.y),
-                         p.transform),
-                  gfx::AffineTransform::makeTranslation(p.center.x, p.center.y));
 }
 
 // The box in whole target pixels covering `r` through `m` (axis aligned).
@@ -97,17 +88,17 @@ struct Compositor::Walk {
 };
 
 Compositor& Compositor::shared() {
-    auto& slot = sharedSlot();
+    auto& slot = sharedCompositorSlot();
     if (!slot) slot.reset(new Compositor);
     return *slot;
 }
 
 Compositor* Compositor::current() {
-    return sharedSlot().get();
+    return sharedCompositorSlot().get();
 }
 
 void Compositor::reset() {
-    sharedSlot().reset();
+    sharedCompositorSlot().reset();
 }
 
 Compositor::Compositor() {
@@ -419,7 +410,7 @@ void Compositor::drawView(View* view, const gfx::AffineTransform& parent, float 
     const Presentation p = view->presentation();
     const float alpha = parentAlpha * p.alpha;
     if (alpha <= kInvisibleAlpha) return;
-    const gfx::AffineTransform m = concat(placement(p), parent);
+    const gfx::AffineTransform m = concat(placementInSuperview(p), parent);
     if (transition)
         drawTransition(view, *transition, m, alpha, walk);
     else

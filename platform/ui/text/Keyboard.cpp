@@ -103,7 +103,7 @@ gfx::Point centreOf(const gfx::Rect& r) {
 }
 
 // The first responder of the key window when it takes text, held.
-core::Ref<Responder> activeResponder() {
+core::Ref<Responder> activeTextResponder() {
     Window* key = Application::sharedApplication().keyWindow();
     core::Ref<Responder> first = key ? key->firstResponder() : nullptr;
     return dynamic_cast<TextInput*>(first.get()) ? first : nullptr;
@@ -111,7 +111,7 @@ core::Ref<Responder> activeResponder() {
 
 // Kept for the process (never destroyed): windows that go at exit still
 // resign their first responders, which asks the keyboard for a check.
-core::Ref<Keyboard>& sharedSlot() {
+core::Ref<Keyboard>& sharedKeyboardSlot() {
     static auto* keyboard = new core::Ref<Keyboard>;
     return *keyboard;
 }
@@ -158,7 +158,7 @@ const char* returnKeyTitle(ReturnKeyType type) {
 }
 
 Keyboard& Keyboard::shared() {
-    core::Ref<Keyboard>& slot = sharedSlot();
+    core::Ref<Keyboard>& slot = sharedKeyboardSlot();
     if (!slot) {
         slot =
             core::makeInitialised(new Keyboard, [](Keyboard& k) { return k.initWithFrame(gfx::kRectZero); });
@@ -171,7 +171,7 @@ void Keyboard::setNeedsUpdate() {
     if (!loop || !core::RunLoop::isMainThread()) return;  // no turns to end: no keyboard
     // Made only once something takes text: programs that never edit text
     // never build one.
-    if (!sharedSlot() && !activeResponder()) return;
+    if (!sharedKeyboardSlot() && !activeTextResponder()) return;
     Keyboard& keyboard = shared();
     if (keyboard.checkPosted_) return;
     keyboard.checkPosted_ = true;
@@ -181,7 +181,7 @@ void Keyboard::setNeedsUpdate() {
 }
 
 void Keyboard::reset() {
-    core::Ref<Keyboard> keyboard = std::move(sharedSlot());
+    core::Ref<Keyboard> keyboard = std::move(sharedKeyboardSlot());
     if (!keyboard) return;
     if (keyboard->slideTimer_) keyboard->slideTimer_->invalidate();
     keyboard->slideTimer_ = nullptr;
@@ -191,7 +191,7 @@ void Keyboard::reset() {
 }
 
 gfx::Rect Keyboard::coveredFrame() {
-    const core::Ref<Keyboard>& keyboard = sharedSlot();
+    const core::Ref<Keyboard>& keyboard = sharedKeyboardSlot();
     return keyboard && keyboard->up_ ? keyboard->screenFrame(true) : gfx::kRectZero;
 }
 
@@ -252,7 +252,7 @@ void Keyboard::buildKeys() {
 
 void Keyboard::relabel() {
     const auto& rows = numbers_ ? kNumberRows : kLetterRows;
-    core::Ref<Responder> active = activeResponder();
+    core::Ref<Responder> active = activeTextResponder();
     const ReturnKeyType returnType =
         active ? dynamic_cast<TextInput*>(active.get())->returnKeyType() : ReturnKeyType::Default;
     const auto& specs = keySpecs();
@@ -314,7 +314,7 @@ void Keyboard::layoutSubviews() {
 void Keyboard::keyPressed(core::Object* sender) {
     auto* key = dynamic_cast<Button*>(sender);
     if (!key || key->tag() < 0 || size_t(key->tag()) >= keySpecs().size()) return;
-    const core::Ref<Responder> responder = activeResponder();
+    const core::Ref<Responder> responder = activeTextResponder();
     auto* input = dynamic_cast<TextInput*>(responder.get());
     if (!input) return;
     switch (keySpecs()[size_t(key->tag())].role) {
@@ -351,7 +351,7 @@ void Keyboard::keyPressed(core::Object* sender) {
 
 void Keyboard::check() {
     checkPosted_ = false;
-    const bool want = activeResponder() != nullptr;
+    const bool want = activeTextResponder() != nullptr;
     if (want != up_)
         transition(want);
     else if (up_)

@@ -70,6 +70,14 @@ gfx::Rect boundingBoxOfCorners(const gfx::Rect& rect, Map&& map) {
 
 }  // namespace
 
+gfx::AffineTransform placementInSuperview(const Presentation& p) {
+    const gfx::Rect& b = p.bounds;
+    return concat(concat(gfx::AffineTransform::makeTranslation(-b.size.width / 2 - b.origin.x,
+                                                               -b.size.height / 2 - b.origin.y),
+                         p.transform),
+                  gfx::AffineTransform::makeTranslation(p.center.x, p.center.y));
+}
+
 core::Ref<View> View::viewWithFrame(const gfx::Rect& frame) {
     return core::makeInitialised(new View, [&](View& view) { return view.initWithFrame(frame); });
 }

@@ -114,6 +114,10 @@ struct Presentation {
     friend bool operator==(const Presentation&, const Presentation&) = default;
 };
 
+// The local-to-superview transform of a view shown as `p`:
+// T(center) · transform · T(−size/2 − origin).
+gfx::AffineTransform placementInSuperview(const Presentation& p);
+
 // What the view tree's text dump (platform/ui/testing) shows of a view
 // beyond the base's geometry and flags: class flags ("highlighted"), class
 // properties ("placeholder=\"…\""), and the text a person would read. A
