@@ -9,7 +9,7 @@
 #include "bench/common/CountingNew.h"
 #include "online/client/OFResponseDecoder.h"
 #include "online/client/testing/TestRecords.h"
-#include "online/kernel/OFXmlDocument.h"
+#include "online/kernel/xml/OFXmlDocument.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 // dispatches or abandons it). Main thread only.
 #include "online/client/OFClientFront.h"
 #include "online/client/OFNotificationData.h"
-#include "online/kernel/OAuthAPI.h"
-#include "online/kernel/OFDelegate.h"
+#include "online/kernel/delegate/OFDelegate.h"
+#include "online/kernel/oauth/OAuthAPI.h"
 
 inline constexpr int ZaruZudivHttpStatusCodeForbidden = 403;
 

@@ -1,7 +1,7 @@
 #include "online/client/OFBootstrapService.h"
 
 #include "online/client/OFSessionParticipant.h"
-#include "online/kernel/OFSettings.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "platform/core/Log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // Main thread.
 #include <string>
 
-#include "online/kernel/OFDelegate.h"
+#include "online/kernel/delegate/OFDelegate.h"
 
 class OFDeviceUsers {
 public:

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "online/client/OFImageViewHttpServiceObserver.h"
-#include "online/kernel/OFHttpService.h"
-#include "online/kernel/OFRequestHandle.h"
+#include "online/kernel/net/OFHttpService.h"
+#include "online/kernel/net/OFRequestHandle.h"
 
 // The download a record holds: the HTTP service and its observer. A new
 // download through the holder, destroy() or the holder's end cancels the

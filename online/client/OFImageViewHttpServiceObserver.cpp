@@ -1,6 +1,6 @@
 #include "online/client/OFImageViewHttpServiceObserver.h"
 
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
 
 void OFImageViewHttpServiceObserver::onFinishedDownloading(OFHttpServiceRequestContainer* container) {
     const int status = container->request ? container->request->statusCode() : 0;

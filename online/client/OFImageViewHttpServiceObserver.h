@@ -8,9 +8,9 @@
 // Owned through OFPointer by whoever started the download; the delegates are
 // copied in and hold their targets until the observer goes.
 // Main thread (the HTTP service reports on the main run loop).
-#include "online/kernel/OFDelegate.h"
-#include "online/kernel/OFHttpService.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/delegate/OFDelegate.h"
+#include "online/kernel/net/OFHttpService.h"
+#include "online/kernel/net/OFS3Response.h"
 
 class OFImageViewHttpServiceObserver : public OFHttpServiceObserver {
 public:

@@ -13,7 +13,7 @@
 // thread.
 #include <optional>
 
-#include "online/kernel/OFDelegate.h"
+#include "online/kernel/delegate/OFDelegate.h"
 #include "platform/core/Location.h"
 #include "platform/core/Timer.h"
 

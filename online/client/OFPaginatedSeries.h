@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "online/kernel/OFResourceDataMap.h"
-#include "online/kernel/OFXmlElement.h"
+#include "online/kernel/resource/OFResourceDataMap.h"
+#include "online/kernel/xml/OFXmlElement.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 

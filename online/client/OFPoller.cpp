@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "online/client/OFResponseDecoder.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 

@@ -27,7 +27,7 @@
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/OFProvider.h"
 #include "online/client/OFResource.h"
-#include "online/kernel/OFResourceNameMap.h"
+#include "online/kernel/resource/OFResourceNameMap.h"
 #include "platform/core/Timer.h"
 
 // The key the records would carry in a user info; kept for callers that

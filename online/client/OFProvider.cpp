@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "online/kernel/OFSettings.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "platform/core/RunLoop.h"
 
 std::string OFProvider::serverUrl() {

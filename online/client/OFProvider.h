@@ -23,9 +23,9 @@
 #include "online/client/OFActionRequest.h"
 #include "online/client/OFClientFront.h"
 #include "online/client/OFReachabilityObserver.h"
-#include "online/kernel/OAuthAPI.h"
-#include "online/kernel/OFHttpService.h"
-#include "online/kernel/OFRequestHandle.h"
+#include "online/kernel/net/OFHttpService.h"
+#include "online/kernel/net/OFRequestHandle.h"
+#include "online/kernel/oauth/OAuthAPI.h"
 
 class OFProvider : public core::Object, public OFCallbackable {
 public:

@@ -6,9 +6,9 @@
 // singleton must outlive it.
 //
 // OFSmartObject (held through OFPointer); main thread.
-#include "online/kernel/OFDelegate.h"
-#include "online/kernel/OFReachability.h"
-#include "online/kernel/OFSmartObject.h"
+#include "online/kernel/delegate/OFDelegate.h"
+#include "online/kernel/net/OFReachability.h"
+#include "online/kernel/smart/OFSmartObject.h"
 
 class OFReachabilityStatus : public core::Object {
 public:

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "online/kernel/OFResourceDataMap.h"
+#include "online/kernel/resource/OFResourceDataMap.h"
 #include "platform/core/LeadingNumber.h"
 
 namespace offields {

@@ -21,10 +21,10 @@
 #include <string>
 
 #include "online/client/OFPaginatedSeries.h"
-#include "online/kernel/OFResourceDataMap.h"
-#include "online/kernel/OFResourceNameMap.h"
-#include "online/kernel/OFXmlDocument.h"
-#include "online/kernel/OFXmlElement.h"
+#include "online/kernel/resource/OFResourceDataMap.h"
+#include "online/kernel/resource/OFResourceNameMap.h"
+#include "online/kernel/xml/OFXmlDocument.h"
+#include "online/kernel/xml/OFXmlElement.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 

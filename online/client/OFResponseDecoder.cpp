@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "online/client/OFTableSectionDescription.h"
-#include "online/kernel/OFXmlDocument.h"
+#include "online/kernel/xml/OFXmlDocument.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "online/client/OFPaginatedSeries.h"
 #include "online/client/OFResource.h"
-#include "online/kernel/OFResourceNameMap.h"
-#include "online/kernel/OFXmlDocument.h"
+#include "online/kernel/resource/OFResourceNameMap.h"
+#include "online/kernel/xml/OFXmlDocument.h"
 
 struct OFResponseLimits {
     size_t maxRecords = 10000;

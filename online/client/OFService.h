@@ -13,8 +13,8 @@
 
 #include "online/client/OFProvider.h"
 #include "online/client/OFResponseDecoder.h"
-#include "online/kernel/OFHttpNestedQueryStringWriter.h"
-#include "online/kernel/OFResourceNameMap.h"
+#include "online/kernel/resource/OFResourceNameMap.h"
+#include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
 
 class OFService : public core::Object, public OFCallbackable {
 public:

@@ -4,7 +4,7 @@
 // reply that does not decode, a blob that does not unpack).
 //
 // Reference-counted; main thread.
-#include "online/kernel/OFDelegate.h"
+#include "online/kernel/delegate/OFDelegate.h"
 
 class OFServiceCallbacks : public core::Object {
 public:

@@ -5,7 +5,7 @@
 // until then kClass makes no records, so "user" elements are skipped.
 //
 // Main thread (installation before any decoding).
-#include "online/kernel/OFResourceNameMap.h"
+#include "online/kernel/resource/OFResourceNameMap.h"
 
 struct OFUserRecord {
     // Forwards to the installed class.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFResourceDataMap.h"
+#include "online/kernel/resource/OFResourceDataMap.h"
 
 class OFResource;
 

@@ -6,9 +6,9 @@
 
 #include "online/client/OFLocation.h"
 #include "online/client/ZaruZudiv.h"
-#include "online/kernel/OFAddOns.h"
-#include "online/kernel/OFReachability.h"
-#include "online/kernel/OFTransactionalSaveFile.h"
+#include "online/kernel/net/OFReachability.h"
+#include "online/kernel/settings/OFAddOns.h"
+#include "online/kernel/storage/OFTransactionalSaveFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 

@@ -3,7 +3,7 @@
 #include "online/client/OFPaginatedSeries.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/cloud/OFCloudStorageService.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "online/client/OFServiceCallbacks.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/cloud/OFCloudStorageBlob.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "platform/core/Log.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "online/dashboard/OFSegmentedView.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/dashboard/OFTabbedDashboardController.h"
-#include "online/kernel/OFXmlDocument.h"
+#include "online/kernel/xml/OFXmlDocument.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"

@@ -5,8 +5,8 @@
 #include "online/client/OFImageCache.h"
 #include "online/client/OFImageDownload.h"
 #include "online/client/OFUser.h"
-#include "online/kernel/OFHttpService.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFHttpService.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "platform/core/Log.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "online/dashboard/OFChallengeNotificationView.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
 

@@ -4,7 +4,7 @@
 #include "online/dashboard/OFChallengeNotificationView.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFServerNotificationView.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/animation/Layer.h"

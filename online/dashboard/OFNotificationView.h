@@ -23,7 +23,7 @@
 #include "online/dashboard/OFBannerGeometry.h"
 #include "online/dashboard/OFImageView.h"
 #include "online/dashboard/OFNotificationInputResponse.h"
-#include "online/kernel/OFDelegate.h"
+#include "online/kernel/delegate/OFDelegate.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/animation/Animation.h"
 #include "platform/ui/controls/Label.h"

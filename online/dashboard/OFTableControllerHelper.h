@@ -46,7 +46,7 @@
 #include "online/client/OFUser.h"
 #include "online/dashboard/OFTabBar.h"
 #include "online/dashboard/OFTableCellHelper.h"
-#include "online/kernel/OFDelegate.h"
+#include "online/kernel/delegate/OFDelegate.h"
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/navigation/TableViewController.h"
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFISerializer.h"
-#include "online/kernel/OFSmartObject.h"
+#include "online/kernel/serializer/OFISerializer.h"
+#include "online/kernel/smart/OFSmartObject.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/views/View.h"
 

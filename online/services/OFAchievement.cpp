@@ -1,6 +1,6 @@
 #include "online/services/OFAchievement.h"
 
-#include "online/kernel/OFSqlQuery.h"
+#include "online/kernel/storage/OFSqlQuery.h"
 #include "online/services/OFOfflineDatabase.h"
 #include "online/services/OFServerDates.h"
 #include "platform/core/LeadingNumber.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "online/client/OFService.h"
-#include "online/kernel/OFSqlQuery.h"
+#include "online/kernel/storage/OFSqlQuery.h"
 #include "online/services/OFAchievement.h"
 
 class OFClientContext;

@@ -6,7 +6,7 @@
 #include "online/client/OFRecordFields.h"
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/ZaruZudivNotifications.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFDateFormats.h"
 #include "platform/core/Log.h"
 

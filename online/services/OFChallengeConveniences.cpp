@@ -1,8 +1,8 @@
 // The challenge records' class-level operations, each through the running
 // challenge service and reported to its record class's one delegate.
 #include "online/client/OFClientServices.h"
-#include "online/kernel/OFClassDelegate.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "online/services/OFChallengeRecords.h"
 #include "online/services/OFChallengeService.h"
 #include "online/services/OFRecordPicture.h"

@@ -15,7 +15,7 @@
 #include "online/client/OFImageDownload.h"
 #include "online/client/OFResource.h"
 #include "online/client/OFUser.h"
-#include "online/kernel/OFRequestHandle.h"
+#include "online/kernel/net/OFRequestHandle.h"
 #include "platform/ui/images/Image.h"
 
 class OFClientContext;

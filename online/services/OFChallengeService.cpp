@@ -1,8 +1,8 @@
 #include "online/services/OFChallengeService.h"
 
 #include "online/client/OFResponseDecoder.h"
-#include "online/kernel/OFCompressableData.h"
-#include "online/kernel/OFSettings.h"
+#include "online/kernel/settings/OFSettings.h"
+#include "online/kernel/storage/OFCompressableData.h"
 #include "online/services/OFUserRecords.h"
 #include "platform/core/Documents.h"
 #include "platform/core/Log.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFHttpService.h"
+#include "online/kernel/net/OFHttpService.h"
 #include "online/services/OFChallengeRecords.h"
 #include "online/services/OFContextService.h"
 

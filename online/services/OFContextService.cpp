@@ -1,6 +1,6 @@
 #include "online/services/OFContextService.h"
 
-#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
 
 OFRequestParams::OFRequestParams() : m_writer(new OFHttpNestedQueryStringWriter) {}
 

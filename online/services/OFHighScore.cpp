@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "online/client/OFFieldConversion.h"
-#include "online/kernel/OFSqlQuery.h"
+#include "online/kernel/storage/OFSqlQuery.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "online/client/OFResource.h"
 #include "online/client/OFUser.h"
 #include "online/cloud/OFS3UploadParameters.h"
-#include "online/kernel/OFRequestHandle.h"
+#include "online/kernel/net/OFRequestHandle.h"
 #include "platform/ui/images/Image.h"
 
 class OFAbridgedHighScore;

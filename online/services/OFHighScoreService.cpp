@@ -8,7 +8,7 @@
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFUser.h"
 #include "online/cloud/OFCloudStorageService.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "online/services/OFGameCenterHighScore.h"
 #include "online/services/OFLeaderboardService.h"
 #include "online/services/OFOfflineDatabase.h"

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "online/client/OFService.h"
-#include "online/kernel/OFSqlQuery.h"
+#include "online/kernel/storage/OFSqlQuery.h"
 #include "online/services/OFHighScore.h"
 #include "platform/core/Timer.h"
 

@@ -2,7 +2,7 @@
 
 #include "online/client/OFClientServices.h"
 #include "online/client/OFRecordFields.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFRecordPicture.h"
 #include "online/services/OFTickerService.h"
 #include "online/services/OFUserRecords.h"

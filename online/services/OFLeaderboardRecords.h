@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "online/client/OFResource.h"
-#include "online/kernel/OFRequestHandle.h"
+#include "online/kernel/net/OFRequestHandle.h"
 #include "online/services/OFHighScore.h"
 
 class OFSqlQuery;

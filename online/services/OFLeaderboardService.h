@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "online/client/OFService.h"
-#include "online/kernel/OFResourceDataMap.h"
-#include "online/kernel/OFSqlQuery.h"
+#include "online/kernel/resource/OFResourceDataMap.h"
+#include "online/kernel/storage/OFSqlQuery.h"
 #include "online/services/OFLeaderboardRecords.h"
 
 class OFClientContext;

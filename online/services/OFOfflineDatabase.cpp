@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "online/kernel/OFSqlQuery.h"
-#include "online/kernel/OFTransactionalSaveFile.h"
+#include "online/kernel/storage/OFSqlQuery.h"
+#include "online/kernel/storage/OFTransactionalSaveFile.h"
 #include "platform/core/Log.h"
 
 OFOfflineDatabase::OFOfflineDatabase(const std::string& path) : m_path(path) {

@@ -17,7 +17,7 @@
 // Not owned: the database outlives the schema. Main thread.
 #include <string>
 
-#include "online/kernel/OFSqlQuery.h"
+#include "online/kernel/storage/OFSqlQuery.h"
 
 class OFOfflineDatabase;
 

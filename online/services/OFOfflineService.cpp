@@ -9,7 +9,7 @@
 #include "online/client/OFGameProfilePageInfo.h"
 #include "online/client/OFResponseDecoder.h"
 #include "online/client/OFUser.h"
-#include "online/kernel/OFSettings.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "online/kernel/OFHttpNestedQueryStringWriter.h"
-#include "online/kernel/OFResourceNameMap.h"
+#include "online/kernel/resource/OFResourceNameMap.h"
+#include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
 #include "online/services/OFAchievementService.h"
 #include "online/services/OFHighScoreService.h"
 #include "online/services/OFLeaderboardService.h"

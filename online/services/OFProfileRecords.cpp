@@ -3,7 +3,7 @@
 #include "online/client/OFClientContext.h"
 #include "online/client/OFClientServices.h"
 #include "online/client/OFRecordFields.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFRecordPicture.h"
 #include "online/services/OFUserRecords.h"

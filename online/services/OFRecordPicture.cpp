@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "online/client/OFImageCache.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "platform/core/Log.h"
 #include "platform/ui/images/Image.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "online/client/OFImageDownload.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/images/Image.h"
 

@@ -3,7 +3,7 @@
 // player's picture and a leaderboard's first page, each reported to its
 // record class's one delegate.
 #include "online/client/OFPaginatedSeries.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFHighScore.h"
 #include "online/services/OFLeaderboardRecords.h"
 #include "online/services/OFOfflineService.h"

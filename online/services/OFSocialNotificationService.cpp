@@ -2,7 +2,7 @@
 
 #include "online/client/OFClientServices.h"
 #include "online/client/OFRecordFields.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 
 OF_RECORD_CLASS(OFImageUrl);
 

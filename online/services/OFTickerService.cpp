@@ -2,7 +2,7 @@
 
 #include "online/client/OFClientServices.h"
 #include "online/client/OFServerNotification.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 
 #include "online/client/OFRecordFields.h"
 #include "online/services/OFDateFormats.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "online/client/OFUser.h"
-#include "online/kernel/OFResourceDataMap.h"
-#include "online/kernel/OFResourceNameMap.h"
+#include "online/kernel/resource/OFResourceDataMap.h"
+#include "online/kernel/resource/OFResourceNameMap.h"
 
 void addUserRecord(OFResourceNameMap& map);
 void addCredentialRecord(OFResourceNameMap& map);

@@ -14,7 +14,7 @@
 
 #include "online/client/OFService.h"
 #include "online/client/OFUser.h"
-#include "online/kernel/OFSqlQuery.h"
+#include "online/kernel/storage/OFSqlQuery.h"
 
 class OFClientContext;
 class OFOfflineDatabase;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "online/client/OFRecordFields.h"
-#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
 #include "online/services/OFUserRecords.h"
 #include "platform/core/Log.h"
 

@@ -1,7 +1,7 @@
 #include "online/services/OFUsersCredentialService.h"
 
 #include "online/client/OFNotificationData.h"
-#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "online/client/OFActionRequest.h"
 #include "online/client/OFClientFront.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 
 namespace clienttesting {
 

@@ -11,7 +11,7 @@
 #include "online/client/OFClientFront.h"
 #include "online/client/OFNotificationData.h"
 #include "online/client/OFServerNotification.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 
 namespace clienttesting {
 

@@ -9,7 +9,7 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
-#include "online/kernel/OFAddOns.h"
+#include "online/kernel/settings/OFAddOns.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Documents.h"

@@ -12,7 +12,7 @@
 #include "online/client/OFTableSectionDescription.h"
 #include "online/client/OFXmlResourceWriter.h"
 #include "online/client/testing/TestRecords.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
 

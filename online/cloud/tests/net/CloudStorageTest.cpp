@@ -12,7 +12,7 @@
 #include "online/cloud/OFCloudStorage.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/cloud/OFCloudStorageService.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {

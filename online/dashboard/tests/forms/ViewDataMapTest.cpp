@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "online/dashboard/OFViewDataMap.h"
-#include "online/kernel/OFHttpNestedQueryStringWriter.h"
+#include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/text/TextField.h"

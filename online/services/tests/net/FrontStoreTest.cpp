@@ -8,7 +8,7 @@
 #include "online/client/OFUserRecord.h"
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
-#include "online/kernel/OFSecretStore.h"
+#include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/OFOfflineStoreSession.h"
 #include "platform/core/Location.h"

@@ -14,7 +14,7 @@
 #include "online/client/OFImageCache.h"
 #include "online/client/OFResponseDecoder.h"
 #include "online/cloud/OFCloudStorageService.h"
-#include "online/kernel/OFCompressableData.h"
+#include "online/kernel/storage/OFCompressableData.h"
 #include "online/services/OFLeaderboardService.h"
 #include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"

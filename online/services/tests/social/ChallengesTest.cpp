@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "online/client/OFImageCache.h"
-#include "online/kernel/OFCompressableData.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
+#include "online/kernel/storage/OFCompressableData.h"
 #include "online/services/OFChallengeService.h"
 #include "online/services/testing/SocialNet.h"
 #include "platform/gfx/PngWriter.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "online/client/OFImageCache.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFAnnouncementService.h"
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFInviteService.h"

@@ -8,7 +8,7 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/client/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
-#include "online/kernel/OFSecretStore.h"
+#include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/OFClientApplicationService.h"
 #include "online/services/OFSocialServices.h"
