@@ -10,7 +10,7 @@
 #include "app/UiHost.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"

@@ -1,7 +1,7 @@
 #include "game/OnlineClient.h"
 
 #include "game/OnlinePresence.h"
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/services/OFOfflineStoreSession.h"
 #include "online/services/OFSocialServices.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "bench/common/BenchSupport.h"
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFTestDashboard.h"
 #include "platform/core/UserDefaults.h"

@@ -17,7 +17,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GL.h"

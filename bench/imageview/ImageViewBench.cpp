@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "online/client/OFImageCache.h"
+#include "online/client/front/OFImageCache.h"
 #include "online/dashboard/OFImageView.h"
 #include "online/dashboard/OFPictureDrawing.h"
 #include "platform/core/Clock.h"

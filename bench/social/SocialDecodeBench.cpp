@@ -9,7 +9,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/client/OFResponseDecoder.h"
+#include "online/client/resource/OFResponseDecoder.h"
 #include "online/kernel/xml/OFXmlDocument.h"
 #include "online/services/OFChallengeRecords.h"
 #include "online/services/OFUserRecords.h"

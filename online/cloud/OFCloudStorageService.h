@@ -42,7 +42,7 @@
 #include <string>
 #include <string_view>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/cloud/OFCloudStorageStatus.h"
 #include "online/cloud/OFS3UploadParameters.h"
 #include "online/kernel/net/OFHttpService.h"

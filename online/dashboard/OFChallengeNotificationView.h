@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFNotificationInputResponse.h"
 #include "online/dashboard/OFNotificationView.h"
 

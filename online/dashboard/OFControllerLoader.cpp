@@ -1,6 +1,6 @@
 #include "online/dashboard/OFControllerLoader.h"
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"

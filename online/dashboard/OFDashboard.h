@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "online/client/OFDelegatesContainer.h"
+#include "online/client/front/OFDelegatesContainer.h"
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFNotification.h"
 #include "online/dashboard/OFRootController.h"

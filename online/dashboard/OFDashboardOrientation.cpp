@@ -1,8 +1,8 @@
 // The dashboard's orientation changes: stored on the front object and, on a
 // large screen while the dashboard shows, turned in an animation on the
 // toolkit's view animations (so on the stepped clock).
-#include "online/client/ZaruZudiv.h"
-#include "online/client/ZaruZudivNotifications.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "platform/ui/animation/ViewAnimation.h"

@@ -1,6 +1,6 @@
 #include "online/dashboard/OFDashboardShortcuts.h"
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
 
 OFDashboardLaunch OFDashboardShortcuts::imToUser() {

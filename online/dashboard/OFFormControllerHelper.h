@@ -41,8 +41,8 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFProvider.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/net/OFProvider.h"
 #include "online/dashboard/OFViewController.h"
 #include "online/dashboard/OFViewDataMap.h"
 #include "online/kernel/delegate/OFDelegate.h"

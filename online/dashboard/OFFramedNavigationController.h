@@ -5,7 +5,7 @@
 // show (`currentGameContext`, the game's record); pages ask through
 // OFPageContext. The player banner comes with the dashboard's shell.
 // Ownership: the users and the game are kept. Main thread only.
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFNavigationController.h"
 
 class OFFramedNavigationController : public OFNavigationController {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "online/client/OFImageCache.h"
-#include "online/client/OFImageDownload.h"
-#include "online/client/OFUser.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/client/net/OFImageDownload.h"
+#include "online/client/resource/OFUser.h"
 #include "online/kernel/net/OFHttpService.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "platform/core/Log.h"

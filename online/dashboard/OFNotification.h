@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFDelegatesContainer.h"
-#include "online/client/OFNotificationData.h"
+#include "online/client/front/OFDelegatesContainer.h"
+#include "online/client/net/OFNotificationData.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/views/View.h"
 

@@ -19,7 +19,7 @@
 // scheduled configuration holds it. Main thread only.
 #include <string>
 
-#include "online/client/OFNotificationData.h"
+#include "online/client/net/OFNotificationData.h"
 #include "online/dashboard/OFBannerGeometry.h"
 #include "online/dashboard/OFImageView.h"
 #include "online/dashboard/OFNotificationInputResponse.h"

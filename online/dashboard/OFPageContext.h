@@ -4,8 +4,8 @@
 // user, comparison user and game its framed stack shows, whether its tab is
 // hidden, and where its badge value goes. Each answers null, false or
 // nothing outside a dashboard stack. Main thread only.
-#include "online/client/OFResource.h"
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFResource.h"
+#include "online/client/resource/OFUser.h"
 #include "platform/ui/navigation/ViewController.h"
 
 class OFNavigationController;

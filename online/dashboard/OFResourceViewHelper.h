@@ -4,7 +4,7 @@
 // such view fills itself. A view that does not override the hook throws
 // core::AssertionFailure "Controller '<class>' forgot to override
 // 'onResourceChanged'". The record is kept. Main thread only.
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 #include "platform/ui/views/View.h"
 
 class OFResourceViewHelper : public ui::View {

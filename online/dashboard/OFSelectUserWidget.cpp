@@ -1,6 +1,6 @@
 #include "online/dashboard/OFSelectUserWidget.h"
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "platform/core/Format.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Label.h"

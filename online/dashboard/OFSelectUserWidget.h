@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "online/client/OFDeviceUsers.h"
+#include "online/client/resource/OFDeviceUsers.h"
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
 #include "platform/ui/views/WeakDelegate.h"
 

@@ -5,7 +5,7 @@
 // or timed-out download counts as finished, so it always shows).
 //
 // Main thread only.
-#include "online/client/OFServerNotification.h"
+#include "online/client/resource/OFServerNotification.h"
 #include "online/dashboard/OFNotificationView.h"
 
 class OFServerNotificationView : public OFNotificationView {

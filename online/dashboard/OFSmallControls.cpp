@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "online/client/OFTextRecord.h"
+#include "online/client/resource/OFTextRecord.h"
 #include "online/dashboard/OFPictureDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Label.h"

@@ -6,7 +6,7 @@
 // ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared()).
 //
 // Main thread.
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 
 class OFStatusBanners final : public OFBannerPresenter {
 public:

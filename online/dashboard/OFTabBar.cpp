@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "platform/core/Log.h"

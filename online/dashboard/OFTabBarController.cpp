@@ -1,6 +1,6 @@
 #include "online/dashboard/OFTabBarController.h"
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFDashboardGeometry.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "online/dashboard/OFTabbedDashboardController.h"
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
 

@@ -40,10 +40,10 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFPaginatedSeries.h"
-#include "online/client/OFResource.h"
-#include "online/client/OFTableSectionDescription.h"
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFPaginatedSeries.h"
+#include "online/client/resource/OFResource.h"
+#include "online/client/resource/OFTableSectionDescription.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFTabBar.h"
 #include "online/dashboard/OFTableCellHelper.h"
 #include "online/kernel/delegate/OFDelegate.h"

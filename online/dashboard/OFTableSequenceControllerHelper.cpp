@@ -1,6 +1,6 @@
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
 #include "online/dashboard/OFViewHelper.h"

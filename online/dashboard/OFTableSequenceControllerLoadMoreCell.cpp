@@ -1,6 +1,6 @@
 #include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
 
-#include "online/client/OFTableSectionDescription.h"
+#include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/OFTableControllerHelper.h"
 #include "platform/core/Format.h"
 #include "platform/gfx/SystemFont.h"

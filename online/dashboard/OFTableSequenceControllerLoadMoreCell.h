@@ -7,7 +7,7 @@
 //
 // Views by tag: 1 the activity indicator, 2 the main label, 3 the secondary
 // label. Main thread only.
-#include "online/client/OFPaginatedSeries.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/dashboard/OFTableCellHelper.h"
 
 class OFTableSequenceControllerLoadMoreCell : public OFTableCellHelper {

@@ -1,7 +1,7 @@
 #include "online/dashboard/OFViewController.h"
 #include "online/dashboard/OFPageContext.h"
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFFramedNavigationController.h"
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFViewHelper.h"

@@ -6,7 +6,7 @@
 // not owned (the tab outlives its page). Main thread only.
 #include <string>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFLoadingController.h"
 #include "online/dashboard/OFTabBar.h"
 #include "platform/ui/navigation/ViewController.h"

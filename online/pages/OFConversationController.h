@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 #include "platform/ui/navigation/ViewController.h"
 
 class OFConversationController : public ui::ViewController {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "online/client/OFUserRecord.h"
+#include "online/client/resource/OFUserRecord.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
 #include "online/kernel/serializer/OFUtf8.h"
 #include "online/kernel/settings/OFSettings.h"

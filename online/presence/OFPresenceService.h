@@ -27,7 +27,7 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/kernel/net/OFHttpPipe.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/presence/OFCRVStompClient.h"

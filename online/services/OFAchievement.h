@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 
 class OFSqlQuery;
 

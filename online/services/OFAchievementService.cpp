@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFUser.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/resource/OFUser.h"
 #include "online/services/OFOfflineDatabase.h"
 #include "platform/core/Log.h"
 

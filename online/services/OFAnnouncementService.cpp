@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "online/client/OFClientServices.h"
-#include "online/client/OFRecordFields.h"
-#include "online/client/OFTableSectionDescription.h"
-#include "online/client/ZaruZudivNotifications.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/resource/OFRecordFields.h"
+#include "online/client/resource/OFTableSectionDescription.h"
+#include "online/client/front/ZaruZudivNotifications.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFDateFormats.h"
 #include "platform/core/Log.h"

@@ -1,6 +1,6 @@
 #include "online/services/OFApplicationDescriptionService.h"
 
-#include "online/client/OFRecordFields.h"
+#include "online/client/resource/OFRecordFields.h"
 
 OF_RECORD_CLASS(OFApplicationDescription);
 

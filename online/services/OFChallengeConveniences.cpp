@@ -1,6 +1,6 @@
 // The challenge records' class-level operations, each through the running
 // challenge service and reported to its record class's one delegate.
-#include "online/client/OFClientServices.h"
+#include "online/client/front/OFClientServices.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/services/OFChallengeRecords.h"

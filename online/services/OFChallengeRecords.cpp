@@ -1,7 +1,7 @@
 #include "online/services/OFChallengeRecords.h"
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFRecordFields.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFRecordFields.h"
 #include "online/services/OFUserRecords.h"
 
 OF_RECORD_CLASS(OFChallengeDefinition);

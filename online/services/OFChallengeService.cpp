@@ -1,6 +1,6 @@
 #include "online/services/OFChallengeService.h"
 
-#include "online/client/OFResponseDecoder.h"
+#include "online/client/resource/OFResponseDecoder.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/kernel/storage/OFCompressableData.h"
 #include "online/services/OFUserRecords.h"

@@ -1,6 +1,6 @@
 #include "online/services/OFClientApplicationService.h"
 
-#include "online/client/OFPaginatedSeries.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/services/OFGameProfileRecords.h"
 #include "online/services/OFProfileRecords.h"
 #include "online/services/OFUserRecords.h"

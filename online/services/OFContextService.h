@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFService.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/net/OFService.h"
 
 // Request parameters in the order they are added.
 class OFRequestParams {

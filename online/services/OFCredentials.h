@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFTextRecord.h"
+#include "online/client/resource/OFTextRecord.h"
 
 class OFUsersCredential : public OFTextRecord {
 public:

@@ -1,6 +1,6 @@
 #include "online/services/OFCurrentUser.h"
 
-#include "online/client/OFTableSectionDescription.h"
+#include "online/client/resource/OFTableSectionDescription.h"
 #include "online/services/OFCredentials.h"
 #include "online/services/OFUsersCredentialService.h"
 

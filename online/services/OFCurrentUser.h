@@ -12,7 +12,7 @@
 // Main thread. The context and the services outlive the facade.
 #include <string>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/services/OFClientApplicationService.h"
 #include "online/services/OFFriendsService.h"
 

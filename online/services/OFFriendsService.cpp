@@ -1,7 +1,7 @@
 #include "online/services/OFFriendsService.h"
 
-#include "online/client/OFPaginatedSeries.h"
-#include "online/client/OFRecordFields.h"
+#include "online/client/resource/OFPaginatedSeries.h"
+#include "online/client/resource/OFRecordFields.h"
 #include "online/services/OFUserRecords.h"
 
 OF_RECORD_CLASS(OFGamePlayer);

@@ -13,7 +13,7 @@
 // Main thread; see OFContextService for ownership.
 #include <string>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/services/OFContextService.h"
 
 class OFGamePlayer : public OFResource {

@@ -1,8 +1,8 @@
 #include "online/services/OFGameDiscoveryService.h"
 
-#include "online/client/OFPaginatedSeries.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 
-#include "online/client/OFRecordFields.h"
+#include "online/client/resource/OFRecordFields.h"
 
 namespace {
 

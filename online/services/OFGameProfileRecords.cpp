@@ -1,6 +1,6 @@
 #include "online/services/OFGameProfileRecords.h"
 
-#include "online/client/OFRecordFields.h"
+#include "online/client/resource/OFRecordFields.h"
 
 OF_RECORD_CLASS(OFGameProfilePageComparisonInfo);
 

@@ -8,8 +8,8 @@
 // Main thread, like every record.
 #include <string>
 
-#include "online/client/OFGameProfilePageInfo.h"
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/client/resource/OFResource.h"
 
 class OFGameProfilePageComparisonInfo : public OFResource {
 public:

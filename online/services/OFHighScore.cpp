@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "online/client/OFFieldConversion.h"
+#include "online/client/resource/OFFieldConversion.h"
 #include "online/kernel/storage/OFSqlQuery.h"
 
 namespace {

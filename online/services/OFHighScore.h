@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFImageDownload.h"
-#include "online/client/OFResource.h"
-#include "online/client/OFUser.h"
+#include "online/client/net/OFImageDownload.h"
+#include "online/client/resource/OFResource.h"
+#include "online/client/resource/OFUser.h"
 #include "online/cloud/OFS3UploadParameters.h"
 #include "online/kernel/net/OFRequestHandle.h"
 #include "platform/ui/images/Image.h"

@@ -1,7 +1,7 @@
 // The reading half of OFHighScoreService: pages of a leaderboard from the
 // server and the player's best from the store.
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFServiceCallbacks.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/net/OFServiceCallbacks.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/serializer/OFStringUtility.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFUser.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/resource/OFUser.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/services/OFGameCenterHighScore.h"

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/kernel/storage/OFSqlQuery.h"
 #include "online/services/OFHighScore.h"
 #include "platform/core/Timer.h"

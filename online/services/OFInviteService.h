@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFImageDownload.h"
-#include "online/client/OFUser.h"
+#include "online/client/net/OFImageDownload.h"
+#include "online/client/resource/OFUser.h"
 #include "online/services/OFContextService.h"
 #include "platform/ui/images/Image.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 #include "online/kernel/net/OFRequestHandle.h"
 #include "online/services/OFHighScore.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/kernel/resource/OFResourceDataMap.h"
 #include "online/kernel/storage/OFSqlQuery.h"
 #include "online/services/OFLeaderboardRecords.h"

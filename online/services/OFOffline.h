@@ -4,7 +4,7 @@
 // OFAchievement, OFLeaderboard_Sync and OFLeaderboardAggregation records.
 //
 // Main thread.
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 
 class OFOffline : public OFResource {
 public:

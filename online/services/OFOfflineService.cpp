@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFGameProfilePageInfo.h"
-#include "online/client/OFResponseDecoder.h"
-#include "online/client/OFUser.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/client/resource/OFUser.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"

@@ -1,8 +1,8 @@
 #include "online/services/OFOfflineStoreSession.h"
 
-#include "online/client/OFBootstrap.h"
-#include "online/client/OFUserRecord.h"
-#include "online/client/ZaruZudiv.h"
+#include "online/client/session/OFBootstrap.h"
+#include "online/client/resource/OFUserRecord.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "platform/core/RunLoop.h"
 
 OFOfflineStoreSession& OFOfflineStoreSession::shared() {

@@ -16,8 +16,8 @@
 // starts. Main thread.
 #include <memory>
 
-#include "online/client/OFClientServices.h"
-#include "online/client/OFSessionParticipant.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/session/OFSessionParticipant.h"
 #include "online/services/OFOfflineService.h"
 
 class OFOfflineStoreSession : public OFServiceLifecycle, public OFSessionParticipant {

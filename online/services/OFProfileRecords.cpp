@@ -1,8 +1,8 @@
 #include "online/services/OFProfileRecords.h"
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFClientServices.h"
-#include "online/client/OFRecordFields.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/resource/OFRecordFields.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFGameDiscoveryService.h"
 #include "online/services/OFRecordPicture.h"

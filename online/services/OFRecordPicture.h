@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "online/client/OFImageDownload.h"
+#include "online/client/net/OFImageDownload.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/images/Image.h"

@@ -2,7 +2,7 @@
 // submitting a score, downloading its blob, the scores around the player, a
 // player's picture and a leaderboard's first page, each reported to its
 // record class's one delegate.
-#include "online/client/OFPaginatedSeries.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFHighScore.h"
 #include "online/services/OFLeaderboardRecords.h"

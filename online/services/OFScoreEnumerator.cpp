@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "online/client/OFTableSectionDescription.h"
+#include "online/client/resource/OFTableSectionDescription.h"
 
 const OFPaginatedSeries* OFScorePageOf(const OFPaginatedSeries& series) {
     if (series.count() > 0)

@@ -1,6 +1,6 @@
 #include "online/services/OFServiceDeviceUsers.h"
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/services/OFUserService.h"
 
 std::shared_ptr<OFServiceDeviceUsers> OFServiceDeviceUsers::make(core::Ref<OFUserService> service,

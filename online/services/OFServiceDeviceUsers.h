@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "online/client/OFDeviceUsers.h"
+#include "online/client/resource/OFDeviceUsers.h"
 #include "platform/core/Ref.h"
 
 class OFUserService;

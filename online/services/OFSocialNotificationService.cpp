@@ -1,7 +1,7 @@
 #include "online/services/OFSocialNotificationService.h"
 
-#include "online/client/OFClientServices.h"
-#include "online/client/OFRecordFields.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/resource/OFRecordFields.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 
 OF_RECORD_CLASS(OFImageUrl);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFClientServices.h"
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/messaging/OFChatServices.h"
 #include "online/messaging/OFConversationService.h"
 #include "online/messaging/OFForumService.h"

@@ -1,10 +1,10 @@
 #include "online/services/OFTickerService.h"
 
-#include "online/client/OFClientServices.h"
-#include "online/client/OFServerNotification.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/resource/OFServerNotification.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 
-#include "online/client/OFRecordFields.h"
+#include "online/client/resource/OFRecordFields.h"
 #include "online/services/OFDateFormats.h"
 
 OF_RECORD_CLASS(OFTicker);

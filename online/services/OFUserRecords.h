@@ -5,7 +5,7 @@
 // has its own line so the services register it where their lists ask.
 #include <string>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/kernel/resource/OFResourceDataMap.h"
 #include "online/kernel/resource/OFResourceNameMap.h"
 

@@ -1,7 +1,7 @@
 #include "online/services/OFUserService.h"
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFUser.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFUser.h"
 #include "online/services/OFCredentials.h"
 #include "online/services/OFOfflineDatabase.h"
 #include "online/services/OFUsersCredentialService.h"

@@ -12,8 +12,8 @@
 // and the front outlive the service.
 #include <string>
 
-#include "online/client/OFService.h"
-#include "online/client/OFUser.h"
+#include "online/client/net/OFService.h"
+#include "online/client/resource/OFUser.h"
 #include "online/kernel/storage/OFSqlQuery.h"
 
 class OFClientContext;

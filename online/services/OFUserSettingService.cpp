@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "online/client/OFRecordFields.h"
+#include "online/client/resource/OFRecordFields.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
 #include "online/services/OFUserRecords.h"
 #include "platform/core/Log.h"

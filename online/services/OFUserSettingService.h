@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/services/OFContextService.h"
 
 class OFUserSetting : public OFResource {

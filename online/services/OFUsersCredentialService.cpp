@@ -1,6 +1,6 @@
 #include "online/services/OFUsersCredentialService.h"
 
-#include "online/client/OFNotificationData.h"
+#include "online/client/net/OFNotificationData.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/services/OFCredentials.h"
 
 class OFUsersCredentialService : public OFService {

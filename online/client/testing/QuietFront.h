@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "online/client/OFActionRequest.h"
-#include "online/client/OFClientFront.h"
+#include "online/client/net/OFActionRequest.h"
+#include "online/client/net/OFClientFront.h"
 #include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 
 namespace clienttesting {

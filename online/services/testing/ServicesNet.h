@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/client/testing/QuietFront.h"
 #include "online/services/OFOfflineService.h"

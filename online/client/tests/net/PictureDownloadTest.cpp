@@ -6,9 +6,9 @@
 // download through the same holder ending the first.
 #include <string>
 
-#include "online/client/OFImageCache.h"
-#include "online/client/OFImageDownload.h"
-#include "online/client/OFImageViewHttpServiceObserver.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/client/net/OFImageDownload.h"
+#include "online/client/net/OFImageViewHttpServiceObserver.h"
 #include "online/kernel/net/OFRequestHandle.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"

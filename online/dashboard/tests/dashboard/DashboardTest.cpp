@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "online/client/ZaruZudiv.h"
-#include "online/client/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFTabbedDashboardController.h"
 #include "platform/core/NotificationCenter.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFChoiceList.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFDashboardShortcuts.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFTextRecord.h"
+#include "online/client/resource/OFTextRecord.h"
 #include "online/dashboard/OFButtonPanel.h"
 #include "online/dashboard/OFSmallControls.h"
 #include "platform/core/Object.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFImageView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"

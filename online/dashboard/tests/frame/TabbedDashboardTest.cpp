@@ -4,7 +4,7 @@
 // online modes, hidden-tab marks and error screens onto the selected stack.
 #include <gtest/gtest.h>
 
-#include "online/client/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFTabbedDashboardController.h"
 #include "platform/core/Bundle.h"

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "online/client/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFDashboard.h"
 #include "platform/core/Bundle.h"

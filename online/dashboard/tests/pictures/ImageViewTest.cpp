@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFImageCache.h"
+#include "online/client/front/OFImageCache.h"
 #include "online/dashboard/OFImageView.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"

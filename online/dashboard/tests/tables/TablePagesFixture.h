@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFTableSequenceControllerHelper.h"
 #include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
 #include "platform/core/Clock.h"

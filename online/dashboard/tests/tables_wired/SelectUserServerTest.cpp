@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFUser.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFSelectUserWidget.h"
 #include "online/services/OFServiceDeviceUsers.h"

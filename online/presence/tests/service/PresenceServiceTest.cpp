@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "online/client/OFService.h"
-#include "online/client/OFUserRecord.h"
+#include "online/client/net/OFService.h"
+#include "online/client/resource/OFUserRecord.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/presence/OFPresenceService.h"

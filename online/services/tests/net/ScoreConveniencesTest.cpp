@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "online/client/OFImageCache.h"
-#include "online/client/OFResponseDecoder.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/client/resource/OFResponseDecoder.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/kernel/storage/OFCompressableData.h"
 #include "online/services/OFLeaderboardService.h"

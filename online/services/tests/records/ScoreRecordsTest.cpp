@@ -3,7 +3,7 @@
 // and the abridged row.
 #include <gtest/gtest.h>
 
-#include "online/client/OFResponseDecoder.h"
+#include "online/client/resource/OFResponseDecoder.h"
 #include "online/services/OFHighScore.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "online/client/OFImageCache.h"
+#include "online/client/front/OFImageCache.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/storage/OFCompressableData.h"
 #include "online/services/OFChallengeService.h"

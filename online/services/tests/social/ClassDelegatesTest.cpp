@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFImageCache.h"
+#include "online/client/front/OFImageCache.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFAnnouncementService.h"
 #include "online/services/OFGameDiscoveryService.h"

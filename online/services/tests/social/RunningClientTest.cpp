@@ -4,9 +4,9 @@
 // reaches the front as its record.
 #include <cstdlib>
 
-#include "online/client/OFClientServices.h"
-#include "online/client/ZaruZudiv.h"
-#include "online/client/ZaruZudivKeys.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
