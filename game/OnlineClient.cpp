@@ -3,8 +3,8 @@
 #include "game/OnlinePresence.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFDashboard.h"
-#include "online/services/OFOfflineStoreSession.h"
-#include "online/services/OFSocialServices.h"
+#include "online/services/social/OFSocialServices.h"
+#include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/ui/alerts/AlertView.h"
 
 namespace game {

@@ -1,10 +1,10 @@
 #include "game/OnlinePresence.h"
 
-#include "online/client/session/OFBootstrap.h"
 #include "online/client/front/OFClientContext.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/client/net/OFNotificationData.h"
 #include "online/client/resource/OFPaginatedSeries.h"
-#include "online/client/front/ZaruZudiv.h"
+#include "online/client/session/OFBootstrap.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFStatusBanners.h"
 #include "online/pages/OFConversationController.h"

@@ -11,8 +11,8 @@
 #include "bench/common/CountingNew.h"
 #include "online/client/resource/OFResponseDecoder.h"
 #include "online/kernel/xml/OFXmlDocument.h"
-#include "online/services/OFChallengeRecords.h"
-#include "online/services/OFUserRecords.h"
+#include "online/services/challenges/OFChallengeRecords.h"
+#include "online/services/social/OFUserRecords.h"
 
 namespace {
 

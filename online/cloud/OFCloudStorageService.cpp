@@ -1,7 +1,7 @@
 #include "online/cloud/OFCloudStorageService.h"
 
-#include "online/client/net/OFServiceCallbacks.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/net/OFServiceCallbacks.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/oauth/OAuthAPIRequestLoader.h"

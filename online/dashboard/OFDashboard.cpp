@@ -1,10 +1,10 @@
 #include "online/dashboard/OFDashboard.h"
 
-#include "online/client/resource/OFResponseDecoder.h"
-#include "online/client/resource/OFServerNotification.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/client/resource/OFServerNotification.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
 #include "online/dashboard/OFDashboardGeometry.h"

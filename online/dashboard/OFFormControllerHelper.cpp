@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "online/client/front/ZaruZudiv.h"
 #include "online/client/net/OFProvider.h"
 #include "online/client/resource/OFResponseDecoder.h"
-#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/OFKeyboardFit.h"
 #include "online/dashboard/OFNavigationController.h"
 #include "online/dashboard/OFViewHelper.h"

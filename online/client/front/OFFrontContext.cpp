@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "online/client/net/OFNotificationData.h"
-#include "online/client/resource/OFResource.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/resource/OFResource.h"
 #include "platform/core/Log.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "online/client/front/OFLocation.h"
 
-#include "online/client/net/OFActionRequest.h"
 #include "online/client/front/OFClientServices.h"
 #include "online/client/front/OFImageCache.h"
 #include "online/client/front/OFPlatformHelpers.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/net/OFActionRequest.h"
 #include "online/kernel/net/OFReachability.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
 #include "online/kernel/settings/OFAddOns.h"

@@ -37,13 +37,13 @@
 #include <string>
 #include <vector>
 
-#include "online/client/session/OFBootstrapService.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/client/front/OFDelegatesContainer.h"
 #include "online/client/net/OFPoller.h"
 #include "online/client/net/OFProvider.h"
 #include "online/client/net/OFReachabilityObserver.h"
 #include "online/client/resource/OFUser.h"
+#include "online/client/session/OFBootstrapService.h"
 #include "platform/core/Location.h"
 #include "platform/core/Value.h"
 

@@ -2,10 +2,10 @@
 // class operation of the front object (docs/online-client.md).
 #include <limits>
 
-#include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
 #include "platform/core/UserDefaults.h"
 
 using namespace ZaruZudivKeys;

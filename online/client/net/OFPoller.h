@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/net/OFProvider.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/resource/OFResource.h"
 #include "online/kernel/resource/OFResourceNameMap.h"
 #include "platform/core/Timer.h"

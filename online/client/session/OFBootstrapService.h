@@ -22,8 +22,8 @@
 #include <optional>
 #include <string>
 
-#include "online/client/session/OFBootstrap.h"
 #include "online/client/net/OFService.h"
+#include "online/client/session/OFBootstrap.h"
 
 class OFBootstrapService : public OFService {
 public:

@@ -3,10 +3,10 @@
 // game's logged-in call), log-out and invalidation.
 #include <array>
 
-#include "online/client/resource/OFGameProfilePageInfo.h"
-#include "online/client/session/OFSessionParticipant.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/client/session/OFSessionParticipant.h"
 #include "online/kernel/net/OFReachability.h"
 #include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "online/kernel/settings/OFAddOns.h"

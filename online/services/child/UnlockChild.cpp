@@ -10,7 +10,7 @@
 
 #include "online/client/front/OFClientContext.h"
 #include "online/client/resource/OFUser.h"
-#include "online/services/OFOfflineService.h"
+#include "online/services/store/OFOfflineService.h"
 #include "platform/core/RunLoop.h"
 
 namespace {

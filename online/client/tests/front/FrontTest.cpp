@@ -11,9 +11,9 @@
 
 #include "online/client/front/OFClientServices.h"
 #include "online/client/front/OFFrontContext.h"
-#include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/testing/ClientRecorders.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/kernel/storage/OFCompressableData.h"

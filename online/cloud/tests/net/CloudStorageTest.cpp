@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/cloud/OFCloudStorage.h"
 #include "online/cloud/OFCloudStorageBlob.h"

@@ -5,9 +5,9 @@
 // login flow answers in the open dashboard or with a banner.
 #include <gtest/gtest.h>
 
-#include "online/client/net/OFService.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/net/OFService.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFNotificationView.h"
 #include "online/dashboard/OFServerNotificationView.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "online/client/resource/OFResponseDecoder.h"
-#include "online/services/OFHighScore.h"
+#include "online/services/scores/OFHighScore.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "online/client/testing/ClientRecorders.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
-#include "online/services/OFClientApplicationService.h"
-#include "online/services/OFSocialServices.h"
-#include "online/services/OFTickerService.h"
+#include "online/services/community/OFTickerService.h"
+#include "online/services/social/OFClientApplicationService.h"
+#include "online/services/social/OFSocialServices.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
