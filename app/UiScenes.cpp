@@ -11,7 +11,7 @@
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
 #include "online/client/resource/OFUser.h"
-#include "online/dashboard/OFTableSequenceControllerHelper.h"
+#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/BitmapContext.h"

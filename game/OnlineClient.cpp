@@ -2,7 +2,7 @@
 
 #include "game/OnlinePresence.h"
 #include "online/client/front/ZaruZudiv.h"
-#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/services/social/OFSocialServices.h"
 #include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/ui/alerts/AlertView.h"

@@ -12,8 +12,8 @@
 
 #include "bench/common/BenchSupport.h"
 #include "online/client/front/ZaruZudiv.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/dashboard/OFTestDashboard.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFTestDashboard.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/testing/Driver.h"

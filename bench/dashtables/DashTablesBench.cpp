@@ -18,7 +18,7 @@
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
 #include "online/client/resource/OFUser.h"
-#include "online/dashboard/OFTableSequenceControllerHelper.h"
+#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/tables/TableView.h"

@@ -12,8 +12,8 @@
 
 #include "bench/common/BenchSupport.h"
 #include "online/client/front/OFImageCache.h"
-#include "online/dashboard/OFImageView.h"
-#include "online/dashboard/OFPictureDrawing.h"
+#include "online/dashboard/pictures/OFImageView.h"
+#include "online/dashboard/pictures/OFPictureDrawing.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"

@@ -1,7 +1,7 @@
 #include "online/pages/OFInboxController.h"
 
-#include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFResourceControllerMap.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/tables/OFResourceControllerMap.h"
 #include "online/messaging/MessagingRecords.h"
 
 core::Ref<OFInboxController> OFInboxController::controllerWithService(

@@ -12,8 +12,8 @@
 // a given user.
 //
 // Ownership: the page holds its service. Main thread only.
-#include "online/dashboard/OFTableCellHelper.h"
-#include "online/dashboard/OFTableSequenceControllerHelper.h"
+#include "online/dashboard/tables/OFTableCellHelper.h"
+#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "online/messaging/OFSubscriptionService.h"
 
 class OFInboxController : public OFTableSequenceControllerHelper {

@@ -12,8 +12,8 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/dashboard/OFTabbedDashboardController.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"

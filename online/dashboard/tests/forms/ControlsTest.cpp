@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "online/client/resource/OFTextRecord.h"
-#include "online/dashboard/OFButtonPanel.h"
-#include "online/dashboard/OFSmallControls.h"
+#include "online/dashboard/forms/OFButtonPanel.h"
+#include "online/dashboard/forms/OFSmallControls.h"
 #include "platform/core/Object.h"
 #include "platform/core/Selector.h"
 #include "platform/ui/controls/Button.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "online/dashboard/OFDefaultButton.h"
+#include "online/dashboard/forms/OFDefaultButton.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/views/Device.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "online/client/resource/OFUser.h"
-#include "online/dashboard/OFImageView.h"
+#include "online/dashboard/pictures/OFImageView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"

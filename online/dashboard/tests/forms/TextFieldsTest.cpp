@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "online/dashboard/OFTextFields.h"
+#include "online/dashboard/forms/OFTextFields.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/text/Keyboard.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "online/dashboard/OFViewDataMap.h"
+#include "online/dashboard/forms/OFViewDataMap.h"
 #include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "online/client/testing/LoggedInClient.h"
-#include "online/dashboard/OFFormControllerHelper.h"
-#include "online/dashboard/OFNavigationController.h"
+#include "online/dashboard/forms/OFFormControllerHelper.h"
+#include "online/dashboard/frame/OFNavigationController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"

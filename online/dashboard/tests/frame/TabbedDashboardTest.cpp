@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "online/client/front/ZaruZudivKeys.h"
-#include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFTabbedDashboardController.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/testing/Driver.h"

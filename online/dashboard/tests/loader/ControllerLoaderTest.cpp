@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "online/client/front/ZaruZudivKeys.h"
-#include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/TempDir.h"

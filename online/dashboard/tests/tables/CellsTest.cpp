@@ -3,7 +3,7 @@
 // row heights measured with one cached cell per controller name.
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 
-#include "online/dashboard/OFTableCellBackgroundView.h"
+#include "online/dashboard/tables/OFTableCellBackgroundView.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/images/Image.h"
 

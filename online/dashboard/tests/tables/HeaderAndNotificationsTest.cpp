@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "online/dashboard/OFControllerLoader.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "online/client/resource/OFUser.h"
-#include "online/dashboard/OFTableSequenceControllerHelper.h"
-#include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
+#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
+#include "online/dashboard/tables/OFTableSequenceControllerLoadMoreCell.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/tables/TableView.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "online/client/resource/OFUser.h"
-#include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFSelectUserWidget.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/tables/OFSelectUserWidget.h"
 #include "online/services/testing/ServicesNet.h"
 #include "online/services/users/OFServiceDeviceUsers.h"
 #include "platform/core/Bundle.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "online/client/testing/LoggedInClient.h"
-#include "online/dashboard/OFNavigationController.h"
+#include "online/dashboard/frame/OFNavigationController.h"
 #include "online/messaging/MessagingRecords.h"
 #include "online/pages/OFInboxController.h"
 #include "platform/ui/navigation/NavigationController.h"
