@@ -7,8 +7,8 @@
 #include "online/client/session/OFBootstrap.h"
 #include "online/dashboard/banners/OFStatusBanners.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
-#include "online/pages/OFConversationController.h"
-#include "online/pages/OFInboxController.h"
+#include "online/pages/messaging/OFConversationController.h"
+#include "online/pages/messaging/OFInboxController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/views/Application.h"
 

@@ -6,7 +6,7 @@
 #include "online/client/testing/LoggedInClient.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/messaging/MessagingRecords.h"
-#include "online/pages/OFInboxController.h"
+#include "online/pages/messaging/OFInboxController.h"
 #include "platform/ui/navigation/NavigationController.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/views/Window.h"

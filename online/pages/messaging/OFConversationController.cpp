@@ -1,4 +1,4 @@
-#include "online/pages/OFConversationController.h"
+#include "online/pages/messaging/OFConversationController.h"
 
 core::Ref<OFConversationController> OFConversationController::conversationWithId(
     std::optional<std::string> conversationId, OFResource* user) {

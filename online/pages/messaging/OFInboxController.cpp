@@ -1,4 +1,4 @@
-#include "online/pages/OFInboxController.h"
+#include "online/pages/messaging/OFInboxController.h"
 
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
