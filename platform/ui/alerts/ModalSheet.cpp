@@ -114,7 +114,7 @@ void ModalSheet::finishDismiss() {
         Application::sharedApplication().setKeyWindow(s.previousKey.lock().get());
     }
     sheetDidDisappear();
-    if (last && state().stack.empty())
+    if (last && sheetState().stack.empty())
         core::NotificationCenter::defaultCenter().postNotificationName(kModalSheetsDidEndNotification);
 }
 
@@ -136,7 +136,7 @@ int32_t ModalSheet::KeyButtons::escapeButton() const {
 
 bool ModalSheet::handleKey(const gl::KeyEvent& event) {
     if (!event.pressed || (event.key != gl::Key::Return && event.key != gl::Key::Escape)) return false;
-    const std::vector<core::Ref<ModalSheet>>& stack = state().stack;
+    const std::vector<core::Ref<ModalSheet>>& stack = sheetState().stack;
     if (stack.empty()) return false;
     const core::Ref<ModalSheet> top = stack.back();
     if (event.repeat || !top->isVisible()) return true;

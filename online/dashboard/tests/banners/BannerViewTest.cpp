@@ -402,7 +402,9 @@ TEST_F(Banners, TheClientsNoticesFitTheBannerWhole) {
                 gfx::sizeWithFont(text, notice.font(), {room.size.width, 1e6f}, gfx::LineBreakMode::WordWrap);
             EXPECT_LE(needed.height, room.size.height);
             EXPECT_LE(needed.height, float(notice.numberOfLines()) * notice.font()->lineHeight() + 1);
-            if (*status) EXPECT_LE(room.maxX(), b->statusIndicator()->frame().minX()) << "clear of the icon";
+            if (*status) {
+                EXPECT_LE(room.maxX(), b->statusIndicator()->frame().minX()) << "clear of the icon";
+            }
             ui.advance(3.0);
             ASSERT_EQ(banner(), nullptr);
         }
