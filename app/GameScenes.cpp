@@ -10,8 +10,8 @@
 #include "game/Instructions.h"
 #include "game/Menu.h"
 #include "game/RunAlerts.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ModalSheet.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
 
 namespace app {
 

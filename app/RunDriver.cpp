@@ -4,8 +4,8 @@
 
 #include "game/HelloWorld.h"
 #include "platform/gl/Display.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ModalSheet.h"
+#include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/views/Application.h"
 
 namespace app {
 

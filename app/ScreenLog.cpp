@@ -2,7 +2,7 @@
 
 #include "app/GameScenes.h"
 #include "platform/core/Log.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/alerts/AlertView.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 
 #include "engine/director/CCDirector.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/ModalSheet.h"
+#include "platform/ui/alerts/ModalSheet.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
 #include "platform/core/Log.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/alerts/AlertView.h"
 
 namespace app {
 

@@ -10,9 +10,9 @@
 
 #include "engine/nodes/CCNode.h"
 #include "platform/core/Timer.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 namespace app {
 

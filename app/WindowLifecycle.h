@@ -6,7 +6,7 @@
 // the background and restoring comes back to the foreground; quitting is
 // posted by the app as it ends (WillTerminate). Main thread.
 #include "platform/gl/Display.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 
 namespace app {
 

@@ -52,10 +52,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/Display.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Compositor.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/render/Compositor.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/Online.h"
 
 #include "game/OnlineClient.h"
-#include "online/kernel/OFSettings.h"
+#include "online/kernel/settings/OFSettings.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #include "game/OnlineClient.h"
 
 #include "game/OnlinePresence.h"
-#include "online/client/ZaruZudiv.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/services/OFOfflineStoreSession.h"
-#include "online/services/OFSocialServices.h"
-#include "platform/ui/AlertView.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/services/social/OFSocialServices.h"
+#include "online/services/store/OFOfflineStoreSession.h"
+#include "platform/ui/alerts/AlertView.h"
 
 namespace game {
 

@@ -1,16 +1,16 @@
 #include "game/OnlinePresence.h"
 
-#include "online/client/OFBootstrap.h"
-#include "online/client/OFClientContext.h"
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFPaginatedSeries.h"
-#include "online/client/ZaruZudiv.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/dashboard/OFStatusBanners.h"
-#include "online/pages/OFConversationController.h"
-#include "online/pages/OFInboxController.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/resource/OFPaginatedSeries.h"
+#include "online/client/session/OFBootstrap.h"
+#include "online/dashboard/banners/OFStatusBanners.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/pages/messaging/OFConversationController.h"
+#include "online/pages/messaging/OFInboxController.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 
 namespace game {
 

@@ -19,8 +19,8 @@
 // the messaging context's answers (client application id, local user id).
 //
 // One instance for the program (shared()). Main thread.
-#include "online/client/OFClientServices.h"
-#include "online/client/OFSessionParticipant.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/session/OFSessionParticipant.h"
 #include "online/presence/OFPresenceService.h"
 
 namespace game {

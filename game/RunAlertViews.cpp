@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Color.h"
 
 namespace game {
 

@@ -14,8 +14,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gl/Display.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
 
 namespace game {
 

@@ -30,7 +30,7 @@
 #include "engine/nodes/CCScene.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 namespace game {
 

@@ -19,8 +19,8 @@
 #include "game/testing/RecordingSound.h"
 #include "game/testing/ScriptedAlerts.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/ModalSheet.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/text/TextField.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "engine/testing/UiStage.h"
 #include "game/Menu.h"
 #include "game/Sound.h"
-#include "online/dashboard/OFChallengeNotificationView.h"
-#include "online/dashboard/OFNotification.h"
-#include "online/dashboard/OFNotificationView.h"
+#include "online/dashboard/banners/OFChallengeNotificationView.h"
+#include "online/dashboard/banners/OFNotification.h"
+#include "online/dashboard/banners/OFNotificationView.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/common/BenchSupport.h"
-#include "online/kernel/OFCompressableData.h"
+#include "online/kernel/storage/OFCompressableData.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/client/OFResponseDecoder.h"
+#include "online/client/resource/OFResponseDecoder.h"
 #include "online/client/testing/TestRecords.h"
-#include "online/kernel/OFXmlDocument.h"
+#include "online/kernel/xml/OFXmlDocument.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/dashboard/OFTestDashboard.h"
-#include "platform/ui/Window.h"
+#include "online/dashboard/frame/OFTestDashboard.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <filesystem>
 
 #include "bench/common/BenchSupport.h"
-#include "online/client/ZaruZudiv.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/dashboard/OFTestDashboard.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFTestDashboard.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/client/OFUser.h"
-#include "online/dashboard/OFTableSequenceControllerHelper.h"
+#include "online/client/resource/OFUser.h"
+#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

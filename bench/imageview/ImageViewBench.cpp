@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "online/client/OFImageCache.h"
-#include "online/dashboard/OFImageView.h"
-#include "online/dashboard/OFPictureDrawing.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/dashboard/pictures/OFImageView.h"
+#include "online/dashboard/pictures/OFPictureDrawing.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/PngWriter.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/animation/Layer.h"
 
 namespace {
 

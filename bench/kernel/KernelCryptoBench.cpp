@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "online/kernel/Base64.h"
-#include "online/kernel/SHA1.h"
-#include "online/kernel/SHA1Blocks.h"
+#include "online/kernel/crypto/Base64.h"
+#include "online/kernel/crypto/SHA1.h"
+#include "online/kernel/crypto/SHA1Blocks.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "online/kernel/OAuthCredentialStore.h"
-#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/oauth/OAuthCredentialStore.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "online/kernel/OFXmlElement.h"
-#include "online/kernel/XMLParser.h"
+#include "online/kernel/xml/OFXmlElement.h"
+#include "online/kernel/xml/XMLParser.h"
 
 namespace {
 

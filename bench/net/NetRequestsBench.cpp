@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
 #include "tools/testserver/TestServer.h"

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "bench/common/BenchSupport.h"
-#include "online/kernel/OFXmlDocument.h"
+#include "online/kernel/xml/OFXmlDocument.h"
 #include "online/presence/OFAsyncSocket.h"
 #include "online/presence/OFCRVStompClient.h"
 #include "platform/core/RunLoop.h"

@@ -17,10 +17,10 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/kernel/OFBinaryKeyedReader.h"
-#include "online/kernel/OFBinaryKeyedWriter.h"
-#include "online/kernel/OFDelegate.h"
-#include "online/kernel/OFHttpNestedQueryStringWriter.h"
+#include "online/kernel/delegate/OFDelegate.h"
+#include "online/kernel/serializer/OFBinaryKeyedReader.h"
+#include "online/kernel/serializer/OFBinaryKeyedWriter.h"
+#include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
 #include "platform/core/RunLoop.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/client/OFResponseDecoder.h"
-#include "online/kernel/OFXmlDocument.h"
-#include "online/services/OFChallengeRecords.h"
-#include "online/services/OFUserRecords.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/kernel/xml/OFXmlDocument.h"
+#include "online/services/challenges/OFChallengeRecords.h"
+#include "online/services/social/OFUserRecords.h"
 
 namespace {
 

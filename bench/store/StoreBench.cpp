@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
-#include "online/services/OFOfflineService.h"
+#include "online/services/store/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 #include "platform/core/RunLoop.h"
 

@@ -31,11 +31,11 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScreenTarget.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/render/ScreenTarget.h"
+#include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

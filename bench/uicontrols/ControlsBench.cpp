@@ -11,7 +11,7 @@
 #include "bench/common/CountingNew.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/TextView.h"
+#include "platform/ui/text/TextView.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/kernel/OFXmlDocument.h"
-#include "online/kernel/XMLBlockPool.h"
+#include "online/kernel/xml/OFXmlDocument.h"
+#include "online/kernel/xml/XMLBlockPool.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 core::SharedInstance<CCDirector> CCDirector::shared_;
 

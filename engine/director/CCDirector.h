@@ -42,9 +42,9 @@
 #include "platform/core/Thread.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/Geometry.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 // The loop variants, for setDirectorType().
 enum class CCDirectorType : int32_t { Timer = 0, Fast = 1, ThreadedFast = 2, DisplayLink = 3 };

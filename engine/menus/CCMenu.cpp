@@ -6,7 +6,7 @@
 #include "engine/touch/CCTouchDispatcher.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "platform/gl/Display.h"
 #include "platform/gl/Drawable.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Touch.h"
+#include "platform/ui/views/View.h"
 
 // The receiver of the view's touches.
 class EAGLTouchDelegate {

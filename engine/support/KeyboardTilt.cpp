@@ -1,6 +1,6 @@
 #include "engine/support/KeyboardTilt.h"
 
-#include "platform/ui/Accelerometer.h"
+#include "platform/ui/views/Accelerometer.h"
 
 namespace {
 

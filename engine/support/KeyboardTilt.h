@@ -1,7 +1,7 @@
 #pragma once
 // Tilting by keyboard. A desktop has no accelerometer, so four keys the game
 // does not use (the arrow keys steer) stand in for tilting the device, and
-// feed the shared accelerometer (platform/ui/Accelerometer.h):
+// feed the shared accelerometer (platform/ui/views/Accelerometer.h):
 //
 //   J / L   tilt left / right: x = -kTilt / +kTilt while held
 //   I / K   tilt away / towards: y = +kTilt / -kTilt while held

@@ -62,7 +62,7 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gl/Display.h"
 #include "platform/gl/Drawable.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 namespace enginetest {
 

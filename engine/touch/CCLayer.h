@@ -23,7 +23,7 @@
 #include "engine/nodes/CCRGBAProtocol.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/touch/CCTouchDelegateProtocol.h"
-#include "platform/ui/Accelerometer.h"
+#include "platform/ui/views/Accelerometer.h"
 
 class CCLayer : public CCNode,
                 public ui::AccelerometerDelegate,

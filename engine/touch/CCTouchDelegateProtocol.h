@@ -14,7 +14,7 @@
 // targeted delegate always gets.
 #include <cstdint>
 
-#include "platform/ui/Touch.h"
+#include "platform/ui/views/Touch.h"
 
 // The four touch types, indexing the dispatcher's table.
 enum ccTouchType : uint32_t {

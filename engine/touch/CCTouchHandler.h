@@ -12,7 +12,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/views/Touch.h"
 
 class CCTouchHandler : public core::Object {
 public:

@@ -13,7 +13,7 @@
 
 #include "engine/ttfont/ZAttributedString.h"
 #include "engine/ttfont/ZFont.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 
 class TTFontLabel : public ui::Label {
 public:

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "online/client/OFResponseDecoder.h"
-#include "online/client/OFXmlResourceWriter.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/client/resource/OFXmlResourceWriter.h"
 #include "online/client/testing/TestRecords.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "online/kernel/OFCompressableData.h"
+#include "online/kernel/storage/OFCompressableData.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
 
 namespace {
 

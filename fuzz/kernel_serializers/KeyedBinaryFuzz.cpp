@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFBinaryKeyedReader.h"
+#include "online/kernel/serializer/OFBinaryKeyedReader.h"
 #include "online/kernel/testing/HostileKeyedBinary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "online/kernel/OFXmlDocument.h"
-#include "online/kernel/XMLParser.h"
+#include "online/kernel/xml/OFXmlDocument.h"
+#include "online/kernel/xml/XMLParser.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/layout/Layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Unknown classes and properties log a line each: drop them.

@@ -9,7 +9,7 @@
 
 #include "game/Achievements.h"
 #include "game/Online.h"
-#include "online/services/OFOfflineService.h"
+#include "online/services/store/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 #include "platform/core/RunLoop.h"
 

@@ -1,9 +1,9 @@
 #include "online/cloud/OFCloudStorage.h"
 
-#include "online/client/OFPaginatedSeries.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/cloud/OFCloudStorageService.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFRequestHandle.h"
+#include "online/kernel/net/OFRequestHandle.h"
 
 class OFCloudStorageDelegate {
 public:

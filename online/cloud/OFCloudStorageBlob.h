@@ -3,7 +3,7 @@
 // "user_id" and "key". Owned by the series that holds it; main thread.
 #include <string>
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 
 class OFCloudStorageBlob : public OFResource {
 public:

@@ -42,11 +42,11 @@
 #include <string>
 #include <string_view>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/cloud/OFCloudStorageStatus.h"
 #include "online/cloud/OFS3UploadParameters.h"
-#include "online/kernel/OFCompressableData.h"
-#include "online/kernel/OFHttpService.h"
+#include "online/kernel/net/OFHttpService.h"
+#include "online/kernel/storage/OFCompressableData.h"
 
 class OFCloudStorageService : public OFService {
 public:

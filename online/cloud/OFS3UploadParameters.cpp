@@ -1,6 +1,6 @@
 #include "online/cloud/OFS3UploadParameters.h"
 
-#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
 
 const OFResourceClass OFS3UploadParameters::kClass{"OFS3UploadParameters", &OFS3UploadParameters::create};
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 
 class OFS3UploadParameters : public OFResource {
 public:

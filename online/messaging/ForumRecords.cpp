@@ -1,7 +1,7 @@
 #include "online/messaging/ForumRecords.h"
 
-#include "online/client/OFRecordFields.h"
-#include "online/client/OFUserRecord.h"
+#include "online/client/resource/OFRecordFields.h"
+#include "online/client/resource/OFUserRecord.h"
 
 namespace messaging {
 

@@ -1,8 +1,8 @@
 #include "online/messaging/MessagingRecords.h"
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFRecordFields.h"
-#include "online/client/OFUserRecord.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFRecordFields.h"
+#include "online/client/resource/OFUserRecord.h"
 #include "online/messaging/ForumRecords.h"
 
 namespace messaging {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 
 namespace messaging {
 

@@ -1,6 +1,6 @@
 #include "online/messaging/OFChatServices.h"
 
-#include "online/client/OFNotificationData.h"
+#include "online/client/net/OFNotificationData.h"
 #include "platform/core/Clock.h"
 
 namespace messaging {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/messaging/MessagingRecords.h"
 
 namespace messaging {

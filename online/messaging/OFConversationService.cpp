@@ -1,6 +1,6 @@
 #include "online/messaging/OFConversationService.h"
 
-#include "online/client/OFClientContext.h"
+#include "online/client/front/OFClientContext.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/messaging/MessagingRecords.h"
 #include "online/messaging/PathSegment.h"

@@ -1,6 +1,6 @@
 #include "online/messaging/OFForumService.h"
 
-#include "online/client/OFClientContext.h"
+#include "online/client/front/OFClientContext.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/messaging/PathSegment.h"
 

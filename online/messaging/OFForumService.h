@@ -8,7 +8,7 @@
 // Main thread (OFService).
 #include <string>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 
 namespace messaging {
 

@@ -4,7 +4,7 @@
 // the OFPaginatedSeries of OFSubscription records with its page header.
 //
 // Main thread (OFService).
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 
 namespace messaging {
 

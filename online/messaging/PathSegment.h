@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
 
 namespace messaging {
 

@@ -22,7 +22,7 @@
 #include <map>
 #include <string>
 
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "online/presence/OFAsyncSocket.h"
 #include "online/presence/StompFrame.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "online/kernel/OFResourceDataMap.h"
+#include "online/kernel/resource/OFResourceDataMap.h"
 
 namespace presence {
 

@@ -4,7 +4,7 @@
 // "name". Main thread.
 #include <string>
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 
 namespace presence {
 

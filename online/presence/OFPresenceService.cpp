@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "online/client/OFUserRecord.h"
-#include "online/kernel/OAuthURLRequest.h"
-#include "online/kernel/OFSettings.h"
-#include "online/kernel/OFUtf8.h"
+#include "online/client/resource/OFUserRecord.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
+#include "online/kernel/serializer/OFUtf8.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/presence/OFPresenceQueue.h"
 #include "platform/core/LeadingNumber.h"

@@ -27,8 +27,8 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFService.h"
-#include "online/kernel/OFHttpPipe.h"
+#include "online/client/net/OFService.h"
+#include "online/kernel/net/OFHttpPipe.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/presence/OFCRVStompClient.h"
 #include "online/presence/OFPresenceFront.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "online/kernel/OFUtf8.h"
+#include "online/kernel/serializer/OFUtf8.h"
 
 namespace presence {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "online/client/OFImageCache.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <functional>
 #include <string>
 
-#include "online/client/OFImageDownload.h"
-#include "online/kernel/OFClassDelegate.h"
+#include "online/client/net/OFImageDownload.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 class OFRecordPicture {
 public:

@@ -11,7 +11,7 @@ bool readNumber(std::string_view text, size_t at, size_t digits, int& out) {
 }
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, int m, int d) {
+int64_t civilDaysSince1970(int64_t y, int m, int d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const int64_t yoe = y - era * 400;
@@ -53,5 +53,5 @@ std::optional<int64_t> OFParseRecordDate(std::string_view text) {
         return std::nullopt;
     auto offset = zoneOffsetSeconds(zone);
     if (!offset) return std::nullopt;
-    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - *offset;
+    return civilDaysSince1970(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - *offset;
 }

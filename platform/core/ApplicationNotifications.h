@@ -1,7 +1,7 @@
 #pragma once
 // The names under which ui::Application posts the application's lifecycle
 // events on the default notification centre, without a sender
-// (platform/ui/Application.h). They live here so that modules below the UI
+// (platform/ui/views/Application.h). They live here so that modules below the UI
 // layer, such as the sound engine, can observe the events by name.
 namespace core {
 

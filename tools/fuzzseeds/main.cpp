@@ -21,7 +21,7 @@
 
 #include "engine/testing/HostileTileMaps.h"
 #include "json/testing/HostileInputs.h"
-#include "online/kernel/OFCompressableData.h"
+#include "online/kernel/storage/OFCompressableData.h"
 #include "online/kernel/testing/HostileKeyedBinary.h"
 #include "online/kernel/testing/HostileXml.h"
 #include "online/kernel/testing/SerializerScripts.h"

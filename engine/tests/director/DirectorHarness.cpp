@@ -7,7 +7,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 namespace directortest {
 

@@ -19,7 +19,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 namespace directortest {
 

@@ -17,8 +17,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ExpectThrow.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
 
 using namespace directortest;
 using core::Ref;

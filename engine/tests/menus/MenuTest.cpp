@@ -11,7 +11,7 @@
 #include "engine/nodes/CCScene.h"
 #include "engine/tests/menus/MenuTestSupport.h"
 #include "platform/core/testing/ExpectThrow.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 
 using core::Ref;
 using menutest::Log;

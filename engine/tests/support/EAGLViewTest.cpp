@@ -13,8 +13,8 @@
 #include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/ExpectThrow.h"
 #include "platform/gl/testing/OffscreenContext.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using gfx::makeRect;

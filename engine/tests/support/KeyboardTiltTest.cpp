@@ -9,7 +9,7 @@
 #include "engine/support/KeyboardTilt.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Accelerometer.h"
+#include "platform/ui/views/Accelerometer.h"
 
 namespace {
 

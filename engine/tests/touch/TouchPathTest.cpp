@@ -11,8 +11,8 @@
 #include "engine/testing/TouchTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Accelerometer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Accelerometer.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 

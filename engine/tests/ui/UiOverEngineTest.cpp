@@ -15,10 +15,10 @@
 #include "engine/ttfont/TTFontLabel.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using enginetest::Presses;

@@ -25,9 +25,9 @@
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ModalSheet.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/text/TextField.h"
 
 namespace {
 

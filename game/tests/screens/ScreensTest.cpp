@@ -27,7 +27,7 @@
 #include "game/testing/ScreenPictures.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/ZaruZudiv.h"
+#include "online/client/front/ZaruZudiv.h"
 
 namespace clienttesting {
 

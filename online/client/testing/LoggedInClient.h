@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "online/client/OFProvider.h"
-#include "online/client/OFUserRecord.h"
+#include "online/client/net/OFProvider.h"
+#include "online/client/resource/OFUserRecord.h"
 #include "online/client/testing/RecordingFront.h"
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "online/client/OFActionRequest.h"
-#include "online/client/OFClientFront.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/client/net/OFActionRequest.h"
+#include "online/client/net/OFClientFront.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 
 namespace clienttesting {
 

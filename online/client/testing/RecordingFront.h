@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFActionRequest.h"
-#include "online/client/OFClientFront.h"
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFServerNotification.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/client/net/OFActionRequest.h"
+#include "online/client/net/OFClientFront.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/resource/OFServerNotification.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 
 namespace clienttesting {
 

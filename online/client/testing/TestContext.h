@@ -6,9 +6,9 @@
 // services ask that one). Suites add what they record (banners, screens).
 #include <string>
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFGameProfilePageInfo.h"
-#include "online/client/OFUser.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/client/resource/OFUser.h"
 
 namespace clienttesting {
 

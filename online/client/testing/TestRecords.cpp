@@ -1,7 +1,7 @@
 #include "online/client/testing/TestRecords.h"
 
-#include "online/client/OFFieldConversion.h"
-#include "online/client/OFUserRecord.h"
+#include "online/client/resource/OFFieldConversion.h"
+#include "online/client/resource/OFUserRecord.h"
 
 namespace clienttesting {
 

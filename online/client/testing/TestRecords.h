@@ -4,7 +4,7 @@
 // without a getter (never written) and a "rank" number.
 #include <string>
 
-#include "online/client/OFResource.h"
+#include "online/client/resource/OFResource.h"
 
 namespace clienttesting {
 

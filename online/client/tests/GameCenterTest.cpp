@@ -3,8 +3,8 @@
 // series untouched, an empty global series safe.
 #include <gtest/gtest.h>
 
-#include "online/client/OFGameCenter.h"
-#include "online/client/OFTableSectionDescription.h"
+#include "online/client/front/OFGameCenter.h"
+#include "online/client/resource/OFTableSectionDescription.h"
 #include "online/client/testing/TestRecords.h"
 
 namespace {

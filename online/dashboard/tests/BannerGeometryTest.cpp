@@ -3,8 +3,8 @@
 // the background pictures.
 #include <gtest/gtest.h>
 
-#include "online/dashboard/OFBannerGeometry.h"
-#include "online/dashboard/OFImageView.h"
+#include "online/dashboard/banners/OFBannerGeometry.h"
+#include "online/dashboard/pictures/OFImageView.h"
 
 namespace {
 

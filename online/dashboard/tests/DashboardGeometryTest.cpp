@@ -2,7 +2,7 @@
 // each orientation, its bounds, landscape, auto-rotation and the turn's time.
 #include <gtest/gtest.h>
 
-#include "online/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/dashboard/OFDashboardGeometry.h"
 
 namespace {
 

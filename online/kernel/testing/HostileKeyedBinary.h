@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "online/kernel/OFBinaryKeyedFormat.h"
-#include "online/kernel/OFBinaryKeyedWriter.h"
-#include "online/kernel/OFISerializer.h"
+#include "online/kernel/serializer/OFBinaryKeyedFormat.h"
+#include "online/kernel/serializer/OFBinaryKeyedWriter.h"
+#include "online/kernel/serializer/OFISerializer.h"
 
 namespace kernel::testing {
 

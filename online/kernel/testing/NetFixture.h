@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "online/kernel/OAuthAPI.h"
-#include "online/kernel/OFSettings.h"
+#include "online/kernel/oauth/OAuthAPI.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/CookieStore.h"

@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "online/kernel/OFBinaryKeyedFormat.h"
-#include "online/kernel/OFBinaryKeyedReader.h"
-#include "online/kernel/OFBinaryKeyedWriter.h"
-#include "online/kernel/OFHttpNestedQueryStringWriter.h"
-#include "online/kernel/OFNextStepEncoding.h"
-#include "online/kernel/OFStringUtility.h"
-#include "online/kernel/OFUtf8.h"
+#include "online/kernel/serializer/OFBinaryKeyedFormat.h"
+#include "online/kernel/serializer/OFBinaryKeyedReader.h"
+#include "online/kernel/serializer/OFBinaryKeyedWriter.h"
+#include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
+#include "online/kernel/serializer/OFNextStepEncoding.h"
+#include "online/kernel/serializer/OFStringUtility.h"
+#include "online/kernel/serializer/OFUtf8.h"
 
 namespace kernel::testing {
 

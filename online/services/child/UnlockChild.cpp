@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "online/client/OFClientContext.h"
-#include "online/client/OFUser.h"
-#include "online/services/OFOfflineService.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFUser.h"
+#include "online/services/store/OFOfflineService.h"
 #include "platform/core/RunLoop.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFService.h"
+#include "online/client/net/OFService.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/client/testing/QuietFront.h"
-#include "online/services/OFOfflineService.h"
+#include "online/services/store/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 

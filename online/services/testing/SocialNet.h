@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "online/client/OFClientServices.h"
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFPaginatedSeries.h"
-#include "online/client/OFProvider.h"
-#include "online/client/OFService.h"
-#include "online/client/OFUser.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/net/OFProvider.h"
+#include "online/client/net/OFService.h"
+#include "online/client/resource/OFPaginatedSeries.h"
+#include "online/client/resource/OFUser.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/client/testing/TestContext.h"
-#include "online/services/OFGameProfileRecords.h"
+#include "online/services/social/OFGameProfileRecords.h"
 
 namespace socialtesting {
 

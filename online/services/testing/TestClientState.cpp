@@ -1,7 +1,7 @@
 #include "online/services/testing/TestClientState.h"
 
-#include "online/client/OFNotificationData.h"
-#include "online/client/OFResource.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/client/resource/OFResource.h"
 
 namespace servicestesting {
 

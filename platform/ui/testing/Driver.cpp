@@ -5,11 +5,11 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/ModalSheet.h"
-#include "platform/ui/View.h"
+#include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/View.h"
 
 namespace ui::testing {
 namespace {

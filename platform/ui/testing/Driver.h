@@ -37,7 +37,7 @@
 #include "platform/gl/Display.h"
 #include "platform/gl/Drawable.h"
 #include "platform/gl/InputEvent.h"
-#include "platform/ui/Compositor.h"
+#include "platform/ui/render/Compositor.h"
 
 namespace ui {
 class View;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Format.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 namespace ui::testing {
 namespace {

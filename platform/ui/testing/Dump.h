@@ -15,7 +15,7 @@
 // Threads: main thread only.
 #include <string>
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 namespace ui::testing {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 namespace ui::testing {
 

@@ -5,8 +5,8 @@
 
 #include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Color.h"
+#include "platform/ui/views/View.h"
 
 namespace ui::testing {
 

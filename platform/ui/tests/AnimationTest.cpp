@@ -11,11 +11,11 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
-#include "platform/ui/AnimationEngine.h"
-#include "platform/ui/FrameTimer.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/ViewAnimation.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/animation/AnimationEngine.h"
+#include "platform/ui/animation/FrameTimer.h"
+#include "platform/ui/animation/Layer.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using gfx::makeRect;

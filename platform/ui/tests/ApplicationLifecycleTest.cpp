@@ -8,7 +8,7 @@
 
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 
 using ui::Application;
 using ui::LifecycleEvent;

@@ -15,7 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 
 using ui::Application;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/gfx/testing/AssetMaker.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layout.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/layout/Layout.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 namespace {
 

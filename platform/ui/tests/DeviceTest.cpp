@@ -14,9 +14,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Notifications.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/Notifications.h"
 
 using gfx::makeRect;
 

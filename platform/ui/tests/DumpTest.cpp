@@ -5,15 +5,15 @@
 #include <string>
 
 #include "platform/core/Clock.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewAnimation.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/animation/Layer.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/Dump.h"
 #include "platform/ui/testing/Find.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using gfx::makeRect;

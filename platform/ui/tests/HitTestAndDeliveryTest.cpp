@@ -12,10 +12,10 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/InputEvent.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using gfx::makeRect;

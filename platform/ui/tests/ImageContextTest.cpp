@@ -3,10 +3,10 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageContext.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/View.h"
+#include "platform/ui/animation/Layer.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageContext.h"
+#include "platform/ui/views/View.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/testing/AssetMaker.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/gfx/BitmapContext.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 
 namespace {
 

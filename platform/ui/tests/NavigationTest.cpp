@@ -10,17 +10,17 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-#include "platform/ui/AnimationEngine.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/FrameTimer.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layout.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/animation/AnimationEngine.h"
+#include "platform/ui/animation/FrameTimer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/layout/Layout.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/TableViewController.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using ui::NavigationController;

@@ -7,9 +7,9 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/InputEvent.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/FrameTimer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/animation/FrameTimer.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace ui_scroll_test {
 

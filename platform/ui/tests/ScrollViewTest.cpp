@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/tests/ScrollInput.h"
 
 using core::Ref;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Exception.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Dump.h"
 #include "platform/ui/tests/ScrollInput.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using gfx::makeRect;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/gl/Display.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/testing/Dump.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using gfx::makeRect;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 using core::Ref;
 using gfx::makeRect;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/views/Application.h"
 #include "sound/tests/support/SoundTestSupport.h"
 
 using core::Ref;

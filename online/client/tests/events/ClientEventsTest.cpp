@@ -5,11 +5,11 @@
 // and remote notifications routed to challenges or the add-ons.
 #include <filesystem>
 
-#include "online/client/OFLocation.h"
-#include "online/client/ZaruZudiv.h"
-#include "online/client/ZaruZudivKeys.h"
+#include "online/client/front/OFLocation.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
-#include "online/kernel/OFAddOns.h"
+#include "online/kernel/settings/OFAddOns.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Documents.h"

@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "online/client/OFClientServices.h"
-#include "online/client/OFFrontContext.h"
-#include "online/client/OFGameProfilePageInfo.h"
-#include "online/client/ZaruZudivKeys.h"
-#include "online/client/ZaruZudivNotifications.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/front/OFFrontContext.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/testing/ClientRecorders.h"
-#include "online/kernel/OFCompressableData.h"
-#include "online/kernel/OFSettings.h"
+#include "online/kernel/settings/OFSettings.h"
+#include "online/kernel/storage/OFCompressableData.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
 #include "platform/core/NotificationCenter.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "online/client/OFImageCache.h"
-#include "online/client/OFPlatformHelpers.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/client/front/OFPlatformHelpers.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"

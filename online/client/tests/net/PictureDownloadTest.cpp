@@ -6,11 +6,11 @@
 // download through the same holder ending the first.
 #include <string>
 
-#include "online/client/OFImageCache.h"
-#include "online/client/OFImageDownload.h"
-#include "online/client/OFImageViewHttpServiceObserver.h"
-#include "online/kernel/OFRequestHandle.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/client/net/OFImageDownload.h"
+#include "online/client/net/OFImageViewHttpServiceObserver.h"
+#include "online/kernel/net/OFRequestHandle.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 #include "tools/testserver/Transport.h"

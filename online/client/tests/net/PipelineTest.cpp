@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFService.h"
-#include "online/client/OFTableSectionDescription.h"
+#include "online/client/net/OFService.h"
+#include "online/client/resource/OFTableSectionDescription.h"
 #include "online/client/testing/RecordingFront.h"
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFPoller.h"
+#include "online/client/net/OFPoller.h"
 #include "online/client/testing/RecordingFront.h"
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "online/client/OFRecordFields.h"
-#include "online/client/OFResource.h"
-#include "online/client/OFResponseDecoder.h"
-#include "online/client/OFXmlResourceWriter.h"
+#include "online/client/resource/OFRecordFields.h"
+#include "online/client/resource/OFResource.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/client/resource/OFXmlResourceWriter.h"
 
 namespace {
 

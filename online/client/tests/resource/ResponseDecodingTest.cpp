@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFDelegatesContainer.h"
-#include "online/client/OFResponseDecoder.h"
-#include "online/client/OFServerNotification.h"
-#include "online/client/OFTableSectionDescription.h"
-#include "online/client/OFXmlResourceWriter.h"
+#include "online/client/front/OFDelegatesContainer.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/client/resource/OFServerNotification.h"
+#include "online/client/resource/OFTableSectionDescription.h"
+#include "online/client/resource/OFXmlResourceWriter.h"
 #include "online/client/testing/TestRecords.h"
-#include "online/kernel/OAuthAPIRequestLoader.h"
+#include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFTableSectionDescription.h"
+#include "online/client/resource/OFTableSectionDescription.h"
 #include "online/client/testing/TestRecords.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "online/client/OFService.h"
-#include "online/client/OFSessionParticipant.h"
-#include "online/client/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/net/OFService.h"
+#include "online/client/session/OFSessionParticipant.h"
 #include "online/client/testing/ClientRecorders.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"

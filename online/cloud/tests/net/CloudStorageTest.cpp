@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFPaginatedSeries.h"
-#include "online/client/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/cloud/OFCloudStorage.h"
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/cloud/OFCloudStorageService.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {

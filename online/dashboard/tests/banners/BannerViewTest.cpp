@@ -11,22 +11,22 @@
 #include <functional>
 #include <vector>
 
-#include "online/dashboard/OFAchievementNotificationView.h"
-#include "online/dashboard/OFChallengeNotificationView.h"
-#include "online/dashboard/OFDashboardNotificationView.h"
-#include "online/dashboard/OFInputResponse.h"
-#include "online/dashboard/OFNotification.h"
-#include "online/dashboard/OFNotificationView.h"
-#include "online/dashboard/OFServerNotificationView.h"
-#include "online/dashboard/OFStatusBanners.h"
+#include "online/dashboard/banners/OFAchievementNotificationView.h"
+#include "online/dashboard/banners/OFChallengeNotificationView.h"
+#include "online/dashboard/banners/OFDashboardNotificationView.h"
+#include "online/dashboard/banners/OFNotification.h"
+#include "online/dashboard/banners/OFNotificationView.h"
+#include "online/dashboard/banners/OFServerNotificationView.h"
+#include "online/dashboard/banners/OFStatusBanners.h"
+#include "online/dashboard/dashboard/OFInputResponse.h"
 #include "platform/core/Bundle.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Find.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -11,20 +11,20 @@
 #include <numbers>
 #include <vector>
 
-#include "online/client/ZaruZudiv.h"
-#include "online/client/ZaruZudivKeys.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/dashboard/OFTabbedDashboardController.h"
-#include "online/kernel/OFSettings.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ModalSheet.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Find.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

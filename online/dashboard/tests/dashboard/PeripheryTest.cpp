@@ -6,16 +6,16 @@
 
 #include <filesystem>
 
-#include "online/client/ZaruZudiv.h"
-#include "online/dashboard/OFChoiceList.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/dashboard/OFDashboardShortcuts.h"
-#include "online/dashboard/OFInputResponse.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/dashboard/OFChoiceList.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFDashboardShortcuts.h"
+#include "online/dashboard/dashboard/OFInputResponse.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFTextRecord.h"
-#include "online/dashboard/OFButtonPanel.h"
-#include "online/dashboard/OFSmallControls.h"
+#include "online/client/resource/OFTextRecord.h"
+#include "online/dashboard/forms/OFButtonPanel.h"
+#include "online/dashboard/forms/OFSmallControls.h"
 #include "platform/core/Object.h"
 #include "platform/core/Selector.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/views/Touch.h"
 
 namespace {
 

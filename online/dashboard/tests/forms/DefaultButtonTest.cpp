@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "online/dashboard/OFDefaultButton.h"
+#include "online/dashboard/forms/OFDefaultButton.h"
 #include "platform/core/Bundle.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 

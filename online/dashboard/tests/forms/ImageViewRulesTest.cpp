@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFUser.h"
-#include "online/dashboard/OFImageView.h"
+#include "online/client/resource/OFUser.h"
+#include "online/dashboard/pictures/OFImageView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "online/dashboard/OFTextFields.h"
+#include "online/dashboard/forms/OFTextFields.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Notifications.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "online/dashboard/OFViewDataMap.h"
-#include "online/kernel/OFHttpNestedQueryStringWriter.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
+#include "online/dashboard/forms/OFViewDataMap.h"
+#include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 namespace {
 

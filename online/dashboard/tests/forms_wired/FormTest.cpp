@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "online/client/testing/LoggedInClient.h"
-#include "online/dashboard/OFFormControllerHelper.h"
-#include "online/dashboard/OFNavigationController.h"
+#include "online/dashboard/forms/OFFormControllerHelper.h"
+#include "online/dashboard/frame/OFNavigationController.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

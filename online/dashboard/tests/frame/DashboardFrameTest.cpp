@@ -9,24 +9,24 @@
 #include <cmath>
 #include <map>
 
-#include "online/dashboard/OFBadgeView.h"
-#include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFNavigationController.h"
-#include "online/dashboard/OFSegmentedView.h"
-#include "online/dashboard/OFTabBarController.h"
-#include "online/dashboard/OFTestDashboard.h"
-#include "online/dashboard/OFViewController.h"
-#include "online/dashboard/OFViewHelper.h"
+#include "online/dashboard/frame/OFBadgeView.h"
+#include "online/dashboard/frame/OFNavigationController.h"
+#include "online/dashboard/frame/OFSegmentedView.h"
+#include "online/dashboard/frame/OFTabBarController.h"
+#include "online/dashboard/frame/OFTestDashboard.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/loader/OFViewController.h"
+#include "online/dashboard/loader/OFViewHelper.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/StringDrawing.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

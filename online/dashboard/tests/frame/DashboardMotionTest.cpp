@@ -7,19 +7,19 @@
 
 #include <cmath>
 
-#include "online/dashboard/OFFramedNavigationController.h"
-#include "online/dashboard/OFIntroNavigationController.h"
-#include "online/dashboard/OFPatternedGradientView.h"
-#include "online/dashboard/OFResourceViewHelper.h"
-#include "online/dashboard/OFTabBarController.h"
-#include "online/dashboard/OFViewController.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/dashboard/frame/OFPatternedGradientView.h"
+#include "online/dashboard/frame/OFTabBarController.h"
+#include "online/dashboard/loader/OFResourceViewHelper.h"
+#include "online/dashboard/loader/OFViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Layout.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/layout/Layout.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // online modes, hidden-tab marks and error screens onto the selected stack.
 #include <gtest/gtest.h>
 
-#include "online/client/ZaruZudivKeys.h"
-#include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFTabbedDashboardController.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <fstream>
 
-#include "online/client/ZaruZudivKeys.h"
-#include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFDashboard.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 namespace {
 

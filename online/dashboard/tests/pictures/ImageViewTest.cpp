@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFImageCache.h"
-#include "online/dashboard/OFImageView.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/dashboard/pictures/OFImageView.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"

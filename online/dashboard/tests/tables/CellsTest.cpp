@@ -3,9 +3,9 @@
 // row heights measured with one cached cell per controller name.
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 
-#include "online/dashboard/OFTableCellBackgroundView.h"
+#include "online/dashboard/tables/OFTableCellBackgroundView.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 using namespace tables_test;
 

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "online/dashboard/OFControllerLoader.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/TempDir.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/FrameTimer.h"
+#include "platform/ui/animation/FrameTimer.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 using namespace tables_test;
 

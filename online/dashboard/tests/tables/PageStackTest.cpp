@@ -3,13 +3,13 @@
 // table's footer, what the page asks of its framed stack (users, game,
 // hidden tab, badge), the keyboard going with the page, the head of the
 // table with its header, and touches on a cell going to its content.
-#include "online/dashboard/OFBadgeView.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/dashboard/OFFramedNavigationController.h"
-#include "online/dashboard/OFTabBar.h"
-#include "online/dashboard/OFTableView.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFBadgeView.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/frame/OFTabBar.h"
+#include "online/dashboard/tables/OFTableView.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/text/TextField.h"
 
 using namespace tables_test;
 

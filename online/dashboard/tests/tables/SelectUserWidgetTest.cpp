@@ -1,7 +1,7 @@
 // The select-user widget: the device's users under "Device Users" (or bare),
 // a tap reaching the delegate, and a confirmed delete of the tapped user
 // sending that user's removal once.
-#include "online/dashboard/OFSelectUserWidget.h"
+#include "online/dashboard/tables/OFSelectUserWidget.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 
 using namespace tables_test;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFUser.h"
-#include "online/dashboard/OFTableSequenceControllerHelper.h"
-#include "online/dashboard/OFTableSequenceControllerLoadMoreCell.h"
+#include "online/client/resource/OFUser.h"
+#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
+#include "online/dashboard/tables/OFTableSequenceControllerLoadMoreCell.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/Window.h"
 
 namespace tables_test {
 

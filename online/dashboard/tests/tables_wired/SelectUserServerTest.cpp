@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFUser.h"
-#include "online/dashboard/OFControllerLoader.h"
-#include "online/dashboard/OFSelectUserWidget.h"
-#include "online/services/OFServiceDeviceUsers.h"
+#include "online/client/resource/OFUser.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/tables/OFSelectUserWidget.h"
 #include "online/services/testing/ServicesNet.h"
+#include "online/services/users/OFServiceDeviceUsers.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

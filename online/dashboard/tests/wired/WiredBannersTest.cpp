@@ -5,19 +5,19 @@
 // login flow answers in the open dashboard or with a banner.
 #include <gtest/gtest.h>
 
-#include "online/client/OFService.h"
-#include "online/client/ZaruZudiv.h"
-#include "online/client/ZaruZudivKeys.h"
-#include "online/dashboard/OFDashboard.h"
-#include "online/dashboard/OFNotificationView.h"
-#include "online/dashboard/OFServerNotificationView.h"
-#include "online/dashboard/OFTabbedDashboardController.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/net/OFService.h"
+#include "online/dashboard/banners/OFNotificationView.h"
+#include "online/dashboard/banners/OFServerNotificationView.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

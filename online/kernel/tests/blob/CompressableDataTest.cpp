@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "online/kernel/OFCompressableData.h"
+#include "online/kernel/storage/OFCompressableData.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "online/kernel/Base64.h"
-#include "online/kernel/SHA1.h"
+#include "online/kernel/crypto/Base64.h"
+#include "online/kernel/crypto/SHA1.h"
 
 namespace {
 

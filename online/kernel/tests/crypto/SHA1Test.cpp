@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/SHA1.h"
-#include "online/kernel/SHA1Blocks.h"
+#include "online/kernel/crypto/SHA1.h"
+#include "online/kernel/crypto/SHA1Blocks.h"
 
 namespace {
 

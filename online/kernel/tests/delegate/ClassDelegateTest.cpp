@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFClassDelegate.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "platform/core/RunLoop.h"
 
 namespace {

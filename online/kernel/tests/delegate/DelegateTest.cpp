@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "online/kernel/OFDelegate.h"
+#include "online/kernel/delegate/OFDelegate.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Thread.h"

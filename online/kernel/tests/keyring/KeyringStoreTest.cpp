@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFSecretStore.h"
+#include "online/kernel/keyring/OFSecretStore.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
 

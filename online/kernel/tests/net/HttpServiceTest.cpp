@@ -12,8 +12,8 @@
 #include <chrono>
 #include <thread>
 
-#include "online/kernel/OFHttpService.h"
-#include "online/kernel/OFS3Response.h"
+#include "online/kernel/net/OFHttpService.h"
+#include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/testing/RunWhatIsDue.h"

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "online/kernel/OAuthCredentialStore.h"
-#include "online/kernel/OAuthURLRequest.h"
+#include "online/kernel/oauth/OAuthCredentialStore.h"
+#include "online/kernel/oauth/OAuthURLRequest.h"
 #include "tools/testserver/FormDecoding.h"
 #include "tools/testserver/OAuthVerifier.h"
 

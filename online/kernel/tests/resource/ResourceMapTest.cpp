@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "online/kernel/OFResourceDataMap.h"
-#include "online/kernel/OFResourceNameMap.h"
+#include "online/kernel/resource/OFResourceDataMap.h"
+#include "online/kernel/resource/OFResourceNameMap.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFBinaryKeyedReader.h"
-#include "online/kernel/OFBinaryKeyedWriter.h"
+#include "online/kernel/serializer/OFBinaryKeyedReader.h"
+#include "online/kernel/serializer/OFBinaryKeyedWriter.h"
 #include "online/kernel/testing/HostileKeyedBinary.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/TempDir.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "online/kernel/OFBinaryKeyedReader.h"
-#include "online/kernel/OFBinaryKeyedWriter.h"
-#include "online/kernel/OFHttpNestedQueryStringWriter.h"
-#include "online/kernel/OFStringUtility.h"
+#include "online/kernel/serializer/OFBinaryKeyedReader.h"
+#include "online/kernel/serializer/OFBinaryKeyedWriter.h"
+#include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
+#include "online/kernel/serializer/OFStringUtility.h"
 #include "platform/core/Log.h"
 
 namespace {

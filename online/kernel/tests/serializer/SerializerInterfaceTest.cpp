@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFBinaryKeyedReader.h"
-#include "online/kernel/OFBinaryKeyedWriter.h"
-#include "online/kernel/OFHttpNestedQueryStringWriter.h"
-#include "online/kernel/OFKeyValuePair.h"
-#include "online/kernel/OFTransactionalSaveFile.h"
-#include "online/kernel/OFXmlReader.h"
+#include "online/kernel/serializer/OFBinaryKeyedReader.h"
+#include "online/kernel/serializer/OFBinaryKeyedWriter.h"
+#include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
+#include "online/kernel/serializer/OFKeyValuePair.h"
+#include "online/kernel/serializer/OFXmlReader.h"
+#include "online/kernel/storage/OFTransactionalSaveFile.h"
 #include "platform/core/Documents.h"
 
 namespace {

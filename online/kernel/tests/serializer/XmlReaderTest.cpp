@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "online/kernel/OFBinarySink.h"
-#include "online/kernel/OFXmlReader.h"
+#include "online/kernel/serializer/OFBinarySink.h"
+#include "online/kernel/serializer/OFXmlReader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"

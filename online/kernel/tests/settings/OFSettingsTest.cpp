@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "online/kernel/OFAddOns.h"
-#include "online/kernel/OFReachability.h"
-#include "online/kernel/OFRequestHandle.h"
-#include "online/kernel/OFSettings.h"
-#include "online/kernel/OFXmlReader.h"
+#include "online/kernel/net/OFReachability.h"
+#include "online/kernel/net/OFRequestHandle.h"
+#include "online/kernel/serializer/OFXmlReader.h"
+#include "online/kernel/settings/OFAddOns.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "platform/core/RunLoop.h"
 
 namespace {

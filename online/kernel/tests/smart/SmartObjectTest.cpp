@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "online/kernel/OFRTTI.h"
-#include "online/kernel/OFRetainedPtr.h"
-#include "online/kernel/OFSdbmHashedString.h"
-#include "online/kernel/OFSmartObject.h"
+#include "online/kernel/smart/OFRTTI.h"
+#include "online/kernel/smart/OFRetainedPtr.h"
+#include "online/kernel/smart/OFSdbmHashedString.h"
+#include "online/kernel/smart/OFSmartObject.h"
 #include "platform/core/Ref.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/OFSdbmHashedString.h"
-#include "online/kernel/OFSqlQuery.h"
+#include "online/kernel/smart/OFSdbmHashedString.h"
+#include "online/kernel/storage/OFSqlQuery.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "online/kernel/XMLBlockPool.h"
+#include "online/kernel/xml/XMLBlockPool.h"
 
 namespace {
 

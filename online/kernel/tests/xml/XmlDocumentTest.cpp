@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "online/kernel/OFXmlDocument.h"
-#include "online/kernel/XMLParser.h"
+#include "online/kernel/xml/OFXmlDocument.h"
+#include "online/kernel/xml/XMLParser.h"
 #include "platform/core/Exception.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "online/kernel/OFXmlDocument.h"
-#include "online/kernel/XMLParser.h"
 #include "online/kernel/testing/HostileXml.h"
+#include "online/kernel/xml/OFXmlDocument.h"
+#include "online/kernel/xml/XMLParser.h"
 #include "platform/core/testing/Isolated.h"
 
 namespace {

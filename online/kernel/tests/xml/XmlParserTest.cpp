@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "online/kernel/XMLParser.h"
+#include "online/kernel/xml/XMLParser.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "online/kernel/XMLSupport.h"
+#include "online/kernel/xml/XMLSupport.h"
 
 TEST(XMLVector, GrowsAndShrinksInWholeSteps) {
     XMLVector* v = nullptr;

@@ -3,8 +3,8 @@
 // the subscription's type text, the topic tree's indentation, chat lines.
 #include <gtest/gtest.h>
 
-#include "online/client/OFResponseDecoder.h"
-#include "online/client/OFUserRecord.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/client/resource/OFUserRecord.h"
 #include "online/client/testing/TestContext.h"
 #include "online/client/testing/TestRecords.h"
 #include "online/messaging/ForumRecords.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "online/client/testing/LoggedInClient.h"
-#include "online/dashboard/OFNavigationController.h"
+#include "online/dashboard/frame/OFNavigationController.h"
 #include "online/messaging/MessagingRecords.h"
-#include "online/pages/OFInboxController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "online/pages/messaging/OFInboxController.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

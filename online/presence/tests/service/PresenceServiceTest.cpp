@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "online/client/OFService.h"
-#include "online/client/OFUserRecord.h"
+#include "online/client/net/OFService.h"
+#include "online/client/resource/OFUserRecord.h"
 #include "online/client/testing/LoggedInClient.h"
-#include "online/kernel/OFSettings.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"

@@ -1,7 +1,7 @@
 // The game's side of achievements on the record: fetching by id, progress
 // reported to the class-wide delegate, deferred progress sent by the
 // deferred submission, and a cleared delegate hearing nothing more.
-#include "online/services/OFAchievementProgress.h"
+#include "online/services/achievements/OFAchievementProgress.h"
 #include "online/services/testing/ServicesNet.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 

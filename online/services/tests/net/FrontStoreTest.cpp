@@ -5,12 +5,12 @@
 // running client carries the front object's position fix.
 #include <cstdlib>
 
-#include "online/client/OFUserRecord.h"
-#include "online/client/ZaruZudiv.h"
-#include "online/client/ZaruZudivKeys.h"
-#include "online/kernel/OFSecretStore.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/resource/OFUserRecord.h"
+#include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
-#include "online/services/OFOfflineStoreSession.h"
+#include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/core/Location.h"
 #include "platform/core/UserDefaults.h"
 

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "online/client/OFResponseDecoder.h"
+#include "online/client/resource/OFResponseDecoder.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"

@@ -11,11 +11,11 @@
 #include <tuple>
 #include <vector>
 
-#include "online/client/OFImageCache.h"
-#include "online/client/OFResponseDecoder.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/client/resource/OFResponseDecoder.h"
 #include "online/cloud/OFCloudStorageService.h"
-#include "online/kernel/OFCompressableData.h"
-#include "online/services/OFLeaderboardService.h"
+#include "online/kernel/storage/OFCompressableData.h"
+#include "online/services/scores/OFLeaderboardService.h"
 #include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
 #include "platform/gfx/PngWriter.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "online/services/OFLeaderboardService.h"
-#include "online/services/OFScoreEnumerator.h"
+#include "online/services/scores/OFLeaderboardService.h"
+#include "online/services/scores/OFScoreEnumerator.h"
 #include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
 

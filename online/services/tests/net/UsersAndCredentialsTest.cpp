@@ -3,8 +3,8 @@
 // users table offline, the e-mail credential without its secrets, the
 // location and search requests, and the credential requests with their
 // exact paths and parameters (ids escaped as one path segment).
-#include "online/services/OFUsersCredentialService.h"
 #include "online/services/testing/ServicesNet.h"
+#include "online/services/users/OFUsersCredentialService.h"
 
 namespace {
 

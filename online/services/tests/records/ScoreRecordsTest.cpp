@@ -3,8 +3,8 @@
 // and the abridged row.
 #include <gtest/gtest.h>
 
-#include "online/client/OFResponseDecoder.h"
-#include "online/services/OFHighScore.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/services/scores/OFHighScore.h"
 
 namespace {
 

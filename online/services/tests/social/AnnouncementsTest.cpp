@@ -4,9 +4,9 @@
 // (also 0); marking as read lowers the count and moves the last-seen date
 // only forward; the split download's sort types and a reply without its
 // two sections; a broken reply.
-#include "online/client/ZaruZudivNotifications.h"
-#include "online/services/OFAnnouncementService.h"
-#include "online/services/OFDateFormats.h"
+#include "online/client/front/ZaruZudivNotifications.h"
+#include "online/services/community/OFAnnouncementService.h"
+#include "online/services/community/OFDateFormats.h"
 #include "online/services/testing/SocialNet.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "online/client/OFImageCache.h"
-#include "online/kernel/OFClassDelegate.h"
-#include "online/services/OFAnnouncementService.h"
-#include "online/services/OFGameDiscoveryService.h"
-#include "online/services/OFInviteService.h"
-#include "online/services/OFSocialNotificationService.h"
-#include "online/services/OFTickerService.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
+#include "online/services/community/OFAnnouncementService.h"
+#include "online/services/community/OFInviteService.h"
+#include "online/services/community/OFSocialNotificationService.h"
+#include "online/services/community/OFTickerService.h"
+#include "online/services/social/OFGameDiscoveryService.h"
 #include "online/services/testing/SocialNet.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/net/testing/ConnectionsIdle.h"

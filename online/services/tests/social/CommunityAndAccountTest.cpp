@@ -6,13 +6,13 @@
 // confirmation; every decoding operation given a broken reply.
 #include <functional>
 
-#include "online/services/OFAbuseReporter.h"
-#include "online/services/OFDateFormats.h"
-#include "online/services/OFFriendsService.h"
-#include "online/services/OFInviteService.h"
-#include "online/services/OFSocialNotificationService.h"
-#include "online/services/OFTickerService.h"
-#include "online/services/OFUserSettingService.h"
+#include "online/services/community/OFAbuseReporter.h"
+#include "online/services/community/OFDateFormats.h"
+#include "online/services/community/OFInviteService.h"
+#include "online/services/community/OFSocialNotificationService.h"
+#include "online/services/community/OFTickerService.h"
+#include "online/services/community/OFUserSettingService.h"
+#include "online/services/social/OFFriendsService.h"
 #include "online/services/testing/SocialNet.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 

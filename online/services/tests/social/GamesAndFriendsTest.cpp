@@ -6,15 +6,15 @@
 // decoding operation given a broken reply.
 #include <functional>
 
-#include "online/services/OFApplicationDescriptionService.h"
-#include "online/services/OFClientApplicationService.h"
-#include "online/services/OFCurrentUser.h"
-#include "online/services/OFFriendsService.h"
-#include "online/services/OFGameDiscoveryService.h"
-#include "online/services/OFProfileRecords.h"
-#include "online/services/OFProfileService.h"
-#include "online/services/OFUsersCredentialService.h"
+#include "online/services/social/OFApplicationDescriptionService.h"
+#include "online/services/social/OFClientApplicationService.h"
+#include "online/services/social/OFCurrentUser.h"
+#include "online/services/social/OFFriendsService.h"
+#include "online/services/social/OFGameDiscoveryService.h"
+#include "online/services/social/OFProfileRecords.h"
+#include "online/services/social/OFProfileService.h"
 #include "online/services/testing/SocialNet.h"
+#include "online/services/users/OFUsersCredentialService.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {

@@ -4,15 +4,15 @@
 // reaches the front as its record.
 #include <cstdlib>
 
-#include "online/client/OFClientServices.h"
-#include "online/client/ZaruZudiv.h"
-#include "online/client/ZaruZudivKeys.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/testing/ClientRecorders.h"
-#include "online/kernel/OFSecretStore.h"
+#include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
-#include "online/services/OFClientApplicationService.h"
-#include "online/services/OFSocialServices.h"
-#include "online/services/OFTickerService.h"
+#include "online/services/community/OFTickerService.h"
+#include "online/services/social/OFClientApplicationService.h"
+#include "online/services/social/OFSocialServices.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 

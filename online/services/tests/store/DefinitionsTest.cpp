@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "online/services/OFOfflineService.h"
 #include "online/services/OFServerDates.h"
+#include "online/services/store/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"

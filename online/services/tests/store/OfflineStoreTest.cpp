@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "online/services/OFOfflineService.h"
+#include "online/services/store/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"

@@ -8,9 +8,9 @@
 #include "platform/core/Exception.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
-#include "platform/ui/DrawList.h"
-#include "platform/ui/GlRenderer.h"
-#include "platform/ui/ScreenTarget.h"
+#include "platform/ui/render/DrawList.h"
+#include "platform/ui/render/GlRenderer.h"
+#include "platform/ui/render/ScreenTarget.h"
 
 namespace {
 

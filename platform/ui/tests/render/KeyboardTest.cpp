@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Notifications.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Notifications.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

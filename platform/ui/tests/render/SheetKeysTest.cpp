@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/core/Format.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/navigation/ViewController.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "platform/core/Format.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

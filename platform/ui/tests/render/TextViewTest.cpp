@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/core/Format.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/text/TextView.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

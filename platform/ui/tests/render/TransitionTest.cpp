@@ -10,12 +10,12 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/Transition.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/animation/Layer.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/render/Transition.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ViewHelpers.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

@@ -1,0 +1,63 @@
+#pragma once
+// One prepared request on its way out, and what the user sees when it fails.
+//
+// dispatch() decides how it is sent: login flow first (reachable, needs a
+// session, none held), loaded directly (full-screen dashboard, types 0 and
+// 3), through the status banner (types 1 and 2), or not at all (other
+// types). A failure (status outside 200-299 or a connection error) runs the
+// status table below, then always the caller's failure call-back:
+//
+//   426  upgrade screen with the reply body    handled when error screens are allowed
+//   430  extended-credential flow; the loader is kept for the retry     handled
+//   450  maintenance notice with the reply body handled when error screens are allowed
+//   401  "An unknown error has occurred. Please try again." when the request needs a session
+//   403, 406, below 400   nothing
+//   other >= 400  "Please try your request again in a few moments." (no connection error)
+//   unhandled with a connection error: "<message> (<domain>[<code>])", with the
+//   offline button when the hub is open and the code is -1009 or -1004.
+// Type 3 skips all of it and shows nothing.
+//
+// Ownership: the loader's failure call-back holds the action request; the
+// request holds its loader until dispatch (again after a 430 until the flow
+// dispatches or abandons it). Main thread only.
+#include "online/client/net/OFClientFront.h"
+#include "online/client/net/OFNotificationData.h"
+#include "online/kernel/delegate/OFDelegate.h"
+#include "online/kernel/oauth/OAuthAPI.h"
+
+inline constexpr int ZaruZudivHttpStatusCodeForbidden = 403;
+
+class OFActionRequest : public core::Object, public OFCallbackable {
+public:
+    static core::Ref<OFActionRequest> actionRequestWithLoader(OAuthAPIRequestLoader* loader, int requestType,
+                                                              OFNotificationData* notice,
+                                                              bool requiresAuthentication,
+                                                              OFClientFront& front, OAuthAPI& oauth);
+    void dispatch();
+
+    bool requiresAuthentication() const { return m_requiresAuthentication; }
+    void setRequestDoesNotExpectAuthentication() { m_requiresAuthentication = false; }
+    bool failedNotAuthorized() const { return m_previousHttpStatusCode == 401; }
+    int previousHttpStatusCode() const { return m_previousHttpStatusCode; }
+    OFNotificationData* notice() const { return m_notice.get(); }
+    OAuthAPIRequestLoader* loader() const { return m_loader.get(); }
+    // Drops the kept loader: no retry.
+    void abandonInLightOfASeriousError() { m_loader = nullptr; }
+
+    bool canReceiveCallbacksNow() override { return true; }
+
+protected:
+    OFActionRequest() = default;
+
+private:
+    void onFailure(core::Object* loader, core::Object* nextCall);
+    bool checkAndHandleHttpErrors(OAuthAPIRequestLoader& loader);
+
+    core::Ref<OAuthAPIRequestLoader> m_loader;
+    int m_requestType = 0;
+    core::Ref<OFNotificationData> m_notice;
+    int m_previousHttpStatusCode = 0;
+    bool m_requiresAuthentication = true;
+    core::Ref<OAuthAPI> m_oauth;  // asked whether a session is held
+    OFClientFront* m_front = nullptr;
+};

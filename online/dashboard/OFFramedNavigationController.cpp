@@ -1,8 +1,0 @@
-#include "online/dashboard/OFFramedNavigationController.h"
-
-core::Ref<OFFramedNavigationController> OFFramedNavigationController::controllerWithRootViewController(
-    ui::ViewController* root) {
-    core::Ref<OFFramedNavigationController> nav(new OFFramedNavigationController);
-    nav->initWithRootViewController(root);
-    return nav;
-}

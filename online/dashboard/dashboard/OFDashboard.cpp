@@ -1,0 +1,659 @@
+// Sections: screens · presentation · error screens · modes · hosting
+#include "online/dashboard/dashboard/OFDashboard.h"
+
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/resource/OFResponseDecoder.h"
+#include "online/client/resource/OFServerNotification.h"
+#include "online/dashboard/banners/OFNotificationView.h"
+#include "online/dashboard/banners/OFStatusBanners.h"
+#include "online/dashboard/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/frame/OFBadgeView.h"
+#include "online/dashboard/frame/OFNavigationController.h"
+#include "online/dashboard/frame/OFPatternedGradientView.h"
+#include "online/dashboard/frame/OFSegmentedView.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/kernel/xml/OFXmlDocument.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/layout/Layout.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/Window.h"
+
+namespace {
+
+struct DashboardState {
+    core::Ref<OFRootController> root;
+    bool dismissing = false;
+    core::Ref<ui::ViewController> queued;
+    bool queuedOverlay = false;
+    bool showingOverlay = false;
+    ZaruZudivDelegate* launchDelegate = nullptr;
+    bool visible = false;
+    bool previousStatusBarHidden = false;
+    ui::Orientation previousOrientation = ui::Orientation::Portrait;
+    OFNavigationTarget* navigation = nullptr;
+    bool errorPending = false;
+    bool allowErrorScreens = true;
+    core::Ref<core::Timer> pendingPush;
+    bool onlineMode = true;
+};
+
+DashboardState& dashboardState() {
+    static DashboardState s;
+    return s;
+}
+
+ZaruZudivDelegate* gameDelegate() {
+    if (dashboardState().launchDelegate) return dashboardState().launchDelegate;
+    const OFDelegatesContainer* d = ZaruZudiv::delegates();
+    return d ? d->zaruZudivDelegate : nullptr;
+}
+
+int orientation() {
+    return OFDashboard::dashboardOrientation();
+}
+
+bool reachable() {
+    ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    return client && client->isGameServerReachable();
+}
+
+// The offline store has not landed: no game has offline leaderboards yet.
+bool hasOfflineLeaderboards() {
+    return false;
+}
+
+// Receives the approval question's answer.
+class ApprovalAnswer : public core::Object, public OFCallbackable {
+public:
+    static core::Ref<ApprovalAnswer> make(std::string tab) {
+        core::Ref<ApprovalAnswer> a(new ApprovalAnswer);
+        a->tab = std::move(tab);
+        return a;
+    }
+    bool canReceiveCallbacksNow() override { return true; }
+    void approved(core::Object*, core::Object*) {
+        if (!ZaruZudiv::isOnline())
+            OFDashboard::destroyDashboard();
+        else
+            OFDashboard::presentRootControllerWithTabbedDashboard({});
+    }
+    void denied(core::Object*, core::Object*) {}
+    std::string tab;
+};
+
+void dashboardWillAppear() {
+    ui::Application& app = ui::Application::sharedApplication();
+    dashboardState().previousStatusBarHidden = app.isStatusBarHidden();
+    dashboardState().previousOrientation = app.statusBarOrientation();
+    app.setStatusBarHidden(!ui::Screen::mainScreen().isLargeScreen());
+    app.setStatusBarOrientation(static_cast<ui::Orientation>(orientation()), true);
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillAppear();
+}
+
+void dashboardDidAppear() {
+    dashboardState().visible = true;
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardLaunched();
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidAppear();
+}
+
+void dashboardWillDisappear() {
+    ui::Application& app = ui::Application::sharedApplication();
+    if (!ui::Screen::mainScreen().isLargeScreen())
+        app.setStatusBarOrientation(dashboardState().previousOrientation, true);
+    app.setStatusBarHidden(dashboardState().previousStatusBarHidden);
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillDisappear();
+}
+
+void dashboardDidDisappear() {
+    dashboardState().visible = false;
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardClosed();
+    if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidDisappear();
+}
+
+void fadeOverlay(ui::View* root, float alpha) {
+    for (const auto& v : root->subviews()) {
+        if (v->tag() != OFDashboard::kOverlayTag) continue;
+        ui::ViewAnimation::beginAnimations("OFOverlayFade", nullptr);
+        ui::ViewAnimation::setAnimationDuration(OFDashboard::kOverlayFadeSeconds);
+        v->setAlpha(alpha);
+        ui::ViewAnimation::commitAnimations();
+    }
+}
+
+// The banners' host in the program: the front object's answers.
+class ProgramBannerHost final : public OFNotificationHost {
+public:
+    virtual ~ProgramBannerHost() = default;
+    bool isDashboardHubOpen() override { return OFDashboard::isDashboardHubOpen(); }
+    bool isDisabled() override { return ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled(); }
+    ui::View* topApplicationWindow() override { return OFDashboard::getTopApplicationWindow(); }
+    int notificationPosition() override {
+        ZaruZudiv* client = ZaruZudiv::sharedInstance();
+        return client ? client->notificationPosition() : 1;
+    }
+    int dashboardOrientation() override { return orientation(); }
+    OFNotificationDelegate* notificationDelegate() override {
+        const OFDelegatesContainer* d = ZaruZudiv::delegates();
+        return d ? d->notificationDelegate : nullptr;
+    }
+};
+
+// The front object's screens and reply banners, served by the dashboard and
+// the dispatcher.
+class ProgramScreens final : public OFScreensPresenter {
+public:
+    virtual ~ProgramScreens() = default;
+    bool isShowingFullScreen() override { return OFDashboard::isShowingFullScreen(); }
+    bool isDashboardHubOpen() override { return OFDashboard::isDashboardHubOpen(); }
+    void displayErrorMessage(const std::string& message, bool offlineButton) override {
+        if (offlineButton)
+            OFDashboard::displayErrorMessageAndOfflineButton(message);
+        else
+            OFDashboard::displayErrorMessage(message);
+    }
+    void displayUpgradeRequiredErrorMessage(const std::string& body) override {
+        OFDashboard::displayUpgradeRequiredErrorMessage(body);
+    }
+    void displayServerMaintenanceNotice(const std::string& body) override {
+        OFDashboard::displayServerMaintenanceNotice(body);
+    }
+    void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
+                                       const OFNotificationData* notice) override {
+        OFNotification::sharedInstance().showBackgroundNoticeForLoader(
+            loader, const_cast<OFNotificationData*>(notice));
+    }
+    void showServerNotification(OFServerNotification& notification) override {
+        OFNotification::sharedInstance().showServerNotification(notification);
+    }
+    void applyStartupSettings(const core::Value::Dictionary& settings) override {
+        OFDashboard::applyStartupSettings(settings);
+    }
+    void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) override {
+        OFNotification::sharedInstance().setDefaultBackgroundNotice(
+            notice.copy().get(), status == OFNotificationStatus::Failure ? OFNotificationStatusFailure
+                                                                         : OFNotificationStatusSuccess);
+    }
+    void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
+};
+
+// The text of an HTML page: tags left out, runs of blanks made one.
+std::string textOfHtml(const std::string& html) {
+    std::string text;
+    bool inTag = false, blank = false;
+    for (char c : html) {
+        if (c == '<') inTag = true;
+        if (!inTag) {
+            const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+            if (space) {
+                if (!text.empty()) blank = true;
+                continue;
+            }
+            if (blank) text += ' ';
+            blank = false;
+            text += c;
+        }
+        if (c == '>') inTag = false;
+    }
+    return text;
+}
+
+}  // namespace
+
+// --- screens --------------------------------------------------------------------------------
+
+core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessage(std::string message) {
+    core::Ref<OFDeadEndErrorController> c(new OFDeadEndErrorController);
+    c->init();
+    c->m_message = std::move(message);
+    return c;
+}
+
+core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
+    std::string message) {
+    core::Ref<OFDeadEndErrorController> c = deadEndErrorWithMessage(std::move(message));
+    c->m_offlineButton = true;
+    return c;
+}
+
+void OFDeadEndErrorController::registerClasses(ui::ClassRegistry& r) {
+    r.add<OFDeadEndErrorController, ui::ViewController>("OFDeadEndErrorController", [] {
+         return core::Ref<OFDeadEndErrorController>(new OFDeadEndErrorController);
+     }).outlet("messageView", &OFDeadEndErrorController::setMessageView);
+}
+
+void OFDeadEndErrorController::setMessage(std::string message) {
+    m_message = std::move(message);
+    if (m_messageView) m_messageView->setText(m_message);
+}
+
+void OFDeadEndErrorController::setMessageView(ui::View* view) {
+    m_messageView = core::keepAlive(dynamic_cast<ui::Label*>(view));
+    if (m_messageView) m_messageView->setText(m_message);
+}
+
+void OFDeadEndErrorController::loadView() {
+    core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
+    root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
+    core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 120, 280, 120));
+    text->setTextColor(gfx::Color::white());
+    text->setNumberOfLines(0);
+    root->addSubview(text.get());
+    setMessageView(text.get());
+    setView(root.get());
+}
+
+void OFNavigationControllerTarget::pushViewController(ui::ViewController* controller, bool animated) {
+    if (core::Ref<ui::NavigationController> nav = m_nav.lock()) nav->pushViewController(controller, animated);
+}
+
+ui::ViewController* OFNavigationControllerTarget::visibleViewController() {
+    core::Ref<ui::NavigationController> nav = m_nav.lock();
+    return nav ? nav->visibleViewController() : nullptr;
+}
+
+ui::ViewController* OFNavigationControllerTarget::lastViewController() {
+    core::Ref<ui::NavigationController> nav = m_nav.lock();
+    return nav ? nav->topViewController() : nullptr;
+}
+
+// --- presentation ---------------------------------------------------------------------------
+
+void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
+                                  const std::vector<Entry>& controllers) {
+    dashboardState().launchDelegate = delegate;
+    if (isOfflineForGood()) {
+        // Nothing to approve, no account to make.
+        presentRootControllerWithTabbedDashboard(tab, controllers);
+        return;
+    }
+    if (!ZaruZudiv::hasUserApprovedRuzez() && !hasOfflineLeaderboards()) {
+        core::Ref<ApprovalAnswer> answer = ApprovalAnswer::make(tab);
+        ZaruZudiv::presentUserRuzezApprovalModal(
+            OFDelegate(answer.get(), CORE_SELECTOR(ApprovalAnswer, approved)),
+            OFDelegate(answer.get(), CORE_SELECTOR(ApprovalAnswer, denied)));
+        return;
+    }
+    ZaruZudiv* client = ZaruZudiv::sharedInstance();
+    const bool authenticated = client && client->provider() && client->provider()->isAuthenticated();
+    if ((!authenticated || ZaruZudiv::lastLoggedInUserId().empty()) && !hasOfflineLeaderboards()) {
+        if (!reachable()) {
+            core::Ref<ui::AlertView> alert =
+                ui::AlertView::alertWithTitle("No ZaruZudiv Account", kGoOnlineOnce, nullptr, "OK", {});
+            alert->show();
+        } else {
+            ZaruZudiv::launchLoginFlowToDashboard();
+        }
+        return;
+    }
+    presentRootControllerWithTabbedDashboard(tab, controllers);
+}
+
+void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& tab,
+                                                           const std::vector<Entry>& controllers) {
+    const bool wasOpen = isDashboardHubOpen();
+    core::Ref<OFTabbedDashboardController> dashboard =
+        wasOpen ? core::keepAlive(
+                      static_cast<OFTabbedDashboardController*>(getRootController()->contentController()))
+                : OFTabbedDashboardController::dashboard();
+    const bool online = ZaruZudiv::isOnline();
+    std::string chosen = tab.empty() ? OFTabbedDashboardController::defaultTab() : tab;
+    if (!online) chosen = OFTabbedDashboardController::offlineTab();
+    if (!wasOpen) presentRootControllerWithModal(dashboard.get());
+    dashboard->showTabViewControllerNamed(chosen);
+    if (!online) return;  // nothing is pushed offline
+    for (const Entry& entry : controllers) {
+        core::Ref<ui::ViewController> controller = std::holds_alternative<std::string>(entry)
+                                                       ? loadController(std::get<std::string>(entry))
+                                                       : std::get<core::Ref<ui::ViewController>>(entry);
+        if (!controller) {
+            if (const auto* name = std::get_if<std::string>(&entry))
+                core::log("ZaruZudiv: no screen named %s", name->c_str());
+            continue;
+        }
+        dashboard->navigationController()->pushViewController(controller.get(), true);
+    }
+}
+
+core::Ref<ui::ViewController> OFDashboard::loadController(const std::string& name) {
+    return OFControllerLoader::load(name);
+}
+
+OFNavigationTarget* OFDashboard::activeNavigationTarget() {
+    if (dashboardState().navigation) return dashboardState().navigation;
+    OFRootController* root = getRootController();
+    auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
+    return dashboard ? &dashboard->navigationTarget() : nullptr;
+}
+
+bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay) {
+    DashboardState& s = dashboardState();
+    if (isShowingFullScreen() || (s.root && s.dismissing)) {
+        s.queued = core::keepAlive(controller);
+        s.queuedOverlay = overlay;
+        return false;
+    }
+    ui::View* window = getTopApplicationWindow();
+    if (!window) {
+        core::log("ZaruZudiv: no window to show the dashboard in");
+        return false;
+    }
+    s.dismissing = false;
+    dashboardWillAppear();
+    if (!s.root) {
+        s.root = OFRootController::rootController();
+        s.root->onAnimationEnd = [](bool finished) { animationDidStop(finished); };
+        s.root->onCancel = &dismissRootControllerOrItsModal;
+    }
+    ui::View* rootView = s.root->view();
+    transformViewToOrientation(*rootView, orientation());
+    s.root->viewWillAppear(true);
+    window->addSubview(rootView);
+    s.root->viewDidAppear(true);
+    return true;
+}
+
+void OFDashboard::presentRootControllerWithModal(ui::ViewController* controller) {
+    if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
+    if (!tryCreateDashboardWithModal(controller, false)) return;
+    DashboardState& s = dashboardState();
+    s.showingOverlay = false;
+    const gfx::Rect b = s.root->view()->bounds();
+    controller->view()->setFrame(gfx::makeRect(0, 0, b.size.width, b.size.height));
+    s.root->setTransitionIn(OFRootController::Edge::Top);
+    s.root->setTransitionOut(OFRootController::Edge::Bottom);
+    s.root->showController(controller);
+}
+
+void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaque) {
+    if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
+    const bool large = ui::Screen::mainScreen().isLargeScreen();
+    if (large) opaque = false;
+    if (!tryCreateDashboardWithModal(controller, true)) return;
+    DashboardState& s = dashboardState();
+    s.showingOverlay = true;
+    const gfx::Rect bounds = dashboardBounds(large, orientation(), ui::Screen::mainScreen().bounds().size);
+    ui::View* root = s.root->view();
+    if (opaque) {
+        core::Ref<ui::View> dark = ui::View::viewWithFrame(bounds);
+        dark->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        dark->setBackgroundColor(ui::Color::blackColor());
+        dark->setTag(kOverlayTag);
+        dark->setAlpha(0);
+        root->addSubview(dark.get());
+        fadeOverlay(root, kOverlayAlpha);
+    } else if (ui::View* shadow = s.root->bgDropShadow()) {
+        shadow->removeFromSuperview();
+    }
+    ui::View* v = controller->view();
+    gfx::Rect f = v->frame();
+    f.origin.x = (bounds.size.width - f.size.width) * 0.5f;
+    v->setFrame(f);
+    s.root->setTransitionIn(OFRootController::Edge::Bottom);
+    s.root->setTransitionOut(OFRootController::Edge::Top);
+    s.root->showController(controller);
+}
+
+void OFDashboard::dismissRootController() {
+    if (!isShowingFullScreen()) return;
+    DashboardState& s = dashboardState();
+    s.dismissing = true;
+    if (s.showingOverlay) fadeOverlay(s.root->view(), 0);
+    s.root->hideController();
+    dashboardWillDisappear();
+}
+
+void OFDashboard::dismissRootControllerOrItsModal() {
+    if (!isShowingFullScreen()) return;
+    OFRootController* root = getRootController();
+    if (root->modalViewController())
+        root->dismissModalViewControllerAnimated(true);
+    else
+        dismissRootController();
+}
+
+void OFDashboard::animationDidStop(bool) {
+    DashboardState& s = dashboardState();
+    if (!s.dismissing) {
+        dashboardDidAppear();
+        return;
+    }
+    s.dismissing = false;
+    destroyDashboard();
+    if (core::Ref<ui::ViewController> queued = std::move(s.queued)) {
+        if (s.queuedOverlay)
+            presentModalOverlay(queued.get());
+        else
+            presentRootControllerWithModal(queued.get());
+    }
+}
+
+void OFDashboard::destroyDashboard() {
+    DashboardState& s = dashboardState();
+    dashboardDidDisappear();
+    if (core::Ref<OFRootController> root = std::move(s.root)) {
+        root->cleanupSubviews();
+        if (root->modalViewController()) root->dismissModalViewControllerAnimated(false);
+        if (root->isViewLoaded()) root->view()->removeFromSuperview();
+    }
+    s.showingOverlay = false;
+    s.launchDelegate = nullptr;
+    if (ZaruZudiv::sharedInstance()) core::UserDefaults::standard().synchronize();
+}
+
+bool OFDashboard::isOfflineForGood() {
+    return ZaruZudiv::sharedInstance() && !ZaruZudiv::hasServer();
+}
+
+bool OFDashboard::isShowingFullScreen() {
+    const DashboardState& s = dashboardState();
+    return s.root && !s.dismissing && s.root->contentController();
+}
+
+bool OFDashboard::isDashboardHubOpen() {
+    return isShowingFullScreen() &&
+           dynamic_cast<OFTabbedDashboardController*>(dashboardState().root->contentController()) != nullptr;
+}
+
+OFRootController* OFDashboard::getRootController() {
+    return dashboardState().root.get();
+}
+
+ui::View* OFDashboard::getTopLevelView() {
+    OFRootController* root = getRootController();
+    if (!root) return nullptr;
+    return root->contentController() ? root->contentController()->view() : root->view();
+}
+
+ui::View* OFDashboard::getTopApplicationWindow() {
+    // The game's window: the sheet window of an alert (or the keyboard's) is
+    // key only while it is up, and hides with it.
+    ui::Application& app = ui::Application::sharedApplication();
+    if (ui::Window* key = app.keyWindow(); key && key->windowLevel() == ui::kWindowLevelNormal) return key;
+    for (ui::Window* w : app.windows())
+        if (w->windowLevel() == ui::kWindowLevelNormal) return w;
+    return app.windows().empty() ? nullptr : app.windows().front();
+}
+
+bool OFDashboard::isVisible() {
+    return dashboardState().visible;
+}
+
+// --- error screens --------------------------------------------------------------------------
+
+void OFDashboard::setActiveNavigationTarget(OFNavigationTarget* target) {
+    dashboardState().navigation = target;
+}
+
+void OFDashboard::allowErrorScreens(bool allow) {
+    dashboardState().allowErrorScreens = allow;
+}
+
+bool OFDashboard::areErrorScreensAllowed() {
+    return dashboardState().allowErrorScreens;
+}
+
+void OFDashboard::displayErrorMessage(const std::string& message) {
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
+    core::Ref<OFDeadEndErrorController> screen =
+        isDashboardHubOpen() && !reachable()
+            ? OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message)
+            : OFDeadEndErrorController::deadEndErrorWithMessage(message);
+    displayErrorMessageInNavController(screen.get(), *nav);
+}
+
+void OFDashboard::displayErrorMessageAndOfflineButton(const std::string& message) {
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
+    displayErrorMessageInNavController(
+        OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message).get(), *nav);
+}
+
+void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
+    core::Ref<OFXmlDocument> document =
+        OFXmlDocument::xmlDocumentWithData(replyBody, OFResponseLimits{}.parseBudget());
+    std::string text = document ? document->getElementValue("error_message") : std::string();
+    // Only the first "%@" stands for the display name: the server's text is
+    // never used as a format.
+    if (size_t at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, ZaruZudiv::applicationDisplayName());
+    core::Ref<OFDeadEndErrorController> screen = OFDeadEndErrorController::deadEndErrorWithMessage(text);
+    screen->setHidesBackButton(true);
+    displayErrorMessageInNavController(screen.get(), *nav);
+}
+
+void OFDashboard::displayServerMaintenanceNotice(const std::string& htmlBody) {
+    OFNavigationTarget* nav = activeNavigationTarget();
+    if (!isShowingFullScreen() || !nav) return;
+    displayErrorMessageInNavController(
+        OFDeadEndErrorController::deadEndErrorWithMessage(textOfHtml(htmlBody)).get(), *nav);
+}
+
+void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {
+    DashboardState& s = dashboardState();
+    if (!s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
+    s.errorPending = true;
+    core::Ref<ui::ViewController> keep = core::keepAlive(screen);
+    OFNavigationTarget* t = &target;
+    s.pendingPush = core::RunLoop::main()->postAfter(kErrorPushDelay, [keep, t] {
+        dashboardState().errorPending = false;
+        dashboardState().pendingPush = nullptr;
+        t->pushViewController(keep.get(), true);
+    });
+}
+
+bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target) {
+    if (dynamic_cast<OFDeadEndErrorController*>(target.visibleViewController()) ||
+        dynamic_cast<OFDeadEndErrorController*>(target.lastViewController()))
+        return true;
+    return dashboardState().errorPending;
+}
+
+// --- modes ----------------------------------------------------------------------------------
+
+void OFDashboard::switchToOfflineDashboard() {
+    DashboardState& s = dashboardState();
+    if (!s.onlineMode) return;
+    core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOffline");
+    ZaruZudiv::setUnviewedChallengesCount(0);
+    ZaruZudiv::setUnreadIMCount(0, 0, 0);
+    ZaruZudiv::setPendingFriendsCount(0);
+    if (auto* dashboard =
+            s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr) {
+        dashboard->setOfflineMode();
+        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab());
+    }
+    if (s.root && s.root->modalViewController()) s.root->dismissModalViewControllerAnimated(true);
+    s.onlineMode = false;
+}
+
+void OFDashboard::switchToOnlineDashboard() {
+    DashboardState& s = dashboardState();
+    if (s.onlineMode) return;
+    core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOnline");
+    if (auto* dashboard =
+            s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr)
+        dashboard->setOnlineMode();
+    s.onlineMode = true;
+}
+
+bool OFDashboard::isInOnlineMode() {
+    return dashboardState().onlineMode;
+}
+
+// --- hosting ----------------------------------------------------------------------------------
+
+OFNotificationHost& OFDashboard::notificationHost() {
+    static ProgramBannerHost host;
+    return host;
+}
+
+namespace {
+
+// The application badge follows the unviewed-challenges count while installed.
+core::Ref<core::Object>& badgeObserver() {
+    static core::Ref<core::Object> observer;
+    return observer;
+}
+
+}  // namespace
+
+void OFDashboard::updateApplicationBadge() {
+    ui::Application::sharedApplication().setApplicationIconBadgeNumber(
+        static_cast<int>(ZaruZudiv::unviewedChallengesCount()));
+}
+
+void OFDashboard::applyStartupSettings(const core::Value::Dictionary& settings) {
+    OFControllerLoader::setOverrideAssetFileSuffix(
+        ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideSuffixString));
+    OFControllerLoader::setOverrideClassNamePrefix(
+        ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideClassNamePrefixString));
+}
+
+void OFDashboard::install() {
+    static ProgramScreens screens;
+    if (!badgeObserver())
+        badgeObserver() = core::NotificationCenter::defaultCenter().addObserverForName(
+            OFNSNotificationUnviewedChallengeCountChanged, nullptr,
+            [](core::Notification*) { updateApplicationBadge(); });
+    OFControllerLoader::setClassNamePrefix("OF");
+    OFControllerLoader::setAssetFileSuffix("Of");
+    OFNotificationView::registerClasses(ui::ClassRegistry::shared());
+    OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
+    OFBadgeView::registerClasses(ui::ClassRegistry::shared());
+    OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
+    OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
+    OFNotification::sharedInstance().setHost(&notificationHost());
+    ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());
+    ZaruZudiv::setScreensPresenter(&screens);
+}
+
+void OFDashboard::uninstall() {
+    reset();
+    badgeObserver() = nullptr;  // the observer stops with its token
+    OFNotification::sharedInstance().setHost(nullptr);
+    ZaruZudiv::setBannerPresenter(nullptr);
+    ZaruZudiv::setScreensPresenter(nullptr);
+}
+
+void OFDashboard::reset() {
+    DashboardState& s = dashboardState();
+    if (s.pendingPush) s.pendingPush->invalidate();
+    if (s.root && s.root->isViewLoaded()) s.root->view()->removeFromSuperview();
+    s = DashboardState{};
+}

@@ -1,0 +1,199 @@
+#pragma once
+// The dashboard over the game: when and how a screen shows in the root
+// controller (the tabbed dashboard, a screen filling the dashboard, or an
+// overlay on a darkened background, tag 489), the game's delegate and the
+// statistics told as it opens and closes, one screen queued while it
+// closes, and the error screens pushed into its navigation.
+//
+// Launch: with no server configured the client is offline for good: the
+// tabbed dashboard in its offline mode (no approval question, no account
+// needed). Otherwise, without approval (and no offline leaderboards) the
+// approval question; without an account, unreachable: the alert "No
+// ZaruZudiv Account"; reachable: the front object's login flow to the
+// dashboard (ZaruZudiv::launchLoginFlowToDashboard); otherwise the tabbed
+// dashboard.
+//
+// Closing: dismissRootController (the game's call), or Escape on a desktop
+// (the root controller's onCancel: the modal over the dashboard, else the
+// dashboard); the screen it was opened over shows again.
+//
+// States: closed -> appearing -> shown -> dismissing -> destroyed, then a
+// queued screen starts again. Presentation calls while the client is
+// disabled do nothing.
+//
+// Also the banners' host (OFNotificationHost): hub open, disabled, the top
+// window, the position and orientation from the front object.
+//
+// Main thread only.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "online/client/front/OFDelegatesContainer.h"
+#include "online/dashboard/banners/OFNotification.h"
+#include "online/dashboard/dashboard/OFRootController.h"
+#include "online/dashboard/frame/OFNavigationController.h"
+#include "platform/core/Value.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/ViewController.h"
+
+// A navigation stack error screens are pushed onto (the dashboard's
+// navigation controllers answer it).
+class OFNavigationTarget {
+public:
+    virtual void pushViewController(ui::ViewController* controller, bool animated) = 0;
+    virtual ui::ViewController* visibleViewController() = 0;
+    virtual ui::ViewController* lastViewController() = 0;
+
+protected:
+    ~OFNavigationTarget() = default;
+};
+
+// A screen with a message and no way forward (optionally a button to go
+// on offline). Interface files name it "OFDeadEndErrorController" (the
+// table pages' "EmptyDataSet"), its label as the outlet "messageView".
+class OFDeadEndErrorController : public ui::ViewController {
+public:
+    static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessage(std::string message);
+    static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessageAndOfflineButton(std::string message);
+    static void registerClasses(ui::ClassRegistry& registry);
+    const std::string& message() const { return m_message; }
+    // Shown in the message label once there is one.
+    void setMessage(std::string message);
+    void setMessageView(ui::View* view);
+    bool hasOfflineButton() const { return m_offlineButton; }
+    bool hidesBackButton() const { return m_hidesBackButton; }
+    void setHidesBackButton(bool hides) { m_hidesBackButton = hides; }
+
+protected:
+    OFDeadEndErrorController() = default;
+    void loadView() override;
+
+private:
+    std::string m_message;
+    core::Ref<ui::Label> m_messageView;
+    bool m_offlineButton = false;
+    bool m_hidesBackButton = false;
+};
+
+// The error screens' way onto a toolkit navigation stack.
+class OFNavigationControllerTarget final : public OFNavigationTarget {
+public:
+    explicit OFNavigationControllerTarget(ui::NavigationController* nav) : m_nav(nav) {}
+    virtual ~OFNavigationControllerTarget() = default;
+    void pushViewController(ui::ViewController* controller, bool animated) override;
+    ui::ViewController* visibleViewController() override;
+    ui::ViewController* lastViewController() override;
+
+private:
+    core::Weak<ui::NavigationController> m_nav;
+};
+
+// The tabbed dashboard (OFTabbedDashboardController) is in its own header.
+class OFDashboard {
+public:
+    static constexpr int kOverlayTag = 489;
+    static constexpr double kOverlayFadeSeconds = 0.5;
+    static constexpr float kOverlayAlpha = 0.85f;
+    static constexpr double kErrorPushDelay = 0.1;
+    // What the player is told while there is no session and no way online.
+    static constexpr const char* kGoOnlineOnce =
+        "You must go online once and connect to the ZaruZudiv server.";
+
+    using Entry = std::variant<core::Ref<ui::ViewController>, std::string>;
+
+    static void launchDashboard(ZaruZudivDelegate* delegate = nullptr, const std::string& tab = {},
+                                const std::vector<Entry>& controllers = {});
+    static void dismissDashboard() { dismissRootController(); }
+
+    // Selects the tab (the offline tab while offline) and pushes the
+    // entries in order while the client is online: screens as they are,
+    // names through loadController (a name that loads nothing is skipped).
+    static void presentRootControllerWithTabbedDashboard(const std::string& tab,
+                                                         const std::vector<Entry>& controllers = {});
+    // A screen by its short name through OFControllerLoader (install() sets
+    // its prefix "OF" and suffix "Of"); null when none answers.
+    static core::Ref<ui::ViewController> loadController(const std::string& name);
+    // Where error screens go: the target set, else the tabbed dashboard's stack.
+    static OFNavigationTarget* activeNavigationTarget();
+    static void presentRootControllerWithModal(ui::ViewController* controller);
+    static void presentModalOverlay(ui::ViewController* controller, bool opaque = true);
+    static bool tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay);
+    static void dismissRootController();
+    // While the dashboard shows full screen: the modal over it if any (animated), else the dashboard.
+    static void dismissRootControllerOrItsModal();
+    static void destroyDashboard();
+
+    // ---- orientation (OFDashboardOrientation.cpp) ----
+    static constexpr const char* kRotationAnimation = "OFInterfaceOrientationRotate";
+    // The front object's dashboard orientation (1 without one).
+    static int dashboardOrientation();
+    // Nothing without a front object or for the current value; ignored on
+    // a small screen while the dashboard shows. Otherwise stored; while the
+    // dashboard shows (so on a large screen) the status bar turns and the
+    // dashboard turns with rotateDashboard.
+    static void setDashboardOrientation(int orientation);
+    // On a large screen with a root controller: the root view turns and
+    // resizes to `to` in one view animation (0.8 s within portrait or
+    // landscape, else 0.4 s) and the orientation-changed notification is
+    // posted with the new and the old value.
+    static void rotateDashboard(int from, int to);
+    // The root view's transform, bounds and centre for `orientation`.
+    static void transformViewToOrientation(ui::View& view, int orientation);
+
+    // The client runs with no server configured: it is offline for good
+    // (false without a client: nothing is known).
+    static bool isOfflineForGood();
+    static bool isShowingFullScreen();
+    static bool isDashboardHubOpen();
+    static OFRootController* getRootController();
+    static ui::View* getTopLevelView();
+    // The window the dashboard and the banners go into: the key window when
+    // it is an application window (normal level), else the first of those;
+    // never an alert's sheet window.
+    static ui::View* getTopApplicationWindow();
+    static bool isVisible();
+
+    // Error screens (only while the dashboard shows full screen).
+    static void setActiveNavigationTarget(OFNavigationTarget* target);
+    static void displayErrorMessage(const std::string& message);
+    static void displayErrorMessageAndOfflineButton(const std::string& message);
+    // The maintenance page's text (its markup left out; no web view yet).
+    static void displayServerMaintenanceNotice(const std::string& htmlBody);
+    // The body's "error_message" with its first "%@" replaced by the game's
+    // display name; anything else in it is shown as it stands.
+    static void displayUpgradeRequiredErrorMessage(const std::string& replyBody);
+    static void displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target);
+    static bool isShowingErrorScreenInNavController(OFNavigationTarget& target);
+    static void allowErrorScreens(bool allow);
+    static bool areErrorScreensAllowed();
+
+    // Online and offline modes: leaving posts "OFNSNotificationUserOffline"
+    // and zeroes the counters that only make sense online (challenges,
+    // messages, posts, invitations, pending friends); coming back posts
+    // "OFNSNotificationUserOnline". Each only from the other mode.
+    static void switchToOfflineDashboard();
+    static void switchToOnlineDashboard();
+    static bool isInOnlineMode();
+
+    // The banners' host for the program (installed by install()).
+    static OFNotificationHost& notificationHost();
+    // Makes the dashboard the banners' host and the front object's banner
+    // and screens presenter, and keeps the application badge at the
+    // unviewed-challenges count (updateApplicationBadge on each change).
+    static void install();
+    // The game's own interface-file suffix and class-name prefix from the
+    // client's start-up settings become the controller loader's overrides
+    // (absent keys clear them).
+    static void applyStartupSettings(const core::Value::Dictionary& settings);
+    static void updateApplicationBadge();
+    // Closes the dashboard and takes the three away again.
+    static void uninstall();
+    // Back to closed, no queue (tests).
+    static void reset();
+
+private:
+    static void animationDidStop(bool finished);
+};

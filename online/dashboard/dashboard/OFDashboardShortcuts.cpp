@@ -1,0 +1,55 @@
+#include "online/dashboard/dashboard/OFDashboardShortcuts.h"
+
+#include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+
+OFDashboardLaunch OFDashboardShortcuts::imToUser() {
+    return {ZaruZudivDashBoardTabMyRuzez, {"Conversation"}};
+}
+OFDashboardLaunch OFDashboardShortcuts::specificInvite() {
+    return {ZaruZudivDashBoardTabMyRuzez, {"SelectInviteType"}};
+}
+// The invite page opens on the game's tab, unlike a specific invite.
+OFDashboardLaunch OFDashboardShortcuts::invitePage() {
+    return {ZaruZudivDashBoardTabNowPlaying, {"SelectInviteType"}};
+}
+OFDashboardLaunch OFDashboardShortcuts::iPurchasePage() {
+    return {ZaruZudivDashBoardTabGames, {"ApplicationDescription"}};
+}
+OFDashboardLaunch OFDashboardShortcuts::findFriendsPage() {
+    return {ZaruZudivDashBoardTabMyRuzez, {ZaruZudivControllerFindFriends}};
+}
+OFDashboardLaunch OFDashboardShortcuts::challengesPage() {
+    return {ZaruZudivDashBoardTabNowPlaying, {ZaruZudivControllerChallengesList}};
+}
+OFDashboardLaunch OFDashboardShortcuts::highscorePage(const std::string& leaderboardId) {
+    return {ZaruZudivDashBoardTabNowPlaying, {ZaruZudivControllerLeaderboardsList, leaderboardId}};
+}
+OFDashboardLaunch OFDashboardShortcuts::listLeaderboardsPage() {
+    return {ZaruZudivDashBoardTabNowPlaying, {ZaruZudivControllerLeaderboardsList}};
+}
+OFDashboardLaunch OFDashboardShortcuts::achievementsPage() {
+    return {ZaruZudivDashBoardTabNowPlaying, {ZaruZudivControllerAchievementsList}};
+}
+OFDashboardLaunch OFDashboardShortcuts::whosPlayingPage() {
+    return {ZaruZudivDashBoardTabNowPlaying, {ZaruZudivControllerWhosPlaying}};
+}
+OFDashboardLaunch OFDashboardShortcuts::socialNotification() {
+    return {ZaruZudivDashBoardTabNowPlaying, {"SendSocialNotification"}};
+}
+std::optional<OFDashboardLaunch> OFDashboardShortcuts::forumsPage() {
+    if (!ZaruZudiv::allowUserGeneratedContent()) return std::nullopt;
+    return OFDashboardLaunch{ZaruZudivDashBoardTabNowPlaying, {"ForumTopicList"}};
+}
+OFDashboardLaunch OFDashboardShortcuts::switchUserPage() {
+    return {ZaruZudivDashBoardTabMyRuzez, {"UseNewOrOldAccount"}};
+}
+OFDashboardLaunch OFDashboardShortcuts::listGlobalChatRoomsPage() {
+    return {ZaruZudivDashBoardTabNowPlaying, {"SelectChatRoomDefinition"}};
+}
+
+void OFDashboardShortcuts::launch(const std::optional<OFDashboardLaunch>& destination) {
+    if (!destination) return;
+    std::vector<OFDashboard::Entry> entries(destination->screens.begin(), destination->screens.end());
+    OFDashboard::launchDashboard(nullptr, destination->tab, entries);
+}

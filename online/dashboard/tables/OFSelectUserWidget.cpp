@@ -1,0 +1,159 @@
+#include "online/dashboard/tables/OFSelectUserWidget.h"
+
+#include "online/client/resource/OFUser.h"
+#include "platform/core/Format.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/tables/TableView.h"
+
+namespace {
+
+// A "User" row: the player's name.
+class UserCell : public OFTableCellHelper {
+public:
+    static core::Ref<OFTableCellHelper> make() {
+        core::Ref<UserCell> cell(new UserCell);
+        if (!cell->initWithStyle(ui::TableViewCellStyle::Default, OFSelectUserController::kCellName))
+            return nullptr;
+        cell->setFrame(gfx::Rect{0, 0, 320, 44});
+        return core::Ref<OFTableCellHelper>(cell.get());
+    }
+    void onResourceChanged(core::Object* record) override {
+        auto* user = dynamic_cast<OFUser*>(record);
+        textLabel()->setText(user ? user->name() : "");
+    }
+};
+
+}  // namespace
+
+// ---- the controller
+
+core::Ref<OFSelectUserController> OFSelectUserController::controller(OFSelectUserWidget* owner) {
+    core::Ref<OFSelectUserController> controller(new OFSelectUserController);
+    if (!controller->initWithStyle(ui::TableViewStyle::Plain)) return nullptr;
+    controller->setOwner(owner);
+    controller->setCellMaker([](const std::string& name) {
+        return name == kCellName ? UserCell::make() : core::Ref<OFTableCellHelper>();
+    });
+    return controller;
+}
+
+OFSelectUserWidget* OFSelectUserController::owner() const {
+    return owner_.lock().get();
+}
+
+bool OFSelectUserController::allowEditing() {
+    OFSelectUserWidget* widget = owner();
+    return widget && !widget->disallowEdit();
+}
+
+bool OFSelectUserController::usePlainTableSectionHeaders() {
+    OFSelectUserWidget* widget = owner();
+    return widget && !widget->hideHeader();
+}
+
+void OFSelectUserController::populateResourceMap(OFResourceControllerMap& map) {
+    map.addResource<OFUser>(kCellName);
+}
+
+void OFSelectUserController::doIndexAction(const OFDelegate& success, const OFDelegate& failure) {
+    OFSelectUserWidget* widget = owner();
+    if (widget && widget->deviceUsers())
+        widget->deviceUsers()->findUsersForLocalDevice(success, failure);
+    else
+        failure.invoke(nullptr);
+}
+
+void OFSelectUserController::onCellWasClicked(core::Object* record, const ui::IndexPath&) {
+    auto* user = dynamic_cast<OFUser*>(record);
+    if (OFSelectUserWidget* widget = owner(); widget && user) widget->clickedUser(user);
+}
+
+void OFSelectUserController::onDataLoaded(OFPaginatedSeries* series, bool incremental) {
+    OFSelectUserWidget* widget = owner();
+    if (series && series->count() > 0 && widget && !widget->hideHeader() &&
+        !dynamic_cast<OFTableSectionDescription*>(series->objectAtIndex(0))) {
+        core::Ref<OFTableSectionDescription> section =
+            OFTableSectionDescription::sectionWithTitle(kSectionTitle, series);
+        core::Ref<OFPaginatedSeries> wrapped = OFPaginatedSeries::paginatedSeriesWithObject(section.get());
+        OFTableSequenceControllerHelper::onDataLoaded(wrapped.get(), incremental);
+        return;
+    }
+    OFTableSequenceControllerHelper::onDataLoaded(series, incremental);
+}
+
+core::Ref<ui::View> OFSelectUserController::createPlainTableSectionHeader(int index) {
+    OFTableSectionDescription* section = sectionAt(index);
+    if (!section || !section->title) return nullptr;
+    core::Ref<ui::View> header = titledSectionHeader("SelectUserWidgetHeader", *section->title);
+    header->setAccessibilityLabel("SelectUserWidgetHeader");
+    return header;
+}
+
+std::string OFSelectUserController::resourceDeletePromptText(core::Object* record) {
+    auto* user = dynamic_cast<OFUser*>(record);
+    const std::string name = user ? user->name() : "";
+    return core::format(
+        "You are about to remove %s from this device. If %s is not secured then the account will "
+        "be lost!",
+        name.c_str(), name.c_str());
+}
+
+void OFSelectUserController::onResourceWasDeleted(core::Object* record) {
+    auto* user = dynamic_cast<OFUser*>(record);
+    OFSelectUserWidget* widget = owner();
+    if (!user || !user->resourceId() || !widget || !widget->deviceUsers()) return;
+    widget->deviceUsers()->removeUserFromDevice(*user->resourceId());
+}
+
+void OFSelectUserController::showLoadingScreen() {
+    hideLoadingScreen();
+    OFTableSequenceControllerHelper::showLoadingScreen();
+    ui::View* page = view();
+    loadingView_ = ui::View::viewWithFrame(page->frame());
+    loadingView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    loadingView_->setBackgroundColor(ui::Color(gfx::Color::gray(0, 0.75f)));
+    loadingView_->setOpaque(false);
+    core::Ref<ui::ActivityIndicator> indicator =
+        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
+    indicator->setFrame(loadingView_->bounds());
+    indicator->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    indicator->startAnimating();
+    loadingView_->addSubview(indicator.get());
+    if (page->superview()) page->superview()->addSubview(loadingView_.get());
+}
+
+void OFSelectUserController::hideLoadingScreen() {
+    OFTableSequenceControllerHelper::hideLoadingScreen();
+    if (loadingView_) loadingView_->removeFromSuperview();
+    loadingView_ = nullptr;
+}
+
+// ---- the widget
+
+core::Ref<OFSelectUserWidget> OFSelectUserWidget::widgetWithFrame(const gfx::Rect& frame,
+                                                                  std::shared_ptr<OFDeviceUsers> users) {
+    core::Ref<OFSelectUserWidget> widget(new OFSelectUserWidget);
+    if (!widget->initWithFrame(frame)) return nullptr;
+    widget->setBackgroundColor(ui::Color::clearColor());
+    widget->setOpaque(false);
+    widget->users_ = std::move(users);
+    widget->controller_ = OFSelectUserController::controller(widget.get());
+    ui::View* list = widget->controller_->view();
+    list->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    list->setFrame(gfx::Rect{0, 0, frame.width(), frame.height()});
+    widget->addSubview(list);
+    return widget;
+}
+
+OFSelectUserWidget::~OFSelectUserWidget() {
+    if (controller_) controller_->setOwner(nullptr);
+}
+
+void OFSelectUserWidget::setEditing(bool editing) {
+    if (ui::TableView* table = controller_->tableView()) table->setEditing(editing, true);
+}
+
+void OFSelectUserWidget::clickedUser(OFUser* user) {
+    delegate_.call([&](OFSelectUserWidgetDelegate& d) { d.selectUserWidgetDidSelectUser(this, user); });
+}

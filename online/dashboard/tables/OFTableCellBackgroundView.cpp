@@ -1,0 +1,88 @@
+#include "online/dashboard/tables/OFTableCellBackgroundView.h"
+
+#include "platform/gfx/BitmapContext.h"
+
+core::Ref<OFTableCellBackgroundView> OFTableCellBackgroundView::viewWithImageName(
+    const gfx::Rect& frame, const std::string& imageName, int edgeStyle) {
+    core::Ref<OFTableCellBackgroundView> view(new OFTableCellBackgroundView);
+    if (!view->initWithFrame(frame)) return nullptr;
+    view->setBackgroundColor(ui::Color::clearColor());
+    view->setOpaque(false);
+    if (!imageName.empty()) view->image_ = ui::Image::named(imageName);
+    view->setDrawsContent(view->image_ != nullptr);
+    view->edgeStyle_ = edgeStyle;
+    return view;
+}
+
+core::Ref<OFTableCellBackgroundView> OFTableCellBackgroundView::defaultBackgroundView() {
+    return viewWithImageName(gfx::Rect{}, "", kEdgeNone);
+}
+
+void OFTableCellBackgroundView::setImage(ui::Image* image) {
+    if (image == image_.get()) return;
+    image_ = core::keepAlive(image);
+    // Without a picture there is nothing to draw: no backing store.
+    setDrawsContent(image_ != nullptr);
+    setNeedsDisplay();
+}
+
+void OFTableCellBackgroundView::setEdgeStyle(int style) {
+    if (style == edgeStyle_) return;
+    edgeStyle_ = style;
+    setNeedsDisplay();
+}
+
+void OFTableCellBackgroundView::setTileImage(bool tile) {
+    if (tile == tileImage_) return;
+    tileImage_ = tile;
+    setNeedsDisplay();
+}
+
+void OFTableCellBackgroundView::drawRect(const gfx::Rect& r) {
+    gfx::BitmapContext* context = gfx::currentContext();
+    if (!context || !image_ || !image_->pixels()) return;
+    const float x0 = r.minX(), y0 = r.minY(), w = r.width(), h = r.height();
+    const float mx = w / 2, my = h / 2;
+    const float k = kCornerRadius;
+    context->saveGState();
+    switch (edgeStyle_) {
+        case kEdgeTop:
+            context->beginPath();
+            context->moveToPoint(x0, my);
+            context->addArcToPoint(x0, y0, mx, y0, k);
+            context->addArcToPoint(w, y0, w, my, k);
+            context->addLineToPoint(w, h);
+            context->addLineToPoint(x0, h);
+            context->addLineToPoint(x0, my);
+            break;
+        case kEdgeBottom:
+            context->beginPath();
+            context->moveToPoint(x0, my);
+            context->addLineToPoint(x0, y0);
+            context->addLineToPoint(w, y0);
+            context->addLineToPoint(w, my);
+            context->addArcToPoint(w, h, mx, h, k);
+            context->addArcToPoint(x0, h, x0, my, k);
+            break;
+        case kEdgeAll:
+            context->beginPath();
+            context->moveToPoint(x0, my);
+            context->addArcToPoint(x0, y0, mx, y0, k);
+            context->addArcToPoint(w, y0, w, my, k);
+            context->addArcToPoint(w, h, mx, h, k);
+            context->addArcToPoint(x0, h, x0, my, k);
+            break;
+        default:
+            break;
+    }
+    if (edgeStyle_ >= kEdgeTop && edgeStyle_ <= kEdgeAll) {
+        context->closePath();
+        context->clip();
+    }
+    if (tileImage_)
+        context->drawTiledImage(gfx::Rect{x0, y0, image_->size().width, image_->size().height},
+                                image_->pixels());
+    else
+        context->drawImage(r, image_->pixels());
+    context->restoreGState();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A table cell's background picture, stretched or tiled, clipped to rounded
+// corners (radius 10) when the cell starts, ends or is alone in a grouped
+// block. Edge styles: 0 the top corners, 1 the bottom corners, 2 all four,
+// anything else none (the picture fills the rectangle).
+//
+// The setters mark the view for redrawing only when the value changes; a
+// view without a picture draws nothing and keeps no backing store.
+// Main thread only.
+#include <string>
+
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/View.h"
+
+class OFTableCellBackgroundView : public ui::View {
+public:
+    static constexpr float kCornerRadius = 10;
+    static constexpr int kEdgeTop = 0, kEdgeBottom = 1, kEdgeAll = 2, kEdgeNone = 3;
+
+    // The picture is loaded by name from the bundle; an empty name: none.
+    static core::Ref<OFTableCellBackgroundView> viewWithImageName(const gfx::Rect& frame,
+                                                                  const std::string& imageName,
+                                                                  int edgeStyle);
+    // A zero frame, no picture, no rounded corners.
+    static core::Ref<OFTableCellBackgroundView> defaultBackgroundView();
+
+    ui::Image* image() const { return image_.get(); }
+    void setImage(ui::Image* image);
+    int edgeStyle() const { return edgeStyle_; }
+    void setEdgeStyle(int style);
+    bool tileImage() const { return tileImage_; }
+    void setTileImage(bool tile);
+
+    void drawRect(const gfx::Rect& rect) override;
+
+protected:
+    OFTableCellBackgroundView() = default;
+
+private:
+    core::Ref<ui::Image> image_;
+    int edgeStyle_ = kEdgeNone;
+    bool tileImage_ = false;
+};

@@ -1,0 +1,56 @@
+#include "online/dashboard/tables/OFTableCellHelper.h"
+
+#include "online/dashboard/tables/OFTableCellBackgroundView.h"
+#include "online/dashboard/tables/OFTableControllerHelper.h"
+#include "platform/ui/tables/TableView.h"
+
+core::Ref<OFTableCellHelper> OFTableCellHelper::cellWithIdentifier(std::string reuseIdentifier) {
+    core::Ref<OFTableCellHelper> cell(new OFTableCellHelper);
+    if (!cell->initWithStyle(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))) return nullptr;
+    return cell;
+}
+
+OFTableControllerHelper* OFTableCellHelper::owningTable() const {
+    return owningTable_.expired() ? nullptr : owningTableRaw_;
+}
+
+void OFTableCellHelper::setOwningTable(OFTableControllerHelper* table) {
+    owningTable_ = core::Weak<core::Object>(table);
+    owningTableRaw_ = table;
+}
+
+void OFTableCellHelper::changeResource(core::Object* record) {
+    resource_ = core::keepAlive(record);
+    onResourceChanged(record);
+    if (OFTableControllerHelper* table = owningTable()) table->onCellResourceChanged(this, record);
+}
+
+void OFTableCellHelper::changeResourceWithCellIndex(core::Object* record, size_t rowIndex) {
+    resource_ = core::keepAlive(record);
+    onResourceChangedWithCellIndex(record, rowIndex);
+}
+
+void OFTableCellHelper::setEdgeStyle(int style) {
+    if (auto* background = dynamic_cast<OFTableCellBackgroundView*>(backgroundView()))
+        background->setEdgeStyle(style);
+    if (auto* selected = dynamic_cast<OFTableCellBackgroundView*>(selectedBackgroundView()))
+        selected->setEdgeStyle(style);
+}
+
+void OFTableCellHelper::populateViewDataMap(OFViewDataMap&) {
+    OFTableControllerHelper::forgotToOverride(*this, "populateViewDataMap");
+}
+
+core::Ref<OFTableCellHelperActionCell> OFTableCellHelperActionCell::actionCellWithIdentifier(
+    std::string reuseIdentifier) {
+    core::Ref<OFTableCellHelperActionCell> cell(new OFTableCellHelperActionCell);
+    if (!cell->initWithStyle(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))) return nullptr;
+    return cell;
+}
+
+void OFTableCellHelperActionCell::buttonPressed(int tag) {
+    OFTableControllerHelper* table = owningTable();
+    if (!table || !table->tableView()) return;
+    if (std::optional<ui::IndexPath> path = table->tableView()->indexPathForCell(this))
+        table->actionPressedForTag(tag, *path);
+}

@@ -1,0 +1,769 @@
+#include "online/dashboard/tables/OFTableControllerHelper.h"
+
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFNavigationController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/loader/OFPageContext.h"
+#include "online/dashboard/loader/OFViewHelper.h"
+#include "online/dashboard/tables/OFTableCellBackgroundView.h"
+#include "online/dashboard/tables/OFTableView.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/tables/TableView.h"
+
+namespace {
+
+OFPaginatedSeries& recordsOf(OFTableSectionDescription& section) {
+    if (!section.page) section.setPage(OFPaginatedSeries::paginatedSeries().get());
+    return *section.page;
+}
+
+// The default row pictures, loaded once (null when the bundle has none):
+// rows are painted as they come into view, so no look-up per row.
+struct RowPictures {
+    core::Ref<ui::Image> leading = ui::Image::named("OFLeadingCellBackground.png");
+    core::Ref<ui::Image> even = ui::Image::named("OFTableCellDefaultBackground.png");
+    core::Ref<ui::Image> evenSelected = ui::Image::named("OFTableCellDefaultBackgroundSelected.png");
+    core::Ref<ui::Image> odd = ui::Image::named("OFTableCellDefaultBackgroundOdd.png");
+    core::Ref<ui::Image> oddSelected = ui::Image::named("OFTableCellDefaultBackgroundOddSelected.png");
+};
+
+const RowPictures& rowPictures() {
+    static const RowPictures* pictures = new RowPictures;  // lives for the process
+    return *pictures;
+}
+
+void setBackgrounds(ui::TableViewCell& cell, ui::Image* image, ui::Image* selected) {
+    static_cast<OFTableCellBackgroundView*>(cell.backgroundView())->setImage(image);
+    static_cast<OFTableCellBackgroundView*>(cell.selectedBackgroundView())->setImage(selected);
+}
+
+}  // namespace
+
+void OFTableControllerHelper::forgotToOverride(const core::Object& self, const char* hook) {
+    throw core::AssertionFailure("Controller '" + self.className() + "' forgot to override '" + hook + "'",
+                                 hook, __FILE__, __LINE__);
+}
+
+bool OFTableControllerHelper::canReceiveCallbacksNow() {
+    return navigationController() != nullptr;
+}
+
+// ---- sections and rows
+
+OFTableSectionDescription* OFTableControllerHelper::sectionAt(int section) const {
+    if (section < 0 || size_t(section) >= sections_.size()) return nullptr;
+    return sections_[size_t(section)].get();
+}
+
+OFTableSectionDescription* OFTableControllerHelper::sectionForIndexPath(const ui::IndexPath& path) const {
+    return sectionAt(path.section);
+}
+
+OFTableSectionDescription* OFTableControllerHelper::sectionWithIdentifier(
+    const std::string& identifier) const {
+    for (const auto& section : sections_)
+        if (section->identifier == identifier) return section.get();
+    return nullptr;
+}
+
+void OFTableControllerHelper::insertSection(OFTableSectionDescription* section, size_t index) {
+    sections_.insert(sections_.begin() + ptrdiff_t(std::min(index, sections_.size())),
+                     core::keepAlive(section));
+}
+
+int OFTableControllerHelper::numCellsInSection(int index) const {
+    OFTableSectionDescription* section = sectionAt(index);
+    if (!section) return 0;
+    auto* self = const_cast<OFTableControllerHelper*>(this);
+    return int(self->hasStreamingSections() ? section->countEntireItemSet() : section->countPageItems());
+}
+
+size_t OFTableControllerHelper::numCellsInTable() const {
+    size_t total = 0;
+    for (const auto& section : sections_) total += section->countPageItems();
+    return total;
+}
+
+OFTableRowType OFTableControllerHelper::resolveRow(OFTableSectionDescription& section, size_t row,
+                                                   size_t& dataRow) const {
+    // A streaming list is one section of records counted over the server's
+    // whole list: its rows are positions in that list, loaded or not.
+    if (const_cast<OFTableControllerHelper*>(this)->hasStreamingSections()) {
+        dataRow = row;
+        return row < section.countEntireItemSet() ? OFTableRowType::Resource : OFTableRowType::Invalid;
+    }
+    return section.gatherDataForRow(row, dataRow);
+}
+
+int OFTableControllerHelper::rowIndexFor(OFTableSectionDescription& section,
+                                         const ui::IndexPath& path) const {
+    auto* self = const_cast<OFTableControllerHelper*>(this);
+    if (!self->isNewContentShownAtBottom()) return path.row;
+    const int count =
+        int(self->hasStreamingSections() ? section.countEntireItemSet() : section.countPageItems());
+    return count - path.row - 1;
+}
+
+OFTableRowType OFTableControllerHelper::cellTypeAtIndexPath(const ui::IndexPath& path) const {
+    OFTableSectionDescription* section = sectionForIndexPath(path);
+    const int row = section ? rowIndexFor(*section, path) : -1;
+    if (row < 0) return OFTableRowType::Invalid;
+    size_t dataRow = 0;
+    return resolveRow(*section, size_t(row), dataRow);
+}
+
+core::Object* OFTableControllerHelper::recordAtIndexPath(const ui::IndexPath& path) const {
+    OFTableSectionDescription* section = sectionForIndexPath(path);
+    const int row = section ? rowIndexFor(*section, path) : -1;
+    if (row < 0 || !section->page) return nullptr;
+    size_t dataRow = 0;
+    const OFTableRowType type = resolveRow(*section, size_t(row), dataRow);
+    if (type != OFTableRowType::Resource && type != OFTableRowType::Expanded) return nullptr;
+    auto* self = const_cast<OFTableControllerHelper*>(this);
+    if (self->hasStreamingSections()) {
+        const size_t base = loadedBaseRowIndex();
+        if (dataRow < base) return nullptr;
+        dataRow -= base;
+    }
+    return dataRow < section->page->count() ? section->page->objectAtIndex(dataRow) : nullptr;
+}
+
+bool OFTableControllerHelper::isExpandedAtIndexPath(const ui::IndexPath& path) const {
+    OFTableSectionDescription* section = sectionForIndexPath(path);
+    if (!section || path.row < 0) return false;
+    size_t dataRow = 0;
+    if (section->gatherDataForRow(size_t(path.row), dataRow) != OFTableRowType::Resource) return false;
+    return section->isExpanded(dataRow);
+}
+
+void OFTableControllerHelper::toggleExpansionAtIndexPath(const ui::IndexPath& path) {
+    OFTableSectionDescription* section = sectionForIndexPath(path);
+    size_t dataRow = 0;
+    CORE_ASSERT(section && path.row >= 0 &&
+                    section->gatherDataForRow(size_t(path.row), dataRow) == OFTableRowType::Resource,
+                "Trying to expand a non-resource cell");
+    const bool wasExpanded = section->isExpanded(dataRow);
+    section->setExpanded(dataRow, !wasExpanded);
+    ui::TableView* table = tableView();
+    if (!table) return;
+    const ui::IndexPath below{path.section, path.row + 1};
+    if (wasExpanded)
+        table->deleteRowsAtIndexPaths({below}, true);
+    else
+        table->insertRowsAtIndexPaths({below}, true);
+}
+
+size_t OFTableControllerHelper::numItemsLoaded() const {
+    return sections_.empty() || !sections_[0]->page ? 0 : sections_[0]->page->count();
+}
+
+size_t OFTableControllerHelper::loadedBaseRowIndex() const {
+    if (sections_.empty() || !sections_[0]->page || !sections_[0]->page->header()) return 0;
+    return sections_[0]->page->header()->currentOffset();
+}
+
+// ---- making cells
+
+core::Ref<OFTableCellHelper> OFTableControllerHelper::loadCell(const std::string& name) {
+    core::Ref<OFTableCellHelper> cell;
+    if (cellMaker_) {
+        cell = cellMaker_(name);
+    } else {
+        core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(name, this);
+        cell = core::Ref<OFTableCellHelper>(dynamic_cast<OFTableCellHelper*>(loaded.get()));
+        if (loaded && !cell)
+            throw core::AssertionFailure("Expected UITableCellView named '" + name +
+                                             "' to be derived from 'OFTableCellHelper' but was '" +
+                                             loaded->className() + "'",
+                                         "loadCell", __FILE__, __LINE__);
+    }
+    if (!cell)
+        throw core::AssertionFailure("Expected UITableCellView named '" + name +
+                                         "' to be derived from 'OFTableCellHelper' but was 'nil'",
+                                     "loadCell", __FILE__, __LINE__);
+    cell->setOwningTable(this);
+    if (ui::TableView* table = tableView()) {
+        gfx::Rect frame = cell->frame();
+        frame.size.width = table->bounds().width();
+        cell->setFrame(frame);
+    }
+    return cell;
+}
+
+void OFTableControllerHelper::changeResourceForCell(core::Object* record, OFTableCellHelper* cell,
+                                                    size_t rowIndex) {
+    if (hasStreamingSections())
+        cell->changeResourceWithCellIndex(record, rowIndex);
+    else
+        cell->changeResource(record);
+}
+
+OFTableControllerHelper::RowContent OFTableControllerHelper::describeRow(const ui::IndexPath& path) {
+    RowContent row;
+    row.section = sectionForIndexPath(path);
+    CORE_ASSERT(row.section,
+                core::format("invalid section index %d in class %s", path.section, className().c_str()));
+    OFTableSectionDescription& section = *row.section;
+    row.odd = path.row % 2 == 1;
+    row.rowIndex = rowIndexFor(section, path);
+    // Rows past the section's count resolve as invalid: the count is only
+    // worked out to report that.
+    row.type =
+        row.rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(section, size_t(row.rowIndex), row.dataRow);
+    if (row.type == OFTableRowType::Invalid && !hasStreamingSections()) {
+        const size_t count = section.countPageItems();
+        if (row.rowIndex < 0 || size_t(row.rowIndex) >= count)
+            throw core::AssertionFailure(
+                core::format("Somehow we are requesting a cell outside of the number of "
+                             "rows we have. (expecting %d but only have %d)",
+                             row.rowIndex, int(count)),
+                "cellForIndex", __FILE__, __LINE__);
+    }
+    switch (row.type) {
+        case OFTableRowType::Leading:
+            row.name = section.leadingCellName.value_or("");
+            break;
+        case OFTableRowType::Static:
+            break;
+        case OFTableRowType::Resource:
+            row.name = cellControllerNameFor(recordsOf(section), row.dataRow);
+            break;
+        case OFTableRowType::Expanded:
+            row.name = actionCellClassName();
+            break;
+        case OFTableRowType::Trailing:
+            row.name = section.trailingCellName.value_or("");
+            break;
+        case OFTableRowType::Invalid:
+            throw core::Exception("NSTypeException", "Unhandled cell type");
+    }
+    return row;
+}
+
+core::Object* OFTableControllerHelper::recordFor(const RowContent& row) {
+    switch (row.type) {
+        case OFTableRowType::Leading:
+        case OFTableRowType::Trailing:
+            return row.section;
+        case OFTableRowType::Resource:
+        case OFTableRowType::Expanded:
+            return resourceFor(recordsOf(*row.section), row.dataRow);
+        default:
+            return nullptr;
+    }
+}
+
+ui::TableViewCell* OFTableControllerHelper::staticCellFor(const RowContent& row) {
+    auto* cell = dynamic_cast<ui::TableViewCell*>(row.section->staticCells.at(row.dataRow).get());
+    configureCell(cell, false, false, row.odd);
+    return cell;
+}
+
+OFTableCellHelper* OFTableControllerHelper::measuringCellFor(const RowContent& row) {
+    return measure(measuringEntryFor(row.name), row);
+}
+
+OFTableControllerHelper::MeasuringCell& OFTableControllerHelper::measuringEntryFor(const std::string& name) {
+    auto cached = helperCellsForHeight_.find(name);
+    if (cached == helperCellsForHeight_.end())
+        cached = helperCellsForHeight_.emplace(name, MeasuringCell{loadCell(name), std::nullopt}).first;
+    return cached->second;
+}
+
+OFTableCellHelper* OFTableControllerHelper::measure(MeasuringCell& measuring, const RowContent& row) {
+    OFTableCellHelper* cell = measuring.cell.get();
+    if (measuring.constantHeight) return cell;
+    configureCell(cell, row.type == OFTableRowType::Leading, row.type == OFTableRowType::Trailing, row.odd);
+    changeResourceForCell(recordFor(row), cell, size_t(std::max(row.rowIndex, 0)));
+    // A cell of constant height keeps the height it has now for every row.
+    if (cell->hasConstantHeight()) measuring.constantHeight = cell->frame().height();
+    return cell;
+}
+
+float OFTableControllerHelper::rowHeight(const ui::IndexPath& path) {
+    const RowContent row = describeRow(path);
+    if (row.type == OFTableRowType::Static) return staticCellFor(row)->frame().height();
+    MeasuringCell& measuring = measuringEntryFor(row.name);
+    if (measuring.constantHeight) return *measuring.constantHeight;
+    return measure(measuring, row)->frame().height();
+}
+
+core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::IndexPath& path,
+                                                                   ui::TableView* table, bool measuring) {
+    const RowContent row = describeRow(path);
+    if (row.type == OFTableRowType::Static) return core::keepAlive(staticCellFor(row));
+    if (measuring) return core::keepAlive(static_cast<ui::TableViewCell*>(measuringCellFor(row)));
+
+    const bool leading = row.type == OFTableRowType::Leading, trailing = row.type == OFTableRowType::Trailing;
+    core::Ref<ui::TableViewCell> reused =
+        table ? table->dequeueReusableCellWithIdentifier(row.name) : nullptr;
+    core::Ref<OFTableCellHelper> cell(dynamic_cast<OFTableCellHelper*>(reused.get()));
+    if (!cell) cell = loadCell(row.name);
+    configureCell(cell.get(), leading, trailing, row.odd);
+    core::Object* record = recordFor(row);
+    if (hasStreamingSections())
+        changeResourceForCell(record, cell.get(), size_t(std::max(row.rowIndex, 0)));
+    else
+        cell->changeResource(record);
+    if (leading) onLeadingCellWasLoaded(cell.get(), path.section);
+    if (trailing) onTrailingCellWasLoaded(cell.get(), path.section);
+    return core::Ref<ui::TableViewCell>(cell.get());
+}
+
+void OFTableControllerHelper::configureCell(ui::TableViewCell* cell, bool leading, bool trailing, bool odd) {
+    if (!cell) return;
+    if (auto* helper = dynamic_cast<OFTableCellHelper*>(cell); helper && helper->wantsToConfigureSelf()) {
+        helper->configureSelf(leading, trailing, odd);
+        return;
+    }
+    if (!dynamic_cast<OFTableCellBackgroundView*>(cell->backgroundView())) {
+        cell->setBackgroundView(OFTableCellBackgroundView::defaultBackgroundView().get());
+        cell->setSelectedBackgroundView(OFTableCellBackgroundView::defaultBackgroundView().get());
+    }
+    const RowPictures& pictures = rowPictures();
+    if (leading && !cell->isUserInteractionEnabled())
+        setBackgrounds(*cell, pictures.leading.get(), pictures.leading.get());
+    else if (trailing && !cell->isUserInteractionEnabled())
+        setBackgrounds(*cell, pictures.even.get(), pictures.even.get());
+    else if (odd)
+        setBackgrounds(*cell, pictures.odd.get(), pictures.oddSelected.get());
+    else
+        setBackgrounds(*cell, pictures.even.get(), pictures.evenSelected.get());
+}
+
+// ---- the table's questions
+
+int OFTableControllerHelper::numberOfSectionsInTableView(ui::TableView*) {
+    return sections_.empty() ? 1 : int(sections_.size());
+}
+
+int OFTableControllerHelper::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
+    return numCellsInSection(section);
+}
+
+core::Ref<ui::TableViewCell> OFTableControllerHelper::tableViewCellForRowAtIndexPath(
+    ui::TableView* table, const ui::IndexPath& path) {
+    return cellForIndex(path, table, false);
+}
+
+std::optional<std::string> OFTableControllerHelper::tableViewTitleForHeaderInSection(ui::TableView*,
+                                                                                     int section) {
+    OFTableSectionDescription* described = sectionAt(section);
+    return described ? described->title : std::nullopt;
+}
+
+std::optional<float> OFTableControllerHelper::tableViewHeightForRowAtIndexPath(ui::TableView*,
+                                                                               const ui::IndexPath& path) {
+    return rowHeight(path);
+}
+
+void OFTableControllerHelper::tableViewDidSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) {
+    switch (cellTypeAtIndexPath(path)) {
+        case OFTableRowType::Leading:
+            onLeadingCellWasClickedForSection(path.section);
+            break;
+        case OFTableRowType::Trailing:
+            onTrailingCellWasClickedForSection(path.section);
+            break;
+        default:
+            onCellWasClicked(recordAtIndexPath(path), path);
+            break;
+    }
+}
+
+void OFTableControllerHelper::tableViewAccessoryButtonTappedForRowWithIndexPath(ui::TableView* table,
+                                                                                const ui::IndexPath& path) {
+    tableViewDidSelectRowAtIndexPath(table, path);
+}
+
+bool OFTableControllerHelper::tableViewCanEditRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) {
+    return allowEditing() && !hasStreamingSections() && cellTypeAtIndexPath(path) == OFTableRowType::Resource;
+}
+
+void OFTableControllerHelper::tableViewCommitEditingStyle(ui::TableView*, ui::TableViewCellEditingStyle,
+                                                          const ui::IndexPath& path) {
+    beginDeletion(path);
+}
+
+std::vector<std::string> OFTableControllerHelper::sectionIndexTitlesForTableView(ui::TableView*) {
+    if (!isAlphabeticalList() || numCellsInTable() == 0) return {};
+    std::vector<std::string> titles;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) titles.emplace_back(1, letter);
+    titles.emplace_back("#");
+    return titles;
+}
+
+int OFTableControllerHelper::tableViewSectionForSectionIndexTitle(ui::TableView*, const std::string& title,
+                                                                  int) {
+    if (!isAlphabeticalList() || sections_.empty() || title.empty()) return 0;
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const std::string sectionTitle = sections_[i]->title.value_or("");
+        if (sectionTitle == title) return int(i);
+        if (title != "#" && !sectionTitle.empty() && sectionTitle[0] > title[0]) return int(i);
+    }
+    return int(sections_.size()) - 1;
+}
+
+// ---- deletion
+
+void OFTableControllerHelper::beginDeletion(const ui::IndexPath& path) {
+    if (cellTypeAtIndexPath(path) != OFTableRowType::Resource) return;
+    deletingIndexPath_ = path;
+    if (!shouldConfirmResourceDeletion()) {
+        confirmDelete();
+        return;
+    }
+    deleteSheet_ =
+        ui::ActionSheet::sheetWithTitle(resourceDeletePromptText(recordAtIndexPath(path)), this,
+                                        resourceDeleteCancelText(), resourceDeleteConfirmText(), {});
+    if (deleteSheet_ && isViewLoaded()) deleteSheet_->showInView(view());
+}
+
+void OFTableControllerHelper::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int32_t index) {
+    if (sheet != deleteSheet_.get()) return;
+    if (index == sheet->destructiveButtonIndex() && index != sheet->cancelButtonIndex())
+        confirmDelete();
+    else
+        deletingIndexPath_.reset();
+    deleteSheet_ = nullptr;
+}
+
+void OFTableControllerHelper::confirmDelete() {
+    if (!deletingIndexPath_) return;
+    const ui::IndexPath path = *deletingIndexPath_;
+    deletingIndexPath_.reset();
+    OFTableSectionDescription* section = sectionForIndexPath(path);
+    size_t dataRow = 0;
+    if (!section || !section->page || path.row < 0 ||
+        section->gatherDataForRow(size_t(path.row), dataRow) != OFTableRowType::Resource ||
+        dataRow >= section->page->count())
+        return;
+    const bool wasExpanded = section->isExpanded(dataRow);
+    core::Ref<core::Object> record = section->removeRecordAt(dataRow);
+    if (ui::TableView* table = tableView()) {
+        std::vector<ui::IndexPath> rows{path};
+        if (wasExpanded) rows.push_back({path.section, path.row + 1});
+        table->deleteRowsAtIndexPaths(rows, true);
+    }
+    onResourceWasDeleted(record.get());
+}
+
+// ---- loading
+
+OFDelegate OFTableControllerHelper::onSuccessDelegate() {
+    return OFDelegate(this, CORE_SELECTOR(OFTableControllerHelper, dataLoadedWrapper));
+}
+
+OFDelegate OFTableControllerHelper::onFailureDelegate() {
+    return OFDelegate(this, CORE_SELECTOR(OFTableControllerHelper, dataFailedLoading));
+}
+
+void OFTableControllerHelper::refreshData() {
+    showLoadingScreen();
+    onRefreshingData();
+    doIndexAction(onSuccessDelegate(), onFailureDelegate());
+}
+
+bool OFTableControllerHelper::shouldRefresh() {
+    return sections_.empty() || shouldAlwaysRefreshWhenShown();
+}
+
+void OFTableControllerHelper::dataLoadedWrapper(core::Object* series, core::Object*) {
+    core::Ref<OFPaginatedSeries> page(dynamic_cast<OFPaginatedSeries*>(series));
+    if (!page) page = OFPaginatedSeries::paginatedSeries();
+    dataLoadedWrapperIncremental(page.get(), false);
+}
+
+void OFTableControllerHelper::dataLoadedWrapperIncremental(OFPaginatedSeries* series, bool incremental) {
+    hideLoadingScreen();
+    onDataLoaded(series, incremental);
+    createAndDisplayTableHeader();
+    if (sections_.empty()) {
+        if (shouldDisplayEmptyDataSet()) {
+            core::Ref<ui::ViewController> own = noDataFoundViewController();
+            displayEmptyDataSet(own, own ? std::string() : noDataFoundMessage());
+        }
+        reloadTableData();
+    } else {
+        removeEmptyDataSet();
+    }
+}
+
+void OFTableControllerHelper::dataFailedLoading(core::Object*, core::Object*) {
+    hideLoadingScreen();
+}
+
+void OFTableControllerHelper::refreshDataIncrementally(const OFResourceRecords& records) {
+    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
+    for (const auto& record : records)
+        if (isNotificationResourceValid(record.get())) series->addObject(record.get());
+    dataLoadedWrapperIncremental(series.get(), true);
+}
+
+void OFTableControllerHelper::createSectionLeadingAndTrailingCells() {
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        OFTableSectionDescription& section = *sections_[i];
+        if (!section.leadingCellName) section.leadingCellName = leadingCellControllerNameForSection(int(i));
+        if (!section.trailingCellName)
+            section.trailingCellName = trailingCellControllerNameForSection(int(i));
+    }
+}
+
+void OFTableControllerHelper::reloadTableData() {
+    createSectionLeadingAndTrailingCells();
+    if (ui::TableView* table = tableView()) table->reloadData();
+}
+
+void OFTableControllerHelper::displayEmptyDataSet(core::Ref<ui::ViewController> controller,
+                                                  const std::string& message) {
+    removeEmptyDataSet();
+    if (controller) {
+        emptyController_ = std::move(controller);
+    } else {
+        emptyMessage_ = message;
+        if (!ui::ClassRegistry::shared().find("OFDeadEndErrorController"))
+            OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
+        core::Ref<ui::ViewController> page = OFControllerLoader::load("EmptyDataSet", this);
+        core::Ref<OFDeadEndErrorController> deadEnd =
+            core::keepAlive(dynamic_cast<OFDeadEndErrorController*>(page.get()));
+        if (!deadEnd) deadEnd = OFDeadEndErrorController::deadEndErrorWithMessage(message);
+        deadEnd->setMessage(message);
+        emptyController_ = deadEnd;
+    }
+    ui::TableView* table = tableView();
+    if (!table) return;
+    emptyController_->viewWillAppear(false);
+    ui::View* footer = emptyController_->view();
+    footer->setFrame(
+        gfx::makeRect(0, footer->frame().origin.y, table->bounds().width(), table->bounds().height()));
+    table->setTableFooterView(footer);
+    onTableFooterCreated(emptyController_.get());
+    table->reloadData();
+}
+
+void OFTableControllerHelper::removeEmptyDataSet() {
+    emptyMessage_.reset();
+    if (!emptyController_) return;
+    emptyController_ = nullptr;
+    if (ui::TableView* table = tableView()) table->setTableFooterView(nullptr);
+}
+
+ui::View* OFTableControllerHelper::emptyDataSetView() const {
+    return emptyController_ ? emptyController_->view() : nullptr;
+}
+
+core::Ref<ui::View> OFTableControllerHelper::createPlainTableSectionHeader(int index) {
+    OFTableSectionDescription* section = sectionAt(index);
+    if (!section || !section->title || section->title->empty()) return nullptr;
+    return titledSectionHeader("PlainTableSectionHeader", *section->title);
+}
+
+core::Ref<ui::View> OFTableControllerHelper::titledSectionHeader(const std::string& viewName,
+                                                                 const std::string& title) {
+    core::Ref<ui::View> header = OFControllerLoader::loadView(viewName);
+    if (!header) {
+        header = ui::View::viewWithFrame(gfx::Rect{0, 0, 320, kTitledSectionHeaderHeight});
+        core::Ref<ui::Label> label =
+            ui::Label::labelWithFrame(gfx::Rect{10, 0, 300, kTitledSectionHeaderHeight});
+        label->setTag(1);
+        header->addSubview(label.get());
+    }
+    if (auto* label = dynamic_cast<ui::Label*>(OFViewHelper::findViewByTag(header.get(), 1)))
+        label->setText(title);
+    return header;
+}
+
+// ---- the page's stack
+
+bool OFTableControllerHelper::isShowingLoadingScreen() const {
+    OFNavigationController* nav = OFPageContext::dashboardNavigationController(*this);
+    return nav && nav->isShowingLoadingIndicator();
+}
+
+void OFTableControllerHelper::showLoadingScreen() {
+    OFPageContext::showLoadingIndicator(*this);
+}
+
+void OFTableControllerHelper::hideLoadingScreen() {
+    OFPageContext::hideLoadingIndicator(*this);
+}
+
+OFUser* OFTableControllerHelper::getPageContextUser() const {
+    return OFPageContext::contextUser(*this);
+}
+
+OFUser* OFTableControllerHelper::getPageComparisonUser() const {
+    return OFPageContext::comparisonUser(*this);
+}
+
+OFResource* OFTableControllerHelper::getPageContextGame() const {
+    return OFPageContext::contextGame(*this);
+}
+
+bool OFTableControllerHelper::isInHiddenTab() const {
+    return OFPageContext::isInHiddenTab(*this);
+}
+
+void OFTableControllerHelper::setBadgeValue(int value) {
+    OFPageContext::setBadgeValue(*this, owningItem_, value);
+}
+
+core::Ref<ui::TableView> OFTableControllerHelper::makeTableView(const gfx::Rect& frame,
+                                                                ui::TableViewStyle style) {
+    return OFTableView::tableViewWithFrame(frame, style);
+}
+
+bool OFTableControllerHelper::isScrolledToHead() {
+    ui::TableView* table = tableView();
+    if (sections_.empty() || !table) return true;
+    const std::vector<ui::IndexPath> visible = table->indexPathsForVisibleRows();
+    if (visible.empty()) return true;
+    if (isNewContentShownAtBottom()) {
+        const int last = int(sections_.size()) - 1;
+        return visible.back() == ui::IndexPath{last, numCellsInSection(last) - 1};
+    }
+    return visible.front() == ui::IndexPath{0, 0};
+}
+
+void OFTableControllerHelper::scrollToTableHead(bool animated) {
+    ui::TableView* table = tableView();
+    if (sections_.empty() || !table) return;
+    // The head is the footer or the last row for tables that grow at the
+    // bottom, else the header or the first row.
+    std::optional<gfx::Rect> target;
+    if (isNewContentShownAtBottom()) {
+        const int last = int(sections_.size()) - 1;
+        if (ui::View* footer = table->tableFooterView())
+            target = footer->frame();
+        else if (const int rows = numCellsInSection(last); rows > 0)
+            target = table->rectForRowAtIndexPath({last, rows - 1});
+    } else if (ui::View* header = table->tableHeaderView()) {
+        target = header->frame();
+    } else if (numCellsInSection(0) > 0) {
+        target = table->rectForRowAtIndexPath({0, 0});
+    }
+    if (target) table->scrollRectToVisible(*target, animated);
+}
+
+// ---- appearance
+
+void OFTableControllerHelper::viewDidLoad() {
+    TableViewController::viewDidLoad();
+    helperCellsForHeight_.clear();
+    view()->setBackgroundColor(ui::Color::clearColor());
+    view()->setOpaque(false);
+    core::Ref<ui::View> container = backgroundView();
+    ui::TableView* table = tableView();
+    if (!container || !table) return;
+    container->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    container->setAutoresizesSubviews(true);
+    gfx::Rect frame = table->frame();
+    frame.origin = {0, 0};
+    table->setFrame(frame);
+    myTableView_ = core::keepAlive(table);
+    containerView_ = container;
+    container->addSubview(table);
+    setView(container.get());
+}
+
+ui::TableView* OFTableControllerHelper::tableView() {
+    ui::TableView* table = TableViewController::tableView();
+    return table ? table : myTableView_.get();
+}
+
+void OFTableControllerHelper::createAndDisplayTableHeader() {
+    ui::TableView* table = tableView();
+    if (std::optional<std::string> name = tableHeaderControllerName()) {
+        if (headerController_) return;
+        headerView_ = nullptr;
+        headerController_ = OFControllerLoader::load(*name, this);
+        if (!headerController_) return;
+        onTableHeaderCreated(headerController_.get());
+        if (auto* fitting = dynamic_cast<OFTableControllerHeader*>(headerController_.get()))
+            fitting->resizeView(view());
+        if (table) table->setTableHeaderView(headerController_->view());
+    } else if (std::optional<std::string> viewName = tableHeaderViewName()) {
+        if (headerView_) return;
+        headerController_ = nullptr;
+        headerView_ = OFControllerLoader::loadView(*viewName, this);
+        if (!headerView_) return;
+        onTableHeaderCreated(nullptr);
+        if (table) table->setTableHeaderView(headerView_.get());
+    } else if (table && table->tableHeaderView()) {
+        table->setTableHeaderView(nullptr);
+    }
+}
+
+void OFTableControllerHelper::observeRefreshNotification() {
+    stopObservingRefreshNotification();
+    if (!shouldRefreshAfterNotification()) return;
+    observedNotification_ = notificationToRefreshAfter();
+    // The registration ends with the page, so the handler never outlives it.
+    core::NotificationCenter::defaultCenter().addObserver(
+        this, *observedNotification_, nullptr, [this](core::Notification* note) {
+            // Anything but a series of records is not the poller's: ignored.
+            if (auto* records = dynamic_cast<OFPaginatedSeries*>(note->object()))
+                refreshDataIncrementally(records->objects());
+        });
+}
+
+void OFTableControllerHelper::stopObservingRefreshNotification() {
+    if (!observedNotification_) return;
+    core::NotificationCenter::defaultCenter().removeObserver(this, *observedNotification_);
+    observedNotification_.reset();
+}
+
+void OFTableControllerHelper::viewWillAppear(bool animated) {
+    ui::TableView* table = tableView();
+    if (table && !sections_.empty()) {
+        if (auto selected = table->indexPathForSelectedRow())
+            table->deselectRowAtIndexPath(*selected, animated);
+    } else if (table) {
+        table->reloadData();
+    }
+    observeRefreshNotification();
+    if (!autoLoadData() && shouldRefresh()) {
+        createAndDisplayTableHeader();
+        displayEmptyDataSet(nullptr, dataNotLoadedYetMessage());
+    }
+}
+
+void OFTableControllerHelper::viewDidAppear(bool animated) {
+    TableViewController::viewDidAppear(animated);
+    if (autoLoadData() && shouldRefresh()) refreshData();
+}
+
+void OFTableControllerHelper::viewWillDisappear(bool animated) {
+    TableViewController::viewWillDisappear(animated);
+    OFViewHelper::resignFirstResponder(view());  // the keyboard goes with the page
+    hideLoadingScreen();
+    stopObservingRefreshNotification();
+}
+
+// ---- hooks a page must supply when it is used that way
+
+void OFTableControllerHelper::doIndexAction(const OFDelegate&, const OFDelegate&) {
+    forgotToOverride(*this, "doIndexAction");
+}
+void OFTableControllerHelper::onDataLoaded(OFPaginatedSeries*, bool) {
+    forgotToOverride(*this, "onDataLoaded");
+}
+std::string OFTableControllerHelper::cellControllerNameFor(OFPaginatedSeries&, size_t) {
+    forgotToOverride(*this, "cellControllerNameFor");
+}
+core::Object* OFTableControllerHelper::resourceFor(OFPaginatedSeries&, size_t) {
+    forgotToOverride(*this, "resourceFor");
+}
+std::string OFTableControllerHelper::actionCellClassName() {
+    forgotToOverride(*this, "actionCellClassName");
+}
+void OFTableControllerHelper::actionPressedForTag(int, const ui::IndexPath&) {
+    forgotToOverride(*this, "actionPressedForTag");
+}
+std::string OFTableControllerHelper::noDataFoundMessage() {
+    forgotToOverride(*this, "noDataFoundMessage");
+}

@@ -1,0 +1,297 @@
+#pragma once
+// The base of every dashboard table page. It owns the page's sections
+// (OFTableSectionDescription), answers the table view's data source and
+// delegate from them, makes each row's cell by cell controller name, paints
+// the default cell backgrounds, shows the empty-data footer when a load
+// brings no sections, handles expandable rows and (confirmed) deletion, and
+// reloads itself from the server. Pages supply data and cell names through
+// the overridable hooks below; the sequence, single and static helpers
+// implement the common ones. Hooks that a page must supply when it is used
+// that way throw "Controller '<class>' forgot to override '<hook>'".
+//
+// Row heights come from one cached off-screen cell per cell controller name
+// (a cell with constant height is measured once).
+//
+// Loading: the page's dashboard navigation controller shows its loading
+// indicator while a request runs (nothing outside a dashboard stack). An
+// empty answer shows the empty-data page as the table's footer: the page's
+// own (noDataFoundViewController), else the interface file "EmptyDataSet"
+// with the page's message; onTableFooterCreated hears of it. Leaving the
+// page resigns the keyboard. The page asks its stack (OFPageContext) for the
+// context user, comparison user and game, whether its tab is hidden, and
+// where its badge goes; the table is an OFTableView.
+//
+// Deletion and record look-ups map table rows through the section's row
+// layout (leading cell, static cells, expanded rows), so a page with a
+// leading cell or an expanded row deletes and reports the record the user
+// touched; only record rows can be deleted.
+//
+// Cells are made by name through the controller loader (OFControllerLoader),
+// or through a cell maker when the page is given one (pages that build
+// their cells in code, tests).
+//
+// Ownership: the page owns its sections, measuring cells and footer; cells
+// hold the page weakly. Server call-backs reach the page only while
+// canReceiveCallbacksNow() answers true (on a navigation stack). Main thread
+// only.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/client/resource/OFPaginatedSeries.h"
+#include "online/client/resource/OFResource.h"
+#include "online/client/resource/OFTableSectionDescription.h"
+#include "online/client/resource/OFUser.h"
+#include "online/dashboard/frame/OFTabBar.h"
+#include "online/dashboard/tables/OFTableCellHelper.h"
+#include "online/kernel/delegate/OFDelegate.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/navigation/TableViewController.h"
+
+// A table header controller that fits itself to the page's view.
+class OFTableControllerHeader {
+public:
+    virtual ~OFTableControllerHeader() = default;
+    virtual void resizeView(ui::View* pageView) = 0;
+};
+
+class OFTableControllerHelper : public ui::TableViewController,
+                                public OFCallbackable,
+                                public ui::ActionSheetDelegate,
+                                public OFTabBarItemOwner {
+public:
+    using Sections = std::vector<core::Ref<OFTableSectionDescription>>;
+    using CellMaker = std::function<core::Ref<OFTableCellHelper>(const std::string& controllerName)>;
+
+    // Throws core::AssertionFailure "Controller '<class>' forgot to override '<hook>'".
+    [[noreturn]] static void forgotToOverride(const core::Object& self, const char* hook);
+
+    // Replaces the controller loader for this page's cells.
+    void setCellMaker(CellMaker maker) { cellMaker_ = std::move(maker); }
+
+    bool canReceiveCallbacksNow() override;
+
+    // ---- sections and rows
+    const Sections& sections() const { return sections_; }
+    void setSections(Sections sections) { sections_ = std::move(sections); }
+    OFTableSectionDescription* sectionForIndexPath(const ui::IndexPath& path) const;
+    OFTableSectionDescription* sectionAt(int section) const;
+    OFTableSectionDescription* sectionWithIdentifier(const std::string& identifier) const;
+    void insertSection(OFTableSectionDescription* section, size_t index);
+    int numCellsInSection(int section) const;
+    // The records of every section's loaded page.
+    size_t numCellsInTable() const;
+    OFTableRowType cellTypeAtIndexPath(const ui::IndexPath& path) const;
+    // The record shown at the path: null for leading, trailing and static
+    // rows and past the loaded records.
+    core::Object* recordAtIndexPath(const ui::IndexPath& path) const;
+    bool isExpandedAtIndexPath(const ui::IndexPath& path) const;
+    // Only record rows expand (anything else is a programming error); the
+    // row below is inserted or deleted with the fade.
+    void toggleExpansionAtIndexPath(const ui::IndexPath& path);
+    size_t numItemsLoaded() const;
+    size_t loadedBaseRowIndex() const;
+
+    // ---- loading
+    void reloadDataFromServer() { refreshData(); }
+    // The dashboard navigation controller's loading indicator (see above).
+    bool isShowingLoadingScreen() const;
+    virtual void showLoadingScreen();
+    virtual void hideLoadingScreen();
+    OFDelegate onSuccessDelegate();
+    OFDelegate onFailureDelegate();
+    // A poller notification's records: the valid ones are merged as an
+    // incremental load.
+    void refreshDataIncrementally(const OFResourceRecords& records);
+    // The empty-data footer's message (null when the page gave its own
+    // controller), while it is shown, and its controller.
+    const std::optional<std::string>& emptyDataSetMessage() const { return emptyMessage_; }
+    ui::View* emptyDataSetView() const;
+    ui::ViewController* emptyDataSetController() const { return emptyController_.get(); }
+
+    // ---- the page's stack (OFPageContext)
+    OFUser* getPageContextUser() const;
+    OFUser* getPageComparisonUser() const;
+    OFResource* getPageContextGame() const;
+    bool isInHiddenTab() const;
+    void setBadgeValue(int value);
+    OFTabBarItem* owningTabBarItem() const override { return owningItem_; }
+    void setOwningTabBarItem(OFTabBarItem* item) override { owningItem_ = item; }
+    // The view "PlainTableSectionHeader" with the section's title in its
+    // tag-1 label; null past the sections or for a section without a title.
+    virtual core::Ref<ui::View> createPlainTableSectionHeader(int section);
+    static constexpr float kTitledSectionHeaderHeight = 38;
+
+    // ---- header and container
+    // The table: the page's view, or the table inside the container the
+    // page gave (backgroundView()).
+    ui::TableView* tableView();
+    ui::View* containerView() const { return containerView_.get(); }
+    // Makes the header the page names (a controller by name, else a view by
+    // name, through OFControllerLoader) once and shows it as the table's
+    // header; without a name any header goes. Runs after every load.
+    void createAndDisplayTableHeader();
+    ui::ViewController* tableHeaderController() const { return headerController_.get(); }
+    ui::View* tableHeaderView() const { return headerView_.get(); }
+
+    // ---- deletion
+    // Deletes (or, with confirmation, asks about) the row; nothing for rows
+    // that do not show a record.
+    void beginDeletion(const ui::IndexPath& path);
+    const std::optional<ui::IndexPath>& deletingIndexPath() const { return deletingIndexPath_; }
+    ui::ActionSheet* deleteConfirmation() const { return deleteSheet_.get(); }
+    void confirmDelete();
+
+    // ---- overridables
+    virtual void doIndexAction(const OFDelegate& success, const OFDelegate& failure);
+    virtual void onDataLoaded(OFPaginatedSeries* series, bool incremental);
+    virtual std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row);
+    virtual core::Object* resourceFor(OFPaginatedSeries& records, size_t row);
+    virtual std::string actionCellClassName();
+    virtual void actionPressedForTag(int tag, const ui::IndexPath& path);
+    virtual std::string noDataFoundMessage();
+    // The page's own empty-data controller (shown without a message); null
+    // for the default "EmptyDataSet" page.
+    virtual core::Ref<ui::ViewController> noDataFoundViewController() { return nullptr; }
+    // With the empty-data controller, once its view is the table's footer.
+    virtual void onTableFooterCreated(ui::ViewController*) {}
+    virtual bool shouldDisplayEmptyDataSet() { return true; }
+    virtual std::string dataNotLoadedYetMessage() { return ""; }
+    virtual bool autoLoadData() { return true; }
+    virtual bool shouldAlwaysRefreshWhenShown() { return false; }
+    virtual void onRefreshingData() {}
+    virtual bool isNotificationResourceValid(core::Object*) { return true; }
+    // While shown, the page merges the records the poller posts under this
+    // notification (an OFPaginatedSeries as the notification's object).
+    virtual bool shouldRefreshAfterNotification() { return false; }
+    virtual std::string notificationToRefreshAfter() { return ""; }
+    virtual std::optional<std::string> tableHeaderControllerName() { return std::nullopt; }
+    virtual std::optional<std::string> tableHeaderViewName() { return std::nullopt; }
+    // With the header controller, or null for a header view.
+    virtual void onTableHeaderCreated(ui::ViewController*) {}
+    // A view to hold the table (the page's view becomes it), or null.
+    virtual core::Ref<ui::View> backgroundView() { return nullptr; }
+    virtual std::optional<std::string> leadingCellControllerNameForSection(int) { return std::nullopt; }
+    virtual std::optional<std::string> trailingCellControllerNameForSection(int) { return std::nullopt; }
+    virtual void onLeadingCellWasLoaded(OFTableCellHelper*, int) {}
+    virtual void onTrailingCellWasLoaded(OFTableCellHelper*, int) {}
+    virtual void onLeadingCellWasClickedForSection(int) {}
+    virtual void onTrailingCellWasClickedForSection(int) {}
+    virtual void onCellWasClicked(core::Object* /*record*/, const ui::IndexPath&) {}
+    virtual void onCellResourceChanged(OFTableCellHelper*, core::Object*) {}
+    virtual void configureCell(ui::TableViewCell* cell, bool leading, bool trailing, bool odd);
+    virtual bool hasStreamingSections() { return false; }
+    virtual bool isNewContentShownAtBottom() { return false; }
+    virtual bool isAlphabeticalList() { return false; }
+    virtual bool allowEditing() { return false; }
+    virtual bool shouldConfirmResourceDeletion() { return false; }
+    virtual std::string resourceDeletePromptText(core::Object*) { return "Are you sure?"; }
+    virtual std::string resourceDeleteCancelText() { return "Cancel"; }
+    virtual std::string resourceDeleteConfirmText() { return "Confirm"; }
+    virtual void onResourceWasDeleted(core::Object*) {}
+
+    // ---- the table's questions
+    int numberOfSectionsInTableView(ui::TableView*) override;
+    int tableViewNumberOfRowsInSection(ui::TableView*, int section) override;
+    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& path) override;
+    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView*, int section) override;
+    std::optional<float> tableViewHeightForRowAtIndexPath(ui::TableView* table,
+                                                          const ui::IndexPath& path) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) override;
+    void tableViewAccessoryButtonTappedForRowWithIndexPath(ui::TableView* table,
+                                                           const ui::IndexPath& path) override;
+    bool supportsRowDeletion() const override { return true; }
+    bool tableViewCanEditRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) override;
+    void tableViewCommitEditingStyle(ui::TableView*, ui::TableViewCellEditingStyle,
+                                     const ui::IndexPath& path) override;
+    std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView*) override;
+    int tableViewSectionForSectionIndexTitle(ui::TableView*, const std::string& title, int index) override;
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int32_t index) override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Makes a cell: the page's record cell, or a measuring cell (one cached
+    // per controller name) when `measuring`.
+    core::Ref<ui::TableViewCell> cellForIndex(const ui::IndexPath& path, ui::TableView* table,
+                                              bool measuring);
+
+protected:
+    OFTableControllerHelper() = default;
+
+    // Success and failure of the page's request.
+    void dataLoadedWrapper(core::Object* series, core::Object* userParam);
+    void dataLoadedWrapperIncremental(OFPaginatedSeries* series, bool incremental);
+    void dataFailedLoading(core::Object* error, core::Object* userParam);
+    void refreshData();
+    bool shouldRefresh();
+    virtual void reloadTableData();
+    virtual core::Ref<OFTableCellHelper> loadCell(const std::string& name);
+    void changeResourceForCell(core::Object* record, OFTableCellHelper* cell, size_t rowIndex);
+    void displayEmptyDataSet(core::Ref<ui::ViewController> controller, const std::string& message);
+    core::Ref<ui::TableView> makeTableView(const gfx::Rect& frame, ui::TableViewStyle style) override;
+    void removeEmptyDataSet();
+    // The view of that name by OFControllerLoader (a plain one made in code
+    // when there is no such file), its label tagged 1 showing `title`.
+    core::Ref<ui::View> titledSectionHeader(const std::string& viewName, const std::string& title);
+    bool isScrolledToHead();
+    void scrollToTableHead(bool animated);
+
+    Sections sections_;
+
+private:
+    void createSectionLeadingAndTrailingCells();
+    int rowIndexFor(OFTableSectionDescription& section, const ui::IndexPath& path) const;
+    // What a row (already turned for bottom tables) shows, and its data index.
+    OFTableRowType resolveRow(OFTableSectionDescription& section, size_t row, size_t& dataRow) const;
+
+    // A table row resolved: its section, type, data index, the row index in
+    // the section (turned for bottom tables) and its cell controller name.
+    struct RowContent {
+        OFTableSectionDescription* section = nullptr;
+        OFTableRowType type = OFTableRowType::Invalid;
+        size_t dataRow = 0;
+        int rowIndex = 0;
+        bool odd = false;
+        std::string name;
+    };
+    // Throws for rows the section does not have.
+    RowContent describeRow(const ui::IndexPath& path);
+    // The record a row shows (its section for a leading or trailing cell).
+    core::Object* recordFor(const RowContent& row);
+    ui::TableViewCell* staticCellFor(const RowContent& row);
+    // The cached measuring cell of the row's name, given the row's record
+    // unless its height is known to be constant.
+    OFTableCellHelper* measuringCellFor(const RowContent& row);
+    // A constant-height cell's height is read once per name and kept.
+    float rowHeight(const ui::IndexPath& path);
+
+    struct MeasuringCell {
+        core::Ref<OFTableCellHelper> cell;
+        std::optional<float> constantHeight;
+    };
+    // Found or made (loaded by name) in the cache.
+    MeasuringCell& measuringEntryFor(const std::string& name);
+    OFTableCellHelper* measure(MeasuringCell& measuring, const RowContent& row);
+
+    void observeRefreshNotification();
+    void stopObservingRefreshNotification();
+
+    CellMaker cellMaker_;
+    core::Ref<ui::TableView> myTableView_;  // the table once a container holds it
+    core::Ref<ui::View> containerView_;
+    core::Ref<ui::ViewController> headerController_;
+    core::Ref<ui::View> headerView_;
+    std::optional<std::string> observedNotification_;
+    std::map<std::string, MeasuringCell, std::less<>> helperCellsForHeight_;
+    core::Ref<ui::ViewController> emptyController_;
+    std::optional<std::string> emptyMessage_;
+    std::optional<ui::IndexPath> deletingIndexPath_;
+    core::Ref<ui::ActionSheet> deleteSheet_;
+    OFTabBarItem* owningItem_ = nullptr;  // not owned: the tab outlives its page
+};

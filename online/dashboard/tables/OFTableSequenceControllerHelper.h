@@ -1,0 +1,109 @@
+#pragma once
+// The table page of server lists (scores, friends, messages...): it asks
+// its service for the list, turns the reply (a series of records, or of
+// ready-made sections) into sections, picks each row's cell controller from
+// the record's class (OFResourceControllerMap), and merges later downloads
+// into what is shown:
+//  - a load-more page (paged lists end in the "TableSequenceControllerLoadMore"
+//    row; tapping it asks for the next page; a second tap while one is
+//    loading does nothing; a failed page is asked for again next time);
+//  - a streamed window (streaming lists are sized to the server's total; 0.1
+//    s after rows stop coming into view the window from max(first visible
+//    row - 5, 0) is asked for and put into the visible cells);
+//  - a notification's records (prepended; rows inserted with the fade when
+//    the list is long, a reload when it is short; a paged list reloads).
+//
+// Ownership: the page owns its map, sections, metadata and countdown timer.
+// Main thread only.
+#include <optional>
+#include <string>
+
+#include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/dashboard/tables/OFTableControllerHelper.h"
+#include "platform/core/Timer.h"
+
+class OFTableSequenceControllerHelper : public OFTableControllerHelper {
+public:
+    static constexpr double kStreamingCountdown = 0.1;
+    static constexpr size_t kShortListRecords = 16;
+
+    OFResourceControllerMap* resourceMap() const { return resourceMap_.get(); }
+    uint32_t numLoadedPages() const { return numLoadedPages_; }
+    bool isLoadingNextPage() const { return isLoadingNextPage_; }
+    bool hasPendingStreamingRequest() const { return countdown_ != nullptr; }
+    // The kept metadata objects that are of class T, in order.
+    template <class T>
+    std::vector<T*> metaDataOfType() const {
+        std::vector<T*> found;
+        for (const auto& object : metaData_)
+            if (auto* typed = dynamic_cast<T*>(object.get())) found.push_back(typed);
+        return found;
+    }
+    // The record at a record row; null past the sections.
+    core::Object* resourceAtIndexPath(const ui::IndexPath& path) const;
+    // The first record with the same id: its section and position (plus one
+    // when the section has a leading cell).
+    std::optional<ui::IndexPath> firstIndexPathForResource(const core::Object* record) const;
+
+    // ---- paging
+    bool isDataPaginated();
+    ui::IndexPath paginationCellIndexPath();
+    void onTrailingCellWasClickedForSection(int section) override;
+    void onTrailingCellWasClickedForSection(int section, const OFDelegate& success,
+                                            const OFDelegate& failure);
+    void doLoadMore(const OFDelegate& success, const OFDelegate& failure);
+    // The streamed window's request, as the countdown sends it.
+    void downloadCurrentStreamingPage();
+
+    // ---- overridables of lists
+    virtual void populateResourceMap(OFResourceControllerMap& map);
+    virtual void doIndexActionWithPage(uint32_t page, const OFDelegate& success, const OFDelegate& failure);
+    virtual void doIndexActionWithOffset(uint32_t offset, const OFDelegate& success,
+                                         const OFDelegate& failure);
+    virtual std::string cellControllerNameForStreamingCells();
+    virtual void onBeforeResourcesProcessed(OFPaginatedSeries*) {}
+    virtual void onSectionsCreated(Sections&) {}
+    virtual void onResourcesDownloaded(OFPaginatedSeries*) {}
+    virtual bool allowPagination() { return true; }
+    virtual bool usesHeaderResource() { return false; }
+    virtual int headerResourceSectionIndex() { return -1; }
+    virtual void onHeaderResourceDownloaded(core::Object*) {}
+    virtual bool usePlainTableSectionHeaders() { return isAlphabeticalList(); }
+    // The failed load-more alert; shown as an alert view.
+    virtual void showLoadMoreFailure(const std::string& message);
+
+    // ---- the base's hooks
+    void onRefreshingData() override { numLoadedPages_ = 1; }
+    core::Object* resourceFor(OFPaginatedSeries& records, size_t row) override;
+    std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row) override;
+    void onDataLoaded(OFPaginatedSeries* series, bool incremental) override;
+    void configureCell(ui::TableViewCell* cell, bool leading, bool trailing, bool odd) override;
+    void viewDidLoad() override;
+
+    core::Ref<ui::View> tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
+    std::optional<float> tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
+    core::Ref<ui::View> tableViewViewForFooterInSection(ui::TableView*, int section) override;
+    std::optional<float> tableViewHeightForFooterInSection(ui::TableView*, int section) override;
+    void tableViewWillDisplayCell(ui::TableView*, ui::TableViewCell*, const ui::IndexPath&) override;
+
+protected:
+    OFTableSequenceControllerHelper() = default;
+    ~OFTableSequenceControllerHelper() override;
+
+    void reloadTableData() override;
+    core::Ref<OFTableCellHelper> loadCell(const std::string& name) override;
+
+private:
+    Sections sectionsFromResources(OFPaginatedSeries* series);
+    void createAndDisplayPaginationControls();
+    void setPaginationCellIsLoading(bool loading);
+    void paginationRequestSucceeded(core::Object* series, core::Object* chained);
+    void paginationRequestFailed(core::Object* error, core::Object* chained);
+    void streamingPaginationSucceeded(core::Object* series, core::Object*);
+
+    core::Ref<OFResourceControllerMap> resourceMap_;
+    bool isLoadingNextPage_ = false;
+    uint32_t numLoadedPages_ = 0;
+    OFResourceRecords metaData_;
+    core::Ref<core::Timer> countdown_;
+};

@@ -1,0 +1,47 @@
+#include "online/dashboard/tables/OFTableSingleControllerHelper.h"
+
+#include "platform/ui/tables/TableView.h"
+
+namespace {
+
+OFTableSectionCellDescription* pairAt(OFPaginatedSeries& records, size_t row) {
+    return row < records.count() ? dynamic_cast<OFTableSectionCellDescription*>(records.objectAtIndex(row))
+                                 : nullptr;
+}
+
+}  // namespace
+
+OFTableControllerHelper::Sections OFTableSingleControllerHelper::tableSectionDescriptionsForResource(
+    core::Object*) {
+    forgotToOverride(*this, "tableSectionDescriptionsForResource");
+}
+
+void OFTableSingleControllerHelper::getShowWithId(const std::string&, const OFDelegate&, const OFDelegate&) {
+    forgotToOverride(*this, "getShowWithId");
+}
+
+void OFTableSingleControllerHelper::doIndexAction(const OFDelegate& success, const OFDelegate& failure) {
+    // Nothing to ask for without an id: the request fails at once.
+    if (!resourceId_ || resourceId_->empty()) {
+        failure.invoke(nullptr);
+        return;
+    }
+    getShowWithId(*resourceId_, success, failure);
+}
+
+std::string OFTableSingleControllerHelper::cellControllerNameFor(OFPaginatedSeries& records, size_t row) {
+    OFTableSectionCellDescription* pair = pairAt(records, row);
+    return pair ? pair->controllerName : "";
+}
+
+core::Object* OFTableSingleControllerHelper::resourceFor(OFPaginatedSeries& records, size_t row) {
+    OFTableSectionCellDescription* pair = pairAt(records, row);
+    return pair ? pair->resource.get() : nullptr;
+}
+
+void OFTableSingleControllerHelper::onDataLoaded(OFPaginatedSeries* series, bool) {
+    sections_.clear();
+    if (series && series->count() > 0)
+        sections_ = tableSectionDescriptionsForResource(series->objectAtIndex(0));
+    if (ui::TableView* table = tableView()) table->reloadData();
+}

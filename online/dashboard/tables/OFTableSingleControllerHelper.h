@@ -1,0 +1,33 @@
+#pragma once
+// A table page of one record fetched by its id: the page lays the record
+// out as sections of (cell controller, record) pairs
+// (OFTableSectionCellDescription). An empty reply leaves no sections and
+// shows the empty-data footer.
+//
+// Main thread only.
+#include <optional>
+#include <string>
+
+#include "online/dashboard/tables/OFTableControllerHelper.h"
+
+class OFTableSingleControllerHelper : public OFTableControllerHelper {
+public:
+    const std::optional<std::string>& resourceId() const { return resourceId_; }
+    void setResourceId(std::optional<std::string> id) { resourceId_ = std::move(id); }
+
+    // The page's sections for the record (asserting in the base).
+    virtual Sections tableSectionDescriptionsForResource(core::Object* record);
+    // Asks for the record with resourceId() (asserting in the base).
+    virtual void getShowWithId(const std::string& id, const OFDelegate& success, const OFDelegate& failure);
+
+    void doIndexAction(const OFDelegate& success, const OFDelegate& failure) override;
+    std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row) override;
+    core::Object* resourceFor(OFPaginatedSeries& records, size_t row) override;
+    void onDataLoaded(OFPaginatedSeries* series, bool incremental) override;
+
+protected:
+    OFTableSingleControllerHelper() = default;
+
+private:
+    std::optional<std::string> resourceId_;
+};

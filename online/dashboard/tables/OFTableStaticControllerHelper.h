@@ -1,0 +1,23 @@
+#pragma once
+// A fixed table page (menus): the page builds its sections once, from cells
+// it makes itself, when the view loads; no request is made unless the page
+// asks to be refreshed every time it is shown. Static rows are the page's
+// own cells: painted with the default backgrounds, never dequeued or made by
+// name.
+//
+// Main thread only.
+#include "online/dashboard/tables/OFTableControllerHelper.h"
+
+class OFTableStaticControllerHelper : public OFTableControllerHelper {
+public:
+    // The page's sections (asserting in the base).
+    virtual Sections buildTableSectionDescriptions();
+
+    void viewDidLoad() override;
+    // Also makes the table header when there is none yet.
+    void viewWillAppear(bool animated) override;
+    core::Object* resourceFor(OFPaginatedSeries&, size_t) override { return nullptr; }
+
+protected:
+    OFTableStaticControllerHelper() = default;
+};

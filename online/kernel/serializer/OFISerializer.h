@@ -1,0 +1,212 @@
+#pragma once
+// The kernel's one interface for moving named values in and out of a stream.
+// The same call sequence — io(name, value) for each field inside nested named
+// scopes — writes request parameters (OFHttpNestedQueryStringWriter), writes
+// or reads the keyed binary format (OFBinaryKeyedWriter / OFBinaryKeyedReader)
+// or reads an XML file (OFXmlReader); whether a call reads or writes depends
+// only on the concrete serialiser. Readers derive from OFInputSerializer,
+// writers from OFOutputSerializer.
+//
+// Value types: bool, int (32-bit), unsigned int (32-bit), long long (64-bit),
+// float, double, byte strings (std::string), texts (OFText: UTF-8, or none for
+// a nil text) and binary data (OFData). A reader leaves a value untouched
+// when the stream has none for its name, so callers keep their defaults.
+//
+// Keys name values and scopes: OFISerializer::StringKey (the name's text) or
+// OFSdbmSerializerKey (the name's sdbm hash). A serialiser makes them with
+// createKey(). Every key owns its text, so a caller's name may go away.
+//
+// Ownership: serialisers and keys are OFSmartObjects held through OFPointer.
+// Threads: one thread at a time per serialiser (the counts are plain).
+// Failures: writers cannot fail on a value they accept; readers report bad
+// input through their own error accessors and leave values untouched.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/kernel/smart/OFSdbmHashedString.h"
+#include "online/kernel/smart/OFSmartObject.h"
+
+// A text value: UTF-8, or std::nullopt for a nil text.
+using OFText = std::optional<std::string>;
+// A binary data value.
+using OFData = std::vector<uint8_t>;
+
+// --- keys --------------------------------------------------------------------
+
+class OFISerializerKey : public OFSmartObject {
+public:
+    virtual bool equals(const OFISerializerKey& other) const = 0;
+    virtual bool lessthan(const OFISerializerKey& other) const = 0;
+    // The key's text: the name, or the hash in lower-case hexadecimal.
+    virtual const char* getAsString() const = 0;
+};
+
+// The sdbm hash of a name; its text is the hash as "%x" ("abc" -> "3025f862"),
+// made on first use.
+class OFSdbmSerializerKey : public OFISerializerKey {
+public:
+    explicit OFSdbmSerializerKey(const char* name) : m_hash(name) {}
+    explicit OFSdbmSerializerKey(OFSdbmHashedString hash) : m_hash(hash) {}
+
+    const OFSdbmHashedString& getHash() const { return m_hash; }
+    bool equals(const OFISerializerKey& other) const override;
+    bool lessthan(const OFISerializerKey& other) const override;
+    const char* getAsString() const override;
+
+private:
+    OFSdbmHashedString m_hash;
+    mutable std::string m_text;
+};
+
+// --- the interface -------------------------------------------------------------
+
+class OFISerializer : public OFSmartObject {
+    OF_DECLARE_RTTI();
+
+public:
+    // The name itself; compares texts byte by byte.
+    class StringKey : public OFISerializerKey {
+    public:
+        explicit StringKey(const char* name) : m_name(name ? name : "") {}
+        bool equals(const OFISerializerKey& other) const override;
+        bool lessthan(const OFISerializerKey& other) const override;
+        const char* getAsString() const override { return m_name.c_str(); }
+
+    private:
+        std::string m_name;
+    };
+
+    struct ScopeDescriptor {
+        OFPointer<OFISerializerKey> key;
+        bool isSeries = false;
+    };
+
+    // Opens a scope for its lifetime; a null name opens (and closes) nothing.
+    class Scope {
+    public:
+        Scope(OFISerializer* serializer, const char* name, bool isSeries = false);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        OFISerializer* m_serializer;
+        bool m_pushed;
+    };
+
+    virtual bool supportsKeys() const = 0;
+    virtual bool isReading() const = 0;
+    virtual OFPointer<OFISerializerKey> createKey(const char* name) const;
+
+    // --- values (make the key, then the matching nviIo) ---
+    void io(const char* name, bool& value) { nviIo(*createKey(name), value); }
+    void io(const char* name, int& value) { nviIo(*createKey(name), value); }
+    void io(const char* name, unsigned int& value) { nviIo(*createKey(name), value); }
+    void io(const char* name, long long& value) { nviIo(*createKey(name), value); }
+    void io(const char* name, float& value) { nviIo(*createKey(name), value); }
+    void io(const char* name, double& value) { nviIo(*createKey(name), value); }
+    void io(const char* name, std::string& bytes) { nviIo(*createKey(name), bytes); }
+    void io(const char* name, OFText& text) { nviIo(*createKey(name), text); }
+    void io(const char* name, OFData& data) { nviIo(*createKey(name), data); }
+    // Writes a constant text; a reader's result is discarded.
+    void ioConstText(const char* name, const OFText& text);
+    // The hash as an unsigned 32-bit value.
+    void io(const char* name, OFSdbmHashedString& hash);
+
+    // --- scopes ---
+    void pushScope(const char* name, bool isSeries = false);
+    // Closes the innermost scope; nothing when none is open.
+    void popScope();
+    bool isCurrentScopeASeries() const;
+    const std::vector<ScopeDescriptor>& getActiveScopes() const { return m_activeScopes; }
+
+    bool serializeResourcesExternally() const { return m_serializeResourcesExternally; }
+    void setSerializeResourcesExternally(bool flag) { m_serializeResourcesExternally = flag; }
+
+    // The count of a series: written as "num_elements" by default; a reader
+    // replaces `count` with the stored one.
+    virtual void serializeNumElementsInScopeSeries(unsigned int& count);
+
+    // Types of nested objects; each serialiser answers.
+    virtual const OFRTTI* beginDecodeType() = 0;
+    virtual void endDecodeType() = 0;
+    virtual void beginEncodeType(const OFRTTI* type) = 0;
+    virtual void endEncodeType() = 0;
+
+    // A serialiser for a nested stream (default: this one) and the hand-back
+    // of that stream once written (default: nothing).
+    virtual OFPointer<OFISerializer> createSerializerForInnerStreamOfType(const OFRTTI* type);
+    virtual void storeInnerStreamOfType(OFISerializer* inner, const OFRTTI* type);
+
+    // --- series and nested objects ---
+
+    // A series `name` of texts, each under `elementName`, after its count.
+    void serialize(const char* name, const char* elementName, std::vector<OFText>& values);
+
+    // A nested object in a scope `name`: T has serialize(OFISerializer*) and a
+    // constructor taking an OFISerializer* that reads its fields.
+    template <class T>
+    void serialize(const char* name, T& object) {
+        Scope scope(this, name);
+        object.serialize(this);
+    }
+    template <class T>
+    OFPointer<T> deserializeObject(const char* name) {
+        Scope scope(this, name);
+        return OFPointer<T>(new T(this));
+    }
+    // Reading replaces the pointer; writing a null pointer writes nothing.
+    template <class T>
+    void serialize(const char* name, OFPointer<T>& object) {
+        if (isReading())
+            object = deserializeObject<T>(name);
+        else if (object)
+            serialize(name, *object);
+    }
+    // A series of nested objects. A reader's count is bounded by what its
+    // stream holds (see serializeNumElementsInScopeSeries of each reader).
+    template <class T>
+    void serialize(const char* name, const char* elementName, std::vector<OFPointer<T>>& objects) {
+        Scope scope(this, name, true);
+        auto count = static_cast<unsigned int>(objects.size());
+        serializeNumElementsInScopeSeries(count);
+        if (isReading()) objects.assign(count, OFPointer<T>());
+        for (unsigned int i = 0; i < count; ++i) serialize(elementName, objects[i]);
+    }
+
+protected:
+    OFISerializer() = default;
+
+    virtual void nviIo(const OFISerializerKey& key, bool& value) = 0;
+    virtual void nviIo(const OFISerializerKey& key, int& value) = 0;
+    virtual void nviIo(const OFISerializerKey& key, unsigned int& value) = 0;
+    virtual void nviIo(const OFISerializerKey& key, long long& value) = 0;
+    virtual void nviIo(const OFISerializerKey& key, float& value) = 0;
+    virtual void nviIo(const OFISerializerKey& key, double& value) = 0;
+    virtual void nviIo(const OFISerializerKey& key, std::string& bytes) = 0;
+    virtual void nviIo(const OFISerializerKey& key, OFText& text) = 0;
+    virtual void nviIo(const OFISerializerKey& key, OFData& data) = 0;
+
+    virtual void onScopePushed(const OFISerializerKey& key);
+    virtual void onScopePopped(const OFISerializerKey& key);
+
+private:
+    std::vector<ScopeDescriptor> m_activeScopes;
+    bool m_serializeResourcesExternally = true;
+};
+
+class OFInputSerializer : public OFISerializer {
+    OF_DECLARE_RTTI();
+
+public:
+    bool isReading() const override { return true; }
+};
+
+class OFOutputSerializer : public OFISerializer {
+    OF_DECLARE_RTTI();
+
+public:
+    bool isReading() const override { return false; }
+};

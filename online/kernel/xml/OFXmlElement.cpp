@@ -1,0 +1,80 @@
+#include "online/kernel/xml/OFXmlElement.h"
+
+#include <algorithm>
+
+#include "platform/core/Exception.h"
+
+OFXmlElement::~OFXmlElement() {
+    Children pending = std::move(m_children);
+    while (!pending.empty()) {
+        OFPointer<OFXmlElement> child = std::move(pending.back());
+        pending.pop_back();
+        if (child->GetReferenceCount() == 1) {
+            // Last holder: take its children so its own destruction is flat.
+            for (auto& grandchild : child->m_children) pending.push_back(std::move(grandchild));
+            child->m_children.clear();
+        }
+    }
+}
+
+void OFXmlElement::setAttributes(Attributes attributes) {
+    m_attributes = std::make_unique<Attributes>(std::move(attributes));
+}
+
+OFXmlElement* OFXmlElement::getChildAt(size_t index) const {
+    CORE_ASSERT(index < m_children.size(), "Child index out of range");
+    return m_children[index].get();
+}
+
+void OFXmlElement::addChild(OFXmlElement* child) {
+    // Room for four children at first, then twice as much each time: records
+    // of a few fields grow their array once or twice instead of four times.
+    if (m_children.size() == m_children.capacity())
+        m_children.reserve(std::max<size_t>(kFirstChildren, 2 * m_children.size()));
+    m_children.emplace_back(child);
+    if (m_byName) (*m_byName)[child->m_name].positions.push_back(m_children.size() - 1);
+}
+
+OFXmlElement::NamedChildren* OFXmlElement::childrenNamed(std::string_view name) const {
+    if (!m_byName) {
+        m_byName = std::make_unique<NameIndex>();
+        for (size_t i = 0; i < m_children.size(); ++i)
+            (*m_byName)[m_children[i]->m_name].positions.push_back(i);
+    }
+    auto found = m_byName->find(name);
+    return found == m_byName->end() ? nullptr : &found->second;
+}
+
+OFXmlElement* OFXmlElement::getChildWithName(std::string_view name, bool unreadOnly) const {
+    NamedChildren* named = childrenNamed(name);
+    if (!named) return nullptr;
+    if (!unreadOnly) return m_children[named->positions.front()].get();
+    // Read flags are only ever set, so the children passed over stay read.
+    while (named->firstUnread < named->positions.size() &&
+           m_children[named->positions[named->firstUnread]]->m_read)
+        ++named->firstUnread;
+    if (named->firstUnread == named->positions.size()) return nullptr;
+    return m_children[named->positions[named->firstUnread]].get();
+}
+
+bool OFXmlElement::getValueWithName(std::string_view name, std::string& value, bool markRead) {
+    OFXmlElement* child = getChildWithName(name, markRead);
+    if (!child) return false;
+    if (markRead) child->m_read = true;
+    value = child->m_value;
+    return true;
+}
+
+OFPointer<OFXmlElement> OFXmlElement::dequeueNextUnreadChild() {
+    while (m_firstUnread < m_children.size() && m_children[m_firstUnread]->m_read) ++m_firstUnread;
+    if (m_firstUnread == m_children.size()) return nullptr;
+    OFXmlElement* child = m_children[m_firstUnread++].get();
+    child->m_read = true;
+    return child;
+}
+
+OFPointer<OFXmlElement> OFXmlElement::dequeueNextUnreadChild(std::string_view name) {
+    OFXmlElement* child = getChildWithName(name, true);
+    if (child) child->m_read = true;
+    return child;
+}

@@ -1,0 +1,173 @@
+#include "online/kernel/xml/XMLBlockPool.h"
+
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define XMLPOOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XMLPOOL_ASAN 1
+#endif
+#endif
+
+#if defined(XMLPOOL_ASAN)
+#include <sanitizer/asan_interface.h>
+#define XMLPOOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define XMLPOOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define XMLPOOL_POISON(p, n) ((void)(p), (void)(n))
+#define XMLPOOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace xmlpool {
+
+void BlockPool::SpinLock::lock() noexcept {
+    while (held_.test_and_set(std::memory_order_acquire))
+        while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
+}
+
+BlockPool::BlockPool() {
+    spare_.reserve(kSpareSlabs);
+}
+
+BlockPool::~BlockPool() {
+    for (void* slab : inUse_) {
+        XMLPOOL_UNPOISON(slab, kSlabBytes);
+        ::operator delete(slab);
+    }
+    for (void* slab : spare_) {
+        XMLPOOL_UNPOISON(slab, kSlabBytes);
+        ::operator delete(slab);
+    }
+}
+
+int BlockPool::classOf(std::size_t bytes) noexcept {
+    int c = 0;
+    for (std::size_t size = kSmallestBlock; size < bytes; size <<= 1) ++c;
+    return c;
+}
+
+void* BlockPool::allocate(std::size_t bytes) {
+    const int c = classOf(bytes);
+    const std::size_t size = kSmallestBlock << c;
+    std::lock_guard<SpinLock> hold(lock_);
+    SizeClass& sc = classes_[c];
+    void* block;
+    if (sc.free) {
+        XMLPOOL_UNPOISON(sc.free, size);
+        block = sc.free;
+        sc.free = sc.free->next;
+    } else {
+        if (sc.next == nullptr || static_cast<std::size_t>(sc.end - sc.next) < size) {
+            sc.next = static_cast<char*>(newSlab());
+            sc.end = sc.next + kSlabBytes;
+        }
+        block = sc.next;
+        sc.next += size;
+        XMLPOOL_UNPOISON(block, size);
+    }
+    ++live_;
+    ++taken_;
+    return block;
+}
+
+void BlockPool::deallocate(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    const int c = classOf(bytes);
+    std::lock_guard<SpinLock> hold(lock_);
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = classes_[c].free;
+    classes_[c].free = freed;
+    XMLPOOL_POISON(block, kSmallestBlock << c);
+    if (--live_ == 0) releaseSlabs();
+}
+
+void* BlockPool::newSlab() {
+    void* slab;
+    if (!spare_.empty()) {
+        slab = spare_.back();
+        spare_.pop_back();
+    } else {
+        slab = ::operator new(kSlabBytes);
+        XMLPOOL_POISON(slab, kSlabBytes);
+    }
+    try {
+        inUse_.push_back(slab);
+    } catch (...) {
+        XMLPOOL_UNPOISON(slab, kSlabBytes);
+        ::operator delete(slab);
+        throw;
+    }
+    return slab;
+}
+
+// Every block is free: forget the free lists, keep a few slabs, free the rest.
+void BlockPool::releaseSlabs() noexcept {
+    for (SizeClass& sc : classes_) sc = SizeClass{};
+    for (void* slab : inUse_) {
+        XMLPOOL_POISON(slab, kSlabBytes);
+        if (spare_.size() < kSpareSlabs) {
+            spare_.push_back(slab);  // room reserved up front: cannot throw
+        } else {
+            XMLPOOL_UNPOISON(slab, kSlabBytes);
+            ::operator delete(slab);
+        }
+    }
+    inUse_.clear();
+}
+
+std::size_t BlockPool::blocksTaken() const {
+    std::lock_guard<SpinLock> hold(lock_);
+    return taken_;
+}
+
+std::size_t BlockPool::blocksLive() const {
+    std::lock_guard<SpinLock> hold(lock_);
+    return live_;
+}
+
+std::size_t BlockPool::slabsInUse() const {
+    std::lock_guard<SpinLock> hold(lock_);
+    return inUse_.size();
+}
+
+std::size_t BlockPool::spareSlabs() const {
+    std::lock_guard<SpinLock> hold(lock_);
+    return spare_.size();
+}
+
+namespace {
+
+#if defined(XMLPOOL_ASAN)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Never destroyed: blocks may still be freed while statics are destroyed.
+BlockPool& processPool() {
+    static BlockPool* const instance = new BlockPool;
+    return *instance;
+}
+
+}  // namespace
+
+void* allocate(std::size_t bytes) {
+    if (!kPooled || bytes > BlockPool::kLargestBlock) return ::operator new(bytes);
+    return processPool().allocate(bytes);
+}
+
+void deallocate(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (!kPooled || bytes > BlockPool::kLargestBlock) {
+        ::operator delete(block);
+        return;
+    }
+    processPool().deallocate(block, bytes);
+}
+
+std::size_t blocksTaken() {
+    return kPooled ? processPool().blocksTaken() : 0;
+}
+
+}  // namespace xmlpool

@@ -1,9 +1,0 @@
-#include "online/pages/OFConversationController.h"
-
-core::Ref<OFConversationController> OFConversationController::conversationWithId(
-    std::optional<std::string> conversationId, OFResource* user) {
-    core::Ref<OFConversationController> page(new OFConversationController);
-    page->conversationId_ = std::move(conversationId);
-    page->user_ = core::keepAlive(user);
-    return page;
-}

@@ -1,0 +1,9 @@
+#include "online/pages/messaging/OFConversationController.h"
+
+core::Ref<OFConversationController> OFConversationController::conversationWithId(
+    std::optional<std::string> conversationId, OFResource* user) {
+    core::Ref<OFConversationController> page(new OFConversationController);
+    page->conversationId_ = std::move(conversationId);
+    page->user_ = core::keepAlive(user);
+    return page;
+}

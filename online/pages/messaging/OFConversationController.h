@@ -1,0 +1,30 @@
+#pragma once
+// The conversation page: the instant-message thread between the local
+// player and one other player. The presence connection only asks whether
+// it is on top of the dashboard (a message then shows nothing more there).
+//
+// Not yet: the posts as speech bubbles, the online-status lines, the message
+// bar and the page's own polling.
+//
+// Main thread only.
+#include <optional>
+#include <string>
+
+#include "online/client/resource/OFResource.h"
+#include "platform/ui/navigation/ViewController.h"
+
+class OFConversationController : public ui::ViewController {
+public:
+    // No id: the conversation is to be started with `user`.
+    static core::Ref<OFConversationController> conversationWithId(std::optional<std::string> conversationId,
+                                                                  OFResource* user);
+    const std::optional<std::string>& conversationId() const { return conversationId_; }
+    OFResource* user() const { return user_.get(); }
+
+protected:
+    OFConversationController() = default;
+
+private:
+    std::optional<std::string> conversationId_;
+    core::Ref<OFResource> user_;
+};

@@ -1,0 +1,135 @@
+#include "online/services/social/OFContextService.h"
+
+#include "online/kernel/oauth/OAuthURLRequest.h"
+
+OFRequestParams::OFRequestParams() : m_writer(new OFHttpNestedQueryStringWriter) {}
+
+OFRequestParams& OFRequestParams::text(const char* name, const std::string& value) {
+    OFText t = value;
+    m_writer->io(name, t);
+    return *this;
+}
+
+OFRequestParams& OFRequestParams::number(const char* name, int value) {
+    m_writer->io(name, value);
+    return *this;
+}
+
+OFRequestParams& OFRequestParams::flag(const char* name, bool value) {
+    m_writer->io(name, value);
+    return *this;
+}
+
+OFRequestParams& OFRequestParams::blob(const char* name, const std::string& bytes) {
+    OFData data(bytes.begin(), bytes.end());
+    m_writer->io(name, data);
+    return *this;
+}
+
+OFRequestParams& OFRequestParams::openScope(const char* scope) {
+    m_writer->pushScope(scope);
+    return *this;
+}
+
+OFRequestParams& OFRequestParams::closeScope() {
+    m_writer->popScope();
+    return *this;
+}
+
+OFRequestParams& OFRequestParams::series(const char* series, const char* element,
+                                         const std::vector<std::string>& values) {
+    std::vector<OFText> texts(values.begin(), values.end());
+    m_writer->serialize(series, element, texts);
+    return *this;
+}
+
+OFRequestParams& OFRequestParams::seriesItem(const char* series, const std::string& value) {
+    m_writer->pushScope(series, true);
+    text("item", value);
+    m_writer->popScope();
+    return *this;
+}
+
+namespace {
+
+// The call-backs of one request started with functions (kept by its
+// delegates); an empty reply fails when `emptyIsFailure`.
+class FunctionRequest : public core::Object, public OFCallbackable {
+public:
+    FunctionRequest(std::function<void(const OFContextService::Records&)> got, std::function<void()> failed,
+                    bool emptyIsFailure)
+        : m_got(std::move(got)), m_failed(std::move(failed)), m_emptyIsFailure(emptyIsFailure) {}
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(core::Object* series, core::Object*) {
+        OFContextService::Records records;
+        if (auto* page = dynamic_cast<OFPaginatedSeries*>(series))
+            for (size_t i = 0; i < page->count(); ++i) records.emplace_back(page->objectAtIndex(i));
+        if (records.empty() && m_emptyIsFailure) return failed(nullptr, nullptr);
+        if (m_got) m_got(records);
+    }
+    void failed(core::Object*, core::Object*) {
+        if (m_failed) m_failed();
+    }
+
+private:
+    std::function<void(const OFContextService::Records&)> m_got;
+    std::function<void()> m_failed;
+    bool m_emptyIsFailure;
+};
+
+core::Ref<OFRequestHandle> startWithFunctions(const OFContextService::Start& start,
+                                              std::function<void(const OFContextService::Records&)> got,
+                                              std::function<void()> failed, bool emptyIsFailure) {
+    core::Ref<FunctionRequest> request(
+        new FunctionRequest(std::move(got), std::move(failed), emptyIsFailure));
+    return start(OFDelegate(request.get(), CORE_SELECTOR(FunctionRequest, succeeded)),
+                 OFDelegate(request.get(), CORE_SELECTOR(FunctionRequest, failed)));
+}
+
+}  // namespace
+
+core::Ref<OFRequestHandle> OFContextService::nonEmpty(const Start& start,
+                                                      std::function<void(const Records&)> got,
+                                                      std::function<void()> failed) {
+    return startWithFunctions(start, std::move(got), std::move(failed), true);
+}
+
+core::Ref<OFRequestHandle> OFContextService::withFunctions(const Start& start,
+                                                           std::function<void(const Records&)> done,
+                                                           std::function<void()> failed) {
+    return startWithFunctions(start, std::move(done), std::move(failed), false);
+}
+
+void OFContextService::init(OFProvider& provider, OFClientFront& front, OFClientContext& context) {
+    m_context = &context;
+    OFService::init(provider, front);
+}
+
+std::string OFContextService::segment(const std::string& id) {
+    return OAuth::escape(id);
+}
+
+core::Ref<OFNotificationData> OFContextService::foreground(const std::string& text) {
+    return OFNotificationData::dataWithText(text, 0);
+}
+
+core::Ref<OFRequestHandle> OFContextService::failAtOnce(const OFDelegate& failure) {
+    failure.invoke(nullptr);
+    return nullptr;
+}
+
+core::Ref<OFRequestHandle> OFContextService::send(const char* method, const std::string& path,
+                                                  const OFRequestParams* params, const OFDelegate& success,
+                                                  const OFDelegate& failure, int requestType,
+                                                  OFNotificationData* notice) {
+    return performAction(path, params ? params->writer() : nullptr, method, success, failure, requestType,
+                         notice);
+}
+
+core::Ref<OFRequestHandle> OFContextService::send(const char* method, const std::string& path,
+                                                  const OFRequestParams* params, const OFDelegate& success,
+                                                  const OFDelegate& failure, int requestType,
+                                                  const char* foregroundNotice) {
+    core::Ref<OFNotificationData> notice = foregroundNotice ? foreground(foregroundNotice) : nullptr;
+    return send(method, path, params, success, failure, requestType, notice.get());
+}

@@ -1,0 +1,71 @@
+#include "online/services/store/OFOfflineStoreSession.h"
+
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/resource/OFUserRecord.h"
+#include "online/client/session/OFBootstrap.h"
+#include "platform/core/RunLoop.h"
+
+OFOfflineStoreSession& OFOfflineStoreSession::shared() {
+    static OFOfflineStoreSession session;
+    return session;
+}
+
+void OFOfflineStoreSession::registerWithClient() {
+    OFClientServices::registerService("OFOfflineService", &shared());
+}
+
+void OFOfflineStoreSession::initializeService() {
+    if (m_started) return;
+    m_started = true;
+    // The player record of every service that nests one.
+    OFUserRecord::install(&OFUser::kClass);
+    OFSessionParticipants::add(this);
+    if (core::RunLoop* loop = core::RunLoop::main()) loop->post([] { shared().ensureOpen(); });
+}
+
+void OFOfflineStoreSession::ensureOpen() {
+    if (!m_started || m_store) return;
+    m_store =
+        std::make_unique<OFOfflineService>(ZaruZudiv::context(), OFOfflineService::Options::forRunningGame());
+    m_attached = false;
+    OFOfflineService::setSharedInstance(m_store.get());
+}
+
+void OFOfflineStoreSession::shutdownService() {
+    m_started = false;
+    OFSessionParticipants::remove(this);
+    OFUserRecord::install(nullptr);
+    OFOfflineService::setSharedInstance(nullptr);
+    m_store.reset();
+    m_attached = false;
+}
+
+void OFOfflineStoreSession::attachToFront() {
+    ZaruZudiv* front = ZaruZudiv::sharedInstance();
+    if (m_attached || !m_store || !front || !front->provider()) return;
+    m_store->attach(*front->provider(), *front);
+    m_attached = true;
+}
+
+void OFOfflineStoreSession::shareKnownResources(OFResourceNameMap& map) {
+    OFOfflineService::shareKnownResources(map);
+}
+
+void OFOfflineStoreSession::addBootstrapParameters(OFHttpNestedQueryStringWriter& writer,
+                                                   const std::string& userId) {
+    ensureOpen();
+    if (m_store) m_store->addBootstrapCallParams(writer, userId);
+}
+
+void OFOfflineStoreSession::bootstrapAnswered(OFBootstrap& bootstrap, OFResource* secondRecord) {
+    ensureOpen();
+    attachToFront();
+    auto* offline = dynamic_cast<OFOffline*>(secondRecord);
+    if (m_store && offline && bootstrap.user()) m_store->syncOfflineData(*offline, *bootstrap.user());
+}
+
+void OFOfflineStoreSession::loginChecked(const std::string& userId) {
+    ensureOpen();
+    attachToFront();
+    if (m_store) m_store->sendPendingData(userId);
+}

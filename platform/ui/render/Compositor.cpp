@@ -1,0 +1,610 @@
+#include "platform/ui/render/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gl/Display.h"
+#include "platform/gl/GL.h"
+#include "platform/ui/animation/AnimationEngine.h"
+#include "platform/ui/animation/FrameTimer.h"
+#include "platform/ui/animation/Layer.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/render/GlRenderer.h"
+#include "platform/ui/render/ScreenTarget.h"
+#include "platform/ui/render/Transition.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
+
+namespace ui {
+namespace {
+
+constexpr float kInvisibleAlpha = 0.004f;
+// The stencil's top bit is a path mask's scratch (DrawList.h).
+constexpr int kMaxStencilDepth = 127;
+
+std::unique_ptr<Compositor>& sharedCompositorSlot() {
+    static std::unique_ptr<Compositor> slot;
+    return slot;
+}
+
+bool axisAligned(const gfx::AffineTransform& m) {
+    return m.b == 0 && m.c == 0;
+}
+
+// The box in whole target pixels covering `r` through `m` (axis aligned).
+DrawClip scissorFor(const gfx::AffineTransform& m, const gfx::Rect& r) {
+    const gfx::Rect d = m.apply(r).standardized();
+    DrawClip clip;
+    clip.scissor = true;
+    clip.x = int(std::lround(d.minX()));
+    clip.y = int(std::lround(d.minY()));
+    clip.width = std::max(0, int(std::lround(d.maxX())) - clip.x);
+    clip.height = std::max(0, int(std::lround(d.maxY())) - clip.y);
+    return clip;
+}
+
+DrawClip intersect(const DrawClip& outer, const DrawClip& inner) {
+    if (!outer.scissor) return inner;
+    DrawClip c = inner;
+    const int x0 = std::max(outer.x, inner.x), y0 = std::max(outer.y, inner.y);
+    const int x1 = std::min(outer.x + outer.width, inner.x + inner.width);
+    const int y1 = std::min(outer.y + outer.height, inner.y + inner.height);
+    c.x = x0, c.y = y0, c.width = std::max(0, x1 - x0), c.height = std::max(0, y1 - y0);
+    return c;
+}
+
+// Texture coordinates of an image slice. A stretched one-texel cell samples
+// its texel's centre only, so linear filtering takes nothing from the caps.
+gfx::Rect sliceCoordinates(const Image::Slice& slice, float iw, float ih, bool stretchable) {
+    float u0 = slice.source.minX() / iw, v0 = slice.source.minY() / ih;
+    float du = slice.source.width() / iw, dv = slice.source.height() / ih;
+    if (stretchable && slice.source.width() == 1) u0 = (slice.source.minX() + 0.5f) / iw, du = 0;
+    if (stretchable && slice.source.height() == 1) v0 = (slice.source.minY() + 0.5f) / ih, dv = 0;
+    return gfx::makeRect(u0, v0, du, dv);
+}
+
+}  // namespace
+
+struct Compositor::Store {
+    core::Weak<View> view;
+    core::Ref<gfx::BitmapContext> bitmap;
+    uint32_t texture = 0;
+    int textureWidth = 0, textureHeight = 0;
+    float scale = 0;
+    gfx::Size size{};
+    bool stale = true;
+    uint64_t seen = 0;
+};
+
+struct Compositor::Walk {
+    DrawClip clip;
+    int depth = 0;
+};
+
+Compositor& Compositor::shared() {
+    auto& slot = sharedCompositorSlot();
+    if (!slot) slot.reset(new Compositor);
+    return *slot;
+}
+
+Compositor* Compositor::current() {
+    return sharedCompositorSlot().get();
+}
+
+void Compositor::reset() {
+    sharedCompositorSlot().reset();
+}
+
+Compositor::Compositor() {
+    gl::Drawable::setPresentHook([](gl::Drawable* d) { Compositor::shared().enginePresented(d); });
+    FrameTimer::shared().setFrameHandler([] { Compositor::shared().tick(); });
+}
+
+Compositor::~Compositor() {
+    gl::Drawable::setPresentHook(nullptr);
+    FrameTimer::shared().setFrameHandler(nullptr);
+    if (context_) {
+        gl::ContextScope scope(context_.get());
+        if (scope.active()) dropStores();
+        stores_.clear();
+        spareStores_.clear();
+        renderer_.reset();
+        target_.reset();
+    }
+}
+
+void Compositor::setTargetSize(int width, int height) {
+    requestedWidth_ = std::max(0, width);
+    requestedHeight_ = std::max(0, height);
+    setNeedsCompose();
+}
+
+gl::Drawable* Compositor::screenTarget() const {
+    return target_ ? target_->drawable() : nullptr;
+}
+
+gfx::Point Compositor::screenPointForWindowPoint(gfx::Point p) const {
+    if (composed_ == 0) return p;
+    // Window points → target pixels (a window's points are its pixels;
+    // headless, the target is the screen at its scale) → screen points.
+    const float pixelsPerPoint = gl::Display::isWindowed() ? 1.0f : Screen::mainScreen().scale();
+    return {(p.x * pixelsPerPoint - origin_.x) / scale_, (p.y * pixelsPerPoint - origin_.y) / scale_};
+}
+
+bool Compositor::ensureContext() {
+    // The share group of the engine's drawable, once it has presented.
+    const core::Ref<gl::Context> engine = engineContext_.lock();
+    gl::Context* provider = engine.get();
+    if (context_ && (!provider || context_->sharesWith(provider))) return true;
+    // New share group: every GL object is made again there.
+    if (context_) {
+        gl::ContextScope scope(context_.get());
+        if (scope.active()) dropStores();
+        stores_.clear();
+        spareStores_.clear();
+        renderer_.reset();
+        target_.reset();
+    }
+    context_ = provider ? provider->makeSharedContext() : gl::Context::contextWithAPI(gl::API::ES1);
+    if (!context_) return false;
+    renderer_ = std::make_unique<GlRenderer>(context_.get());
+    target_ = std::make_unique<ScreenTarget>(context_.get());
+    return true;
+}
+
+bool Compositor::compose() {
+    if (composing_) {  // the engine presented during a compose (a layout drew a scene)
+        engineFresh_ = true;
+        return true;
+    }
+    composing_ = true;
+    dirty_ = false;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{composing_};
+
+    AnimationEngine::shared().advance(core::clockNow());
+    // The visible windows, by level then creation order (the scratch keeps its memory).
+    const std::vector<Window*>& all = Application::sharedApplication().windows();
+    windows_.clear();
+    for (Window* window : all)
+        if (!window->isHidden()) windows_.push_back(window);
+    for (Window* window : windows_) window->layoutIfNeeded();
+
+    if (!ensureContext()) return false;
+    gl::ContextScope scope(context_.get());
+    if (!scope.active()) return false;
+
+    // The target's size and the letterbox.
+    const gfx::Rect screen = Screen::mainScreen().bounds();
+    int w = requestedWidth_, h = requestedHeight_;
+    if (w == 0 || h == 0) {
+        if (gl::Display::isWindowed()) {
+            gl::Display::windowPixelSize(&w, &h);
+        } else {
+            const float s = Screen::mainScreen().scale();
+            w = int(std::lround(screen.width() * s));
+            h = int(std::lround(screen.height() * s));
+        }
+    }
+    if (w <= 0 || h <= 0 || !target_->resize(w, h)) return false;
+    width_ = w, height_ = h;
+    scale_ = std::min(float(w) / screen.width(), float(h) / screen.height());
+    origin_ = {std::round((float(w) - screen.width() * scale_) / 2),
+               std::round((float(h) - screen.height() * scale_) / 2)};
+
+    ++generation_;
+    stencilBits_ = target_->stencilBits();
+    rasterStores();
+    buildList();
+    sweepStores();
+
+    target_->bind();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    renderer_->render(list_, w, h);
+    renderer_->dropDeadImages();
+    target_->drawable()->present();
+    ++composed_;
+    engineFresh_ = false;
+    AnimationEngine::shared().runCompletions();
+    return true;
+}
+
+void Compositor::enginePresented(gl::Drawable* drawable) {
+    if (drawable && drawable->storageContext())
+        engineContext_ = core::Weak<gl::Context>(drawable->storageContext());
+    if (composing_) {
+        engineFresh_ = true;
+        return;
+    }
+    compose();
+}
+
+void Compositor::setNeedsCompose() {
+    dirty_ = true;
+    FrameTimer::shared().request();
+}
+
+void Compositor::tick() {
+    // The first tick after an idle spell always composes: a compose before
+    // the timer was armed did not show the change that armed it.
+    const double now = core::clockNow();
+    const bool resumed = !(now - lastTick_ < 1.5 * FrameTimer::kInterval);
+    if (resumed || composed_ == composedAtTick_) compose();
+    composedAtTick_ = composed_;
+    lastTick_ = now;
+}
+
+core::Ref<Image> Compositor::snapshot(View& view) {
+    if (composing_ || !ensureContext()) return nullptr;
+    gl::ContextScope scope(context_.get());
+    if (!scope.active()) return nullptr;
+    if (!(scale_ > 0)) scale_ = Screen::mainScreen().scale();
+    const Presentation p = view.presentation();
+    const int w = std::max(1, int(std::ceil(p.bounds.width() * scale_ - 0.001f)));
+    const int h = std::max(1, int(std::ceil(p.bounds.height() * scale_ - 0.001f)));
+    ScreenTarget target(context_.get());
+    if (!target.resize(w, h)) return nullptr;
+
+    // The subtree's stores, then its list at the frame's scale with the
+    // bounds' origin at the target's top left (the frame's list is kept).
+    rasterTree(&view, true);
+    std::swap(list_, snapshotList_);
+    list_.clear();
+    Walk walk;
+    walk.clip = scissorFor(gfx::AffineTransform{}, gfx::makeRect(0, 0, float(w), float(h)));
+    const int frameStencilBits = stencilBits_;
+    stencilBits_ = target.stencilBits();
+    drawTree(
+        &view, p,
+        gfx::AffineTransform{scale_, 0, 0, scale_, -p.bounds.origin.x * scale_, -p.bounds.origin.y * scale_},
+        1, walk);
+    stencilBits_ = frameStencilBits;
+
+    target.bind();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    renderer_->render(list_, w, h);
+    std::swap(list_, snapshotList_);
+
+    const gl::Pixels pixels = target.drawable()->readPixels();
+    if (pixels.empty()) return nullptr;
+    // GL's rows are bottom up and premultiplied; images hold straight rows top first.
+    std::vector<uint8_t> rgba = pixels.topDown();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (size_t k = 0; k < 3; ++k)
+            rgba[i + k] = uint8_t(std::min(255u, (rgba[i + k] * 255u + a / 2) / a));
+    }
+    return Image::withImage(gfx::Image::imageWithRGBA(rgba.data(), w, h).get(), scale_);
+}
+
+void Compositor::rasterStores() {
+    // Walk the visible trees once for views that draw their content.
+    for (Window* window : windows_) rasterTree(window, false);
+}
+
+void Compositor::rasterTree(View* root, bool evenIfHidden) {
+    {
+        stack_.assign(1, root);
+        while (!stack_.empty()) {
+            View* v = stack_.back();
+            stack_.pop_back();
+            if (v->isHidden() && !(evenIfHidden && v == root)) continue;
+            for (const auto& child : v->subviews()) stack_.push_back(child.get());
+            if (!v->drawsContent()) continue;
+            Store& s = storeFor(v);
+            s.seen = generation_;
+            // The model's size: while the size animates the store is drawn
+            // once at the size it ends at and stretched over the frames.
+            const gfx::Size size = v->bounds().size;
+            const int pw = int(std::ceil(size.width * scale_ - 0.001f)),
+                      ph = int(std::ceil(size.height * scale_ - 0.001f));
+            if (pw <= 0 || ph <= 0) continue;
+            const bool resized = !s.bitmap || s.size != size || s.scale != scale_;
+            if (!resized && !s.stale && !v->needsDisplay()) continue;
+            if (resized || !s.bitmap || s.bitmap->width() != pw || s.bitmap->height() != ph)
+                s.bitmap = gfx::BitmapContext::create(nullptr, pw, ph, 8, pw * 4, gfx::ColorSpace::RGB,
+                                                      gfx::AlphaInfo::PremultipliedLast);
+            if (!s.bitmap) continue;
+            if (!v->isOpaque()) std::fill_n(s.bitmap->data(), size_t(pw) * ph * 4, uint8_t(0));
+            s.size = size;
+            s.scale = scale_;
+            gfx::BitmapContext* c = s.bitmap.get();
+            c->saveGState();
+            // Points, y down, origin top left.
+            c->translateCTM(0, float(ph));
+            c->scaleCTM(scale_, -scale_);
+            const gfx::Point origin = v->presentation().bounds.origin;
+            c->translateCTM(-origin.x, -origin.y);
+            gfx::pushContext(c);
+            v->drawRect(gfx::Rect{origin, size});
+            v->clearNeedsDisplay();
+            gfx::popContext();
+            c->restoreGState();
+            s.stale = false;
+            renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c);
+        }
+    }
+}
+
+Compositor::Store& Compositor::storeFor(View* view) {
+    auto it = stores_.find(view);
+    if (it != stores_.end()) return *it->second;
+    if (!spareStores_.empty()) {
+        Stores::node_type node = std::move(spareStores_.back());
+        spareStores_.pop_back();
+        node.key() = view;
+        // Cleared as a new bitmap is: an opaque view that leaves pixels
+        // alone must not show the last view's picture.
+        gfx::BitmapContext& bitmap = *node.mapped()->bitmap;
+        std::fill_n(bitmap.data(), size_t(bitmap.bytesPerRow()) * size_t(bitmap.height()), uint8_t(0));
+        it = stores_.insert(std::move(node)).position;
+    } else {
+        it = stores_.emplace(view, std::make_unique<Store>()).first;
+    }
+    Store& s = *it->second;
+    s.view = core::Weak<View>(view);
+    s.stale = true;  // a spare keeps its bitmap and texture, not its picture
+    return s;
+}
+
+void Compositor::sweepStores() {
+    if (spareStores_.capacity() < kSpareStores) spareStores_.reserve(kSpareStores);
+    for (auto it = stores_.begin(); it != stores_.end();) {
+        if (it->second->seen == generation_) {
+            ++it;
+            continue;
+        }
+        const auto next = std::next(it);
+        if (spareStores_.size() < kSpareStores && it->second->bitmap) {
+            Stores::node_type node = stores_.extract(it);
+            node.mapped()->view = core::Weak<View>();
+            spareStores_.push_back(std::move(node));
+        } else {
+            renderer_->deleteTexture(it->second->texture);
+            stores_.erase(it);
+        }
+        it = next;
+    }
+}
+
+void Compositor::dropStores() {
+    for (auto& [view, store] : stores_) renderer_->deleteTexture(store->texture);
+    for (auto& node : spareStores_) renderer_->deleteTexture(node.mapped()->texture);
+}
+
+void Compositor::buildList() {
+    list_.clear();
+    const gfx::AffineTransform root{scale_, 0, 0, scale_, origin_.x, origin_.y};
+    for (Window* window : windows_) {
+        Walk walk;
+        walk.clip =
+            scissorFor(gfx::AffineTransform{},
+                       gfx::makeRect(origin_.x, origin_.y, Screen::mainScreen().bounds().width() * scale_,
+                                     Screen::mainScreen().bounds().height() * scale_));
+        drawView(window, root, 1, walk);
+    }
+}
+
+void Compositor::drawView(View* view, const gfx::AffineTransform& parent, float parentAlpha, Walk& walk) {
+    const Transition* transition = runningTransition(*view);
+    if (view->isHidden() && !transition) return;
+    const Presentation p = view->presentation();
+    const float alpha = parentAlpha * p.alpha;
+    if (alpha <= kInvisibleAlpha) return;
+    const gfx::AffineTransform m = concat(placementInSuperview(p), parent);
+    if (transition)
+        drawTransition(view, *transition, m, alpha, walk);
+    else
+        drawTree(view, p, m, alpha, walk);
+}
+
+const Transition* Compositor::runningTransition(const View& view) const {
+    const Layer* layer = view.layer();
+    if (!layer || !layer->hasAnimations()) return nullptr;
+    const double now = core::clockNow();
+    for (const std::string& key : layer->animationKeys()) {
+        const BasicAnimation* a = layer->animationForKey(key);
+        if (const Transition* t = a ? a->asTransition() : nullptr; t && t->progressAt(now)) return t;
+    }
+    return nullptr;
+}
+
+void Compositor::drawTransition(View* view, const Transition& transition, const gfx::AffineTransform& m,
+                                float alpha, Walk& walk) {
+    const Presentation p = view->presentation();
+    const float progress = transition.progressAt(core::clockNow()).value_or(1);
+    const gfx::Size size = p.bounds.size;
+    // Both images stay inside the view's bounds while they slide.
+    const DrawClip saved = walk.clip;
+    if (axisAligned(m)) walk.clip = intersect(walk.clip, scissorFor(m, p.bounds));
+    const auto offset = [&](gfx::Point o) {
+        return concat(gfx::AffineTransform::makeTranslation(o.x, o.y), m);
+    };
+    const auto drawLive = [&] {
+        if (!view->isHidden()) drawTree(view, p, offset(transition.liveOffset(progress, size)), alpha, walk);
+    };
+    const auto drawBefore = [&](float beforeAlpha) {
+        Image* before = transition.beforeImage();
+        const uint32_t texture = before ? renderer_->imageTexture(before->pixels()) : 0;
+        if (!texture || beforeAlpha <= kInvisibleAlpha) return;
+        list_.setClip(walk.clip);
+        list_.setTexture(texture);
+        list_.setBlend(true);
+        uint8_t c[4];
+        premultiply(1, 1, 1, beforeAlpha, c);
+        list_.addQuad(offset(transition.beforeOffset(progress, size)), p.bounds, gfx::makeRect(0, 0, 1, 1),
+                      c);
+    };
+    switch (transition.type()) {
+        case Transition::Type::Fade:
+        case Transition::Type::Reveal:
+            drawLive();
+            drawBefore(transition.type() == Transition::Type::Fade ? alpha * (1 - progress) : alpha);
+            break;
+        case Transition::Type::MoveIn:
+        case Transition::Type::Push:
+            drawBefore(alpha);
+            drawLive();
+            break;
+    }
+    walk.clip = saved;
+    list_.setClip(saved);
+}
+
+void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha,
+                          Walk& walk) {
+    const gfx::Rect& bounds = p.bounds;
+
+    const DrawClip saved = walk.clip;
+    bool stencilled = false;
+    if (view->clipsToBounds()) {
+        if (axisAligned(m)) {
+            walk.clip = intersect(walk.clip, scissorFor(m, bounds));
+        } else if (stencilBits_ > 0 && walk.clip.stencil < kMaxStencilDepth) {
+            list_.setClip(walk.clip);
+            list_.pushStencil(m, bounds);
+            walk.clip.stencil += 1;
+            stencilled = true;
+        } else {
+            if (!loggedDepth_)
+                core::log("ui: a turned clip past the stencil's depth is drawn as its bounding box");
+            loggedDepth_ = true;
+            walk.clip = intersect(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(bounds)));
+        }
+    }
+    const View::ClipShape* shape = view->clipShape();
+    const DrawClip boundsClip = walk.clip;  // the bounds' pop needs the clip of its push
+    bool masked = false;
+    if (shape) {
+        if (stencilBits_ > 0 && walk.clip.stencil < kMaxStencilDepth) {
+            list_.setClip(walk.clip);
+            list_.pushMask(m, shape->polygons);
+            walk.clip.stencil += 1;
+            masked = true;
+        } else {
+            if (!loggedShape_)
+                core::log("ui: a clip shape without stencil room is drawn as its bounding box");
+            loggedShape_ = true;
+            const gfx::Rect box = shape->polygons.box.isNull() ? gfx::Rect{} : shape->polygons.box;
+            walk.clip = intersect(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(box)));
+        }
+    }
+    list_.setClip(walk.clip);
+
+    // 1. The background: a colour, or a pattern repeated from the bounds' origin.
+    if (p.backgroundColor) {
+        const Color& background = *p.backgroundColor;
+        uint8_t c[4];
+        if (Image* pattern = background.patternImage()) {
+            const gfx::Size ps = pattern->size();
+            list_.setTexture(renderer_->imageTexture(pattern->pixels(), true));
+            list_.setBlend(true);
+            premultiply(1, 1, 1, alpha, c);
+            list_.addQuad(m, bounds,
+                          gfx::makeRect(0, 0, bounds.size.width / ps.width, bounds.size.height / ps.height),
+                          c);
+        } else if (background.alpha() * alpha > 0) {
+            const gfx::Color& bg = background.rgba();
+            premultiply(bg.r, bg.g, bg.b, bg.a * alpha, c);
+            list_.setTexture(0);
+            list_.setBlend(true);
+            list_.addQuad(m, bounds, gfx::Rect{}, c);
+        }
+    }
+
+    // 2. The content.
+    drawContent(view, m, alpha, bounds);
+
+    // 3. The subviews.
+    for (const auto& child : view->subviews()) drawView(child.get(), m, alpha, walk);
+
+    if (masked) {
+        list_.setClip(walk.clip);
+        list_.popMask(m, shape->polygons);
+    }
+    walk.clip = boundsClip;
+    if (stencilled) {
+        list_.setClip(walk.clip);
+        list_.popStencil(m, bounds);
+    }
+    walk.clip = saved;
+    list_.setClip(saved);
+}
+
+void Compositor::drawContent(View* view, const gfx::AffineTransform& m, float alpha,
+                             const gfx::Rect& bounds) {
+    if (auto content = view->externalContent(); content && content->texture) {
+        list_.setTexture(content->texture);
+        list_.setBlend(!(view->isOpaque() && content->opaque && alpha >= 1));
+        uint8_t c[4];
+        premultiply(1, 1, 1, alpha, c);
+        // A framebuffer's texture holds its rows bottom up.
+        list_.addQuad(m, bounds, gfx::makeRect(0, 1, 1, -1), c);
+        return;
+    }
+    if (auto* imageView = dynamic_cast<ImageView*>(view)) {
+        Image* image = imageView->image();
+        if (!image) return;
+        const uint32_t texture = renderer_->imageTexture(image->pixels());
+        if (!texture) return;
+        list_.setTexture(texture);
+        list_.setBlend(true);
+        uint8_t c[4];
+        const float b = imageView->brightness();
+        premultiply(b, b, b, alpha, c);
+        const gfx::Rect place = imageView->imageRect();
+        const float iw = float(image->pixels()->width()), ih = float(image->pixels()->height());
+        for (const Image::Slice& slice : image->slices(place.size)) {
+            const gfx::Rect dest = slice.dest.offsetBy(place.origin.x, place.origin.y);
+            list_.addQuad(m, dest, sliceCoordinates(slice, iw, ih, image->isStretchable()), c);
+        }
+        return;
+    }
+    if (view->drawsContent()) drawBackingStore(view, m, alpha, bounds);
+}
+
+void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha,
+                                  const gfx::Rect& bounds) {
+    auto it = stores_.find(view);
+    if (it == stores_.end() || !it->second->texture) return;
+    gfx::AffineTransform snapped = m;
+    // Whole pixels under an axis-aligned unit scale: text stays crisp.
+    if (axisAligned(m) && std::fabs(m.a - scale_) < 1e-4f && std::fabs(m.d - scale_) < 1e-4f) {
+        const gfx::Point o = m.apply(bounds.origin);
+        snapped.tx += std::round(o.x) - o.x;
+        snapped.ty += std::round(o.y) - o.y;
+    }
+    list_.setTexture(it->second->texture);
+    list_.setBlend(true);
+    uint8_t c[4];
+    premultiply(1, 1, 1, alpha, c);
+    // The store has whole pixels: its last column and row may be partly
+    // outside the bounds. Stretched while the presented size differs from
+    // the store's (a size animation).
+    const Store& s = *it->second;
+    list_.addQuad(snapped, bounds,
+                  gfx::makeRect(0, 0, s.size.width * s.scale / float(s.bitmap->width()),
+                                s.size.height * s.scale / float(s.bitmap->height())),
+                  c);
+}
+
+}  // namespace ui

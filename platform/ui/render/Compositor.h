@@ -1,0 +1,182 @@
+#pragma once
+// The compositor: draws the application's visible windows, and the engine's
+// frame inside the GL view, into the screen target and presents it.
+//
+// Context. It composes in a context of its own, made in the share group of
+// the engine's drawable (the GL view's, known from its first present), else
+// in a group of its own; when that share group changes, its GL objects are
+// made again. The
+// context is current only inside compose() (gl::ContextScope), so the
+// engine's context is current again afterwards and the engine's GL state is
+// never touched.
+//
+// Target. Headless the target has the screen's size × scale in pixels; in a
+// window, the window's pixel size. The screen (Screen bounds in points) is
+// shown letterboxed at s = min(W / Sw, H / Sh) pixels per point, centred,
+// black outside; backing stores are rasterised at s, and window points map
+// back through screenPointForWindowPoint.
+//
+// Frames. compose(): advance animations → lay out each visible window →
+// re-raster dirty backing stores → build the draw list and render → present
+// the target → completions of finished animations. A drawable other than
+// the target presenting (the engine's swapBuffers) composes at once
+// (enginePresented), so a stepped director frame is on screen when its
+// drawScene returns; a present during a compose only marks the engine layer
+// fresh. Otherwise a 1/60-s frame timer composes, armed only while something
+// is dirty or animating (setNeedsCompose) and stopped once a tick finds
+// nothing to do.
+//
+// Drawing. Windows by level, then creation order, each tree depth first; a
+// hidden view, or one whose accumulated alpha is ≤ 0.004, is skipped with its
+// subtree. Each view adds its background (a quad, or a pattern image
+// repeated), then its content (an image view's image by content mode, nine
+// slices for stretchable images; a backing store; external content, with
+// blending off when the view is opaque), then its subviews. clipsToBounds
+// clips with a scissor box when the view's transform to the target is axis
+// aligned, else with the stencil (depth ≤ 127; beyond, or without stencil,
+// the bounding box, logged once). A view's clip shape (View::setClipPath)
+// is masked in the stencil inside that (depth ≤ 127; beyond, or without
+// stencil, the shape's bounding box, logged once). Views without one cost
+// one test.
+//
+// Backing stores: for views that draw their own content (drawsContent), a
+// premultiplied RGBA bitmap of bounds × s, cleared unless the view is
+// opaque, made current with a flipped, scaled transform so drawRect sees
+// points, y down, origin top left. Re-rastered only after setNeedsDisplay
+// or a change of the model's size or of the scale: while a size animates,
+// the store (drawn at the size it ends at) is stretched over the presented
+// bounds, so a turning dashboard is not redrawn every frame; freed when the
+// view leaves its window (at the next compose).
+//
+// Threads: main thread only.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gl/Context.h"
+#include "platform/gl/Drawable.h"
+#include "platform/ui/render/DrawList.h"
+
+namespace ui {
+
+class GlRenderer;
+class Image;
+class Transition;
+struct Presentation;
+class ScreenTarget;
+class View;
+class Window;
+
+class Compositor {
+public:
+    // The process's compositor (made on first use).
+    static Compositor& shared();
+    // The compositor if one was made, else null (never makes one).
+    static Compositor* current();
+    // Ends the shared compositor (its GL objects, the present hook, the
+    // timer); shared() makes a new one.
+    static void reset();
+
+    // The target's size in pixels; 0 × 0 (the default) follows the window,
+    // or headless the screen's size × scale.
+    void setTargetSize(int width, int height);
+    // The target's drawable (null before the first compose).
+    gl::Drawable* screenTarget() const;
+    int targetWidth() const { return width_; }
+    int targetHeight() const { return height_; }
+    // Pixels per screen point and the screen's top-left corner in the
+    // target, as of the last compose.
+    float letterboxScale() const { return scale_; }
+    gfx::Point letterboxOrigin() const { return origin_; }
+    // A point in the window (points, top left) as a screen point; the same
+    // point before the first compose.
+    gfx::Point screenPointForWindowPoint(gfx::Point windowPoint) const;
+
+    // One full pass (above). False when no GL context or target can be had.
+    bool compose();
+    // The hook of every other drawable's present.
+    void enginePresented(gl::Drawable* drawable);
+    uint64_t composedFrames() const { return composed_; }
+
+    // Something will look different: arms the frame timer (FrameTimer.h).
+    void setNeedsCompose();
+
+    // Backing stores alive now (for tests).
+    size_t backingStoreCount() const { return stores_.size(); }
+    // Renders `views`' draw list into the target without presenting (the
+    // benchmark's and tests' entry); compose() uses it.
+    const DrawList& drawList() const { return list_; }
+    bool hasContext() const { return context_ != nullptr; }
+
+    // `view`'s tree as the frame draws it, rendered now into a framebuffer
+    // of its bounds × the frame's scale (transparent where nothing draws;
+    // the view's own hidden flag is ignored, hidden subviews stay out) and
+    // read back as an image of that scale. Backgrounds, patterns, images,
+    // backing stores and external content all show. Null without GL or
+    // during a compose. The frame's draw list and target are untouched.
+    core::Ref<Image> snapshot(View& view);
+
+    ~Compositor();
+
+private:
+    Compositor();
+    struct Store;
+    struct Walk;
+    bool ensureContext();
+    void buildList();
+    void drawView(View* view, const gfx::AffineTransform& parent, float parentAlpha, Walk& walk);
+    // The view's own drawing and its subviews at `m` (its bounds to target pixels).
+    void drawTree(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha, Walk& walk);
+    // A running transition (Transition.h): the before image and the live tree, by type.
+    const Transition* runningTransition(const View& view) const;
+    void drawTransition(View* view, const Transition& transition, const gfx::AffineTransform& m, float alpha,
+                        Walk& walk);
+    void drawContent(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
+    void drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
+    void rasterStores();
+    // The stores of `root`'s tree (and of `root` itself when hidden, if asked).
+    void rasterTree(View* root, bool evenIfHidden);
+    void sweepStores();
+    // Deletes every store's texture (live and spare) and forgets them.
+    void dropStores();
+    // The store of `view`, a spare one re-keyed, or a new one.
+    Store& storeFor(View* view);
+    // The frame timer's tick: composes unless something composed since the last one.
+    void tick();
+
+    core::Ref<gl::Context> context_;
+    core::Weak<gl::Context> engineContext_;  // the context of the last engine drawable presented
+    std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<ScreenTarget> target_;
+    DrawList list_;
+    DrawList snapshotList_;  // a snapshot's list; the frame's stays in list_
+    using Stores = std::unordered_map<const View*, std::unique_ptr<Store>>;
+    Stores stores_;
+    // Stores of views no longer drawn, kept (bitmap and texture) for the
+    // next view of the same size: a table's reused cells come back without
+    // allocating. At most kSpareStores; not counted by backingStoreCount().
+    static constexpr size_t kSpareStores = 16;
+    std::vector<Stores::node_type> spareStores_;
+    uint64_t generation_ = 0;
+    int requestedWidth_ = 0, requestedHeight_ = 0;
+    int width_ = 0, height_ = 0;
+    float scale_ = 1;
+    gfx::Point origin_{};
+    bool composing_ = false;
+    bool engineFresh_ = false;
+    bool dirty_ = false;
+    bool loggedDepth_ = false;
+    bool loggedShape_ = false;
+    int stencilBits_ = 0;  // of the target being drawn into
+    uint64_t composed_ = 0;
+    uint64_t composedAtTick_ = 0;
+    double lastTick_ = -1e9;        // clock time of the frame timer's last tick
+    std::vector<Window*> windows_;  // scratch: the visible windows of a frame, in order
+    std::vector<View*> stack_;      // scratch: the tree walk of the store pass
+};
+
+}  // namespace ui

@@ -1,0 +1,121 @@
+#include "platform/ui/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+void premultiply(float r, float g, float b, float a, uint8_t out[4]) {
+    const float alpha = std::clamp(a, 0.0f, 1.0f);
+    auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    out[0] = byte(r * alpha), out[1] = byte(g * alpha), out[2] = byte(b * alpha), out[3] = byte(alpha);
+}
+
+void DrawList::clear() {
+    vertices_.clear();
+    runs_.clear();
+    texture_ = 0;
+    blend_ = true;
+    clip_ = {};
+}
+
+void DrawList::addShape(DrawRun::Kind kind, const gfx::AffineTransform& m, const gfx::Rect& rect,
+                        const gfx::Rect& uv, const uint8_t c[4]) {
+    const float x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
+    // Texture coordinates as given: a negative height flips the rows.
+    const float u0 = uv.origin.x, v0 = uv.origin.y, u1 = u0 + uv.size.width, v1 = v0 + uv.size.height;
+    auto vertex = [&](float x, float y, float u, float v) {
+        const gfx::Point p = m.apply(gfx::Point{x, y});
+        return DrawVertex{p.x, p.y, u, v, c[0], c[1], c[2], c[3]};
+    };
+    const DrawVertex tl = vertex(x0, y0, u0, v0), tr = vertex(x1, y0, u1, v0), bl = vertex(x0, y1, u0, v1),
+                     br = vertex(x1, y1, u1, v1);
+    const bool joins = kind == DrawRun::Kind::Triangles && !runs_.empty() &&
+                       runs_.back().kind == DrawRun::Kind::Triangles && runs_.back().texture == texture_ &&
+                       runs_.back().blend == blend_ && runs_.back().clip == clip_;
+    if (!joins) {
+        DrawRun run;
+        run.kind = kind;
+        run.texture = kind == DrawRun::Kind::Triangles ? texture_ : 0;
+        run.blend = blend_;
+        run.clip = clip_;
+        run.first = uint32_t(vertices_.size());
+        runs_.push_back(run);
+    }
+    for (const DrawVertex& v : {tl, tr, bl, tr, br, bl}) vertices_.push_back(v);
+    runs_.back().count += 6;
+}
+
+void DrawList::addQuad(const gfx::AffineTransform& toTarget, const gfx::Rect& rect, const gfx::Rect& uv,
+                       const uint8_t premultiplied[4]) {
+    addShape(DrawRun::Kind::Triangles, toTarget, rect, uv, premultiplied);
+}
+
+void DrawList::pushStencil(const gfx::AffineTransform& toTarget, const gfx::Rect& rect) {
+    static const uint8_t none[4] = {0, 0, 0, 0};
+    addShape(DrawRun::Kind::StencilPush, toTarget, rect, gfx::Rect{}, none);
+    clip_.stencil += 1;
+}
+
+void DrawList::popStencil(const gfx::AffineTransform& toTarget, const gfx::Rect& rect) {
+    static const uint8_t none[4] = {0, 0, 0, 0};
+    addShape(DrawRun::Kind::StencilPop, toTarget, rect, gfx::Rect{}, none);
+    clip_.stencil = std::max(0, clip_.stencil - 1);
+}
+
+void DrawList::addFans(DrawRun::Kind kind, const gfx::AffineTransform& m, const gfx::PathPolygons& shape) {
+    DrawRun run;
+    run.kind = kind;
+    run.blend = blend_;
+    run.clip = clip_;
+    run.first = uint32_t(vertices_.size());
+    const auto vertex = [&](gfx::Point p) {
+        const gfx::Point t = m.apply(p);
+        return DrawVertex{t.x, t.y, 0, 0, 0, 0, 0, 0};
+    };
+    size_t at = 0;
+    for (const uint32_t count : shape.counts) {
+        const DrawVertex pivot = vertex(shape.points[at]);
+        DrawVertex previous = vertex(shape.points[at + 1]);
+        for (uint32_t i = 2; i < count; ++i) {
+            const DrawVertex next = vertex(shape.points[at + i]);
+            vertices_.push_back(pivot);
+            vertices_.push_back(previous);
+            vertices_.push_back(next);
+            previous = next;
+        }
+        at += count;
+    }
+    run.count = uint32_t(vertices_.size()) - run.first;
+    runs_.push_back(run);
+}
+
+void DrawList::pushMask(const gfx::AffineTransform& toTarget, const gfx::PathPolygons& shape) {
+    static const uint8_t none[4] = {0, 0, 0, 0};
+    if (shape.convex) {
+        addFans(DrawRun::Kind::StencilPush, toTarget, shape);
+    } else {
+        addFans(DrawRun::Kind::MaskToggle, toTarget, shape);
+        if (!shape.box.isNull()) {
+            addShape(DrawRun::Kind::MaskRaise, toTarget, shape.box, gfx::Rect{}, none);
+            addShape(DrawRun::Kind::MaskClear, toTarget, shape.box, gfx::Rect{}, none);
+        }
+    }
+    clip_.stencil += 1;
+}
+
+void DrawList::popMask(const gfx::AffineTransform& toTarget, const gfx::PathPolygons& shape) {
+    static const uint8_t none[4] = {0, 0, 0, 0};
+    if (shape.convex) {
+        addFans(DrawRun::Kind::StencilPop, toTarget, shape);
+    } else {
+        addFans(DrawRun::Kind::MaskToggle, toTarget, shape);
+        if (!shape.box.isNull()) {
+            addShape(DrawRun::Kind::MaskLower, toTarget, shape.box, gfx::Rect{}, none);
+            addShape(DrawRun::Kind::MaskClear, toTarget, shape.box, gfx::Rect{}, none);
+        }
+    }
+    clip_.stencil = std::max(0, clip_.stencil - 1);
+}
+
+}  // namespace ui

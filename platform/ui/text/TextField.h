@@ -1,0 +1,153 @@
+#pragma once
+// A single-line text editor: UTF-8 text with a caret, the IME's marked text
+// shown underlined at the caret until committed, paste, a placeholder shown
+// while empty, font, colour, alignment and a border (none or rounded).
+//
+// Editing: a tap makes the field first responder (when enabled and the
+// delegate agrees); typed text, Backspace/Delete (one code point), the
+// caret keys, Return and Ctrl+V then come through TextInput. Every change
+// of the text by the user asks the delegate's
+// shouldChangeCharactersInRange first, with the range in UTF-16 units (as
+// the platform counts), and sends EditingChanged after it. Line breaks are
+// dropped (the field has one line), invalid UTF-8 becomes U+FFFD, and the
+// text never exceeds kMaxBytes: an insertion is cut at a code point to fit.
+//
+// Secure entry shows one bullet per code point; the text itself never
+// appears in description(), a dump or a log.
+//
+// The delegate is held weakly. Threads: main thread only.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/gfx/StringDrawing.h"
+#include "platform/gfx/SystemFont.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/text/TextEditing.h"
+#include "platform/ui/text/TextInput.h"
+#include "platform/ui/views/WeakDelegate.h"
+
+namespace ui {
+
+class TextField;
+
+enum class TextBorderStyle : int { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
+class TextFieldDelegate {
+public:
+    virtual bool textFieldShouldBeginEditing(TextField* /*field*/) { return true; }
+    virtual void textFieldDidBeginEditing(TextField* /*field*/) {}
+    virtual bool textFieldShouldEndEditing(TextField* /*field*/) { return true; }
+    virtual void textFieldDidEndEditing(TextField* /*field*/) {}
+    virtual bool shouldChangeCharactersInRange(TextField* /*field*/, TextRange /*range*/,
+                                               const std::string& /*replacement*/) {
+        return true;
+    }
+    virtual bool textFieldShouldReturn(TextField* /*field*/) { return true; }
+
+protected:
+    ~TextFieldDelegate() = default;
+};
+
+class TextField : public Control, public TextInput {
+public:
+    static constexpr size_t kMaxBytes = 64 * 1024;
+
+    static core::Ref<TextField> textFieldWithFrame(const gfx::Rect& frame);
+    // Empty, the 12-point system font, black, left aligned, no border.
+    bool initWithFrame(const gfx::Rect& frame) override;
+
+    const std::string& text() const { return text_; }
+    // Replaces the text (no delegate call), capped and cleaned as typed
+    // text is; the caret goes to the end and any marked text is dropped.
+    void setText(const std::string& text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(const std::string& placeholder);
+    gfx::SystemFont* font() const { return font_.get(); }
+    void setFont(gfx::SystemFont* font);
+    // Null draws black.
+    const std::optional<Color>& textColor() const { return textColor_; }
+    void setTextColor(std::optional<Color> color);
+    gfx::TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(gfx::TextAlignment alignment);
+    TextBorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(TextBorderStyle style);
+    bool isSecureTextEntry() const override { return secure_; }
+    void setSecureTextEntry(bool secure);
+    // Stored for the keyboard (its return key's label); the rest change nothing here.
+    ReturnKeyType returnKeyType() const override { return returnKeyType_; }
+    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    TextAutocorrectionType autocorrectionType() const { return autocorrection_; }
+    void setAutocorrectionType(TextAutocorrectionType type) { autocorrection_ = type; }
+    TextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
+    void setAutocapitalizationType(TextAutocapitalizationType type) { autocapitalization_ = type; }
+    KeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+
+    template <class T>
+    void setDelegate(T* delegate) {
+        delegate_.set(delegate);
+    }
+    TextFieldDelegate* delegate() const { return delegate_.get(); }
+
+    bool isEditing() const { return editing_; }
+    // The caret as a byte offset into text(), on a code point boundary.
+    size_t caretPosition() const { return caret_; }
+    void setCaretPosition(size_t offset);
+    const std::string& markedText() const { return marked_; }
+    // What shows: the text (bullets when secure) with the marked text at
+    // the caret.
+    std::string displayText() const;
+    // The number of code points of the text.
+    size_t characterCount() const;
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    // TextInput
+    void insertText(const std::string& text) override;
+    void setMarkedText(const std::string& text, int start, int length) override;
+    void deleteBackward() override;
+    void deleteForward() override;
+    void moveCaret(gl::Key key) override;
+    void insertReturn() override;
+    void paste(const std::string& text) override;
+    gfx::Rect caretRect() const override;
+
+    void touchesEnded(const TouchSet& touches, Event* event) override;
+    void drawRect(const gfx::Rect& rect) override;
+    std::string description() const override;
+    // The text, or "secure len=N" (code points) for secure entry.
+    void describeForDump(DumpInfo& info) const override;
+
+protected:
+    TextField() = default;
+
+private:
+    // Replaces bytes [from, to) of the text by `replacement` (cleaned and
+    // capped) when the delegate agrees; answers whether it did.
+    bool replace(size_t from, size_t to, const std::string& replacement);
+    // The rectangle the text is drawn in, inside the border.
+    gfx::Rect textRect() const;
+    // Where the display text starts in x, for the alignment.
+    float textOriginX(const std::string& display) const;
+
+    std::string text_;
+    std::string placeholder_;
+    std::string marked_;
+    core::Ref<gfx::SystemFont> font_;
+    std::optional<Color> textColor_;
+    WeakDelegate<TextFieldDelegate> delegate_;
+    size_t caret_ = 0;
+    gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
+    TextBorderStyle borderStyle_ = TextBorderStyle::None;
+    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    TextAutocorrectionType autocorrection_ = TextAutocorrectionType::Default;
+    TextAutocapitalizationType autocapitalization_ = TextAutocapitalizationType::None;
+    KeyboardType keyboardType_ = KeyboardType::Default;
+    bool secure_ = false;
+    bool editing_ = false;
+};
+
+}  // namespace ui
