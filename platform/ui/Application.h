@@ -82,7 +82,8 @@ public:
     // ---- input ----
     // One input event of the window: pointers become touches (TouchInput,
     // hit-tested), the wheel to the view under the pointer (scrollWheel, up
-    // the responder chain), keys, text and composition go to the key window's first
+    // the responder chain; its position, like a pointer's, mapped through the
+    // letterbox to screen points), keys, text and composition go to the key window's first
     // responder when it takes text (TextInput.h), focus and minimising post
     // the lifecycle events (focus lost: will resign active; gained: did
     // become active; minimised: did enter background; restored: will enter
