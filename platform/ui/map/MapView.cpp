@@ -474,10 +474,11 @@ void MapView::placeTiles() {
 
     std::map<std::pair<int, int>, core::Ref<MapTileView>> kept;
     for (core::Ref<MapTileView>& tile : tiles_) {
-        const bool inside = tile->column() >= firstColumn && tile->column() <= lastColumn &&
-                            tile->row() >= firstRow && tile->row() <= lastRow;
-        if (inside && !kept.count({tile->column(), tile->row()}))
-            kept[{tile->column(), tile->row()}] = std::move(tile);
+        const std::pair<int, int> square{tile->column(), tile->row()};
+        const bool inside = square.first >= firstColumn && square.first <= lastColumn &&
+                            square.second >= firstRow && square.second <= lastRow;
+        if (inside && !kept.count(square))
+            kept[square] = std::move(tile);
         else
             spareTiles_.push_back(std::move(tile));
     }
