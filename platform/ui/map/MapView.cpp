@@ -646,6 +646,7 @@ void MapView::touchesEnded(const TouchSet& touches, Event*) {
         regionDidChange(false);
         return;
     }
+    if (calloutView() && callout_->frame().containsPoint(touch->locationInView(content_.get()))) return;
     if (AnnotationView* view = annotationViewAt(touch->locationInView(this)))
         selectAnnotation(view->annotation(), true);
     else if (selected_)

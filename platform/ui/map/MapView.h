@@ -18,7 +18,7 @@
 // Input: a drag pans (the point under the finger follows it), a turn of the
 // wheel zooms about the pointer (kWheelZoomFactor a line), a tap on an
 // annotation view selects it (its callout shows when it can show one and
-// the annotation has a title), a tap elsewhere deselects. Controls among
+// the annotation has a title), a tap elsewhere but on the callout deselects. Controls among
 // the callout's accessories take their own touches; a tap on one tells the
 // delegate. Subviews added to the map itself (buttons) stay where they are.
 //

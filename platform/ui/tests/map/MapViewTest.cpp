@@ -258,7 +258,11 @@ TEST(MapView, TappingAPinShowsItsCalloutAndTheAccessoryTellsTheDelegate) {
     ASSERT_EQ(s.events->tapped.size(), 1u);
     EXPECT_EQ(s.events->tapped[0].view, view);
     EXPECT_EQ(s.events->tapped[0].control, button);
-    EXPECT_TRUE(view->isSelected());  // the accessory does not deselect
+    EXPECT_TRUE(view->isSelected());                // the accessory does not deselect
+    s.ui.tap({bubble.midX(), bubble.minY() + 12});  // nor does the bubble's title
+    s.ui.frame();
+    EXPECT_TRUE(view->isSelected());
+    EXPECT_EQ(s.map->calloutView(), callout);
 
     // Another pin takes the selection and the callout; the first's button goes.
     s.ui.tap(s.map->viewForAnnotation(bob.get()));
