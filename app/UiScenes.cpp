@@ -405,6 +405,7 @@ void showDashboardList(UiHost& host, ui::Window* window) {
 }  // namespace
 
 void registerUiScenes(SceneRegistry& registry) {
+    registry.startGroup(kDemosGroup);
     registry.add("ui-alert", "the pause alert over the test pattern", [] { return sceneWithUi(showAlert); });
     registry.add("ui-form", "a sign-in form with text fields and a button over the test pattern",
                  [] { return sceneWithUi(showForm); });
@@ -417,6 +418,7 @@ void registerUiScenes(SceneRegistry& registry) {
                  [] { return sceneWithUi(showTable); });
     registry.add("ui-map", "drivers' pins over the coastlines of western Europe, one callout open",
                  [] { return sceneWithUi(showMap); });
+    registry.startGroup(kDashboardGroup);
     registry.add("dashboard-list",
                  "a dashboard leaderboard of 95 drivers paged 25 at a time, after one load-more tap",
                  [] { return sceneWithUi(showDashboardList); });
