@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/gfx/BitmapContext.h"
@@ -136,6 +137,12 @@ private:
     PopoverWindow() = default;
     core::Ref<Popover> popover_;
 };
+
+// The popovers up (each retained by its window meanwhile).
+std::vector<Popover*>& popoversUp() {
+    static auto* up = new std::vector<Popover*>;
+    return *up;
+}
 
 PopoverPanel* panelOf(Window* window) {
     if (!window || window->subviews().empty()) return nullptr;
@@ -299,6 +306,7 @@ bool Popover::presentPopoverFromRect(const gfx::Rect& rect, View* view, uint32_t
     content_->viewWillAppear(animated);
     panel->addSubview(contentView);
     window_->makeKeyAndVisible();
+    popoversUp().push_back(this);
     if (!animated || !ViewAnimation::areAnimationsEnabled()) {
         content_->viewDidAppear(false);
         return true;
@@ -354,6 +362,7 @@ void Popover::finishDismiss() {
     const auto self = core::keepAlive(this);
     const core::Ref<Window> window = std::move(window_);
     leaving_ = false;
+    std::erase(popoversUp(), this);
     if (content_->isViewLoaded()) content_->view()->removeFromSuperview();
     content_->viewDidDisappear(false);
     window->setHidden(true);
@@ -362,6 +371,15 @@ void Popover::finishDismiss() {
     if (tellDelegate_) {
         tellDelegate_ = false;
         delegate_.call([&](PopoverDelegate& d) { d.popoverControllerDidDismissPopover(this); });
+    }
+}
+
+void Popover::removeAll() {
+    const std::vector<Popover*> up = popoversUp();
+    for (Popover* popover : up) {
+        popover->tellDelegate_ = false;
+        popover->leaving_ = true;
+        popover->finishDismiss();
     }
 }
 

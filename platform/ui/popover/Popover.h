@@ -121,6 +121,10 @@ public:
     // The panel view (frame and arrow) while up, else null.
     View* panelView() const;
 
+    // Takes every popover down at once, telling nobody (test drivers end
+    // with it, so the next test starts clean).
+    static void removeAll();
+
     // The placement rule above; `anchor` and `screen` in screen points.
     static PopoverLayout layoutFor(const gfx::Rect& anchor, gfx::Size contentSize, const gfx::Rect& screen,
                                    uint32_t permittedArrowDirections);

@@ -10,6 +10,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ModalSheet.h"
 #include "platform/ui/View.h"
+#include "platform/ui/popover/Popover.h"
 
 namespace ui::testing {
 namespace {
@@ -40,6 +41,7 @@ Driver::Driver(DriverOptions options) {
 Driver::~Driver() {
     gNextClockStart = std::max(gNextClockStart, clock_->now() + 1);
     ModalSheet::removeAll();
+    Popover::removeAll();
     Keyboard::reset();
     Compositor::reset();
 }
