@@ -2,7 +2,8 @@
 // everything else under "#", the sections the picker shows, the file's
 // place in the data folder, and a file that cannot be used (missing,
 // oversize, a folder) giving an empty store with a logged reason; damaged
-// cards logged with the file and line, capped.
+// cards logged with the file and line, capped; the sample address book the
+// benchmark and the fuzz seeds use reads whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/people/ContactsStore.h"
+#include "platform/ui/testing/SampleContacts.h"
 
 namespace {
 
@@ -97,6 +99,28 @@ TEST(ContactsStore, LogsProblemsWithFileAndLineUpToACap) {
     size_t lines = 0;
     for (const std::string& line : log.lines()) lines += line.find("book.vcf") != std::string::npos;
     EXPECT_EQ(lines, ContactsStore::kMaxProblemsLogged + 1);
+}
+
+// Every version, folding, quoted-printable and photo of the generator reads
+// without a problem, so the benchmark times a clean file and the seeds start
+// from deep paths.
+TEST(ContactsStore, TheSampleAddressBookReadsWhole) {
+    const Ref<ContactsStore> store =
+        ContactsStore::storeWithVCardText(ui::testing::sampleVCards(900), "sample");
+    ASSERT_EQ(store->people().size(), 900u);
+    EXPECT_EQ(store->problemCount(), 0u) << (store->problems().empty() ? "" : store->problems()[0].message);
+    size_t photos = 0, emails = 0, phones = 0;
+    for (const ui::Person& p : store->people()) {
+        photos += p.hasImageData();
+        emails += p.emails.count();
+        phones += p.phones.count();
+        EXPECT_FALSE(p.firstName.empty() || p.lastName.empty()) << p.recordId;
+    }
+    EXPECT_EQ(photos, 100u);
+    EXPECT_EQ(emails, 1800u);  // one to three each
+    EXPECT_EQ(phones, 1800u);
+    EXPECT_EQ(store->people().front().displayName(), "Bob Adams");
+    EXPECT_EQ(store->sections().back().title, "Z");  // Z with a dot above folds to z
 }
 
 }  // namespace
