@@ -2,6 +2,7 @@
 
 #include "app/ClientScenes.h"
 #include "app/GameScenes.h"
+#include "app/PickerScenes.h"
 #include "app/TestPattern.h"
 #include "app/UiScenes.h"
 
@@ -11,6 +12,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerGameScenes(registry);
     registerTestPatternScenes(registry);
     registerUiScenes(registry);
+    registerPickerScenes(registry);
     registerClientScenes(registry);
 }
 

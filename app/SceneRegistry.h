@@ -9,6 +9,10 @@
 //   scenes.add("test-pattern", "colour bars and a turning square", makeTestPatternScene);
 //   if (const app::SceneEntry* e = scenes.find(name)) director->runWithScene(e->make());
 //
+// A scene plays on the phone's 320 × 480 screen unless it names another
+// size (a large screen's 768 × 1024 for its popovers): the app sets the
+// main screen to it before the window and the director are made.
+//
 // Ownership: the registry owns its entries; find() answers pointers into it,
 // valid until the next add(). Threads: main thread (the command line and
 // start-up).
@@ -19,24 +23,30 @@
 
 #include "engine/nodes/CCScene.h"
 #include "platform/core/Ref.h"
+#include "platform/gfx/Geometry.h"
 
 namespace app {
 
 // Builds the scene; called once the director has its view.
 using SceneMaker = std::function<core::Ref<CCScene>()>;
 
+inline constexpr gfx::Size kPhoneScreen{320, 480};
+inline constexpr gfx::Size kLargeScreen{768, 1024};
+
 struct SceneEntry {
     std::string name;
     std::string description;
     SceneMaker make;
+    gfx::Size screen = kPhoneScreen;  // points
 };
 
 class SceneRegistry {
 public:
     // Adds a scene. Throws core::Exception("SceneRegistry", reason) for an
     // empty name, a name with a space or a control character, a name taken
-    // already, an empty or multi-line description, or no maker.
-    void add(std::string name, std::string description, SceneMaker make);
+    // already, an empty or multi-line description, no maker, or a screen
+    // without area.
+    void add(std::string name, std::string description, SceneMaker make, gfx::Size screen = kPhoneScreen);
     // The scene of that name; null when there is none.
     const SceneEntry* find(std::string_view name) const;
     // In the order they were added.
