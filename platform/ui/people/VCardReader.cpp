@@ -542,18 +542,21 @@ private:
         return true;
     }
 
-    // One text field: unescaped, checked for length and control characters.
+    // One text field: unescaped, checked for length and control characters,
+    // then stored in `out`; a refused one leaves `out` as it was.
     bool acceptText(std::string_view raw, std::string_view name, size_t number, std::string& out) {
-        unescapeInto(raw, out);
-        if (out.size() > limits_.maxTextBytes) {
+        std::string text;
+        unescapeInto(raw, text);
+        if (text.size() > limits_.maxTextBytes) {
             problem(number, std::string(name) + ": longer than " + std::to_string(limits_.maxTextBytes) +
                                 " bytes; the value is skipped");
             return false;
         }
-        if (hasControlCharacter(out)) {
+        if (hasControlCharacter(text)) {
             problem(number, std::string(name) + ": holds a control character; the value is skipped");
             return false;
         }
+        out = std::move(text);
         return true;
     }
 

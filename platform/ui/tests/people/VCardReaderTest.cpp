@@ -160,6 +160,20 @@ const std::vector<Case>& cases() {
              l.maxTextBytes = 10;
              l.maxPhotoBytes = 12;
          })},
+        {"a refused full name or organisation is not kept (the full name then stands in for no name)",
+         versionedCard("FN:Bartholomew\r\nORG:Tab\\nCo\r\nEMAIL:b@x.org\r\n") +
+             versionedCard("FN:Bo\r\nFN:Bartholomew\r\n"),
+         2,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].firstName, "");
+             EXPECT_EQ(r.people[0].organization, "");
+             EXPECT_EQ(r.people[0].displayName(), "b@x.org");
+             EXPECT_EQ(r.people[1].firstName, "Bo");
+         },
+         {{3, "FN: longer than 10 bytes"},
+          {4, "ORG: holds a control character"},
+          {10, "FN: longer than 10 bytes"}},
+         limitsWith([](ui::VCardLimits& l) { l.maxTextBytes = 10; })},
         {"values refused one by one: not an address, not a number, a control character, a charset",
          versionedCard(
              "N:Kim;Lee\r\nEMAIL:not-an-address\r\nEMAIL:a\\nb@example.org\r\nEMAIL:ok@example.org\r\n"
