@@ -469,12 +469,16 @@ private:
             return;
         }
         if (cardRefused_) return;
-        const VCardParameters parameters = readParameters(content.parameters);
+        VCardParameters parameters = readParameters(content.parameters);
         if (equalsIgnoringCase(parameters.encoding, "QUOTED-PRINTABLE")) {
-            // The value may go on over soft line breaks.
-            const size_t valueOffset = size_t(content.value.data() - line.data());
+            // The value may go on over soft line breaks. Joining them may move
+            // the line (a folded one lives in the reader's buffer), so it is
+            // split again: the same name and parameters, the longer value.
             const std::string_view whole = lines_.joinSoftBreaks(line);
-            content.value = whole.substr(valueOffset);
+            if (whole.data() != line.data() || whole.size() != line.size()) {
+                splitContentLine(whole, content);
+                parameters = readParameters(content.parameters);
+            }
         }
         readProperty(content, parameters, number);
     }

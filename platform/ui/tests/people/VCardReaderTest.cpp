@@ -229,6 +229,17 @@ const std::vector<Case>& cases() {
          {{9, "more than 2 people"}},
          limitsWith([](ui::VCardLimits& l) { l.maxPeople = 2; })},
         {"empty text", "", 0, nullptr, {}},
+        {"a folded quoted-printable line that goes on over a long soft break",
+         versionedCard("N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC\r\n ller;Jo=\r\n" +
+                           std::string(300, 'n') + "as\r\nEMAIL:j@example.de\r\n",
+                       "2.1"),
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "M\xC3\xBCller");
+             EXPECT_EQ(r.people[0].firstName, "Jo" + std::string(300, 'n') + "as");
+             EXPECT_EQ(joined(r.people[0].emails, false), "j@example.de");
+         },
+         {}},
         {"a quoted-printable value cut short and a soft break at the very end",
          versionedCard("N;ENCODING=QUOTED-PRINTABLE:Half=4\r\nFN:Half\r\n") +
              "BEGIN:VCARD\r\nN;ENCODING=QUOTED-PRINTABLE:Soft=",
