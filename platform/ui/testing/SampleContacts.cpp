@@ -28,11 +28,11 @@ constexpr SampleName kSampleNames[] = {
     {"\xC3\x96zt\xC3\xBCrk", "Elif", "=C3=96zt=C3=BCrk"},
     {"Price", "Owen", "Price"},
     {"Raman", "Priya", "Raman"},
-    {"S\xC3\xA1nchez", "Luc\xC3\xAD" "a", "S=C3=A1nchez"},
+    {"S\xC3\xA1nchez", "Luc\u00EDa", "S=C3=A1nchez"},
     {"Tanaka", "Hiroshi", "Tanaka"},
     {"Whitfield", "Dana", "Whitfield"},
     {"Wu", "Sam", "Wu"},
-    {"\xC5\xBB" "ak", "Tomasz", "=C5=BBak"},
+    {"\u017Bak", "Tomasz", "=C5=BBak"},
 };
 constexpr size_t kSampleNameCount = sizeof kSampleNames / sizeof kSampleNames[0];
 
