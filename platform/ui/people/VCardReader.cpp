@@ -345,12 +345,13 @@ void unescapeInto(std::string_view text, std::string& out) {
     }
 }
 
-// The components of a structured value (N, ORG), split at unescaped ';'.
+// The components of a structured value (N, ORG), split at unescaped ';';
+// always at least one (a lone backslash at the end escapes nothing).
 std::vector<std::string_view> components(std::string_view text) {
     std::vector<std::string_view> out;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] == '\\') {
+        if (i + 1 < text.size() && text[i] == '\\') {
             ++i;
             continue;
         }

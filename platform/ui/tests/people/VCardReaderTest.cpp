@@ -240,6 +240,15 @@ const std::vector<Case>& cases() {
              EXPECT_EQ(joined(r.people[0].emails, false), "j@example.de");
          },
          {}},
+        {"a name and an organisation ending in a lone backslash",
+         versionedCard("N:Lee\\\r\nORG:Harbour\\\r\n") + versionedCard("N:Kim;Lee\\\r\n"),
+         2,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "Lee\\");
+             EXPECT_EQ(r.people[0].organization, "Harbour\\");
+             EXPECT_EQ(r.people[1].firstName, "Lee\\");
+         },
+         {}},
         {"a quoted-printable value cut short and a soft break at the very end",
          versionedCard("N;ENCODING=QUOTED-PRINTABLE:Half=4\r\nFN:Half\r\n") +
              "BEGIN:VCARD\r\nN;ENCODING=QUOTED-PRINTABLE:Soft=",
