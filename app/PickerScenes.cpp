@@ -242,6 +242,7 @@ void showPopover(UiHost& host, ui::Window* window) {
 }  // namespace
 
 void registerPickerScenes(SceneRegistry& registry) {
+    registry.startGroup(kDemosGroup);
     registry.add("ui-people-picker", "the people picker's contacts A-Z from a sample address book",
                  [] { return sceneWithUi(showPeoplePicker); });
     registry.add("ui-image-picker", "the image picker's grid of a pictures folder of fourteen photographs",

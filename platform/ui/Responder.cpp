@@ -27,6 +27,11 @@ void Responder::motionEnded(Motion motion) {
     if (Responder* next = nextResponder()) next->motionEnded(motion);
 }
 
+bool Responder::cancelOperation() {
+    Responder* next = nextResponder();
+    return next && next->cancelOperation();
+}
+
 bool Responder::becomeFirstResponder() {
     Window* window = responderWindow();
     if (!window) return false;
