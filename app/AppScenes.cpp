@@ -11,8 +11,8 @@ namespace app {
 void registerAppScenes(SceneRegistry& registry) {
     registerGameScenes(registry);
     registerTestPatternScenes(registry);
-    registerUiScenes(registry);
     registerPickerScenes(registry);
+    registerUiScenes(registry);  // ends with the dashboard's first scene
     registerClientScenes(registry);
 }
 
