@@ -2,6 +2,7 @@
 
 #include "app/ClientScenes.h"
 #include "app/GameScenes.h"
+#include "app/PickerScenes.h"
 #include "app/TestPattern.h"
 #include "app/UiScenes.h"
 
@@ -10,7 +11,8 @@ namespace app {
 void registerAppScenes(SceneRegistry& registry) {
     registerGameScenes(registry);
     registerTestPatternScenes(registry);
-    registerUiScenes(registry);
+    registerPickerScenes(registry);
+    registerUiScenes(registry);  // ends with the dashboard's first scene
     registerClientScenes(registry);
 }
 

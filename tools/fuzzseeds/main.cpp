@@ -7,7 +7,7 @@
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
 // input that once broke a parser, and the keyed binary streams (.kbin) and
 // serialiser scripts (.script) of the online kernel's serialisers, blob
-// containers (.ofz) and service replies (reply-*.xml).
+// containers (.ofz), service replies (reply-*.xml) and address books (.vcf).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +29,7 @@
 #include "platform/core/Value.h"
 #include "platform/core/testing/HostileInputs.h"
 #include "platform/gfx/testing/HostileImages.h"
+#include "platform/ui/testing/SampleContacts.h"
 
 namespace {
 
@@ -232,6 +233,9 @@ int main(int argc, char** argv) {
         writeFile(out / "raw.ofz", "ABC");
         writeFile(out / "short-header.ofz", "OFZLHDR0\x01\x02");
         writeFile(out / "lying-size.ofz", packed.substr(0, 8) + "\x11\x27" + packed.substr(10));
+        // Address books: one 2.1 card, and nine cards of every version with a photo.
+        writeFile(out / "one-card.vcf", ui::testing::sampleVCards(1));
+        writeFile(out / "contacts.vcf", ui::testing::sampleVCards(9));
         writeReproducers(out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
