@@ -17,8 +17,12 @@
 //      blank between words: the layout engine makes a node of each, and a
 //      page of nothing but short words would take it seconds and hundreds
 //      of megabytes);
-//   3. after the layout engine has built its tree, the same two counts on
-//      that tree (WebDocument does this).
+//   3. after the layout engine has built its tree, with styles applied: the
+//      same counts on that tree (it adds anonymous boxes for table parts out
+//      of place, so up to three times the elements and depth), and at most
+//      maxTableNesting tables (any element displayed as a table) inside one
+//      another: the engine lays each table out twice, so the time doubles
+//      with every level (WebDocument does this).
 //
 // Pure functions; any thread.
 #include <cstddef>
@@ -32,6 +36,7 @@ struct HtmlLimits {
     int maxElements = 20000;
     int maxDepth = 256;
     int maxTextRuns = 100000;
+    int maxTableNesting = 8;
     // Memory the checking parse may take (its nodes, attributes and texts).
     size_t parseBudgetBytes = size_t(64) << 20;
 };

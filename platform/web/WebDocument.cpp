@@ -36,20 +36,35 @@ const char* tagOf(const litehtml::element::ptr& el) {
 struct EngineCounts {
     int elements = 0;
     int depth = 0;
+    int tableNesting = 0;
 };
 
-// Elements (not text runs) and depth of the engine's tree, without recursion.
+bool isTable(litehtml::style_display d) {
+    return d == litehtml::display_table || d == litehtml::display_inline_table;
+}
+
+// Elements (not text runs), depth and tables inside tables of the engine's
+// tree, without recursion.
 EngineCounts countEngineTree(const litehtml::element::ptr& root) {
+    struct Item {
+        litehtml::element::ptr element;
+        int depth;
+        int tables;
+    };
     EngineCounts counts;
-    std::vector<std::pair<litehtml::element::ptr, int>> stack{{root, 1}};
+    std::vector<Item> stack{{root, 1, 0}};
     while (!stack.empty()) {
-        auto [el, depth] = stack.back();
+        Item item = std::move(stack.back());
         stack.pop_back();
-        if (*tagOf(el)) {
+        if (*tagOf(item.element)) {
             ++counts.elements;
-            counts.depth = std::max(counts.depth, depth);
+            counts.depth = std::max(counts.depth, item.depth);
         }
-        for (size_t i = 0, n = el->get_children_count(); i < n; ++i) stack.emplace_back(el->get_child(int(i)), depth + 1);
+        // Anonymous tables (no tag) count: they are laid out like any other.
+        if (isTable(item.element->get_display())) ++item.tables;
+        counts.tableNesting = std::max(counts.tableNesting, item.tables);
+        for (size_t i = 0, n = item.element->get_children_count(); i < n; ++i)
+            stack.push_back({item.element->get_child(int(i)), item.depth + 1, item.tables});
     }
     return counts;
 }
@@ -155,9 +170,14 @@ std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string ur
         core::failWithReason(refusal, "The page could not be read.");
         return nullptr;
     }
+    const EngineCounts counts = countEngineTree(d.document->root());
+    if (counts.tableNesting > options.limits.maxTableNesting) {
+        core::failWithReason(refusal, core::format("The page has tables nested more than %d deep (%d).",
+                                                   options.limits.maxTableNesting, counts.tableNesting));
+        return nullptr;
+    }
     // The engine adds anonymous boxes for table parts out of place (a table
     // and a row around a lone cell), at most two per level of the parsed tree.
-    const EngineCounts counts = countEngineTree(d.document->root());
     if (counts.elements > options.limits.maxElements * 3 || counts.depth > options.limits.maxDepth * 3) {
         core::failWithReason(refusal, core::format("The page is too large to lay out (%d elements, depth %d).",
                                                    counts.elements, counts.depth));
