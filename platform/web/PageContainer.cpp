@@ -5,6 +5,7 @@
 #include "platform/web/PageContainer.h"
 
 #include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
 #include <litehtml/el_table.h>
 
 #include <algorithm>
@@ -64,6 +65,30 @@ public:
     }
 };
 
+// `br`: a break that follows another break (blanks between them aside)
+// makes an empty line, as the engine's bare block break does not.
+class PageBreak : public litehtml::el_break {
+public:
+    explicit PageBreak(const std::shared_ptr<litehtml::document>& doc) : litehtml::el_break(doc) {}
+    void parse_styles(bool is_reparse) override {
+        if (followsBreak()) m_style.add_property("height", "1.2em", nullptr, false, this);
+        litehtml::el_break::parse_styles(is_reparse);
+    }
+
+private:
+    bool followsBreak() const {
+        const litehtml::element::ptr up = parent();
+        if (!up) return false;
+        litehtml::element::ptr previous;
+        for (size_t i = 0, n = up->get_children_count(); i < n; ++i) {
+            const litehtml::element::ptr child = up->get_child(int(i));
+            if (child.get() == this) return previous && previous->is_break();
+            if (!child->is_white_space()) previous = child;
+        }
+        return false;
+    }
+};
+
 gfx::Color colourOf(const litehtml::web_color& c) {
     return gfx::Color{float(c.red) / 255, float(c.green) / 255, float(c.blue) / 255, float(c.alpha) / 255};
 }
@@ -110,6 +135,7 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(const litehtml:
     const std::string tag = asciiLowercase(tag_name ? tag_name : "");
     if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
     if (tag == "table") return std::make_shared<PageTable>(doc);
+    if (tag == "br") return std::make_shared<PageBreak>(doc);
     return nullptr;
 }
 

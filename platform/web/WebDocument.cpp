@@ -88,6 +88,10 @@ void gatherText(const litehtml::element::ptr& el, std::string& out) {
         const litehtml::element::ptr child = el->get_child(int(i));
         const litehtml::style_display d = child->get_display();
         if (d == litehtml::display_none) continue;
+        if (child->is_break()) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            continue;
+        }
         if (*tagOf(child) && isDumpedBlock(d)) continue;
         if (!*tagOf(child)) {
             litehtml::tstring text;
@@ -113,7 +117,7 @@ std::string collapsedText(const litehtml::element::ptr& el) {
 void dumpElement(const litehtml::element::ptr& el, int depth, std::string& out) {
     for (size_t i = 0, n = el->get_children_count(); i < n; ++i) {
         const litehtml::element::ptr child = el->get_child(int(i));
-        if (!*tagOf(child) || child->get_display() == litehtml::display_none) continue;
+        if (!*tagOf(child) || child->get_display() == litehtml::display_none || child->is_break()) continue;
         const bool block = isDumpedBlock(child->get_display());
         const bool link = isLink(child), image = isImage(child);
         if (!block && !link && !image) {

@@ -186,21 +186,33 @@ void WebView::load(Navigation navigation) {
     loader_ = PageLoader::start(
         request, {[this](const net::UrlRequest& next) { return redirectAllowed(next); },
                   [this, address](const net::UrlResponse& response, std::string body) {
-                      loader_.reset();
-                      if (refusedRedirect_) {
-                          const int code = *refusedRedirect_;
-                          failLoad(webError(code, code == kWebErrorFrameLoadInterrupted
-                                                      ? "The load was interrupted by a refused redirect."
-                                                      : "The page redirected to an address that cannot be shown."));
-                          return;
-                      }
-                      pageArrived(response.url.empty() ? address : response.url, std::move(body));
+                      mainPageLoaded(response, std::move(body), address);
                   },
                   [this, address](const core::Error& error) {
                       loader_.reset();
                       pageFailed(error, address);
                   }});
     if (!loader_) failLoad(webError(kWebErrorCannotShowUrl, "The address cannot be loaded: " + address));
+}
+
+void WebView::mainPageLoaded(const net::UrlResponse& response, std::string body, const std::string& address) {
+    loader_.reset();
+    const std::string landed = response.url.empty() ? address : response.url;
+    // A redirect the URL loader cannot follow (to another scheme) arrives as
+    // the answer: it is asked about like any other.
+    const std::string* location = response.valueForHTTPHeaderField("Location");
+    if (!refusedRedirect_ && location && response.statusCode >= 300 && response.statusCode < 400 &&
+        redirectAllowed(requestFor(resolveUrl(landed, *location))))
+        refusedRedirect_ = kWebErrorCannotShowUrl;
+    if (!loading_) return;  // stopped meanwhile
+    if (refusedRedirect_) {
+        const int code = *refusedRedirect_;
+        failLoad(webError(code, code == kWebErrorFrameLoadInterrupted
+                                    ? "The load was interrupted by a refused redirect."
+                                    : "The page redirected to an address that cannot be shown."));
+        return;
+    }
+    pageArrived(landed, std::move(body));
 }
 
 bool WebView::redirectAllowed(const net::UrlRequest& next) {

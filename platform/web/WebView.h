@@ -180,6 +180,7 @@ private:
     void cancelLoad(bool tellDelegate);
     void failLoad(const core::Error& error);
     bool redirectAllowed(const net::UrlRequest& next);
+    void mainPageLoaded(const net::UrlResponse& response, std::string body, const std::string& address);
     void pageArrived(std::string address, std::string html);
     void pageFailed(const core::Error& error, const std::string& address);
     WebDocument::Options documentOptions(WebResources* resources) const;
