@@ -46,6 +46,12 @@ target_compile_options(vt_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast>)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(vt_options INTERFACE -Wshadow=compatible-local)
+  # g++ takes every source of a unity batch after the first for a header, and
+  # then reports a test fixture in an anonymous namespace as a type with
+  # internal linkage used in a header's class.
+  if(NOT VT_UNITY STREQUAL "OFF")
+    target_compile_options(vt_options INTERFACE -Wno-subobject-linkage)
+  endif()
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # clang's -Wconversion also reports every signed/unsigned change, which g++'s
   # does not for C++; both compilers check the same set.

@@ -85,7 +85,8 @@ void UserDefaults::load() {
     if (!bytes) return keepDamagedFileAside(format("larger than %zu bytes", kMaxFileBytes));
     std::optional<Value> read = readPropertyList(*bytes, &error);
     if (!read) return keepDamagedFileAside(error.message);
-    if (!read->isDictionary()) return keepDamagedFileAside("not a dictionary");
+    Value::Dictionary* dictionary = read->getDictionary();
+    if (!dictionary) return keepDamagedFileAside("not a dictionary");
     // What the writer would refuse is refused here: a store that loads must
     // save again, or every later change would be lost.
     std::string written;
@@ -93,7 +94,7 @@ void UserDefaults::load() {
         return keepDamagedFileAside(error.message);
     if (written.size() > kMaxFileBytes)
         return keepDamagedFileAside(format("larger than %zu bytes once written", kMaxFileBytes));
-    stored_ = std::move(*read->getDictionary());
+    stored_ = std::move(*dictionary);
 }
 
 void UserDefaults::keepDamagedFileAside(const std::string& reason) {

@@ -48,7 +48,9 @@ TEST(DurableWrite, StepsRunInOrderBytesSyncRenameFolderSync) {
     core::setDurableWriteHook([&](DurableWriteStep step, const std::string& target) {
         EXPECT_EQ(target, path);
         // The name points at the new bytes only after the rename.
-        if (step != DurableWriteStep::SyncFolder) EXPECT_EQ(slurp(path), "old");
+        if (step != DurableWriteStep::SyncFolder) {
+            EXPECT_EQ(slurp(path), "old");
+        }
         steps.push_back(step);
         return 0;
     });

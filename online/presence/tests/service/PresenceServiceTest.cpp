@@ -332,8 +332,11 @@ TEST_F(PresenceServiceTest, APipedReplyPastTheReplyCapFailsTheRequest) {
     ASSERT_EQ(over->failures, 1);
     ASSERT_TRUE(over->lastError);
     EXPECT_EQ(over->lastError->code, net::kUrlErrorBodyTooLarge);
-    for (const auto& e : srv().log().entries())
-        if (e.request.method == "GET") EXPECT_TRUE(e.request.piped) << e.request.path;
+    for (const auto& e : srv().log().entries()) {
+        if (e.request.method == "GET") {
+            EXPECT_TRUE(e.request.piped) << e.request.path;
+        }
+    }
     EXPECT_TRUE(service_->isActive());
 }
 
