@@ -4,6 +4,7 @@
 #include "app/GameScenes.h"
 #include "app/TestPattern.h"
 #include "app/UiScenes.h"
+#include "app/WebScenes.h"
 
 namespace app {
 
@@ -12,6 +13,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerTestPatternScenes(registry);
     registerUiScenes(registry);
     registerClientScenes(registry);
+    registerWebScenes(registry);
 }
 
 }  // namespace app

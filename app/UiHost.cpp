@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/TestPattern.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
 #include "platform/core/Log.h"
@@ -44,6 +45,12 @@ void UiHost::onExit() {
 
 void UiHost::repeat(double interval, core::Timer::Callback callback) {
     timer_ = core::Timer::scheduledTimer(interval, std::move(callback), true);
+}
+
+core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
+    core::Ref<CCScene> scene = makeTestPatternScene();
+    scene->addChild(UiHost::make(std::move(build)).get());
+    return scene;
 }
 
 }  // namespace app
