@@ -67,7 +67,8 @@ void arenaFree(void* userdata, void* pointer) {
 
 // The parsed tree, or null when the parse went over the budget. No C++
 // object with a destructor is made between the setjmp and the parse.
-GumboOutput* parseWithinBudget(ParseArena& arena, const GumboOptions& options, const char* text, size_t length) {
+GumboOutput* parseWithinBudget(ParseArena& arena, const GumboOptions& options, const char* text,
+                               size_t length) {
     if (setjmp(arena.overBudget) != 0) return nullptr;
     return gumbo_parse_with_options(&options, text, length);
 }
@@ -134,8 +135,8 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
     int startTags = 0;
     for (size_t i = 0; i + 1 < html.size(); ++i)
         if (html[i] == '<' && isAsciiLetter(html[i + 1]) && ++startTags > limits.maxElements)
-            return core::failWithReason(
-                reason, core::format("The page has more than %d tags.", limits.maxElements));
+            return core::failWithReason(reason,
+                                        core::format("The page has more than %d tags.", limits.maxElements));
     return true;
 }
 
@@ -148,16 +149,16 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
     options.deallocator = arenaFree;
     options.userdata = &arena;
     GumboOutput* output = parseWithinBudget(arena, options, html.data(), html.size());
-    if (!output)
-        return core::failWithReason(reason, "The page's markup would make too large a document.");
+    if (!output) return core::failWithReason(reason, "The page's markup would make too large a document.");
     const TreeCounts counts = countTree(output->document);
     // The arena frees the tree (its destructor), without gumbo's recursive clean-up.
     if (counts.elements > limits.maxElements)
         return core::failWithReason(reason, core::format("The page has more than %d elements (%d).",
                                                          limits.maxElements, counts.elements));
     if (counts.depth > limits.maxDepth)
-        return core::failWithReason(reason, core::format("The page nests elements deeper than %d levels (%d).",
-                                                         limits.maxDepth, counts.depth));
+        return core::failWithReason(
+            reason, core::format("The page nests elements deeper than %d levels (%d).", limits.maxDepth,
+                                 counts.depth));
     if (counts.textRuns > limits.maxTextRuns)
         return core::failWithReason(reason, core::format("The page has more than %d runs of text (%ld).",
                                                          limits.maxTextRuns, counts.textRuns));

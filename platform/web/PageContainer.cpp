@@ -129,9 +129,9 @@ std::string PageContainer::resolve(std::string_view reference) const {
     return resolveUrl(baseUrl_, reference);
 }
 
-std::shared_ptr<litehtml::element> PageContainer::create_element(const litehtml::tchar_t* tag_name,
-                                                                 const litehtml::string_map&,
-                                                                 const std::shared_ptr<litehtml::document>& doc) {
+std::shared_ptr<litehtml::element> PageContainer::create_element(
+    const litehtml::tchar_t* tag_name, const litehtml::string_map&,
+    const std::shared_ptr<litehtml::document>& doc) {
     const std::string tag = asciiLowercase(tag_name ? tag_name : "");
     if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
     if (tag == "table") return std::make_shared<PageTable>(doc);
@@ -157,8 +157,8 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
         fm->descent = f->descent();
         fm->height = f->height();
         fm->x_height = f->xHeight();
-        fm->draw_spaces = (decoration & (Decoration::Underline | Decoration::LineThrough |
-                                         Decoration::Overline)) != 0;
+        fm->draw_spaces =
+            (decoration & (Decoration::Underline | Decoration::LineThrough | Decoration::Overline)) != 0;
     }
     fonts_.push_back(std::move(f));
     return fonts_.size();
@@ -225,7 +225,8 @@ void PageContainer::get_image_size(const litehtml::tchar_t* src, const litehtml:
     sz.height = image ? image->height() : 0;
 }
 
-void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
+void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url,
+                               litehtml::tstring& baseurl) {
     const std::string absolute = baseurl.empty() ? resolve(url) : resolveUrl(baseurl, url);
     baseurl = absolute;
     if (!isHttpUrl(absolute) || !resources_) return;
@@ -244,7 +245,8 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
     if (!c) return;
     const gfx::Rect r = rectOf(marker.pos);
     if (!marker.image.empty()) {
-        if (const gfx::Image* image = imageFor(marker.image.c_str(), marker.baseurl)) drawImageIn(*c, *image, r);
+        if (const gfx::Image* image = imageFor(marker.image.c_str(), marker.baseurl))
+            drawImageIn(*c, *image, r);
         return;
     }
     c->saveGState();
@@ -253,8 +255,8 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
     switch (marker.marker_type) {
         case litehtml::list_style_type_circle:
             c->beginPath();
-            c->addEllipseInRect(gfx::Rect{{r.origin.x + 0.5f, r.origin.y + 0.5f},
-                                          {r.size.width - 1, r.size.height - 1}});
+            c->addEllipseInRect(
+                gfx::Rect{{r.origin.x + 0.5f, r.origin.y + 0.5f}, {r.size.width - 1, r.size.height - 1}});
             c->strokePath();
             break;
         case litehtml::list_style_type_square:
@@ -289,8 +291,8 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
         if (const gfx::Image* image = imageFor(bg.image.c_str(), bg.baseurl.c_str())) {
             const float w = bg.image_size.width > 0 ? float(bg.image_size.width) : float(image->width());
             const float h = bg.image_size.height > 0 ? float(bg.image_size.height) : float(image->height());
-            const gfx::Rect tile{{float(bg.origin_box.x + bg.position_x), float(bg.origin_box.y + bg.position_y)},
-                                 {w, h}};
+            const gfx::Rect tile{
+                {float(bg.origin_box.x + bg.position_x), float(bg.origin_box.y + bg.position_y)}, {w, h}};
             if (w > 0 && h > 0) {
                 if (bg.repeat == litehtml::background_repeat_no_repeat) {
                     drawImageIn(*c, *image, tile);
@@ -315,7 +317,8 @@ void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
     gfx::BitmapContext* c = contextOf(hdc);
     if (!c) return;
     auto visible = [](const litehtml::border& b) {
-        return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden;
+        return b.width > 0 && b.style != litehtml::border_style_none &&
+               b.style != litehtml::border_style_hidden;
     };
     const gfx::Rect r = rectOf(draw_pos);
     const float radius = meanRadius(borders.radius);
@@ -330,8 +333,9 @@ void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
         c->setFillColor(colourOf(t.color));
         c->beginPath();
         c->addRoundedRect(r, radius, radius);
-        c->addRoundedRect(gfx::Rect{{r.origin.x + w, r.origin.y + w}, {r.size.width - 2 * w, r.size.height - 2 * w}},
-                          std::max(0.0f, radius - w), std::max(0.0f, radius - w));
+        c->addRoundedRect(
+            gfx::Rect{{r.origin.x + w, r.origin.y + w}, {r.size.width - 2 * w, r.size.height - 2 * w}},
+            std::max(0.0f, radius - w), std::max(0.0f, radius - w));
         c->fillPath(gfx::FillRule::EvenOdd);
     } else {
         const float x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
@@ -341,9 +345,11 @@ void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
             c->fillRect(rect);
         };
         side(borders.top, gfx::Rect{{x, y}, {w, float(borders.top.width)}});
-        side(borders.bottom, gfx::Rect{{x, y + h - float(borders.bottom.width)}, {w, float(borders.bottom.width)}});
+        side(borders.bottom,
+             gfx::Rect{{x, y + h - float(borders.bottom.width)}, {w, float(borders.bottom.width)}});
         side(borders.left, gfx::Rect{{x, y}, {float(borders.left.width), h}});
-        side(borders.right, gfx::Rect{{x + w - float(borders.right.width), y}, {float(borders.right.width), h}});
+        side(borders.right,
+             gfx::Rect{{x + w - float(borders.right.width), y}, {float(borders.right.width), h}});
     }
     c->restoreGState();
 }

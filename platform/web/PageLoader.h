@@ -39,7 +39,8 @@ public:
 
     bool connectionShouldFollowRedirect(net::UrlConnection* connection, const net::UrlRequest& newRequest,
                                         const net::UrlResponse& redirectResponse) override;
-    void connectionDidReceiveResponse(net::UrlConnection* connection, const net::UrlResponse& response) override;
+    void connectionDidReceiveResponse(net::UrlConnection* connection,
+                                      const net::UrlResponse& response) override;
     void connectionDidReceiveData(net::UrlConnection* connection, std::string_view data) override;
     void connectionDidFinishLoading(net::UrlConnection* connection) override;
     void connectionDidFailWithError(net::UrlConnection* connection, const core::Error& error) override;

@@ -28,8 +28,8 @@ const std::string* PageResources::styleSheet(const std::string& url) {
 void PageResources::want(const std::string& url, Kind kind) {
     if (entries_.count(url)) return;
     if (entries_.size() >= kMaxResources) {
-        if (!loggedOverflow_) core::log("WebView: more than %zu images and style sheets; the rest are left out",
-                                        kMaxResources);
+        if (!loggedOverflow_)
+            core::log("WebView: more than %zu images and style sheets; the rest are left out", kMaxResources);
         loggedOverflow_ = true;
         return;
     }
@@ -46,12 +46,12 @@ void PageResources::startWanted() {
         request.maxBodyBytes = e.kind == Kind::Image ? kMaxImageBytes : kMaxStyleSheetBytes;
         e.state = State::Loading;
         const std::string key = url;
-        e.loader = PageLoader::start(
-            request, {{},
-                      [this, key](const net::UrlResponse& response, std::string body) {
-                          finish(key, &response, std::move(body));
-                      },
-                      [this, key](const core::Error&) { finish(key, nullptr, {}); }});
+        e.loader =
+            PageLoader::start(request, {{},
+                                        [this, key](const net::UrlResponse& response, std::string body) {
+                                            finish(key, &response, std::move(body));
+                                        },
+                                        [this, key](const core::Error&) { finish(key, nullptr, {}); }});
         if (!e.loader) e.state = State::Failed;
     }
 }

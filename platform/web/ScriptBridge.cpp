@@ -32,7 +32,8 @@ public:
         skipBlanks();
         const size_t start = pos_;
         while (pos_ < text_.size() &&
-               (std::isalpha(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' || text_[pos_] == '$' ||
+               (std::isalpha(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
+                text_[pos_] == '$' ||
                 (pos_ > start && std::isdigit(static_cast<unsigned char>(text_[pos_])))))
             ++pos_;
         if (pos_ == start) return std::nullopt;
@@ -44,7 +45,8 @@ public:
         const size_t start = pos_;
         if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) ++pos_;
         size_t digits = 0;
-        while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
+        while (pos_ < text_.size() &&
+               (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
             ++pos_, ++digits;
         if (digits == 0) {
             pos_ = start;
@@ -69,14 +71,27 @@ public:
             if (pos_ >= text_.size()) return std::nullopt;
             const char e = text_[pos_++];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'v': out += '\v'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'v':
+                    out += '\v';
+                    break;
                 case '0':
-                    if (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) return std::nullopt;
+                    if (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
+                        return std::nullopt;
                     out += '\0';
                     break;
                 case 'x': {
@@ -97,7 +112,8 @@ public:
                     appendUtf8(*v, out);
                     break;
                 }
-                case '\n': break;  // a line continuation
+                case '\n':
+                    break;  // a line continuation
                 default:
                     if (std::isdigit(static_cast<unsigned char>(e))) return std::nullopt;  // legacy octal
                     out += e;
@@ -113,7 +129,8 @@ private:
         for (int i = 0; i < digits; ++i) {
             const char c = text_[pos_++];
             if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-            v = v * 16 + uint32_t(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10));
+            v = v * 16 + uint32_t(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                                                              : (std::tolower(c) - 'a' + 10));
         }
         return v;
     }
@@ -214,10 +231,18 @@ std::string scriptStringLiteral(std::string_view text) {
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (ch) {
-            case '\'': out += "\\'"; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
+            case '\'':
+                out += "\\'";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     out += "\\x";

@@ -165,7 +165,8 @@ std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string ur
     d.container = std::make_unique<PageContainer>(std::move(url), options.viewport, d.bodyAttributes,
                                                   options.resources);
     try {
-        d.document = litehtml::document::createFromUTF8(d.source.c_str(), d.container.get(), &engineContext());
+        d.document =
+            litehtml::document::createFromUTF8(d.source.c_str(), d.container.get(), &engineContext());
     } catch (const std::exception& e) {
         core::failWithReason(refusal, core::format("The page could not be read (%s).", e.what()));
         return nullptr;
@@ -183,8 +184,9 @@ std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string ur
     // The engine adds anonymous boxes for table parts out of place (a table
     // and a row around a lone cell), at most two per level of the parsed tree.
     if (counts.elements > options.limits.maxElements * 3 || counts.depth > options.limits.maxDepth * 3) {
-        core::failWithReason(refusal, core::format("The page is too large to lay out (%d elements, depth %d).",
-                                                   counts.elements, counts.depth));
+        core::failWithReason(refusal,
+                             core::format("The page is too large to lay out (%d elements, depth %d).",
+                                          counts.elements, counts.depth));
         return nullptr;
     }
     return page;
@@ -237,7 +239,8 @@ const std::string& WebDocument::title() const {
 std::optional<std::string> WebDocument::metaContent(std::string_view name) const {
     for (const litehtml::element::ptr& meta : impl_->document->root()->select_all("meta")) {
         const char* metaName = meta->get_attr("name");
-        if (metaName && equalsIgnoringAsciiCase(metaName, name)) return std::string(meta->get_attr("content", ""));
+        if (metaName && equalsIgnoringAsciiCase(metaName, name))
+            return std::string(meta->get_attr("content", ""));
     }
     return std::nullopt;
 }

@@ -50,8 +50,9 @@ std::unique_ptr<WebFont> WebFont::make(std::string_view families, int sizePx, in
     font->unit_ = float(font->size_) / float(font->font_->unitsPerEm());
     font->ascent_ = int(std::ceil(float(font->font_->ascent()) * font->unit_));
     font->descent_ = int(std::ceil(float(-font->font_->descent()) * font->unit_));
-    font->xHeight_ = font->font_->xHeight() > 0 ? int(std::lround(float(font->font_->xHeight()) * font->unit_))
-                                                : font->size_ / 2;
+    font->xHeight_ = font->font_->xHeight() > 0
+                         ? int(std::lround(float(font->font_->xHeight()) * font->unit_))
+                         : font->size_ / 2;
     font->decoration_ = decoration;
     return font;
 }

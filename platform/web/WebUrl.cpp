@@ -140,7 +140,8 @@ std::string urlHost(std::string_view url) {
     if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     if (!authority.empty() && authority.front() == '[') {  // an IPv6 literal keeps its colons
         const size_t close = authority.find(']');
-        return asciiLowercase(authority.substr(0, close == std::string_view::npos ? authority.size() : close + 1));
+        return asciiLowercase(
+            authority.substr(0, close == std::string_view::npos ? authority.size() : close + 1));
     }
     return asciiLowercase(authority.substr(0, authority.find(':')));
 }

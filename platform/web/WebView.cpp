@@ -146,7 +146,8 @@ std::string WebView::url() const {
 }
 
 bool WebView::allows(const net::UrlRequest& request, NavigationType type) {
-    return delegate_.ask(true, [&](WebViewDelegate& d) { return d.webViewShouldStartLoad(this, request, type); });
+    return delegate_.ask(true,
+                         [&](WebViewDelegate& d) { return d.webViewShouldStartLoad(this, request, type); });
 }
 
 bool WebView::navigate(Navigation navigation) {
@@ -183,15 +184,15 @@ void WebView::load(Navigation navigation) {
     net::UrlRequest request = loading_->request;
     request.maxBodyBytes = limits_.maxBytes;
     const std::string address = request.url;
-    loader_ = PageLoader::start(
-        request, {[this](const net::UrlRequest& next) { return redirectAllowed(next); },
-                  [this, address](const net::UrlResponse& response, std::string body) {
-                      mainPageLoaded(response, std::move(body), address);
-                  },
-                  [this, address](const core::Error& error) {
-                      loader_.reset();
-                      pageFailed(error, address);
-                  }});
+    loader_ =
+        PageLoader::start(request, {[this](const net::UrlRequest& next) { return redirectAllowed(next); },
+                                    [this, address](const net::UrlResponse& response, std::string body) {
+                                        mainPageLoaded(response, std::move(body), address);
+                                    },
+                                    [this, address](const core::Error& error) {
+                                        loader_.reset();
+                                        pageFailed(error, address);
+                                    }});
     if (!loader_) failLoad(webError(kWebErrorCannotShowUrl, "The address cannot be loaded: " + address));
 }
 
@@ -241,7 +242,8 @@ void WebView::cancelLoad(bool tellDelegate) {
     pendingDomLoaded_ = false;
     if (wasLoading && tellDelegate)
         delegate_.call([&](WebViewDelegate& d) {
-            d.webViewDidFailLoad(this, core::Error{net::kUrlErrorDomain, net::kUrlErrorCancelled, "cancelled"});
+            d.webViewDidFailLoad(this,
+                                 core::Error{net::kUrlErrorDomain, net::kUrlErrorCancelled, "cancelled"});
         });
 }
 
@@ -263,11 +265,10 @@ void WebView::pageFailed(const core::Error& error, const std::string& address) {
 }
 
 core::Error WebView::connectionError(const core::Error& error, const std::string& address) const {
-    const bool unreachable = error.domain == net::kUrlErrorDomain &&
-                             (error.code == net::kUrlErrorCannotFindHost ||
-                              error.code == net::kUrlErrorCannotConnectToHost ||
-                              error.code == net::kUrlErrorNetworkConnectionLost ||
-                              error.code == net::kUrlErrorTimedOut);
+    const bool unreachable =
+        error.domain == net::kUrlErrorDomain &&
+        (error.code == net::kUrlErrorCannotFindHost || error.code == net::kUrlErrorCannotConnectToHost ||
+         error.code == net::kUrlErrorNetworkConnectionLost || error.code == net::kUrlErrorTimedOut);
     if (!unreachable) return error;
     std::unique_ptr<net::NetworkReachability> route = net::NetworkReachability::forHost(urlHost(address));
     uint32_t flags = 0;
@@ -293,13 +294,15 @@ void WebView::pageArrived(std::string address, std::string html) {
     Navigation navigation = std::move(*loading_);
     loading_.reset();
     // A page of its own resources, so a refused page leaves the one shown whole.
-    auto resources = std::make_unique<PageResources>([this](WebResources::Kind kind) { resourceArrived(kind); });
+    auto resources =
+        std::make_unique<PageResources>([this](WebResources::Kind kind) { resourceArrived(kind); });
     WebDocument::Options options = documentOptions(resources.get());
     options.bodyAttributes.clear();  // a new page starts with its own body
     std::string refusal;
     std::unique_ptr<WebDocument> page = WebDocument::parse(html, address, options, &refusal);
     if (!page) {
-        delegate_.call([&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
+        delegate_.call(
+            [&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
         return;
     }
     document_ = std::move(page);
@@ -328,8 +331,8 @@ void WebView::pageArrived(std::string address, std::string html) {
 
 bool WebView::rebuildDocument(std::string* refusal) {
     if (!document_) return false;
-    std::unique_ptr<WebDocument> page = WebDocument::parse(document_->source(), document_->url(),
-                                                           documentOptions(resources_.get()), refusal);
+    std::unique_ptr<WebDocument> page =
+        WebDocument::parse(document_->source(), document_->url(), documentOptions(resources_.get()), refusal);
     if (!page) return false;
     const gfx::Point offset = scroll_->contentOffset();
     document_ = std::move(page);
@@ -345,7 +348,8 @@ void WebView::resourceArrived(WebResources::Kind kind) {
     if (kind == WebResources::Kind::StyleSheet) {
         if (resources_->pending(WebResources::Kind::StyleSheet) == 0) {
             std::string refusal;
-            if (!rebuildDocument(&refusal)) core::log("WebView: the page with its style sheets: %s", refusal.c_str());
+            if (!rebuildDocument(&refusal))
+                core::log("WebView: the page with its style sheets: %s", refusal.c_str());
         }
     } else {
         layoutPage();
@@ -426,7 +430,9 @@ void WebView::emitDomLoaded() {
     const WebDocument& page = *document_;
     std::string query = "title=" + percentEncoded(page.metaContent("of:title").value_or(page.title()));
     static constexpr std::pair<const char*, const char*> kOptions[] = {
-        {"of:bar-button", "barButton"}, {"of:bar-button-image", "barButtonImage"}, {"of:title-image", "titleImage"}};
+        {"of:bar-button", "barButton"},
+        {"of:bar-button-image", "barButtonImage"},
+        {"of:title-image", "titleImage"}};
     for (const auto& [meta, option] : kOptions)
         if (std::optional<std::string> value = page.metaContent(meta))
             query += std::string("&") + option + "=" + percentEncoded(*value);

@@ -167,7 +167,7 @@ private:
         NavigationType type = NavigationType::Other;
         std::optional<size_t> historyIndex;  // back: the entry shown next
         bool emitsDomLoaded = false;
-            std::optional<std::string> html;  // given text: no network
+        std::optional<std::string> html;  // given text: no network
     };
 
     // The delegate's answer for a load (yes without a delegate).
@@ -209,9 +209,9 @@ private:
 
     std::optional<Navigation> loading_;  // the load under way
     core::Ref<PageLoader> loader_;
-    core::Ref<core::Timer> delivery_;  // a page given as text, arriving on the next turn
+    core::Ref<core::Timer> delivery_;     // a page given as text, arriving on the next turn
     std::optional<int> refusedRedirect_;  // the error a refused redirect ends the load with
-    bool awaitingResources_ = false;  // the page is shown; its images and sheets still come
+    bool awaitingResources_ = false;      // the page is shown; its images and sheets still come
     bool pendingDomLoaded_ = false;
     bool reparseForStyleSheets_ = false;
     bool scalesPageToFit_ = false;

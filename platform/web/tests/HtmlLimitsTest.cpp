@@ -25,7 +25,8 @@ TEST(HtmlLimits, HostilePagesAreRefusedForTheirReasonAndStayWithinLimits) {
         EXPECT_TRUE(core::testing::runsWithinLimits([&] {
             std::string why;
             auto page = web::WebDocument::parse(row.html, "https://api.zz.test/", {}, &why);
-            core::testing::require(bool(page) == !row.refused, "accepted or refused as the check says: " + why);
+            core::testing::require(bool(page) == !row.refused,
+                                   "accepted or refused as the check says: " + why);
             if (!page) return;
             page->layout(320);
             auto context = gfx::BitmapContext::create(nullptr, 320, 480, 8, 320 * 4, gfx::ColorSpace::RGB,

@@ -23,16 +23,20 @@ TEST(ScriptBridge, RecognisesTheTableWithLiteralArguments) {
     const Row rows[] = {
         {"document.title", {ScriptCommand::DocumentTitle, "", ""}},
         {" document.body.className ;", {ScriptCommand::BodyClassName, "", ""}},
-        {"document.body.setAttribute('orientation', 90);", {ScriptCommand::SetBodyAttribute, "orientation", "90"}},
+        {"document.body.setAttribute('orientation', 90);",
+         {ScriptCommand::SetBodyAttribute, "orientation", "90"}},
         {"document.body.setAttribute(\"dir\", \"rtl\")", {ScriptCommand::SetBodyAttribute, "dir", "rtl"}},
-        {"document.body.removeAttribute('orientation');", {ScriptCommand::RemoveBodyAttribute, "orientation", ""}},
+        {"document.body.removeAttribute('orientation');",
+         {ScriptCommand::RemoveBodyAttribute, "orientation", ""}},
         {"email.blur();", {ScriptCommand::Blur, "email", ""}},
         {"setOrientation('portrait')", {ScriptCommand::SetOrientation, "", "portrait"}},
         {"setOrientation('landscape')", {ScriptCommand::SetOrientation, "", "landscape"}},
         {"OF.navigateToUrl('https://api.zz.test/webnav/b.html', {})",
          {ScriptCommand::NavigateToUrl, "", "https://api.zz.test/webnav/b.html"}},
         {"OF.navigateToUrl('https://h/it\\'s \\u00e9\\x41', {})",
-         {ScriptCommand::NavigateToUrl, "", "https://h/it's \xC3\xA9" "A"}},
+         {ScriptCommand::NavigateToUrl, "",
+          "https://h/it's \xC3\xA9"
+          "A"}},
         {"OF.navigateToUrl(\"https://h/a'b\")", {ScriptCommand::NavigateToUrl, "", "https://h/a'b"}},
         {"OF.goBack()", {ScriptCommand::GoBack, "", ""}},
         {"OF.tappedBarButton();", {ScriptCommand::TappedBarButton, "", ""}},
@@ -53,8 +57,8 @@ TEST(ScriptBridge, AnythingButExactlyOneCallIsNone) {
         "document.title; alert(1)",
         "OF.navigateToUrl('https://h/', {}); evil()",
         "OF.navigateToUrl('https://h/' + document.cookie, {})",
-        "OF.navigateToUrl('https://h/'', {})",       // a quote spliced in, unescaped
-        "OF.navigateToUrl('https://h/\\', {})",      // the escape eats the closing quote
+        "OF.navigateToUrl('https://h/'', {})",   // a quote spliced in, unescaped
+        "OF.navigateToUrl('https://h/\\', {})",  // the escape eats the closing quote
         "OF.navigateToUrl('line\nbreak', {})",
         "OF.navigateToUrl('a', {x: 1})",
         "OF.navigateToUrl(url, {})",

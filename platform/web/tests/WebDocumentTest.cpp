@@ -26,7 +26,8 @@ constexpr const char* kHelpPage = R"(<html><head><title>Help</title>
 <script>var hidden = 1;</script>
 </body></html>)";
 
-std::unique_ptr<WebDocument> parsed(const std::string& html, const std::string& url = "https://api.zz.test/help.iphone",
+std::unique_ptr<WebDocument> parsed(const std::string& html,
+                                    const std::string& url = "https://api.zz.test/help.iphone",
                                     web::BodyAttributes body = {}) {
     WebDocument::Options options;
     options.bodyAttributes = std::move(body);
@@ -142,7 +143,8 @@ TEST(WebDocument, DrawsTheAttributesTheEngineLacks) {
     auto coloured = parsed(R"(<body bgcolor="#ff0000"><font color="#00ff00">green words</font></body>)");
     ASSERT_TRUE(coloured);
     Drawn red(*coloured);
-    EXPECT_TRUE(isRed(red.pixel(300, 400))) << std::hex << red.pixel(300, 400) << ": body bgcolor fills the page";
+    EXPECT_TRUE(isRed(red.pixel(300, 400)))
+        << std::hex << red.pixel(300, 400) << ": body bgcolor fills the page";
     EXPECT_GT(red.countIn(0, 40, isGreenText), 20) << "font color";
 
     // A table `height` attribute: the cell's text sits in the middle of 480.

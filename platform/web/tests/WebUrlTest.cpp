@@ -13,13 +13,21 @@ namespace {
 TEST(WebUrl, ResolvesReferencesAgainstABase) {
     const std::string base = "http://a/b/c/d;p?q";
     const std::pair<const char*, const char*> cases[] = {
-        {"g", "http://a/b/c/g"},          {"./g", "http://a/b/c/g"},   {"g/", "http://a/b/c/g/"},
-        {"/g", "http://a/g"},             {"//g", "http://g"},         {"?y", "http://a/b/c/d;p?y"},
-        {"g?y", "http://a/b/c/g?y"},      {"#s", "http://a/b/c/d;p?q#s"}, {"../g", "http://a/b/g"},
-        {"../../g", "http://a/g"},        {"zaruzudiv:push?Leaderboard", "zaruzudiv:push?Leaderboard"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"../g", "http://a/b/g"},
+        {"../../g", "http://a/g"},
+        {"zaruzudiv:push?Leaderboard", "zaruzudiv:push?Leaderboard"},
         {"https://store.zz.test/x", "https://store.zz.test/x"},
     };
-    for (const auto& [reference, expected] : cases) EXPECT_EQ(web::resolveUrl(base, reference), expected) << reference;
+    for (const auto& [reference, expected] : cases)
+        EXPECT_EQ(web::resolveUrl(base, reference), expected) << reference;
     EXPECT_EQ(web::resolveUrl("", "relative.html"), "relative.html") << "no base: left as it is";
 }
 

@@ -7,8 +7,8 @@
 // route, images and style sheets, and pages scaled or cut.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -83,10 +83,11 @@ struct WebScreen {
     ~WebScreen() { server.stop(); }
 
     void serve(const std::string& path, std::string html) {
-        server->Get(path, [html = std::move(html), path, this](const httplib::Request&, httplib::Response& res) {
-            ++hits[path];
-            res.set_content(html, "text/html; charset=utf-8");
-        });
+        server->Get(path,
+                    [html = std::move(html), path, this](const httplib::Request&, httplib::Response& res) {
+                        ++hits[path];
+                        res.set_content(html, "text/html; charset=utf-8");
+                    });
     }
     std::string url(const std::string& path) { return server.url(path); }
     // Runs the loop until the view has nothing left to load.
@@ -108,7 +109,8 @@ struct WebScreen {
 
 constexpr const char* kLinkPage = R"(<html><head><title>One</title></head><body style="margin:0">
 <a href="/two" style="display:block;height:40px">Second page</a><p>first</p></body></html>)";
-constexpr const char* kSecondPage = R"(<html><head><title>Two</title></head><body><p>second</p></body></html>)";
+constexpr const char* kSecondPage =
+    R"(<html><head><title>Two</title></head><body><p>second</p></body></html>)";
 
 TEST(WebView, LoadsAPageAndAsksBeforeEveryNavigation) {
     WebScreen s;
@@ -182,16 +184,18 @@ TEST(WebView, RedirectsAreAskedAndARefusedOneEndsWith102) {
     s.load("/login");
     EXPECT_EQ(s.log->take().back(), "fail WebErrorDomain 101");
     s.web->loadRequest(requestTo("zaruzudiv:push?Leaderboard"));
-    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 zaruzudiv:push?Leaderboard",
-                                                       "fail WebErrorDomain 101"}));
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{"should 5 zaruzudiv:push?Leaderboard", "fail WebErrorDomain 101"}));
 }
 
 // The error page's template with a body, as the dashboard's pages fill it.
 std::string errorPage(const std::string& body) {
-    return "<html>\t<head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\t\t"
+    return "<html>\t<head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; "
+           "charset=iso-8859-1\">\t\t"
            "<meta name=\"viewport\" content=\"width=device-width, user-scalable=no\" />\t</head>\t"
            "<body bgcolor=\"#000000\" style=\"width:320px;height:480px;margin:0px;padding:0px; color: white; "
-           "font-family: Helvetica\">\t\t<table width=\"320\" height=\"480\">\t\t\t<tr valign=\"middle\">\t\t\t\t"
+           "font-family: Helvetica\">\t\t<table width=\"320\" height=\"480\">\t\t\t<tr "
+           "valign=\"middle\">\t\t\t\t"
            "<td align=\"center\">" +
            body + "</td>\t\t\t</tr>\t\t</table>\t</body></html>";
 }
@@ -281,16 +285,17 @@ TEST(WebView, WebNavigationPagesEmitTheirActionLinks) {
     s.web->evaluateScript("OF.navigateToUrl(" + web::scriptStringLiteral(target) + ", {})");
     ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.log->take(),
-              (std::vector<std::string>{"should 5 " + target, "should 0 zaruzudiv://action/startLoading?title=",
-                                        "start", "finish",
-                                        "should 0 zaruzudiv://action/domLoaded?title=Second%20Page&barButton=Edit&"
-                                        "titleImage=%2Ft.png"}));
+              (std::vector<std::string>{
+                  "should 5 " + target, "should 0 zaruzudiv://action/startLoading?title=", "start", "finish",
+                  "should 0 zaruzudiv://action/domLoaded?title=Second%20Page&barButton=Edit&"
+                  "titleImage=%2Ft.png"}));
     EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
 
     s.web->evaluateScript("OF.goBack()");
     ASSERT_TRUE(s.settle());
-    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 2 " + s.url("/webnav/a.html"), "start", "finish",
-                                                       "should 0 zaruzudiv://action/domLoaded?title=A"}));
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{"should 2 " + s.url("/webnav/a.html"), "start", "finish",
+                                        "should 0 zaruzudiv://action/domLoaded?title=A"}));
     EXPECT_EQ(s.hits["/webnav/a.html"].load(), 1) << "back from the history";
 }
 
@@ -335,16 +340,17 @@ TEST(WebView, StoppedOrReplacedLoadsFailAsCancelled) {
     s.web->loadRequest(requestTo(s.url("/slow")));
     ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return held.load() == 1; }, 10));
     s.web->stopLoading();
-    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 " + s.url("/slow"), "start",
-                                                       "fail UrlErrorDomain -999"}));
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{"should 5 " + s.url("/slow"), "start", "fail UrlErrorDomain -999"}));
     EXPECT_FALSE(s.web->isLoading());
 
     s.web->loadRequest(requestTo(s.url("/slow")));
     ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return held.load() == 2; }, 10));
     s.web->loadRequest(requestTo(s.url("/two")));
     ASSERT_TRUE(s.settle());
-    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 " + s.url("/slow"), "start", "should 5 " + s.url("/two"),
-                                                       "fail UrlErrorDomain -999", "start", "finish"}));
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{"should 5 " + s.url("/slow"), "start", "should 5 " + s.url("/two"),
+                                        "fail UrlErrorDomain -999", "start", "finish"}));
     EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
     {
         std::lock_guard<std::mutex> g(mutex);
