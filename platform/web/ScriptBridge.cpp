@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/gfx/StringDrawing.h"
+
 namespace web {
 namespace {
 
@@ -97,7 +99,7 @@ public:
                 case 'x': {
                     const auto v = hex(2);
                     if (!v) return std::nullopt;
-                    appendUtf8(*v, out);
+                    gfx::appendUtf8(char32_t(*v), out);
                     break;
                 }
                 case 'u': {
@@ -109,7 +111,7 @@ public:
                         v = 0x10000 + ((*v - 0xD800) << 10) + (*low - 0xDC00);
                     }
                     if (*v >= 0xD800 && *v <= 0xDFFF) return std::nullopt;
-                    appendUtf8(*v, out);
+                    gfx::appendUtf8(char32_t(*v), out);
                     break;
                 }
                 case '\n':
@@ -134,24 +136,6 @@ private:
         }
         return v;
     }
-    static void appendUtf8(uint32_t cp, std::string& out) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
     std::string_view text_;
     size_t pos_ = 0;
 };
