@@ -1,11 +1,13 @@
 // The web view's cost over plain drawing.
 //
 // Load: a page's HTML parsed (limits checked), laid out 320 pixels wide and
-// drawn whole into a new store as tall as the page, against drawing the same
-// words with the same fonts straight into a new store of the same size, at
-// positions a plain greedy line breaker worked out beforehand (the user-agent
-// style sheet's sizes and margins). Two pages: the help page and a page of
-// 200 paragraphs (goal: at most 3 times the baseline).
+// drawn into a new store as tall as the page (up to the web view's cut at
+// 8,192 points, as the view draws it), against drawing the same words with
+// the same fonts straight into a new store of the same size, at positions a
+// plain greedy line breaker worked out beforehand (the user-agent style
+// sheet's sizes and margins). Two pages: the help page and a page of 200
+// paragraphs, some 40,000 pixels tall, laid out whole and drawn down to the
+// cut (goal: at most 3 times the baseline).
 //
 // Scroll: the long page in a 320 x 480 web view scrolled 7 points a frame and
 // composed, against a scroll view over a picture of the same size scrolled
@@ -14,6 +16,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -38,6 +41,11 @@ constexpr int kLongPageParagraphs = 200;
 constexpr float kScrollStep = 7;
 
 using web::testing::SampleBlock;
+
+// A page's store is as tall as the page, up to the web view's cut.
+int storeHeight(float pageHeight) {
+    return int(std::ceil(std::min(pageHeight, web::WebView::kMaxPageHeight)));
+}
 
 core::Ref<gfx::BitmapContext> storeOfHeight(int height) {
     auto c = gfx::BitmapContext::create(nullptr, kWidth, height, 8, kWidth * 4, gfx::ColorSpace::RGB,
@@ -122,7 +130,7 @@ void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
             return;
         }
         page->layout(kWidth);
-        height = int(page->contentSize().height);
+        height = storeHeight(page->contentSize().height);
         auto store = storeOfHeight(height);
         page->draw(*store, gfx::Rect{{0, 0}, {float(kWidth), float(height)}});
         benchmark::DoNotOptimize(store->data());
@@ -132,12 +140,16 @@ void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
 
 void drawPlainRuns(benchmark::State& state, const std::vector<SampleBlock>& blocks) {
     const PlainLayout layout(blocks);
+    const int height = storeHeight(float(layout.height));
     for (auto _ : state) {
-        auto store = storeOfHeight(layout.height);
-        for (const Run& run : layout.runs) run.font->draw(*store, run.text, run.x, run.baseline, run.colour);
+        auto store = storeOfHeight(height);
+        for (const Run& run : layout.runs) {
+            if (run.baseline - float(run.font->ascent()) >= float(height)) break;  // below the store
+            run.font->draw(*store, run.text, run.x, run.baseline, run.colour);
+        }
         benchmark::DoNotOptimize(store->data());
     }
-    state.counters["height_px"] = layout.height;
+    state.counters["height_px"] = height;
 }
 
 void Help_Ours(benchmark::State& state) {
@@ -202,7 +214,7 @@ void Scroll_Baseline(benchmark::State& state) {
     std::string refusal;
     auto page = web::WebDocument::parse(longHtml(), "https://api.zz.test/notes.iphone", {}, &refusal);
     page->layout(kWidth);
-    const int height = int(std::min(page->contentSize().height, web::WebView::kMaxPageHeight));
+    const int height = storeHeight(page->contentSize().height);
     auto store = storeOfHeight(height);
     page->draw(*store, gfx::Rect{{0, 0}, {float(kWidth), float(height)}});
     core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, kWidth, 480));
