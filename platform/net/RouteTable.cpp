@@ -13,6 +13,13 @@ namespace net {
 
 namespace {
 
+// The netlink record of type T `offset` bytes into a message we only read
+// (the kernel's own stepping macros cast the const away).
+template <class T>
+const T* netlinkAt(const void* start, size_t offset) {
+    return reinterpret_cast<const T*>(static_cast<const char*>(start) + offset);
+}
+
 bool covers(const Route& route, const IpAddress& address) {
     if (route.family != address.family) return false;
     const int bits = address.family == AF_INET ? 32 : 128;
@@ -46,7 +53,7 @@ std::optional<IpAddress> IpAddress::parse(const std::string& text) {
 std::optional<Route> routeFromNetlink(const nlmsghdr* message) {
     if (message->nlmsg_type != RTM_NEWROUTE || message->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg)))
         return std::nullopt;
-    const auto* header = static_cast<const rtmsg*>(NLMSG_DATA(message));
+    const auto* header = netlinkAt<rtmsg>(message, NLMSG_HDRLEN);
     if (header->rtm_type != RTN_UNICAST || (header->rtm_family != AF_INET && header->rtm_family != AF_INET6))
         return std::nullopt;
     Route route;
@@ -54,18 +61,23 @@ std::optional<Route> routeFromNetlink(const nlmsghdr* message) {
     route.prefixLength = header->rtm_dst_len;
     const size_t addressBytes = route.family == AF_INET ? 4 : 16;
     int length = static_cast<int>(RTM_PAYLOAD(message));
-    for (auto* a = RTM_RTA(header); RTA_OK(a, length); a = RTA_NEXT(a, length)) {
+    for (const auto* a = netlinkAt<rtattr>(header, NLMSG_ALIGN(sizeof(rtmsg))); RTA_OK(a, length);
+         length -= static_cast<int>(RTA_ALIGN(a->rta_len)), a = netlinkAt<rtattr>(a, RTA_ALIGN(a->rta_len))) {
         const size_t payload = RTA_PAYLOAD(a);
+        const auto* data = netlinkAt<char>(a, RTA_LENGTH(0));
         if (a->rta_type == RTA_DST && payload == addressBytes) {
-            std::memcpy(route.destination.data(), RTA_DATA(a), addressBytes);
+            std::memcpy(route.destination.data(), data, addressBytes);
         } else if (a->rta_type == RTA_OIF && payload == sizeof(int)) {
-            route.interfaces.push_back(*static_cast<const int*>(RTA_DATA(a)));
+            int interface = 0;
+            std::memcpy(&interface, data, sizeof interface);
+            route.interfaces.push_back(interface);
         } else if (a->rta_type == RTA_MULTIPATH) {
             // Next hops one after another, each with its own length.
-            auto* hop = static_cast<const rtnexthop*>(RTA_DATA(a));
+            const auto* hop = netlinkAt<rtnexthop>(data, 0);
             // The length is read only where a whole hop header is left.
             for (int left = static_cast<int>(payload);
-                 left >= static_cast<int>(sizeof(rtnexthop)) && RTNH_OK(hop, left); hop = RTNH_NEXT(hop)) {
+                 left >= static_cast<int>(sizeof(rtnexthop)) && RTNH_OK(hop, left);
+                 hop = netlinkAt<rtnexthop>(hop, RTNH_ALIGN(hop->rtnh_len))) {
                 route.interfaces.push_back(hop->rtnh_ifindex);
                 left -= static_cast<int>(RTNH_ALIGN(hop->rtnh_len));
             }

@@ -9,9 +9,11 @@ no forced include): the check only confirms that, and leaves the compiling to
 the build (with warnings as errors under CI). Every other tracked .h file (or
 every one, with --all) is compiled in a translation unit made of just
 '#include "that/header.h"' with -fsyntax-only, using the compile command
-CMake wrote for the nearest source file of the same folder (DIR/
+CMake wrote for the nearest source that includes it, or else the nearest
+source file of the same folder (DIR/
 compile_commands.json; default build/asan), so the include directories,
-definitions and warning flags are the targets' own. Runs N compilers at a time
+definitions and warning flags are the targets' own (a source compiled in a
+unity batch has the batch's command). Runs N compilers at a time
 (default: the number of cores). Prints one line when every header compiles;
 otherwise each failing header with the start of the compiler's message, and
 exits with status 1. Exit status 2: no compile_commands.json (configure the
@@ -28,6 +30,7 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TEST_PARTS = {"tests", "test", "testing"}
+INCLUDE = re.compile(r'\s*#\s*include\s*[<"]([^">]+)[">]')
 MESSAGE_LINES = 25
 
 
@@ -52,17 +55,35 @@ def is_test_code(path):
     return bool(TEST_PARTS & set(path.split("/")[:-1]))
 
 
+UNITY_MEMBER = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
 def load_commands(root, build):
-    """repository-relative source path -> its argument list."""
+    """repository-relative source path -> (directory, argument list, the file
+    the command compiles, whether the source is compiled alone). A unity batch
+    of the build (a generated file including several sources) gives its
+    command to each source it includes, which is then not compiled alone."""
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
     commands = {}
     for e in entries:
-        path = os.path.relpath(os.path.join(e["directory"], e["file"]), root)
-        if path.startswith(".."):
-            continue  # generated files of the build tree
+        compiled = os.path.normpath(os.path.join(e["directory"], e["file"]))
         args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
-        commands[path] = (e["directory"], args)
+        path = os.path.relpath(compiled, root)
+        if not path.startswith(".."):
+            commands[path] = (e["directory"], args, compiled, True)
+            continue
+        if "/Unity/" not in compiled:
+            continue  # other generated files of the build tree
+        try:
+            with open(compiled, encoding="utf-8") as batch:
+                members = [m.group(1) for m in map(UNITY_MEMBER.match, batch) if m]
+        except OSError:
+            continue  # a batch not generated yet: its sources are skipped
+        for member in members:
+            member_path = os.path.relpath(os.path.normpath(os.path.join(os.path.dirname(compiled), member)), root)
+            if not member_path.startswith("..") and member_path not in commands:
+                commands[member_path] = (e["directory"], args, compiled, False)
     return commands
 
 
@@ -75,6 +96,21 @@ def common_depth(a, b):
     return n
 
 
+def includers(root, sources):
+    """header path -> the sources that include it directly (written from the root)."""
+    found = {}
+    for source in sources:
+        try:
+            with open(os.path.join(root, source), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    m = INCLUDE.match(line)
+                    if m:
+                        found.setdefault(m.group(1), []).append(source)
+        except OSError:
+            pass
+    return found
+
+
 def nearest_source(header, sources):
     """The source whose folder shares most of the header's path; among equals,
     one on the same side (test code or library code), then the first by name."""
@@ -82,7 +118,14 @@ def nearest_source(header, sources):
     return max(sources, key=lambda s: (common_depth(header, s), is_test_code(s) == test, [-ord(c) for c in s]))
 
 
-def syntax_only(root, directory, args, source):
+def source_for(header, sources, users):
+    """The source whose flags the header is compiled with: the nearest of those
+    that include it (their target has the definitions and include folders it
+    needs), else the nearest source at all."""
+    return nearest_source(header, users.get(header) or sources)
+
+
+def syntax_only(directory, args, compiled):
     """The compile arguments without output, dependency-file and source options,
     reading the translation unit from standard input."""
     kept = []
@@ -92,14 +135,12 @@ def syntax_only(root, directory, args, source):
             skip = False
         elif a in ("-o", "-MF", "-MT", "-MQ"):
             skip = True
-        elif a in ("-c", "-MD", "-MMD") or os.path.normpath(os.path.join(directory, a)) == os.path.join(root, source):
+        elif a in ("-c", "-MD", "-MMD") or os.path.normpath(os.path.join(directory, a)) == compiled:
             pass
         else:
             kept.append(a)
     return kept + ["-fsyntax-only", "-x", "c++", "-"]
 
-
-INCLUDE = re.compile(r'\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
 def first_include(path):
@@ -120,7 +161,9 @@ def compiled_by_own_source(root, header, commands):
     source = header[: -len(".h")] + ".cpp" if header.endswith(".h") else None
     if source not in commands:
         return False
-    _, args = commands[source]
+    _, args, _, alone = commands[source]
+    if not alone:
+        return False
     if "-include" in args or any(a.startswith("-include") for a in args):
         return False
     return first_include(os.path.join(root, source)) == header
@@ -147,14 +190,15 @@ def main():
         print(f"headers: {e}; configure {args.build} first (see docs/build.md)", file=sys.stderr)
         return 2
     sources = sorted(commands)
+    users = includers(root, sources)
     jobs = []
     headers = project_headers(root)
     for header in headers:
         if not args.all and compiled_by_own_source(root, header, commands):
             continue
-        source = nearest_source(header, sources)
-        directory, command = commands[source]
-        jobs.append((header, directory, syntax_only(root, directory, command, source)))
+        source = source_for(header, sources, users)
+        directory, command, compiled, _ = commands[source]
+        jobs.append((header, directory, syntax_only(directory, command, compiled)))
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
         for header, code, message in pool.map(lambda j: compile_header(*j), jobs):

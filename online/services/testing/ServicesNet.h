@@ -133,11 +133,14 @@ protected:
     bool settled() {
         return waitUntil([&] { return provider_->pendingRequests().empty(); });
     }
-    // Nothing more can reach the server or the test: no request waits in the
-    // provider, no score waits for its batch, and every connection has
-    // finished (its reply delivered) or been cancelled.
+    // Nothing more can reach the server or the test: no score waits for its
+    // batch (the window may still be open: a queued score is waited for, not
+    // taken as noise), no request waits in the provider, and every connection
+    // has finished (its reply delivered) or been cancelled.
     bool quiet() {
-        return settled() && store->highScores().queuedScoreCount() == 0 &&
+        return waitUntil([&] {
+                   return store->highScores().queuedScoreCount() == 0 && provider_->pendingRequests().empty();
+               }) &&
                net::testing::runUntilNoConnectionLoads();
     }
 

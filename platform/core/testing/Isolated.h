@@ -37,7 +37,7 @@ struct IsolatedRun {
     bool timedOut = false;    // killed at the time limit
     double seconds = 0;       // wall time
     long maxResidentKiB = 0;  // the child's maximum RSS
-    long inheritedKiB = 0;    // the parent's RSS when it forked: the child starts with those pages
+    long inheritedKiB = 0;    // the parent's anonymous RSS when it forked: the child starts with those pages
 
     // What the work itself added to the memory it started with.
     long ownResidentKiB() const { return maxResidentKiB > inheritedKiB ? maxResidentKiB - inheritedKiB : 0; }
@@ -79,14 +79,17 @@ inline IsolatedLimits sanitizerScaled(IsolatedLimits limits) {
     return limits;
 }
 
-// This process's resident memory now (VmRSS), or 0 when it cannot be read.
-inline long currentResidentKiB() {
+// This process's anonymous resident memory now (RssAnon: its heap and
+// stacks), or 0 when it cannot be read. A forked child starts with exactly
+// these pages resident; the pages of files (the binary, the libraries) it
+// maps again only as it touches them, so they are not subtracted.
+inline long anonymousResidentKiB() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return 0;
     char line[256];
     long kib = 0;
     while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+        if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1) break;
     std::fclose(status);
     return kib;
 }
@@ -98,7 +101,7 @@ inline long currentResidentKiB() {
 inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits limits) {
     IsolatedRun run;
     std::fflush(nullptr);  // nothing buffered is written twice
-    run.inheritedKiB = currentResidentKiB();
+    run.inheritedKiB = anonymousResidentKiB();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) return run;
