@@ -1,7 +1,9 @@
 #pragma once
 // Every scene the app can start with (--scene NAME, --list-scenes). Each
-// module that owns screens has one registration function; this is the one
-// place that calls them, in the order --list-scenes shows.
+// module that owns screens has one registration function, which puts its
+// scenes under their group's heading (SceneRegistry.h); this is the one
+// place that calls them, so --list-scenes shows the game's screens first,
+// then the demos, then the online dashboard's screens.
 #include "app/SceneRegistry.h"
 
 namespace app {

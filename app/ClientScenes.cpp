@@ -242,6 +242,7 @@ core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
 }  // namespace
 
 void registerClientScenes(SceneRegistry& registry) {
+    registry.startGroup(kDashboardGroup);
     const struct {
         const char* name;
         int position;

@@ -27,7 +27,9 @@ std::string usage(std::string_view defaultScene) {
         "  --crash-at-km K     crash the car once the distance reaches K (for checks of the game over)\n"
         "  --scene NAME        start with that scene (default: %.*s; with --autopilot or\n"
         "                      --crash-at-km: %s)\n"
-        "  --list-scenes       print the scenes, one per line: name, two spaces, description\n",
+        "  --list-scenes       print the scenes by group (the game's screens, demos, the dashboard's):\n"
+        "                      a heading line starting with a blank, then per scene its name, two\n"
+        "                      spaces, its description\n",
         static_cast<unsigned long long>(kHeadlessFrames), kDefaultUntilKm,
         static_cast<int>(defaultScene.size()), defaultScene.data(), kRunScene);
 }

@@ -64,6 +64,14 @@ private:
     std::vector<core::Weak<ui::ModalSheet>> shown_;
 };
 
+template <class Layer>
+bool showsLayer(CCScene* scene) {
+    if (!scene || !scene->children()) return false;
+    for (uint32_t i = 0; i < scene->children()->count(); ++i)
+        if (dynamic_cast<Layer*>(scene->children()->objectAtIndex(i))) return true;
+    return false;
+}
+
 core::Ref<CCScene> stagedRun(RunStaging::Stage stage) {
     core::Ref<CCScene> scene = game::HelloWorld::scene();
     scene->addChild(RunStaging::make(std::move(stage)).get());
@@ -92,7 +100,16 @@ void nameEntry(game::HelloWorld& run) {
 
 }  // namespace
 
+std::string gameScreenOf(CCScene* scene) {
+    if (showsLayer<game::Menu>(scene)) return "menu";
+    if (showsLayer<game::Highscore>(scene)) return "high-scores";
+    if (showsLayer<game::HelloWorld>(scene)) return "run";
+    if (showsLayer<game::Instructions>(scene)) return "instructions";
+    return "";
+}
+
 void registerGameScenes(SceneRegistry& registry) {
+    registry.startGroup(kGameScreensGroup);
     registry.add("menu", "the game's menu: the splash first, a tap shows the buttons",
                  [] { return game::Menu::scene(); });
     registry.add("high-scores", "the ten best runs from the score file",

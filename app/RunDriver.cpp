@@ -59,6 +59,7 @@ void RunDriver::steer(CCDirector* director, double timestamp) {
 }
 
 RunDriver::Outcome RunDriver::outcome(CCDirector* director) {
+    if (!decidesTheEnd()) return Outcome::Running;
     game::HelloWorld* run = runningRun(director);
     if (!run) return sawRun_ ? Outcome::Lost : Outcome::Running;
     sawRun_ = true;

@@ -13,11 +13,14 @@
 // alert's) are the arrows'. While an alert is up there is no finger: the
 // alert takes every touch, and a finger there would press its buttons.
 //
-// Outcome, checked after each presented frame: with the autopilot, Passed
-// once the distance is above the until-km, Crashed when the car crashed
-// first; with --crash-at-km (and no autopilot), Passed once the game-over
-// overlay is up; Lost when the gameplay scene is gone (or cannot be played:
-// its art is missing). Main thread.
+// Outcome, checked after each presented frame, only for a run whose end the
+// command line scripts (decidesTheEnd): with the autopilot, Passed once the
+// distance is above the until-km, Crashed when the car crashed first; with
+// --crash-at-km (and no autopilot), Passed once the game-over overlay is up;
+// Lost when the gameplay scene is gone (or cannot be played: its art is
+// missing). Any other run is the player's: it ends where the game leads
+// (the high-score screen, the menu) and the outcome stays Running, so the
+// player can play again. Main thread.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -72,7 +75,8 @@ public:
     explicit RunDriver(const PlayOptions& options);
     // Before a pass: steers the running run, if any.
     void steer(CCDirector* director, double timestamp);
-    // After frames were presented: where the run stands.
+    // After frames were presented: where the run stands (always Running
+    // unless decidesTheEnd()).
     Outcome outcome(CCDirector* director);
     // One line for the log: "passed 52 km", "crashed at 17 km", ...
     static std::string describe(Outcome outcome, CCDirector* director);

@@ -27,7 +27,7 @@ void SceneRegistry::add(std::string name, std::string description, SceneMaker ma
     if (description.empty() || description.find('\n') != std::string::npos)
         refuse("the scene \"" + name + "\" needs a one-line description");
     if (!make) refuse("the scene \"" + name + "\" has no maker");
-    entries_.push_back({std::move(name), std::move(description), std::move(make)});
+    entries_.push_back({std::move(name), std::move(description), std::move(make), group_});
 }
 
 const SceneEntry* SceneRegistry::find(std::string_view name) const {
@@ -43,8 +43,17 @@ std::string SceneRegistry::names() const {
 }
 
 std::string SceneRegistry::listing() const {
+    std::vector<std::string> groups;  // in the order first started
+    for (const SceneEntry& entry : entries_)
+        if (std::find(groups.begin(), groups.end(), entry.group) == groups.end())
+            groups.push_back(entry.group);
     std::string out;
-    for (const SceneEntry& entry : entries_) out += entry.name + "  " + entry.description + "\n";
+    for (const std::string& group : groups) {
+        if (!out.empty()) out += "\n";
+        if (!group.empty()) out += " " + group + ":\n";
+        for (const SceneEntry& entry : entries_)
+            if (entry.group == group) out += entry.name + "  " + entry.description + "\n";
+    }
     return out;
 }
 

@@ -71,5 +71,6 @@ core::Ref<CCScene> makeTestPatternScene() {
 }
 
 void app::registerTestPatternScenes(SceneRegistry& registry) {
+    registry.startGroup(kDemosGroup);
     registry.add("test-pattern", "colour bars and a turning square", makeTestPatternScene);
 }

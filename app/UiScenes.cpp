@@ -306,6 +306,7 @@ void showDashboardList(UiHost& host, ui::Window* window) {
 }  // namespace
 
 void registerUiScenes(SceneRegistry& registry) {
+    registry.startGroup(kDemosGroup);
     registry.add("ui-alert", "the pause alert over the test pattern", [] { return sceneWithUi(showAlert); });
     registry.add("ui-form", "a sign-in form with text fields and a button over the test pattern",
                  [] { return sceneWithUi(showForm); });
@@ -316,6 +317,7 @@ void registerUiScenes(SceneRegistry& registry) {
                  [] { return sceneWithUi(showBanner); });
     registry.add("ui-table", "a navigation stack over a grouped table of 3 x 10,000 rows with a search bar",
                  [] { return sceneWithUi(showTable); });
+    registry.startGroup(kDashboardGroup);
     registry.add("dashboard-list",
                  "a dashboard leaderboard of 95 drivers paged 25 at a time, after one load-more tap",
                  [] { return sceneWithUi(showDashboardList); });

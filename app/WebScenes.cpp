@@ -83,6 +83,7 @@ void showHelpPage(UiHost& host, ui::Window* window) {
 }  // namespace
 
 void registerWebScenes(SceneRegistry& registry) {
+    registry.startGroup(kDemosGroup);
     registry.add("web-view",
                  "a help page laid out from HTML by the web view: styles, a list of links, a table of boards",
                  [] { return sceneWithUi(showHelpPage); });

@@ -18,9 +18,12 @@
 // starts with a registered scene (AppScenes.h) instead of the menu. A run is
 // steered by the arrow keys and, with --autopilot, by the autopilot; with
 // --autopilot or --crash-at-km the run decides the end (RunDriver.h): no
-// frame limit headless, exit 0 once it passed, 1 after a crash first. The
-// window's focus and minimising reach the director as the application's
-// events (WindowLifecycle.h); ending posts termination. Exit status: 0, 1 on
+// frame limit headless, exit 0 once it passed, 1 after a crash first.
+// Otherwise a run ends where the game leads (the high-score screen, the
+// menu) and the player plays on. The game's screens and alerts coming up
+// are logged (ScreenLog.h), for scripts that play the window. The window's
+// focus and minimising reach the director as the application's events
+// (WindowLifecycle.h); ending posts termination. Exit status: 0, 1 on
 // failure, 2 on a bad command line (an unknown scene too).
 #include <algorithm>
 #include <chrono>
@@ -37,6 +40,7 @@
 #include "app/CommandLine.h"
 #include "app/FrameScript.h"
 #include "app/RunDriver.h"
+#include "app/ScreenLog.h"
 #include "app/WindowLifecycle.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/KeyboardTilt.h"
@@ -127,11 +131,13 @@ int play(const app::PlayOptions& options) {
     // the next launch).
     app::RunDriver::Outcome outcome = app::RunDriver::Outcome::Running;
     std::optional<std::chrono::steady_clock::time_point> decidedAt;
+    app::ScreenLog screenLog;
     loop->addObserver([&] {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
         gl::Drawable* screenFrames = compositor.screenTarget();
         script.frameDone(screenFrames);
+        screenLog.check(director);
         if (outcome == app::RunDriver::Outcome::Running) outcome = driver.outcome(director);
         driver.steer(director, core::Clock::current().now());
         const bool decided = outcome != app::RunDriver::Outcome::Running ||

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
@@ -31,9 +33,28 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
         EXPECT_NE(scenes.find(name), nullptr) << name;
     const app::CommandLine list = app::readCommandLine({"--list-scenes"}, scenes, app::kDefaultScene);
     EXPECT_EQ(list.out, scenes.listing());
-    size_t lines = 0;
-    for (char c : list.out) lines += c == '\n';
-    EXPECT_EQ(lines, scenes.entries().size());
+    // What CI reads of it (`cut -d' ' -f1`, empty fields dropped): every
+    // name once, in the registry's order; the headings in between.
+    std::vector<std::string> names, headings;
+    std::istringstream lines(list.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        if (const std::string first = line.substr(0, line.find(' ')); !first.empty())
+            names.push_back(first);
+        else
+            headings.push_back(line);
+    }
+    std::vector<std::string> registered;
+    for (const app::SceneEntry& entry : scenes.entries()) registered.push_back(entry.name);
+    EXPECT_EQ(names, registered);
+    EXPECT_EQ(names.front(), "menu");
+    EXPECT_EQ(headings, (std::vector<std::string>{std::string(" ") + app::kGameScreensGroup + ":",
+                                                  std::string(" ") + app::kDemosGroup + ":",
+                                                  std::string(" ") + app::kDashboardGroup + ":"}));
+    for (const app::SceneEntry& entry : scenes.entries())
+        EXPECT_EQ(entry.group == app::kDashboardGroup,
+                  entry.name.rfind("dashboard-", 0) == 0 || entry.name.rfind("banner-", 0) == 0)
+            << entry.name;
 }
 
 // The game's screens with stand-in pictures (the game's art is not in the

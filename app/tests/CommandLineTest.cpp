@@ -155,6 +155,29 @@ TEST(SceneRegistry, FindsByNameInTheOrderAdded) {
     EXPECT_EQ(SceneRegistry().listing(), "");
 }
 
+// Groups list in the order first started, a group started again gathering
+// its later scenes; scenes added before any group come first, unheaded.
+TEST(SceneRegistry, ListsTheGroupsInTurnEachHeaded) {
+    SceneRegistry scenes;
+    scenes.add("loose", "before any group", noScene);
+    scenes.startGroup("Game");
+    scenes.add("menu", "the menu", noScene);
+    scenes.startGroup("Demos");
+    scenes.add("ui-alert", "an alert", noScene);
+    scenes.startGroup("Game");
+    scenes.add("run", "a run", noScene);
+    EXPECT_EQ(scenes.listing(),
+              "loose  before any group\n"
+              "\n"
+              " Game:\n"
+              "menu  the menu\n"
+              "run  a run\n"
+              "\n"
+              " Demos:\n"
+              "ui-alert  an alert\n");
+    EXPECT_EQ(scenes.names(), "loose, menu, ui-alert, run") << "the registry's own order";
+}
+
 TEST(SceneRegistry, RefusesWhatTheListCouldNotShowOrPlay) {
     struct Refusal {
         const char* name;

@@ -116,6 +116,45 @@ TEST_F(Driver, ACrashBeforeTheDistanceFailsAndAnAskedCrashPassesAtTheGameOver) {
     EXPECT_EQ(alerts_.shown().size(), 1u);
 }
 
+// A player's run ends where the game leads, and the app goes on: a crash
+// answered with OK opens the high-score screen, a pause answered with "Main
+// Menu" the menu; neither is an outcome that stops the app. The same end of
+// a scripted run (--autopilot) stops it.
+TEST_F(Driver, APlayersRunEndsOnTheGamesScreensAndTheAppGoesOn) {
+    RunDriver player{app::PlayOptions{}};
+    app::PlayOptions scripted;
+    scripted.autopilot = true;
+    RunDriver pilot(scripted);
+    const auto bothDrive = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            stage_.frames(1);
+            EXPECT_EQ(player.outcome(stage_.director()), RunDriver::Outcome::Running);
+            pilot.outcome(stage_.director());
+        }
+    };
+    EXPECT_FALSE(player.decidesTheEnd());
+    run_->startAt(2);
+    stage_.frames(10);
+    run_->mutableState().invisibilityFlag = 0;
+    run_->poolCar(0)->setPosition(run_->car()->position());
+    for (int i = 0; i < 600 && !alerts_.pending(); ++i) bothDrive(1);
+    ASSERT_TRUE(alerts_.pending()) << "the crash showed no alert";
+    alerts_.answer(game::kResumeButton, "Zoe");  // OK
+    bothDrive(5);
+    EXPECT_EQ(game::HelloWorld::layerOf(stage_.director()->runningScene()), nullptr)
+        << "the high-score screen";
+    EXPECT_EQ(pilot.outcome(stage_.director()), RunDriver::Outcome::Lost);
+
+    stage_.director()->replaceScene(game::HelloWorld::scene());
+    bothDrive(2);
+    run_ = game::HelloWorld::layerOf(stage_.director()->runningScene());
+    ASSERT_NE(run_, nullptr);
+    run_->pauseGame();
+    alerts_.answer(game::kMainMenuButton);
+    bothDrive(5);
+    EXPECT_EQ(game::HelloWorld::layerOf(stage_.director()->runningScene()), nullptr) << "the menu";
+}
+
 // --- the arrow keys, as the window's key events reach the app
 
 // What is on the screen when the keys are pressed.

@@ -2,8 +2,9 @@
 # after the script has read its arguments. Gives a scratch folder $work,
 # removed at exit with the game ($game_pid, killed) and the test server
 # ($server_pid, stopped) when set; fail MESSAGE, which prints the tail of
-# every log in $work and exits 1; wait_for SECONDS COMMAND...; and the test
-# server's set-up (start_test_server, play_against_test_server).
+# every log in $work and exits 1; wait_for SECONDS COMMAND...; a fresh
+# install (fresh_install); and the test server's set-up (start_test_server,
+# play_against_test_server).
 work=$(mktemp -d)
 server_pid=
 game_pid=
@@ -38,26 +39,33 @@ server_host_map() {
     presence=$(grep -o '"presence": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
     echo "api.zz.test:$https:127.0.0.1,presence.zz.test:$presence:127.0.0.1"
 }
-# Starts $server (testserver-run) with --out "$work/ts" and the other
-# arguments, its log in $work/server.log, and waits for its ports.
+# Starts $server (testserver-run) with --out "$work/ts" (which it makes)
+# and the other arguments, its log in $work/server.log, and waits for its
+# ports.
 start_test_server() {
-    mkdir -p "$work/ts"
     "$server" --out "$work/ts" "$@" >"$work/server.log" 2>&1 &
     server_pid=$!
     wait_for 20 test -s "$work/ts/ports.json" || fail "the test server did not start"
 }
-# A fresh install in $work pointed at the started test server, as a player
-# would have it: its settings, its authority trusted and its names mapped
-# (VARNOTREK_HOST_MAP), no sound device, no display, no session bus, and the
-# online features approved in the user defaults (the file is $defaults).
-play_against_test_server() {
+# A fresh install in $work, as a player would have it: its own settings,
+# data and documents folders (the score file is $VARNOTREK_DOCUMENTS/
+# newScore.plist, the user defaults $defaults), no server configured, no
+# sound device, no session bus.
+fresh_install() {
     export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data VARNOTREK_DOCUMENTS=$work/documents
-    export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
-    export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem VARNOTREK_HOST_MAP=$(server_host_map)
     export ALSOFT_DRIVERS=null
-    unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+    unset DBUS_SESSION_BUS_ADDRESS VARNOTREK_ONLINE_SETTINGS VARNOTREK_HOST_MAP
     defaults=$XDG_CONFIG_HOME/varnotrek/UserDefaults.plist
     mkdir -p "$(dirname "$defaults")" "$VARNOTREK_DOCUMENTS"
+}
+# A fresh install pointed at the started test server: its settings, its
+# authority trusted and its names mapped (VARNOTREK_HOST_MAP), no display,
+# and the online features approved in the user defaults.
+play_against_test_server() {
+    fresh_install
+    export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
+    export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem VARNOTREK_HOST_MAP=$(server_host_map)
+    unset DISPLAY WAYLAND_DISPLAY
     cat >"$defaults" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string></dict></plist>

@@ -1,3 +1,4 @@
+// Sections: screens · presentation · error screens · modes · hosting
 #include "online/dashboard/OFDashboard.h"
 
 #include "online/client/OFResponseDecoder.h"
@@ -273,6 +274,11 @@ ui::ViewController* OFNavigationControllerTarget::lastViewController() {
 void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
                                   const std::vector<Entry>& controllers) {
     dashboardState().launchDelegate = delegate;
+    if (isOfflineForGood()) {
+        // Nothing to approve, no account to make.
+        presentRootControllerWithTabbedDashboard(tab, controllers);
+        return;
+    }
     if (!ZaruZudiv::hasUserApprovedRuzez() && !hasOfflineLeaderboards()) {
         core::Ref<ApprovalAnswer> answer = ApprovalAnswer::make(tab);
         ZaruZudiv::presentUserRuzezApprovalModal(
@@ -284,9 +290,8 @@ void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string
     const bool authenticated = client && client->provider() && client->provider()->isAuthenticated();
     if ((!authenticated || ZaruZudiv::lastLoggedInUserId().empty()) && !hasOfflineLeaderboards()) {
         if (!reachable()) {
-            core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
-                "No ZaruZudiv Account", "You must go online once and connect to the ZaruZudiv server.",
-                nullptr, "OK", {});
+            core::Ref<ui::AlertView> alert =
+                ui::AlertView::alertWithTitle("No ZaruZudiv Account", kGoOnlineOnce, nullptr, "OK", {});
             alert->show();
         } else {
             ZaruZudiv::launchLoginFlowToDashboard();
@@ -350,6 +355,7 @@ bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bo
     if (!s.root) {
         s.root = OFRootController::rootController();
         s.root->onAnimationEnd = [](bool finished) { animationDidStop(finished); };
+        s.root->onCancel = &dismissRootControllerOrItsModal;
     }
     ui::View* rootView = s.root->view();
     transformViewToOrientation(*rootView, orientation());
@@ -409,6 +415,15 @@ void OFDashboard::dismissRootController() {
     dashboardWillDisappear();
 }
 
+void OFDashboard::dismissRootControllerOrItsModal() {
+    if (!isShowingFullScreen()) return;
+    OFRootController* root = getRootController();
+    if (root->modalViewController())
+        root->dismissModalViewControllerAnimated(true);
+    else
+        dismissRootController();
+}
+
 void OFDashboard::animationDidStop(bool) {
     DashboardState& s = dashboardState();
     if (!s.dismissing) {
@@ -438,6 +453,10 @@ void OFDashboard::destroyDashboard() {
     if (ZaruZudiv::sharedInstance()) core::UserDefaults::standard().synchronize();
 }
 
+bool OFDashboard::isOfflineForGood() {
+    return ZaruZudiv::sharedInstance() && !ZaruZudiv::hasServer();
+}
+
 bool OFDashboard::isShowingFullScreen() {
     const DashboardState& s = dashboardState();
     return s.root && !s.dismissing && s.root->contentController();
@@ -459,10 +478,12 @@ ui::View* OFDashboard::getTopLevelView() {
 }
 
 ui::View* OFDashboard::getTopApplicationWindow() {
+    // The game's window: the sheet window of an alert (or the keyboard's) is
+    // key only while it is up, and hides with it.
     ui::Application& app = ui::Application::sharedApplication();
-    if (ui::Window* key = app.keyWindow()) return key;
+    if (ui::Window* key = app.keyWindow(); key && key->windowLevel() == ui::kWindowLevelNormal) return key;
     for (ui::Window* w : app.windows())
-        if (w->windowLevel() == 0) return w;
+        if (w->windowLevel() == ui::kWindowLevelNormal) return w;
     return app.windows().empty() ? nullptr : app.windows().front();
 }
 

@@ -5,10 +5,17 @@
 // statistics told as it opens and closes, one screen queued while it
 // closes, and the error screens pushed into its navigation.
 //
-// Launch: without approval (and no offline leaderboards) the approval
-// question; without an account, unreachable: the alert "No ZaruZudiv
-// Account"; reachable: the front object's login flow to the dashboard
-// (ZaruZudiv::launchLoginFlowToDashboard); otherwise the tabbed dashboard.
+// Launch: with no server configured the client is offline for good: the
+// tabbed dashboard in its offline mode (no approval question, no account
+// needed). Otherwise, without approval (and no offline leaderboards) the
+// approval question; without an account, unreachable: the alert "No
+// ZaruZudiv Account"; reachable: the front object's login flow to the
+// dashboard (ZaruZudiv::launchLoginFlowToDashboard); otherwise the tabbed
+// dashboard.
+//
+// Closing: dismissRootController (the game's call), or Escape on a desktop
+// (the root controller's onCancel: the modal over the dashboard, else the
+// dashboard); the screen it was opened over shows again.
 //
 // States: closed -> appearing -> shown -> dismissing -> destroyed, then a
 // queued screen starts again. Presentation calls while the client is
@@ -91,6 +98,9 @@ public:
     static constexpr double kOverlayFadeSeconds = 0.5;
     static constexpr float kOverlayAlpha = 0.85f;
     static constexpr double kErrorPushDelay = 0.1;
+    // What the player is told while there is no session and no way online.
+    static constexpr const char* kGoOnlineOnce =
+        "You must go online once and connect to the ZaruZudiv server.";
 
     using Entry = std::variant<core::Ref<ui::ViewController>, std::string>;
 
@@ -112,6 +122,8 @@ public:
     static void presentModalOverlay(ui::ViewController* controller, bool opaque = true);
     static bool tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay);
     static void dismissRootController();
+    // While the dashboard shows full screen: the modal over it if any (animated), else the dashboard.
+    static void dismissRootControllerOrItsModal();
     static void destroyDashboard();
 
     // ---- orientation (OFDashboardOrientation.cpp) ----
@@ -131,10 +143,16 @@ public:
     // The root view's transform, bounds and centre for `orientation`.
     static void transformViewToOrientation(ui::View& view, int orientation);
 
+    // The client runs with no server configured: it is offline for good
+    // (false without a client: nothing is known).
+    static bool isOfflineForGood();
     static bool isShowingFullScreen();
     static bool isDashboardHubOpen();
     static OFRootController* getRootController();
     static ui::View* getTopLevelView();
+    // The window the dashboard and the banners go into: the key window when
+    // it is an application window (normal level), else the first of those;
+    // never an alert's sheet window.
     static ui::View* getTopApplicationWindow();
     static bool isVisible();
 

@@ -6,6 +6,7 @@
 #include "online/dashboard/OFServerNotificationView.h"
 #include "online/kernel/OAuthAPIRequestLoader.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LayoutNames.h"
+#include "platform/ui/ModalSheet.h"
 
 namespace {
 
@@ -183,6 +185,16 @@ void OFNotificationView::presentForDuration(float seconds) {
     m_presenting = true;
     m_duration = seconds;
     if (!m_presentationView) return;
+    if (!ui::ModalSheet::sheets().empty()) {
+        // The observer holds the banner until the sheets are gone.
+        core::Ref<OFNotificationView> keep(this);
+        m_waitForSheets = core::NotificationCenter::defaultCenter().addObserverForName(
+            ui::kModalSheetsDidEndNotification, nullptr, [keep, seconds](core::Notification*) {
+                keep->m_waitForSheets = nullptr;
+                keep->presentForDuration(seconds);
+            });
+        return;
+    }
     m_presentationView->addSubview(this);
     const gfx::Point at = layer()->position();
     const bool invert = invertsNotifications(OFNotification::sharedInstance().host().notificationPosition());

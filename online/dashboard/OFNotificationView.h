@@ -9,7 +9,11 @@
 // Configuration runs on the next turn of the main run loop. A request
 // banner starts its request at once and is shown only when the request
 // ends: with the failure icon after a failure, without a status icon after
-// a success.
+// a success. A banner never slides in behind an alert: while a modal sheet
+// is up it waits, and slides in once the last sheet has gone.
+//
+// The notice label of the interface files wraps over two lines, so the
+// client's notices fit beside the icons.
 //
 // Taps: a banner holding an input response takes every touch inside it; a
 // tap that ends inside runs the response once and slides the banner out at
@@ -101,6 +105,7 @@ private:
     core::Ref<ui::View> m_viewToMove;
     core::Ref<ui::View> m_presentationView;
     core::Ref<core::Timer> m_dismissTimer;
+    core::Ref<core::Object> m_waitForSheets;  // while an alert is up
     bool m_rotatedInternally = false;
     bool m_presenting = false;
     bool m_dismissing = false;

@@ -67,6 +67,13 @@ void OFRootController::slideDidStop(const std::string&, bool finished, void*) {
     if (onAnimationEnd) onAnimationEnd(finished);
 }
 
+bool OFRootController::cancelOperation() {
+    if (!onCancel) return ui::ViewController::cancelOperation();
+    const core::Ref<OFRootController> keep(this);
+    onCancel();
+    return true;
+}
+
 void OFRootController::cleanupSubviews() {
     if (m_content) m_content->view()->removeFromSuperview();
     m_content = nullptr;

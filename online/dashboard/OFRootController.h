@@ -4,6 +4,9 @@
 // hideController slides it out towards its "out" edge and then removes it;
 // the end of either slide is reported through onAnimationEnd (the
 // dashboard's state machine). The drop shadow lies under the content.
+// Escape on a desktop (ui::Responder::cancelOperation, which reaches the
+// root from its view, its content's and its modal's) runs onCancel: the
+// dashboard closes itself so.
 //
 // Ownership: the root keeps its content controller and its modal. Main thread.
 #include <functional>
@@ -27,8 +30,10 @@ public:
     void cleanupSubviews();
     void presentModalViewController(ui::ViewController* controller, bool animated) override;
     void dismissModalViewControllerAnimated(bool animated) override;
+    bool cancelOperation() override;
 
     std::function<void(bool finished)> onAnimationEnd;
+    std::function<void()> onCancel;
 
     void slideDidStop(const std::string& name, bool finished, void* context);
 

@@ -3,6 +3,7 @@
 #include "online/client/ZaruZudiv.h"
 #include "online/dashboard/OFBadgeView.h"
 #include "online/dashboard/OFControllerLoader.h"
+#include "platform/ui/Label.h"
 
 namespace {
 
@@ -22,6 +23,20 @@ core::Ref<ui::ViewController> standInPage(const std::string& name) {
     view->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));
     view->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     page->setView(view.get());
+    return page;
+}
+
+// With no server configured the client is offline for good: the page a tab
+// opens on says so.
+core::Ref<ui::ViewController> offlinePage() {
+    core::Ref<ui::ViewController> page = standInPage(OFTabbedDashboardController::kOfflineTitle);
+    core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 140, 280, 80));
+    text->setText(OFDashboard::kGoOnlineOnce);
+    text->setTextColor(gfx::Color::white());
+    text->setTextAlignment(gfx::TextAlignment::Center);
+    text->setNumberOfLines(0);
+    text->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin);
+    page->view()->addSubview(text.get());
     return page;
 }
 
@@ -115,6 +130,8 @@ void OFTabbedDashboardController::setOfflineMode() {
 core::Ref<ui::ViewController> OFTabbedDashboardController::tabBarLoadViewController(OFTabBar*,
                                                                                     const std::string& name,
                                                                                     OFTabBarItem*) {
+    if (OFDashboard::isOfflineForGood())
+        return OFTabbedDashboardPageController::pageWithInstantiatedController(offlinePage().get());
     return OFTabbedDashboardPageController::pageWithController(name);
 }
 

@@ -20,6 +20,9 @@
 //
 // Until the dashboard's pages exist, a root page the loader does not answer
 // is a plain page titled with its name, so tabs and stacks work end to end.
+// With the client running and no server configured (offline for good,
+// OFDashboard::isOfflineForGood) every tab opens on a page titled "You're
+// Offline" that says what the player must do (OFDashboard::kGoOnlineOnce).
 // The ticker strip, the tab badges' counts and the modal web page come with
 // the dashboard's shell.
 //
@@ -49,6 +52,7 @@ public:
     static constexpr const char* kTabMyRuzez = "MyRuzez";
     static constexpr const char* kTabGames = "GameDiscovery";
     static constexpr const char* kApprovalTab = "EnableZaruZudivInDashboard";
+    static constexpr const char* kOfflineTitle = "You're Offline";
 
     // Built over the dashboard's bounds, offline when the client is.
     static core::Ref<OFTabbedDashboardController> dashboard();

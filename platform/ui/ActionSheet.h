@@ -9,7 +9,9 @@
 // A tap on a button calls the delegate's clicked call, then dismisses: the
 // will-dismiss call at once, the did-dismiss call after the 0.2-s fade.
 // dismissWithClickedButtonIndex makes the two dismissal calls without the
-// click. The delegate is held weakly; show never blocks.
+// click. Return and Escape press buttons as ModalSheet.h says (never the
+// destructive button unless it is the only one). The delegate is held
+// weakly; show never blocks.
 //
 // Layout: full width; 16 points above and below; the title (13 pt, grey)
 // 22 high with 8 below it; buttons 44 high with gaps of 8, 20 from either
@@ -108,6 +110,8 @@ protected:
     ActionSheet() = default;
     void placeInWindow(Window* window) override;
     void sheetDidDisappear() override;
+    KeyButtons keyButtons() const override { return {numberOfButtons(), cancelIndex_, destructiveIndex_}; }
+    void pressButton(int32_t index) override { buttonPressed(buttonAtIndex(index)); }
 
 private:
     static core::Ref<ActionSheet> make(std::string title, std::optional<std::string> cancel,

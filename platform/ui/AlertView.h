@@ -10,7 +10,9 @@
 // A tap on a button calls the delegate's clicked call, then dismisses: the
 // will-dismiss call at once, the did-dismiss call after the 0.2-s fade.
 // dismissWithClickedButtonIndex makes the same two dismissal calls without
-// the click. show() never blocks. Views added to the alert use its own
+// the click. Return and Escape press buttons as ModalSheet.h says (OK of a
+// one-button alert, "Yes" of "No"/"Yes"; Escape the cancel button). show()
+// never blocks. Views added to the alert use its own
 // coordinates (a text field on the message's blank lines).
 //
 // While the on-screen keyboard is up the panel is centred in the space
@@ -121,6 +123,8 @@ protected:
     AlertView() = default;
     void placeInWindow(Window* window) override;
     void sheetDidDisappear() override;
+    KeyButtons keyButtons() const override { return {numberOfButtons(), cancelIndex_}; }
+    void pressButton(int32_t index) override { buttonPressed(buttonAtIndex(index)); }
 
 private:
     static core::Ref<AlertView> make(std::string title, std::string message,

@@ -16,6 +16,7 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ModalSheet.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 
@@ -153,7 +154,10 @@ bool Application::handleInput(const gl::InputEvent& event) {
         touchInput_.handle(pointer->id, touchPhaseOf(pointer->phase), at, pointer->timestamp);
         return true;
     }
-    if (const auto* key = std::get_if<gl::KeyEvent>(&event)) return TextInput::handleKey(*key);
+    if (const auto* key = std::get_if<gl::KeyEvent>(&event)) {
+        if (ModalSheet::handleKey(*key) || TextInput::handleKey(*key)) return true;
+        return key->pressed && !key->repeat && key->key == gl::Key::Escape && cancelOperation();
+    }
     if (const auto* text = std::get_if<gl::TextEvent>(&event)) return TextInput::handleText(*text);
     if (const auto* editing = std::get_if<gl::EditingEvent>(&event))
         return TextInput::handleEditing(*editing);
@@ -173,6 +177,17 @@ bool Application::handleInput(const gl::InputEvent& event) {
         return true;
     }
     // A resize goes to the screen target, which the compositor owns.
+    return false;
+}
+
+bool Application::cancelOperation() {
+    const core::Ref<Window> window(keyWindow());
+    if (!window) return false;
+    if (const core::Ref<Responder> first = window->firstResponder(); first && first->cancelOperation())
+        return true;
+    const std::vector<core::Ref<View>> front = window->subviews();  // a view taking it may change them
+    for (auto it = front.rbegin(); it != front.rend(); ++it)
+        if (!(*it)->isHidden() && (*it)->cancelOperation()) return true;
     return false;
 }
 

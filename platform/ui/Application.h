@@ -82,8 +82,13 @@ public:
     // ---- input ----
     // One input event of the window: pointers become touches (TouchInput,
     // hit-tested), the wheel to the view under the pointer (scrollWheel, up
-    // the responder chain), keys, text and composition go to the key window's first
-    // responder when it takes text (TextInput.h), focus and minimising post
+    // the responder chain). Keys: Return and Escape to the modal sheet up,
+    // if any (ModalSheet::handleKey); then keys, text and composition to the
+    // key window's first responder when it takes text (TextInput.h); an
+    // Escape still left is cancelOperation() of the key window's first
+    // responder, else of the key window's visible subviews from the front
+    // until one takes it (the dashboard over the game closes so). Focus and
+    // minimising post
     // the lifecycle events (focus lost: will resign active; gained: did
     // become active; minimised: did enter background; restored: will enter
     // foreground), quit posts will-terminate and asks the display to quit.
@@ -129,6 +134,8 @@ public:
 
 private:
     Application() = default;
+    // An Escape nothing took: see handleInput.
+    bool cancelOperation();
     std::vector<Window*> windows_;  // drawing order; not owned: a window removes itself as it dies
     core::Ref<Window> keyWindow_;
     std::vector<core::Weak<Window>> previousKeyWindows_;

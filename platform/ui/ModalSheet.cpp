@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ViewAnimation.h"
@@ -107,11 +108,42 @@ void ModalSheet::finishDismiss() {
     removeFromSuperview();
     setAlpha(1);
     showTopOnly();
-    if (s.stack.empty() && s.window) {
+    const bool last = s.stack.empty();
+    if (last && s.window) {
         s.window->setHidden(true);
         Application::sharedApplication().setKeyWindow(s.previousKey.lock().get());
     }
     sheetDidDisappear();
+    if (last && state().stack.empty())
+        core::NotificationCenter::defaultCenter().postNotificationName(kModalSheetsDidEndNotification);
+}
+
+int32_t ModalSheet::KeyButtons::returnButton() const {
+    if (count == 1) return 0;
+    int32_t only = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i == cancel || i == destructive) continue;
+        if (only >= 0) return cancel;  // more than one: no choice is the obvious one
+        only = i;
+    }
+    return only >= 0 ? only : cancel;
+}
+
+int32_t ModalSheet::KeyButtons::escapeButton() const {
+    if (cancel >= 0 && cancel < count) return cancel;
+    return count == 1 ? 0 : -1;
+}
+
+bool ModalSheet::handleKey(const gl::KeyEvent& event) {
+    if (!event.pressed || (event.key != gl::Key::Return && event.key != gl::Key::Escape)) return false;
+    const std::vector<core::Ref<ModalSheet>>& stack = state().stack;
+    if (stack.empty()) return false;
+    const core::Ref<ModalSheet> top = stack.back();
+    if (event.repeat || !top->isVisible()) return true;
+    const KeyButtons buttons = top->keyButtons();
+    const int32_t index = event.key == gl::Key::Return ? buttons.returnButton() : buttons.escapeButton();
+    if (index >= 0 && index < buttons.count) top->pressButton(index);
+    return true;
 }
 
 }  // namespace ui

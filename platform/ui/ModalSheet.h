@@ -12,16 +12,30 @@
 //
 // Dismissal fades the sheet out over kFadeDuration (the UI's view
 // animations), then removes it and calls sheetDidDisappear(). A sheet is
-// retained by the window while it is up.
+// retained by the window while it is up. When the last sheet has gone,
+// kModalSheetsDidEndNotification is posted (no sender): what waits for the
+// screen to be free of sheets (status banners) goes on then.
+//
+// The keyboard: while a sheet is up, Return and Escape are the newest
+// sheet's before anything else (Application::handleInput, so a text field
+// in an alert does not take Return). Return presses the default button:
+// the only button, else the only one that is neither the cancel nor the
+// destructive button, else the cancel button. Escape presses the cancel
+// button, else the only button. A press goes the way a tap does (the
+// delegate's clicked call, then the dismissal).
 //
 // Threads: main thread only.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/gl/InputEvent.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
+
+inline constexpr const char* kModalSheetsDidEndNotification = "ModalSheetsDidEndNotification";
 
 class ModalSheet : public View {
 public:
@@ -44,6 +58,19 @@ public:
     // window (test drivers end with it, so the next test starts clean).
     static void removeAll();
 
+    // A key of the window while sheets are up: Return or Escape pressed
+    // (also an automatic repeat, which presses nothing) is taken by the
+    // newest sheet; anything else, or no sheet, is not taken (false).
+    static bool handleKey(const gl::KeyEvent& event);
+    // The buttons the keys press (see above; -1: none).
+    struct KeyButtons {
+        int32_t count = 0;
+        int32_t cancel = -1;
+        int32_t destructive = -1;
+        int32_t returnButton() const;
+        int32_t escapeButton() const;
+    };
+
     // The fade's end (a view-animation did-stop selector).
     void fadeDidStop(const std::string& name, bool finished, void* context);
 
@@ -53,6 +80,9 @@ protected:
     virtual void placeInWindow(Window* window) = 0;
     // After the sheet left the window.
     virtual void sheetDidDisappear() {}
+    // The sheet's buttons for the keys (none by default) and the press of one.
+    virtual KeyButtons keyButtons() const { return {}; }
+    virtual void pressButton(int32_t /*index*/) {}
 
 private:
     void finishDismiss();

@@ -23,6 +23,11 @@ void Responder::scrollWheel(const gl::WheelEvent& event) {
     if (Responder* next = nextResponder()) next->scrollWheel(event);
 }
 
+bool Responder::cancelOperation() {
+    Responder* next = nextResponder();
+    return next && next->cancelOperation();
+}
+
 bool Responder::becomeFirstResponder() {
     Window* window = responderWindow();
     if (!window) return false;

@@ -1,7 +1,8 @@
 #pragma once
-// An object that takes part in event handling: views (and, later, their
-// controllers) are responders. Touch methods the receiver does not handle
-// go on to nextResponder(); the chain ends at the window.
+// An object that takes part in event handling: views and their controllers
+// are responders. Touch methods the receiver does not handle go on to
+// nextResponder() (a view's controller, else its superview; a controller's
+// presenter, else its view's superview); the chain ends at the window.
 //
 // First responder: each window has at most one. becomeFirstResponder()
 // succeeds when the receiver can become first responder, belongs to a
@@ -30,6 +31,10 @@ public:
     // A turn of the wheel over the receiver (scroll views take it); the
     // base forwards it to nextResponder().
     virtual void scrollWheel(const gl::WheelEvent& event);
+    // The Escape key that nothing else took (Application::handleInput): a
+    // receiver that closes what it shows does so and answers true; the base
+    // forwards it to nextResponder() and answers false at the chain's end.
+    virtual bool cancelOperation();
 
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool canResignFirstResponder() const { return true; }

@@ -420,6 +420,8 @@ bool View::pointInside(gfx::Point point, Event*) const {
 }
 
 Responder* View::nextResponder() const {
+    // The controller stays alive while its view is on screen (its owner holds it).
+    if (const core::Ref<Responder> controller = viewController_.lock()) return controller.get();
     return superview_;
 }
 

@@ -262,8 +262,11 @@ public:
     // Whether `point` (this view's bounds) lies in the bounds, half-open.
     virtual bool pointInside(gfx::Point point, Event* event) const;
 
-    // The superview (a controller, later, when one owns the view).
+    // The view controller whose view this is, else the superview.
     Responder* nextResponder() const override;
+    // Used by ViewController: the controller that owns this view as its view
+    // (held weakly; null: none).
+    void setViewController(Responder* controller) { viewController_ = core::Weak<Responder>(controller); }
     Window* responderWindow() const override { return window(); }
 
     // ---- layout ----
@@ -348,6 +351,7 @@ private:
     gfx::Point center_;
     gfx::AffineTransform transform_;
     View* superview_ = nullptr;  // not owned: the superview owns this view
+    core::Weak<Responder> viewController_;
     std::vector<core::Ref<View>> subviews_;
     std::unique_ptr<Layer> layer_;
     std::optional<Color> backgroundColor_;

@@ -48,7 +48,9 @@ View* ViewController::view() {
 }
 
 void ViewController::setView(View* view) {
+    if (view_) view_->setViewController(nullptr);
     view_ = core::keepAlive(view);
+    if (view_) view_->setViewController(this);
 }
 
 void ViewController::loadView() {
@@ -56,6 +58,7 @@ void ViewController::loadView() {
 }
 
 Responder* ViewController::nextResponder() const {
+    if (presenter_) return presenter_;
     if (view_ && view_->superview()) return view_->superview();
     return parent_;
 }
@@ -156,7 +159,7 @@ void ViewController::finishDismiss(const std::string&, bool, void*) {
 
 void ViewController::didReceiveMemoryWarning() {
     if (!view_ || view_->window()) return;
-    view_ = nullptr;
+    setView(nullptr);
     viewDidUnload();
 }
 

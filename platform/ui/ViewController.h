@@ -82,6 +82,8 @@ public:
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
 
+    // The presenter of a modal, else the view's superview, else the parent
+    // (a view's next responder is its controller: View::nextResponder).
     Responder* nextResponder() const override;
 
 protected:

@@ -70,11 +70,11 @@ def load_commands(root, build):
         compiled = os.path.normpath(os.path.join(e["directory"], e["file"]))
         args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
         path = os.path.relpath(compiled, root)
-        if not path.startswith(".."):
-            commands[path] = (e["directory"], args, compiled, True)
-            continue
-        if "/Unity/" not in compiled:
-            continue  # other generated files of the build tree
+        batch = "/Unity/unity_" in compiled
+        if not batch:
+            if not path.startswith("..") and not compiled.startswith(os.path.abspath(build) + os.sep):
+                commands[path] = (e["directory"], args, compiled, True)
+            continue  # else another generated file of the build tree
         try:
             with open(compiled, encoding="utf-8") as batch:
                 members = [m.group(1) for m in map(UNITY_MEMBER.match, batch) if m]

@@ -7,7 +7,8 @@
 //                  [--push-post AUTHOR]
 //
 // The game seed also defines the game's leaderboards and achievements.
-// DIR receives ca.pem (the throw-away authority), the client's settings file
+// DIR, made when missing (with its parents), receives ca.pem (the
+// throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
 // authority and maps the server's names through the environment variables
 // of docs/environment.md.
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
         options.presenceOnBootstrap = presence;
         testserver::TestServer server(options);
         if (seed == "game") addGameDefinitions(server.model().achievementBoard());
+        std::filesystem::create_directories(out);  // made when missing, with its parents
         server.writeCaPem(out);
         server.writeSettingsFile(out);
         server.writePorts(out);

@@ -3,13 +3,15 @@
 // alert whose two buttons store the answer; start-up installs the messaging
 // context's answers (presence's service registration); the seam shuts the
 // client down; the presence front reads the page on top of the dashboard
-// and reloads the inbox's list when it is there.
+// and reloads the inbox's list when it is there; without a server the
+// game's ONLINE SCORES opens the offline dashboard and Escape leaves it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "engine/testing/UiStage.h"
+#include "game/Highscore.h"
 #include "game/Online.h"
 #include "game/OnlineClient.h"
 #include "game/OnlinePresence.h"
@@ -125,6 +127,34 @@ TEST_F(GameOnline, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsTheInbox) 
     stage_.advance(1.0);
     EXPECT_EQ(front.dashboardTop(), Top::None);
     client_.shutdown();
+}
+
+// A fresh install with no server: ONLINE SCORES on the high-score screen
+// asks nothing and opens the dashboard in its offline mode; Escape closes it
+// and the high-score screen is there again.
+TEST_F(GameOnline, WithoutAServerOnlineScoresOpensTheOfflineDashboardAndEscapeLeavesIt) {
+    setenv("VARNOTREK_DOCUMENTS", dir_.file("Documents").c_str(), 1);
+    client_.initialize(game::productCredentials());
+    core::Ref<CCScene> scores = game::Highscore::scene();
+    stage_.director()->runWithScene(scores.get());
+    stage_.frame();
+    auto* screen = dynamic_cast<game::Highscore*>(scores->children()->objectAtIndex(0));
+    ASSERT_NE(screen, nullptr);
+    screen->openTheRuzez();
+    stage_.advance(0.6);
+    EXPECT_EQ(alert(), nullptr) << "no approval question";
+    ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+    auto* dashboard =
+        static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    EXPECT_EQ(dashboard->navigationController()->topViewController()->title(),
+              OFTabbedDashboardController::kOfflineTitle);
+
+    stage_.ui().key(gl::Key::Escape);
+    stage_.advance(0.6);
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+    EXPECT_EQ(stage_.director()->runningScene(), scores.get());
+    client_.shutdown();
+    unsetenv("VARNOTREK_DOCUMENTS");
 }
 
 TEST_F(GameOnline, TheApprovalAlertStoresThePlayersAnswer) {

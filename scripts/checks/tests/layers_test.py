@@ -3,10 +3,9 @@
 that follows its table passes; each kind of wrong include fails, naming the
 file, the line and the edge."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from checker_tree import run_on_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "layers.py")
 
@@ -61,27 +60,8 @@ BAD = [
 ]
 
 
-def write_tree(root, files, table):
-    for path, text in files.items():
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w", encoding="utf-8") as f:
-            f.write(text)
-    table_path = os.path.join(root, "layers.txt")
-    with open(table_path, "w", encoding="utf-8") as f:
-        f.write(table)
-    return table_path
-
-
 def run_checker(files, table=TABLE):
-    with tempfile.TemporaryDirectory() as root:
-        table_path = write_tree(root, files, table)
-        result = subprocess.run(
-            [sys.executable, CHECKER, "--root", root, "--table", table_path],
-            capture_output=True,
-            text=True,
-        )
-        return result.returncode, result.stdout + result.stderr
+    return run_on_tree(CHECKER, {**files, "layers.txt": table}, lambda root: ["--table", os.path.join(root, "layers.txt")])
 
 
 class LayersCheckerTest(unittest.TestCase):

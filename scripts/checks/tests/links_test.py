@@ -4,10 +4,9 @@ lines that name exactly what the code includes pass; a folder included but not
 linked, or linked but never included, fails naming the CMakeLists.txt and both
 libraries; what tests and excluded folders include is not the library's."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from checker_tree import run_on_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "links.py")
 
@@ -45,19 +44,7 @@ BAD = [
 
 
 def run_checker(files):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(text)
-        table = os.path.join(root, "layers.txt")
-        with open(table, "w", encoding="utf-8") as f:
-            f.write(TABLE)
-        result = subprocess.run(
-            [sys.executable, CHECKER, "--root", root, "--table", table], capture_output=True, text=True
-        )
-        return result.returncode, result.stdout + result.stderr
+    return run_on_tree(CHECKER, {**files, "layers.txt": TABLE}, lambda root: ["--table", os.path.join(root, "layers.txt")])
 
 
 class LinksCheckerTest(unittest.TestCase):

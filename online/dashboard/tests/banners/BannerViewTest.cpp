@@ -1,7 +1,10 @@
 // Status banners in a headless window on a stepped clock: where they rest
-// and when they come and go, a refused banner, a server notification that
+// and when they come and go, the client's notices fitting whole, a banner
+// waiting for the alerts to go, a refused banner, a server notification that
 // waits for its two picture downloads, a received challenge's banner, taps
 // on banners, and the dashboard's notification strip.
+//
+// Sections: the fixture · banners as they come and go · fitting and waiting
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,12 +22,15 @@
 #include "platform/core/Bundle.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Find.h"
 
 namespace {
+
+// --- the fixture ----------------------------------------------------------------------------
 
 // A notification delegate that refuses when told to and records the calls.
 class Delegate : public OFNotificationDelegate {
@@ -92,6 +98,8 @@ protected:
     };
     std::vector<Download> downloads;
 };
+
+// --- banners as they come and go -------------------------------------------------------------
 
 TEST_F(Banners, ATextBannerSlidesInAtItsPositionStaysTwoSecondsAndLeaves) {
     for (int position : {1, 0}) {
@@ -368,6 +376,66 @@ TEST_F(Banners, TheDashboardStripCentresItsTextAndArrowAndAnswersTaps) {
     ui.tap({160, 100});
     EXPECT_EQ(taps, 1);
     strip->removeFromSuperview();
+}
+
+// --- fitting and waiting ---------------------------------------------------------------------
+
+// The client's notices, the longest it shows in a text banner, fit whole in
+// the banner's text beside its icons: with the failure icon and without.
+TEST_F(Banners, TheClientsNoticesFitTheBannerWhole) {
+    const char* notices[] = {
+        "New high score! Saving locally.",        "Unable to login to ZaruZudiv. Restart to try again.",
+        "Welcome back, Annabel, you are OFFLINE", "Hi Annabel! You have 12 unread messages.",
+        "Downloaded Achievement Information",     "Check your date & time settings.",
+    };
+    for (const char* status : {OFNotificationStatusFailure, ""}) {
+        for (const char* text : notices) {
+            SCOPED_TRACE(std::string(text) + (*status ? ", failure icon" : ""));
+            auto data = OFNotificationData::dataWithText(text, 5);
+            OFNotification::sharedInstance().showBackgroundNotice(*data, status);
+            ui.frame();
+            OFNotificationView* b = banner();
+            ASSERT_NE(b, nullptr);
+            const ui::Label& notice = *b->notice();
+            const gfx::Rect room = notice.frame();
+            const gfx::Size needed =
+                gfx::sizeWithFont(text, notice.font(), {room.size.width, 1e6f}, gfx::LineBreakMode::WordWrap);
+            EXPECT_LE(needed.height, room.size.height);
+            EXPECT_LE(needed.height, float(notice.numberOfLines()) * notice.font()->lineHeight() + 1);
+            if (*status) EXPECT_LE(room.maxX(), b->statusIndicator()->frame().minX()) << "clear of the icon";
+            ui.advance(3.0);
+            ASSERT_EQ(banner(), nullptr);
+        }
+    }
+}
+
+// A banner that comes while an alert is up waits for it: the player answers
+// the alert first and then sees the banner slide in, never behind the alert.
+TEST_F(Banners, ABannerWaitsForTheAlertsToGoAndThenSlidesIn) {
+    core::Ref<ui::AlertView> first = ui::AlertView::alertWithTitle("NEW HIGHSCORE", "", nullptr, "OK", {});
+    core::Ref<ui::AlertView> second = ui::AlertView::alertWithTitle("Sure?", "", nullptr, "OK", {});
+    first->show();
+    auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
+    OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+    ui.advance(1.0);
+    EXPECT_EQ(banner(), nullptr) << "not behind the alert";
+    second->show();
+    ui.advance(3.0);
+    EXPECT_EQ(banner(), nullptr) << "still waiting";
+    ui.key(gl::Key::Return);
+    ui.advance(1.0);
+    EXPECT_EQ(banner(), nullptr) << "one alert is still up";
+    ui.key(gl::Key::Return);
+    ui.advance(0.21);  // the fade ends
+    OFNotificationView* b = banner();
+    ASSERT_NE(b, nullptr) << "in the game's window once the alerts are gone";
+    EXPECT_NE(b->presentation().center.y, b->center().y) << "sliding in";
+    ui.advance(0.3);
+    EXPECT_EQ(b->presentation().center.y, b->center().y);
+    ui.advance(2.0);
+    EXPECT_NE(banner(), nullptr) << "it stays its whole time";
+    ui.advance(0.6);
+    EXPECT_EQ(banner(), nullptr);
 }
 
 }  // namespace

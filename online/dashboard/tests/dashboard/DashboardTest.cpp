@@ -1,5 +1,6 @@
 // The dashboard over the game in a headless window on a stepped clock: the
-// launch without an account while unreachable, an overlay's darkening and
+// launch without an account while unreachable, the launch with no server
+// (the offline dashboard) and Escape closing it, an overlay's darkening and
 // the game's delegate, a screen queued while the dashboard closes, error
 // screens one at a time, the upgrade message's display name, and the
 // dashboard turning on a large screen.
@@ -14,6 +15,7 @@
 #include "online/client/ZaruZudivKeys.h"
 #include "online/dashboard/OFDashboard.h"
 #include "online/dashboard/OFTabbedDashboardController.h"
+#include "online/kernel/OFSettings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/ModalSheet.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/Find.h"
 
 namespace {
 
@@ -76,6 +79,10 @@ protected:
         for (const char* name : {"XDG_CONFIG_HOME", "VARNOTREK_DOCUMENTS", "VARNOTREK_ONLINE_SETTINGS"})
             unsetenv(name);
     }
+    // A server the client started without: it stays unreachable and unasked.
+    static void configureAServer() {
+        OFSettings::Instance()->setSetting("server-url", "https://api.zz.test/");
+    }
     ui::View* overlay() {
         OFRootController* root = OFDashboard::getRootController();
         if (!root) return nullptr;
@@ -94,6 +101,7 @@ using Dashboard = DashboardOn<320, 480>;
 using LargeDashboard = DashboardOn<768, 1024>;
 
 TEST_F(Dashboard, LaunchingWithoutAnAccountWhileUnreachableShowsTheAlert) {
+    configureAServer();
     OFDashboard::launchDashboard();
     ui.frame();
     std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
@@ -182,7 +190,8 @@ TEST_F(Dashboard, TheUpgradeMessageNamesTheGameOnceAndNeverFormatsTheRest) {
     OFDashboard::setActiveNavigationTarget(nullptr);
 }
 
-TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabAndTakesErrorScreens) {
+TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabTakesErrorScreensAndClosesOnEscape) {
+    configureAServer();
     auto extra = screen(320, 416);
     OFDashboard::presentRootControllerWithTabbedDashboard("MyRuzez", {extra, std::string("ImportFriends")});
     ui.advance(0.6);
@@ -209,6 +218,62 @@ TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabAndTakesErrorScreen
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->message(), "No connection");
     EXPECT_TRUE(error->hasOfflineButton()) << "the hub is open and the server unreachable";
+
+    // With a server configured too, Escape is the way out.
+    ui.key(gl::Key::Escape);
+    ui.advance(0.6);
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+    EXPECT_TRUE(window->subviews().empty()) << "the screen it was opened over shows again";
+}
+
+// No server configured: the client is offline for good. The launch asks
+// nothing and opens the tabbed dashboard in its offline mode, on a page that
+// says so; Escape closes what is on top: an alert, the modal, the dashboard.
+TEST_F(Dashboard, WithNoServerTheLaunchOpensTheOfflineDashboardAndEscapeClosesIt) {
+    core::UserDefaults::standard().removeObject(ZaruZudivKeys::kUserRuzezApproval);  // never asked
+    ASSERT_FALSE(ZaruZudiv::hasServer());
+    OFDashboard::launchDashboard();
+    ui.advance(0.6);
+    EXPECT_TRUE(ui::ModalSheet::sheets().empty()) << "no approval question, no account alert";
+    ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+    auto* dashboard =
+        static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    EXPECT_EQ(dashboard->selectedTab(), "GameProfile");
+    ui::ViewController* page = dashboard->navigationController()->topViewController();
+    EXPECT_EQ(page->title(), "You're Offline");
+    EXPECT_NE(ui::testing::find(page->view(), ui::testing::By::text(OFDashboard::kGoOnlineOnce)), nullptr);
+    for (const auto& item : dashboard->tabBarItems())
+        EXPECT_EQ(item->isDisabled(), item->viewControllerName() != "GameProfile") << item->name();
+
+    core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle("Sure?", "", nullptr, "OK", {});
+    alert->show();
+    ui.key(gl::Key::Escape);
+    ui.advance(0.3);
+    EXPECT_TRUE(ui::ModalSheet::sheets().empty());
+    EXPECT_TRUE(OFDashboard::isDashboardHubOpen()) << "the alert took the Escape";
+
+    OFDashboard::getRootController()->presentModalViewController(screen(320, 480).get(), false);
+    ui.key(gl::Key::Escape);
+    ui.advance(0.6);
+    EXPECT_EQ(OFDashboard::getRootController()->modalViewController(), nullptr);
+    EXPECT_TRUE(OFDashboard::isDashboardHubOpen()) << "the modal went first";
+
+    ui.key(gl::Key::Escape);
+    ui.advance(0.6);
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+    EXPECT_TRUE(window->subviews().empty()) << "the screen it was opened over shows again";
+    EXPECT_EQ(game.calls.back(), "didDisappear");
+    gl::KeyEvent escape;
+    escape.key = gl::Key::Escape;
+    EXPECT_FALSE(ui::Application::sharedApplication().handleInput(escape)) << "nothing left to close";
+}
+
+TEST_F(Dashboard, BannersAndTheDashboardGoIntoTheGamesWindowEvenUnderAnAlert) {
+    EXPECT_EQ(OFDashboard::getTopApplicationWindow(), window.get());
+    core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle("Sure?", "", nullptr, "OK", {});
+    alert->show();
+    ASSERT_EQ(ui::Application::sharedApplication().keyWindow(), ui::ModalSheet::sheetWindow());
+    EXPECT_EQ(OFDashboard::getTopApplicationWindow(), window.get());
 }
 
 TEST_F(Dashboard, OfflineAndOnlineModesPostOncePerChangeAndClearTheOnlineCounters) {

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Two runs in a row in a real window, as a player at a desktop plays them
+# (a fresh install, no server configured), under its own virtual X server
+# with xdotool's real mouse and key events:
+#  run 1: the car crashes (a seeded run that reaches 2 km: it enters the
+#         default best-ten list); the name alert; "Zoe" typed and Return
+#         (OK); the high-score screen lists the name and the score file
+#         holds it; the game still runs;
+#  run 2: BACK to the menu, PLAY; the pause button; "Main Menu"; the menu;
+#         the game still runs and the score file still holds the name.
+# Screenshots of the window go to SHOTS: name-entry.png (the name typed),
+# after-run-1.png (the high-score screen) and after-run-2.png (the menu).
+# Usage: two_runs.sh VARNOTREK SHOTS
+set -euo pipefail
+game=$1
+shots=$2
+mkdir -p "$shots"
+# Its own X server, whose screen file (-fbdir) the screenshots are cut from.
+if [[ -z ${TWO_RUNS_SCREEN:-} ]]; then
+    screen=$(mktemp -d)
+    status=0
+    TWO_RUNS_SCREEN=$screen xvfb-run -a -s "-screen 0 640x640x24 -fbdir $screen" bash "$0" "$@" || status=$?
+    rm -rf "$screen"
+    exit "$status"
+fi
+source "$(dirname "$0")/script_support.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+fresh_install
+scores=$VARNOTREK_DOCUMENTS/newScore.plist
+log=$work/game.log
+
+# The game's log says which screen and which alert came up (ScreenLog.h).
+count_of() { grep -c -F "Varnotrek: $1" "$log" || true; }
+written_more_than() { [[ $(count_of "$1") -gt $2 ]]; }
+# Waits until the log line $1 has been written more than $2 times.
+wait_for_line() { wait_for 60 written_more_than "$1" "$2" || fail "the game did not get to \"$1\""; }
+alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(tail -n 3 "$log")"; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# Clicks at $3,$4 until the log line $1 has been written more than $2 times:
+# a status banner over the button takes the clicks until it has gone.
+click_until() {
+    for _ in {1..12}; do
+        click "$3" "$4"
+        wait_for 5 written_more_than "$1" "$2" && return 0
+    done
+    fail "clicking at $3,$4 did not get to \"$1\""
+}
+shot() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    python3 "$here/window_shot.py" "$TWO_RUNS_SCREEN/Xvfb_screen0" "$X" "$Y" "$WIDTH" "$HEIGHT" "$shots/$1" ||
+        fail "no screenshot $1"
+}
+names_of_rows() { grep -o '<string>[^<]*</string>' "$scores" | sed 's/<[^>]*>//g' | tr '\n' ' '; }
+
+# Run 1 starts at once: a seeded run whose road, traffic and crash are
+# the same on every machine; the stepped clock moves only with the frames.
+"$game" --scene run --seed 2 >"$log" 2>&1 &
+game_pid=$!
+wait_for 30 bash -c 'xdotool search --name Varnotrek >/dev/null 2>&1' || fail "no window came up"
+window=$(xdotool search --name Varnotrek | head -n 1)
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+wait_for_line "showing run" 0
+any_alert() { [[ $(count_of 'alert "') -gt 0 ]]; }
+wait_for 300 any_alert || fail "run 1 did not end in a crash"
+[[ $(count_of 'alert "NEW HIGHSCORE"') == 1 ]] || fail "run 1 did not enter the list: $(names_of_rows)"
+xdotool type --delay 60 Zoe
+sleep 0.5  # the name drawn, for the screenshot only
+shot name-entry.png
+xdotool key Return
+wait_for_line "showing high-scores" 0
+alive
+grep -q "<string>Zoe</string>" "$scores" || fail "the score file does not hold the name: $(names_of_rows)"
+sleep 0.5  # the new screen drawn, for the screenshot only
+shot after-run-1.png
+
+# Run 2: back to the menu (its splash first: the menu was not shown yet)
+# and play again; pause and leave for the menu.
+click_until "showing menu" 0 35 20  # BACK
+click 160 240                       # the splash: the menu's first show since the game started
+click_until "showing run" 1 185 210  # PLAY
+click_until 'alert "GAME PAUSED"' 0 300 15  # the pause button
+click_until "showing menu" 1 160 258        # Main Menu
+alive
+grep -q "<string>Zoe</string>" "$scores" || fail "the name is gone from the score file: $(names_of_rows)"
+sleep 0.5
+shot after-run-2.png
+echo "PASS: two runs in a row; the game still runs; the score file holds Zoe"
