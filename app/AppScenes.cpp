@@ -11,9 +11,9 @@ namespace app {
 void registerAppScenes(SceneRegistry& registry) {
     registerGameScenes(registry);
     registerTestPatternScenes(registry);
+    registerWebScenes(registry);
     registerUiScenes(registry);
     registerClientScenes(registry);
-    registerWebScenes(registry);
 }
 
 }  // namespace app
