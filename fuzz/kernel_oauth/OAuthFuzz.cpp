@@ -1,7 +1,8 @@
 // Any bytes through the OAuth text paths: a token reply's pairs, escaping and
 // decoding (each value comes back unchanged), and signing (a GET's query and
 // a form body hold only unreserved bytes, "%XX", "=" and "&"; a multipart
-// body ends with its closing marker). Aborts on any broken invariant.
+// body ends with its closing marker, or is refused when a name or value
+// could break it). Aborts on any broken invariant.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -50,7 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          {P::text(name, value), P::binaryParameter("blob", value, "blob")});
     post.setHTTPMethod("POST");
     auto signedPost = post.urlRequestSignedWithSecret("k&s", "HMAC-SHA1");
-    check(signedPost.has_value());
+    // A form that could not say what it holds is refused: a name with a line
+    // break or a quote, or a name or value holding the boundary.
+    const bool unsayable = name.find_first_of("\r\n\"") != std::string::npos ||
+                           name.find(OAuth::kBoundaryString) != std::string::npos ||
+                           value.find(OAuth::kBoundaryString) != std::string::npos;
+    if (!signedPost) {
+        check(unsayable);
+        return 0;
+    }
     const std::string end = std::string("--") + OAuth::kBoundaryString + "--";
     check(signedPost->body.size() >= end.size() &&
           signedPost->body.compare(signedPost->body.size() - end.size(), end.size(), end) == 0);
