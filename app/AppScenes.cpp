@@ -5,6 +5,7 @@
 #include "app/PickerScenes.h"
 #include "app/TestPattern.h"
 #include "app/UiScenes.h"
+#include "app/WebScenes.h"
 
 namespace app {
 
@@ -12,6 +13,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerGameScenes(registry);
     registerTestPatternScenes(registry);
     registerPickerScenes(registry);
+    registerWebScenes(registry);
     registerUiScenes(registry);  // ends with the dashboard's first scene
     registerClientScenes(registry);
 }

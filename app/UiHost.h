@@ -52,7 +52,7 @@ private:
     core::Ref<core::Timer> timer_;
 };
 
-// The test pattern with a host building `build` over it (the UI scenes' start).
+// The test pattern with a host that shows what `build` makes over it.
 core::Ref<CCScene> sceneWithUi(UiHost::Build build);
 
 }  // namespace app

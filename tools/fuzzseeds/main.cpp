@@ -7,7 +7,8 @@
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
 // input that once broke a parser, and the keyed binary streams (.kbin) and
 // serialiser scripts (.script) of the online kernel's serialisers, blob
-// containers (.ofz), service replies (reply-*.xml) and address books (.vcf).
+// containers (.ofz), service replies (reply-*.xml), address books (.vcf) and web
+// pages (.html).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,8 @@
 #include "platform/core/testing/HostileInputs.h"
 #include "platform/gfx/testing/HostileImages.h"
 #include "platform/ui/testing/SampleContacts.h"
+#include "platform/web/testing/HostileHtml.h"
+#include "platform/web/testing/SamplePages.h"
 
 namespace {
 
@@ -174,6 +177,8 @@ void writeReproducers(const std::filesystem::path& out) {
         writeReproducer(out, name, bytes, ".kbin");
     for (const auto& [name, bytes] : kernel::testing::hostileSerializerScripts())
         writeReproducer(out, name, bytes, ".script");
+    for (const auto& page : web::testing::hostileHtmlPages())
+        writeReproducer(out, page.name, page.html, ".html");
 }
 
 }  // namespace
@@ -191,6 +196,9 @@ int main(int argc, char** argv) {
         for (const auto& [name, text] : kLayouts) writeFile(out / name, text);
         for (const auto& [name, text] : kReplies) writeFile(out / name, text);
         for (const auto& [name, text] : kStomp) writeFile(out / name, text);
+        writeFile(out / "help.html", web::testing::samplePageHtml("Help", web::testing::helpPageBlocks()));
+        writeFile(out / "notes.html",
+                  web::testing::samplePageHtml("Notes", web::testing::longPageBlocks(12)));
         writeFile(out / "orthogonal.tmx", tmx("orthogonal", "", kTilesBase64));
         writeFile(out / "isometric-zlib.tmx", tmx("isometric", " compression=\"gzip\"", kTilesZlib));
         writeFile(out / "hexagonal-gzip.tmx", tmx("hexagonal", " compression=\"gzip\"", kTilesGzip));
