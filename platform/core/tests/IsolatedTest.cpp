@@ -33,8 +33,8 @@ TEST(Isolated, TellsHowTheChildEnded) {
 
     const auto spun = runIsolated(
         [] {
-            for (volatile unsigned long turns = 0;; turns = turns + 1) {
-            }
+            volatile unsigned long turns = 0;
+            for (;;) turns = turns + 1;
         },
         limits);
     EXPECT_TRUE(spun.timedOut) << spun.describe();
