@@ -75,7 +75,11 @@ public:
     }
 };
 
-ChallengeRouter gChallengeRouter;
+// Stateless: one for the program.
+ChallengeRouter& challengeRouter() {
+    static ChallengeRouter router;
+    return router;
+}
 
 }  // namespace
 
@@ -85,7 +89,7 @@ std::span<const TableEntry> entries() {
 
 void registerWithClient() {
     OFClientServices::registerTable(kTable);
-    ZaruZudiv::setRemoteChallengeHandler(&gChallengeRouter);
+    ZaruZudiv::setRemoteChallengeHandler(&challengeRouter());
 }
 
 void unregisterFromClient() {
