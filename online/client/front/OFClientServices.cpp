@@ -127,10 +127,11 @@ private:
 };
 
 // Table entries and instances are owned here; lifecycles registered by
-// their owners are held without ownership.
+// their owners are held without ownership. Never destroyed, so an owner
+// destroyed at exit (the offline store's session) can still unregister.
 std::map<std::string, std::shared_ptr<OFServiceLifecycle>, std::less<>>& registry() {
-    static std::map<std::string, std::shared_ptr<OFServiceLifecycle>, std::less<>> services;
-    return services;
+    static auto* services = new std::map<std::string, std::shared_ptr<OFServiceLifecycle>, std::less<>>;
+    return *services;
 }
 
 std::shared_ptr<OFServiceLifecycle> registration(std::string_view name) {
