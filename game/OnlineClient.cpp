@@ -3,7 +3,7 @@
 #include "game/OnlinePresence.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
-#include "online/services/social/OFSocialServices.h"
+#include "online/services/OFServiceTable.h"
 #include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/ui/alerts/AlertView.h"
 
@@ -47,21 +47,20 @@ void OnlineClient::initialize(const ProductCredentials& credentials) {
     if (ZaruZudiv::sharedInstance()) return;  // once per run
     ZaruZudiv::setApprovalPresenter(&approvalAlert());
     OFOfflineStoreSession::registerWithClient();
-    OFSocialServices::registerWithClient();
+    OFServiceTable::registerWithClient();
     OnlinePresence::registerWithClient();
     OFDashboard::install();  // banners, error screens and the dashboard over the game
     ZaruZudiv::initialize(credentials.key, credentials.secret, credentials.displayName);
 }
 
 void OnlineClient::reportAchievement(const std::string& achievement, double percentComplete) {
-    if (OFOfflineService* store = OFOfflineService::sharedInstance())
-        store->achievements().updateAchievement(achievement, percentComplete, true, OFDelegate(),
-                                                OFDelegate());
+    if (auto* achievements = OFClientServices::get<OFAchievementService>())
+        achievements->updateAchievement(achievement, percentComplete, true, OFDelegate(), OFDelegate());
 }
 
 void OnlineClient::postScore(const std::string& leaderboard, int64_t score) {
-    if (OFOfflineService* store = OFOfflineService::sharedInstance())
-        store->highScores().setHighScore(score, leaderboard, OFDelegate(), OFDelegate());
+    if (auto* scores = OFClientServices::get<OFHighScoreService>())
+        scores->setHighScore(score, leaderboard, OFDelegate(), OFDelegate());
 }
 
 bool OnlineClient::isBusy() {

@@ -7,8 +7,10 @@
 // ("Yes" / "No") until the dashboard's own screen exists. shutdown() ends
 // the client (the application's termination).
 //
-// The dashboard opens over the game (online/dashboard), whose banners and
-// error screens the client then shows. Achievement reports go to the
+// initialize() registers the service table (OFServiceTable) and the
+// owner-started services (the offline store, presence) before the client
+// starts. The dashboard opens over the game (online/dashboard), whose
+// banners and error screens the client then shows. Achievement reports go to the
 // offline store (stored, then posted when a player is logged in; a report
 // that is no progress is refused there), which initialize() registers with
 // the client. Score posts go to the store's high-score service the same way

@@ -32,7 +32,7 @@ OnlinePresence& OnlinePresence::shared() {
 }
 
 void OnlinePresence::registerWithClient() {
-    OFClientServices::registerService("OFPresenceService", &shared());
+    OFClientServices::registerService(presence::OFPresenceService::kServiceName, &shared());
 }
 
 void OnlinePresence::initializeService() {
@@ -66,7 +66,8 @@ void OnlinePresence::shutdownService() {
 void OnlinePresence::bootstrapAnswered(OFBootstrap& bootstrap, OFResource*) {
     ZaruZudiv* front = ZaruZudiv::sharedInstance();
     if (!m_service && front && front->provider())
-        m_service = presence::OFPresenceService::make(*front->provider(), *front, *this);
+        m_service =
+            presence::OFPresenceService::make({*front->provider(), *front, ZaruZudiv::context()}, *this);
     if (!m_service) return;
     m_service->setPipeHttpOverPresence(bootstrap.flag("pipe_http_over_presence_service"));
     if (const std::string* queue = bootstrap.text("presence_queue"); queue && !queue->empty())

@@ -34,6 +34,9 @@ public:
 
     void initializeService() override;
     void shutdownService() override;
+    // The running service (OFClientServices::get); null until the first
+    // bootstrap answer.
+    OFService* instance() override { return m_service.get(); }
 
     void bootstrapAnswered(OFBootstrap& bootstrap, OFResource* secondRecord) override;
     void loginChecked(const std::string& userId) override;
@@ -47,9 +50,6 @@ public:
     void setUnreadIMCount(int count) override;
     int unreadPostCount() override;
     void setUnreadPostCount(int count) override;
-
-    // Null until the first bootstrap answer.
-    presence::OFPresenceService* service() const { return m_service.get(); }
 
 private:
     bool m_started = false;

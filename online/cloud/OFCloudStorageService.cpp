@@ -1,5 +1,6 @@
 #include "online/cloud/OFCloudStorageService.h"
 
+#include "online/client/front/OFClientServices.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/net/OFServiceCallbacks.h"
 #include "online/cloud/OFCloudStorageBlob.h"
@@ -8,11 +9,6 @@
 #include "platform/core/Log.h"
 
 namespace {
-
-core::Ref<OFCloudStorageService>& instance() {
-    static core::Ref<OFCloudStorageService> service;
-    return service;
-}
 
 bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -39,26 +35,22 @@ OFCloudStorageService::~OFCloudStorageService() {
     m_s3HttpService->cancelAllRequests();
 }
 
-void OFCloudStorageService::initializeService(OFProvider& provider, OFClientFront& front) {
-    if (instance()) return;
-    instance() = core::Ref<OFCloudStorageService>(new OFCloudStorageService);
-    instance()->init(provider, front);
+core::Ref<OFCloudStorageService> OFCloudStorageService::make(const OFServiceParts& parts) {
+    core::Ref<OFCloudStorageService> service =
+        bound(core::Ref<OFCloudStorageService>(new OFCloudStorageService), parts);
     // The switches of the client's start-up settings.
-    const core::Value::Dictionary& settings = front.startupSettings();
+    const core::Value::Dictionary& settings = parts.front.startupSettings();
     using namespace ZaruZudivSettings;
-    if (flag(settings, kDisableCloudStorageCompression).value_or(false)) instance()->disableCompression();
+    if (flag(settings, kDisableCloudStorageCompression).value_or(false)) service->disableCompression();
     if (flag(settings, kOutputCloudStorageCompressionRatio).value_or(false))
-        instance()->enableVerboseCompression();
+        service->enableVerboseCompression();
     if (flag(settings, kCloudStorageLegacyHeaderlessCompression).value_or(false))
-        instance()->useLegacyHeaderlessCompression();
+        service->useLegacyHeaderlessCompression();
+    return service;
 }
 
 OFCloudStorageService* OFCloudStorageService::sharedInstance() {
-    return instance().get();
-}
-
-void OFCloudStorageService::shutdownService() {
-    instance() = nullptr;
+    return OFClientServices::get<OFCloudStorageService>();
 }
 
 void OFCloudStorageService::populateKnownResources(OFResourceNameMap& map) {
@@ -177,8 +169,9 @@ void OFCloudStorageService::uploadS3Blob(const std::optional<std::string>& blob,
                                          const OFDelegate& failure) {
     OFCloudStorageService* self = sharedInstance();
     if (!self || !blob || !parameters || parameters->action().empty()) {
-        core::log("Blob upload dropped: %s",
-                  blob ? "the upload parameters name no target" : "there is no blob");
+        core::log("Blob upload dropped: %s", !self  ? "the cloud-storage service is not running"
+                                             : blob ? "the upload parameters name no target"
+                                                    : "there is no blob");
         return;
     }
     const auto refuse = [&](const char* why) {

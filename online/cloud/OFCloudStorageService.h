@@ -1,8 +1,10 @@
 #pragma once
 // Cloud storage: small named blobs kept on the online service per logged-in
 // user, and blob transfer to the blob host with the server's upload
-// parameters. A singleton service (initializeService .. shutdownService)
-// whose operations are static and use the shared instance.
+// parameters. A service of the client's table (made from the front's parts,
+// OFServiceTable); its operations are static and use the running one
+// (OFClientServices::get): with none running the cloud store refuses
+// (failure(NotAcceptable)) and the blob host drops, as below.
 //
 // Cloud store (paths relative to "server-url"):
 //  - uploadBlob: no data → failure(NotAcceptable); the data is packed into
@@ -22,11 +24,10 @@
 //  - keyIsValid: an ASCII letter, then ASCII letters, digits, '-' or '_'.
 //
 // Blob host:
-//  - uploadS3Blob: no blob or no action URL → dropped (logged; no request, no
-//    call-back). Field values with CR or LF, or a non-empty blob whose
-//    packing fails → failure with an OFS3Response (no data, status 0) and
-//    nothing sent. Otherwise the blob (packed by compressBlob when
-//    compression is on) is posted as the multipart body of
+//  - uploadS3Blob: no running service, no blob or no action URL → dropped
+//    (logged with the reason; no request, no call-back). Field values with CR or LF, or a non-empty blob
+//    whose packing fails → failure with an OFS3Response (no data, status 0) and nothing sent. Otherwise the
+//    blob (packed by compressBlob when compression is on) is posted as the multipart body of
 //    OFS3UploadParameters to the action URL. Success (2xx) and failure both
 //    get an OFS3Response with the pass-through object.
 //  - downloadS3Blob: GET of the URL; success gets an OFS3Response whose data
@@ -36,8 +37,7 @@
 //    mode a bare zlib stream (inflated to at most
 //    OFCompressableData::kMaxUncompressedSize bytes).
 //
-// Main thread. The provider and front given to initializeService outlive
-// the service.
+// Main thread. The parts it is made from outlive the service.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,9 +52,12 @@ class OFCloudStorageService : public OFService {
 public:
     static constexpr size_t kMaxBlobBytes = 262144;
 
-    static void initializeService(OFProvider& provider, OFClientFront& front);
+    static constexpr std::string_view kServiceName = "OFCloudStorageService";
+
+    // Reads its switches from the front's start-up settings.
+    static core::Ref<OFCloudStorageService> make(const OFServiceParts& parts);
+    // The running service (OFClientServices::get); null when none.
     static OFCloudStorageService* sharedInstance();
-    static void shutdownService();
 
     static core::Ref<OFRequestHandle> uploadBlob(const std::optional<std::string>& data,
                                                  const std::string& key, const OFDelegate& success,

@@ -17,11 +17,8 @@ void invokeChained(core::Object* next, core::Object* result) {
 
 }  // namespace
 
-core::Ref<OFChatRoomDefinitionService> OFChatRoomDefinitionService::make(OFProvider& provider,
-                                                                         OFClientFront& front) {
-    core::Ref<OFChatRoomDefinitionService> service(new OFChatRoomDefinitionService);
-    service->init(provider, front);
-    return service;
+core::Ref<OFChatRoomDefinitionService> OFChatRoomDefinitionService::make(const OFServiceParts& parts) {
+    return bound(core::Ref<OFChatRoomDefinitionService>(new OFChatRoomDefinitionService), parts);
 }
 
 void OFChatRoomDefinitionService::populateKnownResources(OFResourceNameMap& map) {
@@ -46,11 +43,8 @@ core::Ref<OFRequestHandle> OFChatRoomDefinitionService::getIndex(const OFDelegat
     return getPage(1, true, true, true, true, success, failure);
 }
 
-core::Ref<OFChatRoomInstanceService> OFChatRoomInstanceService::make(OFProvider& provider,
-                                                                     OFClientFront& front) {
-    core::Ref<OFChatRoomInstanceService> service(new OFChatRoomInstanceService);
-    service->init(provider, front);
-    return service;
+core::Ref<OFChatRoomInstanceService> OFChatRoomInstanceService::make(const OFServiceParts& parts) {
+    return bound(core::Ref<OFChatRoomInstanceService>(new OFChatRoomInstanceService), parts);
 }
 
 void OFChatRoomInstanceService::populateKnownResources(OFResourceNameMap& map) {
@@ -111,10 +105,8 @@ void OFChatRoomInstanceService::onLoadedLastRoom(core::Object* result, core::Obj
     invokeChained(next, lastRoom_.get());
 }
 
-core::Ref<OFChatMessageService> OFChatMessageService::make(OFProvider& provider, OFClientFront& front) {
-    core::Ref<OFChatMessageService> service(new OFChatMessageService);
-    service->init(provider, front);
-    return service;
+core::Ref<OFChatMessageService> OFChatMessageService::make(const OFServiceParts& parts) {
+    return bound(core::Ref<OFChatMessageService>(new OFChatMessageService), parts);
 }
 
 void OFChatMessageService::populateKnownResources(OFResourceNameMap& map) {

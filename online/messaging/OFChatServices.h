@@ -17,7 +17,8 @@ namespace messaging {
 
 class OFChatRoomDefinitionService : public OFService {
 public:
-    static core::Ref<OFChatRoomDefinitionService> make(OFProvider& provider, OFClientFront& front);
+    static constexpr std::string_view kServiceName = "OFChatRoomDefinitionService";
+    static core::Ref<OFChatRoomDefinitionService> make(const OFServiceParts& parts);
 
     // The page is not sent (the server answers every definition at once).
     core::Ref<OFRequestHandle> getPage(int page, bool includeGlobalRooms, bool includeDeveloperRooms,
@@ -36,7 +37,8 @@ public:
     // How long the last room is trusted without asking the server again.
     static constexpr double kLastRoomFreshSeconds = 10.0;
 
-    static core::Ref<OFChatRoomInstanceService> make(OFProvider& provider, OFClientFront& front);
+    static constexpr std::string_view kServiceName = "OFChatRoomInstanceService";
+    static core::Ref<OFChatRoomInstanceService> make(const OFServiceParts& parts);
 
     core::Ref<OFRequestHandle> getPage(int page, const std::string& definitionId, const OFDelegate& success,
                                        const OFDelegate& failure);
@@ -74,7 +76,8 @@ private:
 
 class OFChatMessageService : public OFService {
 public:
-    static core::Ref<OFChatMessageService> make(OFProvider& provider, OFClientFront& front);
+    static constexpr std::string_view kServiceName = "OFChatMessageService";
+    static core::Ref<OFChatMessageService> make(const OFServiceParts& parts);
     // No request: success is invoked at once with nothing.
     void getIndex(const OFDelegate& success, const OFDelegate& failure);
 

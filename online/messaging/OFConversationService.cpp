@@ -7,10 +7,8 @@
 
 namespace messaging {
 
-core::Ref<OFConversationService> OFConversationService::make(OFProvider& provider, OFClientFront& front) {
-    core::Ref<OFConversationService> service(new OFConversationService);
-    service->init(provider, front);
-    return service;
+core::Ref<OFConversationService> OFConversationService::make(const OFServiceParts& parts) {
+    return bound(core::Ref<OFConversationService>(new OFConversationService), parts);
 }
 
 void OFConversationService::populateKnownResources(OFResourceNameMap& map) {

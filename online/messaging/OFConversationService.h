@@ -13,7 +13,8 @@ namespace messaging {
 
 class OFConversationService : public OFService {
 public:
-    static core::Ref<OFConversationService> make(OFProvider& provider, OFClientFront& front);
+    static constexpr std::string_view kServiceName = "OFConversationService";
+    static core::Ref<OFConversationService> make(const OFServiceParts& parts);
 
     core::Ref<OFRequestHandle> startConversationWithUser(const std::string& userId, const OFDelegate& success,
                                                          const OFDelegate& failure);

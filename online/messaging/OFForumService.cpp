@@ -6,10 +6,8 @@
 
 namespace messaging {
 
-core::Ref<OFForumService> OFForumService::make(OFProvider& provider, OFClientFront& front) {
-    core::Ref<OFForumService> service(new OFForumService);
-    service->init(provider, front);
-    return service;
+core::Ref<OFForumService> OFForumService::make(const OFServiceParts& parts) {
+    return bound(core::Ref<OFForumService>(new OFForumService), parts);
 }
 
 void OFForumService::populateKnownResources(OFResourceNameMap& map) {

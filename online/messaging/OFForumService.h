@@ -14,7 +14,8 @@ namespace messaging {
 
 class OFForumService : public OFService {
 public:
-    static core::Ref<OFForumService> make(OFProvider& provider, OFClientFront& front);
+    static constexpr std::string_view kServiceName = "OFForumService";
+    static core::Ref<OFForumService> make(const OFServiceParts& parts);
 
     // An empty application id asks for the local game's forums.
     core::Ref<OFRequestHandle> getTopicsForApplication(const std::string& applicationId,

@@ -4,10 +4,8 @@
 
 namespace messaging {
 
-core::Ref<OFSubscriptionService> OFSubscriptionService::make(OFProvider& provider, OFClientFront& front) {
-    core::Ref<OFSubscriptionService> service(new OFSubscriptionService);
-    service->init(provider, front);
-    return service;
+core::Ref<OFSubscriptionService> OFSubscriptionService::make(const OFServiceParts& parts) {
+    return bound(core::Ref<OFSubscriptionService>(new OFSubscriptionService), parts);
 }
 
 void OFSubscriptionService::populateKnownResources(OFResourceNameMap& map) {

@@ -10,7 +10,8 @@ namespace messaging {
 
 class OFSubscriptionService : public OFService {
 public:
-    static core::Ref<OFSubscriptionService> make(OFProvider& provider, OFClientFront& front);
+    static constexpr std::string_view kServiceName = "OFSubscriptionService";
+    static core::Ref<OFSubscriptionService> make(const OFServiceParts& parts);
 
     core::Ref<OFRequestHandle> getSubscriptionsPage(unsigned page, const OFDelegate& success,
                                                     const OFDelegate& failure);

@@ -31,11 +31,11 @@ std::string_view pathOf(std::string_view url) {
 
 }  // namespace
 
-core::Ref<OFPresenceService> OFPresenceService::make(OFProvider& provider, OFClientFront& front,
+core::Ref<OFPresenceService> OFPresenceService::make(const OFServiceParts& parts,
                                                      OFPresenceFront& presenceFront) {
     core::Ref<OFPresenceService> service(new OFPresenceService);
     service->presenceFront_ = &presenceFront;
-    service->init(provider, front);
+    service->init(parts);
     OFHttpPipe::install(service.get());
     return service;
 }

@@ -46,8 +46,11 @@ public:
     static constexpr const char* kPipeDestination = "mcp";
     static constexpr const char* kPipeContentType = "application/x-www-form-urlencoded";
 
-    static core::Ref<OFPresenceService> make(OFProvider& provider, OFClientFront& front,
-                                             OFPresenceFront& presenceFront);
+    static constexpr std::string_view kServiceName = "OFPresenceService";
+
+    // Made by its owner (the running client's presence link), which is also
+    // its presence front.
+    static core::Ref<OFPresenceService> make(const OFServiceParts& parts, OFPresenceFront& presenceFront);
     // Disconnects, fails the piped requests, cancels the timers and
     // uninstalls the pipe. Call before releasing the service.
     void shutdown();

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <string_view>
 
 #include "engine/testing/UiStage.h"
 #include "game/Highscore.h"
@@ -16,12 +19,16 @@
 #include "game/OnlineClient.h"
 #include "game/OnlinePresence.h"
 #include "online/client/front/OFClientContext.h"
+#include "online/client/front/OFClientServices.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/cloud/OFCloudStorageService.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/pages/messaging/OFConversationController.h"
 #include "online/pages/messaging/OFInboxController.h"
+#include "online/presence/OFPresenceService.h"
+#include "online/services/scores/OFHighScoreService.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -74,10 +81,37 @@ TEST_F(GameOnline, StartUpMakesTheFrontTheClientContextAndShutdownRemovesIt) {
     EXPECT_EQ(OFClientContext::currentClientApplicationId(), "42");
     EXPECT_EQ(OFClientContext::currentLocalUserId(), "") << "nobody logged in";
     EXPECT_EQ(game::OnlinePresence::shared().localUserId(), std::nullopt);
-    EXPECT_EQ(game::OnlinePresence::shared().service(), nullptr) << "no bootstrap answer yet";
+    EXPECT_EQ(OFClientServices::get<presence::OFPresenceService>(), nullptr) << "no bootstrap answer yet";
     client_.shutdown();
     EXPECT_EQ(OFClientContext::current(), nullptr);
     EXPECT_EQ(OFClientContext::currentClientApplicationId(), "");
+}
+
+// The running client's full start registers every name of the registry's
+// start order: the table's services, the offline store and its services
+// (open from the main loop's next pass), the front's bootstrap service and
+// presence; each runs and is found by type, but for the owner-started ones
+// written below.
+TEST_F(GameOnline, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart) {
+    const std::map<std::string_view, const char*> notRunningHere = {
+        {"OFOfflineService", "the store itself, no request service: OFOfflineService::sharedInstance()"},
+        {"OFPresenceService", "made by the presence link at the first bootstrap answer; no server here"},
+    };
+    std::filesystem::create_directories(dir_.file("Documents"));
+    setenv("VARNOTREK_DOCUMENTS", dir_.file("Documents").c_str(), 1);
+    client_.initialize(game::productCredentials());
+    stage_.advance(0.1);
+    for (const char* name : OFClientServices::startOrder()) {
+        EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name << " is not registered";
+        if (!notRunningHere.contains(name))
+            EXPECT_NE(OFClientServices::instance(name), nullptr) << name << " is not running";
+    }
+    EXPECT_NE(OFClientServices::get<OFCloudStorageService>(), nullptr);
+    EXPECT_NE(OFClientServices::get<OFHighScoreService>(), nullptr);
+    client_.shutdown();
+    for (const char* name : OFClientServices::startOrder())
+        EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << " still runs after shutdown";
+    unsetenv("VARNOTREK_DOCUMENTS");
 }
 
 // An inbox whose list requests are counted, not sent.

@@ -22,6 +22,10 @@ void OFService::init(OFProvider& provider, OFClientFront& front) {
     populateKnownResources(*m_knownResources);
 }
 
+void OFService::init(const OFServiceParts& parts) {
+    init(parts.provider, parts.front);
+}
+
 void OFService::populateKnownResources(OFResourceNameMap&) {
     core::log("Controller '%s' forgot to override '%s'", className().c_str(), "populateKnownResources");
 }

@@ -8,10 +8,16 @@
 // reaches the caller's failure delegate with the failed loader, after the
 // provider's failure handling.
 //
+// Every service is made from the running client's parts (OFServiceParts)
+// by its class's make(parts); the store-owned services keep their database
+// arguments and are bound later with init(provider, front).
+//
 // Main thread. The provider and the front outlive the service.
 #include <string>
+#include <string_view>
 
 #include "online/client/net/OFProvider.h"
+#include "online/client/net/OFServiceParts.h"
 #include "online/client/resource/OFResponseDecoder.h"
 #include "online/kernel/resource/OFResourceNameMap.h"
 #include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
@@ -20,6 +26,9 @@ class OFService : public core::Object, public OFCallbackable {
 public:
     // Call once after construction (the subclass's map is filled then).
     void init(OFProvider& provider, OFClientFront& front);
+    // As init(provider, front); a service that keeps more of the parts (the
+    // client context) extends it.
+    virtual void init(const OFServiceParts& parts);
     const OFResourceNameMap& getKnownResources() const { return *m_knownResources; }
     void setResponseLimits(const OFResponseLimits& limits) { m_limits = limits; }
 
@@ -50,6 +59,12 @@ public:
 
 protected:
     OFService() = default;
+    // The body of every make(parts): binds a new service to the parts.
+    template <class S>
+    static core::Ref<S> bound(core::Ref<S> service, const OFServiceParts& parts) {
+        service->init(parts);
+        return service;
+    }
     // Null before init().
     OFProvider* provider() const { return m_provider; }
     OFClientFront* front() const { return m_front; }

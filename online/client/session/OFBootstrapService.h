@@ -29,6 +29,9 @@ class OFBootstrapService : public OFService {
 public:
     using ParameterHook = std::function<void(OFHttpNestedQueryStringWriter&, const std::string& userId)>;
     using AnswerHook = std::function<void(OFBootstrap&, OFResource* secondRecord)>;
+    // The front object makes its own at initialisation; the service table
+    // answers it.
+    static constexpr std::string_view kServiceName = "OFBootstrapService";
 
     // The service over `provider`; `answer` receives each bootstrap record.
     static core::Ref<OFBootstrapService> service(OFProvider& provider, OFClientFront& front,

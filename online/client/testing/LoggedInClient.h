@@ -10,14 +10,23 @@
 // signedInUser() names (a new user "Ann" unless a suite picks another), with
 // the stand-in user record installed for nested users.
 //
+// parts(): the fixture's provider and front with a neutral client context,
+// what a service under test is made from; registerRunning() makes a made
+// service the running one of its class for the test.
+//
 // until() runs the main loop in short slices, so waits see what server
 // threads change, even under a stepped clock (which fires no ticks).
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "online/client/front/OFClientContext.h"
+#include "online/client/front/OFClientServices.h"
 #include "online/client/net/OFProvider.h"
+#include "online/client/net/OFServiceParts.h"
 #include "online/client/resource/OFUserRecord.h"
 #include "online/client/testing/RecordingFront.h"
 #include "online/client/testing/TestRecords.h"
@@ -35,6 +44,8 @@ protected:
                                                std::make_shared<OFFileSecretStore>(tokenStorePath()));
     }
     void TearDown() override {
+        for (std::string_view name : running_) OFClientServices::registerInstance(name, nullptr);
+        running_.clear();
         if (provider_) provider_->shutdown();
         provider_ = nullptr;
         KernelNet::TearDown();
@@ -58,9 +69,29 @@ protected:
         return until([&] { return r.done(); }, seconds);
     }
 
+    // What a service is made from here: this fixture's provider and front,
+    // and a client context with the neutral answers (fixtures that keep
+    // their own context pass it instead).
+    OFServiceParts parts() { return {*provider_, front_, neutralContext_}; }
+    // Registers `service` as the running S (OFClientServices::get) until
+    // the test ends or stopRunning<S>().
+    template <class S>
+    core::Ref<S> registerRunning(core::Ref<S> service) {
+        OFClientServices::registerInstance(S::kServiceName, service.get());
+        running_.push_back(S::kServiceName);
+        return service;
+    }
+    template <class S>
+    void stopRunning() {
+        OFClientServices::registerInstance(S::kServiceName, nullptr);
+    }
+
     Front front_;
     core::Ref<OFProvider> provider_;
     std::string token_;
+    struct NeutralContext : OFClientContext {};
+    NeutralContext neutralContext_;
+    std::vector<std::string_view> running_;
 };
 
 class LoggedInClient : public ClientNet<RecordingFront> {

@@ -1,6 +1,7 @@
 #include "online/services/achievements/OFAchievementProgress.h"
 
-#include "online/services/store/OFOfflineService.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/services/achievements/OFAchievementService.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ private:
 };
 
 OFAchievementService* service() {
-    OFOfflineService* store = OFOfflineService::sharedInstance();
-    return store ? &store->achievements() : nullptr;
+    return OFClientServices::get<OFAchievementService>();
 }
 
 core::Ref<OFRequestHandle> filed(core::Ref<OFRequestHandle> handle) {

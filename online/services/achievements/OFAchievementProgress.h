@@ -2,7 +2,7 @@
 // The game's side of achievements, on the record: fetch one by id, report
 // progress (sent now, or kept for a later upload) and hear the outcome
 // through one class-wide delegate. The work is the achievement service's
-// (OFOfflineService::sharedInstance's); without a store every call reports
+// (OFClientServices::get, the open store's); without a store every call reports
 // failure and sends nothing.
 //
 // The delegate is not owned. Clearing it (setDelegate(nullptr)) cancels the

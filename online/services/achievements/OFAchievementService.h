@@ -27,6 +27,9 @@ class OFOfflineDatabase;
 
 class OFAchievementService : public OFService {
 public:
+    // Registered by the offline store while it is open (the store makes it
+    // with its database).
+    static constexpr std::string_view kServiceName = "OFAchievementService";
     static core::Ref<OFAchievementService> make(OFOfflineDatabase& db, OFClientContext& state,
                                                 std::string appVersion);
     // Lets the service send (without it, uploads fail at once and rows stay

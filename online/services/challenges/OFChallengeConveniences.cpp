@@ -23,11 +23,11 @@ OFDelegate reportWith(core::Ref<R> record, void (D::*message)(R&)) {
 }
 
 OFChallengeService* challenges() {
-    return OFClientServices::instanceOf<OFChallengeService>("OFChallengeService");
+    return OFClientServices::get<OFChallengeService>();
 }
 
 OFChallengeDefinitionService* definitions() {
-    return OFClientServices::instanceOf<OFChallengeDefinitionService>("OFChallengeDefinitionService");
+    return OFClientServices::get<OFChallengeDefinitionService>();
 }
 
 }  // namespace

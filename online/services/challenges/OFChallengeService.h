@@ -25,8 +25,9 @@
 
 class OFChallengeService : public OFContextService {
 public:
-    static core::Ref<OFChallengeService> make() {
-        return core::Ref<OFChallengeService>(new OFChallengeService);
+    static constexpr std::string_view kServiceName = "OFChallengeService";
+    static core::Ref<OFChallengeService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFChallengeService>(new OFChallengeService), parts);
     }
 
     // challengerUserId "": none sent.
@@ -104,8 +105,9 @@ private:
 
 class OFChallengeDefinitionService : public OFContextService {
 public:
-    static core::Ref<OFChallengeDefinitionService> make() {
-        return core::Ref<OFChallengeDefinitionService>(new OFChallengeDefinitionService);
+    static constexpr std::string_view kServiceName = "OFChallengeDefinitionService";
+    static core::Ref<OFChallengeDefinitionService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFChallengeDefinitionService>(new OFChallengeDefinitionService), parts);
     }
     core::Ref<OFRequestHandle> getIndex(const OFDelegate& success, const OFDelegate& failure);
     core::Ref<OFRequestHandle> getChallengeDefinitionWithId(const std::string& id, const OFDelegate& success,

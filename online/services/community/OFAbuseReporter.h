@@ -26,8 +26,8 @@ protected:
 class OFAbuseReportService : public OFContextService {
 public:
     enum AbuseType { Chat = 0, Forum = 1 };
-    static core::Ref<OFAbuseReportService> make() {
-        return core::Ref<OFAbuseReportService>(new OFAbuseReportService);
+    static core::Ref<OFAbuseReportService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFAbuseReportService>(new OFAbuseReportService), parts);
     }
     // POST users/<id>/abuse_flags.xml; the flaggable pair only when both are given.
     core::Ref<OFRequestHandle> flag(const std::string& userId, AbuseType type, const std::string& flaggableId,

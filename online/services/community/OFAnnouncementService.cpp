@@ -272,7 +272,7 @@ core::Ref<OFRequestHandle> OFAnnouncement::downloadAnnouncementsAndSortBy(int so
     auto failed = [] {
         if (D* d = OFClassDelegateOf<D>().get()) d->didFailDownloadAnnouncements();
     };
-    auto* service = OFClientServices::instanceOf<OFAnnouncementService>("OFAnnouncementService");
+    auto* service = OFClientServices::get<OFAnnouncementService>();
     if (!service) {
         failed();
         return nullptr;
@@ -292,7 +292,7 @@ core::Ref<OFRequestHandle> OFAnnouncement::getPosts() {
     auto failed = [self] {
         if (D* d = OFClassDelegateOf<D>().get()) d->didFailGetPosts(*self);
     };
-    auto* forums = OFClientServices::instanceOf<messaging::OFForumService>("OFForumService");
+    auto* forums = OFClientServices::get<messaging::OFForumService>();
     if (!forums) {
         failed();
         return nullptr;

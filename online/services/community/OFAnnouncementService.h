@@ -74,8 +74,9 @@ public:
     using Announcements = std::vector<core::Ref<OFAnnouncement>>;
     enum SortType { ByCreation = 0, ByUpdate = 1 };
 
-    static core::Ref<OFAnnouncementService> make() {
-        return core::Ref<OFAnnouncementService>(new OFAnnouncementService);
+    static constexpr std::string_view kServiceName = "OFAnnouncementService";
+    static core::Ref<OFAnnouncementService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFAnnouncementService>(new OFAnnouncementService), parts);
     }
 
     // The request alone: the caller gets the reply's series.

@@ -167,7 +167,7 @@ void tellInviteDelegate(F&& message) {
 }
 
 OFInviteService* runningInviteService() {
-    return OFClientServices::instanceOf<OFInviteService>("OFInviteService");
+    return OFClientServices::get<OFInviteService>();
 }
 
 }  // namespace

@@ -122,7 +122,10 @@ private:
 
 class OFInviteService : public OFContextService {
 public:
-    static core::Ref<OFInviteService> make() { return core::Ref<OFInviteService>(new OFInviteService); }
+    static constexpr std::string_view kServiceName = "OFInviteService";
+    static core::Ref<OFInviteService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFInviteService>(new OFInviteService), parts);
+    }
 
     core::Ref<OFRequestHandle> getDefaultInviteDefinitionForApplication(const OFDelegate& success,
                                                                         const OFDelegate& failure);

@@ -94,7 +94,7 @@ void OFSocialNotificationService::sendWithPrepopulatedText(const std::string& te
 namespace {
 
 OFSocialNotificationService* runningSocialNotificationService() {
-    return OFClientServices::instanceOf<OFSocialNotificationService>("OFSocialNotificationService");
+    return OFClientServices::get<OFSocialNotificationService>();
 }
 
 OFSocialNotificationApiDelegate* apiDelegate() {

@@ -78,8 +78,9 @@ protected:
 
 class OFSocialNotificationService : public OFContextService {
 public:
-    static core::Ref<OFSocialNotificationService> make() {
-        return core::Ref<OFSocialNotificationService>(new OFSocialNotificationService);
+    static constexpr std::string_view kServiceName = "OFSocialNotificationService";
+    static core::Ref<OFSocialNotificationService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFSocialNotificationService>(new OFSocialNotificationService), parts);
     }
     core::Ref<OFRequestHandle> getImageUrlForNotificationImageNamed(const std::string& imageName,
                                                                     const OFDelegate& success,

@@ -91,7 +91,7 @@ void OFTimeStamp::setDelegate(OFTimeStampDelegate* delegate) {
 
 core::Ref<OFRequestHandle> OFTimeStamp::getServerTime() {
     auto failed = [] { tellTimeStampDelegate([](OFTimeStampDelegate& d) { d.didFailGetServerTime(); }); };
-    auto* service = OFClientServices::instanceOf<OFTimeStampService>("OFTimeStampService");
+    auto* service = OFClientServices::get<OFTimeStampService>();
     if (!service) {
         failed();
         return nullptr;

@@ -74,7 +74,10 @@ protected:
 
 class OFTickerService : public OFContextService {
 public:
-    static core::Ref<OFTickerService> make() { return core::Ref<OFTickerService>(new OFTickerService); }
+    static constexpr std::string_view kServiceName = "OFTickerService";
+    static core::Ref<OFTickerService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFTickerService>(new OFTickerService), parts);
+    }
     // Silent (type 3).
     core::Ref<OFRequestHandle> getPage(int page, const OFDelegate& success, const OFDelegate& failure);
 
@@ -85,8 +88,9 @@ protected:
 
 class OFTimeStampService : public OFContextService {
 public:
-    static core::Ref<OFTimeStampService> make() {
-        return core::Ref<OFTimeStampService>(new OFTimeStampService);
+    static constexpr std::string_view kServiceName = "OFTimeStampService";
+    static core::Ref<OFTimeStampService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFTimeStampService>(new OFTimeStampService), parts);
     }
     core::Ref<OFRequestHandle> getServerTime(const OFDelegate& success, const OFDelegate& failure);
     // The first time stamp of the reply; an empty reply is a failure.
@@ -104,8 +108,8 @@ protected:
 // service asked.
 class OFServerNotificationService : public OFService {
 public:
-    static core::Ref<OFServerNotificationService> make() {
-        return core::Ref<OFServerNotificationService>(new OFServerNotificationService);
+    static core::Ref<OFServerNotificationService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFServerNotificationService>(new OFServerNotificationService), parts);
     }
 
 protected:

@@ -74,8 +74,9 @@ protected:
 
 class OFUserSettingService : public OFContextService {
 public:
-    static core::Ref<OFUserSettingService> make() {
-        return core::Ref<OFUserSettingService>(new OFUserSettingService);
+    static constexpr std::string_view kServiceName = "OFUserSettingService";
+    static core::Ref<OFUserSettingService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFUserSettingService>(new OFUserSettingService), parts);
     }
     core::Ref<OFRequestHandle> getIndex(const OFDelegate& success, const OFDelegate& failure);
     core::Ref<OFRequestHandle> getUserSettingWithKey(const std::string& key, const OFDelegate& success,
@@ -106,8 +107,9 @@ private:
 
 class OFPushNotificationService : public OFContextService {
 public:
-    static core::Ref<OFPushNotificationService> make() {
-        return core::Ref<OFPushNotificationService>(new OFPushNotificationService);
+    static constexpr std::string_view kServiceName = "OFPushNotificationService";
+    static core::Ref<OFPushNotificationService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFPushNotificationService>(new OFPushNotificationService), parts);
     }
     // The token's printed form: lower-case hex in groups of four bytes
     // separated by spaces ("0a1b2c3d 4e5f6071").

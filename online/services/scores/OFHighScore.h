@@ -10,7 +10,7 @@
 // "99.999+"; hasBlob() is true for held bytes or a non-empty blob URL.
 //
 // The game's conveniences (OFScoreConveniences.cpp) work on the store's
-// high-score service (OFOfflineService::sharedInstance; without a store they
+// high-score service (OFClientServices::get; without an open store they
 // report failure at once and send nothing) and report to one class-wide
 // delegate per record class (OFClassDelegate): clearing it cancels the
 // requests started here, a delegate replaced meanwhile hears nothing of

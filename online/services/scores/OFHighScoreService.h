@@ -67,6 +67,9 @@ using OFHighScoreBatch = std::vector<OFHighScoreBatchEntry>;
 
 class OFHighScoreService : public OFService {
 public:
+    // Registered by the offline store while it is open (the store makes it
+    // with its database).
+    static constexpr std::string_view kServiceName = "OFHighScoreService";
     static constexpr size_t kMaxPendingBlobBytes = 51200;
     static constexpr double kBatchDelaySeconds = 0.05;
     static constexpr int kScoresKept = 10;

@@ -22,6 +22,9 @@ class OFOfflineDatabase;
 
 class OFLeaderboardService : public OFService {
 public:
+    // Registered by the offline store while it is open (the store makes it
+    // with its database).
+    static constexpr std::string_view kServiceName = "OFLeaderboardService";
     // `appVersion` is the sortable version text every range is compared with.
     static core::Ref<OFLeaderboardService> make(OFOfflineDatabase& db, OFClientContext& state,
                                                 std::string appVersion);

@@ -2,19 +2,24 @@
 // submitting a score, downloading its blob, the scores around the player, a
 // player's picture and a leaderboard's first page, each reported to its
 // record class's one delegate.
+#include "online/client/front/OFClientServices.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFRecordPicture.h"
 #include "online/services/scores/OFHighScore.h"
+#include "online/services/scores/OFHighScoreService.h"
 #include "online/services/scores/OFLeaderboardRecords.h"
+#include "online/services/scores/OFLeaderboardService.h"
 #include "online/services/scores/OFScoreEnumerator.h"
-#include "online/services/store/OFOfflineService.h"
 
 namespace {
 
 OFHighScoreService* scoreService() {
-    OFOfflineService* store = OFOfflineService::sharedInstance();
-    return store ? &store->highScores() : nullptr;
+    return OFClientServices::get<OFHighScoreService>();
+}
+
+OFLeaderboardService* boardService() {
+    return OFClientServices::get<OFLeaderboardService>();
 }
 
 // The score records of a reply (a sectioned reply's last section).
@@ -96,9 +101,9 @@ core::Ref<OFRequestHandle> OFHighScore::getHighScoresNearCurrentUser(const OFLea
 
 std::vector<core::Ref<OFHighScore>> OFHighScore::allHighScoresForCurrentUser() {
     std::vector<core::Ref<OFHighScore>> out;
-    OFOfflineService* store = OFOfflineService::sharedInstance();
-    if (!store) return out;
-    for (const auto& board : store->leaderboards().getLeaderboardsLocal())
+    OFLeaderboardService* boards = boardService();
+    if (!boards) return out;
+    for (const auto& board : boards->getLeaderboardsLocal())
         if (board->currentUserScore) out.push_back(board->currentUserScore);
     return out;
 }
@@ -147,21 +152,20 @@ void OFLeaderboard::forgetDelegate(const OFLeaderboardDelegate* delegate) {
 }
 
 core::Ref<OFLeaderboard> OFLeaderboard::leaderboard(const std::string& leaderboardId) {
-    OFOfflineService* store = OFOfflineService::sharedInstance();
-    return store ? store->leaderboards().getLeaderboard(leaderboardId) : nullptr;
+    OFLeaderboardService* boards = boardService();
+    return boards ? boards->getLeaderboard(leaderboardId) : nullptr;
 }
 
 std::vector<core::Ref<OFLeaderboard>> OFLeaderboard::leaderboards() {
-    OFOfflineService* store = OFOfflineService::sharedInstance();
-    return store ? store->leaderboards().getLeaderboardsLocal() : std::vector<core::Ref<OFLeaderboard>>{};
+    OFLeaderboardService* boards = boardService();
+    return boards ? boards->getLeaderboardsLocal() : std::vector<core::Ref<OFLeaderboard>>{};
 }
 
 core::Ref<OFHighScore> OFLeaderboard::highScoreForCurrentUser() const {
-    OFOfflineService* store = OFOfflineService::sharedInstance();
-    if (!store) return nullptr;
-    OFHighScoreService& scores = store->highScores();
-    core::Ref<OFUser> player = scores.localPlayer();
-    return player ? scores.getHighScoreForUser(player.get(), leaderboardId()) : nullptr;
+    OFHighScoreService* scores = scoreService();
+    if (!scores) return nullptr;
+    core::Ref<OFUser> player = scores->localPlayer();
+    return player ? scores->getHighScoreForUser(player.get(), leaderboardId()) : nullptr;
 }
 
 std::vector<core::Ref<OFHighScore>> OFLeaderboard::locallySubmittedScores() const {

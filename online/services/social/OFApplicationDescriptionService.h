@@ -24,8 +24,9 @@ protected:
 
 class OFApplicationDescriptionService : public OFContextService {
 public:
-    static core::Ref<OFApplicationDescriptionService> make() {
-        return core::Ref<OFApplicationDescriptionService>(new OFApplicationDescriptionService);
+    static constexpr std::string_view kServiceName = "OFApplicationDescriptionService";
+    static core::Ref<OFApplicationDescriptionService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFApplicationDescriptionService>(new OFApplicationDescriptionService), parts);
     }
     // An empty id fails at once.
     core::Ref<OFRequestHandle> getShowWithId(const std::string& clientApplicationId,

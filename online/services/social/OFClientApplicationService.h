@@ -15,8 +15,9 @@
 
 class OFClientApplicationService : public OFContextService {
 public:
-    static core::Ref<OFClientApplicationService> make() {
-        return core::Ref<OFClientApplicationService>(new OFClientApplicationService);
+    static constexpr std::string_view kServiceName = "OFClientApplicationService";
+    static core::Ref<OFClientApplicationService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFClientApplicationService>(new OFClientApplicationService), parts);
     }
 
     core::Ref<OFRequestHandle> getPlayedGamesInScope(const std::string& scope, int page,

@@ -100,9 +100,9 @@ core::Ref<OFRequestHandle> OFContextService::withFunctions(const Start& start,
     return startWithFunctions(start, std::move(done), std::move(failed), false);
 }
 
-void OFContextService::init(OFProvider& provider, OFClientFront& front, OFClientContext& context) {
-    m_context = &context;
-    OFService::init(provider, front);
+void OFContextService::init(const OFServiceParts& parts) {
+    m_context = &parts.context;
+    OFService::init(parts);
 }
 
 std::string OFContextService::segment(const std::string& id) {

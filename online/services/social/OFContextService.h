@@ -55,7 +55,9 @@ public:
                                                     std::function<void(const Records&)> done,
                                                     std::function<void()> failed);
 
-    void init(OFProvider& provider, OFClientFront& front, OFClientContext& context);
+    using OFService::init;
+    // Keeps the parts' context, then binds as every service does.
+    void init(const OFServiceParts& parts) override;
     OFClientContext& context() const { return *m_context; }
 
     // The percent-encoded id for a path segment.

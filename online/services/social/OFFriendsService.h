@@ -47,7 +47,10 @@ protected:
 
 class OFFriendsService : public OFContextService {
 public:
-    static core::Ref<OFFriendsService> make() { return core::Ref<OFFriendsService>(new OFFriendsService); }
+    static constexpr std::string_view kServiceName = "OFFriendsService";
+    static core::Ref<OFFriendsService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFFriendsService>(new OFFriendsService), parts);
+    }
 
     core::Ref<OFRequestHandle> makeLocalUserFollow(const std::string& userId, const OFDelegate& success,
                                                    const OFDelegate& failure);

@@ -56,8 +56,9 @@ protected:
 
 class OFGameDiscoveryService : public OFContextService {
 public:
-    static core::Ref<OFGameDiscoveryService> make() {
-        return core::Ref<OFGameDiscoveryService>(new OFGameDiscoveryService);
+    static constexpr std::string_view kServiceName = "OFGameDiscoveryService";
+    static core::Ref<OFGameDiscoveryService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFGameDiscoveryService>(new OFGameDiscoveryService), parts);
     }
 
     // pageName "": the unnamed page ("game_discovery_categories", no ".xml").

@@ -96,7 +96,7 @@ core::Ref<OFRequestHandle> OFPlayedGame::getFeaturedGames() {
     auto failed = [] {
         if (D* d = OFClassDelegateOf<D>().get()) d->didFailGetFeaturedGames();
     };
-    auto* service = OFClientServices::instanceOf<OFGameDiscoveryService>("OFGameDiscoveryService");
+    auto* service = OFClientServices::get<OFGameDiscoveryService>();
     if (!service) {
         failed();
         return nullptr;

@@ -12,7 +12,10 @@
 
 class OFProfileService : public OFContextService {
 public:
-    static core::Ref<OFProfileService> make() { return core::Ref<OFProfileService>(new OFProfileService); }
+    static constexpr std::string_view kServiceName = "OFProfileService";
+    static core::Ref<OFProfileService> make(const OFServiceParts& parts) {
+        return bound(core::Ref<OFProfileService>(new OFProfileService), parts);
+    }
 
     core::Ref<OFRequestHandle> getProfileForUser(const std::string& userId, const OFDelegate& success,
                                                  const OFDelegate& failure);

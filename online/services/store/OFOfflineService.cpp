@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "online/client/front/OFClientContext.h"
+#include "online/client/front/OFClientServices.h"
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/resource/OFResponseDecoder.h"
 #include "online/client/resource/OFUser.h"
@@ -51,8 +52,8 @@ OFOfflineService::OFOfflineService(OFClientContext& state, const Options& option
 }
 
 OFOfflineService::~OFOfflineService() {
+    if (gSharedStore == this) setSharedInstance(nullptr);
     m_highScores->shutdown();  // no batch may post after the store has gone
-    if (gSharedStore == this) gSharedStore = nullptr;
 }
 
 OFOfflineService* OFOfflineService::sharedInstance() {
@@ -60,7 +61,22 @@ OFOfflineService* OFOfflineService::sharedInstance() {
 }
 
 void OFOfflineService::setSharedInstance(OFOfflineService* store) {
+    if (gSharedStore) gSharedStore->registerServices(false);
     gSharedStore = store;
+    if (gSharedStore) gSharedStore->registerServices(true);
+}
+
+void OFOfflineService::registerServices(bool running) {
+    const auto put = [running](std::string_view name, OFService* service) {
+        if (running)
+            OFClientServices::registerInstance(name, service);
+        else
+            OFClientServices::removeInstance(name, service);
+    };
+    put(OFLeaderboardService::kServiceName, m_leaderboards.get());
+    put(OFAchievementService::kServiceName, m_achievements.get());
+    put(OFUserService::kServiceName, m_users.get());
+    put(OFHighScoreService::kServiceName, m_highScores.get());
 }
 
 void OFOfflineService::attach(OFProvider& provider, OFClientFront& front) {

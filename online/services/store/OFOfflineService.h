@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "online/kernel/resource/OFResourceNameMap.h"
 #include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
@@ -43,12 +44,18 @@ public:
         static Options forRunningGame();
     };
 
+    // The registry name its session registers the store under
+    // (OFOfflineStoreSession).
+    static constexpr std::string_view kServiceName = "OFOfflineService";
+
     OFOfflineService(OFClientContext& state, const Options& options);
     ~OFOfflineService();
 
-    // The store the game's reports reach (not owned; null when none). The
-    // start-up code sets it after making the store and clears it before
-    // destroying it.
+    // The open store (not owned; null when none). The start-up code sets it
+    // after making the store and clears it before destroying it (a shared
+    // store being destroyed clears it too). While it is the shared one, its
+    // leaderboard, achievement, user and high-score services are the
+    // registered running ones (OFClientServices::get).
     static OFOfflineService* sharedInstance();
     static void setSharedInstance(OFOfflineService* store);
 
@@ -86,6 +93,8 @@ public:
 
 private:
     void loadConfigurationFile(const std::string& path);
+    // Registers the four services as running, or removes them.
+    void registerServices(bool running);
 
     OFClientContext& m_state;
     std::unique_ptr<OFOfflineDatabase> m_db;

@@ -11,7 +11,7 @@ OFOfflineStoreSession& OFOfflineStoreSession::shared() {
 }
 
 void OFOfflineStoreSession::registerWithClient() {
-    OFClientServices::registerService("OFOfflineService", &shared());
+    OFClientServices::registerService(OFOfflineService::kServiceName, &shared());
 }
 
 void OFOfflineStoreSession::initializeService() {

@@ -113,31 +113,18 @@ class SocialNet : public clienttesting::LoggedInClient {
 protected:
     int signedInUser() override { return 1; }
 
-    void TearDown() override {
-        for (const auto& r : registered_) OFClientServices::registerService(r->name, nullptr);
-        registered_.clear();
-        LoggedInClient::TearDown();
-    }
-
-    // A service of type S made and started on this fixture's provider.
+    // This fixture's provider and front with its recording context.
+    OFServiceParts parts() { return {*provider_, front_, context}; }
+    // A service of type S made on this fixture's parts.
     template <class S>
     core::Ref<S> start() {
-        core::Ref<S> service = S::make();
-        service->init(*provider_, front_, context);
-        return service;
+        return S::make(parts());
     }
-    // As start(), and registered under `name` for the records' class
-    // operations (OFClientServices::instance) until the test ends.
+    // As start(), and the running S for the records' class operations
+    // (OFClientServices::get) until the test ends.
     template <class S>
-    core::Ref<S> startRegistered(const char* name) {
-        core::Ref<S> service = start<S>();
-        registerRunning(name, service.get());
-        return service;
-    }
-    // Registers a service made elsewhere under `name` until the test ends.
-    void registerRunning(const char* name, OFService* service) {
-        registered_.push_back(std::make_unique<Registered>(name, service));
-        OFClientServices::registerService(name, registered_.back().get());
+    core::Ref<S> startRegistered() {
+        return registerRunning(start<S>());
     }
 
     // The operation's own parameters in arrival order: without the OAuth
@@ -166,18 +153,6 @@ protected:
     }
 
     RecordingContext context;
-
-private:
-    // A running service answered by the registry.
-    struct Registered : OFServiceLifecycle {
-        Registered(std::string n, OFService* s) : name(std::move(n)), service(s) {}
-        void initializeService() override {}
-        void shutdownService() override {}
-        OFService* instance() override { return service.get(); }
-        std::string name;
-        core::Ref<OFService> service;
-    };
-    std::vector<std::unique_ptr<Registered>> registered_;
 };
 
 }  // namespace socialtesting

@@ -21,6 +21,9 @@ class OFOfflineDatabase;
 
 class OFUserService : public OFService {
 public:
+    // Registered by the offline store while it is open (the store makes it
+    // with its database).
+    static constexpr std::string_view kServiceName = "OFUserService";
     static core::Ref<OFUserService> make(OFOfflineDatabase& db, OFClientContext& state);
     void attach(OFProvider& provider, OFClientFront& front);
     void prepareStatements();

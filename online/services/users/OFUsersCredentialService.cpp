@@ -26,11 +26,8 @@ std::string OFPathSegment(const std::string& text) {
     return OAuth::escape(text);
 }
 
-core::Ref<OFUsersCredentialService> OFUsersCredentialService::make(OFProvider& provider,
-                                                                   OFClientFront& front) {
-    core::Ref<OFUsersCredentialService> service(new OFUsersCredentialService);
-    service->init(provider, front);
-    return service;
+core::Ref<OFUsersCredentialService> OFUsersCredentialService::make(const OFServiceParts& parts) {
+    return bound(core::Ref<OFUsersCredentialService>(new OFUsersCredentialService), parts);
 }
 
 void OFUsersCredentialService::populateKnownResources(OFResourceNameMap& map) {

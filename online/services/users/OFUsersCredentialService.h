@@ -13,7 +13,8 @@
 
 class OFUsersCredentialService : public OFService {
 public:
-    static core::Ref<OFUsersCredentialService> make(OFProvider& provider, OFClientFront& front);
+    static constexpr std::string_view kServiceName = "OFUsersCredentialService";
+    static core::Ref<OFUsersCredentialService> make(const OFServiceParts& parts);
 
     // GET "users_credentials" ("only_include_linked_credentials", "user_id" = "me").
     core::Ref<OFRequestHandle> getIndex(bool onlyIncludeLinkedCredentials, const OFDelegate& success,

@@ -50,11 +50,10 @@ class CloudStorage : public clienttesting::LoggedInClient {
 protected:
     void SetUp() override {
         LoggedInClient::SetUp();
-        OFCloudStorageService::initializeService(*provider_, front_);
+        registerRunning(OFCloudStorageService::make(parts()));
     }
     void TearDown() override {
         OFCloudStorage::setDelegate(nullptr);
-        OFCloudStorageService::shutdownService();
         OFCompressableData::setDisableCompression(false);
         LoggedInClient::TearDown();
     }
@@ -129,9 +128,8 @@ TEST_F(CloudStorage, TheStartUpSettingsSwitchThePacking) {
                           kCloudStorageLegacyHeaderlessCompression};
     for (const char* key : keys) {
         SCOPED_TRACE(key);
-        OFCloudStorageService::shutdownService();
         front_.settings = {{key, true}};
-        OFCloudStorageService::initializeService(*provider_, front_);
+        registerRunning(OFCloudStorageService::make(parts()));
         EXPECT_EQ(service().isCompressionEnabled(), key != kDisableCloudStorageCompression);
         EXPECT_EQ(service().isVerboseCompressionEnabled(), key == kOutputCloudStorageCompressionRatio);
         EXPECT_EQ(service().isUsingLegacyHeaderlessCompression(),

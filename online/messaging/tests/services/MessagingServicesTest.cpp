@@ -45,11 +45,11 @@ protected:
         context_.appId = kApplicationId;
         context_.userId = std::to_string(user_);
         OFClientContext::setCurrent(&context_);
-        forums = OFForumService::make(*provider_, front_);
-        conversations = OFConversationService::make(*provider_, front_);
-        subscriptions = OFSubscriptionService::make(*provider_, front_);
-        chatRooms = OFChatRoomDefinitionService::make(*provider_, front_);
-        chatInstances = OFChatRoomInstanceService::make(*provider_, front_);
+        forums = OFForumService::make(parts());
+        conversations = OFConversationService::make(parts());
+        subscriptions = OFSubscriptionService::make(parts());
+        chatRooms = OFChatRoomDefinitionService::make(parts());
+        chatInstances = OFChatRoomInstanceService::make(parts());
     }
     void TearDown() override {
         forums = nullptr;

@@ -19,7 +19,7 @@ class Inbox : public clienttesting::LoggedInClient {
 protected:
     void SetUp() override {
         LoggedInClient::SetUp();
-        service_ = messaging::OFSubscriptionService::make(*provider_, front_);
+        service_ = messaging::OFSubscriptionService::make(parts());
         page_ = OFInboxController::controllerWithService(*service_);
         // The dashboard's stack: its loading indicator shows while the page loads.
         nav_ = OFNavigationController::controllerWithRootViewController(page_.get());

@@ -77,7 +77,7 @@ protected:
                                     "127.0.0.1");
         OFSettings::Instance()->setSetting("presence-host", testserver::TestServer::presenceHost());
         presenceFront_.userId = std::to_string(user_);
-        service_ = OFPresenceService::make(*provider_, front_, presenceFront_);
+        service_ = OFPresenceService::make(parts(), presenceFront_);
         service_->setServerPort(static_cast<uint32_t>(srv().presencePort()));
         scores_ = ScoreService::make();
         scores_->init(*provider_, front_);
@@ -158,7 +158,7 @@ TEST_F(PresenceServiceTest, ThePortComesFromTheSettingsWhenNoneIsSet) {
         EXPECT_EQ(OFPresenceService::serverPortFromSettings(), c.port) << '"' << c.text << '"';
     }
     service_->shutdown();
-    service_ = OFPresenceService::make(*provider_, front_, presenceFront_);
+    service_ = OFPresenceService::make(parts(), presenceFront_);
     OFSettings::Instance()->setSetting(OFSettings::kPresencePort, std::to_string(srv().presencePort()));
     connectSubscribed();
 }
@@ -439,7 +439,7 @@ TEST_F(PresenceServiceTest, AttemptsAreCountedOnlyWhenLoggedInAndEndAfterThirtyT
     auto loggedOut = OFProvider::providerWithProductKey(
         OFSettings::productKey(), OFSettings::productSecret(), front_,
         std::make_shared<OFFileSecretStore>((folder_ / "other-tokens").string()));
-    auto idle = OFPresenceService::make(*loggedOut, front_, presenceFront_);
+    auto idle = OFPresenceService::make({*loggedOut, front_, neutralContext_}, presenceFront_);
     idle->connect();
     EXPECT_FALSE(idle->isActive());
     EXPECT_EQ(idle->retriesAttempted(), 0);

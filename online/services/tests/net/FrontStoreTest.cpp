@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         geo::LocationManager::setFixSource(nullptr);
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
-        OFClientServices::registerService("OFOfflineService", nullptr);
+        OFClientServices::registerService(OFOfflineService::kServiceName, nullptr);
         ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
         unsetenv("VARNOTREK_DOCUMENTS");

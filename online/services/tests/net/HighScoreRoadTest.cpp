@@ -51,12 +51,9 @@ protected:
             board.addLeaderboard(d);
         }
         board.addAggregation(kTotalBoard, kDistanceBoard);
-        OFCloudStorageService::initializeService(*provider_, front_);
+        registerRunning(OFCloudStorageService::make(parts()));
     }
-    void TearDown() override {
-        OFCloudStorageService::shutdownService();
-        ServicesNet::TearDown();
-    }
+    void TearDown() override { ServicesNet::TearDown(); }
 
     OFHighScoreService& scores() { return store->highScores(); }
     size_t scorePosts() { return srv().log().count(post(OFHighScoreService::kPostPath)); }

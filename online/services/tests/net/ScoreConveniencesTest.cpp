@@ -87,7 +87,7 @@ protected:
             board.addLeaderboard(d);
         }
         board.addAggregation(kTotalBoard, kDistanceBoard);
-        OFCloudStorageService::initializeService(*provider_, front_);
+        registerRunning(OFCloudStorageService::make(parts()));
         OFImageCache::initializeCache();
         ASSERT_TRUE(bootstrapAndLogIn());
         OFOfflineService::setSharedInstance(store.get());
@@ -105,7 +105,6 @@ protected:
         heard.reset();  // clears itself as both classes' delegate
         OFOfflineService::setSharedInstance(nullptr);
         OFImageCache::shutdownCache();
-        OFCloudStorageService::shutdownService();
         ServicesNet::TearDown();
     }
 

@@ -94,7 +94,7 @@ TEST_F(UsersAndCredentials, TheEmailCredentialCarriesNoSecretsEvenWhenTheServerS
 
 TEST_F(UsersAndCredentials, RequestsGoToTheirPathsWithTheirParameters) {
     ASSERT_TRUE(bootstrapAndLogIn());
-    auto credentials = OFUsersCredentialService::make(*provider_, front_);
+    auto credentials = OFUsersCredentialService::make(parts());
     for (const char* path : {"users/*", "users.xml", "users_credentials", "users_credentials/import_friends",
                              "profile_picture", "profile_picture/*"})
         srv().on(testserver::anyMethod(path)).reply(Reply::xml("<resources/>"));

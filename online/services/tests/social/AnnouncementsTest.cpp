@@ -173,7 +173,7 @@ TEST_F(Announcements, TheSplitDownloadSortsEachListAndNeedsBothSections) {
 
 TEST_F(Announcements, AnAnnouncementsRepliesLeaveOutItsOpeningPost) {
     download();
-    auto forums = messaging::OFForumService::make(*provider_, front_);
+    auto forums = messaging::OFForumService::make(parts());
     struct Case {
         const char* what;
         Reply reply;

@@ -570,8 +570,8 @@ struct RecordsHeard : OFChallengeDefinitionDelegate, OFChallengeRecordDelegate, 
 // the data, completes and rejects; without the services every operation
 // fails at once and nothing is sent.
 TEST_F(Challenges, TheRecordsOperationsReportToTheirClassDelegates) {
-    registerRunning("OFChallengeService", challenges.get());
-    registerRunning("OFChallengeDefinitionService", definitions.get());
+    registerRunning(challenges);
+    registerRunning(definitions);
     RecordsHeard heard;
     RecordsHeard::setAll(&heard);
     auto next = [&](const std::function<void()>& start) {
@@ -631,8 +631,8 @@ TEST_F(Challenges, TheRecordsOperationsReportToTheirClassDelegates) {
     srv().on(testserver::post("challenges_users/:id/update.xml")).times(1).reply(Reply::status(500));
     EXPECT_EQ(next([&] { copy->reject(); }), "not rejected");
 
-    OFClientServices::registerService("OFChallengeService", nullptr);
-    OFClientServices::registerService("OFChallengeDefinitionService", nullptr);
+    stopRunning<OFChallengeService>();
+    stopRunning<OFChallengeDefinitionService>();
     const size_t before = srv().log().entries().size();
     heard.lines.clear();
     EXPECT_FALSE(OFChallengeDefinition::downloadChallengeDefinitionWithId("1"));

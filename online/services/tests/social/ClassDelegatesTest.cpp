@@ -96,13 +96,12 @@ class ClassDelegates : public socialtesting::SocialNet {
 protected:
     void SetUp() override {
         SocialNet::SetUp();
-        startRegistered<OFTimeStampService>("OFTimeStampService");
-        startRegistered<OFInviteService>("OFInviteService");
-        startRegistered<OFGameDiscoveryService>("OFGameDiscoveryService");
-        startRegistered<OFAnnouncementService>("OFAnnouncementService");
-        social = startRegistered<OFSocialNotificationService>("OFSocialNotificationService");
-        forums = messaging::OFForumService::make(*provider_, front_);
-        registerRunning("OFForumService", forums.get());
+        startRegistered<OFTimeStampService>();
+        startRegistered<OFInviteService>();
+        startRegistered<OFGameDiscoveryService>();
+        startRegistered<OFAnnouncementService>();
+        social = startRegistered<OFSocialNotificationService>();
+        forums = registerRunning(messaging::OFForumService::make(parts()));
         OFImageCache::initializeCache();
         setAll(&heard);
     }
@@ -200,9 +199,9 @@ TEST_F(ClassDelegates, EachOperationReportsToItsClassDelegate) {
 }
 
 TEST_F(ClassDelegates, WithoutARunningServiceTheFailureIsReportedAtOnce) {
-    OFClientServices::registerService("OFTimeStampService", nullptr);
-    OFClientServices::registerService("OFInviteService", nullptr);
-    OFClientServices::registerService("OFGameDiscoveryService", nullptr);
+    stopRunning<OFTimeStampService>();
+    stopRunning<OFInviteService>();
+    stopRunning<OFGameDiscoveryService>();
     const size_t before = srv().log().entries().size();
     EXPECT_FALSE(OFTimeStamp::getServerTime());
     EXPECT_FALSE(OFInviteDefinition::getPrimaryInviteDefinition());
@@ -262,7 +261,7 @@ TEST_F(ClassDelegates, TheSocialNotificationFacadeOpensTheScreenAndHearsThePost)
         EXPECT_EQ(heard.lines, std::vector<std::string>{c.heard});
     }
 
-    OFClientServices::registerService("OFSocialNotificationService", nullptr);
+    stopRunning<OFSocialNotificationService>();
     context.calls.clear();
     OFSocialNotificationApi::sendWithPrepopulatedText("Again", "", "");
     EXPECT_TRUE(context.calls.empty());

@@ -524,7 +524,7 @@ TEST_F(GamesAndFriends, TheCurrentUserFacadeCountsAndReportsToItsDelegate) {
         (Params{{"client_application_user[review]", "Great"}, {"client_application_user[favorite]", "1"}}));
 
     // Connected: a Twitter or Fanbase credential in the first section.
-    auto credentials = OFUsersCredentialService::make(*provider_, front_);
+    auto credentials = OFUsersCredentialService::make(parts());
     auto section = [](const std::string& records) {
         return "<resource_sections><resource_section><name>Linked</name><resources>" + records +
                "</resources></resource_section></resource_sections>";

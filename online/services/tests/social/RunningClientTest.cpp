@@ -1,5 +1,5 @@
-// The social and account services inside the running client: started by the
-// front object from its registry, found by name, sending through the front's
+// The table's services inside the running client: started by the front
+// object from its registry, found by type, sending through the front's
 // provider with its client context; a server notification in a reply
 // reaches the front as its record.
 #include <cstdlib>
@@ -10,9 +10,9 @@
 #include "online/client/testing/ClientRecorders.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "online/services/OFServiceTable.h"
 #include "online/services/community/OFTickerService.h"
 #include "online/services/social/OFClientApplicationService.h"
-#include "online/services/social/OFSocialServices.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
@@ -31,11 +31,11 @@ protected:
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
         ZaruZudiv::setBannerPresenter(&banners);
-        OFSocialServices::registerWithClient();
+        OFServiceTable::registerWithClient();
     }
     void TearDown() override {
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
-        OFSocialServices::unregisterFromClient();
+        OFServiceTable::unregisterFromClient();
         ZaruZudiv::setBannerPresenter(nullptr);
         ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
@@ -52,16 +52,16 @@ protected:
 };
 
 TEST_F(RunningClient, EveryServiceIsFoundByNameAndSendsThroughTheFront) {
-    for (const char* name : OFSocialServices::names())
-        EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << ": not before start-up";
+    for (const auto& entry : OFServiceTable::entries())
+        EXPECT_EQ(OFClientServices::instance(entry.name), nullptr) << entry.name << ": not before start-up";
     launch();
-    for (const char* name : OFSocialServices::names()) {
-        OFService* service = OFClientServices::instance(name);
-        ASSERT_NE(service, nullptr) << name;
-        EXPECT_STREQ(service->className().c_str(), name);
+    for (const auto& entry : OFServiceTable::entries()) {
+        OFService* service = OFClientServices::instance(entry.name);
+        ASSERT_NE(service, nullptr) << entry.name;
+        EXPECT_EQ(service->className(), entry.name);
     }
 
-    auto* ticker = OFClientServices::instanceOf<OFTickerService>("OFTickerService");
+    auto* ticker = OFClientServices::get<OFTickerService>();
     ASSERT_TRUE(ticker);
     auto r = Recorder::make();
     ticker->getPage(1, r->onSuccess(), r->onFailure());
@@ -69,7 +69,7 @@ TEST_F(RunningClient, EveryServiceIsFoundByNameAndSendsThroughTheFront) {
     EXPECT_EQ(r->successes, 1);
 
     // The local game's profile comes from the front's context: no request.
-    auto* games = OFClientServices::instanceOf<OFClientApplicationService>("OFClientApplicationService");
+    auto* games = OFClientServices::get<OFClientApplicationService>();
     ASSERT_TRUE(games);
     const size_t before = srv().log().entries().size();
     auto profile = Recorder::make();
@@ -79,8 +79,8 @@ TEST_F(RunningClient, EveryServiceIsFoundByNameAndSendsThroughTheFront) {
     EXPECT_EQ(srv().log().entries().size(), before);
 
     ZaruZudiv::shutdown();
-    for (const char* name : OFSocialServices::names())
-        EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << ": released at shutdown";
+    for (const auto& entry : OFServiceTable::entries())
+        EXPECT_EQ(OFClientServices::instance(entry.name), nullptr) << entry.name << ": released at shutdown";
 }
 
 TEST_F(RunningClient, AServerNotificationInAReplyReachesTheFrontAsItsRecord) {
@@ -93,8 +93,7 @@ TEST_F(RunningClient, AServerNotificationInAReplyReachesTheFrontAsItsRecord) {
                           "</resources>"));
     banners.clear();
     auto r = Recorder::make();
-    OFClientServices::instanceOf<OFTickerService>("OFTickerService")
-        ->getPage(1, r->onSuccess(), r->onFailure());
+    OFClientServices::get<OFTickerService>()->getPage(1, r->onSuccess(), r->onFailure());
     ASSERT_TRUE(waitFor(*r));
     EXPECT_EQ(r->successes, 1);
     EXPECT_NE(std::find(banners.texts.begin(), banners.texts.end(), "Double points today"),
