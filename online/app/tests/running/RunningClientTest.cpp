@@ -29,9 +29,9 @@
 
 namespace {
 
-class RunningClient : public ::testing::Test {
+class RunningClientLife : public ::testing::Test {
 protected:
-    RunningClient() {
+    RunningClientLife() {
         setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
         const std::string settings = dir_.file("settings.xml");
         std::ofstream(settings) << "<config><environment-release/></config>";  // no server
@@ -40,7 +40,7 @@ protected:
         window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window_->makeKeyAndVisible();
     }
-    ~RunningClient() override {
+    ~RunningClientLife() override {
         client_.stop();
         window_ = nullptr;
         core::UserDefaults::resetStandard();
@@ -63,7 +63,7 @@ protected:
     OFRunningClient client_;
 };
 
-TEST_F(RunningClient, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
+TEST_F(RunningClientLife, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
     start();
     ASSERT_NE(ZaruZudiv::sharedInstance(), nullptr);
     EXPECT_TRUE(client_.isRunning());
@@ -77,7 +77,7 @@ TEST_F(RunningClient, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
     EXPECT_FALSE(client_.isRunning());
 }
 
-TEST_F(RunningClient, StartUpMakesTheFrontTheClientContextAndWiresPresence) {
+TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) {
     start();
     EXPECT_EQ(OFClientContext::current(), &ZaruZudiv::context());
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("42"));
@@ -94,7 +94,7 @@ TEST_F(RunningClient, StartUpMakesTheFrontTheClientContextAndWiresPresence) {
 
 // stop() takes away what start() put in place, so nothing of the stopped
 // client is reached; a second start wires everything again.
-TEST_F(RunningClient, StopUndoesStartAndTheClientStartsAgain) {
+TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
     OFNotificationHost& builtIn = OFNotification::sharedInstance().host();
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -123,7 +123,7 @@ public:
     int requests = 0;
 };
 
-TEST_F(RunningClient, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsTheInbox) {
+TEST_F(RunningClientLife, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsTheInbox) {
     using Top = presence::OFPresenceFront::DashboardTop;
     start();
     OFOnlinePresence& front = *client_.presence();
@@ -159,7 +159,7 @@ TEST_F(RunningClient, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsTheInbo
     EXPECT_EQ(front.dashboardTop(), Top::None);
 }
 
-TEST_F(RunningClient, TheApprovalAlertStoresThePlayersAnswer) {
+TEST_F(RunningClientLife, TheApprovalAlertStoresThePlayersAnswer) {
     struct Case {
         const char* button;
         const char* stored;
