@@ -1,7 +1,6 @@
 #include "game/Online.h"
 
 #include "game/OnlineClient.h"
-#include "online/kernel/settings/OFSettings.h"
 
 namespace game {
 
@@ -12,7 +11,8 @@ Online* gOnlineStandIn = nullptr;
 }  // namespace
 
 ProductCredentials productCredentials() {
-    return {OFSettings::productKey(), OFSettings::productSecret(), "Veltrano"};
+    return {OFRunningClient::productKeyFromSettings(), OFRunningClient::productSecretFromSettings(),
+            "Veltrano"};
 }
 
 Online& online() {

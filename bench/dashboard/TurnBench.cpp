@@ -29,8 +29,9 @@ struct Stage {
         setenv("VARNOTREK_DOCUMENTS", (dir / "Documents").c_str(), 1);
         setenv("VARNOTREK_ONLINE_SETTINGS", (dir / "none.xml").c_str(), 1);
         core::UserDefaults::resetStandard();
-        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>((dir / "tokens").string()));
-        ZaruZudiv::initialize("key", "secret", "Varnotrek");
+        ZaruZudiv::initialize(
+            "key", "secret", "Varnotrek", {}, nullptr,
+            {.secretStore = std::make_shared<OFFileSecretStore>((dir / "tokens").string())});
         OFTestDashboard::registerClasses();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 768, 1024));
         window->makeKeyAndVisible();

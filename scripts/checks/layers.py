@@ -6,7 +6,9 @@ usage: layers.py [--root DIR] [--table FILE]
 Maps each .h/.c/.cpp file under DIR (default: the repository) and each file it
 includes with "#include "..."" to its owning folder of the table (the longest
 folder that is a prefix of its path), then checks the edge against the table
-(scripts/checks/layers.txt describes the rules). Prints one line when every
+(scripts/checks/layers.txt describes the rules). A word of a rule that names a
+file (it ends in a source suffix) allows that one file, not its folder; it must
+name a file of the tree. A folder may have its line before it has code. Prints one line when every
 include is allowed; otherwise one line per forbidden include naming the file,
 the line and the edge, and exits with status 1. Exit status 2: the table
 cannot be read. Python 3 standard library only.
@@ -60,14 +62,29 @@ class Table:
                 return folder
         return None
 
-    def may_include(self, source, target, from_test_code):
+    def allowed_files(self):
+        """(folder, file) of each rule word that names one file."""
+        for folder in self.folders:
+            for word in self.allowed[folder] + self.test_only[folder]:
+                if is_file(word):
+                    yield folder, word
+
+    def may_include(self, source, target, resolved, from_test_code):
         if source == target:
             return True
         listed = self.allowed[source] + (self.test_only[source] if from_test_code else [])
         for allowed in listed:
-            if allowed == target or (allowed.endswith("/*") and target.startswith(allowed[:-1])):
+            if is_file(allowed):
+                if allowed == resolved:
+                    return True
+            elif allowed == target or (allowed.endswith("/*") and target.startswith(allowed[:-1])):
                 return True
         return False
+
+
+def is_file(word):
+    """True when a rule word names one file rather than a folder."""
+    return word.endswith(SOURCE_SUFFIXES)
 
 
 def kind(path, folder):
@@ -107,6 +124,9 @@ def check(root, table):
     """Answers (number of project includes checked, list of problem lines)."""
     problems = []
     checked = 0
+    for folder, word in table.allowed_files():
+        if not os.path.isfile(os.path.join(root, word)):
+            problems.append(f"{folder}: the rule names {word}, which is no file of the tree")
     for path in source_files(root):
         source = table.owner(path)
         if source is None:
@@ -131,7 +151,7 @@ def check(root, table):
                     problems.append(f"{where} {resolved} is not inside any folder of the layers table")
                     continue
                 target_kind = kind(resolved, target)
-                if not table.may_include(source, target, bool(source_kind)):
+                if not table.may_include(source, target, resolved, bool(source_kind)):
                     problems.append(f"{where} forbidden edge {source} -> {target}")
                 elif target_kind == "tests" and target != source:
                     problems.append(

@@ -29,7 +29,6 @@ protected:
         std::filesystem::create_directories(folder_ / "documents");
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
         testserver::LeaderboardDefinition distance;
         distance.id = game::kDistanceLeaderboard;
         distance.name = "Distance";
@@ -37,14 +36,13 @@ protected:
     }
     void TearDown() override {
         client_.shutdown();
-        ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
         unsetenv("VARNOTREK_DOCUMENTS");
         unsetenv("XDG_CONFIG_HOME");
         KernelNet::TearDown();
     }
 
-    game::OnlineClient client_;
+    game::OnlineClient client_{std::make_shared<OFFileSecretStore>(tokenStorePath())};
 };
 
 TEST_F(RunningClientBlob, AScoresBlobReachesTheBlobHost) {

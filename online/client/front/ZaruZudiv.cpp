@@ -24,13 +24,9 @@
 namespace {
 
 core::Ref<ZaruZudiv> gInstance;
-OFBannerPresenter* gBanners = nullptr;
-OFScreensPresenter* gScreens = nullptr;
 // The default notice while no screens presenter keeps it.
 core::Ref<OFNotificationData> gDefaultNotice;
 OFNotificationStatus gDefaultNoticeStatus = OFNotificationStatus::Success;
-OFApprovalPresenter* gApproval = nullptr;
-std::shared_ptr<OFSecretStore> gSecretStore;
 
 }  // namespace
 
@@ -38,12 +34,13 @@ std::shared_ptr<OFSecretStore> gSecretStore;
 
 void ZaruZudiv::initialize(const std::string& productKey, const std::string& productSecret,
                            const std::string& displayName, const core::Value::Dictionary& settings,
-                           const OFDelegatesContainer* delegates) {
+                           const OFDelegatesContainer* delegates, OFFrontSeams seams) {
     if (gInstance)
         throw core::Exception("InternalInconsistency",
                               "Attempting to initialize ZaruZudiv a second time. This is not allowed.");
     gInstance = core::Ref<ZaruZudiv>(new ZaruZudiv);
     ZaruZudiv& self = *gInstance;
+    self.m_seams = std::move(seams);
     OFClientContext::setCurrent(&context());
 
     OFImageCache::initializeCache();
@@ -66,7 +63,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     self.m_productKey = key;
     OFReachability::Initialize();
 
-    self.m_provider = OFProvider::providerWithProductKey(key, secret, self, gSecretStore);
+    self.m_provider = OFProvider::providerWithProductKey(key, secret, self, self.m_seams.secretStore);
     self.m_bootstrapService = OFBootstrapService::service(
         *self.m_provider, self,
         [&self](OFBootstrap& b, OFResource* second) { self.applyBootstrap(b, second); });
@@ -80,7 +77,7 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
 
     setUnviewedChallengesCount(0);
     setPendingFriendsCount(0);
-    if (gScreens) gScreens->applyStartupSettings(settings);
+    if (self.m_seams.screens) self.m_seams.screens->applyStartupSettings(settings);
 
     const std::optional<std::string> initial =
         ZaruZudivSettings::text(settings, "ZaruZudivSettingInitialUserId");
@@ -164,16 +161,9 @@ std::string ZaruZudiv::applicationShortDisplayName() {
     return gInstance ? gInstance->m_shortDisplayName : std::string();
 }
 
-void ZaruZudiv::setBannerPresenter(OFBannerPresenter* presenter) {
-    gBanners = presenter;
-}
-
-void ZaruZudiv::setApprovalPresenter(OFApprovalPresenter* presenter) {
-    gApproval = presenter;
-}
-
-void ZaruZudiv::setSecretStore(std::shared_ptr<OFSecretStore> store) {
-    gSecretStore = std::move(store);
+const OFFrontSeams& ZaruZudiv::seams() {
+    static const OFFrontSeams none;
+    return gInstance ? gInstance->m_seams : none;
 }
 
 std::string ZaruZudiv::deviceIdentifier() {
@@ -192,18 +182,14 @@ void ZaruZudiv::showBanner(const std::string& text, OFNotificationStatus status,
 
 void ZaruZudiv::showNotice(const OFNotificationData& notice, int type, OFNotificationStatus status,
                            const std::string& imageName) {
-    if (gBanners)
-        gBanners->showBackgroundNotice(notice, type, status, imageName);
+    if (OFBannerPresenter* banners = seams().banners)
+        banners->showBackgroundNotice(notice, type, status, imageName);
     else
         core::log("Online client: %s", notice.notificationText().c_str());
 }
 
 OFClientContext& ZaruZudiv::context() {
     return OFFrontContext::shared();
-}
-
-OFApprovalPresenter* ZaruZudiv::approvalPresenter() {
-    return gApproval;
 }
 
 // --- the request pipeline's front -------------------------------------------------------------
@@ -244,51 +230,46 @@ void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& requ
     request.abandonInLightOfASeriousError();
 }
 
-void ZaruZudiv::setScreensPresenter(OFScreensPresenter* presenter) {
-    gScreens = presenter;
-    if (gScreens && gInstance) gScreens->applyStartupSettings(gInstance->m_startupSettings);
-}
-
 bool ZaruZudiv::isShowingFullScreen() {
-    return gScreens && gScreens->isShowingFullScreen();
+    return seams().screens && seams().screens->isShowingFullScreen();
 }
 
 bool ZaruZudiv::isDashboardHubOpen() {
-    return gScreens && gScreens->isDashboardHubOpen();
+    return seams().screens && seams().screens->isDashboardHubOpen();
 }
 
 void ZaruZudiv::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
-    if (gScreens)
-        gScreens->displayUpgradeRequiredErrorMessage(replyBody);
+    if (OFScreensPresenter* screens = seams().screens)
+        screens->displayUpgradeRequiredErrorMessage(replyBody);
     else
         core::log("Online client: the server asks for a newer client");
 }
 
 void ZaruZudiv::displayServerMaintenanceNotice(const std::string& replyBody) {
-    if (gScreens)
-        gScreens->displayServerMaintenanceNotice(replyBody);
+    if (OFScreensPresenter* screens = seams().screens)
+        screens->displayServerMaintenanceNotice(replyBody);
     else
         core::log("Online client: the server is down for maintenance");
 }
 
 void ZaruZudiv::displayErrorMessage(const std::string& message) {
-    if (gScreens)
-        gScreens->displayErrorMessage(message, false);
+    if (OFScreensPresenter* screens = seams().screens)
+        screens->displayErrorMessage(message, false);
     else
         core::log("Online client: %s", message.c_str());
 }
 
 void ZaruZudiv::displayErrorMessageAndOfflineButton(const std::string& message) {
-    if (gScreens)
-        gScreens->displayErrorMessage(message, true);
+    if (OFScreensPresenter* screens = seams().screens)
+        screens->displayErrorMessage(message, true);
     else
         core::log("Online client: %s", message.c_str());
 }
 
 void ZaruZudiv::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                               const OFNotificationData* notice) {
-    if (gScreens) {
-        gScreens->showBackgroundNoticeForLoader(loader, notice);
+    if (OFScreensPresenter* screens = seams().screens) {
+        screens->showBackgroundNoticeForLoader(loader, notice);
         return;
     }
     if (notice) showBanner(notice->notificationText(), OFNotificationStatus::Success, 0);
@@ -296,21 +277,21 @@ void ZaruZudiv::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
 }
 
 void ZaruZudiv::showServerNotification(OFServerNotification& notification) {
-    if (gScreens) {
-        gScreens->showServerNotification(notification);
+    if (OFScreensPresenter* screens = seams().screens) {
+        screens->showServerNotification(notification);
         return;
     }
     if (!notification.text.empty()) showBanner(notification.text, OFNotificationStatus::Success, 0);
 }
 
 void ZaruZudiv::setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) {
-    if (gScreens) return gScreens->setDefaultNotice(notice, status);
+    if (OFScreensPresenter* screens = seams().screens) return screens->setDefaultNotice(notice, status);
     gDefaultNotice = notice.copy();
     gDefaultNoticeStatus = status;
 }
 
 void ZaruZudiv::showDefaultNotice() {
-    if (gScreens) return gScreens->showDefaultNotice();
+    if (OFScreensPresenter* screens = seams().screens) return screens->showDefaultNotice();
     const core::Ref<OFNotificationData> notice = std::move(gDefaultNotice);
     gDefaultNotice = nullptr;
     if (notice) showNotice(*notice, notice->notificationType(), gDefaultNoticeStatus, notice->imageName());

@@ -24,9 +24,11 @@
 // ZaruZudivUserStats.cpp) live in core::UserDefaults::standard() under the
 // keys of ZaruZudivKeys.h. Client notifications: ZaruZudivNotifications.h.
 //
-// Collaborators not built yet sit behind small interfaces set by the
-// program: the banners (OFBannerPresenter) and the approval question
-// (OFApprovalPresenter). Not owned; they outlive the client.
+// The program's collaborators sit behind small interfaces handed to
+// initialize() in one OFFrontSeams (the banners, the dashboard's screens,
+// the approval question, the token store); the running client
+// (online/app/OFRunningClient.h) fills them. The front keeps them while it
+// runs; without an instance nothing reaches them.
 //
 // Failures: initialising twice, or shutting down without an instance, throws
 // core::Exception("InternalInconsistency") with the message of the
@@ -114,6 +116,17 @@ protected:
     virtual ~OFApprovalPresenter() = default;
 };
 
+// What the program hands the front at initialize(): each may be null
+// (banners are logged, error screens only logged, the approval question not
+// asked, the tokens kept in the platform's secret store). The presenters are
+// not owned and outlive the front's run; the secret store is shared.
+struct OFFrontSeams {
+    OFBannerPresenter* banners = nullptr;
+    OFScreensPresenter* screens = nullptr;
+    OFApprovalPresenter* approval = nullptr;
+    std::shared_ptr<OFSecretStore> secretStore;
+};
+
 class ZaruZudiv final : public core::Object, public OFCallbackable, public OFClientFront {
 public:
     static constexpr int kVersionNumber = 12102010;
@@ -122,7 +135,7 @@ public:
     // --- initialisation and shutdown (ZaruZudiv.cpp) ---
     static void initialize(const std::string& productKey, const std::string& productSecret,
                            const std::string& displayName, const core::Value::Dictionary& settings = {},
-                           const OFDelegatesContainer* delegates = nullptr);
+                           const OFDelegatesContainer* delegates = nullptr, OFFrontSeams seams = {});
     static void shutdown();
     static ZaruZudiv* sharedInstance();
     static std::string applicationDisplayName();
@@ -137,15 +150,6 @@ public:
     // screens presenter; without one the front keeps it and shows it through
     // the banner presenter).
     static void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status);
-
-    // The program's presenters (null: banners are logged; the approval
-    // question is not asked).
-    static void setBannerPresenter(OFBannerPresenter* presenter);
-    static void setApprovalPresenter(OFApprovalPresenter* presenter);
-    static void setScreensPresenter(OFScreensPresenter* presenter);
-    // Where the OAuth tokens are kept (null: the platform's secret store);
-    // read at initialisation.
-    static void setSecretStore(std::shared_ptr<OFSecretStore> store);
 
     const std::string& productKey() const { return m_productKey; }
     const std::string& sessionId() const { return m_sessionId; }
@@ -355,7 +359,8 @@ private:
     void loginGameCenterCheck();
     void showSSLNotification(core::Object*, core::Object*);
     void applyBootstrap(OFBootstrap& bootstrap, OFResource* offlineRecord);
-    static OFApprovalPresenter* approvalPresenter();
+    // The seams of the running instance (all null without one).
+    static const OFFrontSeams& seams();
     // Drops the question on screen, unanswered (shutdown).
     static void forgetApprovalQuestion();
     static void showBanner(const std::string& text, OFNotificationStatus status, int type,
@@ -373,6 +378,7 @@ private:
     std::string m_displayName;
     std::string m_shortDisplayName;
     core::Value::Dictionary m_startupSettings;
+    OFFrontSeams m_seams;
     std::string m_productKey;
     std::string m_sessionId;
     core::Ref<OFProvider> m_provider;

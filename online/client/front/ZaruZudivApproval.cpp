@@ -63,7 +63,7 @@ void ZaruZudiv::presentUserRuzezApprovalModal(const OFDelegate& approved, const 
     if (self && self->m_delegates.zaruZudivDelegate &&
         self->m_delegates.zaruZudivDelegate->showCustomZaruZudivApprovalScreen())
         return;  // the game asks and answers through userDidApproveRuzez
-    OFApprovalPresenter* presenter = approvalPresenter();
+    OFApprovalPresenter* presenter = seams().approval;
     if (!presenter) {
         core::log("Online client: the online features wait for the player's approval");
         return;

@@ -2,8 +2,8 @@
 // The front object's banner seam (OFBannerPresenter) served by the status
 // banners: a notice is logged ("Online client: <text>") and goes to the
 // dispatcher with the failure icon or none.
-// Whoever starts the client installs it with
-// ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared()).
+// The dashboard's installation hands it to the front
+// (OFDashboardInstallation::seams()).
 //
 // Main thread.
 #include "online/client/front/ZaruZudiv.h"

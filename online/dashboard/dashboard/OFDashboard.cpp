@@ -8,6 +8,7 @@
 #include "online/client/resource/OFServerNotification.h"
 #include "online/dashboard/banners/OFNotificationView.h"
 #include "online/dashboard/banners/OFStatusBanners.h"
+#include "online/dashboard/dashboard/OFApprovalAlert.h"
 #include "online/dashboard/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFNavigationController.h"
@@ -598,21 +599,6 @@ bool OFDashboard::isInOnlineMode() {
 
 // --- hosting ----------------------------------------------------------------------------------
 
-OFNotificationHost& OFDashboard::notificationHost() {
-    static ProgramBannerHost host;
-    return host;
-}
-
-namespace {
-
-// The application badge follows the unviewed-challenges count while installed.
-core::Ref<core::Object>& badgeObserver() {
-    static core::Ref<core::Object> observer;
-    return observer;
-}
-
-}  // namespace
-
 void OFDashboard::updateApplicationBadge() {
     ui::Application::sharedApplication().setApplicationIconBadgeNumber(
         static_cast<int>(ZaruZudiv::unviewedChallengesCount()));
@@ -625,12 +611,17 @@ void OFDashboard::applyStartupSettings(const core::Value::Dictionary& settings) 
         ZaruZudivSettings::text(settings, ZaruZudivSettings::kOverrideClassNamePrefixString));
 }
 
-void OFDashboard::install() {
-    static ProgramScreens screens;
-    if (!badgeObserver())
-        badgeObserver() = core::NotificationCenter::defaultCenter().addObserverForName(
-            OFNSNotificationUnviewedChallengeCountChanged, nullptr,
-            [](core::Notification*) { updateApplicationBadge(); });
+struct OFDashboardInstallation::Parts {
+    ProgramBannerHost host;
+    ProgramScreens screens;
+    core::Ref<OFApprovalAlert> approval = core::Ref<OFApprovalAlert>(new OFApprovalAlert);
+    core::Ref<core::Object> badgeObserver;  // the observer stops with its token
+};
+
+OFDashboardInstallation::OFDashboardInstallation() : parts_(std::make_unique<Parts>()) {
+    parts_->badgeObserver = core::NotificationCenter::defaultCenter().addObserverForName(
+        OFNSNotificationUnviewedChallengeCountChanged, nullptr,
+        [](core::Notification*) { OFDashboard::updateApplicationBadge(); });
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
@@ -638,17 +629,24 @@ void OFDashboard::install() {
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
     OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
-    OFNotification::sharedInstance().setHost(&notificationHost());
-    ZaruZudiv::setBannerPresenter(&OFStatusBanners::shared());
-    ZaruZudiv::setScreensPresenter(&screens);
+    OFNotification::sharedInstance().setHost(&parts_->host);
 }
 
-void OFDashboard::uninstall() {
-    reset();
-    badgeObserver() = nullptr;  // the observer stops with its token
+OFDashboardInstallation::~OFDashboardInstallation() {
+    OFDashboard::reset();
     OFNotification::sharedInstance().setHost(nullptr);
-    ZaruZudiv::setBannerPresenter(nullptr);
-    ZaruZudiv::setScreensPresenter(nullptr);
+}
+
+OFNotificationHost& OFDashboardInstallation::notificationHost() {
+    return parts_->host;
+}
+
+OFFrontSeams OFDashboardInstallation::seams() {
+    OFFrontSeams seams;
+    seams.banners = &OFStatusBanners::shared();
+    seams.screens = &parts_->screens;
+    seams.approval = parts_->approval.get();
+    return seams;
 }
 
 void OFDashboard::reset() {

@@ -21,15 +21,19 @@
 // queued screen starts again. Presentation calls while the client is
 // disabled do nothing.
 //
-// Also the banners' host (OFNotificationHost): hub open, disabled, the top
-// window, the position and orientation from the front object.
+// OFDashboardInstallation puts it over the game for one run of the client:
+// the banners' host (OFNotificationHost: hub open, disabled, the top window,
+// the position and orientation from the front object) and the front's
+// banner, screens and approval presenters.
 //
 // Main thread only.
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "online/client/front/OFDelegatesContainer.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/banners/OFNotification.h"
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFNavigationController.h"
@@ -178,22 +182,40 @@ public:
     static void switchToOnlineDashboard();
     static bool isInOnlineMode();
 
-    // The banners' host for the program (installed by install()).
-    static OFNotificationHost& notificationHost();
-    // Makes the dashboard the banners' host and the front object's banner
-    // and screens presenter, and keeps the application badge at the
-    // unviewed-challenges count (updateApplicationBadge on each change).
-    static void install();
     // The game's own interface-file suffix and class-name prefix from the
     // client's start-up settings become the controller loader's overrides
     // (absent keys clear them).
     static void applyStartupSettings(const core::Value::Dictionary& settings);
     static void updateApplicationBadge();
-    // Closes the dashboard and takes the three away again.
-    static void uninstall();
     // Back to closed, no queue (tests).
     static void reset();
 
 private:
     static void animationDidStop(bool finished);
+};
+
+// The dashboard installed over the game while the client runs. Making one
+// registers the dashboard's view classes and the controller loader's prefix
+// and suffix, makes the dashboard the banners' host and keeps the
+// application badge at the unviewed-challenges count (updateApplicationBadge
+// on each change); seams() gives the front its banners (the status banners),
+// screens (the dashboard and the banner dispatcher) and approval question
+// (an alert, "Yes" / "No"). Destroying it closes the dashboard and takes the
+// host and the badge observer away; the front must have stopped first (it
+// holds the presenters). Owned by the running client (online/app); tests
+// make their own. One at a time. Main thread.
+class OFDashboardInstallation {
+public:
+    OFDashboardInstallation();
+    ~OFDashboardInstallation();
+    OFDashboardInstallation(const OFDashboardInstallation&) = delete;
+    OFDashboardInstallation& operator=(const OFDashboardInstallation&) = delete;
+
+    OFNotificationHost& notificationHost();
+    // The presenters for ZaruZudiv::initialize (the secret store left null).
+    OFFrontSeams seams();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
 };

@@ -15,7 +15,9 @@ low:
 low/inner: low
 high: low low/inner; tests: side
 side:
+top: low/A.h; tests: high
 tools [testing]: low high
+later: low
 """
 
 # Every include here is allowed: downwards, into the folder's own testing/,
@@ -37,6 +39,10 @@ GOOD = {
     "side/testing/FakeS.h": "#pragma once\n",
     "high/tests/area/SideTest.cpp": '#include "side/S.h"\n#include "side/testing/FakeS.h"\n',
     "build/x/ignored.cpp": '#include "high/B.h"\n',
+    # A file allowance: top may include low/A.h and nothing else of low.
+    "top/T.cpp": '#include "low/A.h"\n',
+    "top/tests/TTest.cpp": '#include "high/B.h"\n#include "low/A.h"\n',
+    # "later" has its line and no code yet.
 }
 
 # (name, files added to GOOD, text the report must contain)
@@ -57,6 +63,10 @@ BAD = [
     ("a folder without a line", {"other/O.cpp": "int x;\n"}, "other/O.cpp", "not inside any folder"),
     ("an include that names nothing", {"high/N.cpp": '\n\n#include "high/Missing.h"\n'}, "high/N.cpp:3:",
      "names no file"),
+    ("another file of a folder allowed one file", {"top/U.cpp": '#include "low/Other.h"\n', "low/Other.h": ""},
+     "top/U.cpp:1:", "top -> low"),
+    ("a test-only folder from library code beside a file allowance", {"top/V.cpp": '#include "high/B.h"\n'},
+     "top/V.cpp:1:", "top -> high"),
 ]
 
 
@@ -68,7 +78,7 @@ class LayersCheckerTest(unittest.TestCase):
     def test_tree_following_its_table_passes(self):
         code, out = run_checker(GOOD)
         self.assertEqual(code, 0, out)
-        self.assertIn("all 13 project includes follow", out)
+        self.assertIn("all 16 project includes follow", out)
 
     def test_each_wrong_include_fails_naming_file_line_and_edge(self):
         for name, extra, where, edge in BAD:
@@ -79,6 +89,11 @@ class LayersCheckerTest(unittest.TestCase):
                 self.assertIsNotNone(line, out)
                 self.assertIn(edge, line)
                 self.assertEqual(len([l for l in out.splitlines() if ":" in l and "layers:" not in l]), 1, out)
+
+    def test_a_file_allowance_naming_no_file_fails(self):
+        code, out = run_checker(GOOD, TABLE.replace("top: low/A.h", "top: low/Gone.h"))
+        self.assertEqual(code, 1, out)
+        self.assertIn("top: the rule names low/Gone.h, which is no file of the tree", out)
 
     def test_unreadable_table_is_an_error_of_its_own(self):
         for name, table in [("no colon", "low\n"), ("twice", "low:\nlow:\n"), ("bad marker", "low [x]:\n"),

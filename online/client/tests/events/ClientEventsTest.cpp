@@ -32,22 +32,21 @@ protected:
         setenv("VARNOTREK_DOCUMENTS", (folder_ / "Documents").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
-        ZaruZudiv::setBannerPresenter(&banners);
+        seams_.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        seams_.banners = &banners;
     }
     void TearDown() override {
         OFAddOns::unregisterAll();
         ZaruZudiv::setRemoteChallengeHandler(nullptr);
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
-        ZaruZudiv::setBannerPresenter(nullptr);
-        ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
         unsetenv("VARNOTREK_DOCUMENTS");
         unsetenv("XDG_CONFIG_HOME");
         KernelNet::TearDown();
     }
     void launch() {
-        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano");
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, nullptr,
+                              seams_);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
     }
     // Steps the clock and lets what is then due run and its requests end:
@@ -60,6 +59,7 @@ protected:
 
     core::ManualClock clock;
     clienttesting::RecordingBanners banners;
+    OFFrontSeams seams_;
 };
 
 TEST_F(ClientEvents, PollsEveryThirtySecondsAndResigningKeepsTheExactPeriod) {

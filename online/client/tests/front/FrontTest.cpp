@@ -69,13 +69,11 @@ protected:
         setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
         settingsFile("");
         core::UserDefaults::resetStandard();
-        ZaruZudiv::setBannerPresenter(&banners);
-        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(dir_.file("oauth-tokens")));
+        seams_.banners = &banners;
+        seams_.secretStore = std::make_shared<OFFileSecretStore>(dir_.file("oauth-tokens"));
     }
     void TearDown() override {
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
-        ZaruZudiv::setBannerPresenter(nullptr);
-        ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("VARNOTREK_ONLINE_SETTINGS");
@@ -87,13 +85,17 @@ protected:
                             << "</environment-release></config>";
         setenv("VARNOTREK_ONLINE_SETTINGS", path.c_str(), 1);
     }
-    static void start(const core::Value::Dictionary& settings = {}) {
-        ZaruZudiv::initialize("key", "secret", "Veltrano", settings);
+    // Starts the front with the fixture's seams and `screens`.
+    void start(const core::Value::Dictionary& settings = {}, OFScreensPresenter* screens = nullptr) {
+        OFFrontSeams seams = seams_;
+        seams.screens = screens;
+        ZaruZudiv::initialize("key", "secret", "Veltrano", settings, nullptr, std::move(seams));
     }
     static core::UserDefaults& defaults() { return core::UserDefaults::standard(); }
 
     core::testing::TempDir dir_;
     RecordingBanners banners;
+    OFFrontSeams seams_;
 };
 
 TEST_F(Front, TheServicesStartAndShutDownInTheirOrders) {
@@ -216,7 +218,7 @@ public:
 
 // Each start-up setting that the client hands on reaches its reader: the
 // blob container's switches at once; the controller loader's overrides
-// through the screens presenter, also one installed after the start.
+// through the screens presenter the front is started with.
 TEST_F(Front, EachStartUpSettingReachesItsReader) {
     using namespace ZaruZudivSettings;
     start({{kDisableCloudStorageCompression, true}});
@@ -230,23 +232,19 @@ TEST_F(Front, EachStartUpSettingReachesItsReader) {
     start();
     EXPECT_FALSE(OFCompressableData::isVerbose());
 
+    RecordingScreens screens;  // outlives each start that holds it
     for (const char* key :
          {kOverrideSuffixString, kOverrideClassNamePrefixString, kCloudStorageLegacyHeaderlessCompression}) {
         SCOPED_TRACE(key);
         ZaruZudiv::shutdown();
         const core::Value::Dictionary settings{{key, "Game"}};
-        RecordingScreens before;
-        ZaruZudiv::setScreensPresenter(&before);
-        start(settings);
-        ASSERT_EQ(before.applied.size(), 1u);
-        EXPECT_EQ(before.applied[0], settings);
+        screens.applied.clear();
+        start(settings, &screens);
+        ASSERT_EQ(screens.applied.size(), 1u);
+        EXPECT_EQ(screens.applied[0], settings);
         EXPECT_EQ(ZaruZudiv::sharedInstance()->startupSettings(), settings) << "the services read them here";
-        RecordingScreens after;
-        ZaruZudiv::setScreensPresenter(&after);
-        ASSERT_EQ(after.applied.size(), 1u);
-        EXPECT_EQ(after.applied[0], settings);
-        ZaruZudiv::setScreensPresenter(nullptr);
     }
+    ZaruZudiv::shutdown();
 }
 
 TEST_F(Front, AFreshInstallReadsTheRegisteredDefaults) {

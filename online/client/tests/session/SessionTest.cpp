@@ -40,15 +40,12 @@ protected:
         KernelNet::SetUp();
         setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
-        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
-        ZaruZudiv::setBannerPresenter(&banners);
-        ZaruZudiv::setApprovalPresenter(&approval);
+        seams_.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        seams_.banners = &banners;
+        seams_.approval = &approval;
     }
     void TearDown() override {
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
-        ZaruZudiv::setBannerPresenter(nullptr);
-        ZaruZudiv::setApprovalPresenter(nullptr);
-        ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
         unsetenv("XDG_CONFIG_HOME");
         KernelNet::TearDown();
@@ -65,7 +62,7 @@ protected:
     void launch(const core::Value::Dictionary& settings = {}) {
         auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", settings,
-                              &delegates);
+                              &delegates, seams_);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }))
             << "the bootstrap never ended";
     }
@@ -83,6 +80,7 @@ protected:
 
     RecordingBanners banners;
     RecordingApproval approval;
+    OFFrontSeams seams_;
     RecordingGame game;
 };
 
@@ -369,7 +367,8 @@ TEST_F(ClientSession, ABootstrapAskedForWhileOneRunsIsDroppedWithItsDelegates) {
     presetApproval("YES");
     auto gate = srv().on(post("bootstrap.xml")).times(1).hang();
     auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
-    ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, &delegates);
+    ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, &delegates,
+                          seams_);
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("bootstrap.xml")) == 1; }, 5));
     auto second = Recorder::make();
     ZaruZudiv::doBootstrap(false, std::nullopt, second->onSuccess(), second->onFailure());

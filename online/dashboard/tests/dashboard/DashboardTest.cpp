@@ -64,17 +64,16 @@ protected:
         setenv("VARNOTREK_ONLINE_SETTINGS", (std::filesystem::path(dir.path()) / "none.xml").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        ZaruZudiv::setSecretStore(
-            std::make_shared<OFFileSecretStore>((std::filesystem::path(dir.path()) / "tokens").string()));
         auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
-        ZaruZudiv::initialize("key", "secret", "Veltrano", {}, &delegates);
+        ZaruZudiv::initialize("key", "secret", "Veltrano", {}, &delegates,
+                              {.secretStore = std::make_shared<OFFileSecretStore>(
+                                   (std::filesystem::path(dir.path()) / "tokens").string())});
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, W, H));
         window->makeKeyAndVisible();
     }
     void TearDown() override {
         OFDashboard::reset();
         ZaruZudiv::shutdown();
-        ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
         for (const char* name : {"XDG_CONFIG_HOME", "VARNOTREK_DOCUMENTS", "VARNOTREK_ONLINE_SETTINGS"})
             unsetenv(name);
@@ -192,6 +191,7 @@ TEST_F(Dashboard, TheUpgradeMessageNamesTheGameOnceAndNeverFormatsTheRest) {
 
 TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabTakesErrorScreensAndClosesOnEscape) {
     configureAServer();
+    OFDashboardInstallation installed;  // the dashboard is the banners' host
     auto extra = screen(320, 416);
     OFDashboard::presentRootControllerWithTabbedDashboard("MyRuzez", {extra, std::string("ImportFriends")});
     ui.advance(0.6);
@@ -204,11 +204,9 @@ TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabTakesErrorScreensAn
     EXPECT_EQ(nav->topViewController()->title(), "GameProfile");
 
     // Banners are dropped while the hub is open.
-    OFNotification::sharedInstance().setHost(&OFDashboard::notificationHost());
     auto data = OFNotificationData::dataWithText("hidden", 1);
     OFNotification::sharedInstance().showBackgroundNotice(*data, "");
     ui.frame();
-    OFNotification::sharedInstance().setHost(nullptr);
 
     OFDashboard::displayErrorMessage("No connection");
     OFDashboard::displayErrorMessage("Again");
@@ -366,14 +364,14 @@ TEST_F(Dashboard, ASmallScreenKeepsItsOrientationWhileTheDashboardShows) {
 
 TEST_F(Dashboard, TheApplicationBadgeFollowsTheUnviewedChallengesWhileInstalled) {
     ui::Application& app = ui::Application::sharedApplication();
-    OFDashboard::install();
+    auto installed = std::make_unique<OFDashboardInstallation>();
     ZaruZudiv::setUnviewedChallengesCount(4);
     EXPECT_EQ(app.applicationIconBadgeNumber(), 4);
     const core::Value challenge(
         core::Value::Dictionary{{"notification_type", "challenge"}, {"resource_id", "77"}});
     EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge));
     EXPECT_EQ(app.applicationIconBadgeNumber(), 5) << "a challenge pushed while running";
-    OFDashboard::uninstall();
+    installed = nullptr;
     ZaruZudiv::setUnviewedChallengesCount(0);
     EXPECT_EQ(app.applicationIconBadgeNumber(), 5) << "not installed: untouched";
 }

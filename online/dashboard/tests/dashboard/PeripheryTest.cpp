@@ -51,15 +51,14 @@ TEST(DashboardShortcuts, ForumsNeedUserGeneratedContent) {
     setenv("XDG_CONFIG_HOME", (std::filesystem::path(dir.path()) / "config").c_str(), 1);
     setenv("VARNOTREK_ONLINE_SETTINGS", (std::filesystem::path(dir.path()) / "none.xml").c_str(), 1);
     core::UserDefaults::resetStandard();
-    ZaruZudiv::setSecretStore(
-        std::make_shared<OFFileSecretStore>((std::filesystem::path(dir.path()) / "tokens").string()));
-    ZaruZudiv::initialize("key", "secret", "Veltrano",
-                          {{"ZaruZudivSettingDisableUserGeneratedContent", true}});
+    ZaruZudiv::initialize(
+        "key", "secret", "Veltrano", {{"ZaruZudivSettingDisableUserGeneratedContent", true}}, nullptr,
+        {.secretStore =
+             std::make_shared<OFFileSecretStore>((std::filesystem::path(dir.path()) / "tokens").string())});
     EXPECT_EQ(OFDashboardShortcuts::forumsPage(), std::nullopt);
     OFDashboardShortcuts::launch(OFDashboardShortcuts::forumsPage());  // nothing at all
     EXPECT_EQ(OFDashboard::getRootController(), nullptr);
     ZaruZudiv::shutdown();
-    ZaruZudiv::setSecretStore(nullptr);
     core::UserDefaults::resetStandard();
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("VARNOTREK_ONLINE_SETTINGS");

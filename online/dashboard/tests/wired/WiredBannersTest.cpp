@@ -42,13 +42,15 @@ protected:
         setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
         driver = std::make_unique<ui::testing::Driver>();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
-        OFDashboard::install();
+        installed = std::make_unique<OFDashboardInstallation>();
+        OFFrontSeams seams = installed->seams();
+        seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano",
-                              {{"ZaruZudivSettingNotificationPosition", int64_t(1)}});
+                              {{"ZaruZudivSettingNotificationPosition", int64_t(1)}}, nullptr,
+                              std::move(seams));
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
         scores = Scores::make();
         scores->init(*ZaruZudiv::sharedInstance()->provider(), *ZaruZudiv::sharedInstance());
@@ -57,10 +59,7 @@ protected:
     void TearDown() override {
         scores = nullptr;
         ZaruZudiv::shutdown();
-        ZaruZudiv::setScreensPresenter(nullptr);
-        ZaruZudiv::setBannerPresenter(nullptr);
-        ZaruZudiv::setSecretStore(nullptr);
-        OFNotification::sharedInstance().setHost(nullptr);
+        installed = nullptr;
         window = nullptr;
         driver.reset();
         core::UserDefaults::resetStandard();
@@ -89,6 +88,7 @@ protected:
 
     std::unique_ptr<ui::testing::Driver> driver;
     core::Ref<ui::Window> window;
+    std::unique_ptr<OFDashboardInstallation> installed;
     core::Ref<Scores> scores;
 };
 

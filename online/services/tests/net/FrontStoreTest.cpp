@@ -28,7 +28,7 @@ protected:
         std::filesystem::create_directories(folder_ / "documents");
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
+        seams_.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
         testserver::AchievementDefinition definition;
         definition.id = "17";
         definition.title = "Far";
@@ -39,20 +39,22 @@ protected:
         geo::LocationManager::setFixSource(nullptr);
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
         OFClientServices::registerService(OFOfflineService::kServiceName, nullptr);
-        ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
         unsetenv("VARNOTREK_DOCUMENTS");
         unsetenv("XDG_CONFIG_HOME");
         KernelNet::TearDown();
     }
     void launch() {
-        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano");
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, nullptr,
+                              seams_);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
         ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
     }
     bool settled() {
         return waitUntil([] { return ZaruZudiv::sharedInstance()->provider()->pendingRequests().empty(); });
     }
+
+    OFFrontSeams seams_;
 };
 
 TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {

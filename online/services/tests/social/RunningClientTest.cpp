@@ -29,26 +29,26 @@ protected:
         setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        ZaruZudiv::setSecretStore(std::make_shared<OFFileSecretStore>(tokenStorePath()));
-        ZaruZudiv::setBannerPresenter(&banners);
+        seams_.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        seams_.banners = &banners;
         OFServiceTable::registerWithClient();
     }
     void TearDown() override {
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
         OFServiceTable::unregisterFromClient();
-        ZaruZudiv::setBannerPresenter(nullptr);
-        ZaruZudiv::setSecretStore(nullptr);
         core::UserDefaults::resetStandard();
         unsetenv("XDG_CONFIG_HOME");
         KernelNet::TearDown();
     }
     void launch() {
-        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano");
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, nullptr,
+                              seams_);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
         ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
     }
 
     clienttesting::RecordingBanners banners;
+    OFFrontSeams seams_;
 };
 
 TEST_F(RunningClient, EveryServiceIsFoundByNameAndSendsThroughTheFront) {

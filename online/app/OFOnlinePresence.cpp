@@ -1,4 +1,4 @@
-#include "game/OnlinePresence.h"
+#include "online/app/OFOnlinePresence.h"
 
 #include "online/client/front/OFClientContext.h"
 #include "online/client/front/ZaruZudiv.h"
@@ -12,8 +12,6 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/views/Application.h"
 
-namespace game {
-
 namespace {
 
 // The page on top of the showing dashboard's navigation; null while the
@@ -26,16 +24,7 @@ ui::ViewController* dashboardTopPage() {
 
 }  // namespace
 
-OnlinePresence& OnlinePresence::shared() {
-    static OnlinePresence presence;
-    return presence;
-}
-
-void OnlinePresence::registerWithClient() {
-    OFClientServices::registerService(presence::OFPresenceService::kServiceName, &shared());
-}
-
-void OnlinePresence::initializeService() {
+void OFOnlinePresence::initializeService() {
     if (m_started) return;
     m_started = true;
     OFSessionParticipants::add(this);
@@ -52,7 +41,7 @@ void OnlinePresence::initializeService() {
                                   });
 }
 
-void OnlinePresence::shutdownService() {
+void OFOnlinePresence::shutdownService() {
     if (!m_started) return;
     m_started = false;
     m_wanted = false;
@@ -63,7 +52,7 @@ void OnlinePresence::shutdownService() {
     m_service = nullptr;
 }
 
-void OnlinePresence::bootstrapAnswered(OFBootstrap& bootstrap, OFResource*) {
+void OFOnlinePresence::bootstrapAnswered(OFBootstrap& bootstrap, OFResource*) {
     ZaruZudiv* front = ZaruZudiv::sharedInstance();
     if (!m_service && front && front->provider())
         m_service =
@@ -79,30 +68,30 @@ void OnlinePresence::bootstrapAnswered(OFBootstrap& bootstrap, OFResource*) {
         m_service->disconnect();
 }
 
-void OnlinePresence::loginChecked(const std::string& userId) {
+void OFOnlinePresence::loginChecked(const std::string& userId) {
     if (OFUserIdValue(userId) > 0) return;
     m_wanted = false;  // logged out
     if (m_service) m_service->disconnect();
 }
 
-std::optional<std::string> OnlinePresence::localUserId() {
+std::optional<std::string> OFOnlinePresence::localUserId() {
     const std::string id = ZaruZudiv::lastLoggedInUserId();
     if (OFUserIdValue(id) <= 0) return std::nullopt;
     return id;
 }
 
-void OnlinePresence::postResourcesDiscovered(const std::string& name, const OFResourceRecords& records) {
+void OFOnlinePresence::postResourcesDiscovered(const std::string& name, const OFResourceRecords& records) {
     core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeriesFromArray(records);
     core::NotificationCenter::defaultCenter().postNotificationName(name, series.get());
 }
 
-void OnlinePresence::showPresenceBanner(const std::string& text, int category, int type) {
+void OFOnlinePresence::showPresenceBanner(const std::string& text, int category, int type) {
     core::Ref<OFNotificationData> notice =
         OFNotificationData::dataWithTextCategoryAndType(text, category, type);
     OFStatusBanners::shared().showBackgroundNotice(*notice, type, OFNotificationStatus::Success, "");
 }
 
-presence::OFPresenceFront::DashboardTop OnlinePresence::dashboardTop() {
+presence::OFPresenceFront::DashboardTop OFOnlinePresence::dashboardTop() {
     ui::ViewController* top = dashboardTopPage();
     if (!top) return DashboardTop::None;
     if (dynamic_cast<OFInboxController*>(top)) return DashboardTop::Inbox;
@@ -110,24 +99,22 @@ presence::OFPresenceFront::DashboardTop OnlinePresence::dashboardTop() {
     return DashboardTop::Other;
 }
 
-void OnlinePresence::reloadInbox() {
+void OFOnlinePresence::reloadInbox() {
     if (auto* inbox = dynamic_cast<OFInboxController*>(dashboardTopPage())) inbox->reloadDataFromServer();
 }
 
-int OnlinePresence::unreadIMCount() {
+int OFOnlinePresence::unreadIMCount() {
     return static_cast<int>(ZaruZudiv::unreadIMCount());
 }
 
-void OnlinePresence::setUnreadIMCount(int count) {
+void OFOnlinePresence::setUnreadIMCount(int count) {
     ZaruZudiv::setUnreadIMCount(count);
 }
 
-int OnlinePresence::unreadPostCount() {
+int OFOnlinePresence::unreadPostCount() {
     return static_cast<int>(ZaruZudiv::unreadPostCount());
 }
 
-void OnlinePresence::setUnreadPostCount(int count) {
+void OFOnlinePresence::setUnreadPostCount(int count) {
     ZaruZudiv::setUnreadPostCount(count);
 }
-
-}  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // The presence connection in the running game: registered as the
-// "OFPresenceService" of the client's service registry (initialize()
-// registers it before the client starts), and as a session participant.
+// "OFPresenceService" of the client's service registry (the running client
+// registers it before the front starts), and as a session participant.
 // Each bootstrap answer gives the presence service its queue and whether
 // requests are piped over it, and connects it when the answer asks for
 // presence ("initialize_presence_service"), else disconnects it; a login
@@ -18,20 +18,16 @@
 // is closed or shows an overlay) and the unread counters of the front object. It installs
 // the messaging context's answers (client application id, local user id).
 //
-// One instance for the program (shared()). Main thread.
+// Owned by the running client (OFRunningClient), one while it runs. Main
+// thread.
 #include "online/client/front/OFClientServices.h"
 #include "online/client/session/OFSessionParticipant.h"
 #include "online/presence/OFPresenceService.h"
 
-namespace game {
-
-class OnlinePresence : public OFServiceLifecycle,
-                       public OFSessionParticipant,
-                       public presence::OFPresenceFront {
+class OFOnlinePresence : public OFServiceLifecycle,
+                         public OFSessionParticipant,
+                         public presence::OFPresenceFront {
 public:
-    static OnlinePresence& shared();
-    static void registerWithClient();
-
     void initializeService() override;
     void shutdownService() override;
     // The running service (OFClientServices::get); null until the first
@@ -58,5 +54,3 @@ private:
     core::Ref<core::Object> m_backgroundObserver;
     core::Ref<core::Object> m_foregroundObserver;
 };
-
-}  // namespace game

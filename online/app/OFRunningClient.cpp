@@ -1,0 +1,87 @@
+#include "online/app/OFRunningClient.h"
+
+#include "online/app/OFOnlinePresence.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/kernel/settings/OFSettings.h"
+#include "online/services/OFServiceTable.h"
+#include "online/services/achievements/OFAchievementService.h"
+#include "online/services/scores/OFHighScoreService.h"
+#include "online/services/store/OFOfflineService.h"
+#include "online/services/store/OFOfflineStoreSession.h"
+
+namespace {
+
+constexpr std::string_view kPresenceServiceName = presence::OFPresenceService::kServiceName;
+constexpr std::string_view kOfflineServiceName = OFOfflineService::kServiceName;
+
+}  // namespace
+
+OFRunningClient::OFRunningClient() = default;
+
+OFRunningClient::~OFRunningClient() {
+    if (!running_) return;
+    // Still wired into the front and the dashboard at exit: left as they are.
+    (void)presence_.release();
+    (void)dashboard_.release();
+}
+
+std::string OFRunningClient::productKeyFromSettings() {
+    return OFSettings::productKey();
+}
+
+std::string OFRunningClient::productSecretFromSettings() {
+    return OFSettings::productSecret();
+}
+
+void OFRunningClient::start(const Start& start) {
+    if (running_ || ZaruZudiv::sharedInstance()) return;
+    running_ = true;
+    // The services, the store session and the presence connection.
+    OFOfflineStoreSession::registerWithClient();
+    OFServiceTable::registerWithClient();
+    presence_ = std::make_unique<OFOnlinePresence>();
+    OFClientServices::registerService(kPresenceServiceName, presence_.get());
+    // The dashboard over the game: banners, error screens, the approval alert.
+    dashboard_ = std::make_unique<OFDashboardInstallation>();
+    OFFrontSeams seams = dashboard_->seams();
+    seams.secretStore = start.secretStore;
+    ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, {}, nullptr,
+                          std::move(seams));
+}
+
+void OFRunningClient::stop() {
+    if (!running_) return;
+    running_ = false;
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+    dashboard_ = nullptr;
+    if (OFClientServices::registeredService(kPresenceServiceName) == presence_.get())
+        OFClientServices::registerService(kPresenceServiceName, nullptr);
+    presence_ = nullptr;
+    OFServiceTable::unregisterFromClient();
+    if (OFClientServices::registeredService(kOfflineServiceName) == &OFOfflineStoreSession::shared())
+        OFClientServices::registerService(kOfflineServiceName, nullptr);
+}
+
+void OFRunningClient::launchDashboard() {
+    OFDashboard::launchDashboard();
+}
+
+bool OFRunningClient::isBusy() const {
+    if (!ZaruZudiv::sharedInstance() || !ZaruZudiv::hasServer() || !ZaruZudiv::hasUserApprovedRuzez())
+        return false;
+    if (ZaruZudiv::isBootstrapInProgress()) return true;
+    OFOfflineService* store = OFOfflineService::sharedInstance();
+    if (!store || !ZaruZudiv::isOnline()) return false;  // kept pending for the next login
+    return store->highScores().queuedScoreCount() > 0 ||
+           store->unsentRowCount(ZaruZudiv::lastLoggedInUserId()) > 0;
+}
+
+OFHighScoreService* OFRunningClient::highScores() {
+    return OFClientServices::get<OFHighScoreService>();
+}
+
+OFAchievementService* OFRunningClient::achievements() {
+    return OFClientServices::get<OFAchievementService>();
+}

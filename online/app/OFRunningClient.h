@@ -1,0 +1,78 @@
+#pragma once
+// The running client: the one object that starts, wires and stops the
+// online client in the game. start() registers the services with the
+// client's registry (the social services, the offline store session, which
+// opens the store once the front has started, and the presence connection),
+// installs the dashboard over the game (its view classes, the banners' host,
+// the badge), hands the front its seams (the dashboard's banner, screens and
+// approval presenters, the token store) and starts the front
+// (ZaruZudiv::initialize) with the product's credentials and display name.
+// stop() undoes it in reverse order: the front shut down (which shuts the
+// registry's services down), the dashboard closed and uninstalled, the
+// registrations removed. The seams are members of this object, never
+// process-wide: whoever needs a presenter reaches it through the front it
+// was handed to.
+//
+// The game calls start() at launch and stop() at the end (game/OnlineClient);
+// it posts its scores and unlocks to the store's two services (highScores(),
+// achievements()).
+//
+// Ownership: the caller owns the running client; a running client still
+// running when it is destroyed (the process's exit) is left as it is, since
+// the order of destruction at exit is unknown. One may run at a time: start()
+// while a front is already running does nothing. Main thread.
+#include <memory>
+#include <string>
+
+class OFAchievementService;
+class OFDashboardInstallation;
+class OFHighScoreService;
+class OFOnlinePresence;
+class OFSecretStore;
+
+class OFRunningClient {
+public:
+    struct Start {
+        std::string productKey;
+        std::string productSecret;
+        std::string displayName;
+        // Where the OAuth tokens are kept (null: the platform's secret store).
+        std::shared_ptr<OFSecretStore> secretStore;
+    };
+
+    OFRunningClient();
+    ~OFRunningClient();
+    OFRunningClient(const OFRunningClient&) = delete;
+    OFRunningClient& operator=(const OFRunningClient&) = delete;
+
+    // The product key and secret of the kernel settings ("product-key",
+    // "product-secret"): the built-in values, replaced by the environment or
+    // the settings file. Never logged.
+    static std::string productKeyFromSettings();
+    static std::string productSecretFromSettings();
+
+    void start(const Start& start);
+    // Nothing when not running.
+    void stop();
+    bool isRunning() const { return running_; }
+
+    // Opens the dashboard over the game (OFDashboard::launchDashboard).
+    void launchDashboard();
+    // True while the client still has something of the player's to finish:
+    // a login under way, or scores and unlocks the server has not confirmed
+    // while it is reachable (kept pending, false, while offline).
+    bool isBusy() const;
+
+    // The open store's services the game posts to; null while no store is
+    // open (the posts are then dropped).
+    static OFHighScoreService* highScores();
+    static OFAchievementService* achievements();
+
+    // The presence connection while running (null otherwise).
+    OFOnlinePresence* presence() const { return presence_.get(); }
+
+private:
+    bool running_ = false;
+    std::unique_ptr<OFOnlinePresence> presence_;
+    std::unique_ptr<OFDashboardInstallation> dashboard_;
+};

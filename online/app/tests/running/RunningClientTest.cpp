@@ -1,0 +1,219 @@
+// The running client as the game meets it: it starts without a server and
+// sends nothing; the approval question is an alert whose two buttons store
+// the answer; start-up makes the front the client context and wires the
+// presence front; stop() undoes start() (the registrations, the banners'
+// host, the context) and the client starts again; the presence front reads
+// the page on top of the dashboard and reloads the inbox's list when it is
+// there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string_view>
+
+#include "online/app/OFOnlinePresence.h"
+#include "online/app/OFRunningClient.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/cloud/OFCloudStorageService.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/pages/messaging/OFConversationController.h"
+#include "online/pages/messaging/OFInboxController.h"
+#include "online/presence/OFPresenceService.h"
+#include "online/services/scores/OFHighScoreService.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+namespace {
+
+class RunningClientLife : public ::testing::Test {
+protected:
+    RunningClientLife() {
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+        const std::string settings = dir_.file("settings.xml");
+        std::ofstream(settings) << "<config><environment-release/></config>";  // no server
+        setenv("VARNOTREK_ONLINE_SETTINGS", settings.c_str(), 1);
+        core::UserDefaults::resetStandard();
+        window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window_->makeKeyAndVisible();
+    }
+    ~RunningClientLife() override {
+        client_.stop();
+        window_ = nullptr;
+        core::UserDefaults::resetStandard();
+        unsetenv("VARNOTREK_ONLINE_SETTINGS");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    void start() {
+        client_.start({OFRunningClient::productKeyFromSettings(),
+                       OFRunningClient::productSecretFromSettings(), "Veltrano",
+                       std::make_shared<OFFileSecretStore>(dir_.file("oauth-tokens"))});
+    }
+    static ui::AlertView* alert() {
+        const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
+        return sheets.empty() ? nullptr : dynamic_cast<ui::AlertView*>(sheets.back());
+    }
+
+    core::testing::TempDir dir_;
+    ui::testing::Driver ui_;
+    core::Ref<ui::Window> window_;
+    OFRunningClient client_;
+};
+
+TEST_F(RunningClientLife, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
+    start();
+    ASSERT_NE(ZaruZudiv::sharedInstance(), nullptr);
+    EXPECT_TRUE(client_.isRunning());
+    ui_.advance(0.5);
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress());
+    EXPECT_FALSE(client_.isBusy()) << "no server: nothing to finish";
+    EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Veltrano");
+    client_.stop();
+    EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
+    EXPECT_FALSE(client_.isRunning());
+}
+
+TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) {
+    start();
+    EXPECT_EQ(OFClientContext::current(), &ZaruZudiv::context());
+    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("42"));
+    EXPECT_EQ(OFClientContext::currentClientApplicationId(), "42");
+    EXPECT_EQ(OFClientContext::currentLocalUserId(), "") << "nobody logged in";
+    ASSERT_NE(client_.presence(), nullptr);
+    EXPECT_EQ(OFClientServices::registeredService("OFPresenceService"), client_.presence());
+    EXPECT_EQ(client_.presence()->localUserId(), std::nullopt);
+    EXPECT_EQ(OFClientServices::get<presence::OFPresenceService>(), nullptr) << "no bootstrap answer yet";
+    client_.stop();
+    EXPECT_EQ(OFClientContext::current(), nullptr);
+    EXPECT_EQ(OFClientContext::currentClientApplicationId(), "");
+}
+
+// stop() takes away what start() put in place, so nothing of the stopped
+// client is reached; a second start wires everything again.
+TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
+    OFNotificationHost& builtIn = OFNotification::sharedInstance().host();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        EXPECT_NE(&OFNotification::sharedInstance().host(), &builtIn) << "the dashboard is the banners' host";
+        for (const char* name : {"OFOfflineService", "OFPresenceService"})
+            EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name;
+        client_.stop();
+        EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
+        EXPECT_EQ(&OFNotification::sharedInstance().host(), &builtIn);
+        EXPECT_EQ(client_.presence(), nullptr);
+        for (const char* name : {"OFOfflineService", "OFPresenceService"})
+            EXPECT_EQ(OFClientServices::registeredService(name), nullptr) << name;
+    }
+}
+
+// The full start registers every name of the registry's start order: the
+// table's services, the offline store and its services (open from the main
+// loop's next pass), the front's bootstrap service and presence; each runs
+// and is found by type, but for the owner-started ones written below.
+TEST_F(RunningClientLife, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart) {
+    const std::map<std::string_view, const char*> notRunningHere = {
+        {"OFOfflineService", "the store itself, no request service: OFOfflineService::sharedInstance()"},
+        {"OFPresenceService", "made by the presence link at the first bootstrap answer; no server here"},
+    };
+    std::filesystem::create_directories(dir_.file("Documents"));
+    setenv("VARNOTREK_DOCUMENTS", dir_.file("Documents").c_str(), 1);
+    start();
+    ui_.advance(0.1);
+    for (const char* name : OFClientServices::startOrder()) {
+        EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name << " is not registered";
+        if (!notRunningHere.contains(name))
+            EXPECT_NE(OFClientServices::instance(name), nullptr) << name << " is not running";
+    }
+    EXPECT_NE(OFClientServices::get<OFCloudStorageService>(), nullptr);
+    EXPECT_NE(OFClientServices::get<OFHighScoreService>(), nullptr);
+    client_.stop();
+    for (const char* name : OFClientServices::startOrder())
+        EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << " still runs after shutdown";
+    unsetenv("VARNOTREK_DOCUMENTS");
+}
+
+// An inbox whose list requests are counted, not sent.
+class CountingInbox : public OFInboxController {
+public:
+    static core::Ref<CountingInbox> make() {
+        core::Ref<CountingInbox> page(new CountingInbox);
+        page->initWithStyle(ui::TableViewStyle::Plain);
+        return page;
+    }
+    void doIndexAction(const OFDelegate&, const OFDelegate&) override { ++requests; }
+    int requests = 0;
+};
+
+TEST_F(RunningClientLife, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsTheInbox) {
+    using Top = presence::OFPresenceFront::DashboardTop;
+    start();
+    OFOnlinePresence& front = *client_.presence();
+    core::Ref<CountingInbox> inbox = CountingInbox::make();
+    EXPECT_EQ(front.dashboardTop(), Top::None) << "closed";
+    front.reloadInbox();
+    EXPECT_EQ(inbox->requests, 0);
+
+    OFDashboard::presentRootControllerWithTabbedDashboard(OFTabbedDashboardController::defaultTab());
+    ui_.advance(0.6);
+    auto* dashboard =
+        dynamic_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    ASSERT_NE(dashboard, nullptr);
+    ui::NavigationController* nav = dashboard->navigationController();
+    EXPECT_EQ(front.dashboardTop(), Top::Other) << "the tab's page";
+
+    nav->pushViewController(inbox.get(), false);
+    ui_.advance(0.1);
+    EXPECT_EQ(front.dashboardTop(), Top::Inbox);
+    const int shown = inbox->requests;  // showing it asked once already
+    front.reloadInbox();
+    EXPECT_EQ(inbox->requests, shown + 1);
+
+    // Under a conversation the inbox is left alone.
+    nav->pushViewController(OFConversationController::conversationWithId("7", nullptr).get(), false);
+    ui_.advance(0.1);
+    EXPECT_EQ(front.dashboardTop(), Top::Conversation);
+    front.reloadInbox();
+    EXPECT_EQ(inbox->requests, shown + 1);
+
+    OFDashboard::dismissDashboard();
+    ui_.advance(1.0);
+    EXPECT_EQ(front.dashboardTop(), Top::None);
+}
+
+TEST_F(RunningClientLife, TheApprovalAlertStoresThePlayersAnswer) {
+    struct Case {
+        const char* button;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"Yes", "YES"}, Case{"No", "NO"}}) {
+        SCOPED_TRACE(c.button);
+        core::UserDefaults::standard().removeObject(ZaruZudivKeys::kUserRuzezApproval);
+        start();
+        ZaruZudiv::presentUserRuzezApprovalModal({}, {});
+        ui_.frame();
+        ui::AlertView* a = alert();
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->numberOfButtons(), 2);
+        const int index = a->buttonTitleAtIndex(0) == c.button ? 0 : 1;
+        ASSERT_EQ(a->buttonTitleAtIndex(index), c.button);
+        ui_.tap(a->buttonAtIndex(index));
+        ui_.advance(0.3);
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), c.stored);
+        EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress()) << "no server: nothing is sent";
+        client_.stop();
+    }
+}
+
+}  // namespace
