@@ -132,8 +132,9 @@ TEST_F(RunningClientLife, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart)
     ui_.advance(0.1);
     for (const char* name : OFClientServices::startOrder()) {
         EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name << " is not registered";
-        if (!notRunningHere.contains(name))
+        if (!notRunningHere.contains(name)) {
             EXPECT_NE(OFClientServices::instance(name), nullptr) << name << " is not running";
+        }
     }
     EXPECT_NE(OFClientServices::get<OFCloudStorageService>(), nullptr);
     EXPECT_NE(OFClientServices::get<OFHighScoreService>(), nullptr);
