@@ -8,6 +8,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFTabBar.h"
 #include "online/dashboard/tables/OFTableView.h"
+#include "online/dashboard/testing/DashboardStage.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 #include "platform/ui/text/TextField.h"
 
@@ -15,14 +16,20 @@ using namespace tables_test;
 
 namespace {
 
+ui::testing::DriverOptions onClock(core::ManualClock& clock) {
+    ui::testing::DriverOptions options;
+    options.clock = &clock;
+    return options;
+}
+
 class PageInStack : public TablePages {
 protected:
-    // The page as the root of a framed dashboard stack in the window: the
-    // stack shown makes the page appear (its first request).
+    PageInStack() : stage(onClock(clock)) {}
+    // The page as the root of the stage's framed dashboard stack: the stack
+    // shown makes the page appear (its first request).
     void showInStack() {
-        stack = OFFramedNavigationController::controllerWithRootViewController(page.get());
-        stack->view()->setFrame(gfx::makeRect(0, 0, 320, 480));
-        window->addSubview(stack->view());
+        stage.show(page.get());
+        stack = stage.navigation();
     }
     // The indicator's view while it is over the stack's view, else null.
     ui::View* indicatorOverTheStack() {
@@ -31,7 +38,8 @@ protected:
                                                                                  : nullptr;
     }
 
-    core::Ref<OFFramedNavigationController> stack;
+    dashboardtesting::DashboardStage stage;
+    OFFramedNavigationController* stack = nullptr;
 };
 
 TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
