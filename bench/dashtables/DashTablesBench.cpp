@@ -52,7 +52,8 @@ core::Ref<OFPaginatedSeries> scrollRecords() {
     return OFSampleRecords::players(1000, 1000);
 }
 core::Ref<OFPaginatedSeries> reloadRecords() {
-    return OFSampleRecords::leaderboardPage(1, OFSampleRecords::kLeaderboardSize, OFSampleRecords::kLeaderboardSize);
+    return OFSampleRecords::leaderboardPage(1, OFSampleRecords::kLeaderboardSize,
+                                            OFSampleRecords::kLeaderboardSize);
 }
 
 // The sample list answering every request with `reply`.

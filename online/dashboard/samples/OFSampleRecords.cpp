@@ -23,8 +23,8 @@ core::Ref<OFUser> leaderboardDriver(uint32_t rank, uint32_t total) {
     const uint32_t id = total + 1 - rank;
     core::Ref<OFUser> driver = OFUser::user();
     driver->setResourceId(std::to_string(id));
-    driver->setName(std::to_string(rank) + ". Driver " + std::to_string(rank) + "   " + std::to_string(id * 37) +
-                    " Kms");
+    driver->setName(std::to_string(rank) + ". Driver " + std::to_string(rank) + "   " +
+                    std::to_string(id * 37) + " Kms");
     return driver;
 }
 
@@ -56,14 +56,17 @@ void OFSampleLeaderboardCell::onResourceChanged(core::Object* record) {
 
 core::Ref<OFSampleLeaderboardController> OFSampleLeaderboardController::controllerWithPages(Pages pages) {
     core::Ref<OFSampleLeaderboardController> list(new OFSampleLeaderboardController);
-    list->pages_ = pages ? std::move(pages) : [](uint32_t page) { return OFSampleRecords::leaderboardPage(page); };
+    list->pages_ =
+        pages ? std::move(pages) : [](uint32_t page) { return OFSampleRecords::leaderboardPage(page); };
     if (!list->init()) return nullptr;
     return list;
 }
 
 bool OFSampleLeaderboardController::initWithStyle(ui::TableViewStyle style) {
     if (!OFTableSequenceControllerHelper::initWithStyle(style)) return false;
-    setCellMaker([](const std::string&) { return core::Ref<OFTableCellHelper>(OFSampleLeaderboardCell::cell().get()); });
+    setCellMaker([](const std::string&) {
+        return core::Ref<OFTableCellHelper>(OFSampleLeaderboardCell::cell().get());
+    });
     return true;
 }
 

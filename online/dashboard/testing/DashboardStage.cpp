@@ -52,8 +52,8 @@ bool DashboardStage::waitUntil(const std::function<bool()>& done, double seconds
 }
 
 bool DashboardStage::waitLoaded(double seconds) {
-    const bool loaded = waitUntil(
-        [&] { return navigation_ && !navigation_->isShowingLoadingIndicator(); }, seconds);
+    const bool loaded =
+        waitUntil([&] { return navigation_ && !navigation_->isShowingLoadingIndicator(); }, seconds);
     driver_.frame();
     return loaded;
 }

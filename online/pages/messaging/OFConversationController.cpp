@@ -9,6 +9,7 @@ core::Ref<OFConversationController> OFConversationController::conversationWithId
 }
 
 void OFConversationController::registerClasses(ui::ClassRegistry& registry) {
-    registry.add<OFConversationController, ui::ViewController>(
-        "OFConversationController", [] { return core::Ref<OFConversationController>(new OFConversationController); });
+    registry.add<OFConversationController, ui::ViewController>("OFConversationController", [] {
+        return core::Ref<OFConversationController>(new OFConversationController);
+    });
 }

@@ -10,7 +10,8 @@
 //   class Inbox : public pagestesting::PageStage {
 //       void SetUp() override {
 //           PageStage::SetUp();
-//           registerService("OFSubscriptionService", messaging::OFSubscriptionService::make(*provider_, front_));
+//           registerService("OFSubscriptionService", messaging::OFSubscriptionService::make(*provider_,
+//           front_));
 //       }
 //   };
 //   TEST_F(Inbox, …) {
@@ -78,17 +79,27 @@ protected:
         if (page) stage_->show(page.get());
         return page;
     }
-    void show(ui::ViewController* page) { stage_->show(page); }
-    bool waitLoaded(double seconds = 20) { return stage_->waitLoaded(seconds); }
-    std::vector<std::string> rowTexts(int section = 0) { return stage_->rowTexts(section); }
-    void tapRow(int row, int section = 0) { stage_->tapRow(row, section); }
+    void show(ui::ViewController* page) {
+        stage_->show(page);
+    }
+    bool waitLoaded(double seconds = 20) {
+        return stage_->waitLoaded(seconds);
+    }
+    std::vector<std::string> rowTexts(int section = 0) {
+        return stage_->rowTexts(section);
+    }
+    void tapRow(int row, int section = 0) {
+        stage_->tapRow(row, section);
+    }
     bool screenshot(const std::string& path) {
         std::string error;
         const bool written = stage_->screenshot(path, &error);
         EXPECT_TRUE(written) << path << ": " << error;
         return written;
     }
-    dashboardtesting::DashboardStage& stage() { return *stage_; }
+    dashboardtesting::DashboardStage& stage() {
+        return *stage_;
+    }
 
 private:
     // A service already made, answered as the running one.
