@@ -1,8 +1,9 @@
 // A table page in its dashboard stack: the stack's loading indicator (its
 // view over the stack) while a request runs, the empty-data page as the
 // table's footer, what the page asks of its framed stack (users, game,
-// hidden tab, badge), the keyboard going with the page, the head of the
-// table with its header, and touches on a cell going to its content.
+// hidden tab, badge), a tap on a row reaching the page, the keyboard going
+// with the page, the head of the table with its header, and touches on a
+// cell going to its content.
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
@@ -60,6 +61,14 @@ TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
     fail();
     EXPECT_EQ(second->superview(), nullptr) << "so does a failure";
     EXPECT_FALSE(page->isShowingLoadingScreen());
+}
+
+TEST_F(PageInStack, ATapOnARowReachesThePageWithItsRecord) {
+    showInStack();
+    answer(players(10, 3).get());
+    EXPECT_EQ(stage.rowTexts(), (std::vector<std::string>{"player 10", "player 9", "player 8"}));
+    stage.tapRow(1);
+    EXPECT_EQ(page->clicked, std::vector<std::string>{"player 9"});
 }
 
 TEST_F(TablePages, OutsideADashboardStackNoIndicatorIsShown) {

@@ -43,6 +43,7 @@ TEST_F(Inbox, ShowsTheSubscriptionsAndAReloadAsksForTheFirstPageAgain) {
     EXPECT_EQ(rows[0], "Bo | IM Conversation");
     EXPECT_EQ(rows[1], "Welcome | Forum Posting");
     EXPECT_FALSE(inbox()->emptyDataSetMessage());
+    screenshot(::testing::TempDir() + "inbox.png");  // the evidence when a row reads wrong
 
     inbox()->reloadDataFromServer();
     ASSERT_TRUE(waitLoaded());
