@@ -10,8 +10,8 @@
 //   class Inbox : public pagestesting::PageStage {
 //       void SetUp() override {
 //           PageStage::SetUp();
-//           registerService("OFSubscriptionService", messaging::OFSubscriptionService::make(*provider_,
-//           front_));
+//           registerService("OFSubscriptionService",
+//                           messaging::OFSubscriptionService::make(*provider_, front_));
 //       }
 //   };
 //   TEST_F(Inbox, …) {
@@ -23,7 +23,6 @@
 // Tear-down takes the stack down, then the registrations, then the client.
 // Main thread only.
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
