@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/core/Error.h"
+#include "platform/core/UserFolders.h"
 
 namespace core {
 namespace {
@@ -53,15 +54,7 @@ size_t removeLeftoverTemporaries(const std::string& path) {
 
 std::string documentsDirectory() {
     if (const char* own = std::getenv("VARNOTREK_DOCUMENTS"); own && own[0] == '/') return own;
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/share";
-    }
-    return base + "/varnotrek/Documents";
+    return gameDataFolder() + "/Documents";
 }
 
 bool documentPath(const std::string& name, std::string* path, std::string* error) {

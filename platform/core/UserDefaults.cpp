@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/UserFolders.h"
 
 namespace core {
 
@@ -23,13 +24,6 @@ namespace {
 
 std::mutex gStandardMutex;
 std::unique_ptr<UserDefaults> gStandard;
-
-std::string configFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/varnotrek";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/varnotrek";
-}
 
 bool fileExists(const std::string& path) {
     struct stat st {};
@@ -65,7 +59,7 @@ void UserDefaults::resetStandard() {
 }
 
 std::string UserDefaults::defaultPath() {
-    return configFolder() + "/" + kFileName;
+    return gameConfigFolder() + "/" + kFileName;
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {

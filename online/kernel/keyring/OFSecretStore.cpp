@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/UserFolders.h"
 
 namespace {
 
@@ -56,15 +57,7 @@ bool makeFolders(const std::string& path) {
 }  // namespace
 
 std::string OFFileSecretStore::defaultPath() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-    }
-    return base + "/varnotrek/oauth-tokens";
+    return core::gameDataFolder() + "/oauth-tokens";
 }
 
 OFFileSecretStore::OFFileSecretStore(std::string path) : m_path(std::move(path)) {}
