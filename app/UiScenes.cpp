@@ -9,8 +9,7 @@
 #include "app/UiHost.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
-#include "online/client/resource/OFUser.h"
-#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/BitmapContext.h"
@@ -315,72 +314,12 @@ void showMap(UiHost& host, ui::Window* window) {
 }
 
 // ---- dashboard-list: a paged leaderboard of 95 drivers, answered offline
-// from records made here (the shape the test server's seeded high-score
-// list has: 25 a page, best first).
-
-constexpr uint32_t kLeaderboardSize = 95;
-constexpr uint32_t kLeaderboardPage = 25;
-
-core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page) {
-    const uint32_t offset = (page - 1) * kLeaderboardPage;
-    const uint32_t count = std::min(kLeaderboardPage, kLeaderboardSize - offset);
-    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t rank = offset + i + 1;
-        core::Ref<OFUser> driver = OFUser::user();
-        driver->setResourceId(std::to_string(kLeaderboardSize + 1 - rank));
-        driver->setName(std::to_string(rank) + ". Driver " + std::to_string(rank) + "   " +
-                        std::to_string((kLeaderboardSize + 1 - rank) * 37) + " Kms");
-        series->addObject(driver.get());
-    }
-    const uint32_t pages = (kLeaderboardSize + kLeaderboardPage - 1) / kLeaderboardPage;
-    series->setHeader(
-        OFPaginatedSeriesHeader::withValues(offset, page, pages, kLeaderboardPage, kLeaderboardSize).get());
-    return series;
-}
-
-class LeaderboardCell : public OFTableCellHelper {
-public:
-    static core::Ref<OFTableCellHelper> make() {
-        core::Ref<LeaderboardCell> cell(new LeaderboardCell);
-        cell->initWithStyle(ui::TableViewCellStyle::Default, "Score");
-        cell->setFrame(gfx::makeRect(0, 0, 320, 44));
-        cell->setBackgroundColor(ui::Color::colorWithWhite(1, 1));
-        return core::Ref<OFTableCellHelper>(cell.get());
-    }
-    bool hasConstantHeight() const override { return true; }
-    void onResourceChanged(core::Object* record) override {
-        auto* driver = dynamic_cast<OFUser*>(record);
-        textLabel()->setText(driver ? driver->name() : "");
-    }
-};
-
-class LeaderboardList : public OFTableSequenceControllerHelper {
-public:
-    static core::Ref<LeaderboardList> make() {
-        core::Ref<LeaderboardList> list(new LeaderboardList);
-        list->initWithStyle(ui::TableViewStyle::Plain);
-        list->setCellMaker([](const std::string&) { return LeaderboardCell::make(); });
-        return list;
-    }
-    bool canReceiveCallbacksNow() override { return true; }
-    void populateResourceMap(OFResourceControllerMap& map) override { map.addResource<OFUser>("Score"); }
-    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(leaderboardPage(1).get());
-    }
-    void doIndexActionWithPage(uint32_t page, const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(leaderboardPage(page).get());
-    }
-    std::string noDataFoundMessage() override { return "No data results were found"; }
-
-protected:
-    LeaderboardList() = default;
-};
+// from the shared sample records (OFSampleRecords).
 
 // The leaderboard after one tap on its load-more row, scrolled to the end:
 // 50 drivers and "Load 25 More" / "Showing 50 of 95".
 void showDashboardList(UiHost& host, ui::Window* window) {
-    core::Ref<LeaderboardList> list = LeaderboardList::make();
+    core::Ref<OFSampleLeaderboardController> list = OFSampleLeaderboardController::controllerWithPages();
     list->setTitle("High Scores");
     core::Ref<ui::NavigationController> nav =
         ui::NavigationController::navigationControllerWithRootViewController(list.get());

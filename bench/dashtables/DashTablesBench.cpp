@@ -9,6 +9,7 @@
 //           the helper's whole road (sections from the reply, the load-more
 //           row, the table's reload and layout), against the plain source
 //           taking the same records and reloading
+// Both sides show the shared sample records and cells (OFSampleRecords).
 // Allocations per frame are counted once warm.
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/client/resource/OFUser.h"
-#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/tables/TableView.h"
@@ -46,63 +46,30 @@ Stage& stage() {
     return *s;
 }
 
-core::Ref<OFPaginatedSeries> records(int count, bool paged) {
-    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
-    for (int i = 0; i < count; ++i) {
-        core::Ref<OFUser> user = OFUser::user();
-        user->setResourceId(std::to_string(count - i));
-        user->setName("Player " + std::to_string(count - i));
-        series->addObject(user.get());
-    }
-    if (paged) series->setHeader(OFPaginatedSeriesHeader::withValues(0, 4, 4, 25, 95).get());
-    return series;
+// The sample records both sides show: 1,000 plain players to scroll, or the
+// whole 95-driver leaderboard as one reply to reload.
+core::Ref<OFPaginatedSeries> scrollRecords() {
+    return OFSampleRecords::players(1000, 1000);
+}
+core::Ref<OFPaginatedSeries> reloadRecords() {
+    return OFSampleRecords::leaderboardPage(1, OFSampleRecords::kLeaderboardSize,
+                                            OFSampleRecords::kLeaderboardSize);
 }
 
-// The record cell both sides draw: the player's name.
-class RecordCell : public OFTableCellHelper {
-public:
-    static core::Ref<RecordCell> make() {
-        core::Ref<RecordCell> cell(new RecordCell);
-        cell->initWithStyle(ui::TableViewCellStyle::Default, "Record");
-        cell->setFrame(gfx::makeRect(0, 0, 320, 44));
-        return cell;
-    }
-    // Every row is 44 points: measured once.
-    bool hasConstantHeight() const override { return true; }
-    void onResourceChanged(core::Object* record) override {
-        if (auto* user = dynamic_cast<OFUser*>(record)) textLabel()->setText(user->name());
-    }
-};
-
-class List : public OFTableSequenceControllerHelper {
-public:
-    static core::Ref<List> make(core::Ref<OFPaginatedSeries> reply) {
-        core::Ref<List> list(new List);
-        list->initWithStyle(ui::TableViewStyle::Plain);
-        list->reply_ = std::move(reply);
-        list->setCellMaker(
-            [](const std::string&) { return core::Ref<OFTableCellHelper>(RecordCell::make().get()); });
-        return list;
-    }
-    bool canReceiveCallbacksNow() override { return true; }
-    void populateResourceMap(OFResourceControllerMap& map) override { map.addResource<OFUser>("Record"); }
-    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(reply_.get());
-    }
-    std::string noDataFoundMessage() override { return ""; }
-
-private:
-    core::Ref<OFPaginatedSeries> reply_;
-};
+// The sample list answering every request with `reply`.
+core::Ref<OFSampleLeaderboardController> listOf(core::Ref<OFPaginatedSeries> reply) {
+    return OFSampleLeaderboardController::controllerWithPages([reply](uint32_t) { return reply; });
+}
 
 class PlainSource : public core::Object, public ui::TableViewDataSource {
 public:
     int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return int(rows.size()); }
     core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                 const ui::IndexPath& p) override {
-        core::Ref<ui::TableViewCell> cell = table->dequeueReusableCellWithIdentifier("Record");
-        core::Ref<RecordCell> record(dynamic_cast<RecordCell*>(cell.get()));
-        if (!record) record = RecordCell::make();
+        core::Ref<ui::TableViewCell> cell =
+            table->dequeueReusableCellWithIdentifier(OFSampleLeaderboardCell::kCellName);
+        core::Ref<OFSampleLeaderboardCell> record(dynamic_cast<OFSampleLeaderboardCell*>(cell.get()));
+        if (!record) record = OFSampleLeaderboardCell::cell();
         record->changeResource(rows[size_t(p.row)].get());
         return core::Ref<ui::TableViewCell>(record.get());
     }
@@ -129,7 +96,7 @@ void scroll(benchmark::State& state, ui::TableView& table) {
 }
 
 void Scroll_Helper(benchmark::State& state) {
-    core::Ref<List> list = List::make(records(1000, false));
+    core::Ref<OFSampleLeaderboardController> list = listOf(scrollRecords());
     list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
     stage().window->addSubview(list->view());
     list->viewWillAppear(false);
@@ -142,7 +109,7 @@ void Scroll_Plain(benchmark::State& state) {
     core::Ref<ui::TableView> table =
         ui::TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, kHeight), ui::TableViewStyle::Plain);
     core::Ref<PlainSource> source(new PlainSource);
-    source->rows = records(1000, false)->objects();
+    source->rows = scrollRecords()->objects();
     table->setDataSource(source.get());
     stage().window->addSubview(table.get());
     scroll(state, *table);
@@ -150,7 +117,7 @@ void Scroll_Plain(benchmark::State& state) {
 }
 
 void Reload_Helper(benchmark::State& state) {
-    core::Ref<List> list = List::make(records(95, true));
+    core::Ref<OFSampleLeaderboardController> list = listOf(reloadRecords());
     list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
     stage().window->addSubview(list->view());
     list->viewWillAppear(false);
@@ -168,7 +135,7 @@ void Reload_Plain(benchmark::State& state) {
     core::Ref<PlainSource> source(new PlainSource);
     table->setDataSource(source.get());
     stage().window->addSubview(table.get());
-    core::Ref<OFPaginatedSeries> reply = records(95, true);
+    core::Ref<OFPaginatedSeries> reply = reloadRecords();
     for (auto _ : state) {
         source->rows = reply->objects();
         table->reloadData();

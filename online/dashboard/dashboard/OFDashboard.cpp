@@ -16,6 +16,7 @@
 #include "online/dashboard/frame/OFSegmentedView.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/xml/OFXmlDocument.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -75,25 +76,6 @@ bool reachable() {
 bool hasOfflineLeaderboards() {
     return false;
 }
-
-// Receives the approval question's answer.
-class ApprovalAnswer : public core::Object, public OFCallbackable {
-public:
-    static core::Ref<ApprovalAnswer> make(std::string tab) {
-        core::Ref<ApprovalAnswer> a(new ApprovalAnswer);
-        a->tab = std::move(tab);
-        return a;
-    }
-    bool canReceiveCallbacksNow() override { return true; }
-    void approved(core::Object*, core::Object*) {
-        if (!ZaruZudiv::isOnline())
-            OFDashboard::destroyDashboard();
-        else
-            OFDashboard::presentRootControllerWithTabbedDashboard({});
-    }
-    void denied(core::Object*, core::Object*) {}
-    std::string tab;
-};
 
 void dashboardWillAppear() {
     ui::Application& app = ui::Application::sharedApplication();
@@ -281,10 +263,14 @@ void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string
         return;
     }
     if (!ZaruZudiv::hasUserApprovedRuzez() && !hasOfflineLeaderboards()) {
-        core::Ref<ApprovalAnswer> answer = ApprovalAnswer::make(tab);
-        ZaruZudiv::presentUserRuzezApprovalModal(
-            OFDelegate(answer.get(), CORE_SELECTOR(ApprovalAnswer, approved)),
-            OFDelegate(answer.get(), CORE_SELECTOR(ApprovalAnswer, denied)));
+        // Approved: the dashboard, or nothing offline; denied: nothing.
+        auto answer = OFCallbackBridge<core::Object>::make([](core::Object*) {
+            if (!ZaruZudiv::isOnline())
+                OFDashboard::destroyDashboard();
+            else
+                OFDashboard::presentRootControllerWithTabbedDashboard({});
+        });
+        ZaruZudiv::presentUserRuzezApprovalModal(answer->onSuccess(), answer->onFailure());
         return;
     }
     ZaruZudiv* client = ZaruZudiv::sharedInstance();

@@ -1,60 +1,45 @@
 #include "online/dashboard/pictures/OFImageView.h"
 
 #include <cmath>
+#include <memory>
 
 #include "online/client/front/OFImageCache.h"
 #include "online/client/net/OFImageDownload.h"
 #include "online/client/resource/OFUser.h"
+#include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/net/OFHttpService.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "platform/core/Log.h"
 
 namespace {
 
-// The target of the picture observer's delegates: hands the view the bytes,
-// or nothing, once. Holds no link back, so the observer's hold on it makes
-// no cycle.
-class DownloadReceiver : public core::Object, public OFCallbackable {
-public:
-    explicit DownloadReceiver(OFImageView::Done done) : m_done(std::move(done)) {}
-    bool canReceiveCallbacksNow() override { return true; }
-    void succeeded(core::Object* result, core::Object*) {
-        auto* data = dynamic_cast<OFDataObject*>(result);
-        report(data ? std::optional<std::string>(data->bytes) : std::nullopt);
-    }
-    void failed(core::Object*, core::Object*) { report(std::nullopt); }
-    void forget() { m_done = nullptr; }
-
-private:
-    void report(std::optional<std::string> bytes) {
-        if (!m_done) return;
-        OFImageView::Done done = std::move(m_done);
-        m_done = nullptr;
-        done(std::move(bytes));
-    }
-    OFImageView::Done m_done;
-};
+using DownloadBridge = OFCallbackBridge<OFDataObject>;
 
 // One running download: releasing it cancels the request and silences the
-// receiver.
+// bridge. The bridge holds no link back, so the observer's hold on it makes
+// no cycle.
 class DownloadHolder : public core::Object {
 public:
-    explicit DownloadHolder(core::Ref<DownloadReceiver> receiver) : m_receiver(std::move(receiver)) {}
-    ~DownloadHolder() override { m_receiver->forget(); }
+    explicit DownloadHolder(core::Ref<DownloadBridge> bridge) : m_bridge(std::move(bridge)) {}
+    ~DownloadHolder() override { m_bridge->cancel(); }
     OFImageDownloadHolder& slot() { return m_slot; }
 
 private:
-    core::Ref<DownloadReceiver> m_receiver;
+    core::Ref<DownloadBridge> m_bridge;
     OFImageDownloadHolder m_slot;  // cancels the request when it goes
 };
 
 core::Ref<core::Object> downloadThroughHttpService(const std::string& url, OFImageView::Done done) {
-    core::Ref<DownloadReceiver> receiver(new DownloadReceiver(std::move(done)));
-    core::Ref<DownloadHolder> holder(new DownloadHolder(receiver));
+    // The bytes, or nothing, once.
+    auto shared = std::make_shared<OFImageView::Done>(std::move(done));
+    core::Ref<DownloadBridge> bridge = DownloadBridge::make(
+        [shared](OFDataObject* data) {
+            (*shared)(data ? std::optional<std::string>(data->bytes) : std::nullopt);
+        },
+        [shared](const OFFailure&) { (*shared)(std::nullopt); });
+    core::Ref<DownloadHolder> holder(new DownloadHolder(bridge));
     // A refused address reports failure at once, before the holder is kept.
-    if (!OFImageDownload::downloadImageFromUrl(
-            url, holder->slot(), OFDelegate(receiver.get(), CORE_SELECTOR(DownloadReceiver, succeeded)),
-            OFDelegate(receiver.get(), CORE_SELECTOR(DownloadReceiver, failed))))
+    if (!OFImageDownload::downloadImageFromUrl(url, holder->slot(), bridge->onSuccess(), bridge->onFailure()))
         return nullptr;
     return holder;
 }

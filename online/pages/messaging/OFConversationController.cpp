@@ -7,3 +7,9 @@ core::Ref<OFConversationController> OFConversationController::conversationWithId
     page->user_ = core::keepAlive(user);
     return page;
 }
+
+void OFConversationController::registerClasses(ui::ClassRegistry& registry) {
+    registry.add<OFConversationController, ui::ViewController>("OFConversationController", [] {
+        return core::Ref<OFConversationController>(new OFConversationController);
+    });
+}

@@ -6,11 +6,16 @@
 // Not yet: the posts as speech bubbles, the online-status lines, the message
 // bar and the page's own polling.
 //
+// Made by name too: the controller loader's "Conversation" (registered by
+// OFMessagingPages), with no id and no user until the page grows its
+// parameters.
+//
 // Main thread only.
 #include <optional>
 #include <string>
 
 #include "online/client/resource/OFResource.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/navigation/ViewController.h"
 
 class OFConversationController : public ui::ViewController {
@@ -18,6 +23,8 @@ public:
     // No id: the conversation is to be started with `user`.
     static core::Ref<OFConversationController> conversationWithId(std::optional<std::string> conversationId,
                                                                   OFResource* user);
+    // Registers the class "OFConversationController".
+    static void registerClasses(ui::ClassRegistry& registry);
     const std::optional<std::string>& conversationId() const { return conversationId_; }
     OFResource* user() const { return user_.get(); }
 

@@ -1,21 +1,30 @@
 #include "online/pages/messaging/OFInboxController.h"
 
+#include "online/client/front/OFClientServices.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
 #include "online/messaging/MessagingRecords.h"
+#include "platform/core/Log.h"
 
-core::Ref<OFInboxController> OFInboxController::controllerWithService(
-    messaging::OFSubscriptionService& service) {
-    core::Ref<OFInboxController> page(new OFInboxController);
-    page->service_ = core::keepAlive(&service);
-    page->initWithStyle(ui::TableViewStyle::Plain);
+void OFInboxController::registerClasses(ui::ClassRegistry& registry) {
+    registry.add<OFInboxController, ui::TableViewController>(
+        "OFInboxController", [] { return core::Ref<OFInboxController>(new OFInboxController); });
+}
+
+bool OFInboxController::initWithStyle(ui::TableViewStyle style) {
+    if (!OFTableSequenceControllerHelper::initWithStyle(style)) return false;
     // The rows' cell is made here; any other cell comes from the loader.
-    page->setCellMaker([owner = page.get()](const std::string& name) {
+    setCellMaker([owner = this](const std::string& name) {
         if (name == kCellName) return core::Ref<OFTableCellHelper>(OFInboxCell::cell().get());
         core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(name, owner);
         return core::Ref<OFTableCellHelper>(dynamic_cast<OFTableCellHelper*>(loaded.get()));
     });
-    return page;
+    return true;
+}
+
+void OFInboxController::viewDidLoad() {
+    if (!service_) service_ = core::keepAlive(OFClientServices::get<messaging::OFSubscriptionService>());
+    OFTableSequenceControllerHelper::viewDidLoad();
 }
 
 void OFInboxController::populateResourceMap(OFResourceControllerMap& map) {
@@ -28,6 +37,11 @@ void OFInboxController::doIndexAction(const OFDelegate& success, const OFDelegat
 
 void OFInboxController::doIndexActionWithPage(uint32_t page, const OFDelegate& success,
                                               const OFDelegate& failure) {
+    if (!service_) {
+        core::log("OFInboxController: no subscription service is running; the inbox stays empty");
+        failure.invoke(nullptr);
+        return;
+    }
     service_->getSubscriptionsPage(page, success, failure);
 }
 

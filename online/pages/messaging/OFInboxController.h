@@ -11,10 +11,16 @@
 // expanded row that deletes a conversation, and starting a conversation with
 // a given user.
 //
+// Made by name: the controller loader's "Inbox" (registered by
+// OFMessagingPages). The page finds the client's running subscription
+// service when its view loads; setService gives it another (tests). With no
+// service the list fails to load and says why in the log.
+//
 // Ownership: the page holds its service. Main thread only.
 #include "online/dashboard/tables/OFTableCellHelper.h"
 #include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "online/messaging/OFSubscriptionService.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 class OFInboxController : public OFTableSequenceControllerHelper {
 public:
@@ -22,8 +28,16 @@ public:
     static constexpr const char* kActionCellName = "InboxAction";
     static constexpr const char* kEmptyMessage = "Your inbox is empty.";
 
-    static core::Ref<OFInboxController> controllerWithService(messaging::OFSubscriptionService& service);
+    // Registers the class "OFInboxController" (the loader's "Inbox").
+    static void registerClasses(ui::ClassRegistry& registry);
 
+    // A plain table whose record rows are OFInboxCell.
+    bool initWithStyle(ui::TableViewStyle style) override;
+    // The service the list comes from; null until the view loads (or one is set).
+    messaging::OFSubscriptionService* service() const { return service_.get(); }
+    void setService(messaging::OFSubscriptionService* service) { service_ = core::keepAlive(service); }
+
+    void viewDidLoad() override;
     void populateResourceMap(OFResourceControllerMap& map) override;
     void doIndexAction(const OFDelegate& success, const OFDelegate& failure) override;
     void doIndexActionWithPage(uint32_t page, const OFDelegate& success, const OFDelegate& failure) override;

@@ -163,7 +163,7 @@ TEST_F(TablePages, TheLoadMoreRowFadesIntoTheFirstNewRecord) {
 
     ui::TableViewCell* first = table()->cellForRowAtIndexPath(loadMore);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->textLabel()->text(), "player 70");
+    EXPECT_EQ(first->textLabel()->text(), "26. Driver 26   2590 Kms");
     EXPECT_LT(first->presentation().alpha, 1);
     for (double t = 0; t < ui::TableView::kRowAnimationDuration + 0.05; t += ui::FrameTimer::kInterval) {
         clock.advance(ui::FrameTimer::kInterval);

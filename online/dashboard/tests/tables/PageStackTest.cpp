@@ -1,13 +1,15 @@
 // A table page in its dashboard stack: the stack's loading indicator (its
 // view over the stack) while a request runs, the empty-data page as the
 // table's footer, what the page asks of its framed stack (users, game,
-// hidden tab, badge), the keyboard going with the page, the head of the
-// table with its header, and touches on a cell going to its content.
+// hidden tab, badge), a tap on a row reaching the page, the keyboard going
+// with the page, the head of the table with its header, and touches on a
+// cell going to its content.
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFTabBar.h"
 #include "online/dashboard/tables/OFTableView.h"
+#include "online/dashboard/testing/DashboardStage.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 #include "platform/ui/text/TextField.h"
 
@@ -15,14 +17,20 @@ using namespace tables_test;
 
 namespace {
 
+ui::testing::DriverOptions onClock(core::ManualClock& clock) {
+    ui::testing::DriverOptions options;
+    options.clock = &clock;
+    return options;
+}
+
 class PageInStack : public TablePages {
 protected:
-    // The page as the root of a framed dashboard stack in the window: the
-    // stack shown makes the page appear (its first request).
+    PageInStack() : stage(onClock(clock)) {}
+    // The page as the root of the stage's framed dashboard stack: the stack
+    // shown makes the page appear (its first request).
     void showInStack() {
-        stack = OFFramedNavigationController::controllerWithRootViewController(page.get());
-        stack->view()->setFrame(gfx::makeRect(0, 0, 320, 480));
-        window->addSubview(stack->view());
+        stage.show(page.get());
+        stack = stage.navigation();
     }
     // The indicator's view while it is over the stack's view, else null.
     ui::View* indicatorOverTheStack() {
@@ -31,7 +39,8 @@ protected:
                                                                                  : nullptr;
     }
 
-    core::Ref<OFFramedNavigationController> stack;
+    dashboardtesting::DashboardStage stage;
+    OFFramedNavigationController* stack = nullptr;
 };
 
 TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
@@ -52,6 +61,14 @@ TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
     fail();
     EXPECT_EQ(second->superview(), nullptr) << "so does a failure";
     EXPECT_FALSE(page->isShowingLoadingScreen());
+}
+
+TEST_F(PageInStack, ATapOnARowReachesThePageWithItsRecord) {
+    showInStack();
+    answer(players(10, 3).get());
+    EXPECT_EQ(stage.rowTexts(), (std::vector<std::string>{"player 10", "player 9", "player 8"}));
+    stage.tapRow(1);
+    EXPECT_EQ(page->clicked, std::vector<std::string>{"player 9"});
 }
 
 TEST_F(TablePages, OutsideADashboardStackNoIndicatorIsShown) {

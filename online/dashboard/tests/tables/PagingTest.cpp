@@ -46,8 +46,8 @@ TEST_F(TablePages, NinetyFiveRecordsPageThroughTheLoadMoreRow) {
         answer(leaderboardPage(n + 1).get());
     }
     // Every record once, in server order.
-    EXPECT_EQ(textAt({0, 0}), "player 95");
-    EXPECT_EQ(textAt({0, 94}), "player 1");
+    EXPECT_EQ(textAt({0, 0}), "1. Driver 1   3515 Kms");
+    EXPECT_EQ(textAt({0, 94}), "95. Driver 95   37 Kms");
 
     const size_t asked = page->requests.size();
     tap(page->paginationCellIndexPath());

@@ -1,15 +1,14 @@
 #pragma once
 // A list page of players on a 320 × 440 table in a shown window, fed by
 // hand: the page records every request it makes and keeps the delegates so
-// a test can answer them; pages of ids counting down (95, 94, ...) stand in
-// for the server's leaderboard.
+// a test can answer them with the shared sample records (OFSampleRecords).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "online/client/resource/OFUser.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "online/dashboard/tables/OFTableSequenceControllerLoadMoreCell.h"
 #include "platform/core/Clock.h"
@@ -19,31 +18,10 @@
 
 namespace tables_test {
 
-inline core::Ref<OFUser> player(int id) {
-    core::Ref<OFUser> user = OFUser::user();
-    user->setResourceId(std::to_string(id));
-    user->setName("player " + std::to_string(id));
-    return user;
-}
-
-// Records `from`, `from - 1`, ... (`count` of them).
-inline core::Ref<OFPaginatedSeries> players(int from, int count) {
-    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
-    for (int i = 0; i < count; ++i) series->addObject(player(from - i).get());
-    return series;
-}
-
-// Page `page` (from 1) of a list of `total` records, `perPage` each.
-inline core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total = 95,
-                                                    uint32_t perPage = 25) {
-    const uint32_t offset = (page - 1) * perPage;
-    const uint32_t count = std::min(perPage, total - offset);
-    core::Ref<OFPaginatedSeries> series = players(int(total - offset), int(count));
-    series->setHeader(
-        OFPaginatedSeriesHeader::withValues(offset, page, (total + perPage - 1) / perPage, perPage, total)
-            .get());
-    return series;
-}
+// The shared sample records: players counting down, the 95-driver leaderboard.
+using OFSampleRecords::leaderboardPage;
+using OFSampleRecords::player;
+using OFSampleRecords::players;
 
 // Shows the record's name.
 class PlayerCell : public OFTableCellHelper {

@@ -2,6 +2,7 @@
 // local HTTPS test server, whose own code verifies every signature.
 #include <sys/stat.h>
 
+#include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ReadFile.h"
@@ -190,6 +191,31 @@ TEST_F(KernelNet, StatusesChooseTheCallbackAndTheErrorNotification) {
             EXPECT_TRUE(loader->data().empty());
         }
     }
+}
+
+// A failed request reaches a call-back bridge as one normalised failure:
+// the status and a line saying it, or the connection's error.
+TEST_F(KernelNet, ACallbackBridgeHearsTheStatusOrTheConnectionError) {
+    srv().on(get("gone.xml")).reply(Reply::status(404));
+    std::vector<OFFailure> failures;
+    auto bridge =
+        OFCallbackBridge<core::Object>::make([](core::Object*) { ADD_FAILURE() << "not a success"; },
+                                             [&](const OFFailure& failure) { failures.push_back(failure); });
+    api().performMethod("gone.xml", serverUrl(), {}, "GET", bridge->onSuccess(), bridge->onFailure());
+    ASSERT_TRUE(waitUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures[0].statusCode, 404);
+    EXPECT_EQ(failures[0].message, "HTTP 404");
+    EXPECT_FALSE(failures[0].connectionError);
+
+    srv().on(get("cut.xml")).fault(testserver::Fault::resetBeforeStatus());
+    auto cut = OFCallbackBridge<core::Object>::make(
+        nullptr, [&](const OFFailure& failure) { failures.push_back(failure); });
+    api().performMethod("cut.xml", serverUrl(), {}, "GET", cut->onSuccess(), cut->onFailure());
+    ASSERT_TRUE(waitUntil([&] { return failures.size() == 2; }));
+    EXPECT_EQ(failures[1].statusCode, 0);
+    ASSERT_TRUE(failures[1].connectionError);
+    EXPECT_EQ(failures[1].message, failures[1].connectionError->message);
+    EXPECT_FALSE(failures[1].message.empty());
 }
 
 // A signed reply has a cap that fits XML (one byte more fails it) and a

@@ -1,0 +1,71 @@
+#pragma once
+// Sample records made in memory, shared by the scenes, the dashboard's and
+// the pages' tests and the benchmarks, so each shows the same realistic
+// data without a server: plain player lists, and a leaderboard of drivers in
+// the shape the test server's seeded high-score list has (95 drivers, 25 a
+// page, best first). OFSampleLeaderboardController lists the leaderboard
+// (or any pages given to it), answering every request at once.
+//
+// Main thread only (records and pages are UI-side objects).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "online/client/resource/OFPaginatedSeries.h"
+#include "online/client/resource/OFUser.h"
+#include "online/dashboard/tables/OFTableCellHelper.h"
+#include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
+
+namespace OFSampleRecords {
+
+inline constexpr uint32_t kLeaderboardSize = 95;
+inline constexpr uint32_t kLeaderboardPageSize = 25;
+
+// A player with id `id`, named "player <id>".
+core::Ref<OFUser> player(int id);
+// `count` players counting down from `from` (from, from - 1, …), no header.
+core::Ref<OFPaginatedSeries> players(int from, int count);
+
+// The driver ranked `rank` (from 1) of a board of `total`: id
+// total + 1 - rank, named "<rank>. Driver <rank>   <id × 37> Kms".
+core::Ref<OFUser> leaderboardDriver(uint32_t rank, uint32_t total = kLeaderboardSize);
+// Page `page` (from 1) of a board of `total` drivers, `perPage` a page,
+// with its page header.
+core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total = kLeaderboardSize,
+                                             uint32_t perPage = kLeaderboardPageSize);
+
+}  // namespace OFSampleRecords
+
+// A record row: the player's name on white, 44 points high ("Score").
+class OFSampleLeaderboardCell : public OFTableCellHelper {
+public:
+    static constexpr const char* kCellName = "Score";
+    static core::Ref<OFSampleLeaderboardCell> cell();
+    bool hasConstantHeight() const override { return true; }
+    void onResourceChanged(core::Object* record) override;
+
+protected:
+    OFSampleLeaderboardCell() = default;
+};
+
+// A paged list of OFSampleLeaderboardCell rows. Every request is answered
+// before it returns, with `pages(page)` (the first page for the index
+// request); by default the sample leaderboard's pages.
+class OFSampleLeaderboardController : public OFTableSequenceControllerHelper {
+public:
+    using Pages = std::function<core::Ref<OFPaginatedSeries>(uint32_t page)>;
+    static core::Ref<OFSampleLeaderboardController> controllerWithPages(Pages pages = nullptr);
+
+    bool initWithStyle(ui::TableViewStyle style) override;
+    bool canReceiveCallbacksNow() override { return true; }
+    void populateResourceMap(OFResourceControllerMap& map) override;
+    void doIndexAction(const OFDelegate& success, const OFDelegate& failure) override;
+    void doIndexActionWithPage(uint32_t page, const OFDelegate& success, const OFDelegate& failure) override;
+    std::string noDataFoundMessage() override { return "No data results were found"; }
+
+protected:
+    OFSampleLeaderboardController() = default;
+
+private:
+    Pages pages_;
+};

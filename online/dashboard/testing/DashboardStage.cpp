@@ -1,0 +1,112 @@
+#include "online/dashboard/testing/DashboardStage.h"
+
+#include <chrono>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/navigation/TableViewController.h"
+#include "platform/ui/views/Device.h"
+
+namespace dashboardtesting {
+
+DashboardStage::DashboardStage(ui::testing::DriverOptions options) : driver_(options) {
+    window_ = ui::Window::windowWithFrame(ui::Screen::mainScreen().bounds());
+    window_->makeKeyAndVisible();
+}
+
+DashboardStage::~DashboardStage() {
+    if (navigation_ && navigation_->isViewLoaded()) navigation_->view()->removeFromSuperview();
+    navigation_ = nullptr;
+    window_ = nullptr;
+}
+
+ui::ViewController* DashboardStage::page() const {
+    return navigation_ ? navigation_->topViewController() : nullptr;
+}
+
+ui::TableView* DashboardStage::table() const {
+    auto* tablePage = dynamic_cast<ui::TableViewController*>(page());
+    return tablePage ? tablePage->tableView() : nullptr;
+}
+
+void DashboardStage::show(ui::ViewController* page) {
+    if (!navigation_) {
+        navigation_ = OFFramedNavigationController::controllerWithRootViewController(page);
+        navigation_->view()->setFrame(window_->bounds());
+        window_->addSubview(navigation_->view());
+    } else {
+        navigation_->pushViewController(page, false);
+    }
+    driver_.frame();
+}
+
+bool DashboardStage::waitUntil(const std::function<bool()>& done, double seconds) {
+    // Short slices: a stepped clock fires no ticks, so nothing else would
+    // make the loop look at `done` again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        core::RunLoop::main()->runUntil(done, 0.005);
+    }
+    return true;
+}
+
+bool DashboardStage::waitLoaded(double seconds) {
+    const bool loaded =
+        waitUntil([&] { return navigation_ && !navigation_->isShowingLoadingIndicator(); }, seconds);
+    driver_.frame();
+    return loaded;
+}
+
+ui::TableViewCell* DashboardStage::cellAt(const ui::IndexPath& path) {
+    ui::TableView* rows = table();
+    if (!rows) return nullptr;
+    rows->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Middle, false);
+    rows->layoutSubviews();
+    return rows->cellForRowAtIndexPath(path);
+}
+
+std::vector<std::string> DashboardStage::rowTexts(int section) {
+    std::vector<std::string> texts;
+    ui::TableView* rows = table();
+    if (!rows || section >= rows->numberOfSections()) return texts;
+    for (int row = 0; row < rows->numberOfRowsInSection(section); ++row) {
+        ui::TableViewCell* cell = cellAt({section, row});
+        texts.push_back(cell ? labelTexts(*cell) : "(no cell)");
+    }
+    return texts;
+}
+
+void DashboardStage::tapRow(int row, int section) {
+    ui::TableViewCell* cell = cellAt({section, row});
+    if (!cell) return;
+    driver_.frame();
+    driver_.tap(cell);
+    driver_.frame();
+}
+
+bool DashboardStage::screenshot(const std::string& path, std::string* error) {
+    driver_.frame();
+    return driver_.save(path, error);
+}
+
+namespace {
+
+void appendLabelTexts(const ui::View& view, std::string& joined) {
+    if (view.isHidden() || view.alpha() <= 0.01f) return;
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
+        if (!joined.empty()) joined += " | ";
+        joined += label->text();
+    }
+    for (const auto& subview : view.subviews()) appendLabelTexts(*subview, joined);
+}
+
+}  // namespace
+
+std::string labelTexts(const ui::View& view) {
+    std::string joined;
+    appendLabelTexts(view, joined);
+    return joined;
+}
+
+}  // namespace dashboardtesting

@@ -1,0 +1,84 @@
+#pragma once
+// A dashboard page on a test stage: the headless UI driver (its own manual
+// clock), a shown 320 × 480 window and a framed navigation stack filling it,
+// as the tabbed dashboard holds its pages. The dashboard's table tests use
+// it directly; online/pages/testing/PageStage adds the logged-in client and
+// the page's service.
+//
+//   dashboardtesting::DashboardStage stage;
+//   stage.show(page.get());                    // the page appears: its first request
+//   ASSERT_TRUE(stage.waitLoaded());
+//   EXPECT_EQ(stage.rowTexts()[0], "Bo | IM Conversation");
+//   stage.tapRow(0);
+//
+// Rows are read through the top page's table: each row is scrolled into
+// view and its cell's visible labels give its text, in view order, joined
+// by " | " (empty labels left out).
+//
+// Ownership: the stage owns the driver, the window and the stack (and so
+// the pages on it). One stage at a time (one driver); main thread only.
+// The constructor throws core::Exception("GLUnavailable", …) without an
+// OpenGL ES 1.1 display, as the driver does.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+namespace dashboardtesting {
+
+class DashboardStage {
+public:
+    explicit DashboardStage(ui::testing::DriverOptions options = {});
+    ~DashboardStage();
+    DashboardStage(const DashboardStage&) = delete;
+    DashboardStage& operator=(const DashboardStage&) = delete;
+
+    ui::testing::Driver& driver() { return driver_; }
+    ui::Window* window() const { return window_.get(); }
+    // Null until the first show().
+    OFFramedNavigationController* navigation() const { return navigation_.get(); }
+    // The stack's top page (null before the first show()).
+    ui::ViewController* page() const;
+    // The top page's table: a table page's own, else null.
+    ui::TableView* table() const;
+
+    // The first page becomes the stack's root, later ones are pushed (not
+    // animated); one frame is composed, so the page has appeared.
+    void show(ui::ViewController* page);
+    // Runs the main loop (the network's replies arrive through it) until
+    // the stack's loading indicator is gone, then composes a frame. False
+    // after `seconds` of real time (a page that never answers).
+    bool waitLoaded(double seconds = 20);
+    // Runs the main loop until `done`, as waitLoaded does; no frame.
+    static bool waitUntil(const std::function<bool()>& done, double seconds = 20);
+
+    // The texts of the section's rows (see above); "(no cell)" for a row
+    // the table gives no cell.
+    std::vector<std::string> rowTexts(int section = 0);
+    // A tap on the row's cell through the driver (the row scrolled into view
+    // first), then one frame.
+    void tapRow(int row, int section = 0);
+    // Composes a frame and writes it as a PNG; false (and `error`) when the
+    // file cannot be written.
+    bool screenshot(const std::string& path, std::string* error = nullptr);
+
+private:
+    // Scrolls the row into view and answers its cell (null: none).
+    ui::TableViewCell* cellAt(const ui::IndexPath& path);
+
+    ui::testing::Driver driver_;
+    core::Ref<ui::Window> window_;
+    core::Ref<OFFramedNavigationController> navigation_;
+};
+
+// The visible labels' texts of `view` and its subviews, in view order,
+// joined by " | " (empty ones left out).
+std::string labelTexts(const ui::View& view);
+
+}  // namespace dashboardtesting

@@ -1,0 +1,94 @@
+#pragma once
+// The stage every page is tested on: a client logged in to the local test
+// server (clienttesting::LoggedInClient; its registerRunning() makes the
+// page's service the running one of its class, so the page finds it as it
+// does in the game), the page classes registered for the controller loader
+// with the dashboard's prefix and suffix, the game's bundle when the suite
+// names one (VT_GAME_BUNDLE), and a dashboard stage: the headless driver, a
+// shown window and a framed navigation stack (dashboardtesting::DashboardStage).
+//
+//   class Inbox : public pagestesting::PageStage {
+//       void SetUp() override {
+//           PageStage::SetUp();
+//           registerRunning(messaging::OFSubscriptionService::make(parts()));
+//       }
+//   };
+//   TEST_F(Inbox, …) {
+//       show("Inbox");                 // made by name, as the dashboard makes it
+//       ASSERT_TRUE(waitLoaded());
+//       EXPECT_EQ(rowTexts()[0], "Bo | IM Conversation");
+//   }
+//
+// Tear-down takes the stack down, then the client and its registrations.
+// Main thread only.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "online/client/front/OFClientServices.h"
+#include "online/client/net/OFService.h"
+#include "online/client/testing/LoggedInClient.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/testing/DashboardStage.h"
+#include "online/pages/OFPages.h"
+#include "platform/core/Bundle.h"
+
+namespace pagestesting {
+
+class PageStage : public clienttesting::LoggedInClient {
+protected:
+    void SetUp() override {
+        LoggedInClient::SetUp();
+#ifdef VT_GAME_BUNDLE
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+#endif
+        OFControllerLoader::reset();
+        OFControllerLoader::setClassNamePrefix("OF");
+        OFControllerLoader::setAssetFileSuffix("Of");
+        OFPages::registerClasses();
+        stage_ = std::make_unique<dashboardtesting::DashboardStage>();
+    }
+    void TearDown() override {
+        stage_ = nullptr;
+        OFControllerLoader::reset();
+        core::Bundle::setMainBundle(nullptr);
+        LoggedInClient::TearDown();
+    }
+
+    // The page the loader makes for `name`, shown (null, and a test
+    // failure, when no page has that name).
+    core::Ref<ui::ViewController> show(const std::string& name) {
+        core::Ref<ui::ViewController> page = OFDashboard::loadController(name);
+        EXPECT_NE(page, nullptr) << "no page is registered as " << name;
+        if (page) stage_->show(page.get());
+        return page;
+    }
+    void show(ui::ViewController* page) {
+        stage_->show(page);
+    }
+    bool waitLoaded(double seconds = 20) {
+        return stage_->waitLoaded(seconds);
+    }
+    std::vector<std::string> rowTexts(int section = 0) {
+        return stage_->rowTexts(section);
+    }
+    void tapRow(int row, int section = 0) {
+        stage_->tapRow(row, section);
+    }
+    bool screenshot(const std::string& path) {
+        std::string error;
+        const bool written = stage_->screenshot(path, &error);
+        EXPECT_TRUE(written) << path << ": " << error;
+        return written;
+    }
+    dashboardtesting::DashboardStage& stage() {
+        return *stage_;
+    }
+
+private:
+    std::unique_ptr<dashboardtesting::DashboardStage> stage_;
+};
+
+}  // namespace pagestesting
