@@ -5,6 +5,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "online/pages/OFPages.h"
 #include "online/services/OFServiceTable.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/scores/OFHighScoreService.h"
@@ -45,6 +46,7 @@ void OFRunningClient::start(const Start& start) {
     OFClientServices::registerService(kPresenceServiceName, presence_.get());
     // The dashboard over the game: banners, error screens, the approval alert.
     dashboard_ = std::make_unique<OFDashboardInstallation>();
+    OFPages::registerClasses();  // the pages the dashboard's loader makes by name
     OFFrontSeams seams = dashboard_->seams();
     seams.secretStore = start.secretStore;
     ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, {}, nullptr,

@@ -1,10 +1,10 @@
 #pragma once
 // The running client: the one object that starts, wires and stops the
 // online client in the game. start() registers the services with the
-// client's registry (the social services, the offline store session, which
+// client's registry (the service table, the offline store session, which
 // opens the store once the front has started, and the presence connection),
 // installs the dashboard over the game (its view classes, the banners' host,
-// the badge), hands the front its seams (the dashboard's banner, screens and
+// the badge) and registers the page classes for its loader, hands the front its seams (the dashboard's banner, screens and
 // approval presenters, the token store) and starts the front
 // (ZaruZudiv::initialize) with the product's credentials and display name.
 // stop() undoes it in reverse order: the front shut down (which shuts the

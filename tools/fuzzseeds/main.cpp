@@ -147,9 +147,14 @@ std::string fileName(const std::string& name, const char* extension) {
     return safe + extension;
 }
 
+// The HTML parser's largest hostile pages (tens of thousands of attributes
+// or cloned formatting elements) take seconds each under the fuzzer's
+// instrumentation, past its per-input time-out; their tests keep them.
+constexpr size_t kMaxHtmlReproducerBytes = 64 * 1024;
+
 void writeReproducer(const std::filesystem::path& out, const std::string& name, const std::string& bytes,
-                     const char* extension) {
-    if (bytes.size() <= kMaxReproducerBytes) writeFile(out / fileName(name, extension), bytes);
+                     const char* extension, size_t maxBytes = kMaxReproducerBytes) {
+    if (bytes.size() <= maxBytes) writeFile(out / fileName(name, extension), bytes);
 }
 
 const char* imageExtension(const std::string& bytes) {
@@ -178,7 +183,7 @@ void writeReproducers(const std::filesystem::path& out) {
     for (const auto& [name, bytes] : kernel::testing::hostileSerializerScripts())
         writeReproducer(out, name, bytes, ".script");
     for (const auto& page : web::testing::hostileHtmlPages())
-        writeReproducer(out, page.name, page.html, ".html");
+        writeReproducer(out, page.name, page.html, ".html", kMaxHtmlReproducerBytes);
 }
 
 }  // namespace
