@@ -3,6 +3,7 @@
 // for the blob, and the blob reaches the blob host packed in its container.
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "game/HelloWorld.h"
 #include "game/Online.h"
@@ -33,20 +34,22 @@ protected:
         distance.id = game::kDistanceLeaderboard;
         distance.name = "Distance";
         srv().model().achievementBoard().addLeaderboard(distance);
+        client_.emplace(std::make_shared<OFFileSecretStore>(tokenStorePath()));
     }
     void TearDown() override {
-        client_.shutdown();
+        client_->shutdown();
+        client_.reset();
         core::UserDefaults::resetStandard();
         unsetenv("VARNOTREK_DOCUMENTS");
         unsetenv("XDG_CONFIG_HOME");
         KernelNet::TearDown();
     }
 
-    game::OnlineClient client_{std::make_shared<OFFileSecretStore>(tokenStorePath())};
+    std::optional<game::OnlineClient> client_;  // made in SetUp, with the fixture's token store
 };
 
 TEST_F(RunningClientBlob, AScoresBlobReachesTheBlobHost) {
-    client_.initialize(game::productCredentials());
+    client_->initialize(game::productCredentials());
     ASSERT_TRUE(waitUntil([] { return ZaruZudiv::isSuccessfullyBootstrapped() && ZaruZudiv::isOnline(); }));
     auto* scores = OFClientServices::get<OFHighScoreService>();
     ASSERT_NE(scores, nullptr);
