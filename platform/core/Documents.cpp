@@ -51,17 +51,15 @@ size_t removeLeftoverTemporaries(const std::string& path) {
     return removed;
 }
 
+std::string dataHomeDirectory() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return data;
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/share";
+}
+
 std::string documentsDirectory() {
     if (const char* own = std::getenv("VARNOTREK_DOCUMENTS"); own && own[0] == '/') return own;
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/share";
-    }
-    return base + "/varnotrek/Documents";
+    return dataHomeDirectory() + "/varnotrek/Documents";
 }
 
 bool documentPath(const std::string& name, std::string* path, std::string* error) {

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/Documents.h"
@@ -57,15 +56,7 @@ bool makeFolders(const std::string& path) {
 }  // namespace
 
 std::string OFFileSecretStore::defaultPath() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-    }
-    return base + "/varnotrek/oauth-tokens";
+    return core::dataHomeDirectory() + "/varnotrek/oauth-tokens";
 }
 
 OFFileSecretStore::OFFileSecretStore(std::string path) : m_path(std::move(path)) {}

@@ -60,7 +60,7 @@ public:
     void remove(const OFSecretKey& key) override;
     const std::string& path() const { return m_path; }
 
-    // $XDG_DATA_HOME/varnotrek/oauth-tokens (or the ~/.local/share form).
+    // varnotrek/oauth-tokens in the user's data folder (core::dataHomeDirectory()).
     static std::string defaultPath();
 
 private:
