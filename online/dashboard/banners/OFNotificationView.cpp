@@ -187,7 +187,7 @@ void OFNotificationView::presentForDuration(float seconds) {
     if (!m_presentationView) return;
     if (!ui::ModalSheet::sheets().empty()) {
         // The observer holds the banner until the sheets are gone.
-        core::Ref<OFNotificationView> keep(this);
+        const auto keep = core::keepAlive(this);
         m_waitForSheets = core::NotificationCenter::defaultCenter().addObserverForName(
             ui::kModalSheetsDidEndNotification, nullptr, [keep, seconds](core::Notification*) {
                 keep->m_waitForSheets = nullptr;
@@ -224,7 +224,7 @@ void OFNotificationView::animate(gfx::Point from, gfx::Point to, double seconds,
     }
     // Nothing to move: behave as if the slide had ended.
     if (!any) {
-        core::Ref<OFNotificationView> keep(this);
+        const auto keep = core::keepAlive(this);
         core::RunLoop::main()->postAfter(seconds, [keep] { keep->animationDidStop(nullptr, true); });
     }
 }
@@ -232,7 +232,7 @@ void OFNotificationView::animate(gfx::Point from, gfx::Point to, double seconds,
 void OFNotificationView::animationDidStop(ui::BasicAnimation* animation, bool) {
     if (m_presenting) {
         m_presenting = false;
-        core::Ref<OFNotificationView> keep(this);
+        const auto keep = core::keepAlive(this);
         m_dismissTimer = core::Timer::scheduledTimer(
             m_duration, [keep](core::Timer*) { keep->dismiss(); }, false);
         return;

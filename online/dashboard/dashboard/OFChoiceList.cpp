@@ -51,7 +51,7 @@ void OFChoiceListController::choicePressed(core::Object* sender) {
 }
 
 void OFChoiceListController::dismissWithAnswer(int answer) {
-    core::Ref<OFChoiceListController> keep(this);
+    const auto keep = core::keepAlive(this);
     if (m_delegate) m_delegate(answer);
     if (OFRootController* root = OFDashboard::getRootController())
         if (root->modalViewController() == this) root->dismissModalViewControllerAnimated(false);

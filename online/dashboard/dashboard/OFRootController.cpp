@@ -58,7 +58,7 @@ void OFRootController::hideController() {
 }
 
 void OFRootController::slideDidStop(const std::string&, bool finished, void*) {
-    core::Ref<OFRootController> keep(this);
+    const auto keep = core::keepAlive(this);
     if (m_hiding && m_content) {
         m_content->view()->removeFromSuperview();
         m_content = nullptr;
@@ -69,7 +69,7 @@ void OFRootController::slideDidStop(const std::string&, bool finished, void*) {
 
 bool OFRootController::cancelOperation() {
     if (!onCancel) return ui::ViewController::cancelOperation();
-    const core::Ref<OFRootController> keep(this);
+    const auto keep = core::keepAlive(this);
     onCancel();
     return true;
 }

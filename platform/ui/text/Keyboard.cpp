@@ -394,7 +394,7 @@ void Keyboard::placePanel(const gfx::Rect& frame) {
 }
 
 void Keyboard::transition(bool up) {
-    const core::Ref<Keyboard> keep(this);
+    const auto keep = core::keepAlive(this);
     if (pendingDid_) finishSlide();
     up_ = up;
     if (up) {
@@ -430,7 +430,7 @@ void Keyboard::slideDidEnd(core::Object*) {
 }
 
 void Keyboard::finishSlide() {
-    const core::Ref<Keyboard> keep(this);
+    const auto keep = core::keepAlive(this);
     if (slideTimer_) slideTimer_->invalidate();
     slideTimer_ = nullptr;
     const char* name = pendingDid_;
