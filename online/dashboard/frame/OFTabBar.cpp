@@ -1,3 +1,5 @@
+// Sections: item · bar
+
 #include "online/dashboard/frame/OFTabBar.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Sections: geometry · cells on screen · updates · selection · touches · editing
+
 #include "platform/ui/tables/TableView.h"
 
 #include <algorithm>
