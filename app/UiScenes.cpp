@@ -23,6 +23,7 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/map/MapView.h"
 #include "platform/ui/navigation/NavigationController.h"
 #include "platform/ui/navigation/TableViewController.h"
 #include "platform/ui/text/TextField.h"
@@ -229,6 +230,97 @@ void showTable(UiHost& host, ui::Window* window) {
     host.shows(nav->view());
 }
 
+// ---- ui-map: drivers' pins over western Europe, one callout open.
+
+struct DriverPin {
+    const char* name;
+    double latitude, longitude;
+    int rank;
+    int score;    // kilometres driven
+    double away;  // kilometres from the player (the first pin is the player)
+};
+
+constexpr DriverPin kDriverPins[] = {
+    {"Claire", 48.857, 2.352, 3, 5210, 0},      {"Tom", 51.507, -0.128, 1, 6120, 343.5},
+    {"Lucia", 40.417, -3.704, 2, 5480, 1053.2}, {"Sean", 53.350, -6.260, 4, 4875, 779.4},
+    {"Anouk", 52.370, 4.900, 5, 4630, 430.1},   {"Jules", 45.760, 4.840, 6, 4410, 391.6},
+    {"Marta", 41.390, 2.170, 7, 4180, 830.8},   {"Lena", 50.110, 8.680, 8, 3920, 478.9},
+    {"Hugo", 44.840, -0.580, 9, 3760, 499.3},   {"Ines", 38.720, -9.140, 10, 3510, 1453.7},
+    {"Ewan", 55.950, -3.190, 11, 3290, 872.0},  {"Noah", 47.370, 8.540, 12, 3050, 488.6},
+    {"Giulia", 45.460, 9.190, 13, 2870, 640.6}, {"Remi", 43.300, 5.370, 14, 2640, 660.9},
+    {"Pieter", 50.850, 4.350, 15, 2420, 264.0},
+};
+
+// A round picture for the callout's left side: the driver's initial colour.
+core::Ref<ui::Image> driverPicture() {
+    constexpr int kSide = 30;
+    auto c = gfx::BitmapContext::create(nullptr, kSide, kSide, 8, kSide * 4, gfx::ColorSpace::RGB,
+                                        gfx::AlphaInfo::PremultipliedLast);
+    c->setFillColor({0.95f, 0.55f, 0.15f, 1});
+    c->beginPath();
+    c->addRoundedRect(gfx::makeRect(0, 0, kSide, kSide), 6, 6);
+    c->fillPath();
+    c->setFillColor({1, 0.85f, 0.6f, 1});
+    c->beginPath();
+    c->addEllipseInRect(gfx::makeRect(9, 14, 12, 12));  // the head (y up)
+    c->fillPath();
+    c->beginPath();
+    c->addEllipseInRect(gfx::makeRect(4, -8, 22, 18));  // the shoulders
+    c->fillPath();
+    return ui::Image::withImage(c->createImage().get());
+}
+
+class DriverMap : public core::Object, public ui::MapViewDelegate {
+public:
+    static core::Ref<DriverMap> make() { return core::Ref<DriverMap>(new DriverMap); }
+    core::Ref<ui::AnnotationView> mapViewViewForAnnotation(ui::MapView* map,
+                                                           ui::MapAnnotation* annotation) override {
+        core::Ref<ui::AnnotationView> view = map->dequeueReusableAnnotationViewWithIdentifier("driver");
+        if (!view) {
+            view = ui::AnnotationView::annotationViewWithAnnotation(annotation, "driver");
+            view->setCanShowCallout(true);
+            view->setCenterOffset(ui::AnnotationView::kPinTipOffset);
+            core::Ref<ui::Button> more = ui::Button::buttonWithType(ui::ButtonType::DetailDisclosure);
+            view->setRightCalloutAccessoryView(more.get());
+            view->setLeftCalloutAccessoryView(ui::ImageView::imageViewWithImage(picture_.get()).get());
+        }
+        view->setImage((annotation == first_ ? redPin_ : greenPin_).get());
+        return view;
+    }
+    void mapViewAnnotationViewCalloutAccessoryControlTapped(ui::MapView*, ui::AnnotationView* view,
+                                                            ui::Control*) override {
+        core::log("ui-map: profile of %s", view->annotation()->title().c_str());
+    }
+    void setFirst(ui::MapAnnotation* annotation) { first_ = annotation; }
+
+private:
+    DriverMap() = default;
+    core::Ref<ui::Image> redPin_ = ui::AnnotationView::pinImage({0.86f, 0.16f, 0.13f, 1});
+    core::Ref<ui::Image> greenPin_ = ui::AnnotationView::pinImage({0.16f, 0.62f, 0.22f, 1});
+    core::Ref<ui::Image> picture_ = driverPicture();
+    ui::MapAnnotation* first_ = nullptr;  // not owned: the map holds it
+};
+
+void showMap(UiHost& host, ui::Window* window) {
+    core::Ref<ui::MapView> map = ui::MapView::mapViewWithFrame(window->bounds());
+    core::Ref<DriverMap> drivers = DriverMap::make();
+    map->setDelegate(drivers.get());
+    map->setRegion({{46.5, 2.5}, {26, 26}}, false);
+    for (const DriverPin& pin : kDriverPins) {
+        const bool player = &pin == &kDriverPins[0];
+        core::Ref<ui::PointAnnotation> a = ui::PointAnnotation::annotation(
+            {pin.latitude, pin.longitude},
+            player ? pin.name : core::format("%s [%.1f kms]", pin.name, pin.away),
+            core::format("Rank in area %d. %d Kms", pin.rank, pin.score));
+        map->addAnnotation(a.get());
+        if (player) drivers->setFirst(a.get());
+        if (pin.rank == 2) map->selectAnnotation(a.get(), false);
+    }
+    window->addSubview(map.get());
+    host.keeps(drivers.get());
+    host.shows(map.get());
+}
+
 // ---- dashboard-list: a paged leaderboard of 95 drivers, answered offline
 // from records made here (the shape the test server's seeded high-score
 // list has: 25 a page, best first).
@@ -324,6 +416,8 @@ void registerUiScenes(SceneRegistry& registry) {
                  [] { return sceneWithUi(showBanner); });
     registry.add("ui-table", "a navigation stack over a grouped table of 3 x 10,000 rows with a search bar",
                  [] { return sceneWithUi(showTable); });
+    registry.add("ui-map", "drivers' pins over the coastlines of western Europe, one callout open",
+                 [] { return sceneWithUi(showMap); });
     registry.startGroup(kDashboardGroup);
     registry.add("dashboard-list",
                  "a dashboard leaderboard of 95 drivers paged 25 at a time, after one load-more tap",

@@ -158,7 +158,23 @@ struct OutlineBuilder {
     }
 };
 
+// Whether elements [first, end) of a subpath starting at `start` reach a
+// point other than the start in FreeType's units.
+bool leavesStart(const std::vector<Path::Element>& els, size_t first, size_t end, FT_Vector start) {
+    for (size_t k = first; k < end; ++k) {
+        const int points = els[k].op == Path::Op::Cubic ? 3 : els[k].op == Path::Op::Quad ? 2 : 1;
+        for (int n = 0; n < points && els[k].op != Path::Op::Close; ++n) {
+            const FT_Vector v = toVector(els[k].p[n]);
+            if (v.x != start.x || v.y != start.y) return true;
+        }
+    }
+    return false;
+}
+
 // Feeds every subpath of a device path to a stroker; open unless closed.
+// A subpath that never leaves its start is left out: it has no direction to
+// stroke along, and FreeType's stroker writes out of bounds when an open
+// one ends.
 void strokeSubpaths(FT_Stroker stroker, const Path& path) {
     const auto& els = path.elements();
     for (size_t i = 0; i < els.size();) {
@@ -172,8 +188,8 @@ void strokeSubpaths(FT_Stroker stroker, const Path& path) {
             if (els[end].op == Path::Op::Close) closed = true;
             ++end;
         }
-        if (end - i > 1) {
-            FT_Vector start = toVector(els[i].p[0]);
+        FT_Vector start = toVector(els[i].p[0]);
+        if (end - i > 1 && leavesStart(els, i + 1, end, start)) {
             if (FT_Stroker_BeginSubPath(stroker, &start, !closed) == 0) {
                 for (size_t k = i + 1; k < end; ++k) {
                     const Path::Element& e = els[k];

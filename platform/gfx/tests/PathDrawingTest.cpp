@@ -97,6 +97,32 @@ TEST(PathDrawing, StrokeFollowsWidthAndCap) {
     }
 }
 
+TEST(PathDrawing, StrokedSubpathsThatNeverLeaveTheirStartAreLeftOut) {
+    // Between two lines: a segment of no length, one shorter than the
+    // stroker's 1/64 of a pixel, and a curve whose points all coincide.
+    for (gfx::LineJoin join : {gfx::LineJoin::Miter, gfx::LineJoin::Round}) {
+        auto c = mask(20, 10);
+        c->setLineWidth(2);
+        c->setLineJoin(join);
+        c->moveToPoint(2, 2);
+        c->addLineToPoint(18, 2);
+        c->moveToPoint(10, 5);
+        c->addLineToPoint(10, 5);
+        c->moveToPoint(12, 5);
+        c->addLineToPoint(12.001f, 5);
+        c->addLineToPoint(12, 5.001f);
+        c->moveToPoint(6, 5);
+        c->addCurveToPoint(6, 5, 6, 5, 6, 5);
+        c->moveToPoint(2, 8);
+        c->addLineToPoint(18, 8);
+        c->strokePath();
+        EXPECT_EQ(alphaAt(c.get(), 10, 7), 255);  // user y 1..3: rows 7 and 8
+        EXPECT_EQ(alphaAt(c.get(), 10, 1), 255);  // user y 7..9: rows 1 and 2
+        EXPECT_EQ(alphaAt(c.get(), 10, 4), 0);
+        EXPECT_EQ(alphaAt(c.get(), 12, 4), 0);
+    }
+}
+
 TEST(PathDrawing, ClosedStrokeIsARingAndScalesWithTheTransform) {
     auto c = mask(40, 40);
     c->scaleCTM(2, 2);  // a 1-unit line becomes 2 pixels wide

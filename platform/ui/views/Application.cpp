@@ -171,9 +171,16 @@ bool Application::handleInput(const gl::InputEvent& event) {
         return true;
     }
     if (const auto* wheel = std::get_if<gl::WheelEvent>(&event)) {
-        const core::Ref<View> view(hitTest({wheel->x, wheel->y}));
+        // Through the letterbox, as pointers: the view gets screen points.
+        gl::WheelEvent onScreen = *wheel;
+        if (const Compositor* compositor = Compositor::current()) {
+            const gfx::Point at = compositor->screenPointForWindowPoint({wheel->x, wheel->y});
+            onScreen.x = at.x;
+            onScreen.y = at.y;
+        }
+        const core::Ref<View> view(hitTest({onScreen.x, onScreen.y}));
         if (!view) return false;
-        view->scrollWheel(*wheel);
+        view->scrollWheel(onScreen);
         return true;
     }
     // A resize goes to the screen target, which the compositor owns.

@@ -82,7 +82,8 @@ public:
     // ---- input ----
     // One input event of the window: pointers become touches (TouchInput,
     // hit-tested), the wheel to the view under the pointer (scrollWheel, up
-    // the responder chain). Keys: Return and Escape to the modal sheet up,
+    // the responder chain; its position, like a pointer's, mapped through the
+    // letterbox to screen points). Keys: Return and Escape to the modal sheet up,
     // if any (ModalSheet::handleKey); then keys, text and composition to the
     // key window's first responder when it takes text (TextInput.h); an
     // Escape still left is cancelOperation() of the key window's first

@@ -387,6 +387,17 @@ public:
 
 class Letterboxed : public ::testing::TestWithParam<int> {};
 
+// A view that keeps where the last wheel event over it was.
+class WheelCatcher : public View {
+public:
+    static Ref<WheelCatcher> make(const gfx::Rect& frame) {
+        return core::makeInitialised(new WheelCatcher,
+                                     [&](WheelCatcher& v) { return v.initWithFrame(frame); });
+    }
+    void scrollWheel(const gl::WheelEvent& event) override { at = {event.x, event.y}; }
+    gfx::Point at{-1, -1};
+};
+
 TEST_P(Letterboxed, ScreenIsScaledCentredAndBlackOutsideAndInputMapsBack) {
     // At 2× with an odd pixel left over, and at an odd scale.
     struct Case {
@@ -441,6 +452,13 @@ TEST_P(Letterboxed, ScreenIsScaledCentredAndBlackOutsideAndInputMapsBack) {
     const gfx::Point p = c.screenPointForWindowPoint({ox + 110 * s, oy + 200 * s});
     EXPECT_NEAR(p.x, 110, 1e-3);
     EXPECT_NEAR(p.y, 200, 1e-3);
+    // So does the wheel's: it reaches the view under that screen point, in screen points.
+    Ref<WheelCatcher> wheel = WheelCatcher::make(makeRect(100, 190, 30, 30));
+    window->addSubview(wheel.get());
+    EXPECT_TRUE(ui::Application::sharedApplication().handleInput(
+        gl::WheelEvent{0, 1, ox + 110 * s, oy + 200 * s, ui.clock().now()}));
+    EXPECT_NEAR(wheel->at.x, 110, 1e-3);
+    EXPECT_NEAR(wheel->at.y, 200, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Letterboxed, ::testing::Values(0, 1));

@@ -1,0 +1,173 @@
+#include "platform/ui/map/MapTileView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/ui/map/Shorelines.h"
+
+namespace ui {
+namespace {
+
+// Points stroked at once: the stroker's outline (a few points per input
+// point) stays well under the context's limit.
+constexpr size_t kStrokeBatchPoints = 1500;
+constexpr double kGridSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30};
+constexpr double kMinGridSpacing = 64;
+
+// Where a point lies against a box: a bit per side it is beyond.
+int outcode(double x, double y, double lo, double hi) {
+    return (x < lo ? 1 : 0) | (x > hi ? 2 : 0) | (y < lo ? 4 : 0) | (y > hi ? 8 : 0);
+}
+
+// Builds strokes in the current context, stroking every kStrokeBatchPoints
+// (a run that goes on past a stroke starts again from its last point).
+class StrokeBatch {
+public:
+    explicit StrokeBatch(gfx::BitmapContext* context) : context_(context) { context_->beginPath(); }
+    ~StrokeBatch() { flush(); }
+    void moveTo(double x, double y) {
+        if (points_ >= kStrokeBatchPoints) flush();
+        context_->moveToPoint(float(x), float(y));
+        lastX_ = x, lastY_ = y;
+        ++points_;
+    }
+    void lineTo(double x, double y) {
+        if (points_ >= kStrokeBatchPoints) moveTo(lastX_, lastY_);
+        context_->addLineToPoint(float(x), float(y));
+        lastX_ = x, lastY_ = y;
+        ++points_;
+    }
+    void flush() {
+        if (points_ > 0) context_->strokePath();
+        context_->beginPath();
+        points_ = 0;
+    }
+
+private:
+    gfx::BitmapContext* context_;
+    size_t points_ = 0;
+    double lastX_ = 0, lastY_ = 0;
+};
+
+}  // namespace
+
+core::Ref<MapTileView> MapTileView::tile() {
+    return core::makeInitialised(new MapTileView, [](MapTileView& t) {
+        if (!t.initWithFrame(gfx::makeRect(0, 0, kSize, kSize))) return false;
+        t.setDrawsContent(true);
+        t.setUserInteractionEnabled(false);
+        return true;
+    });
+}
+
+void MapTileView::show(const MapProjection& projection, int column, int row, const ShorelineSet* lines,
+                       double gridStep) {
+    if (shown_ && projection == projection_ && column == column_ && row == row_ && lines == lines_ &&
+        gridStep == gridStep_)
+        return;
+    shown_ = true;
+    projection_ = projection;
+    column_ = column;
+    row_ = row;
+    lines_ = lines;
+    gridStep_ = gridStep;
+    setFrame(gfx::makeRect(float(column) * kSize, float(row) * kSize, kSize, kSize));
+    setNeedsDisplay();
+}
+
+double MapTileView::gridStepFor(double pointsPerDegree) {
+    for (double step : kGridSteps)
+        if (step * pointsPerDegree >= kMinGridSpacing) return step;
+    return kGridSteps[std::size(kGridSteps) - 1];
+}
+
+void MapTileView::drawRect(const gfx::Rect&) {
+    clearNeedsDisplay();
+    gfx::BitmapContext* c = gfx::currentContext();
+    if (!c) return;
+    c->setFillColor(MapColors::kSea);
+    c->fillRect(bounds());
+    drawGrid();
+    drawLines();
+}
+
+void MapTileView::drawGrid() const {
+    gfx::BitmapContext* c = gfx::currentContext();
+    if (!(gridStep_ > 0)) return;
+    const double x0 = double(column_) * kSize, y0 = double(row_) * kSize;
+    double north = 0, west = 0, south = 0, east = 0;
+    projection_.coordinate(x0, y0, north, west);
+    projection_.coordinate(x0 + kSize, y0 + kSize, south, east);
+    c->setStrokeColor(MapColors::kGrid);
+    c->setLineWidth(kGridWidth);
+    StrokeBatch batch(c);
+    for (double lon = std::ceil(west / gridStep_) * gridStep_; lon <= east; lon += gridStep_) {
+        const double x = double(projection_.point(0, lon).x) - x0;
+        batch.moveTo(x, 0);
+        batch.lineTo(x, kSize);
+    }
+    const double top = std::min(north, 90.0), bottom = std::max(south, -90.0);
+    for (double lat = std::ceil(bottom / gridStep_) * gridStep_; lat <= top; lat += gridStep_) {
+        const double y = (projection_.anchor().latitude - lat) * projection_.pointsPerDegree() - y0;
+        batch.moveTo(0, y);
+        batch.lineTo(kSize, y);
+    }
+}
+
+void MapTileView::drawLines() const {
+    if (!lines_) return;
+    gfx::BitmapContext* c = gfx::currentContext();
+    const ShorelineSet& set = *lines_;
+    const double x0 = double(column_) * kSize, y0 = double(row_) * kSize;
+    const double ppd = projection_.pointsPerDegree(), ppl = projection_.pointsPerLongitudeDegree();
+    const geo::Location& anchor = projection_.anchor();
+    double north = 0, west = 0, south = 0, east = 0;
+    projection_.coordinate(x0, y0, north, west);
+    projection_.coordinate(x0 + kSize, y0 + kSize, south, east);
+    const double bin = set.binDegrees(), unit = bin / ShorelineSet::kOffsetUnits;
+    const double margin = 2;  // points: a stroke just outside still shows its edge
+    const int firstRow = std::max(0, int(std::floor((90 - north) / bin)));
+    const int lastRow = std::min(set.binsDown() - 1, int(std::floor((90 - south) / bin)));
+    const auto firstColumn = int(std::floor(west / bin)), lastColumn = int(std::floor(east / bin));
+    for (ShorelineSet::Kind kind : {ShorelineSet::Kind::Border, ShorelineSet::Kind::Coast}) {
+        const bool coast = kind == ShorelineSet::Kind::Coast;
+        c->setStrokeColor(coast ? MapColors::kCoast : MapColors::kBorder);
+        c->setLineWidth(coast ? kCoastWidth : kBorderWidth);
+        c->setLineJoin(gfx::LineJoin::Round);
+        StrokeBatch batch(c);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const double binSouth = set.binSouth(row);
+            for (int copy = firstColumn; copy <= lastColumn; ++copy) {
+                const int column = ((copy % set.binsAcross()) + set.binsAcross()) % set.binsAcross();
+                const double binWest = double(copy) * bin;  // this copy's corner, unwrapped
+                const auto [first, last] = set.binLines(column, row);
+                for (uint32_t l = first; l < last; ++l) {
+                    const ShorelineSet::Line& line = set.lines()[l];
+                    if (line.kind != kind) continue;
+                    const ShorelineSet::Offset* p = &set.points()[line.firstPoint];
+                    double px = 0, py = 0;
+                    int pcode = 0;
+                    bool open = false;
+                    for (uint32_t i = 0; i < line.pointCount; ++i) {
+                        const double lon = binWest + p[i].longitude * unit,
+                                     lat = binSouth + p[i].latitude * unit;
+                        const double x = (lon - anchor.longitude) * ppl - x0,
+                                     y = (anchor.latitude - lat) * ppd - y0;
+                        const int code = outcode(x, y, -margin, kSize + margin);
+                        if (i > 0 && (code & pcode) == 0) {
+                            if (!open) batch.moveTo(px, py);
+                            batch.lineTo(x, y);
+                            open = true;
+                        } else {
+                            open = false;
+                        }
+                        px = x, py = y, pcode = code;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,413 @@
+// The map's coastlines: the data set's lines land on their pixels (checked
+// against the file read here on its own, and the file against places whose
+// position is known), on both sides of the 180th meridian; without the data
+// set the grid shows alone, logged once; damaged files are refused with the
+// fault named, and a small file of our own reads back line by line.
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/map/Shorelines.h"
+#include "platform/ui/testing/ViewHelpers.h"
+#include "platform/ui/tests/map/MapTestSupport.h"
+
+namespace {
+
+using maptest::MapScreen;
+using ui::testing::channel;
+
+const std::string kDataSet = ui::ShorelineStore::kSystemFolder;
+
+// ---- the data set read here, apart from the map's reader
+
+// The coast lines of one bin (column from longitude 0, row from the north
+// pole), read with libnetcdf's slices; longitudes 0–360 as stored.
+std::vector<std::vector<geo::Location>> coastOfBin(const std::string& file, int column, int row) {
+    int nc = -1;
+    EXPECT_EQ(nc_open(file.c_str(), NC_NOWRITE, &nc), NC_NOERR)
+        << file << ": the shoreline data set is missing (gmt-gshhg-low, scripts/packages.txt)";
+    if (nc < 0) return {};
+    auto one = [&](const char* name, size_t index) {
+        int var = -1, value = 0;
+        nc_inq_varid(nc, name, &var);
+        nc_get_var1_int(nc, var, &index, &value);
+        return value;
+    };
+    const int minutes = one("Bin_size_in_minutes", 0), across = one("N_bins_in_360_longitude_range", 0);
+    const auto bin = size_t(row * across + column);
+    const double side = minutes / 60.0;
+    const int firstSegment = one("Id_of_first_segment_in_a_bin", bin);
+    const int segments = one("N_segments_in_a_bin", bin);
+    std::vector<std::vector<geo::Location>> lines;
+    for (int s = firstSegment; s < firstSegment + segments; ++s) {
+        if (one("Embedded_ANT_flag", size_t(s)) != 0) continue;
+        const int count = int(unsigned(one("Embedded_npts_levels_exit_entry_for_a_segment", size_t(s))) >> 9);
+        const auto first = size_t(one("Id_of_first_point_in_a_segment", size_t(s)));
+        std::vector<short> lon(static_cast<size_t>(count)), lat(static_cast<size_t>(count));
+        int lonVar = -1, latVar = -1;
+        nc_inq_varid(nc, "Relative_longitude_from_SW_corner_of_bin", &lonVar);
+        nc_inq_varid(nc, "Relative_latitude_from_SW_corner_of_bin", &latVar);
+        const size_t start[] = {first}, length[] = {size_t(count)};
+        nc_get_vara_short(nc, lonVar, start, length, lon.data());
+        nc_get_vara_short(nc, latVar, start, length, lat.data());
+        std::vector<geo::Location> line;
+        for (int i = 0; i < count; ++i)
+            line.push_back({90 - (row + 1) * side + uint16_t(lat[size_t(i)]) * side / 65535,
+                            column * side + uint16_t(lon[size_t(i)]) * side / 65535});
+        lines.push_back(std::move(line));
+    }
+    nc_close(nc);
+    return lines;
+}
+
+double degreesApart(geo::Location a, geo::Location b) {
+    return std::hypot(a.latitude - b.latitude, ui::normalisedLongitude(a.longitude - b.longitude));
+}
+
+// Whether the darkest pixel around `p` is the coast's ink: at least halfway
+// from the sea's colour to the ink's in every channel (a thin line split
+// between two rows of pixels covers each by more than half; a border's
+// colour is not halfway in red).
+bool inkAround(MapScreen& s, gfx::Point p) {
+    int darkest = 255 * 3;
+    uint32_t pixel = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const uint32_t v = s.ui.pixel(std::floor(p.x) + float(dx), std::floor(p.y) + float(dy));
+            const int sum = channel(v, 0) + channel(v, 1) + channel(v, 2);
+            if (sum < darkest) darkest = sum, pixel = v;
+        }
+    const gfx::Color& ink = ui::MapColors::kCoast;
+    const gfx::Color& sea = ui::MapColors::kSea;
+    return channel(pixel, 0) <= int((ink.r + sea.r) * 255 / 2) &&
+           channel(pixel, 1) <= int((ink.g + sea.g) * 255 / 2) &&
+           channel(pixel, 2) <= int((ink.b + sea.b) * 255 / 2);
+}
+
+bool isSea(uint32_t pixel) {
+    const gfx::Color& sea = ui::MapColors::kSea;
+    return std::abs(channel(pixel, 0) - int(std::lround(sea.r * 255))) <= 2 &&
+           std::abs(channel(pixel, 1) - int(std::lround(sea.g * 255))) <= 2 &&
+           std::abs(channel(pixel, 2) - int(std::lround(sea.b * 255))) <= 2;
+}
+
+// Points of `lines` at least `margin` inside the map, with their screen points.
+std::vector<gfx::Point> onScreen(MapScreen& s, const std::vector<std::vector<geo::Location>>& lines,
+                                 const std::function<bool(geo::Location)>& wanted, float margin = 4) {
+    std::vector<gfx::Point> points;
+    for (const auto& line : lines)
+        for (const geo::Location& c : line) {
+            if (!wanted(c)) continue;
+            const gfx::Point p = s.at(c);
+            if (p.x >= margin && p.y >= margin && p.x <= 320 - margin && p.y <= 480 - margin)
+                points.push_back(p);
+        }
+    return points;
+}
+
+TEST(MapData, ACoastSegmentOfTheDataSetLandsOnItsPixels) {
+    // Cornwall, in the low resolution's bin 350°–360° east, 50°–60° north.
+    const auto lines = coastOfBin(kDataSet + "/binned_GSHHS_l.nc", 35, 3);
+    const geo::Location landsEnd{50.066, -5.714};
+    size_t nearest = 0;
+    double best = 1e9;
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (const geo::Location& c : lines[l])
+            if (degreesApart(c, landsEnd) < best) best = degreesApart(c, landsEnd), nearest = l;
+    ASSERT_LT(best, 0.05) << "the file read here does not put a coast at Land's End";
+
+    MapScreen s;
+    s.map->setRegion({{50, -5}, {12, 12}}, false);
+    s.ui.frame();
+    EXPECT_EQ(s.map->shorelineResolution(), ui::ShorelineResolution::Low);
+    const std::vector<gfx::Point> coast = onScreen(s, {lines[nearest]}, [](geo::Location) { return true; });
+    ASSERT_GE(coast.size(), 10u);
+    size_t inked = 0;
+    for (const gfx::Point& p : coast) inked += inkAround(s, p);
+    EXPECT_EQ(inked, coast.size());
+    // Open water between the coasts and the grid lines stays sea.
+    for (const geo::Location& water :
+         {geo::Location{49.5, -3.0}, geo::Location{47.7, -7.3}, geo::Location{51.0, -7.0}}) {
+        const gfx::Point p = s.at(water);
+        EXPECT_TRUE(isSea(s.ui.pixel(p.x, p.y))) << water.latitude << ", " << water.longitude;
+    }
+}
+
+TEST(MapData, CoastsOnBothSidesOfThe180thMeridianAreDrawn) {
+    // Fiji, in the intermediate resolution's bins on either side.
+    std::vector<std::vector<geo::Location>> lines = coastOfBin(kDataSet + "/binned_GSHHS_i.nc", 35, 21);
+    for (auto& line : coastOfBin(kDataSet + "/binned_GSHHS_i.nc", 36, 21)) lines.push_back(std::move(line));
+    MapScreen s;
+    s.map->setRegion({{-17, 180}, {4, 4}}, false);
+    s.ui.frame();
+    EXPECT_EQ(s.map->shorelineResolution(), ui::ShorelineResolution::Intermediate);
+    for (const bool east : {false, true}) {
+        SCOPED_TRACE(east ? "east of the meridian" : "west of the meridian");
+        const std::vector<gfx::Point> coast = onScreen(
+            s, lines, [&](geo::Location c) { return east ? c.longitude > 180.02 : c.longitude < 179.98; });
+        ASSERT_GE(coast.size(), 20u);
+        size_t inked = 0;
+        for (const gfx::Point& p : coast) inked += inkAround(s, p);
+        EXPECT_EQ(inked, coast.size());
+    }
+}
+
+// Points the store back at the system's data set when a test ends.
+struct DataFolder {
+    explicit DataFolder(const std::string& folder) { ui::ShorelineStore::shared().setDataFolder(folder); }
+    ~DataFolder() { ui::ShorelineStore::shared().setDataFolder(ui::ShorelineStore::kSystemFolder); }
+};
+
+TEST(MapData, WithoutTheDataSetTheGridShowsAloneLoggedOnce) {
+    core::testing::TempDir empty;
+    DataFolder folder(empty.path());
+    core::LogCapture log;
+    MapScreen s;
+    for (double span : {12.0, 60.0, 2.0}) {
+        s.map->setRegion({{50, -5}, {span, span}}, false);
+        s.ui.frame();
+    }
+    core::Ref<ui::MapView> second = ui::MapView::mapViewWithFrame(s.map->frame());
+    second->setRegion({{50, -5}, {12, 12}}, false);
+    s.window->addSubview(second.get());
+    s.ui.frame();
+    size_t missing = 0;
+    for (const std::string& line : log.lines())
+        missing += line.find("no coastline data") != std::string::npos;
+    EXPECT_EQ(missing, 1u);
+    // Sea and the lighter grid, nothing darker than the sea.
+    const gl::Pixels& frame = s.ui.image();
+    size_t grid = 0;
+    const gfx::Color& sea = ui::MapColors::kSea;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const uint32_t v = frame.at(x, y);
+            ASSERT_GE(channel(v, 0), int(sea.r * 255) - 2) << x << ", " << y;
+            ASSERT_GE(channel(v, 2), int(sea.b * 255) - 2) << x << ", " << y;
+            grid += !isSea(v);
+        }
+    EXPECT_GT(grid, 480u);
+}
+
+// ---- a small file of our own
+
+// A binned coast or border file on the crude grid (20° bins), written with
+// libnetcdf; `omit` leaves a variable out, `shortBins` writes the bin lists
+// one short.
+struct BinnedFile {
+    bool border = false;
+    int binMinutes = 1200;
+    int binsAcross = 18, binsDown = 9;
+    struct Segment {
+        int bin;
+        std::vector<std::pair<int, int>> offsets;  // longitude, latitude
+        int level = 1;
+        int antarctic = 0;
+        int firstPointShift = 0;  // moves the segment's first point index (damage)
+    };
+    std::vector<Segment> segments;
+    std::string omit;
+    bool shortBins = false;
+    int segmentsInBin0 = -1;  // overrides bin 0's segment count (damage)
+
+    void write(const std::string& path) const {
+        int nc = -1;
+        ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &nc), NC_NOERR);
+        const int binCount = binsAcross * binsDown;
+        std::vector<int> firstSegment(size_t(binCount), 0), info, firstPoint;
+        std::vector<short> segmentsInBin(size_t(binCount), 0), counts, levels, lon, lat;
+        std::vector<signed char> ant;
+        std::vector<Segment> sorted = segments;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Segment& a, const Segment& b) { return a.bin < b.bin; });
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const Segment& seg = sorted[i];
+            if (segmentsInBin[size_t(seg.bin)]++ == 0) firstSegment[size_t(seg.bin)] = int(i);
+            firstPoint.push_back(int(lon.size()) + seg.firstPointShift);
+            info.push_back(int(seg.offsets.size()) << 9 | seg.level << 6);
+            counts.push_back(short(seg.offsets.size()));
+            levels.push_back(short(seg.level));
+            ant.push_back(static_cast<signed char>(seg.antarctic));
+            for (auto [x, y] : seg.offsets)
+                lon.push_back(short(uint16_t(x))), lat.push_back(short(uint16_t(y)));
+        }
+        if (segmentsInBin0 >= 0) segmentsInBin[0] = short(segmentsInBin0);
+        // netCDF has no empty fixed dimensions: a file without segments or
+        // points lists one unused zero.
+        if (firstPoint.empty()) firstPoint = {0}, info = {0}, counts = {0}, levels = {0}, ant = {0};
+        if (lon.empty()) lon = {0}, lat = {0};
+        int scalar = -1, bins = -1, segs = -1, points = -1;
+        nc_def_dim(nc, "Dimension_of_scalar", 1, &scalar);
+        nc_def_dim(nc, "Dimension_of_bin_arrays", size_t(binCount - (shortBins ? 1 : 0)), &bins);
+        nc_def_dim(nc, "Dimension_of_segment_arrays", firstPoint.size(), &segs);
+        nc_def_dim(nc, "Dimension_of_point_arrays", lon.size(), &points);
+        std::vector<std::function<void()>> puts;
+        auto var = [&](const char* name, nc_type type, int dim, auto* data) {
+            if (omit == name) return;
+            int id = -1;
+            nc_def_var(nc, name, type, 1, &dim, &id);
+            puts.push_back([=] {
+                using T = std::remove_const_t<std::remove_pointer_t<decltype(data)>>;
+                if constexpr (std::is_same_v<T, int>)
+                    nc_put_var_int(nc, id, data);
+                else if constexpr (std::is_same_v<T, short>)
+                    nc_put_var_short(nc, id, data);
+                else
+                    nc_put_var_schar(nc, id, data);
+            });
+        };
+        const int binCountValue = binCount;
+        var("Bin_size_in_minutes", NC_INT, scalar, &binMinutes);
+        var("N_bins_in_360_longitude_range", NC_INT, scalar, &binsAcross);
+        var("N_bins_in_180_degree_latitude_range", NC_INT, scalar, &binsDown);
+        var("N_bins_in_file", NC_INT, scalar, &binCountValue);
+        var("Id_of_first_segment_in_a_bin", NC_INT, bins, firstSegment.data());
+        var("N_segments_in_a_bin", NC_SHORT, bins, segmentsInBin.data());
+        var("Id_of_first_point_in_a_segment", NC_INT, segs, firstPoint.data());
+        if (border) {
+            var("N_points_for_a_segment", NC_SHORT, segs, counts.data());
+            var("Hierarchial_level_of_a_segment", NC_SHORT, segs, levels.data());
+        } else {
+            var("Embedded_npts_levels_exit_entry_for_a_segment", NC_INT, segs, info.data());
+            var("Embedded_ANT_flag", NC_BYTE, segs, ant.data());
+        }
+        var("Relative_longitude_from_SW_corner_of_bin", NC_SHORT, points, lon.data());
+        var("Relative_latitude_from_SW_corner_of_bin", NC_SHORT, points, lat.data());
+        nc_enddef(nc);
+        for (auto& put : puts) put();
+        nc_close(nc);
+    }
+};
+
+// Bin (column 0, row 2) covers 0°–20° east, 30°–50° north.
+constexpr int kEuropeBin = 2 * 18;
+
+BinnedFile sampleCoast() {
+    BinnedFile f;
+    f.segments = {
+        {kEuropeBin, {{16384, 36044}, {49151, 36044}}},             // 5° to 15° east along 41° north
+        {kEuropeBin, {{0, 0}, {65535, 65535}}, 1, 1},               // the other Antarctica: dropped
+        {kEuropeBin + 1, {{0, 0}, {32768, 0}, {65535, 65535}}, 2},  // a lake's shore in the next bin east
+        {kEuropeBin + 1, {{100, 100}}},                             // a single point: nothing to draw
+    };
+    return f;
+}
+
+BinnedFile sampleBorders() {
+    BinnedFile f;
+    f.border = true;
+    f.segments = {
+        {kEuropeBin, {{0, 65535}, {65535, 0}}, 1},  // national: kept
+        {kEuropeBin, {{0, 0}, {100, 100}}, 2},      // a state line: dropped
+    };
+    return f;
+}
+
+TEST(MapData, OurOwnSmallFileReadsBackLineByLine) {
+    core::testing::TempDir dir;
+    sampleCoast().write(dir.file("binned_GSHHS_c.nc"));
+    sampleBorders().write(dir.file("binned_border_c.nc"));
+    std::string error;
+    const std::optional<ui::ShorelineSet> set =
+        ui::ShorelineSet::read(dir.file("binned_GSHHS_c.nc"), dir.file("binned_border_c.nc"), &error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->binDegrees(), 20);
+    EXPECT_EQ(set->binsAcross(), 18);
+    EXPECT_EQ(set->lineCount(ui::ShorelineSet::Kind::Coast), 2u);
+    EXPECT_EQ(set->lineCount(ui::ShorelineSet::Kind::Border), 1u);
+    EXPECT_EQ(set->binWest(0), 0);
+    EXPECT_EQ(set->binSouth(2), 30);
+    const auto [first, last] = set->binLines(0, 2);
+    ASSERT_EQ(last - first, 2u);  // the coast, then the border
+    const ui::ShorelineSet::Line& coast = set->lines()[first];
+    EXPECT_EQ(coast.kind, ui::ShorelineSet::Kind::Coast);
+    ASSERT_EQ(coast.pointCount, 2u);
+    EXPECT_EQ(set->points()[coast.firstPoint].longitude, 16384);
+    EXPECT_EQ(set->points()[coast.firstPoint + 1].longitude, 49151);
+    EXPECT_EQ(set->lines()[first + 1].kind, ui::ShorelineSet::Kind::Border);
+    EXPECT_EQ(set->points()[set->lines()[first + 1].firstPoint].latitude, 65535);
+
+    // Drawn by a map reading this folder: the line along 41° north is ink,
+    // the sea beside it (away from the border's diagonal) is not.
+    DataFolder folder(dir.path());
+    MapScreen s;
+    s.map->setRegion({{40, 10}, {60, 60}}, false);
+    s.ui.frame();
+    ASSERT_EQ(s.map->shorelineResolution(), ui::ShorelineResolution::Crude);
+    for (double lon : {5.5, 12.5, 14.5}) {
+        EXPECT_TRUE(inkAround(s, s.at({41, lon}))) << lon;
+        const gfx::Point beside = s.at({42.5, lon});
+        EXPECT_TRUE(isSea(s.ui.pixel(beside.x, beside.y))) << lon;
+    }
+    const gfx::Point pastTheEnd = s.at({41, 17});
+    EXPECT_TRUE(isSea(s.ui.pixel(pastTheEnd.x, pastTheEnd.y)));
+}
+
+TEST(MapData, DamagedFilesAreRefusedNamingTheFault) {
+    struct Case {
+        const char* what;
+        std::function<void(BinnedFile&)> damage;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a segment's points beyond the list", [](BinnedFile& f) { f.segments[0].firstPointShift = 50; },
+         "points beyond"},
+        {"a bin's segments beyond the list", [](BinnedFile& f) { f.segmentsInBin0 = 9; }, "segments beyond"},
+        {"bins that do not tile the globe", [](BinnedFile& f) { f.binMinutes = 1000; }, "tile the globe"},
+        {"one bin list short", [](BinnedFile& f) { f.shortBins = true; }, "one entry a bin"},
+        {"no point list", [](BinnedFile& f) { f.omit = "Relative_latitude_from_SW_corner_of_bin"; },
+         "no variable Relative_latitude_from_SW_corner_of_bin"},
+        {"no segment info", [](BinnedFile& f) { f.omit = "Embedded_npts_levels_exit_entry_for_a_segment"; },
+         "no variable Embedded_npts_levels_exit_entry_for_a_segment"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::testing::TempDir dir;
+        BinnedFile file = sampleCoast();
+        file.segments[0].bin = 0;  // first in bin 0, where the damage is
+        c.damage(file);
+        file.write(dir.file("coast.nc"));
+        std::string error;
+        EXPECT_FALSE(ui::ShorelineSet::read(dir.file("coast.nc"), "", &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_NE(error.find(dir.file("coast.nc")), std::string::npos) << error;
+    }
+    // Not a netCDF file at all; a border file on another grid.
+    core::testing::TempDir dir;
+    { std::ofstream(dir.file("junk.nc")) << "CDF? no, a shopping list\n"; }
+    std::string error;
+    EXPECT_FALSE(ui::ShorelineSet::read(dir.file("junk.nc"), "", &error));
+    EXPECT_NE(error.find("junk.nc"), std::string::npos) << error;
+    sampleCoast().write(dir.file("coast.nc"));
+    BinnedFile borders = sampleBorders();
+    borders.binMinutes = 600, borders.binsAcross = 36, borders.binsDown = 18;
+    borders.segments = {};
+    borders.write(dir.file("border.nc"));
+    EXPECT_FALSE(ui::ShorelineSet::read(dir.file("coast.nc"), dir.file("border.nc"), &error));
+    EXPECT_NE(error.find("bins differ"), std::string::npos) << error;
+
+    // The store logs a damaged resolution once and draws the grid for it.
+    sampleCoast().write(dir.file("binned_GSHHS_l.nc"));
+    BinnedFile damaged = sampleCoast();
+    damaged.segments[0].firstPointShift = 50;
+    damaged.write(dir.file("binned_GSHHS_c.nc"));
+    DataFolder folder(dir.path());
+    core::LogCapture log;
+    EXPECT_EQ(ui::ShorelineStore::shared().set(ui::ShorelineResolution::Crude), nullptr);
+    EXPECT_EQ(ui::ShorelineStore::shared().set(ui::ShorelineResolution::Crude), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("crude coastlines are not drawn"));
+    EXPECT_NE(ui::ShorelineStore::shared().set(ui::ShorelineResolution::Low), nullptr);
+}
+
+}  // namespace
