@@ -1,3 +1,6 @@
+// Sections: helpers · alerts, forms, controls, banners and tables · ui-map · dashboard-list ·
+//     registering the scenes
+
 #include "app/UiScenes.h"
 
 #include <cstdlib>
@@ -33,6 +36,8 @@
 namespace app {
 namespace {
 
+// --- helpers -------------------------------------------------------------------------------------
+
 core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
     core::Ref<CCScene> scene = makeTestPatternScene();
     scene->addChild(UiHost::make(std::move(build)).get());
@@ -57,6 +62,8 @@ core::Ref<ui::Label> label(const gfx::Rect& frame, const std::string& text, floa
     l->setTextColor(colour);
     return l;
 }
+
+// --- alerts, forms, controls, banners and tables -------------------------------------------------
 
 void showAlert(UiHost& host, ui::Window*) {
     core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
@@ -403,6 +410,8 @@ void showDashboardList(UiHost& host, ui::Window* window) {
 }
 
 }  // namespace
+
+// --- registering the scenes ----------------------------------------------------------------------
 
 void registerUiScenes(SceneRegistry& registry) {
     registry.startGroup(kDemosGroup);
