@@ -356,8 +356,11 @@ core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page) {
 class LeaderboardCell : public OFTableCellHelper {
 public:
     static core::Ref<OFTableCellHelper> make() {
-        core::Ref<LeaderboardCell> cell(new LeaderboardCell);
-        cell->initWithStyle(ui::TableViewCellStyle::Default, "Score");
+        core::Ref<LeaderboardCell> cell =
+            core::makeInitialised(new LeaderboardCell, [&](LeaderboardCell& made) {
+                return made.initWithStyle(ui::TableViewCellStyle::Default, "Score");
+            });
+        if (!cell) return nullptr;
         cell->setFrame(gfx::makeRect(0, 0, 320, 44));
         cell->setBackgroundColor(ui::Color::colorWithWhite(1, 1));
         return core::Ref<OFTableCellHelper>(cell.get());
@@ -372,8 +375,10 @@ public:
 class LeaderboardList : public OFTableSequenceControllerHelper {
 public:
     static core::Ref<LeaderboardList> make() {
-        core::Ref<LeaderboardList> list(new LeaderboardList);
-        list->initWithStyle(ui::TableViewStyle::Plain);
+        core::Ref<LeaderboardList> list = core::makeInitialised(
+            new LeaderboardList,
+            [&](LeaderboardList& made) { return made.initWithStyle(ui::TableViewStyle::Plain); });
+        if (!list) return nullptr;
         list->setCellMaker([](const std::string&) { return LeaderboardCell::make(); });
         return list;
     }

@@ -269,12 +269,12 @@ void OFNotificationView::dismiss() {
 
 void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
     r.add<OFImageView, ui::View>("OFImageView", [] { return OFImageView::imageViewWithFrame({}); });
-    r.add<OFNotificationView, ui::View>("OFNotificationView",
-                                        [] {
-                                            core::Ref<OFNotificationView> v(new OFNotificationView);
-                                            v->initWithFrame({});
-                                            return v;
-                                        })
+    r.add<OFNotificationView, ui::View>(
+         "OFNotificationView",
+         [] {
+             return core::makeInitialised(new OFNotificationView,
+                                          [&](OFNotificationView& made) { return made.initWithFrame({}); });
+         })
         .outlet("notice", &OFNotificationView::setNotice)
         .outlet("statusIndicator", &OFNotificationView::setStatusIndicator)
         .outlet("backgroundImage", &OFNotificationView::setBackgroundImage)
@@ -283,9 +283,9 @@ void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
     r.add<OFServerNotificationView, OFNotificationView>(
          "OFServerNotificationView",
          [] {
-             core::Ref<OFServerNotificationView> v(new OFServerNotificationView);
-             v->initWithFrame({});
-             return v;
+             return core::makeInitialised(new OFServerNotificationView, [&](OFServerNotificationView& made) {
+                 return made.initWithFrame({});
+             });
          })
         .outlet("icon", &OFServerNotificationView::setIcon)
         .outlet("twoLineTopLabel", &OFServerNotificationView::setTwoLineTopLabel)
@@ -293,16 +293,16 @@ void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
         .outlet("numberLabel", &OFServerNotificationView::setNumberLabel)
         .outlet("smallRuzezIconForNumber", &OFServerNotificationView::setSmallRuzezIconForNumber);
     r.add<OFAchievementNotificationView, OFNotificationView>("OFAchievementNotificationView", [] {
-         core::Ref<OFAchievementNotificationView> v(new OFAchievementNotificationView);
-         v->initWithFrame({});
-         return v;
+         return core::makeInitialised(
+             new OFAchievementNotificationView,
+             [&](OFAchievementNotificationView& made) { return made.initWithFrame({}); });
      }).outlet("achievementValueText", &OFAchievementNotificationView::setAchievementValueText);
     r.add<OFChallengeNotificationView, OFNotificationView>(
          "OFChallengeNotificationView",
          [] {
-             core::Ref<OFChallengeNotificationView> v(new OFChallengeNotificationView);
-             v->initWithFrame({});
-             return v;
+             return core::makeInitialised(
+                 new OFChallengeNotificationView,
+                 [&](OFChallengeNotificationView& made) { return made.initWithFrame({}); });
          })
         .outlet("challengeIcon", &OFChallengeNotificationView::setChallengeIcon)
         .outlet("challengerProfileImage", &OFChallengeNotificationView::setChallengerProfileImage)

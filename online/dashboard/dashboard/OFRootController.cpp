@@ -6,9 +6,7 @@
 #include "platform/ui/views/View.h"
 
 core::Ref<OFRootController> OFRootController::rootController() {
-    core::Ref<OFRootController> root(new OFRootController);
-    root->init();
-    return root;
+    return core::makeInitialised(new OFRootController, [&](OFRootController& made) { return made.init(); });
 }
 
 void OFRootController::loadView() {
