@@ -2,15 +2,19 @@
 
 #include "app/ClientScenes.h"
 #include "app/GameScenes.h"
+#include "app/PickerScenes.h"
 #include "app/TestPattern.h"
 #include "app/UiScenes.h"
+#include "app/WebScenes.h"
 
 namespace app {
 
 void registerAppScenes(SceneRegistry& registry) {
     registerGameScenes(registry);
     registerTestPatternScenes(registry);
-    registerUiScenes(registry);
+    registerPickerScenes(registry);
+    registerWebScenes(registry);
+    registerUiScenes(registry);  // ends with the dashboard's first scene
     registerClientScenes(registry);
 }
 

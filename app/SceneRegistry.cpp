@@ -19,7 +19,7 @@ bool isNameCharacter(char c) {
 
 }  // namespace
 
-void SceneRegistry::add(std::string name, std::string description, SceneMaker make) {
+void SceneRegistry::add(std::string name, std::string description, SceneMaker make, gfx::Size screen) {
     if (name.empty()) refuse("a scene needs a name");
     if (!std::all_of(name.begin(), name.end(), isNameCharacter))
         refuse("the scene name \"" + name + "\" has a space or a control character");
@@ -27,7 +27,8 @@ void SceneRegistry::add(std::string name, std::string description, SceneMaker ma
     if (description.empty() || description.find('\n') != std::string::npos)
         refuse("the scene \"" + name + "\" needs a one-line description");
     if (!make) refuse("the scene \"" + name + "\" has no maker");
-    entries_.push_back({std::move(name), std::move(description), std::move(make), group_});
+    if (!(screen.width >= 1 && screen.height >= 1)) refuse("the scene \"" + name + "\" needs a screen");
+    entries_.push_back({std::move(name), std::move(description), std::move(make), group_, screen});
 }
 
 const SceneEntry* SceneRegistry::find(std::string_view name) const {

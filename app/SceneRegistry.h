@@ -13,6 +13,10 @@
 // heading; the listing shows the groups in the order they were first
 // started (a group started again gathers more scenes), each headed.
 //
+// A scene plays on the phone's 320 × 480 screen unless it names another
+// size (a large screen's 768 × 1024 for its popovers): the app sets the
+// main screen to it before the window and the director are made.
+//
 // Ownership: the registry owns its entries; find() answers pointers into it,
 // valid until the next add(). Threads: main thread (the command line and
 // start-up).
@@ -24,17 +28,22 @@
 
 #include "engine/nodes/CCScene.h"
 #include "platform/core/Ref.h"
+#include "platform/gfx/Geometry.h"
 
 namespace app {
 
 // Builds the scene; called once the director has its view.
 using SceneMaker = std::function<core::Ref<CCScene>()>;
 
+inline constexpr gfx::Size kPhoneScreen{320, 480};
+inline constexpr gfx::Size kLargeScreen{768, 1024};
+
 struct SceneEntry {
     std::string name;
     std::string description;
     SceneMaker make;
-    std::string group;  // its heading; "" before any group was started
+    std::string group;                // its heading; "" before any group was started
+    gfx::Size screen = kPhoneScreen;  // points
 };
 
 // The app's groups, in the order --list-scenes shows them.
@@ -46,8 +55,9 @@ class SceneRegistry {
 public:
     // Adds a scene. Throws core::Exception("SceneRegistry", reason) for an
     // empty name, a name with a space or a control character, a name taken
-    // already, an empty or multi-line description, or no maker.
-    void add(std::string name, std::string description, SceneMaker make);
+    // already, an empty or multi-line description, no maker, or a screen
+    // without area.
+    void add(std::string name, std::string description, SceneMaker make, gfx::Size screen = kPhoneScreen);
     // The scenes added from now on go under `heading` (one line of text).
     void startGroup(std::string heading) { group_ = std::move(heading); }
     // The scene of that name; null when there is none.

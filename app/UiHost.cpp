@@ -2,12 +2,19 @@
 
 #include <utility>
 
+#include "app/TestPattern.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
 
 namespace app {
+
+core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
+    core::Ref<CCScene> scene = makeTestPatternScene();
+    scene->addChild(UiHost::make(std::move(build)).get());
+    return scene;
+}
 
 core::Ref<UiHost> UiHost::make(Build build) {
     core::Ref<UiHost> host = core::makeInitialised(new UiHost, [&](UiHost& made) { return made.init(); });
@@ -44,6 +51,12 @@ void UiHost::onExit() {
 
 void UiHost::repeat(double interval, core::Timer::Callback callback) {
     timer_ = core::Timer::scheduledTimer(interval, std::move(callback), true);
+}
+
+core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
+    core::Ref<CCScene> scene = makeTestPatternScene();
+    scene->addChild(UiHost::make(std::move(build)).get());
+    return scene;
 }
 
 }  // namespace app

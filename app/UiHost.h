@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/nodes/CCNode.h"
+#include "engine/nodes/CCScene.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/View.h"
@@ -50,5 +51,8 @@ private:
     std::vector<std::function<void()>> atEnd_;
     core::Ref<core::Timer> timer_;
 };
+
+// The test pattern with a host that shows what `build` makes over it.
+core::Ref<CCScene> sceneWithUi(UiHost::Build build);
 
 }  // namespace app

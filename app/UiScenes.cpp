@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "app/TestPattern.h"
 #include "app/UiHost.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
@@ -37,12 +36,6 @@ namespace app {
 namespace {
 
 // --- helpers -------------------------------------------------------------------------------------
-
-core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
-    core::Ref<CCScene> scene = makeTestPatternScene();
-    scene->addChild(UiHost::make(std::move(build)).get());
-    return scene;
-}
 
 // A rounded, stretchable button picture.
 core::Ref<ui::Image> roundedImage(gfx::Color fill) {

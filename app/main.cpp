@@ -82,6 +82,8 @@ void routeInputToTheApplication(app::RunDriver& driver) {
 
 int play(const app::PlayOptions& options) {
     core::RunLoop* loop = core::RunLoop::initMain();
+    const gfx::Size sceneScreen = options.scene->screen;
+    ui::Screen::mainScreen().setBounds(gfx::makeRect(0, 0, sceneScreen.width, sceneScreen.height));
     const gfx::Rect screen = ui::Screen::mainScreen().bounds();
 
     bool headless = options.headless || !hasDisplay();

@@ -153,6 +153,19 @@ TEST(SceneRegistry, FindsByNameInTheOrderAdded) {
     EXPECT_EQ(scenes.find(""), nullptr);
     EXPECT_EQ(scenes.names(), "first, other");
     EXPECT_EQ(SceneRegistry().listing(), "");
+    EXPECT_EQ(scenes.find("first")->screen, app::kPhoneScreen);
+}
+
+TEST(SceneRegistry, AScenesScreenSizeIsKeptAndNeedsAnArea) {
+    SceneRegistry scenes = twoScenes();
+    scenes.add("large", "a large screen", noScene, app::kLargeScreen);
+    EXPECT_EQ(scenes.find("large")->screen, (gfx::Size{768, 1024}));
+    core::testing::expectException(
+        [&] {
+            scenes.add("flat", "no height", noScene, {768, 0});
+        },
+        "SceneRegistry", "the scene \"flat\" needs a screen");
+    EXPECT_EQ(scenes.entries().size(), 3u);
 }
 
 // Groups list in the order first started, a group started again gathering

@@ -54,6 +54,15 @@ void KeyboardTilt::detach() {
 }
 
 void KeyboardTilt::handleKeyEvent(const gl::KeyEvent& event) {
+    if (event.character == 'h') {
+        if (!event.pressed || event.repeat) return;
+        ui::Accelerometer* meter = ui::Accelerometer::sharedAccelerometer();
+        const ui::Acceleration rest = meter->reading();
+        meter->deliverReading(kShake, rest.y, rest.z);
+        meter->deliverReading(-kShake, rest.y, rest.z);
+        meter->deliverReading(rest.x, rest.y, rest.z);
+        return;
+    }
     bool* flag = flagFor(event.character);
     if (!flag || event.repeat || *flag == event.pressed) return;
     *flag = event.pressed;

@@ -5,6 +5,9 @@
 //
 //   J / L   tilt left / right: x = -kTilt / +kTilt while held
 //   I / K   tilt away / towards: y = +kTilt / -kTilt while held
+//   H       a shake: a burst of two strong readings (x = +kShake, then
+//           -kShake) and back to the held tilt, which the accelerometer
+//           recognises as one shake
 //
 // Opposite keys held together cancel out; z is left as it is. Each press or
 // release of a tilt key makes the new reading current and hands it to the
@@ -21,6 +24,8 @@ class KeyboardTilt {
 public:
     // The tilt of a held key, in units of the earth's gravity.
     static constexpr double kTilt = 0.5;
+    // The strength of the shake key's readings.
+    static constexpr double kShake = 2.0;
 
     // Routes the display's key events here (gl::Display::setKeyHandler,
     // replacing any other key handler); detach() stops the routing and

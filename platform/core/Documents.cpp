@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/core/Error.h"
+#include "platform/core/UserFolders.h"
 
 namespace core {
 namespace {
@@ -51,15 +52,9 @@ size_t removeLeftoverTemporaries(const std::string& path) {
     return removed;
 }
 
-std::string dataHomeDirectory() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return data;
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/share";
-}
-
 std::string documentsDirectory() {
     if (const char* own = std::getenv("VARNOTREK_DOCUMENTS"); own && own[0] == '/') return own;
-    return dataHomeDirectory() + "/varnotrek/Documents";
+    return gameDataFolder() + "/Documents";
 }
 
 bool documentPath(const std::string& name, std::string* path, std::string* error) {

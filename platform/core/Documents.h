@@ -30,12 +30,6 @@
 
 namespace core {
 
-// The user's data folder, the one lookup of it: $XDG_DATA_HOME when set to an
-// absolute path, else $HOME/.local/share (/tmp/.local/share when HOME is
-// unset or not absolute). The application's own files go in its
-// "varnotrek" folder inside.
-std::string dataHomeDirectory();
-
 std::string documentsDirectory();
 
 // False, with the reason in `error` (when given), for a name that is not a

@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/UserFolders.h"
 
 namespace core {
 
@@ -29,13 +30,6 @@ struct StandardDefaultsSlot {
 StandardDefaultsSlot& standardSlot() {
     static auto* slot = new StandardDefaultsSlot;
     return *slot;
-}
-
-std::string configFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/varnotrek";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/varnotrek";
 }
 
 bool fileExists(const std::string& path) {
@@ -74,7 +68,7 @@ void UserDefaults::resetStandard() {
 }
 
 std::string UserDefaults::defaultPath() {
-    return configFolder() + "/" + kFileName;
+    return gameConfigFolder() + "/" + kFileName;
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {

@@ -132,6 +132,7 @@ enum UrlErrorCode : int {
     kUrlErrorNetworkConnectionLost = -1005,
     kUrlErrorTooManyRedirects = -1007,
     kUrlErrorResourceUnavailable = -1008,
+    kUrlErrorNotConnectedToInternet = -1009,       // no route leads to the host (the web view tells it apart)
     kUrlErrorBodyTooLarge = -1103,                 // the body went past the request's maxBodyBytes
     kUrlErrorInvalidHeader = -1104,                // a header name or value holds CR, LF or NUL
     kUrlErrorSecureConnectionFailed = -1200,       // the TLS handshake failed

@@ -7,7 +7,8 @@
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
 // input that once broke a parser, and the keyed binary streams (.kbin) and
 // serialiser scripts (.script) of the online kernel's serialisers, blob
-// containers (.ofz) and service replies (reply-*.xml).
+// containers (.ofz), service replies (reply-*.xml), address books (.vcf) and web
+// pages (.html).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,9 @@
 #include "platform/core/Value.h"
 #include "platform/core/testing/HostileInputs.h"
 #include "platform/gfx/testing/HostileImages.h"
+#include "platform/ui/testing/SampleContacts.h"
+#include "platform/web/testing/HostileHtml.h"
+#include "platform/web/testing/SamplePages.h"
 
 namespace {
 
@@ -173,6 +177,8 @@ void writeReproducers(const std::filesystem::path& out) {
         writeReproducer(out, name, bytes, ".kbin");
     for (const auto& [name, bytes] : kernel::testing::hostileSerializerScripts())
         writeReproducer(out, name, bytes, ".script");
+    for (const auto& page : web::testing::hostileHtmlPages())
+        writeReproducer(out, page.name, page.html, ".html");
 }
 
 }  // namespace
@@ -190,6 +196,9 @@ int main(int argc, char** argv) {
         for (const auto& [name, text] : kLayouts) writeFile(out / name, text);
         for (const auto& [name, text] : kReplies) writeFile(out / name, text);
         for (const auto& [name, text] : kStomp) writeFile(out / name, text);
+        writeFile(out / "help.html", web::testing::samplePageHtml("Help", web::testing::helpPageBlocks()));
+        writeFile(out / "notes.html",
+                  web::testing::samplePageHtml("Notes", web::testing::longPageBlocks(12)));
         writeFile(out / "orthogonal.tmx", tmx("orthogonal", "", kTilesBase64));
         writeFile(out / "isometric-zlib.tmx", tmx("isometric", " compression=\"gzip\"", kTilesZlib));
         writeFile(out / "hexagonal-gzip.tmx", tmx("hexagonal", " compression=\"gzip\"", kTilesGzip));
@@ -232,6 +241,9 @@ int main(int argc, char** argv) {
         writeFile(out / "raw.ofz", "ABC");
         writeFile(out / "short-header.ofz", "OFZLHDR0\x01\x02");
         writeFile(out / "lying-size.ofz", packed.substr(0, 8) + "\x11\x27" + packed.substr(10));
+        // Address books: one 2.1 card, and nine cards of every version with a photo.
+        writeFile(out / "one-card.vcf", ui::testing::sampleVCards(1));
+        writeFile(out / "contacts.vcf", ui::testing::sampleVCards(9));
         writeReproducers(out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());

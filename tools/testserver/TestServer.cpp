@@ -41,6 +41,13 @@ const Endpoint* findEndpoint(const std::string& face, const std::string& method,
     return nullptr;
 }
 
+// What the store and affiliate hosts show for a link: the host and the
+// path asked for, escaped.
+std::string linkHostPage(const std::string& face, const std::string& path) {
+    return "<html><head><title>" + xmlEscape(face) + "</title></head><body><p>" + xmlEscape(face) +
+           ".zz.test: /" + xmlEscape(path) + "</p></body></html>\n";
+}
+
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -305,6 +312,17 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
         served = true;
         if (!reply) reply = model_.file(face, path);
         if (!reply) reply = Reply::status(404);
+    }
+    if (!served && face == "api" && method == "GET") {
+        if (std::optional<Reply> page = model_.file(face, path)) {
+            served = true;
+            a.authProblem = model_.authorise(AuthClass::Token, request, verdict);
+            if (!reply) reply = a.authProblem.empty() ? std::move(*page) : Reply::oauthProblem(a.authProblem);
+        }
+    }
+    if (!served && (face == "store" || face == "affiliate") && (method == "GET" || method == "HEAD")) {
+        served = true;
+        if (!reply) reply = Reply::raw(linkHostPage(face, path), "text/html; charset=utf-8");
     }
     known = known || served;
     if (!reply) {

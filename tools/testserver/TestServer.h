@@ -1,8 +1,9 @@
 #pragma once
 // The local test server: HTTPS on 127.0.0.1 (and plain HTTP on request) with
 // a throw-away certificate authority, routing on the Host header to its
-// faces (api.zz.test with its alias oauth.zz.test, blob.zz.test,
-// media.zz.test), OAuth-verified endpoints, scripted replies and faults, and
+// faces (api.zz.test with its alias oauth.zz.test and the service's web
+// pages, blob.zz.test, media.zz.test, and store.zz.test and
+// affiliate.zz.test, the hosts the pages link to), OAuth-verified endpoints, scripted replies and faults, and
 // a request log.
 //
 //   testserver::TestServer srv;                        // PKI, listeners, threads
@@ -62,7 +63,7 @@ struct Options {
 };
 
 // The face names, each under zz.test.
-inline constexpr const char* kFaceNames[] = {"api", "oauth", "blob", "media"};
+inline constexpr const char* kFaceNames[] = {"api", "oauth", "blob", "media", "store", "affiliate"};
 
 class TestServer;
 
@@ -125,6 +126,13 @@ public:
     // Files for a face (blob, media): answered to GET and HEAD.
     void putFile(const std::string& face, const std::string& path, Reply reply) {
         model_.putFile(face, path, std::move(reply));
+    }
+    // The service's web pages (the pages face): HTML the api face answers
+    // to a GET of `path` ("help.iphone") signed with a live access token,
+    // whatever its parameters; unsigned, the OAuth refusal. The store and
+    // affiliate hosts answer every GET with a small page naming the link.
+    void putPage(const std::string& path, std::string html) {
+        model_.putFile("api", path, Reply::raw(std::move(html), "text/html; charset=utf-8"));
     }
 
     // Writes zaruzudiv_internal_settings.xml (server-url on the API face,

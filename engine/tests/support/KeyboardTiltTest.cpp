@@ -18,6 +18,7 @@ public:
     void accelerometer(ui::Accelerometer*, const ui::Acceleration& a) override {
         readings.push_back(std::to_string(a.x).substr(0, 4) + "," + std::to_string(a.y).substr(0, 4));
     }
+    void accelerometerDidShake(ui::Accelerometer*) override { readings.push_back("shake"); }
     std::vector<std::string> readings;
 };
 
@@ -69,5 +70,24 @@ TEST(KeyboardTilt, KeyEventsOfTheDisplayReachTheAccelerometersDelegate) {
     EXPECT_EQ(recorder.readings, std::vector<std::string>{"0.00,0.00"});
     gl::Display::deliverKeyEvent(key('l', true));
     EXPECT_EQ(recorder.readings.size(), 1u);
+    meter->setDelegate(nullptr);
+}
+
+TEST(KeyboardTilt, TheShakeKeyMakesOneShakeAndLeavesTheTiltAsItWas) {
+    core::RunLoop::initMain();
+    core::ManualClock clock(1.0);
+    Recorder recorder;
+    ui::Accelerometer* meter = ui::Accelerometer::sharedAccelerometer();
+    meter->setDelegate(&recorder);
+    KeyboardTilt::attach();
+    gl::Display::deliverKeyEvent(key('i', true));  // tilted away while shaking
+    recorder.readings.clear();
+    gl::Display::deliverKeyEvent(key('h', true));
+    EXPECT_EQ(recorder.readings, (std::vector<std::string>{"2.00,0.50", "-2.0,0.50", "shake", "0.00,0.50"}));
+    recorder.readings.clear();
+    gl::Display::deliverKeyEvent(key('h', true, true));  // held: no more shakes
+    gl::Display::deliverKeyEvent(key('h', false));
+    EXPECT_TRUE(recorder.readings.empty());
+    KeyboardTilt::detach();
     meter->setDelegate(nullptr);
 }

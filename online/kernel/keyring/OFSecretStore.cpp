@@ -8,6 +8,7 @@
 #include "platform/core/Documents.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/UserFolders.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool makeFolders(const std::string& path) {
 }  // namespace
 
 std::string OFFileSecretStore::defaultPath() {
-    return core::dataHomeDirectory() + "/varnotrek/oauth-tokens";
+    return core::gameDataFolder() + "/oauth-tokens";
 }
 
 OFFileSecretStore::OFFileSecretStore(std::string path) : m_path(std::move(path)) {}

@@ -60,7 +60,7 @@ public:
     void remove(const OFSecretKey& key) override;
     const std::string& path() const { return m_path; }
 
-    // varnotrek/oauth-tokens in the user's data folder (core::dataHomeDirectory()).
+    // $XDG_DATA_HOME/varnotrek/oauth-tokens (or the ~/.local/share form).
     static std::string defaultPath();
 
 private:

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/ui/images/Image.h"
+#include "platform/ui/popover/Popover.h"
 
 namespace ui {
 
@@ -91,6 +92,7 @@ ClassRegistry& ClassRegistry::shared() {
         auto* r = new ClassRegistry;  // kept for the process: objects may outlive statics
         registerUiClasses(*r);
         registerControlClasses(*r);
+        registerPopoverClasses(*r);
         return r;
     }();
     return *registry;

@@ -6,6 +6,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/popover/Popover.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Device.h"
@@ -40,6 +41,7 @@ Driver::Driver(DriverOptions options) {
 Driver::~Driver() {
     gNextClockStart = std::max(gNextClockStart, clock_->now() + 1);
     ModalSheet::removeAll();
+    Popover::removeAll();
     Keyboard::reset();
     Compositor::reset();
 }

@@ -25,7 +25,7 @@
 // evidence). Compare with a tolerance of ±2 per channel.
 //
 // Ownership: the driver owns its clock (unless given one); its destructor
-// takes every modal sheet down and ends the shared compositor. One driver at a time; main thread.
+// takes every modal sheet and popover down and ends the shared compositor. One driver at a time; main thread.
 // The constructor throws core::Exception("GLUnavailable", reason) when no
 // OpenGL ES 1.1 display can be opened, so tests fail and never skip.
 #include <cstdint>

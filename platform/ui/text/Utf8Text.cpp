@@ -51,6 +51,33 @@ std::string sanitize(std::string_view text) {
     return clean;
 }
 
+bool isValid(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = sequenceLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+char32_t codePointAt(std::string_view text, size_t offset, size_t* length) {
+    const size_t n = sequenceLength(text, offset);
+    if (n == 0) {
+        *length = 1;
+        return 0xFFFD;
+    }
+    *length = n;
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    char32_t value = n == 1 ? lead : n == 2 ? (lead & 0x1F) : n == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (size_t k = 1; k < n; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(text[offset + k]) & 0x3F);
+    return value;
+}
+
 size_t previousBoundary(std::string_view text, size_t offset) {
     if (offset > text.size()) offset = text.size();
     if (offset == 0) return 0;

@@ -11,6 +11,12 @@ namespace ui::utf8 {
 // `text` with every malformed or overlong sequence, surrogate and value
 // beyond U+10FFFF replaced by U+FFFD.
 std::string sanitize(std::string_view text);
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// values beyond U+10FFFF).
+bool isValid(std::string_view text);
+// The code point starting at byte `offset` (< text.size()) and, in
+// `length`, its bytes; U+FFFD and 1 for a malformed sequence.
+char32_t codePointAt(std::string_view text, size_t offset, size_t* length);
 // The boundary before / after the code point at `offset` (clamped to the text).
 size_t previousBoundary(std::string_view text, size_t offset);
 size_t nextBoundary(std::string_view text, size_t offset);

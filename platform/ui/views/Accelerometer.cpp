@@ -5,8 +5,29 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace ui {
+
+bool ShakeDetector::addReading(double x, double y, double z) {
+    readings_[next_] = {x, y, z};
+    next_ = (next_ + 1) % kReadings;
+    count_ = std::min(count_ + 1, kReadings);
+    for (size_t axis = 0; axis < 3; ++axis) {
+        double lowest = 0, highest = 0;
+        for (size_t i = 0; i < count_; ++i) {
+            const double value = readings_[(next_ + kReadings - 1 - i) % kReadings][axis];
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
+        if (lowest < -kThreshold && highest > kThreshold) {
+            reset();
+            return true;
+        }
+    }
+    return false;
+}
 
 Accelerometer* Accelerometer::sharedAccelerometer() {
     static core::SharedInstance<Accelerometer> shared;  // never purged: lives until the process ends
@@ -44,6 +65,7 @@ void Accelerometer::setReading(double x, double y, double z) {
 void Accelerometer::deliverReading(double x, double y, double z) {
     setReading(x, y, z);
     deliver();
+    watchForShake();
 }
 
 void Accelerometer::restartTimer() {
@@ -52,7 +74,12 @@ void Accelerometer::restartTimer() {
     if (!delegate_) return;
     // The shared accelerometer outlives its timer, so the call-back may use it.
     timer_ = core::Timer::scheduledTimer(
-        updateInterval_, [this](core::Timer*) { deliver(); }, true);
+        updateInterval_,
+        [this](core::Timer*) {
+            deliver();
+            watchForShake();
+        },
+        true);
 }
 
 void Accelerometer::deliver() {
@@ -67,6 +94,19 @@ void Accelerometer::deliver() {
     }
     reading_.timestamp = core::clockNow();
     delegate_->accelerometer(this, reading_);
+}
+
+void Accelerometer::watchForShake() {
+    if (!shake_.addReading(reading_.x, reading_.y, reading_.z)) return;
+    if (AccelerometerDelegate* delegate = this->delegate()) {
+        core::Ref<core::Object> keep = delegateIsObject_ ? delegateObject_.lock() : nullptr;
+        delegate->accelerometerDidShake(this);
+    }
+    Window* window = Application::sharedApplication().keyWindow();
+    if (!window) return;
+    core::Ref<Responder> responder = window->firstResponder();
+    if (!responder) responder = core::keepAlive(static_cast<Responder*>(window));
+    responder->motionEnded(Motion::Shake);
 }
 
 std::string Accelerometer::description() const {

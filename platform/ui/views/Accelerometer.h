@@ -16,10 +16,20 @@
 // another interval restarts the timer. The reading before anything was fed
 // is (0, 0, 0).
 //
+// Shakes: every reading (fed or repeated by the timer) also goes to the
+// accelerometer's ShakeDetector. When it sees a shake, the delegate hears
+// accelerometerDidShake and the key window's first responder (else the key
+// window) hears motionEnded(Motion::Shake) up its responder chain; both
+// also without a delegate set. The keyboard's shake key makes one
+// (engine/support/KeyboardTilt.h).
+//
 // Ownership: the delegate is not retained. When it is a core::Object the
 // accelerometer holds it weakly and stops delivering once it is gone;
 // otherwise it must unset itself before it is destroyed.
 // Threads: main thread only.
+#include <array>
+#include <cstddef>
+
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Timer.h"
@@ -43,9 +53,30 @@ public:
         (void)accelerometer;
         (void)acceleration;
     }
+    // Optional: a shake, after the reading that completed it.
+    virtual void accelerometerDidShake(Accelerometer* accelerometer) { (void)accelerometer; }
 
 protected:
     ~AccelerometerDelegate() = default;
+};
+
+// A shake is a burst of strong readings: among the last kReadings readings,
+// one axis went beyond −kThreshold and beyond +kThreshold (a push in one
+// direction only is not a shake). After a shake the history starts afresh,
+// so one burst makes one shake. A plain value; any thread.
+class ShakeDetector {
+public:
+    static constexpr size_t kReadings = 10;
+    static constexpr double kThreshold = 1.0;  // g
+
+    // Adds a reading; true when it completes a shake.
+    bool addReading(double x, double y, double z);
+    void reset() { count_ = 0; }
+
+private:
+    std::array<std::array<double, 3>, kReadings> readings_{};  // a ring
+    size_t next_ = 0;
+    size_t count_ = 0;
 };
 
 class Accelerometer : public core::Object {
@@ -66,7 +97,8 @@ public:
     // The device's current reading, delivered from the next interval on.
     void setReading(double x, double y, double z);
     Acceleration reading() const { return reading_; }
-    // Makes (x, y, z) the current reading and hands it to the delegate now.
+    // Makes (x, y, z) the current reading and hands it to the delegate (and
+    // the shake detector) now.
     void deliverReading(double x, double y, double z);
 
     std::string description() const override;
@@ -78,6 +110,8 @@ protected:
 private:
     void restartTimer();
     void deliver();
+    // Feeds the current reading to the shake detector and tells of a shake.
+    void watchForShake();
 
     double updateInterval_ = kDefaultUpdateInterval;
     AccelerometerDelegate* delegate_ = nullptr;
@@ -85,6 +119,7 @@ private:
     bool delegateIsObject_ = false;
     Acceleration reading_;
     core::Ref<core::Timer> timer_;
+    ShakeDetector shake_;
 };
 
 }  // namespace ui

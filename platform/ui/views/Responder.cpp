@@ -23,6 +23,10 @@ void Responder::scrollWheel(const gl::WheelEvent& event) {
     if (Responder* next = nextResponder()) next->scrollWheel(event);
 }
 
+void Responder::motionEnded(Motion motion) {
+    if (Responder* next = nextResponder()) next->motionEnded(motion);
+}
+
 bool Responder::cancelOperation() {
     Responder* next = nextResponder();
     return next && next->cancelOperation();

@@ -18,6 +18,9 @@ namespace ui {
 
 class Window;
 
+// Motions of the device that reach responders (the accelerometer's shake).
+enum class Motion : int { Shake = 1 };
+
 class Responder : public core::Object {
 public:
     // The next object of the chain, or null; the base has none.
@@ -31,6 +34,10 @@ public:
     // A turn of the wheel over the receiver (scroll views take it); the
     // base forwards it to nextResponder().
     virtual void scrollWheel(const gl::WheelEvent& event);
+    // A motion of the device ended (Accelerometer.h sends a shake to the key
+    // window's first responder, else to the key window); the base forwards
+    // it to nextResponder().
+    virtual void motionEnded(Motion motion);
     // The Escape key that nothing else took (Application::handleInput): a
     // receiver that closes what it shows does so and answers true; the base
     // forwards it to nextResponder() and answers false at the chain's end.

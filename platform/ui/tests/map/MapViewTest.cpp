@@ -48,8 +48,9 @@ TEST(MapView, ProjectionRoundTripsAndShowsAtLeastTheRegionAsked) {
         const CoordinateRegion shown = map->region();
         EXPECT_GE(shown.span.latitudeDelta, std::min(180.0, c.region.span.latitudeDelta) * (1 - 1e-9));
         // Unless the poles bound it, the width shows the longitudes asked for.
-        if (shown.span.latitudeDelta < 180)
+        if (shown.span.latitudeDelta < 180) {
             EXPECT_GE(shown.span.longitudeDelta, c.region.span.longitudeDelta * (1 - 1e-9));
+        }
         EXPECT_NEAR(shown.center.latitude, c.region.center.latitude, 1e-9);
         EXPECT_LT(longitudeGap(shown.center.longitude, c.region.center.longitude), 1e-9);
         // The region's edges are the view's edges.

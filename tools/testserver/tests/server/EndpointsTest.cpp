@@ -337,5 +337,35 @@ TEST_F(TestServerEndpoints, ADevicesAccountsAreListedAndRemovedOneAtATime) {
     EXPECT_EQ(srv().model().deviceAccounts().usersOf("DEVICE-U"), std::vector<int>{bob});
 }
 
+// The pages face: a page is answered to a GET signed with a live access
+// token, whatever its parameters, and refused unsigned; the hosts the pages
+// link to answer with a page naming the link.
+TEST_F(TestServerEndpoints, WebPagesAnswerSignedGetsAndTheLinkHostsAnswerEveryGet) {
+    const std::string help = "<html><head><title>Help</title></head><body><h1>Help</h1></body></html>";
+    srv().putPage("help.iphone", help);
+    Credentials c = bootstrap("DEVICE-W");
+
+    selftest::Outcome o = load(signedRequest("GET", api("help.iphone"),
+                                             {{"landscape", "0"}, {"orientation", "Portrait"}}, c, now()));
+    EXPECT_EQ(o.status, 200);
+    EXPECT_EQ(o.body, help);
+    ASSERT_NE(o.response.valueForHTTPHeaderField("Content-Type"), nullptr);
+    EXPECT_EQ(*o.response.valueForHTTPHeaderField("Content-Type"), "text/html; charset=utf-8");
+    LogEntry page = srv().log().only(get("help.iphone"));
+    EXPECT_TRUE(page.oauth.ok) << page.oauth.explain();
+    EXPECT_EQ(*page.param("orientation"), "Portrait");
+
+    srv().expectAuthFailures();
+    o = selftest::loadUrl(api("help.iphone?landscape=0"));
+    EXPECT_EQ(o.status, 401);
+    EXPECT_EQ(o.body.find("<h1>"), std::string::npos);
+
+    for (const char* face : {"store", "affiliate"}) {
+        o = selftest::loadUrl(srv().url(face, "apps/12?ref=help"));
+        EXPECT_EQ(o.status, 200) << face;
+        EXPECT_NE(o.body.find(std::string(face) + ".zz.test: /apps/12"), std::string::npos) << o.body;
+    }
+}
+
 }  // namespace
 }  // namespace testserver

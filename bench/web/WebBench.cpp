@@ -1,0 +1,248 @@
+// The web view's cost over plain drawing.
+//
+// Load: a page's HTML parsed (limits checked), laid out 320 pixels wide and
+// drawn into a new store as tall as the page (up to the web view's cut at
+// 8,192 points, as the view draws it), against drawing the same words with
+// the same fonts straight into a new store of the same size, at positions a
+// plain greedy line breaker worked out beforehand (the user-agent style
+// sheet's sizes and margins). Two pages: the help page and a page of 200
+// paragraphs, some 40,000 pixels tall, laid out whole and drawn down to the
+// cut (goal: at most 3 times the baseline).
+//
+// Scroll: the long page in a 320 x 480 web view scrolled 7 points a frame and
+// composed, against a scroll view over a picture of the same size scrolled
+// and composed the same way (goal: at most 1.3 times the baseline).
+#include <benchmark/benchmark.h>
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/tables/ScrollView.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+#include "platform/web/WebDocument.h"
+#include "platform/web/WebFont.h"
+#include "platform/web/WebView.h"
+#include "platform/web/testing/SamplePages.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kLongPageParagraphs = 200;
+constexpr float kScrollStep = 7;
+
+using web::testing::SampleBlock;
+
+// A page's store is as tall as the page, up to the web view's cut.
+int storeHeight(float pageHeight) {
+    return int(std::ceil(std::min(pageHeight, web::WebView::kMaxPageHeight)));
+}
+
+core::Ref<gfx::BitmapContext> storeOfHeight(int height) {
+    auto c = gfx::BitmapContext::create(nullptr, kWidth, height, 8, kWidth * 4, gfx::ColorSpace::RGB,
+                                        gfx::AlphaInfo::PremultipliedLast);
+    c->translateCTM(0, float(height));  // y down, as a view's store
+    c->scaleCTM(1, -1);
+    return c;
+}
+
+// One word to draw: its font, baseline and colour.
+struct Run {
+    const web::WebFont* font;
+    std::string text;
+    float x, baseline;
+    gfx::Color colour;
+};
+
+// The words of the blocks placed by a greedy line breaker with the
+// user-agent style sheet's sizes and margins (body 8 px, line height 1.2).
+struct PlainLayout {
+    explicit PlainLayout(const std::vector<SampleBlock>& blocks) {
+        regular = web::WebFont::make("Helvetica", 16, 400, false, 0);
+        link = web::WebFont::make("Helvetica", 16, 400, false, 1);
+        h1 = web::WebFont::make("Helvetica", 32, 700, false, 0);
+        h2 = web::WebFont::make("Helvetica", 24, 700, false, 0);
+        float y = 8;
+        for (const SampleBlock& block : blocks) {
+            const web::WebFont* font = block.tag == "h1"   ? h1.get()
+                                       : block.tag == "h2" ? h2.get()
+                                       : block.tag == "li" ? link.get()
+                                                           : regular.get();
+            const float margin = block.tag == "li" ? 4 : std::round(float(font->size()) * 0.7f);
+            const float left = block.tag == "li" ? 48 : 8;
+            const gfx::Color colour = block.tag == "li"   ? gfx::Color{0, 0, 0.93f, 1}
+                                      : block.tag == "h2" ? gfx::Color{0.125f, 0.25f, 0.5f, 1}
+                                                          : gfx::Color{0, 0, 0, 1};
+            const float lineHeight = std::round(float(font->size()) * 1.2f);
+            const float space = float(font->textWidth(" "));
+            y += margin;
+            float x = left;
+            size_t start = 0;
+            while (start < block.text.size()) {
+                size_t end = block.text.find(' ', start);
+                if (end == std::string::npos) end = block.text.size();
+                std::string word = block.text.substr(start, end - start);
+                const float width = float(font->textWidth(word));
+                if (x > left && x + width > kWidth - 8) {
+                    x = left;
+                    y += lineHeight;
+                }
+                runs.push_back({font, std::move(word), x, y + float(font->ascent()), colour});
+                x += width + space;
+                start = end + 1;
+            }
+            y += lineHeight + margin;
+        }
+        height = int(std::ceil(y + 8));
+    }
+    std::unique_ptr<web::WebFont> regular, link, h1, h2;
+    std::vector<Run> runs;
+    int height = 0;
+};
+
+const std::string& helpHtml() {
+    static const std::string html = web::testing::samplePageHtml("Help", web::testing::helpPageBlocks());
+    return html;
+}
+
+const std::string& longHtml() {
+    static const std::string html =
+        web::testing::samplePageHtml("Release notes", web::testing::longPageBlocks(kLongPageParagraphs));
+    return html;
+}
+
+void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
+    int height = 0;
+    for (auto _ : state) {
+        std::string refusal;
+        auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", {}, &refusal);
+        if (!page) {
+            state.SkipWithError(refusal.c_str());
+            return;
+        }
+        page->layout(kWidth);
+        height = storeHeight(page->contentSize().height);
+        auto store = storeOfHeight(height);
+        page->draw(*store, gfx::Rect{{0, 0}, {float(kWidth), float(height)}});
+        benchmark::DoNotOptimize(store->data());
+    }
+    state.counters["height_px"] = height;
+}
+
+void drawPlainRuns(benchmark::State& state, const std::vector<SampleBlock>& blocks) {
+    const PlainLayout layout(blocks);
+    const int height = storeHeight(float(layout.height));
+    for (auto _ : state) {
+        auto store = storeOfHeight(height);
+        for (const Run& run : layout.runs) {
+            if (run.baseline - float(run.font->ascent()) >= float(height)) break;  // below the store
+            run.font->draw(*store, run.text, run.x, run.baseline, run.colour);
+        }
+        benchmark::DoNotOptimize(store->data());
+    }
+    state.counters["height_px"] = height;
+}
+
+void Help_Ours(benchmark::State& state) {
+    loadLayOutAndDraw(state, helpHtml());
+}
+void Help_Baseline(benchmark::State& state) {
+    drawPlainRuns(state, web::testing::helpPageBlocks());
+}
+void Long_Ours(benchmark::State& state) {
+    loadLayOutAndDraw(state, longHtml());
+}
+void Long_Baseline(benchmark::State& state) {
+    drawPlainRuns(state, web::testing::longPageBlocks(kLongPageParagraphs));
+}
+
+// The headless GL stage both scroll benchmarks compose on.
+ui::testing::Driver& driver() {
+    static auto* d = new ui::testing::Driver;  // lives for the process
+    return *d;
+}
+
+// Scrolls `scroll` down kScrollStep points a frame (back to the top at the
+// end) and composes each frame.
+void scrollFrames(benchmark::State& state, ui::Window& window, ui::ScrollView& scroll) {
+    ui::Compositor& compositor = driver().compositor();
+    const float end = scroll.contentSize().height - window.bounds().size.height;
+    if (end <= 0) {
+        state.SkipWithError("nothing to scroll");
+        return;
+    }
+    float y = 0;
+    auto frame = [&] {
+        y = y + kScrollStep > end ? 0 : y + kScrollStep;
+        scroll.setContentOffset({0, y});
+        window.layoutIfNeeded();
+        compositor.compose();
+    };
+    for (int i = 0; i < 100; ++i) frame();  // warm: the page's store is drawn and uploaded
+    for (auto _ : state) frame();
+    glFinish();
+    state.counters["page_px"] = scroll.contentSize().height;
+}
+
+void Scroll_Ours(benchmark::State& state) {
+    driver();
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, kWidth, 480));
+    window->makeKeyAndVisible();
+    core::Ref<web::WebView> view = web::WebView::webViewWithFrame(window->bounds());
+    window->addSubview(view.get());
+    view->loadHTMLString(longHtml(), "https://api.zz.test/notes.iphone");
+    if (!core::RunLoop::current()->runUntil([&] { return !view->isLoading(); }, 30) || !view->document()) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    scrollFrames(state, *window, *view->scrollView());
+    window->setHidden(true);
+}
+
+// The page drawn once into a picture; a scroll view over an image view of it.
+void Scroll_Baseline(benchmark::State& state) {
+    driver();
+    std::string refusal;
+    auto page = web::WebDocument::parse(longHtml(), "https://api.zz.test/notes.iphone", {}, &refusal);
+    page->layout(kWidth);
+    const int height = storeHeight(page->contentSize().height);
+    auto store = storeOfHeight(height);
+    page->draw(*store, gfx::Rect{{0, 0}, {float(kWidth), float(height)}});
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, kWidth, 480));
+    window->makeKeyAndVisible();
+    core::Ref<ui::ScrollView> scroll = ui::ScrollView::scrollViewWithFrame(window->bounds());
+    core::Ref<ui::ImageView> picture =
+        ui::ImageView::imageViewWithImage(ui::Image::withImage(store->createImage().get()).get());
+    picture->setFrame(gfx::makeRect(0, 0, kWidth, float(height)));
+    scroll->addSubview(picture.get());
+    scroll->setContentSize({float(kWidth), float(height)});
+    window->addSubview(scroll.get());
+    scrollFrames(state, *window, *scroll);
+    window->setHidden(true);
+}
+
+BENCHMARK(Help_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Help_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Long_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(Long_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(Scroll_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Scroll_Baseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(argc, argv,
+                                {{"help page: load, lay out, draw", "Help_Ours", "Help_Baseline"},
+                                 {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline"},
+                                 {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"}},
+                                "(320 px wide; goals: load at most 3 x, scroll at most 1.3 x)");
+}

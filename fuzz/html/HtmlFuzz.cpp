@@ -1,0 +1,61 @@
+// Feeds arbitrary bytes to the path a page takes once it has arrived in the
+// web view: the limits, the parse over our document container (its linked
+// style sheets answered with a small sheet), layout at the view's width,
+// drawing the first screen into a bitmap context, the links under a few
+// points, the metas the bridge reads, and the dump. A refusal is fine; any
+// crash, leak, hang or sanitizer report is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/web/WebDocument.h"
+
+namespace {
+
+// Every linked style sheet is the same small sheet; there are no images.
+class FuzzResources : public web::WebResources {
+public:
+    const gfx::Image* image(const std::string&) override { return nullptr; }
+    const std::string* styleSheet(const std::string&) override { return &sheet_; }
+    void want(const std::string&, Kind) override {}
+
+private:
+    std::string sheet_ = "p { color: #204080; margin: 2px } td { border: 1px solid red }";
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Refusals and missing resources log a line each: drop them.
+    static const bool quiet = (core::setLogSink([](std::string_view) {}), true);
+    (void)quiet;
+    static FuzzResources resources;
+    static const core::Ref<gfx::BitmapContext> context = gfx::BitmapContext::create(
+        nullptr, 320, 480, 8, 320 * 4, gfx::ColorSpace::RGB, gfx::AlphaInfo::PremultipliedLast);
+
+    web::WebDocument::Options options;
+    options.resources = &resources;
+    options.bodyAttributes["orientation"] = "90";
+    std::string refusal;
+    std::unique_ptr<web::WebDocument> page =
+        web::WebDocument::parse(std::string(reinterpret_cast<const char*>(data), size),
+                                "https://api.zz.test/pages/fuzz.html", options, &refusal);
+    if (!page) return 0;
+    page->layout(320);
+    context->clearRect(gfx::Rect{{0, 0}, {320, 480}});
+    context->saveGState();
+    page->draw(*context, gfx::Rect{{0, 0}, {320, 480}});
+    context->restoreGState();
+    const gfx::Size laidOut = page->contentSize();
+    for (gfx::Point p :
+         {gfx::Point{10, 10}, gfx::Point{160, 40}, gfx::Point{laidOut.width / 2, laidOut.height / 2}})
+        (void)page->linkAt(p);
+    (void)page->title();
+    (void)page->metaContent("of:bar-button-href");
+    (void)page->bodyAttribute("class");
+    (void)page->resolve("../a?b#c");
+    (void)page->dump();
+    return 0;
+}

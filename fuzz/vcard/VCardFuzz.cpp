@@ -1,0 +1,39 @@
+// vCard text from arbitrary bytes: people and problems, never a crash. Small
+// limits so the fuzzer reaches every refusal; whatever is kept must hold to
+// them, and the store sorts it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/core/Log.h"
+#include "platform/ui/people/ContactsStore.h"
+#include "platform/ui/people/VCardReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet =
+        (core::setLogSink([](std::string_view) {}), true);  // the store logs each problem
+    (void)quiet;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    ui::VCardLimits limits;
+    limits.maxPeople = 8;
+    limits.maxValuesPerProperty = 4;
+    limits.maxTextBytes = 64;
+    limits.maxPhotoBytes = 256;
+    limits.maxProblemsKept = 4;
+    const ui::VCardReading reading = ui::readVCards(text, limits);
+    if (reading.people.size() > limits.maxPeople || reading.problems.size() > limits.maxProblemsKept ||
+        reading.problemCount < reading.problems.size())
+        std::abort();
+    for (const ui::Person& person : reading.people) {
+        if (person.emails.count() > limits.maxValuesPerProperty ||
+            person.phones.count() > limits.maxValuesPerProperty ||
+            person.imageData.size() > limits.maxPhotoBytes || person.firstName.size() > limits.maxTextBytes ||
+            person.lastName.size() > limits.maxTextBytes)
+            std::abort();
+        for (const ui::LabeledValue& email : person.emails.entries())
+            if (email.value.find('@') == std::string_view::npos) std::abort();
+    }
+    ui::ContactsStore::storeWithVCardText(text, "fuzz");
+    return 0;
+}

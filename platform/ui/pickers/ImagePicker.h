@@ -1,0 +1,100 @@
+#pragma once
+// Choosing a picture: a navigation stack whose page "Photos" shows the
+// picture library (PictureLibrary.h: the player's pictures folder, or one
+// given) as a grid of square thumbnails, with a Cancel button on the right.
+// There is no camera: asking whether one is available answers no, and
+// asking for it as the source keeps the library; the first such question
+// is logged.
+//
+// A tapped thumbnail decodes the picture and hands the delegate the
+// original and, when allowsEditing is on, the edited image: the largest
+// centred square of the original at its full resolution (the crop is in
+// PickedMedia). A picture that cannot be decoded (not PNG or JPEG inside,
+// or larger than the decoder takes) shows a grey square and cannot be
+// picked (logged once per picture). Thumbnails are made as their rows come
+// on screen and kept while the picker lives.
+//
+// The picker sends nothing anywhere and never writes: what was picked is
+// the delegate's, which usually dismisses the picker then and on cancel.
+//
+// Ownership: the delegate is weak. Main thread.
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/pickers/PictureLibrary.h"
+#include "platform/ui/views/WeakDelegate.h"
+
+namespace ui {
+
+class ImagePicker;
+
+enum class ImagePickerSourceType : int { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
+
+struct PickedMedia {
+    core::Ref<Image> originalImage;
+    // Null unless allowsEditing.
+    core::Ref<Image> editedImage;
+    // The edited image's part of the original, in pixels (rows top first).
+    gfx::Rect cropRect;
+    std::string path;
+};
+
+class ImagePickerDelegate {
+public:
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker*, const PickedMedia&) {}
+    virtual void imagePickerControllerDidCancel(ImagePicker*) {}
+
+protected:
+    ~ImagePickerDelegate() = default;
+};
+
+class ImagePicker : public NavigationController {
+public:
+    static constexpr const char* kTitle = "Photos";
+    static constexpr float kThumbnailSize = 75;
+    static constexpr float kThumbnailGap = 4;
+
+    // The library and the saved-photos album are the pictures folder; the camera is never available.
+    static bool isSourceTypeAvailable(ImagePickerSourceType type);
+
+    // Over core::picturesFolder(), read now.
+    static core::Ref<ImagePicker> imagePicker();
+    static core::Ref<ImagePicker> imagePickerWithFolder(const std::string& folder);
+
+    ImagePickerSourceType sourceType() const { return sourceType_; }
+    // The camera is refused (the source stays; logged as above).
+    void setSourceType(ImagePickerSourceType type);
+    bool allowsEditing() const { return allowsEditing_; }
+    void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+
+    template <class T>
+    void setImagePickerDelegate(T* delegate) {
+        pickerDelegate_.set(delegate);
+    }
+    ImagePickerDelegate* imagePickerDelegate() const { return pickerDelegate_.get(); }
+
+    const PictureLibrary& library() const { return library_; }
+
+    // The steps the grid takes (also what a test or a script may drive):
+    // false when the picture cannot be decoded (nothing is told then).
+    bool pickPictureAtIndex(size_t index);
+    void cancel();
+
+    // The largest centred square of `pixels`, in pixels.
+    static gfx::Rect centreSquare(int width, int height);
+
+protected:
+    ImagePicker() = default;
+
+private:
+    PictureLibrary library_;
+    ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
+    bool allowsEditing_ = false;
+    WeakDelegate<ImagePickerDelegate> pickerDelegate_;
+};
+
+}  // namespace ui

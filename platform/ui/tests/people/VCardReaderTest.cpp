@@ -1,0 +1,289 @@
+// The vCard reader over a table of cards as address books write them (2.1
+// with quoted-printable and bare types, 3.0 with folded lines, 4.0 with
+// links) and as they go wrong: each case says which people come out, what
+// they hold, and which problems are reported (by line and words).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/people/VCardReader.h"
+
+namespace {
+
+using ui::PersonProperty;
+using ui::VCardReading;
+
+// "a,b" for the labels or values of a multi-value.
+std::string joined(const ui::MultiValue& values, bool labels) {
+    std::string out;
+    for (const ui::LabeledValue& entry : values.entries()) {
+        if (!out.empty()) out += ",";
+        out += labels ? entry.label : entry.value;
+    }
+    return out;
+}
+
+// The smallest valid PNG signature plus a byte, and the same as base64.
+const std::string kPngBase64 = "iVBORw0KGgoA";  // 89 50 4E 47 0D 0A 1A 0A 00
+
+struct Case {
+    const char* name;
+    std::string text;
+    size_t people;
+    std::function<void(const VCardReading&)> check;
+    std::vector<std::pair<size_t, std::string>> problems;  // line, words in the message
+    ui::VCardLimits limits = {};
+};
+
+std::string versionedCard(const std::string& body, const char* version = "3.0") {
+    return std::string("BEGIN:VCARD\r\nVERSION:") + version + "\r\n" + body + "END:VCARD\r\n";
+}
+
+ui::VCardLimits limitsWith(std::function<void(ui::VCardLimits&)> change) {
+    ui::VCardLimits limits;
+    change(limits);
+    return limits;
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        {"several e-mails and phones with labels and identifiers",
+         versionedCard("N:Lee;Ann;;;\r\nFN:Ann Lee\r\nEMAIL;TYPE=home:ann@example.org\r\n"
+                       "EMAIL;TYPE=work,pref:ann.lee@work.example\r\nTEL;TYPE=cell:+44 20 7946 0958\r\n"
+                       "TEL;TYPE=work;TYPE=fax:020 7946 0000\r\nTEL:555-0100\r\n"),
+         1,
+         [](const VCardReading& r) {
+             const ui::Person& p = r.people[0];
+             EXPECT_EQ(p.recordId, 1);
+             EXPECT_EQ(p.firstName, "Ann");
+             EXPECT_EQ(p.lastName, "Lee");
+             EXPECT_EQ(joined(p.emails, false), "ann@example.org,ann.lee@work.example");
+             EXPECT_EQ(joined(p.emails, true), "home,work");
+             EXPECT_EQ(joined(p.phones, true), "mobile,work fax,other");
+             ASSERT_NE(p.phones.entryWithIdentifier(2), nullptr);
+             EXPECT_EQ(p.phones.entryWithIdentifier(2)->value, "555-0100");
+             EXPECT_EQ(p.phones.entryWithIdentifier(3), nullptr);
+         },
+         {}},
+        {"folded lines, LF or CRLF, a space or a tab",
+         "BEGIN:VCARD\nVERSION:3.0\nN:Okonkwo-Bramwell;Chi\r\n\tdi;;;\nEMAIL:chidi.okonkwo@exam\n ple.org\n"
+         "TEL;TYPE=\n home:+1 555\n  0101\nEND:VCARD\n",
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].firstName, "Chidi");
+             EXPECT_EQ(r.people[0].emails.entries()[0].value, "chidi.okonkwo@example.org");
+             EXPECT_EQ(r.people[0].phones.entries()[0].value, "+1 555 0101");
+             EXPECT_EQ(r.people[0].phones.entries()[0].label, "home");
+         },
+         {}},
+        {"2.1: quoted-printable in Latin-1 and UTF-8 with a soft break, bare types",
+         versionedCard("N;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;J=FCrgen\r\n"
+                       "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen =\r\nM=C3=BCller\r\n"
+                       "ORG;CHARSET=UTF-8;QUOTED-PRINTABLE:Stra=C3=9Fenbau =3D Gmb=\r\nH\r\n"
+                       "TEL;HOME;VOICE:555-0100\r\nTEL;WORK;FAX:555-0199\r\nEMAIL;INTERNET:jm@example.de\r\n",
+                       "2.1"),
+         1,
+         [](const VCardReading& r) {
+             const ui::Person& p = r.people[0];
+             EXPECT_EQ(p.lastName, "M\xC3\xBCller");
+             EXPECT_EQ(p.firstName, "J\xC3\xBCrgen");
+             EXPECT_EQ(p.organization,
+                       "Stra\xC3\x9F"
+                       "enbau = GmbH");
+             EXPECT_EQ(joined(p.phones, true), "home,work fax");
+             EXPECT_EQ(joined(p.emails, true), "other");
+         },
+         {}},
+        {"Windows-1252 text and a byte that code page lacks",
+         versionedCard("N;CHARSET=WINDOWS-1252;ENCODING=QUOTED-PRINTABLE:=80uro=96Shop;Eve\r\n"
+                       "ORG;CHARSET=WINDOWS-1252;ENCODING=QUOTED-PRINTABLE:Bad=81Byte\r\n"),
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName,
+                       "\xE2\x82\xAC"
+                       "uro\xE2\x80\x93Shop");
+             EXPECT_EQ(r.people[0].organization, "");
+         },
+         {{4, "ORG: bytes that are not WINDOWS-1252"}}},
+        {"4.0: links for e-mail and phone, a photo as a data link, FN alone names the person",
+         versionedCard("FN:Dana Whitfield\r\nEMAIL;TYPE=\"work,voice\":mailto:dana@example.com\r\n"
+                       "TEL;VALUE=uri;TYPE=cell:tel:+1-555-555-0100;ext=12\r\n"
+                       "PHOTO:data:image/png;base64," +
+                           kPngBase64 + "\r\n",
+                       "4.0"),
+         1,
+         [](const VCardReading& r) {
+             const ui::Person& p = r.people[0];
+             EXPECT_EQ(p.firstName, "Dana Whitfield");
+             EXPECT_EQ(p.lastName, "");
+             EXPECT_EQ(p.emails.entries()[0].value, "dana@example.com");
+             EXPECT_EQ(p.emails.entries()[0].label, "work");
+             EXPECT_EQ(p.phones.entries()[0].value, "+1-555-555-0100");
+             EXPECT_EQ(p.imageData.size(), 9u);
+         },
+         {}},
+        {"escapes, groups, quoted parameters, unknown properties",
+         versionedCard("N:O\\;Brien;Pat;;;\r\nORG:Acme\\, "
+                       "Inc.;Sales\r\nitem1.EMAIL;type=INTERNET;type=pref:pat@example.org\r\n"
+                       "item1.X-ABLabel:_$!<Other>!$_\r\nNOTE;X-PARAM=\"a;b:c\":line\\none\r\nADR;TYPE=home:;"
+                       ";1 Road;;;;\r\n"),
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "O;Brien");
+             EXPECT_EQ(r.people[0].organization, "Acme, Inc.");
+             EXPECT_EQ(r.people[0].emails.entries()[0].value, "pat@example.org");
+         },
+         {}},
+        {"bad photos: not base64, a link, not a picture; the person stays",
+         versionedCard("N:One;Photo\r\nPHOTO;ENCODING=b;TYPE=JPEG:!!!notbase64\r\n") +
+             versionedCard("N:Two;Photo\r\nPHOTO;VALUE=uri:http://example.org/me.jpg\r\n") +
+             versionedCard("N:Three;Photo\r\nPHOTO;ENCODING=BASE64;TYPE=GIF:R0lGODlhAQABAAAAACw=\r\n") +
+             versionedCard("N:Four;Photo\r\nPHOTO;ENCODING=b:" + kPngBase64 + "\r\nPHOTO;ENCODING=b:!!!\r\n"),
+         4,
+         [](const VCardReading& r) {
+             for (int i = 0; i < 3; ++i) EXPECT_FALSE(r.people[size_t(i)].hasImageData()) << i;
+             EXPECT_TRUE(r.people[3].hasImageData());  // the first photo counts, the second is not read
+         },
+         {{4, "PHOTO: bad base64"}, {9, "never fetched"}, {14, "not a PNG or JPEG"}}},
+        {"an oversize photo and an oversize name",
+         versionedCard("N:Aaaaaaaaaaaa;Bo\r\nFN:Bo\r\nPHOTO;ENCODING=b:" + kPngBase64 + kPngBase64 + "\r\n"),
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "");
+             EXPECT_EQ(r.people[0].firstName, "Bo");
+             EXPECT_FALSE(r.people[0].hasImageData());
+         },
+         {{3, "N: longer than 10 bytes"}, {5, "PHOTO: larger than 12 bytes"}},
+         limitsWith([](ui::VCardLimits& l) {
+             l.maxTextBytes = 10;
+             l.maxPhotoBytes = 12;
+         })},
+        {"a refused full name or organisation is not kept (the full name then stands in for no name)",
+         versionedCard("FN:Bartholomew\r\nORG:Tab\\nCo\r\nEMAIL:b@x.org\r\n") +
+             versionedCard("FN:Bo\r\nFN:Bartholomew\r\n"),
+         2,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].firstName, "");
+             EXPECT_EQ(r.people[0].organization, "");
+             EXPECT_EQ(r.people[0].displayName(), "b@x.org");
+             EXPECT_EQ(r.people[1].firstName, "Bo");
+         },
+         {{3, "FN: longer than 10 bytes"},
+          {4, "ORG: holds a control character"},
+          {10, "FN: longer than 10 bytes"}},
+         limitsWith([](ui::VCardLimits& l) { l.maxTextBytes = 10; })},
+        {"values refused one by one: not an address, not a number, a control character, a charset",
+         versionedCard(
+             "N:Kim;Lee\r\nEMAIL:not-an-address\r\nEMAIL:a\\nb@example.org\r\nEMAIL:ok@example.org\r\n"
+             "TEL:call me\r\nTEL:+82 2 555\xC2\xA0"
+             "0100\r\nFN;CHARSET=SHIFT_JIS:x\r\nTEL:010-555-0100\r\n"
+             "EMAIL:\xC3(@example.org\r\n"),
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(joined(r.people[0].emails, false), "ok@example.org");
+             EXPECT_EQ(joined(r.people[0].phones, false), "010-555-0100");
+             EXPECT_EQ(r.people[0].emails.entries()[0].identifier, 0);
+         },
+         {{4, "not an e-mail address"},
+          {5, "control character"},
+          {7, "not a phone number"},
+          {8, "not a phone number"},
+          {9, "charset SHIFT_JIS is not supported"},
+          {11, "bytes that are not UTF-8"}}},
+        {"too many values",
+         versionedCard("N:Many;Mo\r\nEMAIL:a@x.org\r\nEMAIL:b@x.org\r\nEMAIL:c@x.org\r\n"),
+         1,
+         [](const VCardReading& r) { EXPECT_EQ(joined(r.people[0].emails, false), "a@x.org,b@x.org"); },
+         {{6, "more than 2 values"}},
+         limitsWith([](ui::VCardLimits& l) { l.maxValuesPerProperty = 2; })},
+        {"a malformed line skips its card, the next card is read with its own record id",
+         versionedCard("N:Bad;Card\r\nthis line has no colon\r\nEMAIL:bad@example.org\r\n") +
+             versionedCard("N:Good;Card\r\nEMAIL:good@example.org\r\n"),
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "Good");
+             EXPECT_EQ(r.people[0].recordId, 1);
+         },
+         {{4, "not a property line"}}},
+        {"unsupported version, BEGIN inside a card, END of something else, the text ends in a card",
+         versionedCard("N:Future;Card\r\n", "5.0") +
+             "BEGIN:VCARD\r\nN:Open;Card\r\nBEGIN:VCARD\r\nN:Inner;Card\r\n" + "END:VCARD\r\n" +
+             versionedCard("N:Odd;End\r\nEND:VCALENDAR\r\n") + "BEGIN:VCARD\r\nN:Never;Closed\r\n",
+         1,
+         [](const VCardReading& r) { EXPECT_EQ(r.people[0].lastName, "Inner"); },
+         {{2, "version 5.0 is not supported"},
+          {5, "no END:VCARD"},
+          {13, "END:VCALENDAR inside a card"},
+          {15, "ends inside the card"}}},
+        {"text outside cards; blank lines are fine",
+         "\r\n\r\nhello\r\n" + versionedCard("N:After;Text\r\n") + "\r\n",
+         1,
+         nullptr,
+         {{3, "text outside a card"}}},
+        {"the people cap",
+         versionedCard("N:A;One\r\n") + versionedCard("N:B;Two\r\n") + versionedCard("N:C;Three\r\n"),
+         2,
+         [](const VCardReading& r) { EXPECT_EQ(r.people[1].lastName, "B"); },
+         {{9, "more than 2 people"}},
+         limitsWith([](ui::VCardLimits& l) { l.maxPeople = 2; })},
+        {"empty text", "", 0, nullptr, {}},
+        {"a folded quoted-printable line that goes on over a long soft break",
+         versionedCard("N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BC\r\n ller;Jo=\r\n" +
+                           std::string(300, 'n') + "as\r\nEMAIL:j@example.de\r\n",
+                       "2.1"),
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "M\xC3\xBCller");
+             EXPECT_EQ(r.people[0].firstName, "Jo" + std::string(300, 'n') + "as");
+             EXPECT_EQ(joined(r.people[0].emails, false), "j@example.de");
+         },
+         {}},
+        {"a name and an organisation ending in a lone backslash",
+         versionedCard("N:Lee\\\r\nORG:Harbour\\\r\n") + versionedCard("N:Kim;Lee\\\r\n"),
+         2,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "Lee\\");
+             EXPECT_EQ(r.people[0].organization, "Harbour\\");
+             EXPECT_EQ(r.people[1].firstName, "Lee\\");
+         },
+         {}},
+        {"a quoted-printable value cut short and a soft break at the very end",
+         versionedCard("N;ENCODING=QUOTED-PRINTABLE:Half=4\r\nFN:Half\r\n") +
+             "BEGIN:VCARD\r\nN;ENCODING=QUOTED-PRINTABLE:Soft=",
+         1,
+         [](const VCardReading& r) { EXPECT_EQ(r.people[0].firstName, "Half"); },
+         {{3, "bad quoted-printable"}, {7, "bad quoted-printable"}, {6, "ends inside the card"}}},
+    };
+    return table;
+}
+
+TEST(VCardReader, TableOfCards) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const VCardReading reading = ui::readVCards(c.text, c.limits);
+        ASSERT_EQ(reading.people.size(), c.people);
+        if (c.check) c.check(reading);
+        ASSERT_EQ(reading.problems.size(), c.problems.size());
+        EXPECT_EQ(reading.problemCount, c.problems.size());
+        for (size_t i = 0; i < c.problems.size(); ++i) {
+            EXPECT_EQ(reading.problems[i].line, c.problems[i].first) << reading.problems[i].message;
+            EXPECT_NE(reading.problems[i].message.find(c.problems[i].second), std::string::npos)
+                << reading.problems[i].message;
+        }
+    }
+}
+
+TEST(VCardReader, KeepsTheFirstProblemsAndCountsTheRest) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "stray line\n";
+    ui::VCardLimits limits;
+    limits.maxProblemsKept = 5;
+    const VCardReading reading = ui::readVCards(text, limits);
+    EXPECT_EQ(reading.problems.size(), 5u);
+    EXPECT_EQ(reading.problemCount, 30u);
+    EXPECT_EQ(reading.problems[4].line, 5u);
+}
+
+}  // namespace

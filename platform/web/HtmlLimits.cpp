@@ -1,0 +1,168 @@
+#include "platform/web/HtmlLimits.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/Format.h"
+
+namespace web {
+namespace {
+
+// Every block the checking parse allocates, linked so that a parse stopped
+// half-way can be freed whole (gumbo's own clean-up needs a finished tree).
+struct alignas(alignof(std::max_align_t)) ParseBlock {
+    ParseBlock* prev;
+    ParseBlock* next;
+    size_t size;
+};
+
+struct ParseArena {
+    ParseBlock* head = nullptr;
+    size_t used = 0;
+    size_t budget = 0;
+    std::jmp_buf overBudget;
+
+    ~ParseArena() {
+        while (head) {
+            ParseBlock* next = head->next;
+            std::free(head);
+            head = next;
+        }
+    }
+};
+
+// gumbo's allocator: past the budget (or out of memory) the parse is left
+// through the jump in parseWithinBudget. Only gumbo's C frames lie between.
+void* arenaAllocate(void* userdata, size_t size) {
+    auto* arena = static_cast<ParseArena*>(userdata);
+    if (size > arena->budget - arena->used) std::longjmp(arena->overBudget, 1);
+    auto* block = static_cast<ParseBlock*>(std::malloc(sizeof(ParseBlock) + size));
+    if (!block) std::longjmp(arena->overBudget, 1);
+    block->prev = nullptr;
+    block->next = arena->head;
+    block->size = size;
+    if (arena->head) arena->head->prev = block;
+    arena->head = block;
+    arena->used += size;
+    return block + 1;
+}
+
+void arenaFree(void* userdata, void* pointer) {
+    if (!pointer) return;
+    auto* arena = static_cast<ParseArena*>(userdata);
+    ParseBlock* block = static_cast<ParseBlock*>(pointer) - 1;
+    if (block->prev) block->prev->next = block->next;
+    if (block->next) block->next->prev = block->prev;
+    if (arena->head == block) arena->head = block->next;
+    arena->used -= block->size;
+    std::free(block);
+}
+
+// The parsed tree, or null when the parse went over the budget. No C++
+// object with a destructor is made between the setjmp and the parse.
+GumboOutput* parseWithinBudget(ParseArena& arena, const GumboOptions& options, const char* text,
+                               size_t length) {
+    if (setjmp(arena.overBudget) != 0) return nullptr;
+    return gumbo_parse_with_options(&options, text, length);
+}
+
+struct TreeCounts {
+    int elements = 0;
+    int depth = 0;
+    long textRuns = 0;
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Words and the blanks between them, as the layout engine splits text.
+long textRunsOf(const char* text) {
+    long runs = 0;
+    bool inWord = false, inBlank = false;
+    for (const char* p = text; *p; ++p) {
+        const bool blank = isBlank(*p);
+        if (blank && !inBlank) ++runs;
+        if (!blank && !inWord) ++runs;
+        inBlank = blank;
+        inWord = !blank;
+    }
+    return runs;
+}
+
+// Walks the tree without recursion (its depth is what is being checked).
+TreeCounts countTree(const GumboNode* root) {
+    TreeCounts counts;
+    std::vector<std::pair<const GumboNode*, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        const GumboVector* children = nullptr;
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            ++counts.elements;
+            counts.depth = std::max(counts.depth, depth);
+            children = &node->v.element.children;
+        } else if (node->type == GUMBO_NODE_DOCUMENT) {
+            children = &node->v.document.children;
+        } else if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+                   node->type == GUMBO_NODE_CDATA) {
+            counts.textRuns += textRunsOf(node->v.text.text);
+        }
+        if (!children) continue;
+        for (unsigned i = 0; i < children->length; ++i)
+            stack.emplace_back(static_cast<const GumboNode*>(children->data[i]), depth + 1);
+    }
+    return counts;
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
+    if (html.size() > limits.maxBytes)
+        return core::failWithReason(reason, core::format("The page is larger than %zu bytes (%zu bytes).",
+                                                         limits.maxBytes, html.size()));
+    int startTags = 0;
+    for (size_t i = 0; i + 1 < html.size(); ++i)
+        if (html[i] == '<' && isAsciiLetter(html[i + 1]) && ++startTags > limits.maxElements)
+            return core::failWithReason(reason,
+                                        core::format("The page has more than %d tags.", limits.maxElements));
+    return true;
+}
+
+bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
+    if (!htmlTextWithinLimits(html, limits, reason)) return false;
+    ParseArena arena;
+    arena.budget = limits.parseBudgetBytes;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = arenaAllocate;
+    options.deallocator = arenaFree;
+    options.userdata = &arena;
+    GumboOutput* output = parseWithinBudget(arena, options, html.data(), html.size());
+    if (!output) return core::failWithReason(reason, "The page's markup would make too large a document.");
+    const TreeCounts counts = countTree(output->document);
+    // The arena frees the tree (its destructor), without gumbo's recursive clean-up.
+    if (counts.elements > limits.maxElements)
+        return core::failWithReason(reason, core::format("The page has more than %d elements (%d).",
+                                                         limits.maxElements, counts.elements));
+    if (counts.depth > limits.maxDepth)
+        return core::failWithReason(
+            reason, core::format("The page nests elements deeper than %d levels (%d).", limits.maxDepth,
+                                 counts.depth));
+    if (counts.textRuns > limits.maxTextRuns)
+        return core::failWithReason(reason, core::format("The page has more than %d runs of text (%ld).",
+                                                         limits.maxTextRuns, counts.textRuns));
+    return true;
+}
+
+}  // namespace web

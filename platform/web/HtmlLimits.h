@@ -1,0 +1,51 @@
+#pragma once
+// The limits a page must keep before the web view lays it out, and the
+// checks that keep them. HTML is hostile input: a small text can make the
+// parser build a huge tree (misnested formatting elements are cloned again
+// for every block that follows them), and the layout engine walks the tree
+// recursively, so a deep tree would overflow the stack.
+//
+// Checked in three steps:
+//   1. before parsing, on the text: at most maxBytes bytes and at most
+//      maxElements start tags ("<" then a letter, counted wherever it stands,
+//      so text that merely looks like tags counts too);
+//   2. a parse of its own with gumbo (the parser the layout engine uses, so
+//      it builds the same tree) under a memory budget: a parse that needs
+//      more is stopped and the page refused; then the tree must have at
+//      most maxElements elements (those the parser adds included), depth
+//      maxDepth, and at most maxTextRuns runs of text (each word and each
+//      blank between words: the layout engine makes a node of each, and a
+//      page of nothing but short words would take it seconds and hundreds
+//      of megabytes);
+//   3. after the layout engine has built its tree, with styles applied: the
+//      same counts on that tree (it adds anonymous boxes for table parts out
+//      of place, so up to three times the elements and depth), and at most
+//      maxTableNesting tables (any element displayed as a table) inside one
+//      another: the engine lays each table out twice, so the time doubles
+//      with every level (WebDocument does this).
+//
+// Pure functions; any thread.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace web {
+
+struct HtmlLimits {
+    size_t maxBytes = size_t(2) << 20;
+    int maxElements = 20000;
+    int maxDepth = 256;
+    int maxTextRuns = 100000;
+    int maxTableNesting = 8;
+    // Memory the checking parse may take (its nodes, attributes and texts).
+    size_t parseBudgetBytes = size_t(64) << 20;
+};
+
+// Steps 1 and 2. False, with one line for people in `reason`, when the page
+// breaks a limit.
+bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason);
+
+// Step 1 alone.
+bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason);
+
+}  // namespace web

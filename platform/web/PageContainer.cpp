@@ -1,0 +1,423 @@
+// The layout engine's callbacks over our graphics (PageContainer.h).
+//
+// Sections: elements · fonts and text · images and resources · painting ·
+// the page's surroundings
+#include "platform/web/PageContainer.h"
+
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_table.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/web/AsciiText.h"
+#include "platform/web/WebUrl.h"
+
+namespace web {
+namespace {
+
+// --- elements ------------------------------------------------------------------
+
+bool isDigits(const char* text) {
+    if (!text || !*text) return false;
+    for (const char* p = text; *p; ++p)
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
+// `body` with its `bgcolor` attribute, and the bridge's attributes in place
+// of the page's own: they are set before the engine sets the page's, which
+// are then ignored for those names.
+class PageBody : public litehtml::el_body {
+public:
+    PageBody(const std::shared_ptr<litehtml::document>& doc, const BodyAttributes& replaced)
+        : litehtml::el_body(doc), replaced_(replaced) {
+        for (const auto& [name, value] : replaced_)
+            if (value) litehtml::el_body::set_attr(name.c_str(), value->c_str());
+    }
+    void set_attr(const char* name, const char* value) override {
+        if (replaced_.count(asciiLowercase(name ? name : ""))) return;
+        litehtml::el_body::set_attr(name, value);
+    }
+    void parse_attributes() override {
+        // A hint below the element's own style attribute, which the base parses next.
+        if (const char* colour = get_attr("bgcolor"))
+            m_style.add_property("background-color", colour, nullptr, false, this);
+        litehtml::el_body::parse_attributes();
+    }
+
+private:
+    BodyAttributes replaced_;
+};
+
+// `table` with its `height` attribute (pixels, or a percentage).
+class PageTable : public litehtml::el_table {
+public:
+    explicit PageTable(const std::shared_ptr<litehtml::document>& doc) : litehtml::el_table(doc) {}
+    void parse_attributes() override {
+        if (const char* height = get_attr("height")) {
+            const std::string value = isDigits(height) ? std::string(height) + "px" : std::string(height);
+            m_style.add_property("height", value.c_str(), nullptr, false, this);
+        }
+        litehtml::el_table::parse_attributes();
+    }
+};
+
+// `br`: a break that follows another break (blanks between them aside)
+// makes an empty line, as the engine's bare block break does not.
+class PageBreak : public litehtml::el_break {
+public:
+    explicit PageBreak(const std::shared_ptr<litehtml::document>& doc) : litehtml::el_break(doc) {}
+    void parse_styles(bool is_reparse) override {
+        if (followsBreak()) m_style.add_property("height", "1.2em", nullptr, false, this);
+        litehtml::el_break::parse_styles(is_reparse);
+    }
+
+private:
+    bool followsBreak() const {
+        const litehtml::element::ptr up = parent();
+        if (!up) return false;
+        litehtml::element::ptr previous;
+        for (size_t i = 0, n = up->get_children_count(); i < n; ++i) {
+            const litehtml::element::ptr child = up->get_child(int(i));
+            if (child.get() == this) return previous && previous->is_break();
+            if (!child->is_white_space()) previous = child;
+        }
+        return false;
+    }
+};
+
+gfx::Color colourOf(const litehtml::web_color& c) {
+    return gfx::Color{float(c.red) / 255, float(c.green) / 255, float(c.blue) / 255, float(c.alpha) / 255};
+}
+
+gfx::Rect rectOf(const litehtml::position& p) {
+    return gfx::Rect{{float(p.x), float(p.y)}, {float(p.width), float(p.height)}};
+}
+
+// Draws an image upright into `r` of a y-down context.
+void drawImageIn(gfx::BitmapContext& c, const gfx::Image& image, const gfx::Rect& r) {
+    c.saveGState();
+    c.translateCTM(r.origin.x, r.origin.y + r.size.height);
+    c.scaleCTM(1, -1);
+    c.drawImage(gfx::Rect{{0, 0}, r.size}, &image);
+    c.restoreGState();
+}
+
+// The mean of the corner radii, for a rounded rectangle.
+float meanRadius(const litehtml::border_radiuses& r) {
+    return float(r.top_left_x + r.top_right_x + r.bottom_left_x + r.bottom_right_x + r.top_left_y +
+                 r.top_right_y + r.bottom_left_y + r.bottom_right_y) /
+           8;
+}
+
+}  // namespace
+
+PageContainer::PageContainer(std::string url, gfx::Size viewport, const BodyAttributes& bodyAttributes,
+                             WebResources* resources)
+    : url_(std::move(url)),
+      baseUrl_(url_),
+      viewport_(viewport),
+      bodyAttributes_(bodyAttributes),
+      resources_(resources) {}
+
+PageContainer::~PageContainer() = default;
+
+std::string PageContainer::resolve(std::string_view reference) const {
+    return resolveUrl(baseUrl_, reference);
+}
+
+std::shared_ptr<litehtml::element> PageContainer::create_element(
+    const litehtml::tchar_t* tag_name, const litehtml::string_map&,
+    const std::shared_ptr<litehtml::document>& doc) {
+    const std::string tag = asciiLowercase(tag_name ? tag_name : "");
+    if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
+    if (tag == "table") return std::make_shared<PageTable>(doc);
+    if (tag == "br") return std::make_shared<PageBreak>(doc);
+    return nullptr;
+}
+
+// --- fonts and text ---------------------------------------------------------------
+
+const WebFont* PageContainer::font(litehtml::uint_ptr handle) const {
+    if (handle == 0 || handle > fonts_.size()) return nullptr;
+    return fonts_[handle - 1].get();
+}
+
+litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName, int size, int weight,
+                                              litehtml::font_style italic, unsigned int decoration,
+                                              litehtml::font_metrics* fm) {
+    std::unique_ptr<WebFont> f = WebFont::make(faceName ? faceName : "", std::clamp(size, 1, 512), weight,
+                                               italic == litehtml::fontStyleItalic, decoration);
+    if (!f) return 0;
+    if (fm) {
+        fm->ascent = f->ascent();
+        fm->descent = f->descent();
+        fm->height = f->height();
+        fm->x_height = f->xHeight();
+        fm->draw_spaces =
+            (decoration & (Decoration::Underline | Decoration::LineThrough | Decoration::Overline)) != 0;
+    }
+    fonts_.push_back(std::move(f));
+    return fonts_.size();
+}
+
+void PageContainer::delete_font(litehtml::uint_ptr hFont) {
+    if (hFont > 0 && hFont <= fonts_.size()) fonts_[hFont - 1].reset();
+}
+
+int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
+    const WebFont* f = font(hFont);
+    return f && text ? f->textWidth(text) : 0;
+}
+
+void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
+                              litehtml::web_color color, const litehtml::position& pos) {
+    const WebFont* f = font(hFont);
+    gfx::BitmapContext* c = contextOf(hdc);
+    if (!f || !c || !text) return;
+    f->draw(*c, text, float(pos.x), float(pos.y + f->ascent()), colourOf(color));
+}
+
+int PageContainer::pt_to_px(int pt) const {
+    return int(std::lround(double(pt) * 96 / 72));
+}
+
+int PageContainer::get_default_font_size() const {
+    return 16;
+}
+
+const litehtml::tchar_t* PageContainer::get_default_font_name() const {
+    return "Helvetica";
+}
+
+void PageContainer::transform_text(litehtml::tstring& text, litehtml::text_transform tt) {
+    bool wordStart = true;
+    for (char& ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (tt == litehtml::text_transform_uppercase) ch = char(std::toupper(c));
+        if (tt == litehtml::text_transform_lowercase) ch = char(std::tolower(c));
+        if (tt == litehtml::text_transform_capitalize && wordStart) ch = char(std::toupper(c));
+        wordStart = std::isspace(c) != 0;
+    }
+}
+
+// --- images and resources ----------------------------------------------------------
+
+const gfx::Image* PageContainer::imageFor(const char* src, const char* base) {
+    if (!resources_ || !src || !*src) return nullptr;
+    const std::string url = (base && *base) ? resolveUrl(base, src) : resolve(src);
+    const gfx::Image* image = resources_->image(url);
+    if (!image) resources_->want(url, WebResources::Kind::Image);
+    return image;
+}
+
+void PageContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) {
+    imageFor(src, baseurl);
+}
+
+void PageContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                                   litehtml::size& sz) {
+    const gfx::Image* image = imageFor(src, baseurl);
+    sz.width = image ? image->width() : 0;
+    sz.height = image ? image->height() : 0;
+}
+
+void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url,
+                               litehtml::tstring& baseurl) {
+    const std::string absolute = baseurl.empty() ? resolve(url) : resolveUrl(baseurl, url);
+    baseurl = absolute;
+    if (!isHttpUrl(absolute) || !resources_) return;
+    if (std::find(styleSheets_.begin(), styleSheets_.end(), absolute) == styleSheets_.end())
+        styleSheets_.push_back(absolute);
+    if (const std::string* sheet = resources_->styleSheet(absolute))
+        text = *sheet;
+    else
+        resources_->want(absolute, WebResources::Kind::StyleSheet);
+}
+
+// --- painting ------------------------------------------------------------------------
+
+void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
+    gfx::BitmapContext* c = contextOf(hdc);
+    if (!c) return;
+    const gfx::Rect r = rectOf(marker.pos);
+    if (!marker.image.empty()) {
+        if (const gfx::Image* image = imageFor(marker.image.c_str(), marker.baseurl))
+            drawImageIn(*c, *image, r);
+        return;
+    }
+    c->saveGState();
+    c->setFillColor(colourOf(marker.color));
+    c->setStrokeColor(colourOf(marker.color));
+    switch (marker.marker_type) {
+        case litehtml::list_style_type_circle:
+            c->beginPath();
+            c->addEllipseInRect(
+                gfx::Rect{{r.origin.x + 0.5f, r.origin.y + 0.5f}, {r.size.width - 1, r.size.height - 1}});
+            c->strokePath();
+            break;
+        case litehtml::list_style_type_square:
+            c->fillRect(r);
+            break;
+        default:  // disc, and kinds the engine does not number itself
+            c->beginPath();
+            c->addEllipseInRect(r);
+            c->fillPath();
+            break;
+    }
+    c->restoreGState();
+}
+
+void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+    gfx::BitmapContext* c = contextOf(hdc);
+    if (!c) return;
+    const gfx::Rect clip = rectOf(bg.clip_box);
+    c->saveGState();
+    const float radius = meanRadius(bg.border_radius);
+    c->beginPath();
+    if (radius > 0)
+        c->addRoundedRect(clip, radius, radius);
+    else
+        c->addRect(clip);
+    c->clip();
+    if (bg.color.alpha > 0) {
+        c->setFillColor(colourOf(bg.color));
+        c->fillRect(clip);
+    }
+    if (!bg.image.empty()) {
+        if (const gfx::Image* image = imageFor(bg.image.c_str(), bg.baseurl.c_str())) {
+            const float w = bg.image_size.width > 0 ? float(bg.image_size.width) : float(image->width());
+            const float h = bg.image_size.height > 0 ? float(bg.image_size.height) : float(image->height());
+            const gfx::Rect tile{
+                {float(bg.origin_box.x + bg.position_x), float(bg.origin_box.y + bg.position_y)}, {w, h}};
+            if (w > 0 && h > 0) {
+                if (bg.repeat == litehtml::background_repeat_no_repeat) {
+                    drawImageIn(*c, *image, tile);
+                } else {
+                    if (bg.repeat == litehtml::background_repeat_repeat_x)
+                        c->clipToRect(gfx::Rect{{clip.origin.x, tile.origin.y}, {clip.size.width, h}});
+                    if (bg.repeat == litehtml::background_repeat_repeat_y)
+                        c->clipToRect(gfx::Rect{{tile.origin.x, clip.origin.y}, {w, clip.size.height}});
+                    // Tiles are drawn y up: flipped about the tile's middle they stand upright.
+                    c->translateCTM(0, 2 * tile.origin.y + h);
+                    c->scaleCTM(1, -1);
+                    c->drawTiledImage(tile, image);
+                }
+            }
+        }
+    }
+    c->restoreGState();
+}
+
+void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
+                                 const litehtml::position& draw_pos, bool) {
+    gfx::BitmapContext* c = contextOf(hdc);
+    if (!c) return;
+    auto visible = [](const litehtml::border& b) {
+        return b.width > 0 && b.style != litehtml::border_style_none &&
+               b.style != litehtml::border_style_hidden;
+    };
+    const gfx::Rect r = rectOf(draw_pos);
+    const float radius = meanRadius(borders.radius);
+    c->saveGState();
+    const litehtml::border& t = borders.top;
+    const bool uniform = visible(t) && t.width == borders.left.width && t.width == borders.right.width &&
+                         t.width == borders.bottom.width && t.color.red == borders.left.color.red &&
+                         t.color.green == borders.left.color.green && t.color.blue == borders.left.color.blue;
+    if (radius > 0 && uniform) {
+        // A rounded frame: the outer shape less the inner one.
+        const float w = float(t.width);
+        c->setFillColor(colourOf(t.color));
+        c->beginPath();
+        c->addRoundedRect(r, radius, radius);
+        c->addRoundedRect(
+            gfx::Rect{{r.origin.x + w, r.origin.y + w}, {r.size.width - 2 * w, r.size.height - 2 * w}},
+            std::max(0.0f, radius - w), std::max(0.0f, radius - w));
+        c->fillPath(gfx::FillRule::EvenOdd);
+    } else {
+        const float x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+        auto side = [&](const litehtml::border& b, const gfx::Rect& rect) {
+            if (!visible(b)) return;
+            c->setFillColor(colourOf(b.color));
+            c->fillRect(rect);
+        };
+        side(borders.top, gfx::Rect{{x, y}, {w, float(borders.top.width)}});
+        side(borders.bottom,
+             gfx::Rect{{x, y + h - float(borders.bottom.width)}, {w, float(borders.bottom.width)}});
+        side(borders.left, gfx::Rect{{x, y}, {float(borders.left.width), h}});
+        side(borders.right,
+             gfx::Rect{{x + w - float(borders.right.width), y}, {float(borders.right.width), h}});
+    }
+    c->restoreGState();
+}
+
+void PageContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius,
+                             bool valid_x, bool valid_y) {
+    gfx::BitmapContext* c = gfx::currentContext();
+    if (!c) return;
+    constexpr float kEverywhere = 1e7f;
+    gfx::Rect r = rectOf(pos);
+    if (!valid_x) r.origin.x = -kEverywhere, r.size.width = 2 * kEverywhere;
+    if (!valid_y) r.origin.y = -kEverywhere, r.size.height = 2 * kEverywhere;
+    c->saveGState();
+    const float radius = meanRadius(bdr_radius);
+    if (radius > 0 && valid_x && valid_y) {
+        c->beginPath();
+        c->addRoundedRect(r, radius, radius);
+        c->clip();
+    } else {
+        c->clipToRect(r);
+    }
+    ++clipDepth_;
+}
+
+void PageContainer::unwindClips() {
+    while (clipDepth_ > 0) del_clip();
+}
+
+void PageContainer::del_clip() {
+    gfx::BitmapContext* c = gfx::currentContext();
+    if (!c || clipDepth_ == 0) return;
+    c->restoreGState();
+    --clipDepth_;
+}
+
+// --- the page's surroundings -------------------------------------------------------
+
+void PageContainer::set_caption(const litehtml::tchar_t* caption) {
+    title_ = caption ? caption : "";
+}
+
+void PageContainer::set_base_url(const litehtml::tchar_t* base_url) {
+    if (base_url && *base_url) baseUrl_ = resolveUrl(url_, base_url);
+}
+
+void PageContainer::link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) {}
+
+void PageContainer::on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) {}
+
+void PageContainer::set_cursor(const litehtml::tchar_t*) {}
+
+void PageContainer::get_client_rect(litehtml::position& client) const {
+    client = litehtml::position(0, 0, int(viewport_.width), int(viewport_.height));
+}
+
+void PageContainer::get_media_features(litehtml::media_features& media) const {
+    media.type = litehtml::media_type_screen;
+    media.width = media.device_width = int(viewport_.width);
+    media.height = media.device_height = int(viewport_.height);
+    media.color = 8;
+    media.color_index = 0;
+    media.monochrome = 0;
+    media.resolution = 96;
+}
+
+void PageContainer::get_language(litehtml::tstring& language, litehtml::tstring& culture) const {
+    language = "en";
+    culture.clear();
+}
+
+}  // namespace web

@@ -1,0 +1,99 @@
+#pragma once
+// Internal to platform/web (WebDocument.cpp): the layout engine's document
+// container over our graphics. The engine lays a page out and calls back
+// here to make fonts, measure and draw text, draw backgrounds, borders, list
+// markers and images, clip, and fetch style sheets and images; drawing goes
+// into the gfx::BitmapContext passed as the engine's "hdc".
+//
+// It also makes the elements whose presentational attributes the engine
+// ignores (`bgcolor` on `body`, `height` on `table`) and puts the script
+// bridge's body attributes in place of the page's own.
+//
+// Ownership: the container owns its fonts; the resources are the caller's.
+// One thread at a time (the document's).
+#include <litehtml.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/web/WebDocument.h"
+#include "platform/web/WebFont.h"
+
+namespace web {
+
+class PageContainer : public litehtml::document_container {
+public:
+    PageContainer(std::string url, gfx::Size viewport, const BodyAttributes& bodyAttributes,
+                  WebResources* resources);
+    virtual ~PageContainer();
+
+    const std::string& url() const { return url_; }
+    const std::string& baseUrl() const { return baseUrl_; }
+    const std::string& title() const { return title_; }
+    const std::vector<std::string>& styleSheetUrls() const { return styleSheets_; }
+    std::string resolve(std::string_view reference) const;
+    // Undoes the clips a draw left set (the current context's states).
+    void unwindClips();
+    // The font behind an engine handle (null for an unknown one).
+    const WebFont* font(litehtml::uint_ptr handle) const;
+
+    // --- the engine's calls ---
+    litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
+                                   litehtml::font_style italic, unsigned int decoration,
+                                   litehtml::font_metrics* fm) override;
+    void delete_font(litehtml::uint_ptr hFont) override;
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override;
+    void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
+                   litehtml::web_color color, const litehtml::position& pos) override;
+    int pt_to_px(int pt) const override;
+    int get_default_font_size() const override;
+    const litehtml::tchar_t* get_default_font_name() const override;
+    void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override;
+    void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                    bool redraw_on_ready) override;
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                        litehtml::size& sz) override;
+    void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override;
+    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
+                      const litehtml::position& draw_pos, bool root) override;
+    void set_caption(const litehtml::tchar_t* caption) override;
+    void set_base_url(const litehtml::tchar_t* base_url) override;
+    void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override;
+    void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr& el) override;
+    void set_cursor(const litehtml::tchar_t* cursor) override;
+    void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+    void import_css(litehtml::tstring& text, const litehtml::tstring& url,
+                    litehtml::tstring& baseurl) override;
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius, bool valid_x,
+                  bool valid_y) override;
+    void del_clip() override;
+    void get_client_rect(litehtml::position& client) const override;
+    std::shared_ptr<litehtml::element> create_element(
+        const litehtml::tchar_t* tag_name, const litehtml::string_map& attributes,
+        const std::shared_ptr<litehtml::document>& doc) override;
+    void get_media_features(litehtml::media_features& media) const override;
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+
+private:
+    // The image at `src` (resolved against `base`, or the page's base), or null.
+    const gfx::Image* imageFor(const char* src, const char* base);
+
+    std::string url_;
+    std::string baseUrl_;
+    std::string title_;
+    gfx::Size viewport_;
+    const BodyAttributes& bodyAttributes_;
+    WebResources* resources_;
+    std::vector<std::unique_ptr<WebFont>> fonts_;  // handle = index + 1
+    std::vector<std::string> styleSheets_;
+    int clipDepth_ = 0;  // set_clip calls not yet undone, per draw
+};
+
+// The context a draw call paints into (the engine passes it through as an integer).
+inline gfx::BitmapContext* contextOf(litehtml::uint_ptr hdc) {
+    return reinterpret_cast<gfx::BitmapContext*>(hdc);
+}
+
+}  // namespace web

@@ -1,0 +1,99 @@
+#include "platform/web/PageResources.h"
+
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/web/WebUrl.h"
+
+namespace web {
+
+PageResources::PageResources(std::function<void(Kind)> arrived) : arrived_(std::move(arrived)) {}
+
+PageResources::~PageResources() {
+    clear();
+}
+
+const gfx::Image* PageResources::image(const std::string& url) {
+    auto it = entries_.find(url);
+    return it != entries_.end() && it->second.state == State::Ready ? it->second.image.get() : nullptr;
+}
+
+const std::string* PageResources::styleSheet(const std::string& url) {
+    auto it = entries_.find(url);
+    return it != entries_.end() && it->second.state == State::Ready && it->second.kind == Kind::StyleSheet
+               ? &it->second.styleSheet
+               : nullptr;
+}
+
+void PageResources::want(const std::string& url, Kind kind) {
+    if (entries_.count(url)) return;
+    if (entries_.size() >= kMaxResources) {
+        if (!loggedOverflow_)
+            core::log("WebView: more than %zu images and style sheets; the rest are left out", kMaxResources);
+        loggedOverflow_ = true;
+        return;
+    }
+    Entry& e = entries_[url];
+    e.kind = kind;
+    e.state = isHttpUrl(url) ? State::Wanted : State::Failed;
+}
+
+void PageResources::startWanted() {
+    for (auto& [url, e] : entries_) {
+        if (e.state != State::Wanted) continue;
+        net::UrlRequest request;
+        request.url = url;
+        request.maxBodyBytes = e.kind == Kind::Image ? kMaxImageBytes : kMaxStyleSheetBytes;
+        e.state = State::Loading;
+        const std::string key = url;
+        e.loader =
+            PageLoader::start(request, {{},
+                                        [this, key](const net::UrlResponse& response, std::string body) {
+                                            finish(key, &response, std::move(body));
+                                        },
+                                        [this, key](const core::Error&) { finish(key, nullptr, {}); }});
+        if (!e.loader) e.state = State::Failed;
+    }
+}
+
+void PageResources::finish(const std::string& url, const net::UrlResponse* response, std::string body) {
+    auto it = entries_.find(url);
+    if (it == entries_.end()) return;
+    Entry& e = it->second;
+    e.loader.reset();
+    e.state = State::Failed;
+    if (response && response->statusCode >= 200 && response->statusCode < 300) {
+        if (e.kind == Kind::Image) {
+            e.image = gfx::Image::imageWithData(body.data(), body.size());
+            if (e.image) e.state = State::Ready;
+        } else {
+            e.styleSheet = std::move(body);
+            e.state = State::Ready;
+        }
+    }
+    if (arrived_) arrived_(e.kind);
+}
+
+void PageResources::clear() {
+    for (auto& [url, e] : entries_)
+        if (e.loader) e.loader->cancel();
+    entries_.clear();
+    loggedOverflow_ = false;
+}
+
+void PageResources::cancelPending() {
+    for (auto& [url, e] : entries_) {
+        if (e.loader) e.loader->cancel();
+        e.loader.reset();
+        if (e.state == State::Wanted || e.state == State::Loading) e.state = State::Failed;
+    }
+}
+
+size_t PageResources::pending(Kind kind) const {
+    size_t n = 0;
+    for (const auto& [url, e] : entries_)
+        if (e.kind == kind && (e.state == State::Wanted || e.state == State::Loading)) ++n;
+    return n;
+}
+
+}  // namespace web

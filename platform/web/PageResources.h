@@ -1,0 +1,69 @@
+#pragma once
+// The images and style sheets of the page a web view shows, fetched through
+// PageLoader and kept until the next page. The document asks for what it
+// needs while it is parsed and laid out (WebResources); the web view starts
+// what was asked for afterwards (startWanted) and hears of each arrival or
+// failure through `arrived`, to lay the page out again or parse it again
+// with its style sheets.
+//
+// Limits: at most kMaxResources per page (more are never fetched, logged
+// once), images up to kMaxImageBytes and decodable as PNG or JPEG, style
+// sheets up to kMaxStyleSheetBytes; only http(s). A failed resource stays
+// missing: the page shows without it.
+//
+// Ownership: owned by the web view; cancels its loads when cleared or
+// destroyed. Main thread only.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/gfx/Image.h"
+#include "platform/web/PageLoader.h"
+#include "platform/web/WebDocument.h"
+
+namespace web {
+
+class PageResources : public WebResources {
+public:
+    static constexpr size_t kMaxResources = 64;
+    static constexpr size_t kMaxImageBytes = size_t(8) << 20;
+    static constexpr size_t kMaxStyleSheetBytes = size_t(512) << 10;
+
+    explicit PageResources(std::function<void(Kind kind)> arrived);
+    ~PageResources() override;
+    PageResources(const PageResources&) = delete;
+    PageResources& operator=(const PageResources&) = delete;
+
+    const gfx::Image* image(const std::string& url) override;
+    const std::string* styleSheet(const std::string& url) override;
+    void want(const std::string& url, Kind kind) override;
+
+    // Starts the loads of what was wanted since the last call.
+    void startWanted();
+    // Cancels the loads under way; what arrived stays.
+    void cancelPending();
+    // Cancels every load and forgets every resource.
+    void clear();
+    // Loads of that kind under way or not started yet.
+    size_t pending(Kind kind) const;
+    size_t pending() const { return pending(Kind::Image) + pending(Kind::StyleSheet); }
+
+private:
+    enum class State { Wanted, Loading, Ready, Failed };
+    struct Entry {
+        Kind kind = Kind::Image;
+        State state = State::Wanted;
+        core::Ref<gfx::Image> image;
+        std::string styleSheet;
+        core::Ref<PageLoader> loader;
+    };
+    void finish(const std::string& url, const net::UrlResponse* response, std::string body);
+
+    std::function<void(Kind)> arrived_;
+    std::map<std::string, Entry> entries_;
+    bool loggedOverflow_ = false;
+};
+
+}  // namespace web

@@ -1,0 +1,269 @@
+#include "platform/web/WebDocument.h"
+
+#include <litehtml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <utility>
+
+#include "platform/core/Error.h"
+#include "platform/core/Format.h"
+#include "platform/ui/views/View.h"
+#include "platform/web/AsciiText.h"
+#include "platform/web/PageContainer.h"
+#include "platform/web/UserAgentStyle.h"
+
+namespace web {
+namespace {
+
+// The engine's context holds the parsed default style sheet; one per thread,
+// made once, outliving the thread's documents.
+litehtml::context& engineContext() {
+    thread_local litehtml::context context = [] {
+        litehtml::context c;
+        c.load_master_stylesheet(userAgentStyleSheet());
+        return c;
+    }();
+    return context;
+}
+
+const char* tagOf(const litehtml::element::ptr& el) {
+    const char* tag = el->get_tagName();
+    return tag ? tag : "";
+}
+
+struct EngineCounts {
+    int elements = 0;
+    int depth = 0;
+    int tableNesting = 0;
+};
+
+bool isTable(litehtml::style_display d) {
+    return d == litehtml::display_table || d == litehtml::display_inline_table;
+}
+
+// Elements (not text runs), depth and tables inside tables of the engine's
+// tree, without recursion.
+EngineCounts countEngineTree(const litehtml::element::ptr& root) {
+    struct Item {
+        litehtml::element::ptr element;
+        int depth;
+        int tables;
+    };
+    EngineCounts counts;
+    std::vector<Item> stack{{root, 1, 0}};
+    while (!stack.empty()) {
+        Item item = std::move(stack.back());
+        stack.pop_back();
+        if (*tagOf(item.element)) {
+            ++counts.elements;
+            counts.depth = std::max(counts.depth, item.depth);
+        }
+        // Anonymous tables (no tag) count: they are laid out like any other.
+        if (isTable(item.element->get_display())) ++item.tables;
+        counts.tableNesting = std::max(counts.tableNesting, item.tables);
+        for (size_t i = 0, n = item.element->get_children_count(); i < n; ++i)
+            stack.push_back({item.element->get_child(int(i)), item.depth + 1, item.tables});
+    }
+    return counts;
+}
+
+bool isDumpedBlock(litehtml::style_display d) {
+    return d == litehtml::display_block || d == litehtml::display_list_item || d == litehtml::display_table ||
+           d == litehtml::display_table_cell || d == litehtml::display_table_caption;
+}
+
+bool isLink(const litehtml::element::ptr& el) {
+    return equalsIgnoringAsciiCase(tagOf(el), "a") && el->get_attr("href");
+}
+
+bool isImage(const litehtml::element::ptr& el) {
+    return equalsIgnoringAsciiCase(tagOf(el), "img");
+}
+
+// Text of `el`'s inline content, nested blocks left out, blanks collapsed.
+void gatherText(const litehtml::element::ptr& el, std::string& out) {
+    for (size_t i = 0, n = el->get_children_count(); i < n; ++i) {
+        const litehtml::element::ptr child = el->get_child(int(i));
+        const litehtml::style_display d = child->get_display();
+        if (d == litehtml::display_none) continue;
+        if (child->is_break()) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            continue;
+        }
+        if (*tagOf(child) && isDumpedBlock(d)) continue;
+        if (!*tagOf(child)) {
+            litehtml::tstring text;
+            child->get_text(text);
+            for (char c : text) {
+                const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+                if (blank && (out.empty() || out.back() == ' ')) continue;
+                out += blank ? ' ' : c;
+            }
+        } else {
+            gatherText(child, out);
+        }
+    }
+}
+
+std::string collapsedText(const litehtml::element::ptr& el) {
+    std::string text;
+    gatherText(el, text);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+void dumpElement(const litehtml::element::ptr& el, int depth, std::string& out) {
+    for (size_t i = 0, n = el->get_children_count(); i < n; ++i) {
+        const litehtml::element::ptr child = el->get_child(int(i));
+        if (!*tagOf(child) || child->get_display() == litehtml::display_none || child->is_break()) continue;
+        const bool block = isDumpedBlock(child->get_display());
+        const bool link = isLink(child), image = isImage(child);
+        if (!block && !link && !image) {
+            dumpElement(child, depth, out);
+            continue;
+        }
+        out += "| " + std::string(size_t(depth) * 2, ' ') + tagOf(child);
+        if (link) out += " href=" + ui::quotedForDump(child->get_attr("href"));
+        if (image) out += " src=" + ui::quotedForDump(child->get_attr("src", ""));
+        const std::string text = collapsedText(child);
+        if (!text.empty()) out += " " + ui::quotedForDump(text);
+        out += "\n";
+        dumpElement(child, depth + 1, out);
+    }
+}
+
+}  // namespace
+
+struct WebDocument::Impl {
+    std::string source;
+    BodyAttributes bodyAttributes;  // the container refers to it
+    std::unique_ptr<PageContainer> container;
+    litehtml::document::ptr document;
+    int layoutWidth = 0;
+
+    litehtml::element::ptr body() const {
+        return document && document->root() ? document->root()->select_one("body") : nullptr;
+    }
+};
+
+WebDocument::WebDocument() : impl_(std::make_unique<Impl>()) {}
+
+WebDocument::~WebDocument() {
+    // The engine's tree refers to the container: it goes first.
+    if (impl_) impl_->document.reset();
+}
+
+std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string url, const Options& options,
+                                                std::string* refusal) {
+    if (!htmlWithinLimits(html, options.limits, refusal)) return nullptr;
+    std::unique_ptr<WebDocument> page(new WebDocument);
+    Impl& d = *page->impl_;
+    d.source = std::move(html);
+    d.bodyAttributes = options.bodyAttributes;
+    d.container = std::make_unique<PageContainer>(std::move(url), options.viewport, d.bodyAttributes,
+                                                  options.resources);
+    try {
+        d.document =
+            litehtml::document::createFromUTF8(d.source.c_str(), d.container.get(), &engineContext());
+    } catch (const std::exception& e) {
+        core::failWithReason(refusal, core::format("The page could not be read (%s).", e.what()));
+        return nullptr;
+    }
+    if (!d.document || !d.document->root()) {
+        core::failWithReason(refusal, "The page could not be read.");
+        return nullptr;
+    }
+    const EngineCounts counts = countEngineTree(d.document->root());
+    if (counts.tableNesting > options.limits.maxTableNesting) {
+        core::failWithReason(refusal, core::format("The page has tables nested more than %d deep (%d).",
+                                                   options.limits.maxTableNesting, counts.tableNesting));
+        return nullptr;
+    }
+    // The engine adds anonymous boxes for table parts out of place (a table
+    // and a row around a lone cell), at most two per level of the parsed tree.
+    if (counts.elements > options.limits.maxElements * 3 || counts.depth > options.limits.maxDepth * 3) {
+        core::failWithReason(refusal,
+                             core::format("The page is too large to lay out (%d elements, depth %d).",
+                                          counts.elements, counts.depth));
+        return nullptr;
+    }
+    return page;
+}
+
+void WebDocument::layout(int width) {
+    impl_->layoutWidth = std::max(1, width);
+    impl_->document->render(impl_->layoutWidth);
+}
+
+gfx::Size WebDocument::contentSize() const {
+    return gfx::Size{float(std::max(impl_->layoutWidth, impl_->document->width())),
+                     float(std::max(0, impl_->document->height()))};
+}
+
+void WebDocument::draw(gfx::BitmapContext& context, const gfx::Rect& clip) const {
+    const litehtml::position area(int(clip.origin.x), int(clip.origin.y), int(clip.size.width + 1),
+                                  int(clip.size.height + 1));
+    gfx::pushContext(&context);
+    impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&context), 0, 0, &area);
+    impl_->container->unwindClips();
+    gfx::popContext();
+}
+
+std::optional<std::string> WebDocument::linkAt(gfx::Point point) const {
+    const int x = int(point.x), y = int(point.y);
+    for (litehtml::element::ptr el = impl_->document->root()->get_element_by_point(x, y, x, y); el;
+         el = el->parent()) {
+        if (isLink(el)) return resolve(el->get_attr("href"));
+    }
+    return std::nullopt;
+}
+
+const std::string& WebDocument::url() const {
+    return impl_->container->url();
+}
+
+const std::string& WebDocument::baseUrl() const {
+    return impl_->container->baseUrl();
+}
+
+std::string WebDocument::resolve(std::string_view reference) const {
+    return impl_->container->resolve(reference);
+}
+
+const std::string& WebDocument::title() const {
+    return impl_->container->title();
+}
+
+std::optional<std::string> WebDocument::metaContent(std::string_view name) const {
+    for (const litehtml::element::ptr& meta : impl_->document->root()->select_all("meta")) {
+        const char* metaName = meta->get_attr("name");
+        if (metaName && equalsIgnoringAsciiCase(metaName, name))
+            return std::string(meta->get_attr("content", ""));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WebDocument::bodyAttribute(std::string_view name) const {
+    const litehtml::element::ptr body = impl_->body();
+    const char* value = body ? body->get_attr(std::string(name).c_str()) : nullptr;
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+const std::vector<std::string>& WebDocument::styleSheetUrls() const {
+    return impl_->container->styleSheetUrls();
+}
+
+const std::string& WebDocument::source() const {
+    return impl_->source;
+}
+
+std::string WebDocument::dump() const {
+    std::string out;
+    if (const litehtml::element::ptr body = impl_->body()) dumpElement(body, 0, out);
+    return out;
+}
+
+}  // namespace web

@@ -1,0 +1,116 @@
+#pragma once
+// One page: HTML parsed and laid out by the layout engine (litehtml) over
+// our document container, drawn into a bitmap context, asked for links,
+// metas, its title and body, and dumped as text for tests.
+//
+//   std::string why;
+//   auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", {}, &why);
+//   page->layout(320);
+//   page->draw(*context, gfx::Rect{{0, 0}, {320, 480}});
+//   page->linkAt({40, 120});          // "zaruzudiv:push?Leaderboard"
+//
+// Parsing first checks the page against its limits (HtmlLimits.h), then
+// counts the engine's own tree again (elements, depth); a page over a limit
+// is refused (null, with the reason), never laid out.
+//
+// What the engine lacks and the container adds: the `bgcolor` attribute of
+// `body` and the `height` attribute of `table` (presentational hints, below
+// the page's own styles). The page's `style` elements and attributes apply;
+// `link` style sheets and images come from the resources (below), so a page
+// is parsed again once its style sheets are there, and laid out again once
+// images arrive. There is no scripting.
+//
+// Coordinates are CSS pixels, which the web view draws one per point.
+//
+// Ownership: the document owns the engine's tree and its fonts; the
+// resources object is the caller's and must outlive the document.
+// Threads: one thread at a time per document (the main thread in the view).
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
+#include "platform/web/HtmlLimits.h"
+
+namespace web {
+
+// Images and style sheets a page refers to, by absolute URL. The document
+// asks for what it needs while it is parsed, laid out and drawn; null means
+// not there (yet): the document then asks `want`, draws without it and is
+// told to lay out again by its owner when it arrives.
+class WebResources {
+public:
+    enum class Kind { Image, StyleSheet };
+    virtual ~WebResources() = default;
+    virtual const gfx::Image* image(const std::string& url) = 0;
+    virtual const std::string* styleSheet(const std::string& url) = 0;
+    virtual void want(const std::string& url, Kind kind) = 0;
+};
+
+// Attributes of `body` that replace the page's own (a value) or remove them
+// (nullopt): the script bridge's orientation attribute and class.
+using BodyAttributes = std::map<std::string, std::optional<std::string>>;
+
+class WebDocument {
+public:
+    struct Options {
+        // The visible area in CSS pixels (media queries, percentages of the viewport).
+        gfx::Size viewport{320, 480};
+        HtmlLimits limits;
+        BodyAttributes bodyAttributes;
+        WebResources* resources = nullptr;  // none: no images, no linked style sheets
+    };
+
+    // Null, with one line for people in `refusal`, when the page breaks a
+    // limit or cannot be parsed at all. `url` is the page's address, the
+    // base of its relative links (a `base` element may change it).
+    static std::unique_ptr<WebDocument> parse(std::string html, std::string url, const Options& options,
+                                              std::string* refusal);
+    ~WebDocument();
+
+    // Lays the page out `width` pixels wide; contentSize() afterwards.
+    void layout(int width);
+    // The laid-out page: at least the layout width, as tall as its content.
+    gfx::Size contentSize() const;
+    // Draws what lies in `clip` (page pixels) into the context's user space,
+    // the page's top left at the origin, y down.
+    void draw(gfx::BitmapContext& context, const gfx::Rect& clip) const;
+
+    // The absolute URL of the link under the point (page pixels), if any.
+    std::optional<std::string> linkAt(gfx::Point point) const;
+    // The page's address, and the base its relative links resolve against.
+    const std::string& url() const;
+    const std::string& baseUrl() const;
+    // A URL of the page (a link, an image) made absolute.
+    std::string resolve(std::string_view reference) const;
+    // The `title` element's text ("" without one).
+    const std::string& title() const;
+    // The content of the first `meta` whose name is `name`.
+    std::optional<std::string> metaContent(std::string_view name) const;
+    // An attribute of `body` as the page shows it now.
+    std::optional<std::string> bodyAttribute(std::string_view name) const;
+    // The linked style sheets the page asked for (absolute URLs).
+    const std::vector<std::string>& styleSheetUrls() const;
+    // The markup it was parsed from.
+    const std::string& source() const;
+
+    // The page as text for tests: one line per block (block, list item,
+    // table, cell, caption) and per link and image, indented two spaces per
+    // level, each with the block's own text collapsed, in document order:
+    //   | h1 "Help"
+    //   | p "Pick a topic: Leaderboards"
+    //   |   a href="zaruzudiv:push?Leaderboard" "Leaderboards"
+    std::string dump() const;
+
+private:
+    WebDocument();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace web

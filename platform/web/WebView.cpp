@@ -1,0 +1,511 @@
+// The web view (WebView.h).
+//
+// Sections: creation · loading · a page arrives · layout · links and the
+// bridge
+#include "platform/web/WebView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/NetworkReachability.h"
+#include "platform/web/AsciiText.h"
+#include "platform/web/PageLoader.h"
+#include "platform/web/PageResources.h"
+#include "platform/web/PageView.h"
+#include "platform/web/ScriptBridge.h"
+#include "platform/web/WebUrl.h"
+
+namespace web {
+namespace {
+
+constexpr const char* kBlankPage = "about:blank";
+
+net::UrlRequest requestFor(std::string url) {
+    net::UrlRequest request;
+    request.url = std::move(url);
+    return request;
+}
+
+core::Error webError(int code, std::string message) {
+    return core::Error{kWebErrorDomain, code, std::move(message)};
+}
+
+// The width a viewport meta asks for ("width=980, user-scalable=no"); none
+// for "device-width" or no meta.
+std::optional<int> viewportWidth(const WebDocument& page) {
+    const std::optional<std::string> content = page.metaContent("viewport");
+    if (!content) return std::nullopt;
+    const std::string text = asciiLowercase(*content);
+    const size_t at = text.find("width=");
+    if (at == std::string::npos || (at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1]))))
+        return std::nullopt;
+    const int width = std::atoi(text.c_str() + at + 6);
+    if (width <= 0) return std::nullopt;
+    return std::min(width, 4096);
+}
+
+// The first view of the tree named `name` that is the first responder.
+ui::View* firstResponderNamed(ui::View* root, const std::string& name) {
+    if (root->debugName() == name && root->isFirstResponder()) return root;
+    for (const auto& child : root->subviews())
+        if (ui::View* found = firstResponderNamed(child.get(), name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// --- creation ------------------------------------------------------------------------
+
+WebView::WebView() = default;
+
+core::Ref<WebView> WebView::webViewWithFrame(const gfx::Rect& frame) {
+    return core::makeInitialised(new WebView, [&](WebView& v) { return v.initWithFrame(frame); });
+}
+
+bool WebView::initWithFrame(const gfx::Rect& frame) {
+    if (!View::initWithFrame(frame)) return false;
+    setBackgroundColor(ui::Color::whiteColor());
+    scroll_ = ui::ScrollView::scrollViewWithFrame(bounds());
+    scroll_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    page_ = PageView::make();
+    page_->setTapHandler([this](gfx::Point p) { linkTapped(p); });
+    scroll_->addSubview(page_.get());
+    addSubview(scroll_.get());
+    resources_ = std::make_unique<PageResources>([this](WebResources::Kind kind) { resourceArrived(kind); });
+    return true;
+}
+
+WebView::~WebView() {
+    cancelLoad(false);
+    if (page_) {
+        page_->setTapHandler({});
+        page_->show(nullptr, 1, {});
+    }
+    document_.reset();
+    resources_.reset();
+}
+
+// --- loading ---------------------------------------------------------------------------
+
+void WebView::loadRequest(const net::UrlRequest& request) {
+    Navigation navigation;
+    navigation.request = request;
+    navigate(std::move(navigation));
+}
+
+void WebView::loadHTMLString(std::string html, std::string baseUrl) {
+    Navigation navigation;
+    navigation.request = requestFor(baseUrl.empty() ? kBlankPage : std::move(baseUrl));
+    navigation.html = std::move(html);
+    navigate(std::move(navigation));
+}
+
+void WebView::stopLoading() {
+    cancelLoad(true);
+}
+
+void WebView::goBack() {
+    if (canGoBack()) navigate(backNavigation());
+}
+
+WebView::Navigation WebView::backNavigation() const {
+    const HistoryEntry& previous = history_[current_ - 1];
+    Navigation navigation;
+    navigation.request = previous.request;
+    navigation.type = NavigationType::BackForward;
+    navigation.historyIndex = current_ - 1;
+    navigation.html = previous.html;
+    return navigation;
+}
+
+void WebView::reload() {
+    if (history_.empty()) return;
+    const HistoryEntry& shown = history_[current_];
+    Navigation navigation;
+    navigation.request = shown.request;
+    navigation.type = NavigationType::Reload;
+    if (!isHttpUrl(shown.request.url)) navigation.html = shown.html;
+    navigate(std::move(navigation));
+}
+
+bool WebView::isLoading() const {
+    return loading_.has_value() || awaitingResources_;
+}
+
+const net::UrlRequest* WebView::request() const {
+    return history_.empty() ? nullptr : &history_[current_].request;
+}
+
+std::string WebView::url() const {
+    return history_.empty() ? std::string() : history_[current_].request.url;
+}
+
+bool WebView::allows(const net::UrlRequest& request, NavigationType type) {
+    return delegate_.ask(true,
+                         [&](WebViewDelegate& d) { return d.webViewShouldStartLoad(this, request, type); });
+}
+
+bool WebView::navigate(Navigation navigation) {
+    const auto self = core::keepAlive(this);
+    if (!allows(navigation.request, navigation.type)) return false;
+    load(std::move(navigation));
+    return true;
+}
+
+void WebView::load(Navigation navigation) {
+    if (!navigation.html && navigation.request.url == kBlankPage) navigation.html = "";
+    if (!navigation.html && !isHttpUrl(navigation.request.url)) {
+        cancelLoad(true);
+        delegate_.call([&](WebViewDelegate& d) {
+            d.webViewDidFailLoad(this, webError(kWebErrorCannotShowUrl,
+                                                "The address cannot be shown: " + navigation.request.url));
+        });
+        return;
+    }
+    cancelLoad(true);
+    loading_ = std::move(navigation);
+    refusedRedirect_.reset();
+    delegate_.call([&](WebViewDelegate& d) { d.webViewDidStartLoad(this); });
+    if (!loading_) return;  // stopped by the delegate
+    if (loading_->html) {
+        delivery_ = core::RunLoop::current()->postAfter(0, [this] {
+            delivery_.reset();
+            if (!loading_ || !loading_->html) return;
+            std::string html = std::move(*loading_->html);
+            pageArrived(loading_->request.url, std::move(html));
+        });
+        return;
+    }
+    net::UrlRequest request = loading_->request;
+    request.maxBodyBytes = limits_.maxBytes;
+    const std::string address = request.url;
+    loader_ =
+        PageLoader::start(request, {[this](const net::UrlRequest& next) { return redirectAllowed(next); },
+                                    [this, address](const net::UrlResponse& response, std::string body) {
+                                        mainPageLoaded(response, std::move(body), address);
+                                    },
+                                    [this, address](const core::Error& error) {
+                                        loader_.reset();
+                                        pageFailed(error, address);
+                                    }});
+    if (!loader_) failLoad(webError(kWebErrorCannotShowUrl, "The address cannot be loaded: " + address));
+}
+
+void WebView::mainPageLoaded(const net::UrlResponse& response, std::string body, const std::string& address) {
+    loader_.reset();
+    const std::string landed = response.url.empty() ? address : response.url;
+    // A redirect the URL loader cannot follow (to another scheme) arrives as
+    // the answer: it is asked about like any other.
+    const std::string* location = response.valueForHTTPHeaderField("Location");
+    if (!refusedRedirect_ && location && response.statusCode >= 300 && response.statusCode < 400 &&
+        redirectAllowed(requestFor(resolveUrl(landed, *location))))
+        refusedRedirect_ = kWebErrorCannotShowUrl;
+    if (!loading_) return;  // stopped meanwhile
+    if (refusedRedirect_) {
+        const int code = *refusedRedirect_;
+        failLoad(webError(code, code == kWebErrorFrameLoadInterrupted
+                                    ? "The load was interrupted by a refused redirect."
+                                    : "The page redirected to an address that cannot be shown."));
+        return;
+    }
+    pageArrived(landed, std::move(body));
+}
+
+bool WebView::redirectAllowed(const net::UrlRequest& next) {
+    if (!loading_) return false;
+    const auto self = core::keepAlive(this);
+    if (!allows(next, NavigationType::Other)) {
+        refusedRedirect_ = kWebErrorFrameLoadInterrupted;
+        return false;
+    }
+    if (!isHttpUrl(next.url)) {
+        refusedRedirect_ = kWebErrorCannotShowUrl;
+        return false;
+    }
+    return loading_.has_value();
+}
+
+void WebView::cancelLoad(bool tellDelegate) {
+    if (loader_) loader_->cancel();
+    loader_.reset();
+    if (delivery_) delivery_->invalidate();
+    delivery_.reset();
+    const bool wasLoading = isLoading();
+    if (awaitingResources_ && resources_) resources_->cancelPending();
+    loading_.reset();
+    awaitingResources_ = false;
+    pendingDomLoaded_ = false;
+    if (wasLoading && tellDelegate)
+        delegate_.call([&](WebViewDelegate& d) {
+            d.webViewDidFailLoad(this,
+                                 core::Error{net::kUrlErrorDomain, net::kUrlErrorCancelled, "cancelled"});
+        });
+}
+
+void WebView::failLoad(const core::Error& error) {
+    const auto self = core::keepAlive(this);
+    if (loader_) loader_->cancel();
+    loader_.reset();
+    loading_.reset();
+    delegate_.call([&](WebViewDelegate& d) { d.webViewDidFailLoad(this, error); });
+}
+
+void WebView::pageFailed(const core::Error& error, const std::string& address) {
+    if (error.domain == net::kUrlErrorDomain && error.code == net::kUrlErrorBodyTooLarge) {
+        failLoad(webError(kWebErrorPageRefused,
+                          core::format("The page is larger than %zu bytes.", limits_.maxBytes)));
+        return;
+    }
+    failLoad(connectionError(error, address));
+}
+
+core::Error WebView::connectionError(const core::Error& error, const std::string& address) const {
+    const bool unreachable =
+        error.domain == net::kUrlErrorDomain &&
+        (error.code == net::kUrlErrorCannotFindHost || error.code == net::kUrlErrorCannotConnectToHost ||
+         error.code == net::kUrlErrorNetworkConnectionLost || error.code == net::kUrlErrorTimedOut);
+    if (!unreachable) return error;
+    std::unique_ptr<net::NetworkReachability> route = net::NetworkReachability::forHost(urlHost(address));
+    uint32_t flags = 0;
+    if (!route || !route->getFlags(flags) || (flags & net::kReachabilityReachable)) return error;
+    return core::Error{net::kUrlErrorDomain, net::kUrlErrorNotConnectedToInternet,
+                       "The Internet connection appears to be offline."};
+}
+
+// --- a page arrives --------------------------------------------------------------------
+
+WebDocument::Options WebView::documentOptions(WebResources* resources) const {
+    WebDocument::Options options;
+    options.viewport = bounds().size;
+    options.limits = limits_;
+    options.bodyAttributes = bodyAttributes_;
+    options.resources = resources;
+    return options;
+}
+
+void WebView::pageArrived(std::string address, std::string html) {
+    if (!loading_) return;
+    const auto self = core::keepAlive(this);
+    Navigation navigation = std::move(*loading_);
+    loading_.reset();
+    // A page of its own resources, so a refused page leaves the one shown whole.
+    auto resources =
+        std::make_unique<PageResources>([this](WebResources::Kind kind) { resourceArrived(kind); });
+    WebDocument::Options options = documentOptions(resources.get());
+    options.bodyAttributes.clear();  // a new page starts with its own body
+    std::string refusal;
+    std::unique_ptr<WebDocument> page = WebDocument::parse(html, address, options, &refusal);
+    if (!page) {
+        delegate_.call(
+            [&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
+        return;
+    }
+    document_ = std::move(page);
+    resources_ = std::move(resources);
+    bodyAttributes_.clear();
+    HistoryEntry entry{navigation.request, std::move(html)};
+    entry.request.url = std::move(address);
+    if (navigation.historyIndex && *navigation.historyIndex < history_.size()) {
+        current_ = *navigation.historyIndex;
+        history_[current_] = std::move(entry);
+    } else if (navigation.type == NavigationType::Reload && !history_.empty()) {
+        history_[current_] = std::move(entry);
+    } else {
+        if (!history_.empty()) history_.resize(current_ + 1);
+        history_.push_back(std::move(entry));
+        if (history_.size() > kMaxHistory) history_.erase(history_.begin());
+        current_ = history_.size() - 1;
+    }
+    layoutPage();
+    scroll_->setContentOffset(scroll_->minimumContentOffset());
+    awaitingResources_ = true;
+    pendingDomLoaded_ = navigation.emitsDomLoaded;
+    resources_->startWanted();
+    finishIfComplete();
+}
+
+bool WebView::rebuildDocument(std::string* refusal) {
+    if (!document_) return false;
+    std::unique_ptr<WebDocument> page =
+        WebDocument::parse(document_->source(), document_->url(), documentOptions(resources_.get()), refusal);
+    if (!page) return false;
+    const gfx::Point offset = scroll_->contentOffset();
+    document_ = std::move(page);
+    layoutPage();
+    scroll_->setContentOffset(scroll_->clampedOffset(offset));
+    resources_->startWanted();
+    return true;
+}
+
+void WebView::resourceArrived(WebResources::Kind kind) {
+    if (!document_) return;
+    const auto self = core::keepAlive(this);
+    if (kind == WebResources::Kind::StyleSheet) {
+        if (resources_->pending(WebResources::Kind::StyleSheet) == 0) {
+            std::string refusal;
+            if (!rebuildDocument(&refusal))
+                core::log("WebView: the page with its style sheets: %s", refusal.c_str());
+        }
+    } else {
+        layoutPage();
+        resources_->startWanted();
+    }
+    finishIfComplete();
+}
+
+void WebView::finishIfComplete() {
+    if (!awaitingResources_ || resources_->pending() > 0) return;
+    awaitingResources_ = false;
+    const bool emit = pendingDomLoaded_;
+    pendingDomLoaded_ = false;
+    delegate_.call([&](WebViewDelegate& d) { d.webViewDidFinishLoad(this); });
+    if (emit && document_) emitDomLoaded();
+}
+
+// --- layout ----------------------------------------------------------------------------
+
+void WebView::setScalesPageToFit(bool on) {
+    scalesPageToFit_ = on;
+    if (document_) layoutPage();
+}
+
+void WebView::layoutPage() {
+    if (!document_) {
+        page_->show(nullptr, 1, {});
+        scroll_->setContentSize({});
+        return;
+    }
+    const float width = bounds().size.width;
+    int layoutWidth = std::max(1, int(width));
+    if (scalesPageToFit_)
+        if (std::optional<int> asked = viewportWidth(*document_)) layoutWidth = *asked;
+    document_->layout(layoutWidth);
+    const gfx::Size size = document_->contentSize();
+    const float zoom = scalesPageToFit_ && size.width > width && width > 0 ? width / size.width : 1;
+    gfx::Size shown{size.width * zoom, size.height * zoom};
+    if (shown.height > kMaxPageHeight) {
+        core::log("WebView: %s is %.0f points tall; it is shown down to %.0f", document_->url().c_str(),
+                  double(shown.height), double(kMaxPageHeight));
+        shown.height = kMaxPageHeight;
+    }
+    page_->show(document_.get(), zoom, shown);
+    scroll_->setContentSize(shown);
+    laidOutWidth_ = width;
+}
+
+void WebView::layoutSubviews() {
+    if (document_ && bounds().size.width != laidOutWidth_) layoutPage();
+}
+
+std::string WebView::dumpPage() const {
+    return document_ ? document_->dump() : std::string();
+}
+
+void WebView::describeForDump(ui::DumpInfo& info) const {
+    View::describeForDump(info);
+    if (!history_.empty()) info.props.push_back("url=" + ui::quotedForDump(url()));
+    if (isLoading()) info.flags.push_back("loading");
+}
+
+// --- links and the bridge ---------------------------------------------------------------
+
+void WebView::linkTapped(gfx::Point pagePoint) {
+    if (!document_) return;
+    if (std::optional<std::string> link = document_->linkAt(pagePoint)) emitLink(std::move(*link));
+}
+
+void WebView::emitLink(std::string url) {
+    Navigation navigation;
+    navigation.request = requestFor(std::move(url));
+    navigation.type = NavigationType::LinkClicked;
+    navigate(std::move(navigation));
+}
+
+void WebView::emitDomLoaded() {
+    const WebDocument& page = *document_;
+    std::string query = "title=" + percentEncoded(page.metaContent("of:title").value_or(page.title()));
+    static constexpr std::pair<const char*, const char*> kOptions[] = {
+        {"of:bar-button", "barButton"},
+        {"of:bar-button-image", "barButtonImage"},
+        {"of:title-image", "titleImage"}};
+    for (const auto& [meta, option] : kOptions)
+        if (std::optional<std::string> value = page.metaContent(meta))
+            query += std::string("&") + option + "=" + percentEncoded(*value);
+    emitLink("zaruzudiv://action/domLoaded?" + query);
+}
+
+bool WebView::isWebNavigationPage() const {
+    return document_ && document_->metaContent("of:webnav").has_value();
+}
+
+std::string WebView::evaluateScript(std::string_view script) {
+    const std::optional<ScriptCall> call = parseScript(script);
+    if (!call) {
+        if (!loggedScript_)
+            core::log("WebView: not a script the page bridge answers: %.80s", std::string(script).c_str());
+        loggedScript_ = true;
+        return {};
+    }
+    const auto self = core::keepAlive(this);
+    return runScript(*call);
+}
+
+std::string WebView::runScript(const ScriptCall& call) {
+    switch (call.command) {
+        case ScriptCommand::DocumentTitle:
+            return document_ ? document_->title() : std::string();
+        case ScriptCommand::BodyClassName:
+            return document_ ? document_->bodyAttribute("class").value_or("") : std::string();
+        case ScriptCommand::SetBodyAttribute:
+        case ScriptCommand::RemoveBodyAttribute:
+        case ScriptCommand::SetOrientation: {
+            if (call.command == ScriptCommand::SetOrientation)
+                bodyAttributes_["class"] = call.value;
+            else if (call.command == ScriptCommand::SetBodyAttribute)
+                bodyAttributes_[asciiLowercase(call.name)] = call.value;
+            else
+                bodyAttributes_[asciiLowercase(call.name)] = std::nullopt;
+            std::string refusal;
+            if (document_ && !rebuildDocument(&refusal)) core::log("WebView: %s", refusal.c_str());
+            return {};
+        }
+        case ScriptCommand::Blur:
+            if (ui::View* field = firstResponderNamed(this, call.name)) field->resignFirstResponder();
+            return {};
+        case ScriptCommand::GlobalBarButtonFlag:
+            return document_ ? document_->metaContent("of:global-bar-button").value_or("") : std::string();
+        case ScriptCommand::TappedBarButton:
+            if (document_)
+                if (std::optional<std::string> href = document_->metaContent("of:bar-button-href"))
+                    emitLink(document_->resolve(*href));
+            return {};
+        case ScriptCommand::NavigateToUrl: {
+            if (!isWebNavigationPage()) {
+                core::log("WebView: OF.navigateToUrl on a page without the of:webnav meta is ignored");
+                return {};
+            }
+            Navigation navigation;
+            navigation.request = requestFor(document_->resolve(call.value));
+            navigation.emitsDomLoaded = true;
+            if (!allows(navigation.request, navigation.type)) return {};
+            emitLink("zaruzudiv://action/startLoading?title=");
+            load(std::move(navigation));
+            return {};
+        }
+        case ScriptCommand::GoBack: {
+            if (!isWebNavigationPage() || !canGoBack()) return {};
+            Navigation navigation = backNavigation();
+            navigation.emitsDomLoaded = true;
+            navigate(std::move(navigation));
+            return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace web

@@ -1,0 +1,222 @@
+#pragma once
+// A view that shows HTML pages: loaded through the URL loader (https with
+// certificates checked, the shared cookie store) or given as text, laid out
+// by the layout engine (WebDocument.h) and drawn into one backing store per
+// page inside a scroll view, with links followed on a tap, a history to go
+// back through, and a script bridge instead of a script engine.
+//
+// Navigation. Every load — loadRequest, loadHTMLString, a tapped link,
+// goBack, reload, a link the bridge emits — and every redirect is first put
+// to the delegate's webViewShouldStartLoad with its NavigationType; a "no"
+// to a load leaves everything as it is, a "no" to a redirect ends the load
+// with kWebErrorFrameLoadInterrupted (102). Only http and https go out; a
+// load the delegate lets through to another scheme (or a redirect to one)
+// fails with kWebErrorCannotShowUrl (101) (102 when the delegate refused it).
+// A new load cancels the one under way, which fails with
+// net::kUrlErrorCancelled (−999), as stopLoading does. Loads finish on a
+// later turn of the run loop, also for text: webViewDidStartLoad, then
+// webViewDidFinishLoad once the page and its style sheets and images are in
+// (or failed), or webViewDidFailLoad. A failed load leaves the page shown
+// as it was.
+//
+// Errors: net's (kUrlErrorDomain; a connection that fails while no route
+// leads to the host is reported as kUrlErrorNotConnectedToInternet, −1009),
+// and kWebErrorDomain's: 101, 102 above, and kWebErrorPageRefused (110)
+// for a page over a limit (2 MiB of HTML, 20,000 elements, depth 256,
+// 100,000 runs of text; HtmlLimits.h) or one that cannot be read.
+//
+// Pages: laid out at the view's width; with scalesPageToFit a page whose
+// viewport meta names a width is laid out at that width, and a page wider
+// than the view is scaled down to fit. A page taller than kMaxPageHeight
+// points is cut there (logged). History keeps the last kMaxHistory pages
+// with their markup, so goBack shows the previous page without the network.
+//
+// The bridge (evaluateScript) answers exactly the calls of ScriptBridge.h;
+// any other text answers "" and is logged (once per view):
+//   document.title, document.body.className   the title; the body's class
+//   document.body.setAttribute / removeAttribute, setOrientation(…)
+//                                              change the body (the class for
+//                                              setOrientation) and lay out again
+//   email.blur()                              the subview named so resigns first responder
+//   OF.flags.globalBarButton                  the page's of:global-bar-button meta, or ""
+//   OF.tappedBarButton()                      follows of:bar-button-href as a tapped link
+//   OF.navigateToUrl(url, {}), OF.goBack()    on a page with the of:webnav meta: emits
+//                                              zaruzudiv://action/startLoading?title=,
+//                                              loads (or goes back), then emits
+//                                              zaruzudiv://action/domLoaded?title=…
+//                                              with barButton, barButtonImage and
+//                                              titleImage from the new page's metas
+// Emitted links go through webViewShouldStartLoad as tapped links (type 0),
+// so the delegate's rules for links apply to them.
+//
+// Ownership: the delegate is held weakly; the view owns its scroll view,
+// page, history and loads, and cancels the loads when it goes.
+// Main thread only.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Timer.h"
+#include "platform/net/UrlConnection.h"
+#include "platform/ui/tables/ScrollView.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/WeakDelegate.h"
+#include "platform/web/HtmlLimits.h"
+#include "platform/web/WebDocument.h"
+
+namespace web {
+
+class PageLoader;
+class PageResources;
+class PageView;
+struct ScriptCall;
+
+// Why a load starts (the platform's values).
+enum class NavigationType : int {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5,
+};
+
+inline constexpr const char* kWebErrorDomain = "WebErrorDomain";
+enum WebErrorCode : int {
+    kWebErrorCannotShowUrl = 101,
+    kWebErrorFrameLoadInterrupted = 102,
+    kWebErrorPageRefused = 110,
+};
+
+class WebView;
+
+// Every method optional.
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool webViewShouldStartLoad(WebView*, const net::UrlRequest&, NavigationType) { return true; }
+    virtual void webViewDidStartLoad(WebView*) {}
+    virtual void webViewDidFinishLoad(WebView*) {}
+    virtual void webViewDidFailLoad(WebView*, const core::Error&) {}
+};
+
+class WebView : public ui::View {
+public:
+    static constexpr float kMaxPageHeight = 8192;
+    static constexpr size_t kMaxHistory = 16;
+
+    static core::Ref<WebView> webViewWithFrame(const gfx::Rect& frame);
+    bool initWithFrame(const gfx::Rect& frame) override;
+    ~WebView() override;
+
+    void setDelegate(std::nullptr_t) { delegate_.reset(); }
+    template <class T>
+    void setDelegate(T* delegate) {
+        delegate_.set(delegate);
+    }
+    WebViewDelegate* delegate() const { return delegate_.get(); }
+
+    void loadRequest(const net::UrlRequest& request);
+    // `baseUrl` is the page's address for its relative links ("" for none:
+    // the page is then "about:blank").
+    void loadHTMLString(std::string html, std::string baseUrl);
+    void stopLoading();
+    void goBack();
+    bool canGoBack() const { return current_ > 0; }
+    void reload();
+    bool isLoading() const;
+
+    // The request of the page shown (null before the first page).
+    const net::UrlRequest* request() const;
+    // The address of the page shown ("" before the first page).
+    std::string url() const;
+
+    std::string evaluateScript(std::string_view script);
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool on);
+
+    // The page shown (null before the first), and its text dump (WebDocument::dump).
+    const WebDocument* document() const { return document_.get(); }
+    std::string dumpPage() const;
+    ui::ScrollView* scrollView() const { return scroll_.get(); }
+
+    void layoutSubviews() override;
+    void describeForDump(ui::DumpInfo& info) const override;
+
+    // Limits for the pages this view shows (tests lower them).
+    void setLimits(const HtmlLimits& limits) { limits_ = limits; }
+
+protected:
+    WebView();
+
+private:
+    struct HistoryEntry {
+        net::UrlRequest request;  // as loaded, its url the page's address after redirects
+        std::string html;
+    };
+    // What happens once a page arrives: a plain load, a step back through
+    // the history, or a bridge navigation that emits domLoaded afterwards.
+    struct Navigation {
+        net::UrlRequest request;
+        NavigationType type = NavigationType::Other;
+        std::optional<size_t> historyIndex;  // back: the entry shown next
+        bool emitsDomLoaded = false;
+        std::optional<std::string> html;  // given text: no network
+    };
+
+    // The delegate's answer for a load (yes without a delegate).
+    bool allows(const net::UrlRequest& request, NavigationType type);
+    // Asks the delegate, then loads.
+    bool navigate(Navigation navigation);
+    // Loads without asking: cancels the load under way, then fetches or delivers.
+    void load(Navigation navigation);
+    Navigation backNavigation() const;
+    void cancelLoad(bool tellDelegate);
+    void failLoad(const core::Error& error);
+    bool redirectAllowed(const net::UrlRequest& next);
+    void mainPageLoaded(const net::UrlResponse& response, std::string body, const std::string& address);
+    void pageArrived(std::string address, std::string html);
+    void pageFailed(const core::Error& error, const std::string& address);
+    WebDocument::Options documentOptions(WebResources* resources) const;
+    bool isWebNavigationPage() const;
+    // Parses the page shown again (body attributes, style sheets arrived).
+    bool rebuildDocument(std::string* refusal);
+    void layoutPage();
+    void resourceArrived(WebResources::Kind kind);
+    void finishIfComplete();
+    void linkTapped(gfx::Point pagePoint);
+    void emitLink(std::string url);
+    void emitDomLoaded();
+    std::string runScript(const ScriptCall& call);
+    // A connection's failure, as -1009 when no route leads to the host.
+    core::Error connectionError(const core::Error& error, const std::string& address) const;
+
+    ui::WeakDelegate<WebViewDelegate> delegate_;
+    core::Ref<ui::ScrollView> scroll_;
+    core::Ref<PageView> page_;
+    std::unique_ptr<PageResources> resources_;
+    std::unique_ptr<WebDocument> document_;
+    BodyAttributes bodyAttributes_;
+    std::vector<HistoryEntry> history_;
+    size_t current_ = 0;  // the entry shown, when history_ is not empty
+    HtmlLimits limits_;
+
+    std::optional<Navigation> loading_;  // the load under way
+    core::Ref<PageLoader> loader_;
+    core::Ref<core::Timer> delivery_;     // a page given as text, arriving on the next turn
+    std::optional<int> refusedRedirect_;  // the error a refused redirect ends the load with
+    bool awaitingResources_ = false;      // the page is shown; its images and sheets still come
+    bool pendingDomLoaded_ = false;
+    bool reparseForStyleSheets_ = false;
+    bool scalesPageToFit_ = false;
+    bool loggedScript_ = false;
+    float laidOutWidth_ = 0;
+};
+
+}  // namespace web

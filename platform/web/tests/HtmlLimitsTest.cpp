@@ -1,0 +1,59 @@
+// The page limits: each hostile page is refused for its own reason (or
+// accepted), and reading, laying out and drawing it stays within time and
+// memory in a child process, the checking parse included.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/testing/Isolated.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/web/HtmlLimits.h"
+#include "platform/web/WebDocument.h"
+#include "platform/web/testing/HostileHtml.h"
+
+namespace {
+
+TEST(HtmlLimits, HostilePagesAreRefusedForTheirReasonAndStayWithinLimits) {
+    for (const web::testing::HostileHtml& row : web::testing::hostileHtmlPages()) {
+        SCOPED_TRACE(row.name);
+        std::string reason;
+        const bool within = bool(web::WebDocument::parse(row.html, "https://api.zz.test/", {}, &reason));
+        EXPECT_EQ(within, !row.refused) << reason;
+        if (row.refused) {
+            EXPECT_NE(reason.find(row.reason), std::string::npos) << reason;
+        }
+        EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+            std::string why;
+            auto page = web::WebDocument::parse(row.html, "https://api.zz.test/", {}, &why);
+            core::testing::require(bool(page) == !row.refused,
+                                   "accepted or refused as the check says: " + why);
+            if (!page) return;
+            page->layout(320);
+            auto context = gfx::BitmapContext::create(nullptr, 320, 480, 8, 320 * 4, gfx::ColorSpace::RGB,
+                                                      gfx::AlphaInfo::PremultipliedLast);
+            page->draw(*context, gfx::Rect{{0, 0}, {320, 480}});
+        }));
+    }
+}
+
+TEST(HtmlLimits, TheLimitsAreTheCallers) {
+    web::HtmlLimits small;
+    small.maxBytes = 100;
+    small.maxElements = 5;
+    small.maxDepth = 4;
+    std::string why;
+    EXPECT_FALSE(web::htmlWithinLimits(std::string(101, 'x'), small, &why));
+    EXPECT_TRUE(web::htmlWithinLimits(std::string(100, 'x'), small, &why)) << why;
+    // html, head and body come with every page: two divs make five elements, depth 4.
+    EXPECT_TRUE(web::htmlWithinLimits("<div><div>x</div></div>", small, &why)) << why;
+    EXPECT_FALSE(web::htmlWithinLimits("<div><div><div>x</div></div></div>", small, &why));
+    EXPECT_NE(why.find("elements"), std::string::npos) << why;
+    small.maxElements = 50;
+    EXPECT_FALSE(web::htmlWithinLimits("<div><div><div>x</div></div></div>", small, &why));
+    EXPECT_NE(why.find("deeper than 4"), std::string::npos) << why;
+    small.parseBudgetBytes = 512;
+    EXPECT_FALSE(web::htmlWithinLimits("<p>some text</p><p>more</p>", small, &why));
+    EXPECT_NE(why.find("too large a document"), std::string::npos) << why;
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Pages parsed, laid out and drawn without a view: the dump of a help-like
+// fixture, links found under a point and made absolute, metas and the body
+// with the bridge's attributes, the presentational attributes the layout
+// engine lacks (body bgcolor, table height, font color) seen in pixels, and
+// malformed markup read without harm.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/web/WebDocument.h"
+
+namespace {
+
+using web::WebDocument;
+
+constexpr const char* kHelpPage = R"(<html><head><title>Help</title>
+<meta name="of:title" content="Help and Support"></head>
+<body class="portrait">
+<h1>Help</h1>
+<p>Pick a topic: <a href="zaruzudiv:push?Leaderboard">Leaderboards</a></p>
+<ul><li>Scores are kept <b>for ever</b>.</li><li><a href="/faq.html">Questions</a></li></ul>
+<table><tr><td>Cell one</td><td>Cell two</td></tr></table>
+<img src="logo.png">
+<script>var hidden = 1;</script>
+</body></html>)";
+
+std::unique_ptr<WebDocument> parsed(const std::string& html,
+                                    const std::string& url = "https://api.zz.test/help.iphone",
+                                    web::BodyAttributes body = {}) {
+    WebDocument::Options options;
+    options.bodyAttributes = std::move(body);
+    std::string why;
+    std::unique_ptr<WebDocument> page = WebDocument::parse(html, url, options, &why);
+    EXPECT_TRUE(page) << why;
+    if (page) page->layout(320);
+    return page;
+}
+
+// The page drawn into a 320 × 480 store the way the compositor sets one up
+// (points, y down); pixels read back as 0xRRGGBBAA.
+struct Drawn {
+    explicit Drawn(const WebDocument& page) {
+        context = gfx::BitmapContext::create(nullptr, 320, 480, 8, 320 * 4, gfx::ColorSpace::RGB,
+                                             gfx::AlphaInfo::PremultipliedLast);
+        context->translateCTM(0, 480);
+        context->scaleCTM(1, -1);
+        page.draw(*context, gfx::Rect{{0, 0}, {320, 480}});
+    }
+    uint32_t pixel(int x, int y) const {
+        const uint8_t* p = context->data() + size_t(y) * size_t(context->bytesPerRow()) + size_t(x) * 4;
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    }
+    // Pixels in the row band [y0, y1) whose red channel passes `test`.
+    int countIn(int y0, int y1, bool (*test)(uint32_t)) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 320; ++x) n += test(pixel(x, y)) ? 1 : 0;
+        return n;
+    }
+    core::Ref<gfx::BitmapContext> context;
+};
+
+TEST(WebDocument, DumpsBlocksLinksAndImagesWithTheirText) {
+    auto page = parsed(kHelpPage);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->dump(),
+              "| h1 \"Help\"\n"
+              "| p \"Pick a topic: Leaderboards\"\n"
+              "|   a href=\"zaruzudiv:push?Leaderboard\" \"Leaderboards\"\n"
+              "| ul\n"
+              "|   li \"Scores are kept for ever.\"\n"
+              "|   li \"Questions\"\n"
+              "|     a href=\"/faq.html\" \"Questions\"\n"
+              "| table\n"
+              "|   td \"Cell one\"\n"
+              "|   td \"Cell two\"\n"
+              "| img src=\"logo.png\"\n")
+        << "the script's text and the head stay out";
+    EXPECT_EQ(page->title(), "Help");
+    EXPECT_EQ(page->metaContent("of:title"), "Help and Support");
+    EXPECT_EQ(page->metaContent("OF:TITLE"), "Help and Support") << "meta names without case";
+    EXPECT_FALSE(page->metaContent("of:webnav"));
+    EXPECT_GT(page->contentSize().height, 150);
+}
+
+TEST(WebDocument, FindsTheLinkUnderAPointAndMakesItAbsolute) {
+    auto page = parsed(R"(<body style="margin:0">
+        <p style="margin:0;height:40px"><a href="zaruzudiv:push?Leaderboard">Leaderboards</a></p>
+        <p style="margin:0;height:40px"><a href="../faq.html?q=1#top">Questions</a> plain text</p>
+        <div style="margin:0;height:40px"><a href="https://store.zz.test/app/1"><span>Store</span></a></div>
+        </body>)",
+                       "https://api.zz.test/pages/help.iphone");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->linkAt({10, 8}), "zaruzudiv:push?Leaderboard");
+    EXPECT_EQ(page->linkAt({10, 48}), "https://api.zz.test/faq.html?q=1#top");
+    EXPECT_EQ(page->linkAt({10, 88}), "https://store.zz.test/app/1") << "through a span inside the link";
+    EXPECT_FALSE(page->linkAt({200, 48})) << "the plain text after the link";
+    EXPECT_FALSE(page->linkAt({10, 300})) << "below everything";
+
+    auto based = parsed(R"(<head><base href="https://other.zz.test/dir/"></head>
+        <body style="margin:0"><a href="page.html">Go</a></body>)",
+                        "https://api.zz.test/x");
+    ASSERT_TRUE(based);
+    EXPECT_EQ(based->linkAt({5, 5}), "https://other.zz.test/dir/page.html") << "the base element";
+    EXPECT_EQ(based->url(), "https://api.zz.test/x");
+}
+
+TEST(WebDocument, BodyAttributesFromTheBridgeReplaceThePagesOwn) {
+    const std::string html = R"(<head><style>
+        body.landscape h1 { display: none }
+        body[orientation="90"] p { display: none }
+        </style></head><body class="portrait" orientation="0"><h1>Title</h1><p>Text</p></body>)";
+    auto plain = parsed(html);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->bodyAttribute("class"), "portrait");
+    EXPECT_EQ(plain->dump(), "| h1 \"Title\"\n| p \"Text\"\n");
+
+    auto turned = parsed(html, "about:blank", {{"class", "landscape"}, {"orientation", "90"}});
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->bodyAttribute("class"), "landscape");
+    EXPECT_EQ(turned->bodyAttribute("orientation"), "90");
+    EXPECT_EQ(turned->dump(), "") << "the page's own rules see the new attributes";
+
+    auto removed = parsed(html, "about:blank", {{"orientation", std::nullopt}});
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(removed->bodyAttribute("orientation"));
+    EXPECT_EQ(removed->bodyAttribute("class"), "portrait");
+}
+
+bool isRed(uint32_t p) {
+    return (p >> 24) > 200 && ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60;
+}
+bool isGreenText(uint32_t p) {
+    return ((p >> 16) & 0xFF) > 100 && (p >> 24) < 80;
+}
+bool isLight(uint32_t p) {
+    return (p >> 24) > 160 && ((p >> 16) & 0xFF) > 160 && ((p >> 8) & 0xFF) > 160;
+}
+
+TEST(WebDocument, DrawsTheAttributesTheEngineLacks) {
+    auto coloured = parsed(R"(<body bgcolor="#ff0000"><font color="#00ff00">green words</font></body>)");
+    ASSERT_TRUE(coloured);
+    Drawn red(*coloured);
+    EXPECT_TRUE(isRed(red.pixel(300, 400)))
+        << std::hex << red.pixel(300, 400) << ": body bgcolor fills the page";
+    EXPECT_GT(red.countIn(0, 40, isGreenText), 20) << "font color";
+
+    // A table `height` attribute: the cell's text sits in the middle of 480.
+    auto table = parsed(R"(<body bgcolor="#000000" style="margin:0; color: white">
+        <table width="320" height="480"><tr valign="middle"><td align="center">Middle</td></tr></table></body>)");
+    ASSERT_TRUE(table);
+    Drawn middle(*table);
+    EXPECT_EQ(middle.countIn(0, 200, isLight), 0);
+    EXPECT_GT(middle.countIn(220, 260, isLight), 30);
+    EXPECT_EQ(middle.countIn(280, 480, isLight), 0);
+}
+
+TEST(WebDocument, ReadsMalformedMarkupWithoutHarm) {
+    struct Case {
+        const char* name;
+        std::string html;
+        const char* expectedLine;  // a line the dump must hold
+    };
+    const Case cases[] = {
+        {"unclosed tags", "<p>one<p>two<div>three", "| p \"two\"\n"},
+        {"stray end tags", "</p></div></a>text</b><p>after</p>", "| p \"after\"\n"},
+        {"cell without a table", "<td>lonely</td><table><td>cell</td></table>", "td \"cell\"\n"},
+        {"nested links", "<a href=x>one<a href=y>two</a></a>", "a href=\"y\" \"two\"\n"},
+        {"broken attributes", "<p <p class==x \"y\">text</p><p =z>next</p>", "| p \"next\"\n"},
+        {"invalid UTF-8", "<p>\xff\xfe caf\xc3</p>", "| p \""},
+        {"NUL inside", std::string("<p>be\0fore</p><p>after</p>", 26), "| p \"be"},
+        {"comment never closed", "<p>before</p><!-- and then", "| p \"before\"\n"},
+        {"style with garbage", "<style>p { color: ; } }}} @media { </style><p>shown</p>", "| p \"shown\"\n"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = parsed(c.html);
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->dump().find(c.expectedLine), std::string::npos) << page->dump();
+        Drawn drawn(*page);  // drawing it is part of reading it
+    }
+}
+
+}  // namespace

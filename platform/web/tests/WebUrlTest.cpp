@@ -1,0 +1,59 @@
+// URL helpers: references made absolute (RFC 3986 section 5's examples),
+// schemes and hosts as the navigation rules read them, percent-encoding of
+// values and HTML escaping of text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/web/HtmlText.h"
+#include "platform/web/WebUrl.h"
+
+namespace {
+
+TEST(WebUrl, ResolvesReferencesAgainstABase) {
+    const std::string base = "http://a/b/c/d;p?q";
+    const std::pair<const char*, const char*> cases[] = {
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"../g", "http://a/b/g"},
+        {"../../g", "http://a/g"},
+        {"zaruzudiv:push?Leaderboard", "zaruzudiv:push?Leaderboard"},
+        {"https://store.zz.test/x", "https://store.zz.test/x"},
+    };
+    for (const auto& [reference, expected] : cases)
+        EXPECT_EQ(web::resolveUrl(base, reference), expected) << reference;
+    EXPECT_EQ(web::resolveUrl("", "relative.html"), "relative.html") << "no base: left as it is";
+}
+
+TEST(WebUrl, SchemesAndHosts) {
+    EXPECT_EQ(web::urlScheme("HTTPS://Api.ZZ.test:8443/x"), "https");
+    EXPECT_EQ(web::urlHost("HTTPS://Api.ZZ.test:8443/x"), "api.zz.test");
+    EXPECT_EQ(web::urlHost("https://user:pw@store.zz.test/app"), "store.zz.test");
+    EXPECT_EQ(web::urlHost("http://[::1]:80/"), "[::1]");
+    EXPECT_EQ(web::urlScheme("zaruzudiv://action/alert?title=Hi"), "zaruzudiv");
+    EXPECT_EQ(web::urlHost("zaruzudiv://action/alert?title=Hi"), "action");
+    EXPECT_EQ(web::urlHost("zaruzudiv:push?Leaderboard"), "");
+    EXPECT_EQ(web::urlScheme("fbauth:cancel"), "fbauth");
+    EXPECT_EQ(web::urlScheme("/relative:thing"), "");
+    EXPECT_EQ(web::urlScheme("1http://x"), "");
+    EXPECT_TRUE(web::isHttpUrl("http://a/"));
+    EXPECT_TRUE(web::isHttpUrl("https://a"));
+    EXPECT_FALSE(web::isHttpUrl("https:///nohost"));
+    EXPECT_FALSE(web::isHttpUrl("fbauth://success"));
+    EXPECT_FALSE(web::isHttpUrl("about:blank"));
+}
+
+TEST(WebUrl, EncodesValuesAndEscapesText) {
+    EXPECT_EQ(web::percentEncoded("Hi there & more=1/é"), "Hi%20there%20%26%20more%3D1%2F%C3%A9");
+    EXPECT_EQ(web::percentEncoded("a-b.c_d~e"), "a-b.c_d~e");
+    EXPECT_EQ(web::htmlEscaped("<script>alert('x & \"y\"')</script>"),
+              "&lt;script&gt;alert(&#39;x &amp; &quot;y&quot;&#39;)&lt;/script&gt;");
+}
+
+}  // namespace

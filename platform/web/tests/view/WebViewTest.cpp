@@ -1,0 +1,464 @@
+// The web view on the headless driver against a local HTTP server: the
+// delegate's questions and their order, a tapped link (type 0), redirects
+// (an fbauth:// redirect refused ends the load with 102), the error page
+// template's pixels with escaped text, the script bridge, web-navigation
+// pages emitting their action links, history without the network, cookies,
+// stopping and replacing loads, limits over the network, -1009 without a
+// route, images and style sheets, and pages scaled or cut.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/PngWriter.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/NetworkReachability.h"
+#include "platform/net/testing/LocalHttpServer.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/ViewHelpers.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Window.h"
+#include "platform/web/HtmlText.h"
+#include "platform/web/PageView.h"
+#include "platform/web/ScriptBridge.h"
+#include "platform/web/WebView.h"
+
+namespace {
+
+using core::Ref;
+using web::NavigationType;
+using web::WebView;
+
+// Every delegate call, as text; `allow` decides the questions.
+class NavigationLog : public core::Object, public web::WebViewDelegate {
+public:
+    static Ref<NavigationLog> make() { return Ref<NavigationLog>(new NavigationLog); }
+    bool webViewShouldStartLoad(WebView*, const net::UrlRequest& request, NavigationType type) override {
+        calls.push_back(core::format("should %d %s", int(type), request.url.c_str()));
+        return allow ? allow(request.url, type) : true;
+    }
+    void webViewDidStartLoad(WebView*) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(WebView*) override { calls.push_back("finish"); }
+    void webViewDidFailLoad(WebView*, const core::Error& error) override {
+        calls.push_back(core::format("fail %s %d", error.domain.c_str(), error.code));
+        lastError = error;
+    }
+    std::vector<std::string> take() { return std::exchange(calls, {}); }
+
+    std::vector<std::string> calls;
+    core::Error lastError;
+    std::function<bool(const std::string& url, NavigationType type)> allow;
+};
+
+net::UrlRequest requestTo(std::string url) {
+    net::UrlRequest request;
+    request.url = std::move(url);
+    return request;
+}
+
+// Refuses the dashboard's own links, as the pages' delegates do.
+bool refusesOwnScheme(const std::string& url, NavigationType) {
+    return url.rfind("zaruzudiv:", 0) != 0;
+}
+
+struct WebScreen {
+    WebScreen() {
+        net::CookieStore::shared().removeAll();
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        web = WebView::webViewWithFrame(window->bounds());
+        window->addSubview(web.get());
+        web->setDelegate(log.get());
+    }
+    ~WebScreen() { server.stop(); }
+
+    void serve(const std::string& path, std::string html) {
+        server->Get(path,
+                    [html = std::move(html), path, this](const httplib::Request&, httplib::Response& res) {
+                        ++hits[path];
+                        res.set_content(html, "text/html; charset=utf-8");
+                    });
+    }
+    std::string url(const std::string& path) { return server.url(path); }
+    // Runs the loop until the view has nothing left to load.
+    bool settle() {
+        return core::RunLoop::current()->runUntil([&] { return !web->isLoading(); }, 20);
+    }
+    void load(const std::string& path) {
+        web->loadRequest(requestTo(url(path)));
+        ASSERT_TRUE(settle());
+    }
+
+    ui::testing::Driver ui;
+    LocalHttpServer server;
+    std::map<std::string, std::atomic<int>> hits;
+    Ref<ui::Window> window;
+    Ref<WebView> web;
+    Ref<NavigationLog> log = NavigationLog::make();
+};
+
+constexpr const char* kLinkPage = R"(<html><head><title>One</title></head><body style="margin:0">
+<a href="/two" style="display:block;height:40px">Second page</a><p>first</p></body></html>)";
+constexpr const char* kSecondPage =
+    R"(<html><head><title>Two</title></head><body><p>second</p></body></html>)";
+
+TEST(WebView, LoadsAPageAndAsksBeforeEveryNavigation) {
+    WebScreen s;
+    s.serve("/one", kLinkPage);
+    s.serve("/two", kSecondPage);
+    s.server.start();
+    s.load("/one");
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 " + s.url("/one"), "start", "finish"}));
+    EXPECT_EQ(s.web->dumpPage(), "| a href=\"/two\" \"Second page\"\n| p \"first\"\n");
+    EXPECT_EQ(s.web->url(), s.url("/one"));
+    EXPECT_EQ(s.web->evaluateScript("document.title"), "One");
+
+    // A tapped link asks with type 0; refused, nothing happens.
+    s.log->allow = [](const std::string&, NavigationType) { return false; };
+    s.ui.tap({100, 20});
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 0 " + s.url("/two")}));
+    EXPECT_FALSE(s.web->isLoading());
+    EXPECT_EQ(s.web->url(), s.url("/one"));
+
+    // Allowed, it loads; a tap below the link follows nothing.
+    s.log->allow = nullptr;
+    s.ui.tap({100, 60});
+    EXPECT_TRUE(s.log->take().empty());
+    s.ui.tap({100, 20});
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 0 " + s.url("/two"), "start", "finish"}));
+    EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
+
+    // Back: asked with type 2, shown from the history without the network.
+    ASSERT_TRUE(s.web->canGoBack());
+    s.web->goBack();
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 2 " + s.url("/one"), "start", "finish"}));
+    EXPECT_EQ(s.web->evaluateScript("document.title"), "One");
+    EXPECT_FALSE(s.web->canGoBack());
+    EXPECT_EQ(s.hits["/one"].load(), 1);
+
+    // Reload: type 3, from the network.
+    s.web->reload();
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 3 " + s.url("/one"), "start", "finish"}));
+    EXPECT_EQ(s.hits["/one"].load(), 2);
+}
+
+TEST(WebView, RedirectsAreAskedAndARefusedOneEndsWith102) {
+    WebScreen s;
+    s.serve("/one", kLinkPage);
+    s.serve("/new", kSecondPage);
+    s.server->Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
+    s.server->Get("/login", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("fbauth://success?auth_token=T");
+    });
+    s.server.start();
+    s.load("/old");
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 " + s.url("/old"), "start",
+                                                       "should 5 " + s.url("/new"), "finish"}));
+    EXPECT_EQ(s.web->url(), s.url("/new")) << "the page's address is where it came from";
+
+    s.load("/one");
+    s.log->take();
+    s.log->allow = [](const std::string& url, NavigationType) { return url.rfind("fbauth:", 0) != 0; };
+    s.load("/login");
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 " + s.url("/login"), "start",
+                                                       "should 5 fbauth://success?auth_token=T",
+                                                       "fail WebErrorDomain 102"}));
+    EXPECT_EQ(s.web->url(), s.url("/one")) << "the page shown stays";
+    EXPECT_EQ(s.web->dumpPage(), "| a href=\"/two\" \"Second page\"\n| p \"first\"\n");
+
+    // Let through, another scheme still cannot be shown.
+    s.log->allow = nullptr;
+    s.load("/login");
+    EXPECT_EQ(s.log->take().back(), "fail WebErrorDomain 101");
+    s.web->loadRequest(requestTo("zaruzudiv:push?Leaderboard"));
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{"should 5 zaruzudiv:push?Leaderboard", "fail WebErrorDomain 101"}));
+}
+
+// The error page's template with a body, as the dashboard's pages fill it.
+std::string errorPage(const std::string& body) {
+    return "<html>\t<head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; "
+           "charset=iso-8859-1\">\t\t"
+           "<meta name=\"viewport\" content=\"width=device-width, user-scalable=no\" />\t</head>\t"
+           "<body bgcolor=\"#000000\" style=\"width:320px;height:480px;margin:0px;padding:0px; color: white; "
+           "font-family: Helvetica\">\t\t<table width=\"320\" height=\"480\">\t\t\t<tr "
+           "valign=\"middle\">\t\t\t\t"
+           "<td align=\"center\">" +
+           body + "</td>\t\t\t</tr>\t\t</table>\t</body></html>";
+}
+
+TEST(WebView, DrawsTheErrorTemplateBlackWithCentredWhiteEscapedText) {
+    WebScreen s;
+    s.web->setScalesPageToFit(true);
+    const std::string message = "Oops! <b>not bold</b> & \"quoted\"";
+    s.web->loadHTMLString(errorPage("You must be connected.<br /><br /><i style=\"color: gray\">" +
+                                    web::htmlEscaped(message) + "</i>"),
+                          "");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 about:blank", "start", "finish"}));
+    EXPECT_EQ(s.web->dumpPage(),
+              "| table\n|   td \"You must be connected. Oops! <b>not bold</b> & \\\"quoted\\\"\"\n")
+        << "the escaped text shows as written; the breaks are blanks";
+    s.ui.frame();
+    for (auto [x, y] : {std::pair{2, 2}, {317, 2}, {2, 477}, {317, 477}, {160, 60}, {160, 420}})
+        EXPECT_EQ(s.ui.pixel(float(x), float(y)), 0x000000FFu) << x << "," << y;
+    // White text in the middle rows, centred: as far from the left as from the right.
+    int top = 480, bottom = 0, left = 320, right = 0;
+    for (int y = 150; y < 330; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t p = s.ui.pixel(float(x), float(y));
+            if (ui::testing::channel(p, 0) > 200 && ui::testing::channel(p, 1) > 200) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+    ASSERT_LT(top, bottom) << "white text in the middle";
+    EXPECT_NEAR((top + bottom) / 2.0, 240, 30);
+    EXPECT_NEAR(left, 319 - right, 4) << left << " .. " << right;
+}
+
+TEST(WebView, TheBridgeAnswersItsTableAndNothingElse) {
+    WebScreen s;
+    s.serve("/page", R"(<html><head><title>Bridge</title>
+        <meta name="of:global-bar-button" content="yes"><meta name="of:bar-button-href" content="/edit">
+        <style>body.landscape .portrait-only { display: none } body[orientation="90"] .upright { display: none }</style>
+        </head><body class="portrait"><p class="portrait-only">tall</p><p class="upright">upright</p></body></html>)");
+    s.server.start();
+    s.load("/page");
+    s.log->take();
+    EXPECT_EQ(s.web->evaluateScript("document.title"), "Bridge");
+    EXPECT_EQ(s.web->evaluateScript("document.body.className"), "portrait");
+    EXPECT_EQ(s.web->evaluateScript("OF.flags.globalBarButton"), "yes");
+
+    EXPECT_EQ(s.web->evaluateScript("setOrientation('landscape')"), "");
+    EXPECT_EQ(s.web->evaluateScript("document.body.className"), "landscape");
+    EXPECT_EQ(s.web->dumpPage(), "| p \"upright\"\n") << "laid out again with the new class";
+    s.web->evaluateScript("document.body.setAttribute('orientation', 90);");
+    EXPECT_EQ(s.web->dumpPage(), "");
+    s.web->evaluateScript("document.body.removeAttribute('orientation');");
+    s.web->evaluateScript("setOrientation('portrait')");
+    EXPECT_EQ(s.web->dumpPage(), "| p \"tall\"\n| p \"upright\"\n");
+
+    Ref<ui::TextField> email = ui::TextField::textFieldWithFrame(gfx::makeRect(10, 10, 200, 30));
+    email->setDebugName("email");
+    s.web->addSubview(email.get());
+    ASSERT_TRUE(email->becomeFirstResponder());
+    EXPECT_EQ(s.web->evaluateScript("email.blur();"), "");
+    EXPECT_FALSE(email->isFirstResponder());
+
+    EXPECT_EQ(s.web->evaluateScript("document.cookie"), "");
+    EXPECT_EQ(s.web->evaluateScript("document.title; alert(1)"), "");
+    EXPECT_EQ(s.web->evaluateScript("OF.navigateToUrl('/elsewhere', {})"), "");
+    EXPECT_TRUE(s.log->take().empty()) << "not a web-navigation page: nothing loads";
+
+    s.log->allow = [](const std::string&, NavigationType) { return false; };
+    s.web->evaluateScript("OF.tappedBarButton()");
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 0 " + s.url("/edit")}));
+}
+
+TEST(WebView, WebNavigationPagesEmitTheirActionLinks) {
+    WebScreen s;
+    s.serve("/webnav/a.html", R"(<html><head><title>A</title><meta name="of:webnav" content="1">
+        </head><body><p>first</p></body></html>)");
+    s.serve("/webnav/it's.html", R"(<html><head><meta name="of:webnav" content="1">
+        <meta name="of:title" content="Second Page"><meta name="of:bar-button" content="Edit">
+        <meta name="of:title-image" content="/t.png"></head><body><p>second</p></body></html>)");
+    s.server.start();
+    s.load("/webnav/a.html");
+    s.log->take();
+    s.log->allow = refusesOwnScheme;
+    // The URL holds a quote: it reaches the view as a literal, never as script.
+    const std::string target = s.url("/webnav/it's.html");
+    s.web->evaluateScript("OF.navigateToUrl(" + web::scriptStringLiteral(target) + ", {})");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{
+                  "should 5 " + target, "should 0 zaruzudiv://action/startLoading?title=", "start", "finish",
+                  "should 0 zaruzudiv://action/domLoaded?title=Second%20Page&barButton=Edit&"
+                  "titleImage=%2Ft.png"}));
+    EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
+
+    s.web->evaluateScript("OF.goBack()");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{"should 2 " + s.url("/webnav/a.html"), "start", "finish",
+                                        "should 0 zaruzudiv://action/domLoaded?title=A"}));
+    EXPECT_EQ(s.hits["/webnav/a.html"].load(), 1) << "back from the history";
+}
+
+TEST(WebView, SharesTheCookieStore) {
+    WebScreen s;
+    std::string cookieSeen;
+    std::mutex mutex;
+    s.server->Get("/set", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "sid=abc123; Path=/");
+        res.set_content("<p>set</p>", "text/html");
+    });
+    s.server->Get("/check", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> g(mutex);
+        cookieSeen = req.get_header_value("Cookie");
+        res.set_content("<p>checked</p>", "text/html");
+    });
+    s.server.start();
+    s.load("/set");
+    ASSERT_FALSE(net::CookieStore::shared().cookiesForUrl(s.url("/")).empty());
+    s.load("/check");
+    std::lock_guard<std::mutex> g(mutex);
+    EXPECT_NE(cookieSeen.find("sid=abc123"), std::string::npos) << cookieSeen;
+}
+
+TEST(WebView, StoppedOrReplacedLoadsFailAsCancelled) {
+    WebScreen s;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> held{0};
+    s.serve("/one", kLinkPage);
+    s.serve("/two", kSecondPage);
+    s.server->Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        ++held;
+        std::unique_lock<std::mutex> g(mutex);
+        released.wait_for(g, std::chrono::seconds(10), [&] { return release; });
+        res.set_content("<p>slow</p>", "text/html");
+    });
+    s.server.start();
+    s.load("/one");
+    s.log->take();
+    s.web->loadRequest(requestTo(s.url("/slow")));
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return held.load() == 1; }, 10));
+    s.web->stopLoading();
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{"should 5 " + s.url("/slow"), "start", "fail UrlErrorDomain -999"}));
+    EXPECT_FALSE(s.web->isLoading());
+
+    s.web->loadRequest(requestTo(s.url("/slow")));
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return held.load() == 2; }, 10));
+    s.web->loadRequest(requestTo(s.url("/two")));
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take(),
+              (std::vector<std::string>{"should 5 " + s.url("/slow"), "start", "should 5 " + s.url("/two"),
+                                        "fail UrlErrorDomain -999", "start", "finish"}));
+    EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        release = true;
+    }
+    released.notify_all();
+}
+
+TEST(WebView, PagesOverALimitFailAndLeaveThePageShown) {
+    WebScreen s;
+    s.serve("/one", kLinkPage);
+    s.serve("/huge", "<p>" + std::string(size_t(2) << 20, 'x') + "</p>");
+    std::string nested;
+    for (int i = 0; i < 9; ++i) nested += "<table><tr><td>";
+    s.serve("/nested", nested + "deep");
+    s.server.start();
+    s.load("/one");
+    for (const char* path : {"/huge", "/nested"}) {
+        SCOPED_TRACE(path);
+        s.log->take();
+        s.load(path);
+        EXPECT_EQ(s.log->take().back(), "fail WebErrorDomain 110");
+        EXPECT_FALSE(s.log->lastError.message.empty());
+        EXPECT_EQ(s.web->url(), s.url("/one"));
+        EXPECT_EQ(s.web->dumpPage(), "| a href=\"/two\" \"Second page\"\n| p \"first\"\n");
+    }
+    EXPECT_NE(s.log->lastError.message.find("nested"), std::string::npos) << s.log->lastError.message;
+}
+
+// A port nothing listens on.
+int closedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+struct NoRoute : net::NetworkReachability {
+    bool getFlags(uint32_t& flags) override {
+        flags = 0;
+        return true;
+    }
+    bool schedule(Callback) override { return false; }
+    void unschedule() override {}
+};
+
+TEST(WebView, AFailedConnectionWithoutARouteIsNotConnected) {
+    WebScreen s;
+    const std::string address = core::format("http://127.0.0.1:%d/help", closedPort());
+    s.web->loadRequest(requestTo(address));
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take().back(), core::format("fail UrlErrorDomain %d", net::kUrlErrorCannotConnectToHost))
+        << "a route leads there: the server is down";
+
+    net::NetworkReachability::setFactory([](const std::string&) { return std::make_unique<NoRoute>(); });
+    s.web->loadRequest(requestTo(address));
+    ASSERT_TRUE(s.settle());
+    net::NetworkReachability::setFactory(nullptr);
+    EXPECT_EQ(s.log->take().back(), "fail UrlErrorDomain -1009");
+}
+
+std::string redSquarePng() {
+    std::vector<uint8_t> rgba(20 * 20 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 255, rgba[i + 3] = 255;
+    std::vector<uint8_t> png;
+    gfx::encodePng(rgba.data(), 20, 20, 4, 20 * 4, &png);
+    return std::string(png.begin(), png.end());
+}
+
+TEST(WebView, ImagesAndStyleSheetsArriveBeforeTheLoadFinishes) {
+    WebScreen s;
+    s.serve("/page", R"(<html><head><link rel="stylesheet" href="/style.css"></head>
+        <body style="margin:0"><h2>hidden by the sheet</h2><img src="/red.png" width="40" height="40"></body></html>)");
+    s.server->Get("/style.css", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("h2 { display: none }", "text/css");
+    });
+    const std::string png = redSquarePng();
+    s.server->Get("/red.png", [&png](const httplib::Request&, httplib::Response& res) {
+        res.set_content(png, "image/png");
+    });
+    s.server.start();
+    s.load("/page");
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 " + s.url("/page"), "start", "finish"}));
+    EXPECT_EQ(s.web->dumpPage(), "| img src=\"/red.png\"\n");
+    s.ui.frame();
+    EXPECT_EQ(s.ui.pixel(20, 20), 0xFF0000FFu) << "the image drawn where the page put it";
+}
+
+TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
+    WebScreen s;
+    s.serve("/wide", R"(<body style="margin:0"><div style="width:640px;height:100px">wide</div></body>)");
+    s.serve("/tall", R"(<body style="margin:0"><div style="height:10000px">tall</div></body>)");
+    s.server.start();
+    s.load("/wide");
+    auto* page = dynamic_cast<web::PageView*>(s.web->scrollView()->subviews().front().get());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->frame().size.width, 640);
+    s.web->setScalesPageToFit(true);
+    EXPECT_EQ(page->frame().size.width, 320);
+    EXPECT_FLOAT_EQ(page->zoom(), 0.5f);
+    s.load("/tall");
+    EXPECT_EQ(page->frame().size.height, WebView::kMaxPageHeight);
+    EXPECT_EQ(s.web->scrollView()->contentSize().height, WebView::kMaxPageHeight);
+}
+
+}  // namespace
