@@ -7,7 +7,7 @@ dividers in another order) fails naming the file."""
 import os
 import unittest
 
-from checker_tree import run_on_tree
+from checker_tree import expect_each_fault, run_on_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sections.py")
 LIMIT = 20
@@ -61,12 +61,7 @@ class SectionsCheckerTest(unittest.TestCase):
         self.assertIn("all 2 sources", out)
 
     def test_each_fault_fails_naming_the_file(self):
-        for name, path, text, where, shown in BAD:
-            with self.subTest(name):
-                code, out = run_checker({**GOOD, path: text})
-                self.assertEqual(code, 1, out)
-                self.assertIn(where, out)
-                self.assertIn(shown, out)
+        expect_each_fault(self, run_checker, GOOD, BAD)
 
 
 if __name__ == "__main__":
