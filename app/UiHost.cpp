@@ -53,10 +53,4 @@ void UiHost::repeat(double interval, core::Timer::Callback callback) {
     timer_ = core::Timer::scheduledTimer(interval, std::move(callback), true);
 }
 
-core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
-    core::Ref<CCScene> scene = makeTestPatternScene();
-    scene->addChild(UiHost::make(std::move(build)).get());
-    return scene;
-}
-
 }  // namespace app
