@@ -1,8 +1,8 @@
 #pragma once
 // For hostile-input tables: runs a piece of work in a forked child process
 // and reports how it ended — its exit status or signal, whether it ran past
-// its time limit (it is then killed), its wall time and its peak resident
-// memory (the child's maximum RSS). A crash, a hang or a memory blow-up in
+// its time limit (it is then killed), its processor and wall time and its
+// peak resident memory (the child's maximum RSS). A crash, a hang or a memory blow-up in
 // the work fails one table row, not the whole test binary.
 //
 // The limits are those of an optimised build; under the sanitizers, which
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -26,16 +27,23 @@
 namespace core::testing {
 
 struct IsolatedLimits {
-    double seconds = 5;         // wall time before the child is killed
+    // Processor time (user + system) the work may use. It is judged by
+    // processor time, not wall time, so a loaded machine does not fail a
+    // row; a child that uses none and never ends (blocked) is killed when
+    // its wall time reaches kWallBackstop times this.
+    double seconds = 5;
     long maxResidentMiB = 600;  // peak resident memory allowed
 };
+
+inline constexpr double kWallBackstop = 10;
 
 struct IsolatedRun {
     bool started = false;     // false when fork() failed
     int exitCode = -1;        // when it exited normally
     int signal = 0;           // the signal that ended it, if any
-    bool timedOut = false;    // killed at the time limit
+    bool timedOut = false;    // ran out of processor time, or killed at the wall-time backstop
     double seconds = 0;       // wall time
+    double cpuSeconds = 0;    // processor time, user + system
     long maxResidentKiB = 0;  // the child's maximum RSS
     long inheritedKiB = 0;    // the parent's anonymous RSS when it forked: the child starts with those pages
 
@@ -46,7 +54,9 @@ struct IsolatedRun {
         if (!started) return "the child process could not be started";
         char text[160];
         if (timedOut)
-            std::snprintf(text, sizeof text, "killed after %.2f s (time limit)", seconds);
+            std::snprintf(text, sizeof text,
+                          "killed after %.2f s of processor time, %.2f s of wall time (time limit)",
+                          cpuSeconds, seconds);
         else if (signal)
             std::snprintf(text, sizeof text, "ended by signal %d (%s) after %.2f s", signal,
                           strsignal(signal), seconds);
@@ -94,8 +104,14 @@ inline long anonymousResidentKiB() {
     return kib;
 }
 
-// Forks; the child runs `work` and exits 0 (3 when `work` throws). The parent
-// waits up to `limits.seconds`, then kills it. The child's memory is judged
+inline double secondsOf(timeval time) {
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+// Forks; the child runs `work` and exits 0 (3 when `work` throws). The child
+// is stopped by the kernel when its processor time passes `limits.seconds`
+// (rounded up to whole seconds, the limit's grain); the parent kills it when
+// its wall time passes kWallBackstop times that. The child's memory is judged
 // by what the work added to the pages it inherited (a test binary run whole
 // has grown by the time a later test forks).
 inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits limits) {
@@ -106,6 +122,9 @@ inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits
     const pid_t pid = fork();
     if (pid < 0) return run;
     if (pid == 0) {
+        const auto cpuLimit = static_cast<rlim_t>(std::ceil(limits.seconds));
+        const rlimit cpu{cpuLimit, cpuLimit + 1};  // SIGXCPU at the soft limit, SIGKILL at the hard one
+        setrlimit(RLIMIT_CPU, &cpu);
         int code = 0;
         try {
             work();
@@ -116,7 +135,7 @@ inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits
         _exit(code);
     }
     run.started = true;
-    const auto deadline = start + std::chrono::duration<double>(limits.seconds);
+    const auto deadline = start + std::chrono::duration<double>(limits.seconds * kWallBackstop);
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, WNOHANG, &usage) != pid) {
@@ -129,9 +148,17 @@ inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     run.maxResidentKiB = usage.ru_maxrss;
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status) && !run.timedOut) run.signal = WTERMSIG(status);
+    if (WIFSIGNALED(status) && !run.timedOut) {
+        const int signal = WTERMSIG(status);
+        // The processor-time limit ends the child with SIGXCPU (SIGKILL if it ignored that).
+        if (signal == SIGXCPU || (signal == SIGKILL && run.cpuSeconds >= limits.seconds))
+            run.timedOut = true;
+        else
+            run.signal = signal;
+    }
     return run;
 }
 
@@ -139,7 +166,7 @@ inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits
 // memory; otherwise a message saying how it ended.
 inline ::testing::AssertionResult ranWithin(const IsolatedRun& run, IsolatedLimits limits) {
     const bool ok = run.started && !run.timedOut && run.signal == 0 && run.exitCode == 0 &&
-                    run.ownResidentKiB() <= limits.maxResidentMiB * 1024;
+                    run.cpuSeconds <= limits.seconds && run.ownResidentKiB() <= limits.maxResidentMiB * 1024;
     if (ok) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << run.describe() << " (limits " << limits.seconds << " s, " << limits.maxResidentMiB << " MiB)";

@@ -31,6 +31,16 @@ TEST(Isolated, TellsHowTheChildEnded) {
     EXPECT_TRUE(hung.timedOut);
     EXPECT_FALSE(core::testing::ranWithin(hung, limits));
 
+    const auto spun = runIsolated(
+        [] {
+            for (volatile unsigned long turns = 0;; turns = turns + 1) {
+            }
+        },
+        limits);
+    EXPECT_TRUE(spun.timedOut) << spun.describe();
+    EXPECT_GE(spun.cpuSeconds, limits.seconds) << spun.describe();
+    EXPECT_FALSE(core::testing::ranWithin(spun, limits));
+
     const auto threw = runIsolated([] { throw 1; }, limits);
     EXPECT_EQ(threw.exitCode, 3);
     EXPECT_FALSE(core::testing::ranWithin(threw, limits));
@@ -49,7 +59,9 @@ TEST(Isolated, MeasuresPeakMemory) {
             if (bytes[kBytes / 2] != 1) std::abort();
         },
         limits);
-    EXPECT_GE(run.ownResidentKiB(), 200L * 1024) << run.describe();
+    // Nearly all of the block: the kernel may reclaim a few of the pages the
+    // child inherited between the parent's count and the fork.
+    EXPECT_GE(run.ownResidentKiB(), 195L * 1024) << run.describe();
     EXPECT_FALSE(core::testing::ranWithin(run, IsolatedLimits{30, 100}));
 }
 
