@@ -70,8 +70,9 @@ void showChallengeBanner() {
 class BannerLoop : public CCNode {
 public:
     static core::Ref<BannerLoop> make(int position, void (*show)() = showTextBanner) {
-        core::Ref<BannerLoop> node(new BannerLoop);
-        node->init();
+        core::Ref<BannerLoop> node =
+            core::makeInitialised(new BannerLoop, [&](BannerLoop& made) { return made.init(); });
+        if (!node) return nullptr;
         node->position_ = position;
         node->show_ = show;
         return node;
@@ -228,8 +229,9 @@ core::Ref<CCScene> menuWith(UiHost::Build build) {
 
 // The first-run flow's frame with its stack's first page, loading.
 core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
-    core::Ref<OFViewController> page(new OFViewController);
-    page->init();
+    core::Ref<OFViewController> page =
+        core::makeInitialised(new OFViewController, [&](OFViewController& made) { return made.init(); });
+    if (!page) return nullptr;
     page->setTitle("Welcome");
     core::Ref<OFIntroNavigationController> flow =
         OFIntroNavigationController::controllerWithRootViewController(page.get());

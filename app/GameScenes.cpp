@@ -24,8 +24,9 @@ class RunStaging : public CCNode {
 public:
     using Stage = std::function<void(game::HelloWorld& run)>;
     static core::Ref<RunStaging> make(Stage stage) {
-        core::Ref<RunStaging> node(new RunStaging);
-        node->init();
+        core::Ref<RunStaging> node =
+            core::makeInitialised(new RunStaging, [&](RunStaging& made) { return made.init(); });
+        if (!node) return nullptr;
         node->stage_ = std::move(stage);
         return node;
     }

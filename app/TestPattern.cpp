@@ -15,8 +15,8 @@ using Rgb = std::array<uint8_t, 3>;
 class Bars : public CCNode {
 public:
     static core::Ref<Bars> make(gfx::Size size, std::initializer_list<Rgb> colours, float turnSpeed) {
-        core::Ref<Bars> bars(new Bars);
-        bars->init();
+        core::Ref<Bars> bars = core::makeInitialised(new Bars, [&](Bars& made) { return made.init(); });
+        if (!bars) return nullptr;
         bars->setContentSize(size);
         bars->colours_.assign(colours.begin(), colours.end());
         bars->turnSpeed_ = turnSpeed;

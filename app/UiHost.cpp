@@ -17,8 +17,8 @@ core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
 }
 
 core::Ref<UiHost> UiHost::make(Build build) {
-    core::Ref<UiHost> host(new UiHost);
-    host->init();
+    core::Ref<UiHost> host = core::makeInitialised(new UiHost, [&](UiHost& made) { return made.init(); });
+    if (!host) return nullptr;
     host->build_ = std::move(build);
     return host;
 }

@@ -1,3 +1,6 @@
+// Sections: helpers · alerts, forms, controls, banners and tables · ui-map · dashboard-list ·
+//     registering the scenes
+
 #include "app/UiScenes.h"
 
 #include <cstdlib>
@@ -31,6 +34,8 @@
 namespace app {
 namespace {
 
+// --- helpers -------------------------------------------------------------------------------------
+
 // A rounded, stretchable button picture.
 core::Ref<ui::Image> roundedImage(gfx::Color fill) {
     constexpr int kSize = 21;
@@ -49,6 +54,8 @@ core::Ref<ui::Label> label(const gfx::Rect& frame, const std::string& text, floa
     l->setTextColor(colour);
     return l;
 }
+
+// --- alerts, forms, controls, banners and tables -------------------------------------------------
 
 void showAlert(UiHost& host, ui::Window*) {
     core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
@@ -335,6 +342,8 @@ void showDashboardList(UiHost& host, ui::Window* window) {
 }
 
 }  // namespace
+
+// --- registering the scenes ----------------------------------------------------------------------
 
 void registerUiScenes(SceneRegistry& registry) {
     registry.startGroup(kDemosGroup);

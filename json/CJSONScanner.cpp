@@ -1,5 +1,5 @@
-// Sections: encoding detection and conversion; the string-run search; the parser
-// (values, objects, arrays, strings, numbers); the public scans.
+// Sections: encoding detection and conversion · the string-run search · the parser (values, objects,
+//     arrays, strings, numbers) · the public scans
 #include "json/CJSONScanner.h"
 
 #include <algorithm>

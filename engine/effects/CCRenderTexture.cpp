@@ -115,7 +115,8 @@ bool CCRenderTexture::saveBuffer(const std::string& name, int32_t format) {
     const bool encoded = format == kCCImageFormatPNG
                              ? gfx::encodePng(pixels, w, h, 4, size_t(w) * 4, &data, &error)
                              : gfx::encodeJpeg(pixels, w, h, 4, size_t(w) * 4, 1.0f, &data, &error);
-    if (!encoded || !core::writeFileAtomically(path, data, &error, /*createParents=*/true)) {
+    if (!encoded ||
+        !core::writeFileAtomically(path, data, &error, {.createParents = true, .mode = std::nullopt})) {
         core::log("CCRenderTexture: %s", error.c_str());
         return false;
     }

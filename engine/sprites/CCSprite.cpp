@@ -433,7 +433,7 @@ CCNode* CCSprite::addChild(CCNode* child, int32_t z, int32_t tag) {
 
 void CCSprite::removeChild(CCNode* child, bool cleanup) {
     if (!child || child->parent() != this) return;
-    const auto hold = ccRetained(child);
+    const auto hold = core::keepAlive(child);
     if (usesSpriteSheet_) spriteSheet_->removeSpriteFromAtlas(static_cast<CCSprite*>(child));
     CCNode::removeChild(child, cleanup);
     hasChildren_ = children_ && children_->count() > 0;
@@ -453,7 +453,7 @@ void CCSprite::reorderChild(CCNode* child, int32_t z) {
     if (child->zOrder() == z) return;
     if (usesSpriteSheet_) {
         // Out of the atlas and back in, so its quads follow the new z.
-        const auto hold = ccRetained(child);
+        const auto hold = core::keepAlive(child);
         removeChild(child, false);
         addChild(child, z);
     } else {

@@ -110,7 +110,7 @@ void CCSpriteSheet::reorderChild(CCNode* child, int32_t z) {
     CORE_ASSERT(child != nullptr, "Child must be non-nil");
     CORE_ASSERT(children_->containsObject(child), "Child doesn't belong to Sprite");
     if (z == child->zOrder()) return;
-    const auto hold = ccRetained(child);
+    const auto hold = core::keepAlive(child);
     removeChild(child, false);
     addChild(child, z);
 }
@@ -119,7 +119,7 @@ void CCSpriteSheet::removeChild(CCNode* child, bool cleanup) {
     if (!child) return;
     CORE_ASSERT(children_->containsObject(child),
                 "CCSpriteSheet doesn't contain the sprite. Can't remove it");
-    const auto hold = ccRetained(child);
+    const auto hold = core::keepAlive(child);
     removeSpriteFromAtlas(static_cast<CCSprite*>(child));
     CCNode::removeChild(child, cleanup);
 }
@@ -194,7 +194,7 @@ void CCSpriteSheet::insertChild(CCSprite* sprite, uint32_t index) {
 }
 
 void CCSpriteSheet::removeSpriteFromAtlas(CCSprite* sprite) {
-    const auto hold = ccRetained(sprite);
+    const auto hold = core::keepAlive(sprite);
     textureAtlas_->removeQuadAtIndex(sprite->atlasIndex());
     sprite->useSelfRender();
     const uint32_t index = descendants_->indexOfObject(sprite);

@@ -21,14 +21,6 @@
 #include "engine/support/CCArray.h"
 #include "engine/textures/CCTextureAtlas.h"
 
-// A Ref holding one more count on `object` for a scope (for calls that may
-// release it), whatever the state of its creation count.
-template <class T>
-core::Ref<T> ccRetained(T* object) {
-    object->retain();
-    return core::Ref<T>::adopt(object);
-}
-
 class CCSpriteSheet : public CCNode, public CCTextureProtocol, public CCBlendProtocol {
 public:
     static constexpr uint32_t kDefaultCapacity = 29;

@@ -1,3 +1,5 @@
+// Sections: CCAsyncObject · the singleton · adding · asynchronous loading · removing
+
 #include "engine/textures/CCTextureCache.h"
 
 #include <pthread.h>

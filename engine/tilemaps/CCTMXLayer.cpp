@@ -1,3 +1,5 @@
+// Sections: building · tiles · positions and depth · drawing
+
 #include "engine/tilemaps/CCTMXLayer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Sections: CCTMXTilesetInfo · CCTMXLayerInfo · CCTMXMapInfo
+
 #include "engine/tilemaps/CCTMXXMLParser.h"
 
 #include <cerrno>

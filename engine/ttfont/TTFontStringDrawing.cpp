@@ -1,7 +1,7 @@
 #include "engine/ttfont/TTFontStringDrawing.h"
 
 // Sections: 'cmap' tables · characters to glyphs · line layout · drawing ·
-// the public forms · attributed strings.
+//     the public forms · attributed strings
 
 #include <algorithm>
 #include <cfloat>

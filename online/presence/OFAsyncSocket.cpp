@@ -1,3 +1,5 @@
+// Sections: connecting · queueing · reading · writing · TLS · closing · queries
+
 #include "online/presence/OFAsyncSocket.h"
 
 #include <arpa/inet.h>

@@ -14,8 +14,15 @@
 namespace core {
 namespace {
 
-std::mutex gMainMutex;
-core::Ref<Bundle> gMain;
+// The main bundle, made on first use and never destroyed (see Bundle.h).
+struct MainBundleSlot {
+    std::mutex mutex;
+    core::Ref<Bundle> bundle;
+};
+MainBundleSlot& mainBundleSlot() {
+    static auto* slot = new MainBundleSlot;
+    return *slot;
+}
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
@@ -43,17 +50,19 @@ core::Ref<Bundle> Bundle::bundleWithPath(const std::string& path) {
 }
 
 Bundle* Bundle::mainBundle() {
-    std::lock_guard<std::mutex> g(gMainMutex);
-    if (!gMain) {
+    MainBundleSlot& slot = mainBundleSlot();
+    std::lock_guard<std::mutex> g(slot.mutex);
+    if (!slot.bundle) {
         const char* env = std::getenv("VARNOTREK_BUNDLE");
-        gMain = bundleWithPath(env && *env ? env : VT_DEFAULT_BUNDLE_DIR);
+        slot.bundle = bundleWithPath(env && *env ? env : VT_DEFAULT_BUNDLE_DIR);
     }
-    return gMain.get();
+    return slot.bundle.get();
 }
 
 void Bundle::setMainBundle(Bundle* bundle) {
-    std::lock_guard<std::mutex> g(gMainMutex);
-    gMain = core::Ref<Bundle>(bundle);
+    MainBundleSlot& slot = mainBundleSlot();
+    std::lock_guard<std::mutex> g(slot.mutex);
+    slot.bundle = core::Ref<Bundle>(bundle);
 }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type,

@@ -6,6 +6,10 @@
 // tree (docs/art.md, docs/pictures-and-text.md). A bundle only finds files;
 // it never reads them. Thread-safe: a bundle is immutable after creation; the
 // main bundle may be replaced (tests).
+//
+// Lifetime: the main bundle's slot is made on first use and never destroyed,
+// so the main bundle stays valid to the end of the process, also for the
+// destructors of other statics at exit (no order between files to rely on).
 #include <optional>
 #include <string>
 

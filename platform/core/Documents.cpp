@@ -67,10 +67,10 @@ bool documentPath(const std::string& name, std::string* path, std::string* error
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error,
-                         bool createParents) {
+                         const WriteOptions& options) {
     if (path.empty()) return core::failWithReason(error, "empty file name");
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (createParents && !parent.empty()) {
+    if (options.createParents && !parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
         if (ec) return core::failWithReason(error, "cannot create " + parent.string() + ": " + ec.message());
@@ -79,9 +79,12 @@ bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& da
     std::string temporary = path + ".partial.XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return core::failWithReason(error, "cannot write " + path + ": " + std::strerror(errno));
-    // The mode a plain new file would have had (or the old file's), not mkstemp's 0600.
+    // The caller's mode, else the one a plain new file would have had (or the
+    // old file's), not mkstemp's 0600.
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const mode_t mode = options.mode                      ? (*options.mode & 07777)
+                        : ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                          : 0644;
     bool ok = ::fchmod(fd, mode) == 0;
     for (size_t done = 0; ok && done < data.size();) {
         const ssize_t n = step(DurableWriteStep::Write, path,

@@ -13,12 +13,18 @@
 // fsyncs it, renames it over the target and fsyncs the folder. A reader sees
 // either the old file or the new one whole, also after the writer is killed
 // or the machine loses power; a failure removes the temporary and keeps the
-// old file. A new file gets mode 0644, a replaced one keeps its mode. A
+// old file. Without a mode in its options a new file gets mode 0644 and a
+// replaced one keeps its mode; with one (0600 for secrets) the file has
+// exactly that mode, new or replaced, from its first byte on (the temporary
+// is made 0600 and changed before anything is written). A
 // writer killed mid-write leaves its temporary behind;
 // removeLeftoverTemporaries() clears them at the owner's next start.
 // Any thread.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +36,18 @@ std::string documentsDirectory();
 // plain file name.
 bool documentPath(const std::string& name, std::string* path, std::string* error = nullptr);
 
-// False, with the reason, on failure; a missing parent folder is a failure
-// unless `createParents` asks for it to be made.
+struct WriteOptions {
+    // Make missing parent folders (mode 0777 less the umask); otherwise a
+    // missing parent folder is a failure.
+    bool createParents = false;
+    // The file's permission bits (e.g. 0600), whatever the umask and the old
+    // file's mode; unset: 0644 for a new file, a replaced one keeps its own.
+    std::optional<mode_t> mode;
+};
+
+// False, with the reason, on failure.
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data,
-                         std::string* error = nullptr, bool createParents = false);
+                         std::string* error = nullptr, const WriteOptions& options = {});
 
 // Removes the temporaries a killed writeFileAtomically of `path` left beside
 // it ("NAME.partial.*"); answers how many. Call it where no other writer of

@@ -51,7 +51,7 @@ void LocationManager::startUpdatingLocation() {
     const uint64_t generation = ++generation_;
     const std::optional<Location> fix = fixSource() ? fixSource()() : environmentFix();
     const bool haveSource = fixSource() || std::getenv("VARNOTREK_LOCATION");
-    core::Ref<LocationManager> self(this);
+    const auto self = core::keepAlive(this);
     core::RunLoop::main()->postAfter(0, [self, generation, fix, haveSource] {
         if (!self->updating_ || self->generation_ != generation || !self->delegate_) return;
         if (fix) {

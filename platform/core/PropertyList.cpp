@@ -1,5 +1,5 @@
-// Sections: binary pre-check · library tree to Value · Value to library tree · reading a file · reading
-//     and writing property lists
+// Sections: binary pre-check · XML pre-check · library tree to Value · Value to library tree · reading
+//     and writing property lists (and their files)
 
 #include "platform/core/PropertyList.h"
 

@@ -29,9 +29,17 @@ namespace {
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
-std::mutex gMainMutex;
-Ref<RunLoop> gMainHolder;  // keeps the main loop reachable from any thread
-std::atomic<RunLoop*> gMain{nullptr};
+// The main loop, reachable from any thread: made by initMain() and never
+// destroyed (see RunLoop.h).
+struct MainLoopSlot {
+    std::mutex mutex;
+    Ref<RunLoop> holder;
+    std::atomic<RunLoop*> loop{nullptr};
+};
+MainLoopSlot& mainLoopSlot() {
+    static auto* slot = new MainLoopSlot;
+    return *slot;
+}
 
 // Every live loop, for wakeAll(). Never destroyed: the main loop may be
 // released during static destruction, after a static set would be gone.
@@ -129,12 +137,13 @@ RunLoop* RunLoop::current() {
 
 RunLoop* RunLoop::initMain() {
     RunLoop* loop = current();
-    std::lock_guard<std::mutex> g(gMainMutex);
-    RunLoop* main = gMain.load(std::memory_order_acquire);
+    MainLoopSlot& slot = mainLoopSlot();
+    std::lock_guard<std::mutex> g(slot.mutex);
+    RunLoop* main = slot.loop.load(std::memory_order_acquire);
     CORE_ASSERT(main == nullptr || main == loop, "the main run loop belongs to another thread");
     if (!main) {
-        gMainHolder = Ref<RunLoop>(loop);
-        gMain.store(loop, std::memory_order_release);
+        slot.holder = Ref<RunLoop>(loop);
+        slot.loop.store(loop, std::memory_order_release);
         if (!AutoreleasePool::current()) {
             threadState().pool = std::make_unique<AutoreleasePool>();
             loop->setOuterPool(threadState().pool.get());
@@ -144,17 +153,17 @@ RunLoop* RunLoop::initMain() {
 }
 
 RunLoop* RunLoop::main() {
-    RunLoop* main = gMain.load(std::memory_order_acquire);
+    RunLoop* main = mainLoopSlot().loop.load(std::memory_order_acquire);
     CORE_ASSERT(main != nullptr, "the main run loop is not set up: call core::RunLoop::initMain() first");
     return main;
 }
 
 RunLoop* RunLoop::mainOrNull() {
-    return gMain.load(std::memory_order_acquire);
+    return mainLoopSlot().loop.load(std::memory_order_acquire);
 }
 
 bool RunLoop::isMainThread() {
-    RunLoop* main = gMain.load(std::memory_order_acquire);
+    RunLoop* main = mainLoopSlot().loop.load(std::memory_order_acquire);
     return main && main->isCurrent();
 }
 

@@ -22,7 +22,10 @@
 //
 // The main loop is the loop of the thread that called RunLoop::initMain()
 // first; the application calls it at start-up and tests call it before using
-// anything that reports to the main thread.
+// anything that reports to the main thread. The slot that keeps it is never
+// destroyed: at exit the main thread's loop is finished with the thread (its
+// tasks, timers and sources dropped), and main() still answers that loop in
+// the destructors of other statics, whatever the order between files.
 //
 // Thread safety. Any thread: post, postAll, performAndWait, performOnMainThread,
 // postAfter, performAfter, cancelPerforms, addTimer, stop, wake, wakeAll,

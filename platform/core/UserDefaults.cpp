@@ -22,8 +22,15 @@ namespace core {
 
 namespace {
 
-std::mutex gStandardMutex;
-std::unique_ptr<UserDefaults> gStandard;
+// The process's store, made on first use and never destroyed (see UserDefaults.h).
+struct StandardDefaultsSlot {
+    std::mutex mutex;
+    std::unique_ptr<UserDefaults> store;
+};
+StandardDefaultsSlot& standardSlot() {
+    static auto* slot = new StandardDefaultsSlot;
+    return *slot;
+}
 
 bool fileExists(const std::string& path) {
     struct stat st {};
@@ -48,14 +55,16 @@ int64_t clampedInteger(double d) {
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
-    std::lock_guard<std::mutex> g(gStandardMutex);
-    if (!gStandard) gStandard = std::make_unique<UserDefaults>(defaultPath());
-    return *gStandard;
+    StandardDefaultsSlot& slot = standardSlot();
+    std::lock_guard<std::mutex> g(slot.mutex);
+    if (!slot.store) slot.store = std::make_unique<UserDefaults>(defaultPath());
+    return *slot.store;
 }
 
 void UserDefaults::resetStandard() {
-    std::lock_guard<std::mutex> g(gStandardMutex);
-    gStandard.reset();
+    StandardDefaultsSlot& slot = standardSlot();
+    std::lock_guard<std::mutex> g(slot.mutex);
+    slot.store.reset();
 }
 
 std::string UserDefaults::defaultPath() {

@@ -38,6 +38,11 @@
 // non-zero digit); stringForKey reads texts and numbers.
 //
 // Thread safety: every member takes the store's lock; any thread.
+//
+// Lifetime: standard() makes the process's store on first use and it is never
+// destroyed (resetStandard() aside), so it answers to the end of the process,
+// also in the destructors of other statics at exit; nothing is written at
+// exit (what was not synchronized is not kept, as before).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

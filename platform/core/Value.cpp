@@ -1,3 +1,5 @@
+// Sections: Dictionary · Value
+
 #include "platform/core/Value.h"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// Sections: helpers · gradients · creation and the graphics state · rectangles and images · text · paths ·
+//     rasterizing, filling and clipping · shadings and tiles · images and the context stack
+
 #include "platform/gfx/BitmapContext.h"
 
 #include <ft2build.h>
@@ -15,6 +18,9 @@
 #include "platform/core/Log.h"
 
 namespace gfx {
+
+// --- helpers -------------------------------------------------------------------------------------
+
 namespace {
 
 thread_local std::vector<core::Ref<BitmapContext>> tStack;
@@ -257,6 +263,8 @@ void sampleImage(const Image* image, double u, double v, bool bilinear, bool wra
 
 }  // namespace
 
+// --- gradients -----------------------------------------------------------------------------------
+
 void Gradient::premultipliedAt(float t, float out[4]) const {
     if (stops.empty()) {
         out[0] = out[1] = out[2] = out[3] = 0;
@@ -278,6 +286,8 @@ void Gradient::premultipliedAt(float t, float out[4]) const {
     premul(b.color, pb);
     for (int k = 0; k < 4; ++k) out[k] = pa[k] + (pb[k] - pa[k]) * f;
 }
+
+// --- creation and the graphics state -------------------------------------------------------------
 
 core::Ref<BitmapContext> BitmapContext::create(void* data, int width, int height, int bitsPerComponent,
                                                int bytesPerRow, ColorSpace space, AlphaInfo alpha) {
@@ -338,6 +348,8 @@ void BitmapContext::concatCTM(const AffineTransform& t) {
 AffineTransform BitmapContext::deviceTransform() const {
     return concat(state_.ctm, AffineTransform{1, 0, 0, -1, 0, float(height_)});
 }
+
+// --- rectangles and images -----------------------------------------------------------------------
 
 void BitmapContext::blendPixel(uint8_t* p, const float premul[4], int coverage) const {
     if (state_.clip || state_.alpha != 1) {  // the clip and the global alpha, for every painter
@@ -525,6 +537,8 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
         }
 }
 
+// --- text ----------------------------------------------------------------------------------------
+
 void BitmapContext::showGlyphsAtPoint(float x, float y, const uint16_t* glyphs, size_t count) {
     Font* font = state_.font.get();
     if (!font || count == 0) return;
@@ -576,6 +590,8 @@ void BitmapContext::showGlyphsAtPositions(const uint16_t* glyphs, const Point* p
         }
     }
 }
+
+// --- paths ---------------------------------------------------------------------------------------
 
 Point BitmapContext::toDevice(float x, float y) const {
     return deviceTransform().apply(Point{x, y});
@@ -636,6 +652,8 @@ void BitmapContext::addRoundedRect(const Rect& r, float rx, float ry) {
 void BitmapContext::addPath(const Path& path) {
     path_.addPath(path, deviceTransform());
 }
+
+// --- rasterizing, filling and clipping -----------------------------------------------------------
 
 template <typename SpanFn>
 void BitmapContext::rasterize(const Path& devicePath, FillRule rule, bool stroke, SpanFn&& fn) const {
@@ -730,6 +748,8 @@ void BitmapContext::clipToRect(const Rect& r) {
     path_ = std::move(saved);
 }
 
+// --- shadings and tiles --------------------------------------------------------------------------
+
 template <typename ColorFn>
 void BitmapContext::paintEverywhere(ColorFn&& colorAt) {
     for (int y = 0; y < height_; ++y) {
@@ -778,6 +798,8 @@ void BitmapContext::drawRadialGradient(const Gradient& g, Point center, float r0
         g.premultipliedAt(float(t), out);
     });
 }
+
+// --- images and the context stack ----------------------------------------------------------------
 
 core::Ref<Image> BitmapContext::createImage() const {
     std::vector<uint8_t> rgba(size_t(width_) * height_ * 4);

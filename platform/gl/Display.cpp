@@ -1,3 +1,6 @@
+// Sections: the display's state · opening · events · quitting and handlers · text input and the clipboard ·
+//     the backend
+
 #include "platform/gl/Display.h"
 
 #include <EGL/egl.h>
@@ -14,6 +17,9 @@
 #include "platform/gl/GL.h"
 
 namespace gl {
+
+// --- the display's state -------------------------------------------------------------------------
+
 namespace {
 
 struct State {
@@ -95,6 +101,8 @@ void failWindow(SDL_Window* window, SDL_GLContext context, const char* why) {
 }
 
 }  // namespace
+
+// --- opening -------------------------------------------------------------------------------------
 
 bool Display::openHeadless() {
     State& s = state();
@@ -192,6 +200,8 @@ bool Display::isMainThread() {
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.kind != DisplayKind::Unopened && s.mainThread == std::this_thread::get_id();
 }
+
+// --- events --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -382,6 +392,8 @@ void Display::pumpEvents() {
     }
 }
 
+// --- quitting and handlers -----------------------------------------------------------------------
+
 bool Display::quitRequested() {
     return state().quit.load();
 }
@@ -426,6 +438,8 @@ void Display::deliverInputEvent(const InputEvent& event) {
     if (handler) handler(event);
 }
 
+// --- text input and the clipboard ----------------------------------------------------------------
+
 void Display::startTextInput(const gfx::Rect& rect) {
     State& s = state();
     s.textInputActive = true;
@@ -468,6 +482,8 @@ void Display::setClipboardText(const std::string& text) {
     }
     SDL_SetClipboardText(text.c_str());
 }
+
+// --- the backend ---------------------------------------------------------------------------------
 
 namespace detail {
 

@@ -137,7 +137,7 @@ bool Drawable::present() {
     glFlush();
     if (!screenTarget_ && presentHook()) {
         ++presentedFrames_;
-        const core::Ref<Drawable> keep(this);
+        const auto keep = core::keepAlive(this);
         if (Display::isMainThread()) {
             presentHook()(this);
         } else {  // a threaded director's frame: shown from the main loop

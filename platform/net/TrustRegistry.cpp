@@ -5,15 +5,18 @@
 #include <strings.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 
 namespace net {
 
 namespace {
+
+// A file of trust anchors holds a few PEM certificates.
+constexpr size_t kMaxAnchorFileBytes = size_t(1) << 20;
 
 struct State {
     std::mutex mutex;
@@ -35,13 +38,14 @@ State& state() {
         auto* st = new State;  // lives as long as the process
         if (const char* files = std::getenv("VARNOTREK_TRUST_ANCHORS")) {
             for (const std::string& path : split(files, ':')) {
-                std::ifstream in(path, std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                if (!in || text.str().find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+                core::Error error;
+                std::optional<std::string> text = core::readFile(path, kMaxAnchorFileBytes, &error);
+                if (!text)
+                    core::log("VARNOTREK_TRUST_ANCHORS: %s; skipped", error.message.c_str());
+                else if (text->find("-----BEGIN CERTIFICATE-----") == std::string::npos)
                     core::log("VARNOTREK_TRUST_ANCHORS: %s holds no PEM certificate; skipped", path.c_str());
                 else
-                    st->envAnchors.push_back(text.str());
+                    st->envAnchors.push_back(std::move(*text));
             }
         }
         if (const char* map = std::getenv("VARNOTREK_HOST_MAP")) {

@@ -9,8 +9,8 @@
 //   VARNOTREK_TRUST_ANCHORS  PEM files separated by ':' (each may hold several certificates)
 //   VARNOTREK_HOST_MAP       entries "host:port:address" separated by ','
 // — and calls (tests, tools). reset() drops what calls added and keeps the
-// environment's entries. An unreadable file or a malformed entry is logged
-// and skipped.
+// environment's entries. An unreadable file (or one over 1 MiB) or a
+// malformed entry is logged and skipped.
 //
 // Threads: any; one mutex. Readers get copies.
 #include <openssl/x509.h>

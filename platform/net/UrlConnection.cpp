@@ -1,7 +1,7 @@
 // Sections: requests and responses · configuration hooks · transfers (one
-// easy handle each; curl's call-backs only queue events) · the session (one
-// libcurl multi handle per run loop, its sockets and timer on the loop) ·
-// delivery to the delegate (inside the session) · the connection.
+//     easy handle each; curl's call-backs only queue events) · the session (one
+//     libcurl multi handle per run loop, its sockets and timer on the loop, and
+//     the delivery to the delegate) · the connection
 #include "platform/net/UrlConnection.h"
 
 #include <curl/curl.h>

@@ -9,6 +9,8 @@
 // pixel for pixel at any overlap. Dashes turn solid in the bands; 2-D texture
 // fades in over rows 40–72 (and out over 888–920); scenery stays in rows
 // 40–920. Rows are counted from the bottom of the picture.
+//
+// Sections: looks and edges · the cross-section · the ground · scenery · segments · the public makers
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,9 @@
 #include "tools/gameassets/Palette.h"
 
 namespace gameassets {
+
+// --- looks and edges -----------------------------------------------------------------------------
+
 namespace {
 
 constexpr int kW = 320, kH = 960, kBand = 40;
@@ -57,6 +62,8 @@ Color lift(Color c, float d) {
 bool inLine(float x, float centre, float width = 2) {
     return x >= centre - width / 2 && x < centre + width / 2;
 }
+
+// --- the cross-section ---------------------------------------------------------------------------
 
 // Where a pixel is drawn: its look (materials), the asphalt edges at its row,
 // the edges the road is narrowing to (for hatching), and how much 2-D detail
@@ -194,6 +201,8 @@ Color bandAt(Look look, int x) {
     return pixelAt(At{look, e, e, x, 0, 0, false}, lookSeed(look));
 }
 
+// --- the ground ----------------------------------------------------------------------------------
+
 struct Segment {
     const char* name;
     Look from, to;  // equal for a plain look
@@ -231,6 +240,8 @@ void paintGround(Canvas& c, const Segment& s) {
         return mix(mix(a, b, w), fringe, 0.5f * (1 - std::fabs(2 * w - 1)));
     });
 }
+
+// --- scenery -------------------------------------------------------------------------------------
 
 // A round tree crown seen from above, light from the north-west, shadow south-east.
 void tree(Canvas& c, float x, float y, float r) {
@@ -381,6 +392,8 @@ void coastScenery(Canvas& c, const std::string& name) {
     }
 }
 
+// --- segments ------------------------------------------------------------------------------------
+
 void makeSegment(Output& out, const Segment& s) {
     if (!out.wants(s.name)) return;
     Canvas c(kW, kH);
@@ -429,6 +442,8 @@ void makeSegment(Output& out, const Segment& s) {
 }
 
 }  // namespace
+
+// --- the public makers ---------------------------------------------------------------------------
 
 void paintHighway(Canvas& c, const char* seedName) {
     const uint32_t seed = seedOf(seedName);

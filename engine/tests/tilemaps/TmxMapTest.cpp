@@ -172,7 +172,7 @@ TEST_F(TmxMapTest, SettingTilesKeepsTheAtlasInOrderAndSpritesOnTheirTiles) {
     CCTMXLayer* layer = map->layerNamed("l");
     CCSprite* right = layer->tileAt(gfx::Point{3, 0});
     ASSERT_NE(right, nullptr);
-    const core::Ref<CCSprite> holdRight = ccRetained(right);
+    const core::Ref<CCSprite> holdRight = core::keepAlive(right);
     EXPECT_EQ(right->atlasIndex(), 1u);
 
     layer->setTileGID(2, gfx::Point{1, 0});  // inserted between its neighbours

@@ -69,7 +69,7 @@ void OFLocation::locationManagerDidUpdateToLocation(const geo::Location& locatio
         ZaruZudiv::setUserDistanceUnit(2);
     }
     stopUpdatingLocation();
-    core::Ref<OFLocation> self(this);
+    const auto self = core::keepAlive(this);
     core::RunLoop::main()->postAfter(0, [self] { self->updateUserLocation(); });
 }
 
@@ -105,6 +105,6 @@ void OFLocation::updateUserLocation() {
 
 void OFLocation::onSetLocationFailed(core::Object*, core::Object*) {
     ZaruZudiv::setUserDistanceUnit(1);
-    core::Ref<OFLocation> keep(this);
+    const auto keep = core::keepAlive(this);
     ZaruZudiv::setUserLocation(nullptr);
 }

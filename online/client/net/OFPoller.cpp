@@ -116,7 +116,7 @@ void OFPoller::onSucceededDownloading(core::Object* result, core::Object*) {
         type->addResource(record);
         if (std::find(touched.begin(), touched.end(), type) == touched.end()) touched.push_back(type);
     }
-    core::Ref<OFPoller> keep(this);  // an observer may drop the poller
+    const auto keep = core::keepAlive(this);  // an observer may drop the poller
     for (OFPollerResourceType* type : touched) {
         core::Ref<OFPaginatedSeries> records =
             OFPaginatedSeries::paginatedSeriesFromArray(type->newResources());
@@ -128,7 +128,7 @@ void OFPoller::onSucceededDownloading(core::Object* result, core::Object*) {
 }
 
 void OFPoller::onFailedDownloading(core::Object*, core::Object*) {
-    core::Ref<OFPoller> keep(this);
+    const auto keep = core::keepAlive(this);
     core::NotificationCenter::defaultCenter().postNotificationName(OFPollerNotificationPollingFailed, this);
     onPollComplete();
 }

@@ -70,7 +70,7 @@ void OFAchievementNotificationView::configureWithNotificationData(OFUnlockedAchi
         return;
     }
     if (notificationImage() && !achievement->iconUrl.empty()) {
-        m_waiting = core::Ref<OFAchievementNotificationView>(this);
+        m_waiting = core::keepAlive(this);
         core::Weak<OFAchievementNotificationView> weak(this);
         notificationImage()->setImageDownloadFinished([weak] {
             if (core::Ref<OFAchievementNotificationView> banner = weak.lock())

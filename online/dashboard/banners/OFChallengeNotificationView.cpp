@@ -54,7 +54,7 @@ void OFChallengeNotificationView::configureWithNotificationData(OFReceivedChalle
         m_challengerText->setText((challenge->challenger ? challenge->challenger->name() : std::string()) +
                                   " has challenged you!");
     if (m_challengeIcon && !challenge->iconUrl.empty()) {
-        m_waiting = core::Ref<OFChallengeNotificationView>(this);
+        m_waiting = core::keepAlive(this);
         core::Weak<OFChallengeNotificationView> weak(this);
         m_challengeIcon->setImageDownloadFinished([weak] {
             if (core::Ref<OFChallengeNotificationView> banner = weak.lock())

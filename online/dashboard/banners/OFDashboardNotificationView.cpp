@@ -10,15 +10,15 @@
 
 core::Ref<OFDashboardNotificationView> OFDashboardNotificationView::notificationWithText(
     const std::string& text, bool landscape) {
-    core::Ref<OFDashboardNotificationView> strip(new OFDashboardNotificationView);
-    strip->build(text, landscape);
-    return strip;
+    return core::makeInitialised(new OFDashboardNotificationView, [&](OFDashboardNotificationView& strip) {
+        return strip.build(text, landscape);
+    });
 }
 
-void OFDashboardNotificationView::build(const std::string& text, bool landscape) {
+bool OFDashboardNotificationView::build(const std::string& text, bool landscape) {
     const gfx::Size screen = ui::Screen::mainScreen().bounds().size;
     const float width = landscape ? screen.height : screen.width;
-    initWithFrame(gfx::makeRect(0, 0, width, kHeight));
+    if (!initWithFrame(gfx::makeRect(0, 0, width, kHeight))) return false;
 
     core::Ref<ui::Image> backgroundImage = ui::Image::named(kBackground);
     m_background = ui::ImageView::imageViewWithFrame(gfx::makeRect(0, 0, width, kHeight));
@@ -51,4 +51,5 @@ void OFDashboardNotificationView::build(const std::string& text, bool landscape)
 
     setAutoresizesSubviews(true);
     setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin);
+    return true;
 }

@@ -35,7 +35,8 @@ protected:
     OFDashboardNotificationView() = default;
 
 private:
-    void build(const std::string& text, bool landscape);
+    // The strip's frame and pieces; false when the view cannot be initialised.
+    bool build(const std::string& text, bool landscape);
 
     core::Ref<ui::ImageView> m_background;
     core::Ref<ui::Label> m_label;

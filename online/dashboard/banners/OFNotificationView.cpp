@@ -187,7 +187,7 @@ void OFNotificationView::presentForDuration(float seconds) {
     if (!m_presentationView) return;
     if (!ui::ModalSheet::sheets().empty()) {
         // The observer holds the banner until the sheets are gone.
-        core::Ref<OFNotificationView> keep(this);
+        const auto keep = core::keepAlive(this);
         m_waitForSheets = core::NotificationCenter::defaultCenter().addObserverForName(
             ui::kModalSheetsDidEndNotification, nullptr, [keep, seconds](core::Notification*) {
                 keep->m_waitForSheets = nullptr;
@@ -224,7 +224,7 @@ void OFNotificationView::animate(gfx::Point from, gfx::Point to, double seconds,
     }
     // Nothing to move: behave as if the slide had ended.
     if (!any) {
-        core::Ref<OFNotificationView> keep(this);
+        const auto keep = core::keepAlive(this);
         core::RunLoop::main()->postAfter(seconds, [keep] { keep->animationDidStop(nullptr, true); });
     }
 }
@@ -232,7 +232,7 @@ void OFNotificationView::animate(gfx::Point from, gfx::Point to, double seconds,
 void OFNotificationView::animationDidStop(ui::BasicAnimation* animation, bool) {
     if (m_presenting) {
         m_presenting = false;
-        core::Ref<OFNotificationView> keep(this);
+        const auto keep = core::keepAlive(this);
         m_dismissTimer = core::Timer::scheduledTimer(
             m_duration, [keep](core::Timer*) { keep->dismiss(); }, false);
         return;
@@ -269,12 +269,12 @@ void OFNotificationView::dismiss() {
 
 void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
     r.add<OFImageView, ui::View>("OFImageView", [] { return OFImageView::imageViewWithFrame({}); });
-    r.add<OFNotificationView, ui::View>("OFNotificationView",
-                                        [] {
-                                            core::Ref<OFNotificationView> v(new OFNotificationView);
-                                            v->initWithFrame({});
-                                            return v;
-                                        })
+    r.add<OFNotificationView, ui::View>(
+         "OFNotificationView",
+         [] {
+             return core::makeInitialised(new OFNotificationView,
+                                          [&](OFNotificationView& made) { return made.initWithFrame({}); });
+         })
         .outlet("notice", &OFNotificationView::setNotice)
         .outlet("statusIndicator", &OFNotificationView::setStatusIndicator)
         .outlet("backgroundImage", &OFNotificationView::setBackgroundImage)
@@ -283,9 +283,9 @@ void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
     r.add<OFServerNotificationView, OFNotificationView>(
          "OFServerNotificationView",
          [] {
-             core::Ref<OFServerNotificationView> v(new OFServerNotificationView);
-             v->initWithFrame({});
-             return v;
+             return core::makeInitialised(new OFServerNotificationView, [&](OFServerNotificationView& made) {
+                 return made.initWithFrame({});
+             });
          })
         .outlet("icon", &OFServerNotificationView::setIcon)
         .outlet("twoLineTopLabel", &OFServerNotificationView::setTwoLineTopLabel)
@@ -293,16 +293,16 @@ void OFNotificationView::registerClasses(ui::ClassRegistry& r) {
         .outlet("numberLabel", &OFServerNotificationView::setNumberLabel)
         .outlet("smallRuzezIconForNumber", &OFServerNotificationView::setSmallRuzezIconForNumber);
     r.add<OFAchievementNotificationView, OFNotificationView>("OFAchievementNotificationView", [] {
-         core::Ref<OFAchievementNotificationView> v(new OFAchievementNotificationView);
-         v->initWithFrame({});
-         return v;
+         return core::makeInitialised(
+             new OFAchievementNotificationView,
+             [&](OFAchievementNotificationView& made) { return made.initWithFrame({}); });
      }).outlet("achievementValueText", &OFAchievementNotificationView::setAchievementValueText);
     r.add<OFChallengeNotificationView, OFNotificationView>(
          "OFChallengeNotificationView",
          [] {
-             core::Ref<OFChallengeNotificationView> v(new OFChallengeNotificationView);
-             v->initWithFrame({});
-             return v;
+             return core::makeInitialised(
+                 new OFChallengeNotificationView,
+                 [&](OFChallengeNotificationView& made) { return made.initWithFrame({}); });
          })
         .outlet("challengeIcon", &OFChallengeNotificationView::setChallengeIcon)
         .outlet("challengerProfileImage", &OFChallengeNotificationView::setChallengerProfileImage)

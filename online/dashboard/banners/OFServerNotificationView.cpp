@@ -26,7 +26,7 @@ void OFServerNotificationView::configureServerNotification(OFServerNotification&
     if (m_downloadsDone == m_downloadsNeeded)
         presentForDuration(kLongBannerSeconds);
     else
-        m_waiting = core::Ref<OFServerNotificationView>(this);  // until the downloads end
+        m_waiting = core::keepAlive(this);  // until the downloads end
 }
 
 void OFServerNotificationView::loadImages(const OFServerNotification& n) {

@@ -6,8 +6,9 @@
 
 core::Ref<OFChoiceListController> OFChoiceListController::choiceList(Answer delegate, gfx::Point location,
                                                                      std::vector<std::string> choices) {
-    core::Ref<OFChoiceListController> c(new OFChoiceListController);
-    c->init();
+    core::Ref<OFChoiceListController> c = core::makeInitialised(
+        new OFChoiceListController, [&](OFChoiceListController& made) { return made.init(); });
+    if (!c) return nullptr;
     c->m_delegate = std::move(delegate);
     c->m_location = location;
     c->m_choices = std::move(choices);
@@ -51,7 +52,7 @@ void OFChoiceListController::choicePressed(core::Object* sender) {
 }
 
 void OFChoiceListController::dismissWithAnswer(int answer) {
-    core::Ref<OFChoiceListController> keep(this);
+    const auto keep = core::keepAlive(this);
     if (m_delegate) m_delegate(answer);
     if (OFRootController* root = OFDashboard::getRootController())
         if (root->modalViewController() == this) root->dismissModalViewControllerAnimated(false);

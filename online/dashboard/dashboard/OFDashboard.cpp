@@ -198,8 +198,9 @@ std::string textOfHtml(const std::string& html) {
 // --- screens --------------------------------------------------------------------------------
 
 core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessage(std::string message) {
-    core::Ref<OFDeadEndErrorController> c(new OFDeadEndErrorController);
-    c->init();
+    core::Ref<OFDeadEndErrorController> c = core::makeInitialised(
+        new OFDeadEndErrorController, [&](OFDeadEndErrorController& made) { return made.init(); });
+    if (!c) return nullptr;
     c->m_message = std::move(message);
     return c;
 }

@@ -81,7 +81,7 @@ void OFInputResponseView::touchesEnded(const ui::TouchSet& touches, ui::Event* e
     }
     for (const auto& touch : touches) {
         if (!bounds().containsPoint(touch->locationInView(this))) continue;
-        core::Ref<ui::View> keep(this);
+        const auto keep = core::keepAlive(this);
         tapped();
         return;
     }

@@ -6,9 +6,7 @@
 #include "platform/ui/views/View.h"
 
 core::Ref<OFRootController> OFRootController::rootController() {
-    core::Ref<OFRootController> root(new OFRootController);
-    root->init();
-    return root;
+    return core::makeInitialised(new OFRootController, [&](OFRootController& made) { return made.init(); });
 }
 
 void OFRootController::loadView() {
@@ -58,7 +56,7 @@ void OFRootController::hideController() {
 }
 
 void OFRootController::slideDidStop(const std::string&, bool finished, void*) {
-    core::Ref<OFRootController> keep(this);
+    const auto keep = core::keepAlive(this);
     if (m_hiding && m_content) {
         m_content->view()->removeFromSuperview();
         m_content = nullptr;
@@ -69,7 +67,7 @@ void OFRootController::slideDidStop(const std::string&, bool finished, void*) {
 
 bool OFRootController::cancelOperation() {
     if (!onCancel) return ui::ViewController::cancelOperation();
-    const core::Ref<OFRootController> keep(this);
+    const auto keep = core::keepAlive(this);
     onCancel();
     return true;
 }

@@ -26,9 +26,8 @@ gfx::Size imageSize(const ui::ImageView* view) {
 
 core::Ref<OFBadgeView> OFBadgeView::badgeWithImages(const std::string& left, const std::string& right,
                                                     const std::string& center) {
-    core::Ref<OFBadgeView> badge(new OFBadgeView);
-    badge->initWithLeftImage(left, right, center);
-    return badge;
+    return core::makeInitialised(
+        new OFBadgeView, [&](OFBadgeView& made) { return made.initWithLeftImage(left, right, center); });
 }
 
 core::Ref<OFBadgeView> OFBadgeView::redBadge() {

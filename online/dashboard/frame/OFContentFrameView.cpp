@@ -1,9 +1,8 @@
 #include "online/dashboard/frame/OFContentFrameView.h"
 
 core::Ref<OFContentFrameView> OFContentFrameView::viewWithFrame(const gfx::Rect& frame) {
-    core::Ref<OFContentFrameView> view(new OFContentFrameView);
-    view->initWithFrame(frame);
-    return view;
+    return core::makeInitialised(new OFContentFrameView,
+                                 [&](OFContentFrameView& made) { return made.initWithFrame(frame); });
 }
 
 bool OFContentFrameView::initWithFrame(const gfx::Rect& frame) {

@@ -2,7 +2,7 @@
 
 core::Ref<OFFramedNavigationController> OFFramedNavigationController::controllerWithRootViewController(
     ui::ViewController* root) {
-    core::Ref<OFFramedNavigationController> nav(new OFFramedNavigationController);
-    nav->initWithRootViewController(root);
-    return nav;
+    return core::makeInitialised(new OFFramedNavigationController, [&](OFFramedNavigationController& made) {
+        return made.initWithRootViewController(root);
+    });
 }

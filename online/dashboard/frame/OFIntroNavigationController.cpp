@@ -18,8 +18,9 @@ std::vector<core::Weak<OFIntroNavigationController>>& flows() {
 
 core::Ref<OFIntroNavigationController> OFIntroNavigationController::controllerWithRootViewController(
     ui::ViewController* root) {
-    core::Ref<OFIntroNavigationController> flow(new OFIntroNavigationController);
-    flow->init();
+    core::Ref<OFIntroNavigationController> flow = core::makeInitialised(
+        new OFIntroNavigationController, [&](OFIntroNavigationController& made) { return made.init(); });
+    if (!flow) return nullptr;
     flow->m_nav = OFNavigationController::controllerWithRootViewController(root);
     flows().push_back(core::Weak<OFIntroNavigationController>(flow.get()));
     return flow;

@@ -12,8 +12,9 @@ constexpr float kTextSize = 16;
 }  // namespace
 
 core::Ref<OFLoadingController> OFLoadingController::loadingControllerWithText(std::string text) {
-    core::Ref<OFLoadingController> c(new OFLoadingController);
-    c->init();
+    core::Ref<OFLoadingController> c = core::makeInitialised(
+        new OFLoadingController, [&](OFLoadingController& made) { return made.init(); });
+    if (!c) return nullptr;
     c->m_text = std::move(text);
     return c;
 }

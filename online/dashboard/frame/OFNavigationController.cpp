@@ -32,9 +32,9 @@ OFTabBarContainer* enclosingContainer(ui::View* view) {
 
 core::Ref<OFNavigationController> OFNavigationController::controllerWithRootViewController(
     ui::ViewController* root) {
-    core::Ref<OFNavigationController> nav(new OFNavigationController);
-    nav->initWithRootViewController(root);
-    return nav;
+    return core::makeInitialised(new OFNavigationController, [&](OFNavigationController& made) {
+        return made.initWithRootViewController(root);
+    });
 }
 
 void OFNavigationController::viewDidLoad() {

@@ -24,8 +24,10 @@ gfx::Gradient OFPatternedGradientView::createDefaultGradient() {
 
 core::Ref<OFPatternedGradientView> OFPatternedGradientView::viewWithGradient(
     const gfx::Rect& frame, std::optional<gfx::Gradient> gradient, const std::string& patternImage) {
-    core::Ref<OFPatternedGradientView> view(new OFPatternedGradientView);
-    view->initWithFrame(frame);
+    core::Ref<OFPatternedGradientView> view =
+        core::makeInitialised(new OFPatternedGradientView,
+                              [&](OFPatternedGradientView& made) { return made.initWithFrame(frame); });
+    if (!view) return nullptr;
     view->setUp(std::move(gradient), patternImage);
     return view;
 }
@@ -124,9 +126,8 @@ void OFPatternedGradientView::drawRect(const gfx::Rect& rect) {
 }
 
 core::Ref<OFRoundedRectView> OFRoundedRectView::viewWithFrame(const gfx::Rect& frame) {
-    core::Ref<OFRoundedRectView> view(new OFRoundedRectView);
-    view->initWithFrame(frame);
-    return view;
+    return core::makeInitialised(new OFRoundedRectView,
+                                 [&](OFRoundedRectView& made) { return made.initWithFrame(frame); });
 }
 
 bool OFRoundedRectView::initWithFrame(const gfx::Rect& frame) {

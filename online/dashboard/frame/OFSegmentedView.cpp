@@ -18,9 +18,8 @@ float OFSegmentedView::segmentedViewHeight() {
 }
 
 core::Ref<OFSegmentedView> OFSegmentedView::segmentedViewWithFrame(const gfx::Rect& frame) {
-    core::Ref<OFSegmentedView> view(new OFSegmentedView);
-    view->initWithFrame(frame);
-    return view;
+    return core::makeInitialised(new OFSegmentedView,
+                                 [&](OFSegmentedView& made) { return made.initWithFrame(frame); });
 }
 
 bool OFSegmentedView::initWithFrame(const gfx::Rect& frame) {

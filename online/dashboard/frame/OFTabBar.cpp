@@ -1,3 +1,5 @@
+// Sections: item · bar
+
 #include "online/dashboard/frame/OFTabBar.h"
 
 #include <cmath>
@@ -31,8 +33,11 @@ void setTabBadgeValue(ui::ViewController* controller, int value) {
 core::Ref<OFTabBarItem> OFTabBarItem::item(OFTabBar* parent, std::optional<std::string> controllerName,
                                            std::string name, ui::Image* activeImage, ui::Image* inactiveImage,
                                            ui::Image* disabledImage) {
-    core::Ref<OFTabBarItem> item(new OFTabBarItem);
-    item->initWithFrame(gfx::makeRect(0, 0, parent->bounds().size.width, parent->bounds().size.height));
+    core::Ref<OFTabBarItem> item = core::makeInitialised(new OFTabBarItem, [&](OFTabBarItem& made) {
+        return made.initWithFrame(
+            gfx::makeRect(0, 0, parent->bounds().size.width, parent->bounds().size.height));
+    });
+    if (!item) return nullptr;
     item->m_parent = parent;
     item->m_controllerName = std::move(controllerName);
     item->m_name = std::move(name);
@@ -333,9 +338,7 @@ void OFTabBarItem::layoutSubviews() {
 // --- bar ----------------------------------------------------------------------------------------
 
 core::Ref<OFTabBar> OFTabBar::tabBarWithFrame(const gfx::Rect& frame) {
-    core::Ref<OFTabBar> bar(new OFTabBar);
-    bar->initWithFrame(frame);
-    return bar;
+    return core::makeInitialised(new OFTabBar, [&](OFTabBar& made) { return made.initWithFrame(frame); });
 }
 
 bool OFTabBar::initWithFrame(const gfx::Rect& frame) {

@@ -22,17 +22,18 @@ gfx::Rect OFTabBarController::dashboardFrame() {
 }
 
 core::Ref<OFTabBarContainer> OFTabBarContainer::containerWithFrame(const gfx::Rect& frame) {
-    core::Ref<OFTabBarContainer> container(new OFTabBarContainer);
-    container->initWithFrame(frame);
+    core::Ref<OFTabBarContainer> container = core::makeInitialised(
+        new OFTabBarContainer, [&](OFTabBarContainer& made) { return made.initWithFrame(frame); });
+    if (!container) return nullptr;
     container->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     container->setAutoresizesSubviews(true);
     return container;
 }
 
 core::Ref<OFTabBarController> OFTabBarController::controllerWithFrame(std::optional<gfx::Rect> frame) {
-    core::Ref<OFTabBarController> controller(new OFTabBarController);
-    controller->initWithFrame(frame.value_or(dashboardFrame()));
-    return controller;
+    return core::makeInitialised(new OFTabBarController, [&](OFTabBarController& made) {
+        return made.initWithFrame(frame.value_or(dashboardFrame()));
+    });
 }
 
 bool OFTabBarController::initWithFrame(const gfx::Rect& frame) {

@@ -52,9 +52,9 @@ core::Ref<OFTabbedDashboardPageController> OFTabbedDashboardPageController::page
 
 core::Ref<OFTabbedDashboardPageController> OFTabbedDashboardPageController::pageWithInstantiatedController(
     ui::ViewController* root) {
-    core::Ref<OFTabbedDashboardPageController> page(new OFTabbedDashboardPageController);
-    page->initWithRootViewController(root);
-    return page;
+    return core::makeInitialised(
+        new OFTabbedDashboardPageController,
+        [&](OFTabbedDashboardPageController& made) { return made.initWithRootViewController(root); });
 }
 
 // --- the dashboard -------------------------------------------------------------------------
@@ -62,8 +62,10 @@ core::Ref<OFTabbedDashboardPageController> OFTabbedDashboardPageController::page
 OFTabbedDashboardController::OFTabbedDashboardController() : m_target(*this) {}
 
 core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
-    core::Ref<OFTabbedDashboardController> c(new OFTabbedDashboardController);
-    c->initWithFrame(dashboardFrame());
+    core::Ref<OFTabbedDashboardController> c = core::makeInitialised(
+        new OFTabbedDashboardController,
+        [&](OFTabbedDashboardController& made) { return made.initWithFrame(dashboardFrame()); });
+    if (!c) return nullptr;
     c->setDelegate(c.get());
     c->styleTabBar();
     c->addTabs();

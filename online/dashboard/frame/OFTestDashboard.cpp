@@ -14,8 +14,9 @@ constexpr float kRowHeight = 44;
 class OFTestPageController : public ui::ViewController {
 public:
     static core::Ref<OFTestPageController> page(std::string title) {
-        core::Ref<OFTestPageController> page(new OFTestPageController);
-        page->init();
+        core::Ref<OFTestPageController> page = core::makeInitialised(
+            new OFTestPageController, [&](OFTestPageController& made) { return made.init(); });
+        if (!page) return nullptr;
         page->setTitle(std::move(title));
         return page;
     }
@@ -83,8 +84,9 @@ constexpr Tab kTabs[] = {{"Home", "Home", "OFProfileIconDefaultSelf.png", 2},
 
 // The header the code path makes: what TabbedPageHeaderControllerOf holds.
 core::Ref<OFTabbedPageHeaderController> headerInCode() {
-    core::Ref<OFTabbedPageHeaderController> header(new OFTabbedPageHeaderController);
-    header->init();
+    core::Ref<OFTabbedPageHeaderController> header = core::makeInitialised(
+        new OFTabbedPageHeaderController, [&](OFTabbedPageHeaderController& made) { return made.init(); });
+    if (!header) return nullptr;
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 33));
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     core::Ref<OFSegmentedView> segments =
@@ -109,16 +111,20 @@ void OFTestDashboard::registerClasses() {
 }
 
 core::Ref<OFTestDashboard> OFTestDashboard::build(const gfx::Rect& frame) {
-    core::Ref<OFTestDashboard> dashboard(new OFTestDashboard);
-    dashboard->initWithFrame(frame);
+    core::Ref<OFTestDashboard> dashboard = core::makeInitialised(
+        new OFTestDashboard, [&](OFTestDashboard& made) { return made.initWithFrame(frame); });
+    if (!dashboard) return nullptr;
     dashboard->addTabs();
     return dashboard;
 }
 
 core::Ref<OFTestDashboard> OFTestDashboard::buildInCode(const gfx::Rect& frame) {
-    core::Ref<OFTestDashboard> dashboard(new OFTestDashboard);
-    dashboard->m_useLoader = false;
-    dashboard->initWithFrame(frame);
+    core::Ref<OFTestDashboard> dashboard =
+        core::makeInitialised(new OFTestDashboard, [&](OFTestDashboard& made) {
+            made.m_useLoader = false;
+            return made.initWithFrame(frame);
+        });
+    if (!dashboard) return nullptr;
     dashboard->addTabs();
     return dashboard;
 }

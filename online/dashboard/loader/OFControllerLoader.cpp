@@ -153,7 +153,7 @@ std::vector<std::string> OFControllerLoader::viewCandidates(const std::string& n
 core::Ref<ui::ViewController> OFControllerLoader::load(const std::string& name, core::Object* owner) {
     return walk<ui::ViewController>(controllerCandidates(name), owner, [](const std::string& className) {
         core::Ref<ui::ViewController> controller = makeFromClass<ui::ViewController>(className);
-        if (controller) controller->init();
+        if (!controller || !controller->init()) return core::Ref<ui::ViewController>();
         return controller;
     });
 }
@@ -171,8 +171,8 @@ core::Ref<ui::TableViewCell> OFControllerLoader::loadCell(const std::string& nam
             if (auto* named = dynamic_cast<OFNamedCell*>(made.get())) {
                 named->initOFTableCellHelper(name);
                 named->setOwner(owner);
-            } else {
-                made->initWithStyle(ui::TableViewCellStyle::Default, name);
+            } else if (!made->initWithStyle(ui::TableViewCellStyle::Default, name)) {
+                return core::Ref<ui::TableViewCell>();
             }
             return made;
         });

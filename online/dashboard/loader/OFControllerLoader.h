@@ -76,7 +76,8 @@ public:
     // Empty strings, no override, default device query (tests).
     static void reset();
 
-    // A screen for `name`, or null.
+    // A screen for `name`, or null. A class whose init fails counts as not
+    // found (the next candidate is tried), for screens and cells alike.
     static core::Ref<ui::ViewController> load(const std::string& name, core::Object* owner = nullptr);
     // A view from an interface file (never from a class), or null.
     static core::Ref<ui::View> loadView(const std::string& name, core::Object* owner = nullptr);

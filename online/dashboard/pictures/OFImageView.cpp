@@ -1,3 +1,5 @@
+// Sections: addresses and the downloader · life · pictures · loading · fading and resetting · looks
+
 #include "online/dashboard/pictures/OFImageView.h"
 
 #include <cmath>

@@ -55,11 +55,11 @@ void OFSampleLeaderboardCell::onResourceChanged(core::Object* record) {
 }
 
 core::Ref<OFSampleLeaderboardController> OFSampleLeaderboardController::controllerWithPages(Pages pages) {
-    core::Ref<OFSampleLeaderboardController> list(new OFSampleLeaderboardController);
-    list->pages_ =
-        pages ? std::move(pages) : [](uint32_t page) { return OFSampleRecords::leaderboardPage(page); };
-    if (!list->init()) return nullptr;
-    return list;
+    return core::makeInitialised(new OFSampleLeaderboardController, [&](OFSampleLeaderboardController& list) {
+        list.pages_ =
+            pages ? std::move(pages) : [](uint32_t page) { return OFSampleRecords::leaderboardPage(page); };
+        return list.init();
+    });
 }
 
 bool OFSampleLeaderboardController::initWithStyle(ui::TableViewStyle style) {

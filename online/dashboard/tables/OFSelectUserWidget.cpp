@@ -12,9 +12,10 @@ namespace {
 class UserCell : public OFTableCellHelper {
 public:
     static core::Ref<OFTableCellHelper> make() {
-        core::Ref<UserCell> cell(new UserCell);
-        if (!cell->initWithStyle(ui::TableViewCellStyle::Default, OFSelectUserController::kCellName))
-            return nullptr;
+        core::Ref<UserCell> cell = core::makeInitialised(new UserCell, [](UserCell& c) {
+            return c.initWithStyle(ui::TableViewCellStyle::Default, OFSelectUserController::kCellName);
+        });
+        if (!cell) return nullptr;
         cell->setFrame(gfx::Rect{0, 0, 320, 44});
         return core::Ref<OFTableCellHelper>(cell.get());
     }
@@ -29,8 +30,10 @@ public:
 // ---- the controller
 
 core::Ref<OFSelectUserController> OFSelectUserController::controller(OFSelectUserWidget* owner) {
-    core::Ref<OFSelectUserController> controller(new OFSelectUserController);
-    if (!controller->initWithStyle(ui::TableViewStyle::Plain)) return nullptr;
+    core::Ref<OFSelectUserController> controller = core::makeInitialised(
+        new OFSelectUserController,
+        [](OFSelectUserController& c) { return c.initWithStyle(ui::TableViewStyle::Plain); });
+    if (!controller) return nullptr;
     controller->setOwner(owner);
     controller->setCellMaker([](const std::string& name) {
         return name == kCellName ? UserCell::make() : core::Ref<OFTableCellHelper>();
@@ -133,8 +136,9 @@ void OFSelectUserController::hideLoadingScreen() {
 
 core::Ref<OFSelectUserWidget> OFSelectUserWidget::widgetWithFrame(const gfx::Rect& frame,
                                                                   std::shared_ptr<OFDeviceUsers> users) {
-    core::Ref<OFSelectUserWidget> widget(new OFSelectUserWidget);
-    if (!widget->initWithFrame(frame)) return nullptr;
+    core::Ref<OFSelectUserWidget> widget = core::makeInitialised(
+        new OFSelectUserWidget, [&](OFSelectUserWidget& w) { return w.initWithFrame(frame); });
+    if (!widget) return nullptr;
     widget->setBackgroundColor(ui::Color::clearColor());
     widget->setOpaque(false);
     widget->users_ = std::move(users);

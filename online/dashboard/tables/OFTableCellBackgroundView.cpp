@@ -4,8 +4,9 @@
 
 core::Ref<OFTableCellBackgroundView> OFTableCellBackgroundView::viewWithImageName(
     const gfx::Rect& frame, const std::string& imageName, int edgeStyle) {
-    core::Ref<OFTableCellBackgroundView> view(new OFTableCellBackgroundView);
-    if (!view->initWithFrame(frame)) return nullptr;
+    core::Ref<OFTableCellBackgroundView> view = core::makeInitialised(
+        new OFTableCellBackgroundView, [&](OFTableCellBackgroundView& v) { return v.initWithFrame(frame); });
+    if (!view) return nullptr;
     view->setBackgroundColor(ui::Color::clearColor());
     view->setOpaque(false);
     if (!imageName.empty()) view->image_ = ui::Image::named(imageName);

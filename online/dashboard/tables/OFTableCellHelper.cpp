@@ -5,9 +5,9 @@
 #include "platform/ui/tables/TableView.h"
 
 core::Ref<OFTableCellHelper> OFTableCellHelper::cellWithIdentifier(std::string reuseIdentifier) {
-    core::Ref<OFTableCellHelper> cell(new OFTableCellHelper);
-    if (!cell->initWithStyle(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))) return nullptr;
-    return cell;
+    return core::makeInitialised(new OFTableCellHelper, [&](OFTableCellHelper& cell) {
+        return cell.initWithStyle(ui::TableViewCellStyle::Default, std::move(reuseIdentifier));
+    });
 }
 
 OFTableControllerHelper* OFTableCellHelper::owningTable() const {
@@ -43,9 +43,9 @@ void OFTableCellHelper::populateViewDataMap(OFViewDataMap&) {
 
 core::Ref<OFTableCellHelperActionCell> OFTableCellHelperActionCell::actionCellWithIdentifier(
     std::string reuseIdentifier) {
-    core::Ref<OFTableCellHelperActionCell> cell(new OFTableCellHelperActionCell);
-    if (!cell->initWithStyle(ui::TableViewCellStyle::Default, std::move(reuseIdentifier))) return nullptr;
-    return cell;
+    return core::makeInitialised(new OFTableCellHelperActionCell, [&](OFTableCellHelperActionCell& cell) {
+        return cell.initWithStyle(ui::TableViewCellStyle::Default, std::move(reuseIdentifier));
+    });
 }
 
 void OFTableCellHelperActionCell::buttonPressed(int tag) {

@@ -1,3 +1,6 @@
+// Sections: sections and rows · making cells · the table's questions · deletion · loading ·
+//     the page's stack · appearance · hooks a page must supply
+
 #include "online/dashboard/tables/OFTableControllerHelper.h"
 
 #include "online/dashboard/dashboard/OFDashboard.h"

@@ -19,8 +19,11 @@ void setLabelHeight(ui::View* label, float height) {
 }  // namespace
 
 core::Ref<OFTableSequenceControllerLoadMoreCell> OFTableSequenceControllerLoadMoreCell::loadMoreCell() {
-    core::Ref<OFTableSequenceControllerLoadMoreCell> cell(new OFTableSequenceControllerLoadMoreCell);
-    if (!cell->initWithStyle(ui::TableViewCellStyle::Default, kControllerName)) return nullptr;
+    core::Ref<OFTableSequenceControllerLoadMoreCell> cell = core::makeInitialised(
+        new OFTableSequenceControllerLoadMoreCell, [](OFTableSequenceControllerLoadMoreCell& c) {
+            return c.initWithStyle(ui::TableViewCellStyle::Default, kControllerName);
+        });
+    if (!cell) return nullptr;
     cell->setFrame(gfx::Rect{0, 0, 320, 50});
     core::Ref<ui::ActivityIndicator> indicator =
         ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::Gray);

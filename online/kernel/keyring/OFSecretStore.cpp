@@ -1,13 +1,11 @@
 #include "online/kernel/keyring/OFSecretStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Documents.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
 #include "platform/core/UserFolders.h"
@@ -15,6 +13,8 @@
 namespace {
 
 constexpr size_t kMaxStoreBytes = size_t(1) << 20;
+// The tokens are readable by their user only.
+constexpr mode_t kStoreFileMode = 0600;
 
 // Fields are written escaped so that tabs and line ends inside them cannot
 // split a record: "\\" "\t" "\n" become "\\\\" "\\t" "\\n".
@@ -95,25 +95,10 @@ bool OFFileSecretStore::save(const std::map<OFSecretKey, std::string>& items) co
     for (const auto& [key, value] : items)
         text += escapeField(key.securityDomain) + "\t" + escapeField(key.server) + "\t" +
                 escapeField(key.account) + "\t" + escapeField(value) + "\n";
-    const std::string temporary = m_path + ".new";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        core::log("token store: cannot write %s: %s", temporary.c_str(), std::strerror(errno));
-        return false;
-    }
-    fchmod(fd, 0600);  // an old temporary file may have had other bits
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
-        core::log("token store: cannot replace %s: %s", m_path.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
+    std::string reason;
+    if (!core::writeFileAtomically(m_path, std::vector<uint8_t>(text.begin(), text.end()), &reason,
+                                   {.mode = kStoreFileMode})) {
+        core::log("token store: %s", reason.c_str());
         return false;
     }
     return true;

@@ -15,9 +15,10 @@
 // none) a token is kept in memory for this session only (logged once);
 // nothing prompts, so start-up never blocks on the keyring.
 //
-// OFFileSecretStore keeps every item in one file, created with mode 0600 in
-// a 0700 folder and replaced whole (write a temporary file, then rename) on
-// each change; a file that cannot be read yields no items. Values are never
+// OFFileSecretStore keeps every item in one file of mode 0600 in a 0700
+// folder, replaced whole on each change through core::writeFileAtomically
+// (never readable by others, not even while it is written); a file that
+// cannot be read yields no items. Values are never
 // logged; failures log the reason and the item's account name only.
 //
 // Main thread (the OAuth client's); not locked.

@@ -46,8 +46,10 @@ void OFInboxController::doIndexActionWithPage(uint32_t page, const OFDelegate& s
 }
 
 core::Ref<OFInboxCell> OFInboxCell::cell() {
-    core::Ref<OFInboxCell> cell(new OFInboxCell);
-    cell->initWithStyle(ui::TableViewCellStyle::Default, OFInboxController::kCellName);
+    core::Ref<OFInboxCell> cell = core::makeInitialised(new OFInboxCell, [&](OFInboxCell& made) {
+        return made.initWithStyle(ui::TableViewCellStyle::Default, OFInboxController::kCellName);
+    });
+    if (!cell) return nullptr;
     cell->setFrame(gfx::makeRect(0, 0, 320, 60));
     cell->typeLabel_ = ui::Label::labelWithFrame(gfx::makeRect(10, 2, 300, 14));
     cell->contentView()->addSubview(cell->typeLabel_.get());

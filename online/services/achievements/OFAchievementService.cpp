@@ -1,3 +1,5 @@
+// Sections: helpers · creation and the store's statements · updates and syncing · local reads
+
 #include "online/services/achievements/OFAchievementService.h"
 
 #include <cmath>
@@ -9,6 +11,8 @@
 #include "online/client/resource/OFUser.h"
 #include "online/services/store/OFOfflineDatabase.h"
 #include "platform/core/Log.h"
+
+// --- helpers -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -63,6 +67,8 @@ private:
 };
 
 }  // namespace
+
+// --- creation and the store's statements ---------------------------------------------------------
 
 core::Ref<OFAchievementService> OFAchievementService::make(OFOfflineDatabase& db, OFClientContext& state,
                                                            std::string appVersion) {
@@ -147,6 +153,8 @@ void OFAchievementService::prepareStatements() {
         "REPLACE INTO unlocked_achievements_synch_date (user_id, synch_date) VALUES "
         "(:user_id, strftime('%s', 'now'))");
 }
+
+// --- updates and syncing -------------------------------------------------------------------------
 
 std::string OFAchievementService::storeUserId() {
     std::string userId = m_state.lastLoggedInUserId();
@@ -376,6 +384,8 @@ bool OFAchievementService::synchAchievementsList(const OFResourceRecords& achiev
     m_setUserSynchDateQuery.bind("user_id", userId);
     return OFSqlRunToCompletion(m_setUserSynchDateQuery);
 }
+
+// --- local reads ---------------------------------------------------------------------------------
 
 std::string OFAchievementService::getLastSyncDateForUserId(const std::string& userId) {
     m_lastSynchQuery.bind("user_id", userId);

@@ -232,7 +232,7 @@ void OFChallengeService::getChallengeToUserAndShowDetailView(const std::string& 
         fetchAndShowDetail(challengeToUserId);
         return;
     }
-    core::Ref<OFChallengeService> self(this);
+    const auto self = core::keepAlive(this);
     context().addBootstrapDelegates(
         [self, challengeToUserId](std::function<void()> continueBootstrap) {
             self->fetchAndShowDetail(challengeToUserId);

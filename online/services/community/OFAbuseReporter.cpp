@@ -47,7 +47,7 @@ void OFAbuseReporter::report() {
         finish();
         return;
     }
-    core::Ref<OFAbuseReporter> self(this);
+    const auto self = core::keepAlive(this);
     m_service->context().showActionSheet(kTitle, "Cancel", "Yes, Report",
                                          [self](int index) { self->onSheetDismissed(index); });
 }

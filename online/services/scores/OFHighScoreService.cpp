@@ -1,3 +1,5 @@
+// Sections: helpers · batch entries · creation and the store's statements · submitting · local scores · blobs
+
 #include "online/services/scores/OFHighScoreService.h"
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include "online/services/store/OFOfflineDatabase.h"
 #include "online/services/users/OFUserService.h"
 #include "platform/core/Log.h"
+
+// --- helpers -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -44,6 +48,8 @@ bool isValidUser(const std::string& userId) {
 
 }  // namespace
 
+// --- batch entries -------------------------------------------------------------------------------
+
 void OFHighScoreBatchEntry::serialize(OFHttpNestedQueryStringWriter& writer) const {
     OFText id = leaderboardId;
     long long value = score;
@@ -64,6 +70,8 @@ void OFHighScoreBatchEntry::serialize(OFHttpNestedQueryStringWriter& writer) con
         writer.io("gamecenter_timestamp", seconds);
     }
 }
+
+// --- creation and the store's statements ---------------------------------------------------------
 
 core::Ref<OFHighScoreService> OFHighScoreService::make(OFOfflineDatabase& db, OFClientContext& state,
                                                        OFLeaderboardService& leaderboards,
@@ -136,6 +144,8 @@ void OFHighScoreService::shutdown() {
     m_pendingScores.clear();
     m_canSend = false;
 }
+
+// --- submitting ----------------------------------------------------------------------------------
 
 std::string OFHighScoreService::storeUserId() {
     std::string userId = m_state.lastLoggedInUserId();
@@ -311,6 +321,8 @@ void OFHighScoreService::keepOnlyOnePending(const std::string& userId, const std
     m_makeOnlyOneSynchQuery.execute();
 }
 
+// --- local scores --------------------------------------------------------------------------------
+
 OFHighScoreService::LocalWrite OFHighScoreService::localSetHighScore(
     int64_t score, const std::string& leaderboardId, const std::string& userId,
     const std::optional<std::string>& displayText, const std::optional<std::string>& customData,
@@ -415,6 +427,8 @@ std::vector<core::Ref<OFHighScore>> OFHighScoreService::getHighScoresLocal(const
     while (q.execute()) scores.push_back(OFHighScore::fromLocalRow(q, user.get(), int(scores.size()) + 1));
     return scores;
 }
+
+// --- blobs ---------------------------------------------------------------------------------------
 
 void OFHighScoreService::uploadBlobs(const OFPaginatedSeries& answer) {
     for (const auto& record : answer.objects()) {

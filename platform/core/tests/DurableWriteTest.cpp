@@ -1,14 +1,17 @@
 // The durable writer under fault injection: its steps in their order (the
 // bytes, their sync, the rename, the folder's sync), a failure at any step
 // before the rename keeping the old file whole with no temporary left, and
-// the temporaries a killed writer leaves removed at the owner's next start.
+// the temporaries a killed writer leaves removed at the owner's next start;
+// the mode a file ends with, asked for or kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,50 @@ TEST(DurableWrite, AFailureBeforeTheRenameKeepsTheOldFileAndNoTemporary) {
         EXPECT_NE(error.find(std::strerror(c.error)), std::string::npos) << error;
         EXPECT_EQ(slurp(path), "old");
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"scores.plist"});
+    }
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The mode a file ends with: the one asked for whatever was there (and from the
+// first byte written, so a secret is never readable by others on the way);
+// without one, 0644 for a new file and a replaced file's own mode.
+TEST(DurableWrite, TheFileGetsTheModeAskedForOrKeepsItsOwn) {
+    const struct {
+        const char* what;
+        mode_t oldMode;  // 0: no old file
+        std::optional<mode_t> asked;
+        mode_t expected;
+    } cases[] = {
+        {"a new secret", 0, 0600, 0600},
+        {"a secret over a readable file", 0644, 0600, 0600},
+        {"a readable file over a secret", 0600, 0644, 0644},
+        {"a new plain file", 0, std::nullopt, 0644},
+        {"a plain file over one of its own mode", 0640, std::nullopt, 0640},
+    };
+    HookGuard guard;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::testing::TempDir dir;
+        const std::string path = dir.file("tokens");
+        if (c.oldMode) {
+            std::ofstream(path) << "old";
+            ASSERT_EQ(::chmod(path.c_str(), c.oldMode), 0);
+        }
+        mode_t temporaryMode = 0;
+        core::setDurableWriteHook([&](DurableWriteStep step, const std::string&) {
+            if (step == DurableWriteStep::Write)
+                for (const std::string& name : namesIn(dir.path()))
+                    if (name.find(".partial.") != std::string::npos) temporaryMode = modeOf(dir.file(name));
+            return 0;
+        });
+        ASSERT_TRUE(core::writeFileAtomically(path, bytes("new"), nullptr, {.mode = c.asked}));
+        EXPECT_EQ(modeOf(path), c.expected);
+        EXPECT_EQ(temporaryMode, c.expected);
+        EXPECT_EQ(slurp(path), "new");
     }
 }
 

@@ -122,7 +122,7 @@ void ActionSheet::showInView(View*) {
 }
 
 void ActionSheet::buttonPressed(core::Object* sender) {
-    const core::Ref<ActionSheet> keep(this);
+    const auto keep = core::keepAlive(this);
     auto* button = dynamic_cast<Button*>(sender);
     if (!button || !isVisible()) return;
     const int32_t index = button->tag();
@@ -132,14 +132,14 @@ void ActionSheet::buttonPressed(core::Object* sender) {
 
 void ActionSheet::dismissWithClickedButtonIndex(int32_t index, bool animated) {
     if (!isVisible()) return;
-    const core::Ref<ActionSheet> keep(this);
+    const auto keep = core::keepAlive(this);
     dismissIndex_ = index;
     delegate_.call([&](ActionSheetDelegate& d) { d.actionSheetWillDismissWithButtonIndex(this, index); });
     dismissSheet(animated);
 }
 
 void ActionSheet::sheetDidDisappear() {
-    const core::Ref<ActionSheet> keep(this);
+    const auto keep = core::keepAlive(this);
     delegate_.call(
         [&](ActionSheetDelegate& d) { d.actionSheetDidDismissWithButtonIndex(this, dismissIndex_); });
 }

@@ -262,7 +262,7 @@ void AlertView::show() {
 }
 
 void AlertView::buttonPressed(core::Object* sender) {
-    const core::Ref<AlertView> keep(this);
+    const auto keep = core::keepAlive(this);
     auto* button = dynamic_cast<Button*>(sender);
     if (!button || !isVisible()) return;
     const int32_t index = button->tag();
@@ -272,14 +272,14 @@ void AlertView::buttonPressed(core::Object* sender) {
 
 void AlertView::dismissWithClickedButtonIndex(int32_t index, bool animated) {
     if (!isVisible()) return;
-    const core::Ref<AlertView> keep(this);
+    const auto keep = core::keepAlive(this);
     dismissIndex_ = index;
     delegate_.call([&](AlertViewDelegate& d) { d.alertViewWillDismissWithButtonIndex(this, index); });
     dismissSheet(animated);
 }
 
 void AlertView::sheetDidDisappear() {
-    const core::Ref<AlertView> keep(this);
+    const auto keep = core::keepAlive(this);
     delegate_.call([&](AlertViewDelegate& d) { d.alertViewDidDismissWithButtonIndex(this, dismissIndex_); });
 }
 

@@ -98,7 +98,7 @@ void ModalSheet::fadeDidStop(const std::string&, bool, void*) {
 }
 
 void ModalSheet::finishDismiss() {
-    const core::Ref<ModalSheet> keep(this);
+    const auto keep = core::keepAlive(this);
     SheetState& s = sheetState();
     up_ = false;
     leaving_ = false;

@@ -76,19 +76,19 @@ void SearchBar::textFieldDidEndEditing(TextField*) {
 }
 
 bool SearchBar::textFieldShouldReturn(TextField*) {
-    const core::Ref<SearchBar> keep(this);
+    const auto keep = core::keepAlive(this);
     delegate_.call([&](SearchBarDelegate& d) { d.searchBarSearchButtonClicked(this); });
     return false;
 }
 
 void SearchBar::fieldChanged(core::Object*) {
-    const core::Ref<SearchBar> keep(this);
+    const auto keep = core::keepAlive(this);
     const std::string text = field_->text();
     delegate_.call([&](SearchBarDelegate& d) { d.searchBarTextDidChange(this, text); });
 }
 
 void SearchBar::cancelPressed(core::Object*) {
-    const core::Ref<SearchBar> keep(this);
+    const auto keep = core::keepAlive(this);
     delegate_.call([&](SearchBarDelegate& d) { d.searchBarCancelButtonClicked(this); });
 }
 

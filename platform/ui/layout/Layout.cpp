@@ -1,10 +1,9 @@
 #include "platform/ui/layout/Layout.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/XmlEventParser.h"
 #include "platform/ui/controls/Control.h"
 
@@ -270,15 +269,14 @@ std::optional<Layout::Objects> Layout::load(const core::Bundle& bundle, const st
                                             core::Object* owner, const ClassRegistry& registry) {
     auto path = bundle.pathForResource(name, "layout", "ui");
     if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        data.append(buffer, size_t(in.gcount()));
-        if (data.size() > kMaxFileBytes) break;  // the reader refuses it with its message
+    const std::string file = name + ".layout";
+    core::Error error;
+    std::optional<std::string> data = core::readFile(*path, kMaxFileBytes, &error);
+    if (!data) {
+        core::log("LayoutError %s", LayoutError(file, 0, 0, error.message).what());
+        return std::nullopt;
     }
-    return loadFromData(name + ".layout", std::move(data), owner, registry);
+    return loadFromData(file, std::move(*data), owner, registry);
 }
 
 core::Object* Layout::firstOfKind(const Objects& objects, std::string_view className,

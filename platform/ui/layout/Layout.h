@@ -4,8 +4,9 @@
 // child objects, outlets and actions. docs/ui.md gives the format.
 //
 // A load reads, checks, then builds: a missing file answers nullopt without a
-// word; a malformed one answers nullopt and logs one LayoutError line
-// ("file:line:column: message"); nothing is cached. Objects are made
+// word; one that cannot be read, is larger than kMaxFileBytes or is malformed
+// answers nullopt and logs one LayoutError line ("file:line:column:
+// message"); nothing is cached. Objects are made
 // depth-first through the registry, outlets are connected before actions,
 // and every made object then hears awakeFromNib(). Each object hears
 // awakeAfterUsingCoder() (where it has one) right after its own decoding. Main thread.

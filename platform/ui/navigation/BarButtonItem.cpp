@@ -126,7 +126,7 @@ void BarButtonItem::sendAction() {
     if (!enabled_) return;
     core::Ref<core::Object> target = target_.lock();
     if (!target) return;
-    const core::Ref<BarButtonItem> self(this);
+    const auto self = core::keepAlive(this);
     if (const auto* call = std::get_if<core::CallSelector>(&action_))
         (*call)(target.get());
     else if (const auto* send = std::get_if<core::SenderSelector>(&action_))

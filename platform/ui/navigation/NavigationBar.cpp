@@ -129,7 +129,7 @@ void NavigationBar::itemChanged(NavigationItem*) {
 }
 
 void NavigationBar::backTapped(core::Object*) {
-    const core::Ref<NavigationBar> self(this);
+    const auto self = core::keepAlive(this);
     if (!delegate_.call([&](NavigationBarDelegate& d) { d.navigationBarBackButtonTapped(this); }))
         popNavigationItemAnimated(true);
 }

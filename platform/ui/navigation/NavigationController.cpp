@@ -204,7 +204,7 @@ void NavigationController::showTop(core::Ref<ViewController> from, bool animated
     if (!isViewLoaded()) return;  // loadView places the top page
     const core::Ref<ViewController> to = core::keepAlive(topViewController());
     if (from == to) return;
-    const core::Ref<NavigationController> self(this);
+    const auto self = core::keepAlive(this);
     View* container = view();
     View* toView = to ? to->view() : nullptr;  // loads it: viewDidLoad comes before the appearance calls
     const bool send = appearance_ == Appearance::Shown;
@@ -252,7 +252,7 @@ void NavigationController::slideDidStop(const std::string&, bool, void* context)
 
 void NavigationController::finishTransition() {
     if (!transition_.active) return;
-    const core::Ref<NavigationController> self(this);
+    const auto self = core::keepAlive(this);
     Transition t = std::move(transition_);
     transition_ = Transition{};
     const gfx::Rect place = pageFrame();

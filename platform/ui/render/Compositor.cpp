@@ -1,3 +1,6 @@
+// Sections: helpers · the shared compositor · composing · snapshots · backing stores · the draw list and
+//     drawing
+
 #include "platform/ui/render/Compositor.h"
 
 #include <algorithm>
@@ -22,6 +25,9 @@
 #include "platform/ui/views/Window.h"
 
 namespace ui {
+
+// --- helpers -------------------------------------------------------------------------------------
+
 namespace {
 
 constexpr float kInvisibleAlpha = 0.004f;
@@ -70,6 +76,8 @@ gfx::Rect sliceCoordinates(const Image::Slice& slice, float iw, float ih, bool s
 }
 
 }  // namespace
+
+// --- the shared compositor -----------------------------------------------------------------------
 
 struct Compositor::Store {
     core::Weak<View> view;
@@ -157,6 +165,8 @@ bool Compositor::ensureContext() {
     target_ = std::make_unique<ScreenTarget>(context_.get());
     return true;
 }
+
+// --- composing -----------------------------------------------------------------------------------
 
 bool Compositor::compose() {
     if (composing_) {  // the engine presented during a compose (a layout drew a scene)
@@ -247,6 +257,8 @@ void Compositor::tick() {
     lastTick_ = now;
 }
 
+// --- snapshots -----------------------------------------------------------------------------------
+
 core::Ref<Image> Compositor::snapshot(View& view) {
     if (composing_ || !ensureContext()) return nullptr;
     gl::ContextScope scope(context_.get());
@@ -295,6 +307,8 @@ core::Ref<Image> Compositor::snapshot(View& view) {
     }
     return Image::withImage(gfx::Image::imageWithRGBA(rgba.data(), w, h).get(), scale_);
 }
+
+// --- backing stores ------------------------------------------------------------------------------
 
 void Compositor::rasterStores() {
     // Walk the visible trees once for views that draw their content.
@@ -390,6 +404,8 @@ void Compositor::dropStores() {
     for (auto& [view, store] : stores_) renderer_->deleteTexture(store->texture);
     for (auto& node : spareStores_) renderer_->deleteTexture(node.mapped()->texture);
 }
+
+// --- the draw list and drawing -------------------------------------------------------------------
 
 void Compositor::buildList() {
     list_.clear();

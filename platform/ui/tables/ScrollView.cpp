@@ -148,7 +148,7 @@ void ScrollView::animateTo(gfx::Point target) {
 }
 
 void ScrollView::step() {
-    const core::Ref<ScrollView> keep(this);
+    const auto keep = core::keepAlive(this);
     const double now = core::clockNow();
     const double dt = now - stepTime_;
     stepTime_ = now;

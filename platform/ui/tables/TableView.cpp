@@ -1,3 +1,5 @@
+// Sections: geometry · cells on screen · updates · selection · touches · editing
+
 #include "platform/ui/tables/TableView.h"
 
 #include <algorithm>
@@ -633,7 +635,7 @@ void TableView::deselectRowAtIndexPath(const IndexPath& path, bool animated) {
 }
 
 void TableView::selectFromTouch(const IndexPath& path) {
-    const core::Ref<TableView> keep(this);
+    const auto keep = core::keepAlive(this);
     const std::optional<IndexPath> target = tableDelegate_.ask(
         std::optional<IndexPath>(path),
         [&](TableViewDelegate& d) { return d.tableViewWillSelectRowAtIndexPath(this, path); });
@@ -740,7 +742,7 @@ void TableView::hideDeleteConfirmation() {
 }
 
 void TableView::commitDelete(TableViewCell* cell) {
-    const core::Ref<TableView> keep(this);
+    const auto keep = core::keepAlive(this);
     const std::optional<IndexPath> path = indexPathForCell(cell);
     cell->hideDeleteConfirmation();
     if (!path) return;
@@ -751,7 +753,7 @@ void TableView::commitDelete(TableViewCell* cell) {
 }
 
 void TableView::accessoryTapped(TableViewCell* cell) {
-    const core::Ref<TableView> keep(this);
+    const auto keep = core::keepAlive(this);
     if (const std::optional<IndexPath> path = indexPathForCell(cell))
         tableDelegate_.call(
             [&](TableViewDelegate& d) { d.tableViewAccessoryButtonTappedForRowWithIndexPath(this, *path); });

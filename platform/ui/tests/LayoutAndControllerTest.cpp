@@ -181,6 +181,18 @@ TEST(Layout, LoadsByNameFromTheBundleWithTheOwnerAndSkipsUnknownNames) {
     EXPECT_TRUE(log.contains("no property \"colour\""));
 }
 
+TEST(Layout, AFileOverTheCapInTheBundleIsRefusedWithOneLine) {
+    core::testing::TempDir dir;
+    std::filesystem::create_directories(dir.file("ui"));
+    std::ofstream(dir.file("ui/Huge.layout")) << std::string(ui::Layout::kMaxFileBytes + 1, ' ');
+    auto bundle = core::Bundle::bundleWithPath(dir.path());
+    core::LogCapture log;
+    EXPECT_FALSE(ui::Layout::load(*bundle, "Huge", nullptr, registry()));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("LayoutError Huge.layout:0:0:"));
+    EXPECT_TRUE(log.contains("larger than"));
+}
+
 TEST(LayoutValues, AcceptAndRefuse) {
     // Numbers ignore the process locale (a comma locale must not change them).
     const bool changed = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;

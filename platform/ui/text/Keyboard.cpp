@@ -1,3 +1,6 @@
+// Sections: helpers · the notifications' user info · the shared keyboard · keys and layout · presses ·
+//     sliding the panel
+
 #include "platform/ui/text/Keyboard.h"
 
 #include <array>
@@ -20,6 +23,9 @@
 #include "platform/ui/views/Window.h"
 
 namespace ui {
+
+// --- helpers -------------------------------------------------------------------------------------
+
 namespace {
 
 // What a key does.
@@ -118,6 +124,8 @@ core::Ref<Keyboard>& sharedKeyboardSlot() {
 
 }  // namespace
 
+// --- the notifications' user info ----------------------------------------------------------------
+
 gfx::Rect keyboardRectFromUserInfo(const core::Value& userInfo, const char* key) {
     const core::Value* v = userInfo.isDictionary() ? userInfo.find(key) : nullptr;
     if (!v || !v->isArray()) return gfx::kRectZero;
@@ -156,6 +164,8 @@ const char* returnKeyTitle(ReturnKeyType type) {
     }
     return "return";
 }
+
+// --- the shared keyboard -------------------------------------------------------------------------
 
 Keyboard& Keyboard::shared() {
     core::Ref<Keyboard>& slot = sharedKeyboardSlot();
@@ -230,6 +240,8 @@ gfx::Rect Keyboard::screenFrame(bool up) const {
     }
     return gfx::makeRect(0, up ? h - t : h, w, t);
 }
+
+// --- keys and layout -----------------------------------------------------------------------------
 
 void Keyboard::buildKeys() {
     const auto& specs = keySpecs();
@@ -311,6 +323,8 @@ void Keyboard::layoutSubviews() {
     }
 }
 
+// --- presses -------------------------------------------------------------------------------------
+
 void Keyboard::keyPressed(core::Object* sender) {
     auto* key = dynamic_cast<Button*>(sender);
     if (!key || key->tag() < 0 || size_t(key->tag()) >= keySpecs().size()) return;
@@ -358,6 +372,8 @@ void Keyboard::check() {
         relabel();
 }
 
+// --- sliding the panel ---------------------------------------------------------------------------
+
 core::Value Keyboard::userInfo(const gfx::Rect& begin, const gfx::Rect& end) const {
     const gfx::Size size = panelSize();
     return core::Value::Dictionary{
@@ -394,7 +410,7 @@ void Keyboard::placePanel(const gfx::Rect& frame) {
 }
 
 void Keyboard::transition(bool up) {
-    const core::Ref<Keyboard> keep(this);
+    const auto keep = core::keepAlive(this);
     if (pendingDid_) finishSlide();
     up_ = up;
     if (up) {
@@ -430,7 +446,7 @@ void Keyboard::slideDidEnd(core::Object*) {
 }
 
 void Keyboard::finishSlide() {
-    const core::Ref<Keyboard> keep(this);
+    const auto keep = core::keepAlive(this);
     if (slideTimer_) slideTimer_->invalidate();
     slideTimer_ = nullptr;
     const char* name = pendingDid_;

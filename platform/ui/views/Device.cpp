@@ -1,9 +1,5 @@
 #include "platform/ui/views/Device.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -37,6 +33,7 @@ void Device::setOrientation(Orientation orientation) {
 namespace {
 
 constexpr size_t kIdentifierDigits = 40;
+constexpr mode_t kIdentifierFileMode = 0600;
 
 bool isIdentifier(const std::string& text) {
     return text.size() == kIdentifierDigits &&
@@ -55,21 +52,10 @@ std::string randomIdentifier() {
     return id;
 }
 
-// Keeps `id` in `path` readable by the user only: an empty file is made with
-// mode 0600 first, and the durable writer keeps a replaced file's mode.
+// Keeps `id` in `path`, readable by the user only.
 bool saveIdentifier(const std::string& path, const std::string& id, std::string* error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        *error = "cannot create " + path;
-        return false;
-    }
-    const bool owned = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    if (!owned) {
-        *error = "cannot restrict " + path;
-        return false;
-    }
-    return core::writeFileAtomically(path, std::vector<uint8_t>(id.begin(), id.end()), error);
+    return core::writeFileAtomically(path, std::vector<uint8_t>(id.begin(), id.end()), error,
+                                     {.mode = kIdentifierFileMode});
 }
 
 }  // namespace

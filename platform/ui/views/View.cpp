@@ -1,3 +1,5 @@
+// Sections: geometry · the tree · conversions · resizing · looks · input · layout · drawing
+
 #include "platform/ui/views/View.h"
 
 #include <algorithm>

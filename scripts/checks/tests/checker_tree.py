@@ -24,3 +24,14 @@ def run_on_tree(checker, files, options):
             [sys.executable, checker, "--root", root, *options(root)], capture_output=True, text=True
         )
         return result.returncode, result.stdout + result.stderr
+
+
+def expect_each_fault(test, run_checker, good, bad):
+    """For each (name, path, text, where, shown) of `bad`: the `good` tree with
+    that file added makes `run_checker` fail, naming `where` and showing `shown`."""
+    for name, path, text, where, shown in bad:
+        with test.subTest(name):
+            code, out = run_checker({**good, path: text})
+            test.assertEqual(code, 1, out)
+            test.assertIn(where, out)
+            test.assertIn(shown, out)

@@ -6,7 +6,7 @@ listed one that is gone fails so the list only shrinks."""
 import os
 import unittest
 
-from checker_tree import run_on_tree
+from checker_tree import expect_each_fault, run_on_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "globals.py")
 
@@ -70,12 +70,7 @@ class GlobalsCheckerTest(unittest.TestCase):
         self.assertEqual(code, 0, out)
 
     def test_each_kind_of_mutable_global_fails_naming_file_and_line(self):
-        for name, path, text, where, shown in BAD:
-            with self.subTest(name):
-                code, out = run_checker({**GOOD, path: text})
-                self.assertEqual(code, 1, out)
-                self.assertIn(where, out)
-                self.assertIn(shown, out)
+        expect_each_fault(self, run_checker, GOOD, BAD)
 
     def test_a_listed_global_passes_and_a_stale_entry_fails(self):
         files = {**GOOD, "online/b/C.cpp": "namespace x {\ncore::Ref<Thing> gInstance;\n}\n"}

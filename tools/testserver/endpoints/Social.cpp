@@ -6,6 +6,8 @@
 // recipients' copies, results and rejections), invites, social
 // notifications, the ticker, the server's clock and announcements. Users come from the
 // model; follows and challenges live in SocialState.
+//
+// Sections: friends · games and profiles · challenges · invites, notifications, ticker, time
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>

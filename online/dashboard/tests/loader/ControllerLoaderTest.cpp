@@ -1,7 +1,8 @@
 // Screens, cells and views by short name: the look-up order with the
 // large-screen and landscape variants and the override pair, a missing or
-// malformed file moving on to the next candidate, the large-screen cell
-// height, and parameters reaching only registered properties.
+// malformed file or a class whose init fails moving on to the next
+// candidate, the large-screen cell height, and parameters reaching only
+// registered properties.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,6 +27,18 @@ public:
 
 // The game's own replacement (the override prefix "Game").
 class GameProbeController : public ProbeController {};
+
+// Screens and cells whose init fails.
+class RefusingController : public ProbeController {
+public:
+    bool init() override { return false; }
+};
+class OnlyRefusingController : public RefusingController {};
+class FallbackController : public ProbeController {};
+class RefusingCell : public ui::TableViewCell {
+public:
+    bool initWithStyle(ui::TableViewCellStyle, std::string) override { return false; }
+};
 
 class WholeParamsController : public ui::ViewController, public OFCustomLoader {
 public:
@@ -58,6 +71,10 @@ void registerProbes() {
     r.add<WholeParamsController, ui::ViewController>("OFWholeController")
         .property("score", &WholeParamsController::setScore);
     r.add<ProbeCell, ui::View>("OFProbeCell");
+    r.add<RefusingController, ui::ViewController>("GameRefusingController");
+    r.add<FallbackController, ui::ViewController>("OFRefusingController");
+    r.add<OnlyRefusingController, ui::ViewController>("OFOnlyRefusingController");
+    r.add<RefusingCell, ui::View>("OFRefusingCell");
 }
 
 class ControllerLoaderTest : public ::testing::Test {
@@ -248,6 +265,15 @@ TEST_F(ControllerLoaderTest, CellsFromClassesHearTheirNameAndOwnerAndGrowOnLarge
         EXPECT_EQ(probe->owner, owner.get());
         EXPECT_FLOAT_EQ(cell->frame().size.height, c.expected);
     }
+}
+
+// No half-made screen or cell: a class whose init fails is passed over like
+// a missing one, and the next candidate answers (or nothing does).
+TEST_F(ControllerLoaderTest, AClassWhoseInitFailsIsPassedOver) {
+    OFControllerLoader::setOverrideClassNamePrefix("Game");
+    EXPECT_EQ(originOf("Refusing"), "class");
+    EXPECT_FALSE(OFControllerLoader::load("OnlyRefusing"));
+    EXPECT_FALSE(OFControllerLoader::loadCell("Refusing"));
 }
 
 TEST_F(ControllerLoaderTest, ParametersReachOnlyRegisteredProperties) {
