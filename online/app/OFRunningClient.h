@@ -1,17 +1,17 @@
 #pragma once
-// The running client: the one object that starts, wires and stops the
-// online client in the game. start() registers the services with the
-// client's registry (the service table, the offline store session, which
-// opens the store once the front has started, and the presence connection),
-// installs the dashboard over the game (its view classes, the banners' host,
-// the badge) and registers the page classes for its loader, hands the front its seams (the dashboard's banner, screens and
-// approval presenters, the token store) and starts the front
-// (ZaruZudiv::initialize) with the product's credentials and display name.
-// stop() undoes it in reverse order: the front shut down (which shuts the
-// registry's services down), the dashboard closed and uninstalled, the
-// registrations removed. The seams are members of this object, never
-// process-wide: whoever needs a presenter reaches it through the front it
-// was handed to.
+// The running client: the one object that starts, wires and stops the online
+// client in the game. start() registers the services with the client's
+// registry (the service table, the offline store session, which opens the
+// store once the front has started, and the presence connection), installs the
+// dashboard over the game (its view classes, the banners' host, the badge) and
+// registers the page classes for its loader, hands the front its seams (the
+// dashboard's banner, screens and approval presenters, the token store) and
+// starts the front (ZaruZudiv::initialize) with the product's credentials and
+// display name. stop() undoes it in reverse order: the front shut down (which
+// shuts the registry's services down), the dashboard closed and uninstalled,
+// the registrations removed. The seams are members of this object, never
+// process-wide: whoever needs a presenter reaches it through the front it was
+// handed to.
 //
 // The game calls start() at launch and stop() at the end (game/OnlineClient);
 // it posts its scores and unlocks to the store's two services (highScores(),
