@@ -48,7 +48,8 @@ struct StompFrame {
 
 // The bytes of one frame; std::nullopt (with the reason in `error`) when a
 // header name or value holds LF, CR or NUL, the command is empty or holds
-// one of them, or the body holds NUL. `body` null: a frame without body.
+// one of them, the body holds NUL, or a content-length header is not the
+// body's length. `body` null: a frame without body.
 std::optional<std::string> writeStompFrame(std::string_view command, const StompHeaderList& headers,
                                            const std::string* body, std::string* error = nullptr);
 

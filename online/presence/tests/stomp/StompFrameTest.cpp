@@ -57,6 +57,10 @@ TEST(StompFrameTest, RefusesFramesThatWouldInjectOrTruncate) {
         {"NUL in the body", "SEND", {{"destination", "mcp"}}, "ab\0cd"s, "body"},
         {"LF in the command", "SEND\nX", {}, std::nullopt, "command"},
         {"empty command", "", {}, std::nullopt, "command"},
+        // A length the body does not have would make the reader cut the
+        // frame elsewhere than its end.
+        {"content-length longer than the body", "SEND", {{"content-length", "1"}}, ""s, "content-length"},
+        {"content-length without a body", "SEND", {{"content-length", "0"}}, std::nullopt, "content-length"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
