@@ -84,13 +84,12 @@ std::optional<std::string> writeStompFrame(std::string_view command, const Stomp
     for (const auto& [key, value] : headers) {
         if (!checkText("header name \"" + key + "\"", key, error)) return std::nullopt;
         if (!checkText("the value of header \"" + key + "\"", value, error)) return std::nullopt;
-        size += key.size() + value.size() + 2;
-    }
-    for (const auto& [key, value] : headers)
         if (key == "content-length" && (!body || value != std::to_string(body->size()))) {
             refuse(error, "the content-length header does not give the body's length");
             return std::nullopt;
         }
+        size += key.size() + value.size() + 2;
+    }
     if (body) {
         if (std::memchr(body->data(), '\0', body->size())) {
             refuse(error, "the body holds a NUL byte");

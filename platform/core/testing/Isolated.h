@@ -2,8 +2,8 @@
 // For hostile-input tables: runs a piece of work in a forked child process
 // and reports how it ended — its exit status or signal, whether it ran past
 // its time limit (it is then killed), its processor and wall time and its
-// peak resident memory (the child's maximum RSS). A crash, a hang or a memory blow-up in
-// the work fails one table row, not the whole test binary.
+// peak resident memory (the child's maximum RSS). A crash, a hang or a
+// memory blow-up in the work fails one table row, not the whole test binary.
 //
 // The limits are those of an optimised build; under the sanitizers, which
 // slow code down and add shadow memory, runsWithinLimits scales them up.
