@@ -183,7 +183,8 @@ TEST(InterfaceFiles, TheShellsRootFrameAndStripConnectTheirOutlets) {
     core::LogCapture log;
     const auto rootFile = ui::Layout::load(*bundle, "RootControllerOf", nullptr, registry());
     ASSERT_TRUE(rootFile.has_value());
-    auto* root = dynamic_cast<RootStandIn*>(ui::Layout::firstOfKind(*rootFile, "OFRootController", registry()));
+    auto* root =
+        dynamic_cast<RootStandIn*>(ui::Layout::firstOfKind(*rootFile, "OFRootController", registry()));
     ASSERT_NE(root, nullptr);
     ASSERT_NE(root->container, nullptr);
     ASSERT_NE(root->overlay, nullptr);
@@ -194,12 +195,13 @@ TEST(InterfaceFiles, TheShellsRootFrameAndStripConnectTheirOutlets) {
     EXPECT_EQ(layers[1], root->container);
     EXPECT_EQ(root->overlay->alpha(), 0.0f);
     EXPECT_EQ(root->overlay->frame(), root->view()->bounds());
-    for (const auto& [file, className] : {std::pair{"ContentFrameOf", "OFContentFrameView"},
-                                          std::pair{"BannerFrameOf", "OFBannerFrame"}}) {
+    for (const auto& [file, className] :
+         {std::pair{"ContentFrameOf", "OFContentFrameView"}, std::pair{"BannerFrameOf", "OFBannerFrame"}}) {
         SCOPED_TRACE(file);
         const auto objects = ui::Layout::load(*bundle, file, nullptr, registry());
         ASSERT_TRUE(objects.has_value());
-        EXPECT_NE(dynamic_cast<ShellViewStandIn*>(ui::Layout::firstOfKind(*objects, className, registry())), nullptr);
+        EXPECT_NE(dynamic_cast<ShellViewStandIn*>(ui::Layout::firstOfKind(*objects, className, registry())),
+                  nullptr);
     }
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }

@@ -80,7 +80,8 @@ void PushPop_Framed(benchmark::State& state) {
 
 void PushPop_Plain(benchmark::State& state) {
     core::Ref<OFSampleLeaderboardController> root = rootList();
-    core::Ref<OFNavigationController> stack = OFNavigationController::controllerWithRootViewController(root.get());
+    core::Ref<OFNavigationController> stack =
+        OFNavigationController::controllerWithRootViewController(root.get());
     pushAndPop(state, *stack, [&](ui::ViewController* page) { stack->pushViewController(page, true); });
 }
 
@@ -90,6 +91,7 @@ BENCHMARK(PushPop_Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv, {{"page with its banner pushed and popped", "PushPop_Framed", "PushPop_Plain"}},
-                                "(real time per push and pop, 96 frames composed)");
+    return bench::runWithRatios(
+        argc, argv, {{"page with its banner pushed and popped", "PushPop_Framed", "PushPop_Plain"}},
+        "(real time per push and pop, 96 frames composed)");
 }

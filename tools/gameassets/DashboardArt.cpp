@@ -99,7 +99,8 @@ Canvas dashboardShadow() {
     Canvas c(61, 61);
     for (int step = 0; step < 6; ++step) {
         const float inset = float(step);
-        c.fill(roundedRect(30.5f, 30.5f, 61 - 2 * inset, 61 - 2 * inset, 10 - inset), withAlpha(pal::ink, 0.09f));
+        c.fill(roundedRect(30.5f, 30.5f, 61 - 2 * inset, 61 - 2 * inset, 10 - inset),
+               withAlpha(pal::ink, 0.09f));
     }
     return c;
 }

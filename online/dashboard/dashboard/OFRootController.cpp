@@ -38,8 +38,8 @@ core::Ref<OFRootController> OFRootController::rootController() {
 }
 
 void OFRootController::registerClasses(ui::ClassRegistry& r) {
-    r.add<OFRootController, ui::ViewController>("OFRootController",
-                                                [] { return core::Ref<OFRootController>(new OFRootController); })
+    r.add<OFRootController, ui::ViewController>(
+         "OFRootController", [] { return core::Ref<OFRootController>(new OFRootController); })
         .outlet("containerView", &OFRootController::setContainerView)
         .outlet("bgOverlay", &OFRootController::setBgOverlay);
 }
@@ -73,12 +73,13 @@ void OFRootController::setUpLargeScreen() {
     if (!OFDashboardDevice::isLargeScreen() || !m_containerView || m_bgDropShadow) return;
     m_containerView->setBackgroundColor(ui::Color::clearColor());
     core::Ref<ui::Image> shadow = ui::Image::named(kShadowPicture);
-    m_bgDropShadow = ui::ImageView::imageViewWithImage(shadow ? shadow->stretchable(kShadowCap, kShadowCap).get()
-                                                              : nullptr);
+    m_bgDropShadow = ui::ImageView::imageViewWithImage(
+        shadow ? shadow->stretchable(kShadowCap, kShadowCap).get() : nullptr);
     m_bgDropShadow->setUserInteractionEnabled(false);
     // The dashboard's bounds grown outward by their own margins.
     const gfx::Rect b = OFTabBarController::dashboardFrame();
-    m_bgDropShadow->setFrame(gfx::makeRect(0, 0, b.size.width + 2 * b.origin.x, b.size.height + 2 * b.origin.y));
+    m_bgDropShadow->setFrame(
+        gfx::makeRect(0, 0, b.size.width + 2 * b.origin.x, b.size.height + 2 * b.origin.y));
     m_containerView->insertSubviewAtIndex(m_bgDropShadow.get(), 0);
 }
 
@@ -259,12 +260,15 @@ void OFRootController::viewWillAppear(bool animated) {
             if (core::Ref<OFRootController> self = weak.lock()) self->keyboardWillShow(showing);
         };
     };
-    m_observers.push_back(center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, keyboard(true)));
-    m_observers.push_back(center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, keyboard(false)));
-    m_observers.push_back(center.addObserverForName(
-        "OFNSNotificationDashboardOrientationChanged", nullptr, [weak](core::Notification* note) {
-            if (core::Ref<OFRootController> self = weak.lock()) self->dashboardWillRotate(note);
-        }));
+    m_observers.push_back(
+        center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, keyboard(true)));
+    m_observers.push_back(
+        center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, keyboard(false)));
+    m_observers.push_back(center.addObserverForName("OFNSNotificationDashboardOrientationChanged", nullptr,
+                                                    [weak](core::Notification* note) {
+                                                        if (core::Ref<OFRootController> self = weak.lock())
+                                                            self->dashboardWillRotate(note);
+                                                    }));
 }
 
 void OFRootController::viewWillDisappear(bool animated) {
@@ -304,7 +308,8 @@ void OFRootController::adjustForKeyboard(int orientation) {
 
 void OFRootController::adjustControllerForKeyboard(ui::ViewController* controller, bool compensate) {
     if (auto* tabs = dynamic_cast<OFTabBarController*>(controller)) {
-        for (const auto& item : tabs->tabBarItems()) adjustControllerForKeyboard(item->viewController(), compensate);
+        for (const auto& item : tabs->tabBarItems())
+            adjustControllerForKeyboard(item->viewController(), compensate);
     } else if (auto* framed = dynamic_cast<OFFramedNavigationController*>(controller)) {
         auto* page = dynamic_cast<OFKeyboardAdjustment*>(framed->topViewController());
         const float height = page ? page->_keyboardAdjustment() : 0;

@@ -29,11 +29,13 @@ void OFBannerCell::touchesEnded(const ui::TouchSet& touches, ui::Event* event) {
 // ---- the strip
 
 core::Ref<OFBannerFrame> OFBannerFrame::viewWithFrame(const gfx::Rect& frame) {
-    return core::makeInitialised(new OFBannerFrame, [&](OFBannerFrame& made) { return made.initWithFrame(frame); });
+    return core::makeInitialised(new OFBannerFrame,
+                                 [&](OFBannerFrame& made) { return made.initWithFrame(frame); });
 }
 
 void OFBannerFrame::registerClasses(ui::ClassRegistry& r) {
-    r.add<OFBannerFrame, ui::View>("OFBannerFrame", [] { return core::Ref<OFBannerFrame>(new OFBannerFrame); });
+    r.add<OFBannerFrame, ui::View>("OFBannerFrame",
+                                   [] { return core::Ref<OFBannerFrame>(new OFBannerFrame); });
 }
 
 bool OFBannerFrame::initWithFrame(const gfx::Rect& frame) {
@@ -49,7 +51,8 @@ bool OFBannerFrame::initWithCoder(ui::Coder& coder) {
 }
 
 void OFBannerFrame::addBorder() {
-    m_border = OFContentFrameView::viewWithFrame(gfx::makeRect(0, 0, bounds().size.width, bounds().size.height));
+    m_border =
+        OFContentFrameView::viewWithFrame(gfx::makeRect(0, 0, bounds().size.width, bounds().size.height));
     m_border->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     m_border->setRoundedCorners(false);
     addSubview(m_border.get());

@@ -13,14 +13,30 @@ constexpr gfx::Color rgb(unsigned char r, unsigned char g, unsigned char b, floa
 }
 }  // namespace detail
 
-constexpr gfx::Color darkGreen() { return detail::rgb(24, 81, 80); }
-constexpr gfx::Color middleGreen() { return detail::rgb(60, 110, 81); }
-constexpr gfx::Color brightGreen() { return detail::rgb(174, 242, 184); }
-constexpr gfx::Color yellow() { return detail::rgb(254, 241, 97); }
+constexpr gfx::Color darkGreen() {
+    return detail::rgb(24, 81, 80);
+}
+constexpr gfx::Color middleGreen() {
+    return detail::rgb(60, 110, 81);
+}
+constexpr gfx::Color brightGreen() {
+    return detail::rgb(174, 242, 184);
+}
+constexpr gfx::Color yellow() {
+    return detail::rgb(254, 241, 97);
+}
 // The only translucent one.
-constexpr gfx::Color semiTransparentBlack() { return detail::rgb(0, 0, 0, 0.5f); }
-constexpr gfx::Color lightBlue() { return detail::rgb(10, 116, 180); }
-constexpr gfx::Color navBarColor() { return detail::rgb(128, 128, 128); }
-constexpr gfx::Color defaultGreyColor() { return detail::rgb(186, 186, 186); }
+constexpr gfx::Color semiTransparentBlack() {
+    return detail::rgb(0, 0, 0, 0.5f);
+}
+constexpr gfx::Color lightBlue() {
+    return detail::rgb(10, 116, 180);
+}
+constexpr gfx::Color navBarColor() {
+    return detail::rgb(128, 128, 128);
+}
+constexpr gfx::Color defaultGreyColor() {
+    return detail::rgb(186, 186, 186);
+}
 
 }  // namespace OFColors

@@ -8,9 +8,9 @@ core::Ref<OFContentFrameView> OFContentFrameView::viewWithFrame(const gfx::Rect&
 }
 
 void OFContentFrameView::registerClasses(ui::ClassRegistry& r) {
-    r.add<OFContentFrameView, ui::View>("OFContentFrameView",
-                                             [] { return core::Ref<OFContentFrameView>(new OFContentFrameView); })
-        .property("roundedCorners", &OFContentFrameView::setRoundedCorners);
+    r.add<OFContentFrameView, ui::View>("OFContentFrameView", [] {
+         return core::Ref<OFContentFrameView>(new OFContentFrameView);
+     }).property("roundedCorners", &OFContentFrameView::setRoundedCorners);
 }
 
 OFEdgeInsets OFContentFrameView::getContentInsets() {

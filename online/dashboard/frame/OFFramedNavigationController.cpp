@@ -115,8 +115,8 @@ void OFFramedNavigationController::pushViewController(ui::ViewController* page, 
 }
 
 void OFFramedNavigationController::pushViewControllerInContextOfLocalUserComparedTo(ui::ViewController* page,
-                                                                                   bool animated,
-                                                                                   OFUser* comparedTo) {
+                                                                                    bool animated,
+                                                                                    OFUser* comparedTo) {
     pushInContext(page, animated, ZaruZudiv::localUser().get(), comparedTo);
 }
 
@@ -135,11 +135,13 @@ void OFFramedNavigationController::pushInContext(ui::ViewController* page, bool 
     m_isPushingOrPopping = true;
     if (isViewLoaded()) view()->bringSubviewToFront(navigationBar());
     if (!dynamic_cast<OFFramedContentWrapperView*>(page->view())) {
-        core::Ref<OFFramedContentWrapperView> wrapper = OFFramedContentWrapperView::wrapperWithWrappedView(page->view());
+        core::Ref<OFFramedContentWrapperView> wrapper =
+            OFFramedContentWrapperView::wrapperWithWrappedView(page->view());
         wrapper->setContentInsets(OFContentFrameView::getContentInsets());
         page->setView(wrapper.get());
     }
-    OFResource* game = m_controllerInfos.empty() ? nullptr : m_controllerInfos.back()->clientApplicationInfo.get();
+    OFResource* game =
+        m_controllerInfos.empty() ? nullptr : m_controllerInfos.back()->clientApplicationInfo.get();
     m_controllerInfos.push_back(OFFramedControllerInfo::withController(page, game));
     changeUser(user, comparedTo, false);
     OFNavigationController::pushViewController(page, animated);
@@ -167,7 +169,8 @@ std::vector<core::Ref<ui::ViewController>> OFFramedNavigationController::popToVi
     if (m_isPushingOrPopping) return OFNavigationController::popToViewController(page, animated);
     const auto keep = core::keepAlive(this);
     m_isPushingOrPopping = true;
-    std::vector<core::Ref<ui::ViewController>> popped = OFNavigationController::popToViewController(page, animated);
+    std::vector<core::Ref<ui::ViewController>> popped =
+        OFNavigationController::popToViewController(page, animated);
     dropInfos(popped.size());
     orderPageBelowFrame();
     restoreTopContext(false);
@@ -280,7 +283,8 @@ void OFFramedNavigationController::userChanged(core::Notification* note) {
             page->comparedToUser = nullptr;
         }
         if (sameResource(page->comparedToUser.get(), previous.get())) page->comparedToUser = current;
-        if (auto* banner = dynamic_cast<OFPlayerBannerCell*>(page->banner.get())) banner->changeResource(current.get());
+        if (auto* banner = dynamic_cast<OFPlayerBannerCell*>(page->banner.get()))
+            banner->changeResource(current.get());
     }
     if (m_controllerInfos.empty()) return;
     if (auto* profile = dynamic_cast<OFProfileFrame*>(m_controllerInfos.back()->controller.get()))
@@ -383,14 +387,16 @@ void OFFramedNavigationController::setNavigationBarHidden(bool hidden, bool anim
 OFFramedNavigationControllerVisibilityFlags OFFramedNavigationController::visibilityFlagsFor(
     ui::ViewController* page) {
     Flags flags;
-    if (auto* provider = dynamic_cast<OFBannerProvider*>(page)) flags.showBanner = provider->isBannerAvailableNow();
+    if (auto* provider = dynamic_cast<OFBannerProvider*>(page))
+        flags.showBanner = provider->isBannerAvailableNow();
     flags.showBottomView = dynamic_cast<OFCustomBottomView*>(page) != nullptr;
     if (auto* behaviour = dynamic_cast<OFFramedNavigationControllerBehavior*>(page))
         flags.showNavBar = behaviour->shouldShowNavBar();
     else if (page && page->navigationItem()->rightBarButtonItem())
         flags.showNavBar = true;
     else if (!viewControllers().empty())
-        flags.showNavBar = page != viewControllers().front().get() && !m_viewControllerSpecificallyWantsTheNavBarHidden;
+        flags.showNavBar =
+            page != viewControllers().front().get() && !m_viewControllerSpecificallyWantsTheNavBarHidden;
     return flags;
 }
 
@@ -418,7 +424,8 @@ OFFramedNavigationController::Rects OFFramedNavigationController::layOut(Rects r
 OFFramedNavigationController::Rects OFFramedNavigationController::currentRects() const {
     Rects r;
     r.banner = m_bannerView->frame();
-    r.frame = gfx::Rect{m_frameView->frame().origin, const_cast<OFFramedNavigationController*>(this)->view()->bounds().size};
+    r.frame = gfx::Rect{m_frameView->frame().origin,
+                        const_cast<OFFramedNavigationController*>(this)->view()->bounds().size};
     r.navBar = const_cast<OFFramedNavigationController*>(this)->navigationBar()->frame();
     r.bottom = m_customBottomView ? m_customBottomView->frame() : gfx::Rect{};
     return r;
@@ -464,15 +471,15 @@ bool OFFramedNavigationController::frameWasSet(OFFramedContentWrapperView* wrapp
 // ---- slides
 
 void OFFramedNavigationController::navigationControllerWillShowViewController(ui::NavigationController* nav,
-                                                                             ui::ViewController* page,
-                                                                             bool animated) {
+                                                                              ui::ViewController* page,
+                                                                              bool animated) {
     safeSetContentInsets(page);
     OFNavigationController::navigationControllerWillShowViewController(nav, page, animated);
 }
 
 void OFFramedNavigationController::navigationControllerDidShowViewController(ui::NavigationController* nav,
-                                                                            ui::ViewController* page,
-                                                                            bool animated) {
+                                                                             ui::ViewController* page,
+                                                                             bool animated) {
     OFNavigationController::navigationControllerDidShowViewController(nav, page, animated);
     if (!m_frameView) return;
     if (!animated) {

@@ -67,7 +67,8 @@ public:
     core::Ref<OFResource> clientApplicationInfo;
 };
 
-class OFFramedNavigationController : public OFNavigationController, public OFFramedContentWrapperViewDelegate {
+class OFFramedNavigationController : public OFNavigationController,
+                                     public OFFramedContentWrapperViewDelegate {
 public:
     static constexpr double kSlideSeconds = 0.325;
     static constexpr double kNavBarAdjustmentSeconds = 0.22;
@@ -122,7 +123,9 @@ public:
     OFBannerFrame* bannerView() const { return m_bannerView.get(); }
     ui::View* customBottomView() const { return m_customBottomView.get(); }
     const OFFramedNavigationControllerVisibilityFlags& visibility() const { return m_visibilityDoes; }
-    const std::vector<core::Ref<OFFramedControllerInfo>>& controllerInfos() const { return m_controllerInfos; }
+    const std::vector<core::Ref<OFFramedControllerInfo>>& controllerInfos() const {
+        return m_controllerInfos;
+    }
     // The banner cell of the info whose banner's content view is `view`.
     OFBannerCell* bannerCellForBannerView(ui::View* view) const;
 

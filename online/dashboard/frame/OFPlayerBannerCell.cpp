@@ -46,14 +46,15 @@ gfx::Size textSize(const ui::Label& label) {
 }  // namespace
 
 void OFPlayerBannerCell::registerClasses(ui::ClassRegistry& r) {
-    r.add<OFPlayerBannerCell, ui::View>(
-        "OFPlayerBannerCell", [] { return core::Ref<OFPlayerBannerCell>(new OFPlayerBannerCell); });
+    r.add<OFPlayerBannerCell, ui::View>("OFPlayerBannerCell",
+                                        [] { return core::Ref<OFPlayerBannerCell>(new OFPlayerBannerCell); });
 }
 
 void OFPlayerBannerCell::forgetViews() {
-    for (ui::View* v : std::initializer_list<ui::View*>{
-             m_bgView.get(), m_ruzezPtsView.get(), m_separatorView.get(), m_profileView.get(),
-             m_ruzezPtsLabel.get(), m_playerNameLabel.get(), m_nowPlayingLabel.get(), m_onlineStatusLabel.get()})
+    for (ui::View* v :
+         std::initializer_list<ui::View*>{m_bgView.get(), m_ruzezPtsView.get(), m_separatorView.get(),
+                                          m_profileView.get(), m_ruzezPtsLabel.get(), m_playerNameLabel.get(),
+                                          m_nowPlayingLabel.get(), m_onlineStatusLabel.get()})
         if (v) v->removeFromSuperview();
     m_bgView = m_ruzezPtsView = m_separatorView = nullptr;
     m_profileView = nullptr;
@@ -90,10 +91,12 @@ void OFPlayerBannerCell::onResourceChanged(core::Object* record) {
                                     gfx::SystemFont::fontWithName("Helvetica-BoldOblique", small),
                                     gfx::Color{0.8f, 0.8f, 0.8f, 1});
     if (otherOnline)
-        m_onlineStatusLabel = bannerLabel("ONLINE", gfx::SystemFont::boldSystemFontOfSize(small), kOnlineGreen);
-    for (ui::View* v : std::initializer_list<ui::View*>{
-             m_bgView.get(), m_ruzezPtsView.get(), m_separatorView.get(), m_profileView.get(),
-             m_ruzezPtsLabel.get(), m_playerNameLabel.get(), m_nowPlayingLabel.get(), m_onlineStatusLabel.get()})
+        m_onlineStatusLabel =
+            bannerLabel("ONLINE", gfx::SystemFont::boldSystemFontOfSize(small), kOnlineGreen);
+    for (ui::View* v :
+         std::initializer_list<ui::View*>{m_bgView.get(), m_ruzezPtsView.get(), m_separatorView.get(),
+                                          m_profileView.get(), m_ruzezPtsLabel.get(), m_playerNameLabel.get(),
+                                          m_nowPlayingLabel.get(), m_onlineStatusLabel.get()})
         if (v) addSubview(v);
     setNeedsLayout();
 }
@@ -119,8 +122,9 @@ void OFPlayerBannerCell::layoutSubviews() {
 
     layOutPictureFrame(large);
     // The frame's right edge, in the cell's own points.
-    const float x = m_frameView ? m_frameView->superview()->convertPointToView({m_frameView->frame().maxX(), 0}, this).x
-                                : 0;
+    const float x =
+        m_frameView ? m_frameView->superview()->convertPointToView({m_frameView->frame().maxX(), 0}, this).x
+                    : 0;
 
     if (m_onlineStatusLabel) {
         const float f = large ? 20 : 18;
@@ -131,8 +135,7 @@ void OFPlayerBannerCell::layoutSubviews() {
     m_playerNameLabel->setFrame(
         gfx::makeRect(x + 9, h / 2 - name.height - (large ? 3 : -4), name.width, name.height));
     const gfx::Size playing = textSize(*m_nowPlayingLabel);
-    const float playingX =
-        m_onlineStatusLabel ? m_onlineStatusLabel->frame().maxX() + 9 - 5 : x + 9;
+    const float playingX = m_onlineStatusLabel ? m_onlineStatusLabel->frame().maxX() + 9 - 5 : x + 9;
     m_nowPlayingLabel->setContentMode(ui::ContentMode::Center);
     m_nowPlayingLabel->setFrame(
         gfx::makeRect(playingX, h / 2 + (large ? -2 : 2), playing.width, playing.height));

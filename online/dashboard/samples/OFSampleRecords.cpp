@@ -94,7 +94,8 @@ void OFSampleLeaderboardController::doIndexActionWithPage(uint32_t page, const O
 }
 
 core::Ref<OFSamplePlayerPage> OFSamplePlayerPage::page() {
-    return core::makeInitialised(new OFSamplePlayerPage, [](OFSamplePlayerPage& made) { return made.init(); });
+    return core::makeInitialised(new OFSamplePlayerPage,
+                                 [](OFSamplePlayerPage& made) { return made.init(); });
 }
 
 core::Object* OFSamplePlayerPage::getBannerResource() {

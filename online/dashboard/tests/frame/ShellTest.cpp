@@ -159,7 +159,8 @@ TEST_F(Shell, ASmallScreenUsesTheToolkitsModalAndNeverMovesForTheKeyboard) {
     r.showController(content.get());
     stage.driver().advance(kPastEnd);
     const gfx::Point centre = r.containerView()->center();
-    core::NotificationCenter::defaultCenter().postNotificationName(ui::kKeyboardWillShowNotification, nullptr);
+    core::NotificationCenter::defaultCenter().postNotificationName(ui::kKeyboardWillShowNotification,
+                                                                   nullptr);
     EXPECT_FALSE(r.keyboardShowing());
     EXPECT_EQ(r.containerView()->center(), centre);
 }
@@ -197,7 +198,8 @@ TEST_F(LargeShell, TheKeyboardLiftsTheDashboardInLandscapeAndMakesRoomInItsStack
     OFRootController& r = showRoot();
     Ref<KeyboardPage> page(new KeyboardPage);
     page->init();
-    Ref<OFFramedNavigationController> stack = OFFramedNavigationController::controllerWithRootViewController(page.get());
+    Ref<OFFramedNavigationController> stack =
+        OFFramedNavigationController::controllerWithRootViewController(page.get());
     r.showController(stack.get());
     stage.driver().advance(kPastEnd);
     core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
@@ -205,7 +207,8 @@ TEST_F(LargeShell, TheKeyboardLiftsTheDashboardInLandscapeAndMakesRoomInItsStack
         core::Value::Dictionary info;
         info.set("OFNSNotificationInfoNewOrientation", core::Value(int64_t(to)));
         info.set("OFNSNotificationInfoOldOrientation", core::Value(int64_t(from)));
-        center.postNotificationName("OFNSNotificationDashboardOrientationChanged", nullptr, core::Value(info));
+        center.postNotificationName("OFNSNotificationDashboardOrientationChanged", nullptr,
+                                    core::Value(info));
     };
 
     center.postNotificationName(ui::kKeyboardWillShowNotification, nullptr);
@@ -288,19 +291,22 @@ TEST_F(FramedStack, TheContentFrameSitsBelowTheStripByItsNumbers) {
     const gfx::Rect strip = stack->bannerView()->frame();
     const gfx::Rect frame = stack->frameView()->frame();
     EXPECT_EQ(strip, gfx::makeRect(0, bar.maxY(), 320, 58));
-    EXPECT_EQ(frame, gfx::makeRect(0, strip.maxY() - 9, 320, 480 - (strip.maxY() - 9))) << "9 points over the strip";
+    EXPECT_EQ(frame, gfx::makeRect(0, strip.maxY() - 9, 320, 480 - (strip.maxY() - 9)))
+        << "9 points over the strip";
     // The page's content starts inside the frame: 8 down, 6 in.
     auto* wrapper = dynamic_cast<OFFramedContentWrapperView*>(second->view());
     ASSERT_NE(wrapper, nullptr);
     const gfx::Point origin = wrapper->wrappedView()->convertPointToView({0, 0}, stack->view());
     EXPECT_EQ(origin, (gfx::Point{6, frame.origin.y + 8}));
     const gfx::Point end = wrapper->wrappedView()->convertPointToView(
-        {wrapper->wrappedView()->bounds().size.width, wrapper->wrappedView()->bounds().size.height}, stack->view());
+        {wrapper->wrappedView()->bounds().size.width, wrapper->wrappedView()->bounds().size.height},
+        stack->view());
     EXPECT_EQ(end, (gfx::Point{314, 480 - 8}));
     // In depth: the page, then the frame, then the strip, the bar on top.
     const auto& views = stack->view()->subviews();
     auto depth = [&](const ui::View* v) {
-        return std::find_if(views.begin(), views.end(), [&](const Ref<ui::View>& s) { return s.get() == v; }) -
+        return std::find_if(views.begin(), views.end(),
+                            [&](const Ref<ui::View>& s) { return s.get() == v; }) -
                views.begin();
     };
     EXPECT_LT(depth(wrapper), depth(stack->frameView()));
@@ -381,11 +387,15 @@ TEST_F(FramedStack, ThePlayerBannerSaysWhatThePlayerPlays) {
         ASSERT_EQ(cell->onlineStatusLabel() != nullptr, c.onlineLabel);
         if (c.onlineLabel) {
             EXPECT_EQ(cell->onlineStatusLabel()->text(), "ONLINE");
-            EXPECT_EQ(*cell->onlineStatusLabel()->textColor(), (gfx::Color{90 / 255.0f, 180 / 255.0f, 90 / 255.0f, 1}));
+            EXPECT_EQ(*cell->onlineStatusLabel()->textColor(),
+                      (gfx::Color{90 / 255.0f, 180 / 255.0f, 90 / 255.0f, 1}));
         }
         ASSERT_NE(cell->pictureFrameView(), nullptr) << "the strip holds the picture's frame";
         const float frameRight =
-            cell->pictureFrameView()->superview()->convertPointToView({cell->pictureFrameView()->frame().maxX(), 0}, cell.get()).x;
+            cell->pictureFrameView()
+                ->superview()
+                ->convertPointToView({cell->pictureFrameView()->frame().maxX(), 0}, cell.get())
+                .x;
         EXPECT_EQ(cell->playerNameLabel()->frame().origin.x, frameRight + 9);
         if (!c.onlineLabel) {
             EXPECT_EQ(cell->nowPlayingLabel()->frame().origin.x, frameRight + 9);
@@ -431,9 +441,10 @@ TEST_F(Shell, TheShellsInterfaceFilesLoadWithTheirOutletsConnected) {
 }
 
 TEST(DashboardColours, TheEightNamedColoursAndOnlyOneTranslucent) {
-    const gfx::Color all[] = {OFColors::darkGreen(),  OFColors::middleGreen(), OFColors::brightGreen(),
-                              OFColors::yellow(),     OFColors::semiTransparentBlack(), OFColors::lightBlue(),
-                              OFColors::navBarColor(), OFColors::defaultGreyColor()};
+    const gfx::Color all[] = {
+        OFColors::darkGreen(),   OFColors::middleGreen(),          OFColors::brightGreen(),
+        OFColors::yellow(),      OFColors::semiTransparentBlack(), OFColors::lightBlue(),
+        OFColors::navBarColor(), OFColors::defaultGreyColor()};
     EXPECT_EQ(OFColors::darkGreen(), (gfx::Color{24 / 255.0f, 81 / 255.0f, 80 / 255.0f, 1}));
     EXPECT_EQ(OFColors::defaultGreyColor(), (gfx::Color{186 / 255.0f, 186 / 255.0f, 186 / 255.0f, 1}));
     int translucent = 0;
