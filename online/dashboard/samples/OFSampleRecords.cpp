@@ -67,7 +67,7 @@ void OFSampleLeaderboardCell::onResourceChanged(core::Object* record) {
 
 core::Ref<OFSampleLeaderboardController> OFSampleLeaderboardController::controllerWithPages(Pages pages) {
     return core::makeInitialised(new OFSampleLeaderboardController, [&](OFSampleLeaderboardController& list) {
-        list.pages_ = std::move(pages);
+        list.m_pages = std::move(pages);
         return list.init();
     });
 }
@@ -90,7 +90,7 @@ void OFSampleLeaderboardController::doIndexAction(const OFDelegate& success, con
 
 void OFSampleLeaderboardController::doIndexActionWithPage(uint32_t page, const OFDelegate& success,
                                                           const OFDelegate&) {
-    success.invoke((pages_ ? pages_(page) : OFSampleRecords::leaderboardPage(page)).get());
+    success.invoke((m_pages ? m_pages(page) : OFSampleRecords::leaderboardPage(page)).get());
 }
 
 core::Ref<OFSamplePlayerPage> OFSamplePlayerPage::page() {

@@ -72,7 +72,7 @@ protected:
     OFSampleLeaderboardController() = default;
 
 private:
-    Pages pages_;
+    Pages m_pages;
 };
 
 // The sample leaderboard as a page about a player: in a framed stack it
