@@ -406,6 +406,8 @@ TEST_F(FramedStack, ThePlayerBannerSaysWhatThePlayerPlays) {
 }
 
 TEST_F(FramedStack, ABannerWithoutAPlayerShowsOnlyTheOfflinePlate) {
+    OFFramedNavigationController::registerClasses(
+        ui::ClassRegistry::shared());  // as the dashboard's installation does
     core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell("PlayerBanner");
     auto* cell = dynamic_cast<OFPlayerBannerCell*>(loaded.get());
     ASSERT_NE(cell, nullptr) << "the loader makes it by its class";
