@@ -1,0 +1,73 @@
+#include "online/fanbase/FBXMLHandler.h"
+
+namespace {
+
+bool isBlankText(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
+// Stores a finished child in its parent: appended to an array, set by name
+// in a dictionary (a placeholder becomes one).
+void adoptChild(core::Value& parent, const std::string& name, core::Value child) {
+    if (core::Value::Array* array = parent.getArray()) {
+        array->push_back(std::move(child));
+        return;
+    }
+    if (!parent.isDictionary()) parent = core::Value(core::Value::Dictionary{});
+    parent.getDictionary()->set(core::CompactString(name), std::move(child));
+}
+
+}  // namespace
+
+core::Value* FBXMLHandler::parentValue() {
+    if (m_stack.size() < 2) return nullptr;
+    core::Value& parent = m_stack[m_stack.size() - 2];
+    if (parent.isNull()) parent = core::Value(core::Value::Dictionary{});
+    return &parent;
+}
+
+void FBXMLHandler::flushCharacters() {
+    if (m_chars.empty()) return;
+    std::string text = std::move(m_chars);
+    m_chars.clear();
+    if (isBlankText(text) || m_stack.empty()) return;
+    core::Value* parent = parentValue();
+    if (parent && parent->isArray()) {
+        m_stack.back() = core::Value(
+            core::Value::Dictionary{{core::CompactString(m_nameStack.back()), core::Value(text)}});
+    } else {
+        m_stack.back() = core::Value(text);
+    }
+}
+
+void FBXMLHandler::didStartElement(core::XmlEventParser*, const std::string& name,
+                                   const core::XmlAttributes& attributes) {
+    flushCharacters();
+    auto list = attributes.find("list");
+    m_stack.push_back(list != attributes.end() && list->second == "true" ? core::Value(core::Value::Array{})
+                                                                         : core::Value());
+    m_nameStack.push_back(name);
+}
+
+void FBXMLHandler::foundCharacters(core::XmlEventParser*, std::string_view text) {
+    m_chars.append(text);
+}
+
+void FBXMLHandler::didEndElement(core::XmlEventParser*, const std::string&) {
+    flushCharacters();
+    if (m_stack.empty()) return;
+    core::Value value = std::move(m_stack.back());
+    std::string name = std::move(m_nameStack.back());
+    m_stack.pop_back();
+    m_nameStack.pop_back();
+    if (m_stack.empty()) {
+        m_rootObject = std::move(value);
+        m_rootName = std::move(name);
+        return;
+    }
+    adoptChild(m_stack.back(), name, std::move(value));
+}
+
+void FBXMLHandler::parseErrorOccurred(core::XmlEventParser*, const std::string& error) {
+    if (!m_parseError) m_parseError = error;
+}
