@@ -68,11 +68,11 @@ void FBSession::removeDelegate(FBSessionDelegate* delegate) {
 
 // --- session life ----------------------------------------------------------------
 
-void FBSession::begin(uint64_t uid, const std::string& sessionKey, const std::string& sessionSecret,
+void FBSession::begin(uint64_t uid, const std::string& sessionKey, std::optional<std::string> sessionSecret,
                       std::optional<double> expires) {
     m_uid = uid;
     m_sessionKey = sessionKey;
-    m_sessionSecret = sessionSecret;
+    m_sessionSecret = std::move(sessionSecret);
     m_expirationDate = expires;
     save();
 }
@@ -83,10 +83,14 @@ bool FBSession::resume() {
     if (uid == 0) return false;
     const std::optional<core::Value::Date> expires = d.dateForKey(kExpiresKey);
     if (expires && expires->secondsSince1970 <= core::Clock::current().wallTime()) return false;
-    const std::string server = m_apiKey;
+    // What the secret store lacks stays as held when this session began it
+    // (a store that could not keep it); nothing is read from anywhere else.
+    const bool begunHere = m_sessionKey && m_uid == static_cast<uint64_t>(uid);
+    std::optional<std::string> key = m_stores.secrets->find({kSecretDomain, m_apiKey, kSessionKeyKey});
+    std::optional<std::string> secret = m_stores.secrets->find({kSecretDomain, m_apiKey, kSessionSecretKey});
     m_uid = static_cast<uint64_t>(uid);
-    m_sessionKey = m_stores.secrets->find({kSecretDomain, server, kSessionKeyKey});
-    m_sessionSecret = m_stores.secrets->find({kSecretDomain, server, kSessionSecretKey});
+    if (key || !begunHere) m_sessionKey = std::move(key);
+    if (secret || !begunHere) m_sessionSecret = std::move(secret);
     m_expirationDate = expires ? std::optional<double>(expires->secondsSince1970) : std::nullopt;
     const auto self = core::keepAlive(this);
     for (FBSessionDelegate* delegate : std::vector<FBSessionDelegate*>(m_delegates))

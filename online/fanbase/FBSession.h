@@ -96,7 +96,8 @@ public:
     std::string apiURL() const { return m_hosts.restEndpoint(); }
 
     // Stores and saves a session; tells nobody (follow it with resume()).
-    void begin(uint64_t uid, const std::string& sessionKey, const std::string& sessionSecret,
+    // Without a session secret, calls are signed with the application's.
+    void begin(uint64_t uid, const std::string& sessionKey, std::optional<std::string> sessionSecret,
                std::optional<double> expires);
     // Restores the saved session and tells every delegate sessionDidLogin;
     // false, changing nothing, when none is saved or it has expired.
