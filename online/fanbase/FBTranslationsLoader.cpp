@@ -73,12 +73,13 @@ void FBTranslationsLoader::loadLocaleMap(std::function<void(const core::Error*)>
             }
             core::Error parseError;
             std::optional<core::Value> map = core::readPropertyList(body, &parseError);
-            if (!map || !map->isDictionary()) {
+            const core::Value::Dictionary* devices = map ? map->getDictionary() : nullptr;
+            if (!devices) {
                 const core::Error bad{kFBXmlErrorDomain, 1, "the locale map is not a dictionary"};
                 return done(map ? &bad : &parseError);
             }
             self->m_localeMap.clear();
-            for (const auto& [device, entry] : map->getDictionary()->entries()) {
+            for (const auto& [device, entry] : *devices) {
                 const std::string code = textOf(member(entry, "fbtLocale"));
                 if (!code.empty()) self->m_localeMap[std::string(device.view())] = code;
             }
