@@ -76,6 +76,56 @@ TEST_F(FanbaseDialogs, LoginByTheDefaultPathBeginsTheSessionAndTellsItsDelegates
     EXPECT_TRUE(loads[0].testCookie);
 }
 
+TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
+    srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Form);
+    SessionEvents events;
+    auto session = proxySession(&events);
+    auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome outcome;
+    dialog->setDelegate(&outcome);
+    dialog->show(window_.get());
+    web::WebView* page = dialog->webView();
+    ASSERT_TRUE(waitUntil([&] { return page->formControlNamed("email") != nullptr && !page->isLoading(); }));
+    ui::View* email = page->formControlNamed("email");
+    ui::View* password = page->formControlNamed("pass");
+    ui::View* submit = page->formControlNamed("login");
+    ASSERT_TRUE(password && submit);
+    // The fields sit inside the dialog's page, one above the other.
+    EXPECT_LT(email->convertRectToView(email->bounds(), window_.get()).origin.y,
+              password->convertRectToView(password->bounds(), window_.get()).origin.y);
+
+    // A wrong password shows the form again with its message.
+    ui_.tap(email);
+    ui_.type(FanbaseState::kEmail);
+    ui_.tap(password);
+    ui_.type("wrong");
+    ui_.tap(submit);
+    ASSERT_TRUE(waitUntil(
+        [&] { return srv().log().count(testserver::post("login.php")) == 1 && !page->isLoading(); }));
+    EXPECT_NE(page->dumpPage().find("Incorrect e-mail or password."), std::string::npos) << page->dumpPage();
+    EXPECT_TRUE(outcome.outcome.empty());
+
+    email = page->formControlNamed("email");
+    password = page->formControlNamed("pass");
+    ui_.tap(email);
+    ui_.type(FanbaseState::kEmail);
+    ui_.tap(password);
+    ui_.type(FanbaseState::kPassword);
+    ui_.tap(page->formControlNamed("login"));
+    for (int step = 0; step < 2000 && outcome.outcome.empty(); ++step) {
+        core::RunLoop::main()->runUntil([&] { return !outcome.outcome.empty(); }, 0.01);
+        ui_.clock().advance(0.01);
+    }
+    EXPECT_EQ(outcome.outcome, "success");
+    EXPECT_TRUE(session->isConnected());
+    EXPECT_EQ(events.events, std::vector<std::string>{"login " + std::to_string(FanbaseState::kUid)});
+    const auto posts = srv().log().all(testserver::post("login.php"));
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(*posts[1].param("email"), FanbaseState::kEmail);
+    EXPECT_EQ(*posts[1].param("next"), "fbauth://success");  // the hidden field went along
+    EXPECT_EQ(*posts[1].param("login"), "Log in");           // the pressed submit control
+}
+
 TEST_F(FanbaseDialogs, TheRealTokenIsTakenByNameAfterADecoy) {
     srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Decoy);
     auto session = appSession();
