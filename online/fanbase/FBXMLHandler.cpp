@@ -8,13 +8,13 @@ bool isBlankText(const std::string& text) {
 
 // Stores a finished child in its parent: appended to an array, set by name
 // in a dictionary (a placeholder becomes one).
-void adoptChild(core::Value& parent, const std::string& name, core::Value child) {
+void adoptChild(core::Value& parent, core::CompactString name, core::Value child) {
     if (core::Value::Array* array = parent.getArray()) {
         array->push_back(std::move(child));
         return;
     }
     if (!parent.isDictionary()) parent = core::Value(core::Value::Dictionary{});
-    parent.getDictionary()->set(core::CompactString(name), std::move(child));
+    parent.getDictionary()->set(std::move(name), std::move(child));
 }
 
 }  // namespace
@@ -28,16 +28,19 @@ core::Value* FBXMLHandler::parentValue() {
 
 void FBXMLHandler::flushCharacters() {
     if (m_chars.empty()) return;
-    std::string text = std::move(m_chars);
-    m_chars.clear();
-    if (isBlankText(text) || m_stack.empty()) return;
+    // The buffer keeps its room for the next run of text.
+    if (isBlankText(m_chars) || m_stack.empty()) {
+        m_chars.clear();
+        return;
+    }
     core::Value* parent = parentValue();
     if (parent && parent->isArray()) {
         m_stack.back() = core::Value(
-            core::Value::Dictionary{{core::CompactString(m_nameStack.back()), core::Value(text)}});
+            core::Value::Dictionary{{m_nameStack.back(), core::Value(std::string_view(m_chars))}});
     } else {
-        m_stack.back() = core::Value(text);
+        m_stack.back() = core::Value(std::string_view(m_chars));
     }
+    m_chars.clear();
 }
 
 void FBXMLHandler::didStartElement(core::XmlEventParser*, const std::string& name,
@@ -46,7 +49,7 @@ void FBXMLHandler::didStartElement(core::XmlEventParser*, const std::string& nam
     auto list = attributes.find("list");
     m_stack.push_back(list != attributes.end() && list->second == "true" ? core::Value(core::Value::Array{})
                                                                          : core::Value());
-    m_nameStack.push_back(name);
+    m_nameStack.emplace_back(std::string_view(name));
 }
 
 void FBXMLHandler::foundCharacters(core::XmlEventParser*, std::string_view text) {
@@ -57,15 +60,15 @@ void FBXMLHandler::didEndElement(core::XmlEventParser*, const std::string&) {
     flushCharacters();
     if (m_stack.empty()) return;
     core::Value value = std::move(m_stack.back());
-    std::string name = std::move(m_nameStack.back());
+    core::CompactString name = std::move(m_nameStack.back());
     m_stack.pop_back();
     m_nameStack.pop_back();
     if (m_stack.empty()) {
         m_rootObject = std::move(value);
-        m_rootName = std::move(name);
+        m_rootName = std::string(name.view());
         return;
     }
-    adoptChild(m_stack.back(), name, std::move(value));
+    adoptChild(m_stack.back(), std::move(name), std::move(value));
 }
 
 void FBXMLHandler::parseErrorOccurred(core::XmlEventParser*, const std::string& error) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CompactString.h"
 #include "platform/core/Value.h"
 #include "platform/core/XmlEventParser.h"
 
@@ -33,7 +34,7 @@ private:
     core::Value* parentValue();
 
     std::vector<core::Value> m_stack;
-    std::vector<std::string> m_nameStack;
+    std::vector<core::CompactString> m_nameStack;
     core::Value m_rootObject;
     std::string m_rootName;
     std::string m_chars;
