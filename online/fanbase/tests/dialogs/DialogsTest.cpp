@@ -31,29 +31,29 @@ class FanbaseDialogs : public FanbaseNet {
 protected:
     void SetUp() override {
         FanbaseNet::SetUp();
-        window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        window_->makeKeyAndVisible();
+        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        m_window->makeKeyAndVisible();
     }
     void TearDown() override {
-        window_ = nullptr;
+        m_window = nullptr;
         FanbaseNet::TearDown();
     }
     // Shows the dialog and waits for its outcome.
     std::string run(FBDialog& dialog, DialogOutcome& outcome) {
         dialog.setDelegate(&outcome);
-        dialog.show(window_.get());
+        dialog.show(m_window.get());
         EXPECT_TRUE(dialog.isShown() || !outcome.outcome.empty());
         // The driver's clock is stepped, so the dialogs' own timers run.
         for (int step = 0; step < 2000 && outcome.outcome.empty(); ++step) {
             core::RunLoop::main()->runUntil([&] { return !outcome.outcome.empty(); }, 0.01);
-            ui_.clock().advance(0.01);
+            m_ui.clock().advance(0.01);
         }
         EXPECT_FALSE(outcome.outcome.empty()) << "the dialog never closed";
         return outcome.outcome;
     }
 
-    ui::testing::Driver ui_;
-    core::Ref<ui::Window> window_;
+    ui::testing::Driver m_ui;
+    core::Ref<ui::Window> m_window;
 };
 
 TEST_F(FanbaseDialogs, LoginByTheDefaultPathBeginsTheSessionAndTellsItsDelegates) {
@@ -83,7 +83,7 @@ TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
     auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
     DialogOutcome outcome;
     dialog->setDelegate(&outcome);
-    dialog->show(window_.get());
+    dialog->show(m_window.get());
     web::WebView* page = dialog->webView();
     ASSERT_TRUE(waitUntil([&] { return page->formControlNamed("email") != nullptr && !page->isLoading(); }));
     ui::View* email = page->formControlNamed("email");
@@ -91,15 +91,15 @@ TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
     ui::View* submit = page->formControlNamed("login");
     ASSERT_TRUE(password && submit);
     // The fields sit inside the dialog's page, one above the other.
-    EXPECT_LT(email->convertRectToView(email->bounds(), window_.get()).origin.y,
-              password->convertRectToView(password->bounds(), window_.get()).origin.y);
+    EXPECT_LT(email->convertRectToView(email->bounds(), m_window.get()).origin.y,
+              password->convertRectToView(password->bounds(), m_window.get()).origin.y);
 
     // A wrong password shows the form again with its message.
-    ui_.tap(email);
-    ui_.type(FanbaseState::kEmail);
-    ui_.tap(password);
-    ui_.type("wrong");
-    ui_.tap(submit);
+    m_ui.tap(email);
+    m_ui.type(FanbaseState::kEmail);
+    m_ui.tap(password);
+    m_ui.type("wrong");
+    m_ui.tap(submit);
     ASSERT_TRUE(waitUntil(
         [&] { return srv().log().count(testserver::post("login.php")) == 1 && !page->isLoading(); }));
     EXPECT_NE(page->dumpPage().find("Incorrect e-mail or password."), std::string::npos) << page->dumpPage();
@@ -107,14 +107,14 @@ TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
 
     email = page->formControlNamed("email");
     password = page->formControlNamed("pass");
-    ui_.tap(email);
-    ui_.type(FanbaseState::kEmail);
-    ui_.tap(password);
-    ui_.type(FanbaseState::kPassword);
-    ui_.tap(page->formControlNamed("login"));
+    m_ui.tap(email);
+    m_ui.type(FanbaseState::kEmail);
+    m_ui.tap(password);
+    m_ui.type(FanbaseState::kPassword);
+    m_ui.tap(page->formControlNamed("login"));
     for (int step = 0; step < 2000 && outcome.outcome.empty(); ++step) {
         core::RunLoop::main()->runUntil([&] { return !outcome.outcome.empty(); }, 0.01);
-        ui_.clock().advance(0.01);
+        m_ui.clock().advance(0.01);
     }
     EXPECT_EQ(outcome.outcome, "success");
     EXPECT_TRUE(session->isConnected());
@@ -150,7 +150,7 @@ TEST_F(FanbaseDialogs, CancelByThePageOrTheCloseButtonTellsTheSessionNoLoginHapp
     auto second = FBLoginDialog::loginDialogWithSession(session.get());
     DialogOutcome closed;
     second->setDelegate(&closed);
-    second->show(window_.get());
+    second->show(m_window.get());
     ASSERT_TRUE(waitUntil([&] { return !second->webView()->isLoading() && second->webView()->document(); }));
     EXPECT_EQ(second->title(), "Log in to Fanbase");
     EXPECT_TRUE(closed.outcome.empty());

@@ -18,11 +18,11 @@ class FanbaseLoginButton : public FanbaseNet {
 protected:
     void SetUp() override {
         FanbaseNet::SetUp();
-        window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        window_->makeKeyAndVisible();
+        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        m_window->makeKeyAndVisible();
     }
     void TearDown() override {
-        window_ = nullptr;
+        m_window = nullptr;
         FanbaseNet::TearDown();
     }
     static float pictureWidth(FBLoginButton& b) {
@@ -32,13 +32,13 @@ protected:
     bool stepUntil(const std::function<bool()>& done) {
         for (int step = 0; step < 2000 && !done(); ++step) {
             core::RunLoop::main()->runUntil(done, 0.01);
-            ui_.clock().advance(0.01);
+            m_ui.clock().advance(0.01);
         }
         return done();
     }
 
-    ui::testing::Driver ui_;
-    core::Ref<ui::Window> window_;
+    ui::testing::Driver m_ui;
+    core::Ref<ui::Window> m_window;
 };
 
 TEST_F(FanbaseLoginButton, PictureAndLabelFollowLoginAndLogout) {
@@ -75,15 +75,15 @@ TEST_F(FanbaseLoginButton, ATapOpensTheLoginDialogAndASecondLogsOut) {
     auto session = proxySession();
     auto button = FBLoginButton::buttonWithSession(session.get());
     button->setFrame(gfx::makeRect(100, 400, 100, 24));
-    window_->addSubview(button.get());
-    ui_.tap({150, 412});
+    m_window->addSubview(button.get());
+    m_ui.tap({150, 412});
     ASSERT_TRUE(button->loginDialog());
-    EXPECT_EQ(button->loginDialog()->superview(), window_.get());
+    EXPECT_EQ(button->loginDialog()->superview(), m_window.get());
     ASSERT_TRUE(stepUntil([&] { return session->isConnected(); }));
     EXPECT_EQ(button->accessibilityLabel(), "Disconnect from Fanbase");
     ASSERT_TRUE(stepUntil([&] { return !button->loginDialog()->isShown(); }));
 
-    ui_.tap({150, 412});
+    m_ui.tap({150, 412});
     EXPECT_FALSE(session->isConnected());
     EXPECT_EQ(button->accessibilityLabel(), "Connect to Fanbase");
 }

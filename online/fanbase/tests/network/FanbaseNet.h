@@ -76,17 +76,17 @@ protected:
         for (const std::string& name : srv().hostNames())
             net::UrlConnection::mapHost(name, srv().port(), "127.0.0.1");
         net::CookieStore::shared().removeAll();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("fanbase-net-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        srv().writeSettingsFile(folder_.string());
-        setenv("VARNOTREK_ONLINE_SETTINGS", (folder_ / "zaruzudiv_internal_settings.xml").c_str(), 1);
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("fanbase-net-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        srv().writeSettingsFile(m_folder.string());
+        setenv("VARNOTREK_ONLINE_SETTINGS", (m_folder / "zaruzudiv_internal_settings.xml").c_str(), 1);
         OFSettings::Initialize();
-        hosts_ = FBHosts::fromSettings(*OFSettings::Instance());
-        secrets_ = std::make_shared<OFFileSecretStore>((folder_ / "secrets").string());
-        defaults_ = std::make_unique<core::UserDefaults>((folder_ / "defaults.plist").string());
+        m_hosts = FBHosts::fromSettings(*OFSettings::Instance());
+        m_secrets = std::make_shared<OFFileSecretStore>((m_folder / "secrets").string());
+        m_defaults = std::make_unique<core::UserDefaults>((m_folder / "defaults.plist").string());
     }
 
     void TearDown() override {
@@ -95,20 +95,20 @@ protected:
         net::UrlConnection::resetTestHooks();
         net::CookieStore::shared().removeAll();
         Fixture::TearDown();
-        std::filesystem::remove_all(folder_);
+        std::filesystem::remove_all(m_folder);
     }
 
-    FBSessionStores stores() { return FBSessionStores{secrets_, defaults_.get()}; }
+    FBSessionStores stores() { return FBSessionStores{m_secrets, m_defaults.get()}; }
 
     core::Ref<FBSession> appSession(FBSessionDelegate* delegate = nullptr) {
         return FBSession::sessionForApplication(testserver::FanbaseState::kAppKey,
-                                                testserver::FanbaseState::kAppSecret, hosts_, stores(),
+                                                testserver::FanbaseState::kAppSecret, m_hosts, stores(),
                                                 delegate);
     }
     core::Ref<FBSession> proxySession(FBSessionDelegate* delegate = nullptr) {
         return FBSession::sessionForApplicationWithProxy(
             testserver::FanbaseState::kAppKey,
-            OFSettings::Instance()->getSettingOr("fanbase-callback-url") + "fbauth/get_session", hosts_,
+            OFSettings::Instance()->getSettingOr("fanbase-callback-url") + "fbauth/get_session", m_hosts,
             stores(), delegate);
     }
 
@@ -129,8 +129,8 @@ protected:
     std::string loginRedirect() {
         net::UrlRequest r;
         r.url =
-            hosts_.webPage("login.php?fbauth=1&connect_display=touch&api_key=" +
-                           std::string(testserver::FanbaseState::kAppKey) + "&next=fbauth%3A%2F%2Fsuccess");
+            m_hosts.webPage("login.php?fbauth=1&connect_display=touch&api_key=" +
+                            std::string(testserver::FanbaseState::kAppKey) + "&next=fbauth%3A%2F%2Fsuccess");
         struct NoFollow : net::UrlConnectionDelegate {
             std::string location;
             bool done = false;
@@ -168,10 +168,10 @@ protected:
         return ok;
     }
 
-    std::filesystem::path folder_;
-    FBHosts hosts_;
-    std::shared_ptr<OFFileSecretStore> secrets_;
-    std::unique_ptr<core::UserDefaults> defaults_;
+    std::filesystem::path m_folder;
+    FBHosts m_hosts;
+    std::shared_ptr<OFFileSecretStore> m_secrets;
+    std::unique_ptr<core::UserDefaults> m_defaults;
 };
 
 }  // namespace fanbasetest

@@ -151,14 +151,14 @@ TEST_F(FanbaseNet, SavedSessionResumesAndLogoutDeletesCookiesAndSecrets) {
         ASSERT_TRUE(login(session.get()));
     }
     // Key and secret live in the secret store only.
-    const core::Value::Dictionary saved = defaults_->storedValues();
+    const core::Value::Dictionary saved = m_defaults->storedValues();
     EXPECT_TRUE(saved.contains("FBUserId"));
     EXPECT_FALSE(saved.contains("FBSessionKey"));
     EXPECT_FALSE(saved.contains("FBSessionSecret"));
     const auto live = srv().model().fanbase().sessions();
     ASSERT_EQ(live.size(), 1u);
-    EXPECT_EQ(secrets_->find({"fanbase", FanbaseState::kAppKey, "FBSessionKey"}), live[0].key);
-    EXPECT_EQ(secrets_->find({"fanbase", FanbaseState::kAppKey, "FBSessionSecret"}), live[0].secret);
+    EXPECT_EQ(m_secrets->find({"fanbase", FanbaseState::kAppKey, "FBSessionKey"}), live[0].key);
+    EXPECT_EQ(m_secrets->find({"fanbase", FanbaseState::kAppKey, "FBSessionSecret"}), live[0].secret);
 
     // A new launch: the saved session resumes and announces itself.
     SessionEvents events;
@@ -179,10 +179,10 @@ TEST_F(FanbaseNet, SavedSessionResumesAndLogoutDeletesCookiesAndSecrets) {
     const std::string uid = std::to_string(FanbaseState::kUid);
     EXPECT_EQ(events.events, (std::vector<std::string>{"will " + uid, "did-logout"}));
     EXPECT_FALSE(resumed->isConnected());
-    EXPECT_TRUE(net::CookieStore::shared().cookiesForUrl(hosts_.webUrl).empty());
+    EXPECT_TRUE(net::CookieStore::shared().cookiesForUrl(m_hosts.webUrl).empty());
     EXPECT_EQ(net::CookieStore::shared().cookiesForUrl(srv().baseUrl()).size(), 1u);
-    EXPECT_FALSE(secrets_->find({"fanbase", FanbaseState::kAppKey, "FBSessionKey"}));
-    EXPECT_FALSE(defaults_->storedValues().contains("FBUserId"));
+    EXPECT_FALSE(m_secrets->find({"fanbase", FanbaseState::kAppKey, "FBSessionKey"}));
+    EXPECT_FALSE(m_defaults->storedValues().contains("FBUserId"));
     EXPECT_FALSE(appSession()->resume());
 
     // Logging out without a session tells nobody but still clears cookies.
@@ -190,7 +190,7 @@ TEST_F(FanbaseNet, SavedSessionResumesAndLogoutDeletesCookiesAndSecrets) {
     net::CookieStore::shared().setCookie({"sn-www.zz.test", false, "/", true, false, 0, "fb_login", "again"});
     resumed->logout();
     EXPECT_TRUE(events.events.empty());
-    EXPECT_TRUE(net::CookieStore::shared().cookiesForUrl(hosts_.webUrl).empty());
+    EXPECT_TRUE(net::CookieStore::shared().cookiesForUrl(m_hosts.webUrl).empty());
     resumed->cancelLogin();
     EXPECT_EQ(events.events, std::vector<std::string>{"not"});
 }
@@ -209,7 +209,7 @@ TEST_F(FanbaseNet, AnExpiredSavedSessionDoesNotResume) {
     ASSERT_TRUE(later->expirationDate());
     EXPECT_DOUBLE_EQ(*later->expirationDate(), now + 3600);
     session->begin(0, "key", "secret", std::nullopt);  // user id 0 is removed, not stored
-    EXPECT_FALSE(defaults_->storedValues().contains("FBUserId"));
+    EXPECT_FALSE(m_defaults->storedValues().contains("FBUserId"));
 }
 
 TEST_F(FanbaseNet, TheProxyPathEscapesTheTokenAndAsksForASessionSecret) {
@@ -253,7 +253,7 @@ TEST_F(FanbaseNet, ARejectedTokenIsAFailureAndNoSession) {
 }
 
 TEST_F(FanbaseNet, OnlyHttpsLeavesButLoopback) {
-    FBHosts plain = hosts_;
+    FBHosts plain = m_hosts;
     plain.restUrl = "http://sn-api.zz.test:" + std::to_string(srv().port()) + "/";
     for (const FBHosts& hosts : {plain, FBHosts{}}) {
         auto session = FBSession::sessionForApplication(FanbaseState::kAppKey, FanbaseState::kAppSecret,
