@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "online/kernel/oauth/OAuthURLRequest.h"
+#include "online/kernel/serializer/OFStringUtility.h"
 #include "online/kernel/settings/OFSettings.h"
 
 namespace {
@@ -13,17 +15,6 @@ std::string withPath(const std::string& base, std::string_view path) {
     std::string url = base;
     if (url.back() != '/') url += '/';
     return url + std::string(path);
-}
-
-bool isUnreserved(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 bool isLoopbackHost(const std::string& host) {
@@ -99,38 +90,12 @@ bool FBIsAllowedUrl(std::string_view url) {
 }
 
 std::string FBPercentEscape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return OAuth::escape(text);
 }
 
 std::string FBPercentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hexValue(text[i + 1]);
-            const int lo = hexValue(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
+    // Bytes that do not form UTF-8 once decoded stay as they were sent.
+    return OFStringUtility::convertFromValidParameter(text).value_or(std::string(text));
 }
 
 std::string FBQueryString(const FBQueryPairs& pairs) {

@@ -47,7 +47,8 @@ std::string FBUrlHost(std::string_view url);
 // Percent-escapes everything but RFC 3986's unreserved characters (UTF-8
 // bytes are escaped one by one).
 std::string FBPercentEscape(std::string_view text);
-// Decodes %XX escapes ('+' stays a '+'); a malformed escape stays as it is.
+// Decodes %XX escapes ('+' stays a '+'); a malformed escape stays as it
+// is; a text whose decoded bytes are not UTF-8 is answered as it came.
 std::string FBPercentDecode(std::string_view text);
 
 using FBQueryPairs = std::vector<std::pair<std::string, std::string>>;

@@ -27,33 +27,17 @@ public:
     core::Error error;
 };
 
-class FanbaseDialogs : public FanbaseNet {
+class FanbaseDialogs : public FanbaseWindow {
 protected:
-    void SetUp() override {
-        FanbaseNet::SetUp();
-        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        m_window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        m_window = nullptr;
-        FanbaseNet::TearDown();
-    }
     // Shows the dialog and waits for its outcome.
     std::string run(FBDialog& dialog, DialogOutcome& outcome) {
         dialog.setDelegate(&outcome);
         dialog.show(m_window.get());
         EXPECT_TRUE(dialog.isShown() || !outcome.outcome.empty());
-        // The driver's clock is stepped, so the dialogs' own timers run.
-        for (int step = 0; step < 2000 && outcome.outcome.empty(); ++step) {
-            core::RunLoop::main()->runUntil([&] { return !outcome.outcome.empty(); }, 0.01);
-            m_ui.clock().advance(0.01);
-        }
+        stepUntil([&] { return !outcome.outcome.empty(); });
         EXPECT_FALSE(outcome.outcome.empty()) << "the dialog never closed";
         return outcome.outcome;
     }
-
-    ui::testing::Driver m_ui;
-    core::Ref<ui::Window> m_window;
 };
 
 TEST_F(FanbaseDialogs, LoginByTheDefaultPathBeginsTheSessionAndTellsItsDelegates) {
@@ -112,10 +96,7 @@ TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
     m_ui.tap(password);
     m_ui.type(FanbaseState::kPassword);
     m_ui.tap(page->formControlNamed("login"));
-    for (int step = 0; step < 2000 && outcome.outcome.empty(); ++step) {
-        core::RunLoop::main()->runUntil([&] { return !outcome.outcome.empty(); }, 0.01);
-        m_ui.clock().advance(0.01);
-    }
+    stepUntil([&] { return !outcome.outcome.empty(); });
     EXPECT_EQ(outcome.outcome, "success");
     EXPECT_TRUE(session->isConnected());
     EXPECT_EQ(events.events, std::vector<std::string>{"login " + std::to_string(FanbaseState::kUid)});

@@ -14,31 +14,12 @@
 namespace fanbasetest {
 namespace {
 
-class FanbaseLoginButton : public FanbaseNet {
+class FanbaseLoginButton : public FanbaseWindow {
 protected:
-    void SetUp() override {
-        FanbaseNet::SetUp();
-        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        m_window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        m_window = nullptr;
-        FanbaseNet::TearDown();
-    }
     static float pictureWidth(FBLoginButton& b) {
         ui::Image* image = b.imageView()->image();
         return image ? image->size().width : 0;
     }
-    bool stepUntil(const std::function<bool()>& done) {
-        for (int step = 0; step < 2000 && !done(); ++step) {
-            core::RunLoop::main()->runUntil(done, 0.01);
-            m_ui.clock().advance(0.01);
-        }
-        return done();
-    }
-
-    ui::testing::Driver m_ui;
-    core::Ref<ui::Window> m_window;
 };
 
 TEST_F(FanbaseLoginButton, PictureAndLabelFollowLoginAndLogout) {

@@ -1,9 +1,9 @@
 #pragma once
-// The connector against the local test server's fake social network: its
-// authority trusted and its names mapped to 127.0.0.1, the kernel settings
-// read from the server's settings file (hosts, callback URL, application
-// key), a file secret store and user defaults in a fresh temporary folder,
-// and a recorder of session and request delegate calls.
+// The connector against the local test server's fake social network: the
+// kernel's network fixture with the kernel settings read from the server's
+// settings file (hosts, callback URL, application key), a file secret store
+// and user defaults in its temporary folder, and recorders of session and
+// request delegate calls; FanbaseWindow adds a window on the headless driver.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,10 +17,13 @@
 #include "online/fanbase/FBSession.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "online/kernel/testing/NetFixture.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 #include "tools/testserver/testing/Fixture.h"
 
 namespace fanbasetest {
@@ -59,28 +62,12 @@ public:
     std::optional<core::Error> error;
 };
 
-class FanbaseNet : public testserver::Fixture {
+// The kernel's network fixture (authority, host map, settings, folder),
+// with the settings file the server writes (the social network's hosts).
+class FanbaseNet : public kernelnet::KernelNet {
 protected:
-    testserver::Options options() override {
-        testserver::Options o = Fixture::options();
-        o.onEvent = [] {
-            if (core::RunLoop* loop = core::RunLoop::mainOrNull()) loop->wake();
-        };
-        return o;
-    }
-
     void SetUp() override {
-        core::RunLoop::initMain();
-        Fixture::SetUp();
-        net::UrlConnection::addTrustedCertificate(srv().caPem());
-        for (const std::string& name : srv().hostNames())
-            net::UrlConnection::mapHost(name, srv().port(), "127.0.0.1");
-        net::CookieStore::shared().removeAll();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("fanbase-net-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        KernelNet::SetUp();
         srv().writeSettingsFile(m_folder.string());
         setenv("VARNOTREK_ONLINE_SETTINGS", (m_folder / "zaruzudiv_internal_settings.xml").c_str(), 1);
         OFSettings::Initialize();
@@ -90,12 +77,9 @@ protected:
     }
 
     void TearDown() override {
-        OFSettings::Shutdown();
-        unsetenv("VARNOTREK_ONLINE_SETTINGS");
-        net::UrlConnection::resetTestHooks();
+        m_defaults.reset();
+        KernelNet::TearDown();
         net::CookieStore::shared().removeAll();
-        Fixture::TearDown();
-        std::filesystem::remove_all(m_folder);
     }
 
     FBSessionStores stores() { return FBSessionStores{m_secrets, m_defaults.get()}; }
@@ -110,10 +94,6 @@ protected:
             testserver::FanbaseState::kAppKey,
             OFSettings::Instance()->getSettingOr("fanbase-callback-url") + "fbauth/get_session", m_hosts,
             stores(), delegate);
-    }
-
-    static bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
-        return core::RunLoop::main()->runUntil(done, seconds);
     }
 
     // The logged REST calls of one method (their parameters are multipart
@@ -168,10 +148,34 @@ protected:
         return ok;
     }
 
-    std::filesystem::path m_folder;
     FBHosts m_hosts;
     std::shared_ptr<OFFileSecretStore> m_secrets;
     std::unique_ptr<core::UserDefaults> m_defaults;
+};
+
+// A window on the headless driver over the fixture; the driver's clock is
+// stepped while waiting, so the dialogs' own timers run.
+class FanbaseWindow : public FanbaseNet {
+protected:
+    void SetUp() override {
+        FanbaseNet::SetUp();
+        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        m_window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        m_window = nullptr;
+        FanbaseNet::TearDown();
+    }
+    bool stepUntil(const std::function<bool()>& done) {
+        for (int step = 0; step < 2000 && !done(); ++step) {
+            core::RunLoop::main()->runUntil(done, 0.01);
+            m_ui.clock().advance(0.01);
+        }
+        return done();
+    }
+
+    ui::testing::Driver m_ui;
+    core::Ref<ui::Window> m_window;
 };
 
 }  // namespace fanbasetest
