@@ -208,6 +208,12 @@ void FBDialog::webViewDidFinishLoad(web::WebView*) {
     m_spinner->setHidden(true);
     const std::string pageTitle = m_webView->evaluateScript("document.title");
     if (!pageTitle.empty()) setTitle(pageTitle);
+    // The page learns that it is shown in landscape (its styles may ask).
+    const View* host = superview();
+    if (host && host->bounds().size.width > host->bounds().size.height)
+        m_webView->evaluateScript("document.body.setAttribute('orientation', 90);");
+    else
+        m_webView->evaluateScript("document.body.removeAttribute('orientation');");
     layoutSubviews();
 }
 

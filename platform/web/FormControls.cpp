@@ -10,6 +10,10 @@ namespace web {
 namespace {
 
 constexpr const char* kCheckMark = "\xE2\x9C\x93";  // ✓
+// Buttons and check boxes: a light face with dark text, as pages expect
+// of unstyled controls.
+constexpr gfx::Color kControlFace{0.88f, 0.89f, 0.92f, 1};
+constexpr gfx::Color kControlText{0.13f, 0.2f, 0.35f, 1};
 
 gfx::Rect scaled(const gfx::Rect& r, float zoom) {
     return gfx::Rect{{r.origin.x * zoom, r.origin.y * zoom}, {r.size.width * zoom, r.size.height * zoom}};
@@ -87,8 +91,11 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
                 area->setText(value);
                 p.view = area;
             } else {
-                core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
+                core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
                 button->setFrame(frame);
+                button->setBackgroundColor(ui::Color(kControlFace));
+                button->setTitleColor(kControlText, ui::ControlStateBit::Normal);
+                button->setTitleColor(gfx::Color::white(), ui::ControlStateBit::Highlighted);
                 if (c.kind == FormControl::Kind::Checkbox) {
                     button->setTitle(p.checked ? std::optional<std::string>(kCheckMark) : std::nullopt,
                                      ui::ControlStateBit::Normal);
