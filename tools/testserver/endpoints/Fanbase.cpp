@@ -353,9 +353,7 @@ Reply feedPage(Model& m, const Request& r, const oauth::Verdict&) {
 
 Reply localeMap(Model& m, const Request& r, const oauth::Verdict&) {
     recordPage(m, r);
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\"><dict>";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
     for (const auto& [device, fbt] :
          {std::pair{"en_US", "en_US"}, std::pair{"en_GB", "en_GB"}, std::pair{"fr_FR", "fr_FR"},
           std::pair{"fr", "fr_FR"}, std::pair{"de_DE", "de_DE"}})
