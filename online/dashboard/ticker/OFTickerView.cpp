@@ -72,16 +72,9 @@ void OFTickerView::setText(const std::string& text) {
     m_scrollInProgress = true;
     if (m_label) m_label->removeFromSuperview();
 
-    core::Ref<gfx::SystemFont> font = messageFont();
-    const float textWidth = gfx::sizeWithFont(text, font.get()).width;
+    m_label = messageLabel(text, bounds().size.height);
+    const float textWidth = m_label->frame().size.width;
     const float w = bounds().size.width;
-    m_label = ui::Label::labelWithFrame(gfx::makeRect(0, 0, textWidth, bounds().size.height));
-    m_label->setFont(font.get());
-    m_label->setBackgroundColor(ui::Color::clearColor());
-    m_label->setOpaque(false);
-    m_label->setTextColor(gfx::Color::white());
-    m_label->setShadowColor(gfx::Color::gray(0.5f));
-    m_label->setShadowOffset(gfx::Size(0, -1));
     m_cropView->addSubview(m_label.get());
     m_label->setTransform(transform().translated(w, 0));  // just past the right edge
 
@@ -92,7 +85,20 @@ void OFTickerView::setText(const std::string& text) {
     ui::ViewAnimation::setAnimationDidStopSelector(CORE_SELECTOR(OFTickerView, scrollDidStop));
     m_label->setTransform(transform().translated(-textWidth, 0));  // gone past the left edge
     ui::ViewAnimation::commitAnimations();
-    m_label->setText(text);
+}
+
+core::Ref<ui::Label> OFTickerView::messageLabel(const std::string& text, float height) {
+    core::Ref<gfx::SystemFont> font = messageFont();
+    core::Ref<ui::Label> label =
+        ui::Label::labelWithFrame(gfx::makeRect(0, 0, gfx::sizeWithFont(text, font.get()).width, height));
+    label->setFont(font.get());
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setOpaque(false);
+    label->setTextColor(gfx::Color::white());
+    label->setShadowColor(gfx::Color::gray(0.5f));
+    label->setShadowOffset(gfx::Size(0, -1));
+    label->setText(text);
+    return label;
 }
 
 std::string OFTickerView::text() const {

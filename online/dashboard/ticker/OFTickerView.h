@@ -67,6 +67,11 @@ public:
             m_delegate.reset();
     }
 
+    // The label a message scrolls in: the italic 10-point system font (the
+    // plain one without it), white on clear with a grey shadow one point
+    // up, as wide as the text and `height` high, at the origin.
+    static core::Ref<ui::Label> messageLabel(const std::string& text, float height);
+
     // The parts, for the dashboard's layout and for tests.
     ui::View* cropView() const { return m_cropView.get(); }
     ui::Label* label() const { return m_label.get(); }
