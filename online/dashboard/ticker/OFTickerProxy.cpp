@@ -1,5 +1,7 @@
 #include "online/dashboard/ticker/OFTickerProxy.h"
 
+#include <iterator>
+
 #include "online/client/front/ZaruZudiv.h"
 
 OFTickerProxy& OFTickerProxy::instance() {
@@ -13,11 +15,8 @@ void OFTickerProxy::setSource(OFTickerSource source) {
 
 void OFTickerProxy::queueNewMessage(const std::string& text) {
     OFTickerProxy& self = instance();
-    if (!self.m_messages) {
-        self.m_messages.emplace();
-        self.m_messages->reserve(10);
-    }
-    self.m_messages->insert(self.m_messages->begin(), text);
+    if (!self.m_messages) self.m_messages.emplace();
+    self.m_messages->push_front(text);
 }
 
 void OFTickerProxy::neverMind(const OFTickerProxyRecipient* recipient) {
@@ -26,7 +25,9 @@ void OFTickerProxy::neverMind(const OFTickerProxyRecipient* recipient) {
 }
 
 std::optional<std::vector<std::string>> OFTickerProxy::messages() {
-    return instance().m_messages;
+    const OFTickerProxy& self = instance();
+    if (!self.m_messages) return std::nullopt;
+    return std::vector<std::string>(self.m_messages->begin(), self.m_messages->end());
 }
 
 size_t OFTickerProxy::nextIndex() {
@@ -65,7 +66,7 @@ void OFTickerProxy::kick() {
 }
 
 void OFTickerProxy::received(std::vector<std::string> messages) {
-    m_messages = std::move(messages);
+    m_messages.emplace(std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
     if (!m_recipient.get()) return;
     ui::WeakDelegate<OFTickerProxyRecipient> waiting = std::move(m_recipient);
     m_recipient.reset();

@@ -15,6 +15,7 @@
 // Ownership: one shared instance for the process; the recipient is held
 // weakly (a recipient that goes is forgotten). Main thread only; the
 // source answers on the main thread.
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,7 +74,7 @@ private:
     void received(std::vector<std::string> messages);
 
     OFTickerSource m_source;
-    std::optional<std::vector<std::string>> m_messages;
+    std::optional<std::deque<std::string>> m_messages;  // queued ones go in front
     size_t m_currMessageIndex = 0;
     ui::WeakDelegate<OFTickerProxyRecipient> m_recipient;
 };
