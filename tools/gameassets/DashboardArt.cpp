@@ -7,8 +7,9 @@
 // score separator and picture frames), the tab bar's plate and selected tab, the
 // rounded panel's border, the tabbed dashboard's three image tabs (now
 // playing, my account, games) in their portrait, landscape and large-screen
-// widths with the divider between them, and the table rows' default
-// backgrounds (stretched over any row size).
+// widths with the divider between them, the table rows' default
+// backgrounds (stretched over any row size), and the ticker strip's bar and
+// close button (small and large screen).
 #include <string>
 
 #include "tools/gameassets/Families.h"
@@ -267,6 +268,33 @@ void dashboardTabs(Output& out) {
     out.png("OFTabBarDivider.png", tabDivider(), PngKind::RGBA);
 }
 
+// The ticker strip's bar, 24 points high: a night plate with a rounded left
+// end, an orange flag on the 40-point cap the strip keeps, a lighter top
+// line and an orange rule along the bottom; the rest stretches.
+Canvas tickerBar(float flagHeight) {
+    Canvas c(64, 24);
+    c.fill(roundedRect(40, 12, 80, 24, 6), pal::night);
+    c.fillRect(Rect{{0, 23}, {64, 1}}, pal::navySelected);
+    c.fillRect(Rect{{0, 0}, {64, 1}}, pal::heroOrange);
+    c.fill(polygon({{7, 12 - flagHeight / 2}, {7, 12 + flagHeight / 2}, {16, 12}}), pal::heroOrange);
+    return c;
+}
+
+// The close button at the strip's right end: the plate's rounded end and a
+// white cross in a ring.
+Canvas tickerClose(float ringRadius) {
+    Canvas c(29, 24);
+    c.fill(roundedRect(8, 12, 40, 24, 6), pal::night);
+    c.fillRect(Rect{{0, 23}, {23, 1}}, pal::navySelected);
+    c.fillRect(Rect{{0, 0}, {23, 1}}, pal::heroOrange);
+    c.fill(circle(14, 12, ringRadius), pal::navyLight);
+    c.stroke(circle(14, 12, ringRadius), withAlpha(pal::white, 0.7f), 1);
+    const float arm = ringRadius * 0.45f;
+    c.stroke(polygon({{14 - arm, 12 - arm}, {14 + arm, 12 + arm}}), pal::white, 1.5f);
+    c.stroke(polygon({{14 - arm, 12 + arm}, {14 + arm, 12 - arm}}), pal::white, 1.5f);
+    return c;
+}
+
 }  // namespace
 
 void makeDashboardArt(Output& out) {
@@ -286,6 +314,10 @@ void makeDashboardArt(Output& out) {
     out.png("OFTabBarActiveItem.png", tabBarSelected(), PngKind::RGBA);
     out.png("OFRoundedRectBorder.png", roundedRectBorder(), PngKind::RGBA);
     dashboardTabs(out);
+    out.png("OFTickerBar.png", tickerBar(8), PngKind::RGBA);
+    out.png("OFTickerBarIPad.png", tickerBar(10), PngKind::RGBA);
+    out.png("OFTickerClose.png", tickerClose(7), PngKind::RGBA);
+    out.png("OFTickerCloseIPad.png", tickerClose(8.5f), PngKind::RGBA);
 }
 
 }  // namespace gameassets

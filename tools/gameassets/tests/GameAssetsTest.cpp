@@ -160,6 +160,11 @@ const Entry kTable[] = {
     {"OFTabBarBackground.png", Kind::RGBA, 320, 49},
     {"OFTabBarActiveItem.png", Kind::RGBA, 80, 49},
     {"OFRoundedRectBorder.png", Kind::RGBA, 21, 21},
+    // The ticker strip's bar and close button
+    {"OFTickerBar.png", Kind::RGBA, 64, 24},
+    {"OFTickerBarIPad.png", Kind::RGBA, 64, 24},
+    {"OFTickerClose.png", Kind::RGBA, 29, 24},
+    {"OFTickerCloseIPad.png", Kind::RGBA, 29, 24},
     // The tabbed dashboard's image tabs and their divider
     {"OFDashboardTabNowPlayingPortrait.png", Kind::RGBA, 106, 36},
     {"OFDashboardTabNowPlayingPortraitHit.png", Kind::RGBA, 106, 36},
