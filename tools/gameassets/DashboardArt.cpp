@@ -5,8 +5,10 @@
 // patterns, the content frame, the tab bar's plate and selected tab, the
 // rounded panel's border, the tabbed dashboard's three image tabs (now
 // playing, my account, games) in their portrait, landscape and large-screen
-// widths with the divider between them, and the table rows' default
-// backgrounds (stretched over any row size).
+// widths with the divider between them, the table rows' default
+// backgrounds (stretched over any row size), the loading panel (its centre
+// piece and the edge tile repeated beside it) and the plain table header's
+// plate (stretched from 11/22-point caps).
 #include <string>
 
 #include "tools/gameassets/Families.h"
@@ -204,6 +206,38 @@ void dashboardTabs(Output& out) {
     out.png("OFTabBarDivider.png", tabDivider(), PngKind::RGBA);
 }
 
+// The loading panel's centre piece, 120 x 56: a navy plate with an orange
+// rule along its top edge (y grows upwards) and a dark round well where the
+// busy indicator turns.
+Canvas loadingCenter() {
+    Canvas c(120, 56);
+    c.fillRect(Rect{{0, 0}, {120, 56}}, pal::navy);
+    c.fillRect(Rect{{0, 53}, {120, 3}}, pal::heroOrange);
+    c.fill(circle(60, 27, 17), pal::night);
+    c.stroke(circle(60, 27, 17), pal::navySelected, 1.5f);
+    return c;
+}
+
+// The tile repeated left and right of the centre piece, 30 x 56: the same
+// plate and rule with a faint diagonal stripe.
+Canvas loadingEdge() {
+    Canvas c(30, 56);
+    c.fillRect(Rect{{0, 0}, {30, 56}}, pal::navy);
+    c.fillRect(Rect{{0, 53}, {30, 3}}, pal::heroOrange);
+    c.stroke(polygon({{0, 0}, {30, 52}}), withAlpha(pal::white, 0.05f), 6);
+    return c;
+}
+
+// The plain table header's plate, 23 x 45 (caps 11 and 22 leave a one-point
+// stretch): a rounded navy plate with a lighter top half.
+Canvas plainTableHeader() {
+    Canvas c(23, 45);
+    c.fill(roundedRect(11.5f, 22.5f, 23, 45, 6), pal::navy);
+    c.fill(roundedRect(11.5f, 33.5f, 21, 21, 5), withAlpha(pal::navyLight, 0.8f));
+    c.fillRect(Rect{{0, 0}, {23, 2}}, pal::heroOrange);
+    return c;
+}
+
 }  // namespace
 
 void makeDashboardArt(Output& out) {
@@ -223,6 +257,9 @@ void makeDashboardArt(Output& out) {
     out.png("OFTabBarActiveItem.png", tabBarSelected(), PngKind::RGBA);
     out.png("OFRoundedRectBorder.png", roundedRectBorder(), PngKind::RGBA);
     dashboardTabs(out);
+    out.png("OFLoadingScreenCenter.png", loadingCenter(), PngKind::RGBA);
+    out.png("OFLoadingScreenEdge.png", loadingEdge(), PngKind::RGBA);
+    out.png("OFPlainTableHeader.png", plainTableHeader(), PngKind::RGBA);
 }
 
 }  // namespace gameassets

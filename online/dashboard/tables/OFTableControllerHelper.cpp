@@ -8,6 +8,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/dashboard/loader/OFViewHelper.h"
+#include "online/dashboard/tables/OFEmptyDataSetController.h"
 #include "online/dashboard/tables/OFTableCellBackgroundView.h"
 #include "online/dashboard/tables/OFTableView.h"
 #include "platform/core/Exception.h"
@@ -528,14 +529,7 @@ void OFTableControllerHelper::displayEmptyDataSet(core::Ref<ui::ViewController> 
         emptyController_ = std::move(controller);
     } else {
         emptyMessage_ = message;
-        if (!ui::ClassRegistry::shared().find("OFDeadEndErrorController"))
-            OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
-        core::Ref<ui::ViewController> page = OFControllerLoader::load("EmptyDataSet", this);
-        core::Ref<OFDeadEndErrorController> deadEnd =
-            core::keepAlive(dynamic_cast<OFDeadEndErrorController*>(page.get()));
-        if (!deadEnd) deadEnd = OFDeadEndErrorController::deadEndErrorWithMessage(message);
-        deadEnd->setMessage(message);
-        emptyController_ = deadEnd;
+        emptyController_ = OFEmptyDataSetController::emptyDataSetWithMessage(message, this);
     }
     ui::TableView* table = tableView();
     if (!table) return;
