@@ -3,6 +3,7 @@
 #include "app/ClientScenes.h"
 #include "app/GameScenes.h"
 #include "app/PickerScenes.h"
+#include "app/ShellScenes.h"
 #include "app/TestPattern.h"
 #include "app/UiScenes.h"
 #include "app/WebScenes.h"
@@ -16,6 +17,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerWebScenes(registry);
     registerUiScenes(registry);  // ends with the dashboard's first scene
     registerClientScenes(registry);
+    registerShellScenes(registry);
 }
 
 }  // namespace app

@@ -127,6 +127,8 @@ void OFLoadingView::appearDidStop(const std::string&, bool, void*) {
 void OFLoadingView::playDisappearTransition(std::function<void()> whenGone) {
     if (m_disappearing || m_disappearQueued) return;
     m_whenGone = std::move(whenGone);
+    // Going away: taps reach the page under it from now on.
+    setUserInteractionEnabled(false);
     if (m_appearing) {
         m_disappearQueued = true;
         return;

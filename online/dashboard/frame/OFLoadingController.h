@@ -10,7 +10,9 @@
 //   disappear  from the resting state the dimming fades to 0 over 0.5 s,
 //              then the view leaves its superview and runs the delegate.
 // A disappear asked for during the appear waits for its end; a second one
-// while one runs or waits is ignored; an appear during the appear too.
+// while one runs or waits is ignored; an appear during the appear too. From
+// the moment a disappear is asked for, the view lets taps through to the
+// page under it.
 //
 // The screen comes from the interface file "Loading" (LoadingControllerOf:
 // the view's outlets contentContainer, backgroundView, centerImage) when

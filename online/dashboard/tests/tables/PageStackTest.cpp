@@ -8,6 +8,7 @@
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFTabBar.h"
+#include "online/dashboard/tables/OFEmptyDataSetController.h"
 #include "online/dashboard/tables/OFTableView.h"
 #include "online/dashboard/testing/DashboardStage.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
