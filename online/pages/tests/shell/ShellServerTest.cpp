@@ -24,9 +24,9 @@ using testserver::Reply;
 // The route to the game server, as the test says it is.
 class ScriptedRoute final : public net::NetworkReachability {
 public:
-    explicit ScriptedRoute(bool* up) : up_(up) {}
+    explicit ScriptedRoute(bool* up) : m_up(up) {}
     bool getFlags(uint32_t& flags) override {
-        flags = *up_ ? uint32_t{net::kReachabilityReachable} : 0u;
+        flags = *m_up ? uint32_t{net::kReachabilityReachable} : 0u;
         return true;
     }
     bool schedule(Callback callback) override {
@@ -37,7 +37,7 @@ public:
     Callback changed;
 
 private:
-    bool* up_;
+    bool* m_up;
 };
 
 class ShellServer : public pagestesting::PageStage {
