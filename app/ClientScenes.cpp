@@ -268,7 +268,7 @@ void registerClientScenes(SceneRegistry& registry) {
                  [] { return menuSceneWithUi(showDashboardScreen(1, tabbedDashboard)); });
     registry.add(
         "dashboard-intro",
-        "the first-run flow's frame over the game's menu: its stack's first page with a loading overlay",
+        "the first-run flow's frame over the game's menu: its stack's first page under the loading screen",
         [] { return menuSceneWithUi(showDashboardScreen(1, introFlow)); });
     for (const auto& s : scenes)
         registry.add(s.name,

@@ -58,12 +58,10 @@ core::Ref<ui::ViewController> maintenance() {
 }
 
 core::Ref<ui::ViewController> passwordReset() {
-    core::Ref<OFShowMessageAndReturnController> screen = OFShowMessageAndReturnController::messageWithTitle(
+    return OFShowMessageAndReturnController::messageWithTitle(
         "Password Reset",
         "We generated a new password and sent an email to the address we have on file. It should be there in "
         "a few minutes.");
-    if (screen) screen->setTitle("Password Reset");
-    return screen;
 }
 
 }  // namespace

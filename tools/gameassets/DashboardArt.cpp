@@ -206,24 +206,21 @@ void dashboardTabs(Output& out) {
     out.png("OFTabBarDivider.png", tabDivider(), PngKind::RGBA);
 }
 
-// The loading panel's centre piece, 120 x 56: a navy plate with an orange
-// rule along its top edge (y grows upwards) and a dark round well where the
-// busy indicator turns.
+// The loading panel's centre piece, 120 x 56: a navy plate with a dark
+// round well where the busy indicator turns.
 Canvas loadingCenter() {
     Canvas c(120, 56);
     c.fillRect(Rect{{0, 0}, {120, 56}}, pal::navy);
-    c.fillRect(Rect{{0, 53}, {120, 3}}, pal::heroOrange);
     c.fill(circle(60, 27, 17), pal::night);
     c.stroke(circle(60, 27, 17), pal::navySelected, 1.5f);
     return c;
 }
 
 // The tile repeated left and right of the centre piece, 30 x 56: the same
-// plate and rule with a faint diagonal stripe.
+// plate with a faint diagonal stripe.
 Canvas loadingEdge() {
     Canvas c(30, 56);
     c.fillRect(Rect{{0, 0}, {30, 56}}, pal::navy);
-    c.fillRect(Rect{{0, 53}, {30, 3}}, pal::heroOrange);
     c.stroke(polygon({{0, 0}, {30, 52}}), withAlpha(pal::white, 0.05f), 6);
     return c;
 }
