@@ -191,6 +191,17 @@ ui::ViewController* OFNavigationControllerTarget::lastViewController() {
     return nav ? nav->topViewController() : nullptr;
 }
 
+std::vector<ui::ViewController*> pagesOfStack(ui::NavigationController* nav) {
+    std::vector<ui::ViewController*> pages;
+    if (nav)
+        for (const auto& page : nav->viewControllers()) pages.push_back(page.get());
+    return pages;
+}
+
+std::vector<ui::ViewController*> OFNavigationControllerTarget::stackedViewControllers() {
+    return pagesOfStack(m_nav.lock().get());
+}
+
 // --- presentation ---------------------------------------------------------------------------
 
 void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
@@ -504,6 +515,8 @@ bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target
     if (dynamic_cast<OFErrorScreen*>(target.visibleViewController()) ||
         dynamic_cast<OFErrorScreen*>(target.lastViewController()))
         return true;
+    for (ui::ViewController* page : target.stackedViewControllers())
+        if (dynamic_cast<OFErrorScreen*>(page)) return true;
     return dashboardState().errorPending;
 }
 

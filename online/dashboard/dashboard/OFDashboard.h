@@ -50,10 +50,16 @@ public:
     virtual void pushViewController(ui::ViewController* controller, bool animated) = 0;
     virtual ui::ViewController* visibleViewController() = 0;
     virtual ui::ViewController* lastViewController() = 0;
+    // Every page on the stack, root first (a target that cannot tell
+    // answers none: only its top pages are looked at).
+    virtual std::vector<ui::ViewController*> stackedViewControllers() { return {}; }
 
 protected:
     ~OFNavigationTarget() = default;
 };
+
+// The pages of `nav`'s stack, root first; none without a stack.
+std::vector<ui::ViewController*> pagesOfStack(ui::NavigationController* nav);
 
 // The error screens' way onto a toolkit navigation stack.
 class OFNavigationControllerTarget final : public OFNavigationTarget {
@@ -63,6 +69,7 @@ public:
     void pushViewController(ui::ViewController* controller, bool animated) override;
     ui::ViewController* visibleViewController() override;
     ui::ViewController* lastViewController() override;
+    std::vector<ui::ViewController*> stackedViewControllers() override;
 
 private:
     core::Weak<ui::NavigationController> m_nav;
@@ -152,6 +159,7 @@ public:
     // Pushed 0.1 s later unless one is showing or pending; a null screen
     // is nothing.
     static void displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target);
+    // An error screen anywhere on the target's stack, or one on its way.
     static bool isShowingErrorScreenInNavController(OFNavigationTarget& target);
     static void allowErrorScreens(bool allow);
     static bool areErrorScreensAllowed();

@@ -122,7 +122,9 @@ TEST_F(ShellServer, FailingPageRequestsPushOneDeadEndNeverTwo) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->message(), "Please try your request again in a few moments.");
 
-    // The page below fails again: the dead end already shows.
+    // The page below fails again while another page lies over the dead end:
+    // the stack already has one.
+    show(ui::ViewController::viewController().get());
     inbox->reloadDataFromServer();
     ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
         [&] { return srv().log().count(get("subscriptions.xml")) >= 4u; }));
