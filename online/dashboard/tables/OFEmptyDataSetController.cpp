@@ -22,16 +22,6 @@ core::Ref<OFEmptyDataSetController> OFEmptyDataSetController::emptyDataSetWithMe
     return c;
 }
 
-void OFEmptyDataSetController::setMessage(std::string message) {
-    m_message = std::move(message);
-    if (m_messageView) m_messageView->setText(m_message);
-}
-
-void OFEmptyDataSetController::setMessageView(ui::View* view) {
-    m_messageView = core::keepAlive(dynamic_cast<ui::Label*>(view));
-    if (m_messageView) m_messageView->setText(m_message);
-}
-
 void OFEmptyDataSetController::loadView() {
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 120));
     root->setBackgroundColor(ui::Color::clearColor());

@@ -6,6 +6,7 @@
 // it while it shows. Main thread only.
 #include <string>
 
+#include "online/dashboard/loader/OFLabelledText.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/navigation/ViewController.h"
@@ -18,16 +19,15 @@ public:
                                                                        core::Object* owner = nullptr);
     static void registerClasses(ui::ClassRegistry& registry);
 
-    const std::string& message() const { return m_message; }
-    void setMessage(std::string message);
-    void setMessageView(ui::View* view);
-    ui::Label* messageView() const { return m_messageView.get(); }
+    const std::string& message() const { return m_message.text(); }
+    void setMessage(std::string message) { m_message.setText(std::move(message)); }
+    void setMessageView(ui::View* view) { m_message.setLabel(view); }
+    ui::Label* messageView() const { return m_message.label(); }
 
 protected:
     OFEmptyDataSetController() = default;
     void loadView() override;
 
 private:
-    std::string m_message;
-    core::Ref<ui::Label> m_messageView;
+    OFLabelledText m_message;
 };

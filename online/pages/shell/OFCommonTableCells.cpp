@@ -14,6 +14,12 @@ core::Ref<Cell> makeNamedCell(const char* name) {
     return cell;
 }
 
+// The one-label cells' outlet setter, as a member of `Cell`.
+template <class Cell>
+constexpr auto labelSetter() {
+    return static_cast<void (Cell::*)(ui::View*)>(&OFOneLabelTrailingCell::setLabel);
+}
+
 }  // namespace
 
 void OFCommonTableCells::registerClasses(ui::ClassRegistry& r) {
@@ -29,10 +35,10 @@ void OFCommonTableCells::registerClasses(ui::ClassRegistry& r) {
         .action("onClickedSecondFromRightIcon", &OFDefaultLeadingCell::onClickedSecondFromRightIcon);
     r.add<OFPlainMessageTrailingCell, ui::View>("OFPlainMessageTrailingCell", [] {
          return makeNamedCell<OFPlainMessageTrailingCell>("PlainMessageTrailing");
-     }).outlet("messageLabel", &OFPlainMessageTrailingCell::setMessageLabel);
+     }).outlet("messageLabel", labelSetter<OFPlainMessageTrailingCell>());
     r.add<OFTrailingViewAllCell, ui::View>("OFTrailingViewAllCell", [] {
          return makeNamedCell<OFTrailingViewAllCell>("TrailingViewAll");
-     }).outlet("textLabel", &OFTrailingViewAllCell::setTextLabel);
+     }).outlet("textLabel", labelSetter<OFTrailingViewAllCell>());
     if (!r.find("OFImageView"))
         r.add<OFImageView, ui::View>("OFImageView", [] { return OFImageView::imageViewWithFrame({}); });
 }

@@ -61,7 +61,6 @@ public:
 
 protected:
     OFDefaultLeadingCell() = default;
-    friend struct OFCommonTableCells;
 
 private:
     void enableRightAlignedView(OFImageView* icon);
@@ -77,30 +76,33 @@ private:
     core::CallSelector m_leftIconSelector;
 };
 
-class OFPlainMessageTrailingCell : public OFTableCellHelper {
+// A trailing row with one label (the two below).
+class OFOneLabelTrailingCell : public OFTableCellHelper {
 public:
-    ui::Label* messageLabel() const { return m_messageLabel.get(); }
-    void setMessageLabel(ui::View* view) { m_messageLabel = core::keepAlive(dynamic_cast<ui::Label*>(view)); }
+    void setLabel(ui::View* view) { m_label = core::keepAlive(dynamic_cast<ui::Label*>(view)); }
+
+protected:
+    OFOneLabelTrailingCell() = default;
+    ui::Label* label() const { return m_label.get(); }
+
+private:
+    core::Ref<ui::Label> m_label;
+};
+
+class OFPlainMessageTrailingCell : public OFOneLabelTrailingCell {
+public:
+    ui::Label* messageLabel() const { return label(); }
 
 protected:
     OFPlainMessageTrailingCell() = default;
-    friend struct OFCommonTableCells;
-
-private:
-    core::Ref<ui::Label> m_messageLabel;
 };
 
-class OFTrailingViewAllCell : public OFTableCellHelper {
+class OFTrailingViewAllCell : public OFOneLabelTrailingCell {
 public:
-    ui::Label* viewAllLabel() const { return m_textLabel.get(); }
-    void setTextLabel(ui::View* view) { m_textLabel = core::keepAlive(dynamic_cast<ui::Label*>(view)); }
+    ui::Label* viewAllLabel() const { return label(); }
 
 protected:
     OFTrailingViewAllCell() = default;
-    friend struct OFCommonTableCells;
-
-private:
-    core::Ref<ui::Label> m_textLabel;
 };
 
 struct OFCommonTableCells {

@@ -81,16 +81,6 @@ core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::mustBeOnlineErrorW
     return loadWithMessage("MustBeOnlineError", message);
 }
 
-void OFDeadEndErrorController::setMessage(std::string message) {
-    m_message = std::move(message);
-    if (m_messageView) m_messageView->setText(m_message);
-}
-
-void OFDeadEndErrorController::setMessageView(ui::View* view) {
-    m_messageView = core::keepAlive(dynamic_cast<ui::Label*>(view));
-    if (m_messageView) m_messageView->setText(m_message);
-}
-
 void OFDeadEndErrorController::setOfflineButton(ui::View* view) {
     m_offlineButton = core::keepAlive(dynamic_cast<ui::Button*>(view));
     if (m_offlineButton) m_offlineButton->setHidden(!m_offlineButtonShown);
@@ -133,7 +123,7 @@ void OFDeadEndErrorController::viewDidLoad() {
 void OFDeadEndErrorController::viewWillAppear(bool animated) {
     OFViewController::viewWillAppear(animated);
     setTitle(kTitle);
-    if (m_messageView) m_messageView->setText(m_message);
+    m_message.show();
     if (m_hidesBackButton) navigationItem()->setHidesBackButton(true);
 }
 

@@ -22,6 +22,7 @@
 
 #include "online/client/net/OFReachabilityObserver.h"
 #include "online/dashboard/dashboard/OFErrorScreen.h"
+#include "online/dashboard/loader/OFLabelledText.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/kernel/smart/OFSmartObject.h"
 #include "platform/ui/controls/Label.h"
@@ -39,16 +40,16 @@ public:
     // Registers the three screens' classes with their outlets and actions.
     static void registerClasses(ui::ClassRegistry& registry);
 
-    const std::string& message() const override { return m_message; }
-    void setMessage(std::string message) override;
+    const std::string& message() const override { return m_message.text(); }
+    void setMessage(std::string message) override { m_message.setText(std::move(message)); }
     void setOfflineButtonShown(bool shown) override;
     bool isOfflineButtonShown() const override { return m_offlineButtonShown; }
     void setHidesBackButton(bool hides) override { m_hidesBackButton = hides; }
     bool hidesBackButton() const override { return m_hidesBackButton; }
 
-    ui::Label* messageView() const { return m_messageView.get(); }
+    ui::Label* messageView() const { return m_message.label(); }
     ui::Button* offlineButton() const { return m_offlineButton.get(); }
-    void setMessageView(ui::View* view);
+    void setMessageView(ui::View* view) { m_message.setLabel(view); }
     void setOfflineButton(ui::View* view);
 
     // The dashboard's offline mode; closing the dashboard.
@@ -66,8 +67,7 @@ protected:
                                                                const std::string& message);
 
 private:
-    std::string m_message;
-    core::Ref<ui::Label> m_messageView;
+    OFLabelledText m_message;
     core::Ref<ui::Button> m_offlineButton;
     bool m_offlineButtonShown = false;
     bool m_hidesBackButton = false;

@@ -28,26 +28,6 @@ core::Ref<OFShowMessageAndReturnController> OFShowMessageAndReturnController::me
     return screen;
 }
 
-void OFShowMessageAndReturnController::setMessage(std::string message) {
-    m_message = std::move(message);
-    if (m_messageLabel) m_messageLabel->setText(m_message);
-}
-
-void OFShowMessageAndReturnController::setMessageTitle(std::string title) {
-    m_messageTitle = std::move(title);
-    if (m_messageTitleLabel) m_messageTitleLabel->setText(m_messageTitle);
-}
-
-void OFShowMessageAndReturnController::setMessageLabel(ui::View* view) {
-    m_messageLabel = core::keepAlive(dynamic_cast<ui::Label*>(view));
-    if (m_messageLabel) m_messageLabel->setText(m_message);
-}
-
-void OFShowMessageAndReturnController::setMessageTitleLabel(ui::View* view) {
-    m_messageTitleLabel = core::keepAlive(dynamic_cast<ui::Label*>(view));
-    if (m_messageTitleLabel) m_messageTitleLabel->setText(m_messageTitle);
-}
-
 void OFShowMessageAndReturnController::setContinueButton(ui::View* view) {
     m_continueButton = core::keepAlive(dynamic_cast<ui::Button*>(view));
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "online/dashboard/loader/OFLabelledText.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -27,10 +28,10 @@ public:
                                                                         const std::string& message);
     static void registerClasses(ui::ClassRegistry& registry);
 
-    void setMessage(std::string message);
-    void setMessageTitle(std::string title);
-    const std::string& message() const { return m_message; }
-    const std::string& messageTitle() const { return m_messageTitle; }
+    void setMessage(std::string message) { m_message.setText(std::move(message)); }
+    void setMessageTitle(std::string title) { m_messageTitle.setText(std::move(title)); }
+    const std::string& message() const { return m_message.text(); }
+    const std::string& messageTitle() const { return m_messageTitle.text(); }
     ui::ViewController* controllerToPopTo() const { return m_controllerToPopTo.get(); }
     void setControllerToPopTo(ui::ViewController* controller) {
         m_controllerToPopTo = core::keepAlive(controller);
@@ -38,11 +39,11 @@ public:
     void setContinueInvocation(std::function<void()> action) { m_continueInvocation = std::move(action); }
     bool hasContinueInvocation() const { return bool(m_continueInvocation); }
 
-    ui::Label* messageLabel() const { return m_messageLabel.get(); }
-    ui::Label* messageTitleLabel() const { return m_messageTitleLabel.get(); }
+    ui::Label* messageLabel() const { return m_message.label(); }
+    ui::Label* messageTitleLabel() const { return m_messageTitle.label(); }
     ui::Button* continueButton() const { return m_continueButton.get(); }
-    void setMessageLabel(ui::View* view);
-    void setMessageTitleLabel(ui::View* view);
+    void setMessageLabel(ui::View* view) { m_message.setLabel(view); }
+    void setMessageTitleLabel(ui::View* view) { m_messageTitle.setLabel(view); }
     void setContinueButton(ui::View* view);
 
     void clickedContinue();
@@ -52,11 +53,9 @@ protected:
     void loadView() override;
 
 private:
-    std::string m_message;
-    std::string m_messageTitle;
+    OFLabelledText m_message;
+    OFLabelledText m_messageTitle;
     core::Ref<ui::ViewController> m_controllerToPopTo;
     std::function<void()> m_continueInvocation;
-    core::Ref<ui::Label> m_messageLabel;
-    core::Ref<ui::Label> m_messageTitleLabel;
     core::Ref<ui::Button> m_continueButton;
 };
