@@ -48,10 +48,10 @@ protected:
         installed = std::make_unique<OFDashboardInstallation>();
         OFPages::registerClasses();
         screens = installed->seams().screens;
-        front_.screens = screens;
+        m_front.screens = screens;
     }
     void TearDown() override {
-        front_.screens = nullptr;
+        m_front.screens = nullptr;
         OFDashboard::setActiveNavigationTarget(nullptr);
         target = nullptr;
         installed = nullptr;
