@@ -4,6 +4,7 @@
 #include "app/FanbaseScenes.h"
 #include "app/GameScenes.h"
 #include "app/PickerScenes.h"
+#include "app/ShellScenes.h"
 #include "app/TestPattern.h"
 #include "app/TickerScenes.h"
 #include "app/UiScenes.h"
@@ -20,6 +21,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerClientScenes(registry);
     registerFanbaseScenes(registry);
     registerTickerScenes(registry);
+    registerShellScenes(registry);
 }
 
 }  // namespace app

@@ -226,10 +226,6 @@ core::Ref<CCScene> menuWith(core::Ref<CCNode> node) {
     return scene;
 }
 
-core::Ref<CCScene> menuWith(UiHost::Build build) {
-    return menuWith(core::Ref<CCNode>(UiHost::make(std::move(build)).get()));
-}
-
 // The first-run flow's frame with its stack's first page, loading.
 core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
     core::Ref<OFViewController> page =
@@ -278,29 +274,30 @@ void registerClientScenes(SceneRegistry& registry) {
                   {"banner-bottom-right", 3}};
     registry.add("dashboard-overlay",
                  "the game's menu under the online dashboard's overlay on a darkened background",
-                 [] { return menuWith(showDashboardOverlay); });
+                 [] { return menuSceneWithUi(showDashboardOverlay); });
     registry.add("dashboard-shell",
                  "a framed page over the dimmed menu: a driver's page pushed on a leaderboard, with the "
                  "player banner in its strip and the list in the content frame",
-                 [] { return menuWith(showDashboardShell); });
+                 [] { return menuSceneWithUi(showDashboardShell); });
     registry.add("dashboard-form",
                  "a dashboard form over the game's menu: three fields, a profile picture and a button panel",
-                 [] { return menuWith(showDashboardForm); });
+                 [] { return menuSceneWithUi(showDashboardForm); });
     for (const auto& [name, orientation] :
          {std::pair{"dashboard-test", 1}, std::pair{"dashboard-test-landscape", 3}})
-        registry.add(name,
-                     std::string("the test dashboard over the game's menu (") +
-                         (orientation == 1 ? "portrait" : "landscape") +
-                         "): four tabs with badges, a stack two pages deep, a segmented header",
-                     [orientation] { return menuWith(showDashboardScreen(orientation, testDashboard)); });
+        registry.add(
+            name,
+            std::string("the test dashboard over the game's menu (") +
+                (orientation == 1 ? "portrait" : "landscape") +
+                "): four tabs with badges, a stack two pages deep, a segmented header",
+            [orientation] { return menuSceneWithUi(showDashboardScreen(orientation, testDashboard)); });
     registry.add("dashboard-tabbed",
                  "the tabbed dashboard over the game's menu, offline: the game tab's stack and two "
                  "waiting tabs on the image tab bar",
-                 [] { return menuWith(showDashboardScreen(1, tabbedDashboard)); });
+                 [] { return menuSceneWithUi(showDashboardScreen(1, tabbedDashboard)); });
     registry.add(
         "dashboard-intro",
-        "the first-run flow's frame over the game's menu: its stack's first page with a loading overlay",
-        [] { return menuWith(showDashboardScreen(1, introFlow)); });
+        "the first-run flow's frame over the game's menu: its stack's first page under the loading screen",
+        [] { return menuSceneWithUi(showDashboardScreen(1, introFlow)); });
     for (const auto& s : scenes)
         registry.add(s.name,
                      "the game's menu with a status banner at notification position " +
@@ -311,7 +308,7 @@ void registerClientScenes(SceneRegistry& registry) {
                  [] { return menuWith(BannerLoop::make(1, showChallengeBanner)); });
     registry.add("dashboard-notification-strip",
                  "the game's menu with the dashboard's notification strip along the bottom",
-                 [] { return menuWith(showNotificationStrip); });
+                 [] { return menuSceneWithUi(showNotificationStrip); });
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/TestPattern.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
+#include "game/Menu.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
 
@@ -12,6 +13,12 @@ namespace app {
 
 core::Ref<CCScene> sceneWithUi(UiHost::Build build) {
     core::Ref<CCScene> scene = makeTestPatternScene();
+    scene->addChild(UiHost::make(std::move(build)).get());
+    return scene;
+}
+
+core::Ref<CCScene> menuSceneWithUi(UiHost::Build build) {
+    core::Ref<CCScene> scene = game::Menu::scene();
     scene->addChild(UiHost::make(std::move(build)).get());
     return scene;
 }

@@ -54,5 +54,7 @@ private:
 
 // The test pattern with a host that shows what `build` makes over it.
 core::Ref<CCScene> sceneWithUi(UiHost::Build build);
+// The game's menu with a host that shows what `build` makes over it.
+core::Ref<CCScene> menuSceneWithUi(UiHost::Build build);
 
 }  // namespace app

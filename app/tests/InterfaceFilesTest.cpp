@@ -85,7 +85,15 @@ const std::vector<FileCase>& fileCases() {
          "OFDeadEndErrorController",
          {{kMessageView, 1, false}, {kOfflineButton, 3, true}},
          {{3, kOfflinePressed}}},
-        {"EmptyDataSetControllerOf", "OFDeadEndErrorController", {{kMessageView, 1, false}}, {}},
+        {"MustBeOnlineErrorControllerOf",
+         "OFMustBeOnlineErrorController",
+         {{kMessageView, 1, false}, {kOfflineButton, 3, true}},
+         {{3, kOfflinePressed}}},
+        {"ServerMaintenanceNoticeControllerOf",
+         "OFServerMaintenanceNoticeController",
+         {{kMessageView, 1, false}, {kOfflineButton, 3, true}},
+         {{3, kOfflinePressed}}},
+        {"EmptyDataSetControllerOf", "OFEmptyDataSetController", {{kMessageView, 1, false}}, {}},
         {"ShowMessageAndReturnControllerOf",
          "OFShowMessageAndReturnController",
          {{kMessageTitleLabel, 1, false}, {kMessageLabel, 2, false}, {kContinueButton, 3, true}},
@@ -110,6 +118,14 @@ ui::ClassRegistry& registry() {
         made->add<ShellViewStandIn, ui::View>("OFContentFrameView")
             .property("roundedCorners", &ShellViewStandIn::setRoundedCorners);
         made->add<ShellViewStandIn, ui::View>("OFBannerFrame");
+        for (const char* errorScreen :
+             {"OFMustBeOnlineErrorController", "OFServerMaintenanceNoticeController"})
+            made->add<PageStandIn, ui::ViewController>(errorScreen)
+                .outlet(kMessageView, &PageStandIn::setOutlet<kMessageView>)
+                .outlet(kOfflineButton, &PageStandIn::setOutlet<kOfflineButton>)
+                .action(kOfflinePressed, &PageStandIn::act<kOfflinePressed>);
+        made->add<PageStandIn, ui::ViewController>("OFEmptyDataSetController")
+            .outlet(kMessageView, &PageStandIn::setOutlet<kMessageView>);
         made->add<PageStandIn, ui::ViewController>("OFShowMessageAndReturnController")
             .outlet(kMessageLabel, &PageStandIn::setOutlet<kMessageLabel>)
             .outlet(kMessageTitleLabel, &PageStandIn::setOutlet<kMessageTitleLabel>)
@@ -140,6 +156,12 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     checked.insert("SelectUserWidgetHeaderOf");
     // The dashboard shell's root, content frame and banner strip (below).
     for (const char* shell : {"RootControllerOf", "ContentFrameOf", "BannerFrameOf"}) checked.insert(shell);
+    // The loading screen, the common cells and the plain table header: the
+    // shell pages' suite (online/pages/tests/shell) loads them through the
+    // controller loader with their own classes and checks every outlet.
+    for (const char* shell : {"LoadingControllerOf", "DefaultLeadingCellOf", "PlainMessageTrailingCellOf",
+                              "TrailingViewAllCellOf", "PlainTableHeaderControllerOf"})
+        checked.insert(shell);
     EXPECT_EQ(bundled, checked);
 }
 

@@ -8,8 +8,10 @@
 // rounded panel's border, the tabbed dashboard's three image tabs (now
 // playing, my account, games) in their portrait, landscape and large-screen
 // widths with the divider between them, the table rows' default
-// backgrounds (stretched over any row size), and the ticker strip's bar and
-// close button (small and large screen).
+// backgrounds (stretched over any row size), the ticker strip's bar and
+// close button (small and large screen), the loading panel (its centre
+// piece and the edge tile repeated beside it) and the plain table header's
+// plate (stretched from 11/22-point caps).
 #include <string>
 
 #include "tools/gameassets/Families.h"
@@ -295,6 +297,35 @@ Canvas tickerClose(float ringRadius) {
     return c;
 }
 
+// The loading panel's centre piece, 120 x 56: a navy plate with a dark
+// round well where the busy indicator turns.
+Canvas loadingCenter() {
+    Canvas c(120, 56);
+    c.fillRect(Rect{{0, 0}, {120, 56}}, pal::navy);
+    c.fill(circle(60, 27, 17), pal::night);
+    c.stroke(circle(60, 27, 17), pal::navySelected, 1.5f);
+    return c;
+}
+
+// The tile repeated left and right of the centre piece, 30 x 56: the same
+// plate with a faint diagonal stripe.
+Canvas loadingEdge() {
+    Canvas c(30, 56);
+    c.fillRect(Rect{{0, 0}, {30, 56}}, pal::navy);
+    c.stroke(polygon({{0, 0}, {30, 52}}), withAlpha(pal::white, 0.05f), 6);
+    return c;
+}
+
+// The plain table header's plate, 23 x 45 (caps 11 and 22 leave a one-point
+// stretch): a rounded navy plate with a lighter top half.
+Canvas plainTableHeader() {
+    Canvas c(23, 45);
+    c.fill(roundedRect(11.5f, 22.5f, 23, 45, 6), pal::navy);
+    c.fill(roundedRect(11.5f, 33.5f, 21, 21, 5), withAlpha(pal::navyLight, 0.8f));
+    c.fillRect(Rect{{0, 0}, {23, 2}}, pal::heroOrange);
+    return c;
+}
+
 }  // namespace
 
 void makeDashboardArt(Output& out) {
@@ -318,6 +349,9 @@ void makeDashboardArt(Output& out) {
     out.png("OFTickerBarIPad.png", tickerBar(10), PngKind::RGBA);
     out.png("OFTickerClose.png", tickerClose(7), PngKind::RGBA);
     out.png("OFTickerCloseIPad.png", tickerClose(8.5f), PngKind::RGBA);
+    out.png("OFLoadingScreenCenter.png", loadingCenter(), PngKind::RGBA);
+    out.png("OFLoadingScreenEdge.png", loadingEdge(), PngKind::RGBA);
+    out.png("OFPlainTableHeader.png", plainTableHeader(), PngKind::RGBA);
 }
 
 }  // namespace gameassets

@@ -3,10 +3,13 @@
 // (calls), server notifications as their text (banners), default notices
 // counted; the switches answer the approval, disabled and reachability
 // questions. A request handed to a flow is kept (kept) until the test
-// abandons it.
+// abandons it. With `screens` set (a page test passes the dashboard's), the
+// full-screen questions and the error screens go there too, as the client's
+// front object sends them.
 #include <string>
 #include <vector>
 
+#include "online/client/front/ZaruZudiv.h"
 #include "online/client/net/OFActionRequest.h"
 #include "online/client/net/OFClientFront.h"
 #include "online/client/net/OFNotificationData.h"
@@ -31,14 +34,24 @@ public:
         calls.push_back("extended:" + body);
         kept = core::keepAlive(&request);
     }
-    bool isShowingFullScreen() override { return false; }
-    bool isDashboardHubOpen() override { return false; }
+    bool isShowingFullScreen() override { return screens && screens->isShowingFullScreen(); }
+    bool isDashboardHubOpen() override { return screens && screens->isDashboardHubOpen(); }
     bool areErrorScreensAllowed() override { return errorScreensAllowed; }
-    void displayUpgradeRequiredErrorMessage(const std::string&) override { calls.push_back("upgrade"); }
-    void displayServerMaintenanceNotice(const std::string&) override { calls.push_back("maintenance"); }
-    void displayErrorMessage(const std::string& m) override { calls.push_back("error:" + m); }
+    void displayUpgradeRequiredErrorMessage(const std::string& body) override {
+        calls.push_back("upgrade");
+        if (screens) screens->displayUpgradeRequiredErrorMessage(body);
+    }
+    void displayServerMaintenanceNotice(const std::string& body) override {
+        calls.push_back("maintenance");
+        if (screens) screens->displayServerMaintenanceNotice(body);
+    }
+    void displayErrorMessage(const std::string& m) override {
+        calls.push_back("error:" + m);
+        if (screens) screens->displayErrorMessage(m, false);
+    }
     void displayErrorMessageAndOfflineButton(const std::string& m) override {
         calls.push_back("offline:" + m);
+        if (screens) screens->displayErrorMessage(m, true);
     }
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                        const OFNotificationData* notice) override {
@@ -61,8 +74,9 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> banners;
     int defaultNotices = 0;
-    core::Value::Dictionary settings;  // the start-up settings the services read
-    core::Ref<OFActionRequest> kept;   // held by a flow
+    core::Value::Dictionary settings;       // the start-up settings the services read
+    core::Ref<OFActionRequest> kept;        // held by a flow
+    OFScreensPresenter* screens = nullptr;  // not owned
 };
 
 }  // namespace clienttesting

@@ -10,6 +10,7 @@
 #include "online/dashboard/banners/OFStatusBanners.h"
 #include "online/dashboard/dashboard/OFApprovalAlert.h"
 #include "online/dashboard/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/dashboard/OFErrorScreen.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFNavigationController.h"
@@ -173,72 +174,9 @@ public:
     void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
 };
 
-// The text of an HTML page: tags left out, runs of blanks made one.
-std::string textOfHtml(const std::string& html) {
-    std::string text;
-    bool inTag = false, blank = false;
-    for (char c : html) {
-        if (c == '<') inTag = true;
-        if (!inTag) {
-            const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-            if (space) {
-                if (!text.empty()) blank = true;
-                continue;
-            }
-            if (blank) text += ' ';
-            blank = false;
-            text += c;
-        }
-        if (c == '>') inTag = false;
-    }
-    return text;
-}
-
 }  // namespace
 
 // --- screens --------------------------------------------------------------------------------
-
-core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessage(std::string message) {
-    core::Ref<OFDeadEndErrorController> c = core::makeInitialised(
-        new OFDeadEndErrorController, [&](OFDeadEndErrorController& made) { return made.init(); });
-    if (!c) return nullptr;
-    c->m_message = std::move(message);
-    return c;
-}
-
-core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
-    std::string message) {
-    core::Ref<OFDeadEndErrorController> c = deadEndErrorWithMessage(std::move(message));
-    c->m_offlineButton = true;
-    return c;
-}
-
-void OFDeadEndErrorController::registerClasses(ui::ClassRegistry& r) {
-    r.add<OFDeadEndErrorController, ui::ViewController>("OFDeadEndErrorController", [] {
-         return core::Ref<OFDeadEndErrorController>(new OFDeadEndErrorController);
-     }).outlet("messageView", &OFDeadEndErrorController::setMessageView);
-}
-
-void OFDeadEndErrorController::setMessage(std::string message) {
-    m_message = std::move(message);
-    if (m_messageView) m_messageView->setText(m_message);
-}
-
-void OFDeadEndErrorController::setMessageView(ui::View* view) {
-    m_messageView = core::keepAlive(dynamic_cast<ui::Label*>(view));
-    if (m_messageView) m_messageView->setText(m_message);
-}
-
-void OFDeadEndErrorController::loadView() {
-    core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
-    root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
-    core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 120, 280, 120));
-    text->setTextColor(gfx::Color::white());
-    text->setNumberOfLines(0);
-    root->addSubview(text.get());
-    setMessageView(text.get());
-    setView(root.get());
-}
 
 void OFNavigationControllerTarget::pushViewController(ui::ViewController* controller, bool animated) {
     if (core::Ref<ui::NavigationController> nav = m_nav.lock()) nav->pushViewController(controller, animated);
@@ -252,6 +190,17 @@ ui::ViewController* OFNavigationControllerTarget::visibleViewController() {
 ui::ViewController* OFNavigationControllerTarget::lastViewController() {
     core::Ref<ui::NavigationController> nav = m_nav.lock();
     return nav ? nav->topViewController() : nullptr;
+}
+
+std::vector<ui::ViewController*> pagesOfStack(ui::NavigationController* nav) {
+    std::vector<ui::ViewController*> pages;
+    if (nav)
+        for (const auto& page : nav->viewControllers()) pages.push_back(page.get());
+    return pages;
+}
+
+std::vector<ui::ViewController*> OFNavigationControllerTarget::stackedViewControllers() {
+    return pagesOfStack(m_nav.lock().get());
 }
 
 // --- presentation ---------------------------------------------------------------------------
@@ -494,48 +443,65 @@ bool OFDashboard::areErrorScreensAllowed() {
     return dashboardState().allowErrorScreens;
 }
 
+std::string OFDashboard::elementTextOfReply(const std::string& replyBody, const std::string& element) {
+    core::Ref<OFXmlDocument> document =
+        OFXmlDocument::xmlDocumentWithData(replyBody, OFResponseLimits{}.parseBudget());
+    return document ? document->getElementValue(element.c_str()) : std::string();
+}
+
+core::Ref<ui::ViewController> OFDashboard::loadErrorScreen(const std::string& name,
+                                                           const std::string& message) {
+    core::Ref<ui::ViewController> screen = loadController(name);
+    auto* error = dynamic_cast<OFErrorScreen*>(screen.get());
+    if (!error) {
+        if (screen) core::log("%s is no error screen", name.c_str());
+        return nullptr;
+    }
+    error->setMessage(message);
+    return screen;
+}
+
 void OFDashboard::displayErrorMessage(const std::string& message) {
+    if (!reachable() && isDashboardHubOpen()) return displayErrorMessageAndOfflineButton(message);
     OFNavigationTarget* nav = activeNavigationTarget();
     if (!isShowingFullScreen() || !nav) return;
-    core::Ref<OFDeadEndErrorController> screen =
-        isDashboardHubOpen() && !reachable()
-            ? OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message)
-            : OFDeadEndErrorController::deadEndErrorWithMessage(message);
-    displayErrorMessageInNavController(screen.get(), *nav);
+    displayErrorMessageInNavController(loadErrorScreen("DeadEndError", message).get(), *nav);
 }
 
 void OFDashboard::displayErrorMessageAndOfflineButton(const std::string& message) {
     OFNavigationTarget* nav = activeNavigationTarget();
     if (!isShowingFullScreen() || !nav) return;
-    displayErrorMessageInNavController(
-        OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message).get(), *nav);
+    core::Ref<ui::ViewController> screen = loadErrorScreen("DeadEndError", message);
+    if (auto* error = dynamic_cast<OFErrorScreen*>(screen.get())) error->setOfflineButtonShown(true);
+    displayErrorMessageInNavController(screen.get(), *nav);
 }
 
 void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBody) {
     OFNavigationTarget* nav = activeNavigationTarget();
     if (!isShowingFullScreen() || !nav) return;
-    core::Ref<OFXmlDocument> document =
-        OFXmlDocument::xmlDocumentWithData(replyBody, OFResponseLimits{}.parseBudget());
-    std::string text = document ? document->getElementValue("error_message") : std::string();
+    std::string text = elementTextOfReply(replyBody, "error_message");
     // Only the first "%@" stands for the display name: the server's text is
     // never used as a format.
     if (size_t at = text.find("%@"); at != std::string::npos)
         text.replace(at, 2, ZaruZudiv::applicationDisplayName());
-    core::Ref<OFDeadEndErrorController> screen = OFDeadEndErrorController::deadEndErrorWithMessage(text);
-    screen->setHidesBackButton(true);
+    core::Ref<ui::ViewController> screen = loadErrorScreen("DeadEndError", text);
+    if (auto* error = dynamic_cast<OFErrorScreen*>(screen.get())) error->setHidesBackButton(true);
     displayErrorMessageInNavController(screen.get(), *nav);
 }
 
-void OFDashboard::displayServerMaintenanceNotice(const std::string& htmlBody) {
+void OFDashboard::displayServerMaintenanceNotice(const std::string& replyBody) {
     OFNavigationTarget* nav = activeNavigationTarget();
     if (!isShowingFullScreen() || !nav) return;
     displayErrorMessageInNavController(
-        OFDeadEndErrorController::deadEndErrorWithMessage(textOfHtml(htmlBody)).get(), *nav);
+        loadErrorScreen("ServerMaintenanceNotice",
+                        elementTextOfReply(replyBody, "server_interruption_notice"))
+            .get(),
+        *nav);
 }
 
 void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {
     DashboardState& s = dashboardState();
-    if (!s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
+    if (!screen || !s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
     s.errorPending = true;
     core::Ref<ui::ViewController> keep = core::keepAlive(screen);
     OFNavigationTarget* t = &target;
@@ -547,9 +513,11 @@ void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen,
 }
 
 bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target) {
-    if (dynamic_cast<OFDeadEndErrorController*>(target.visibleViewController()) ||
-        dynamic_cast<OFDeadEndErrorController*>(target.lastViewController()))
+    if (dynamic_cast<OFErrorScreen*>(target.visibleViewController()) ||
+        dynamic_cast<OFErrorScreen*>(target.lastViewController()))
         return true;
+    for (ui::ViewController* page : target.stackedViewControllers())
+        if (dynamic_cast<OFErrorScreen*>(page)) return true;
     return dashboardState().errorPending;
 }
 
@@ -613,7 +581,6 @@ OFDashboardInstallation::OFDashboardInstallation() : m_parts(std::make_unique<Pa
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFNotificationView::registerClasses(ui::ClassRegistry::shared());
-    OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
     OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());

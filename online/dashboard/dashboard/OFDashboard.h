@@ -50,37 +50,16 @@ public:
     virtual void pushViewController(ui::ViewController* controller, bool animated) = 0;
     virtual ui::ViewController* visibleViewController() = 0;
     virtual ui::ViewController* lastViewController() = 0;
+    // Every page on the stack, root first (a target that cannot tell
+    // answers none: only its top pages are looked at).
+    virtual std::vector<ui::ViewController*> stackedViewControllers() { return {}; }
 
 protected:
     ~OFNavigationTarget() = default;
 };
 
-// A screen with a message and no way forward (optionally a button to go
-// on offline). Interface files name it "OFDeadEndErrorController" (the
-// table pages' "EmptyDataSet"), its label as the outlet "messageView".
-class OFDeadEndErrorController : public ui::ViewController {
-public:
-    static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessage(std::string message);
-    static core::Ref<OFDeadEndErrorController> deadEndErrorWithMessageAndOfflineButton(std::string message);
-    static void registerClasses(ui::ClassRegistry& registry);
-    const std::string& message() const { return m_message; }
-    // Shown in the message label once there is one.
-    void setMessage(std::string message);
-    void setMessageView(ui::View* view);
-    bool hasOfflineButton() const { return m_offlineButton; }
-    bool hidesBackButton() const { return m_hidesBackButton; }
-    void setHidesBackButton(bool hides) { m_hidesBackButton = hides; }
-
-protected:
-    OFDeadEndErrorController() = default;
-    void loadView() override;
-
-private:
-    std::string m_message;
-    core::Ref<ui::Label> m_messageView;
-    bool m_offlineButton = false;
-    bool m_hidesBackButton = false;
-};
+// The pages of `nav`'s stack, root first; none without a stack.
+std::vector<ui::ViewController*> pagesOfStack(ui::NavigationController* nav);
 
 // The error screens' way onto a toolkit navigation stack.
 class OFNavigationControllerTarget final : public OFNavigationTarget {
@@ -90,6 +69,7 @@ public:
     void pushViewController(ui::ViewController* controller, bool animated) override;
     ui::ViewController* visibleViewController() override;
     ui::ViewController* lastViewController() override;
+    std::vector<ui::ViewController*> stackedViewControllers() override;
 
 private:
     core::Weak<ui::NavigationController> m_nav;
@@ -164,12 +144,22 @@ public:
     static void setActiveNavigationTarget(OFNavigationTarget* target);
     static void displayErrorMessage(const std::string& message);
     static void displayErrorMessageAndOfflineButton(const std::string& message);
-    // The maintenance page's text (its markup left out; no web view yet).
-    static void displayServerMaintenanceNotice(const std::string& htmlBody);
+    // "ServerMaintenanceNotice" with the reply's notice text.
+    static void displayServerMaintenanceNotice(const std::string& replyBody);
     // The body's "error_message" with its first "%@" replaced by the game's
     // display name; anything else in it is shown as it stands.
     static void displayUpgradeRequiredErrorMessage(const std::string& replyBody);
+    // The text of `element` in an XML reply body; empty when the body is no
+    // XML document or has no such element.
+    static std::string elementTextOfReply(const std::string& replyBody, const std::string& element);
+    // The error screen registered as `name` ("DeadEndError",
+    // "ServerMaintenanceNotice") with `message`; null (logged) when no
+    // error screen answers the name.
+    static core::Ref<ui::ViewController> loadErrorScreen(const std::string& name, const std::string& message);
+    // Pushed 0.1 s later unless one is showing or pending; a null screen
+    // is nothing.
     static void displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target);
+    // An error screen anywhere on the target's stack, or one on its way.
     static bool isShowingErrorScreenInNavController(OFNavigationTarget& target);
     static void allowErrorScreens(bool allow);
     static bool areErrorScreensAllowed();

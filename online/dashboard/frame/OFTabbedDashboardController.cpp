@@ -159,3 +159,7 @@ ui::ViewController* OFTabbedDashboardController::SelectedStackTarget::lastViewCo
     OFNavigationController* stack = m_owner.navigationController();
     return stack ? stack->topViewController() : nullptr;
 }
+
+std::vector<ui::ViewController*> OFTabbedDashboardController::SelectedStackTarget::stackedViewControllers() {
+    return pagesOfStack(m_owner.navigationController());
+}

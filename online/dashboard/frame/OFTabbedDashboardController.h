@@ -86,6 +86,7 @@ private:
         void pushViewController(ui::ViewController* controller, bool animated) override;
         ui::ViewController* visibleViewController() override;
         ui::ViewController* lastViewController() override;
+        std::vector<ui::ViewController*> stackedViewControllers() override;
 
     private:
         OFTabbedDashboardController& m_owner;

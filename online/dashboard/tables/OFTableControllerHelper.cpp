@@ -9,6 +9,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/dashboard/loader/OFViewHelper.h"
+#include "online/dashboard/tables/OFEmptyDataSetController.h"
 #include "online/dashboard/tables/OFTableCellBackgroundView.h"
 #include "online/dashboard/tables/OFTableView.h"
 #include "platform/core/Exception.h"
@@ -529,14 +530,7 @@ void OFTableControllerHelper::displayEmptyDataSet(core::Ref<ui::ViewController> 
         m_emptyController = std::move(controller);
     } else {
         m_emptyMessage = message;
-        if (!ui::ClassRegistry::shared().find("OFDeadEndErrorController"))
-            OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
-        core::Ref<ui::ViewController> page = OFControllerLoader::load("EmptyDataSet", this);
-        core::Ref<OFDeadEndErrorController> deadEnd =
-            core::keepAlive(dynamic_cast<OFDeadEndErrorController*>(page.get()));
-        if (!deadEnd) deadEnd = OFDeadEndErrorController::deadEndErrorWithMessage(message);
-        deadEnd->setMessage(message);
-        m_emptyController = deadEnd;
+        m_emptyController = OFEmptyDataSetController::emptyDataSetWithMessage(message, this);
     }
     ui::TableView* table = tableView();
     if (!table) return;

@@ -2,6 +2,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageView.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationController.h"
@@ -112,6 +113,15 @@ void registerUiClasses(ClassRegistry& r) {
         .propertyWith("font", [](Label& l, const std::string& text, Coder& coder) {
             l.setFont(coder.font(coder.node(), text).get());
         });
+    // <object class="ImageView" image="x.png" caps="11 22"/>: a bundle picture,
+    // stretchable when caps are given.
+    r.add<ImageView, View>("ImageView", [] { return ImageView::imageViewWithImage(nullptr); })
+        .propertyWith("image",
+                      [](ImageView& v, const std::string& name, Coder& coder) {
+                          const std::string* caps = findAttribute(coder.node(), "caps");
+                          v.setImage(coder.image(coder.node(), name, caps).get());
+                      })
+        .propertyWith("caps", [](ImageView&, const std::string&, Coder&) {});
     r.add<ViewController>("ViewController")
         .outlet("view", &ViewController::setView)
         .property("title", &ViewController::setTitle);

@@ -14,8 +14,11 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFErrorScreen.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "online/pages/shell/OFShellPages.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
@@ -70,9 +73,13 @@ protected:
                                    (std::filesystem::path(dir.path()) / "tokens").string())});
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, W, H));
         window->makeKeyAndVisible();
+        // The error screens, made by name as the running client has them.
+        OFControllerLoader::setClassNamePrefix("OF");
+        OFShellPages::registerClasses(ui::ClassRegistry::shared());
     }
     void TearDown() override {
         OFDashboard::reset();
+        OFControllerLoader::reset();
         ZaruZudiv::shutdown();
         core::UserDefaults::resetStandard();
         for (const char* name : {"XDG_CONFIG_HOME", "VARNOTREK_DOCUMENTS", "VARNOTREK_ONLINE_SETTINGS"})
@@ -159,7 +166,7 @@ TEST_F(Dashboard, TwoErrorsWithinATenthOfASecondPushOneScreen) {
     EXPECT_TRUE(nav.stack.empty()) << "pushed after 0.1 s";
     ui.advance(0.1);
     ASSERT_EQ(nav.stack.size(), 1u);
-    EXPECT_EQ(static_cast<OFDeadEndErrorController&>(*nav.stack[0]).message(), "first");
+    EXPECT_EQ(dynamic_cast<OFErrorScreen&>(*nav.stack[0]).message(), "first");
     OFDashboard::displayErrorMessage("third");
     ui.advance(0.2);
     EXPECT_EQ(nav.stack.size(), 1u) << "one is showing";
@@ -183,7 +190,7 @@ TEST_F(Dashboard, TheUpgradeMessageNamesTheGameOnceAndNeverFormatsTheRest) {
         "<error_message>Please update %@ to play. %s %n %@ 100%</error_message>");
     ui.advance(0.2);
     ASSERT_EQ(nav.stack.size(), 1u);
-    auto& shown = static_cast<OFDeadEndErrorController&>(*nav.stack[0]);
+    auto& shown = dynamic_cast<OFErrorScreen&>(*nav.stack[0]);
     EXPECT_EQ(shown.message(), "Please update Veltrano to play. %s %n %@ 100%");
     EXPECT_TRUE(shown.hidesBackButton());
     OFDashboard::setActiveNavigationTarget(nullptr);
@@ -212,10 +219,10 @@ TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabTakesErrorScreensAn
     OFDashboard::displayErrorMessage("Again");
     ui.advance(0.6);
     ASSERT_EQ(nav->viewControllers().size(), 2u);
-    auto* error = dynamic_cast<OFDeadEndErrorController*>(nav->topViewController());
+    auto* error = dynamic_cast<OFErrorScreen*>(nav->topViewController());
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->message(), "No connection");
-    EXPECT_TRUE(error->hasOfflineButton()) << "the hub is open and the server unreachable";
+    EXPECT_TRUE(error->isOfflineButtonShown()) << "the hub is open and the server unreachable";
 
     // With a server configured too, Escape is the way out.
     ui.key(gl::Key::Escape);

@@ -162,16 +162,15 @@ TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
 
 TEST_F(Forms, TheLoadingScreenShowsOnlyWhileTheSubmissionIsInFlight) {
     srv().on(post("forms/profile.xml")).reply(Reply::xml("<user><id>1</id></user>"));
-    // Outside a dashboard stack the page's own overlay covers the form, with its text.
+    // Outside a dashboard stack the page's own loading screen covers the form.
     const size_t bare = form->view()->subviews().size();
     form->onSubmitForm(nullptr);
     EXPECT_TRUE(form->isShowingLoadingScreen());
     EXPECT_EQ(form->view()->subviews().size(), bare + 1);
     ASSERT_NE(form->loadingScreen(), nullptr);
-    EXPECT_EQ(form->loadingScreen()->text(), "Submitting");
     ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
     EXPECT_FALSE(form->isShowingLoadingScreen());
-    EXPECT_EQ(form->view()->subviews().size(), bare);
+    EXPECT_TRUE(until([&] { return form->view()->subviews().size() == bare; })) << "faded out, then gone";
 
     // In a dashboard stack the stack's indicator shows, and no overlay of the page's own.
     auto stacked = ProfileForm::make();

@@ -349,8 +349,9 @@ TEST_F(DashboardFrame, TheLoadingIndicatorShowsOnceAndPagesGetTheDashboardTitle)
     nav->showLoadingIndicator();
     EXPECT_EQ(nav->view()->subviews().size(), before + 1);
     nav->hideLoadingIndicator();
-    EXPECT_EQ(nav->view()->subviews().size(), before);
     EXPECT_FALSE(nav->isShowingLoadingIndicator());
+    ui.advance(OFLoadingView::kAppearSeconds + OFLoadingView::kDisappearSeconds + 0.05);
+    EXPECT_EQ(nav->view()->subviews().size(), before) << "faded out, then gone";
 
     OFNavigationController::addTitleLabelToViewController(root.get());
     auto* title = dynamic_cast<ui::Label*>(root->navigationItem()->titleView());

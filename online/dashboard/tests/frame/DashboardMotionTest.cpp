@@ -13,6 +13,7 @@
 #include "online/dashboard/frame/OFTabBarController.h"
 #include "online/dashboard/loader/OFResourceViewHelper.h"
 #include "online/dashboard/loader/OFViewController.h"
+#include "online/dashboard/testing/DashboardStage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -333,7 +334,7 @@ TEST_F(DashboardMotion, TheGradientRunsAlongItsAngleOverTheWholeArea) {
     }
 }
 
-TEST_F(DashboardMotion, APageShowsOneOverlayOfItsOwnWithItsMessage) {
+TEST_F(DashboardMotion, APageShowsOneLoadingScreenOfItsOwnAndNoText) {
     core::Ref<OFViewController> page(new OFViewController);
     page->init();
     core::Ref<OFNavigationController> nav =
@@ -345,16 +346,19 @@ TEST_F(DashboardMotion, APageShowsOneOverlayOfItsOwnWithItsMessage) {
     ASSERT_NE(first, nullptr);
     page->showLoadingScreenWithMessage("Saving");
     OFLoadingController* second = page->loadingScreen();
-    EXPECT_EQ(first->view()->superview(), nullptr) << "the older overlay leaves with its place";
+    EXPECT_FALSE(first->isShowing()) << "the older one leaves";
     EXPECT_EQ(second->view()->superview(), page->view());
-    ASSERT_NE(second->textLabel(), nullptr);
-    EXPECT_EQ(second->textLabel()->text(), "Saving");
+    EXPECT_EQ(dashboardtesting::labelTexts(*second->view()), "") << "one loading screen for every page";
     EXPECT_TRUE(second->spinner()->isAnimating());
     EXPECT_EQ(second->view()->frame(), page->view()->bounds());
+    constexpr double kInAndOut = OFLoadingView::kAppearSeconds + OFLoadingView::kDisappearSeconds + 0.05;
+    ui.advance(kInAndOut);
+    EXPECT_EQ(first->view()->superview(), nullptr);
 
     page->hideLoadingScreen();
     EXPECT_EQ(second->view()->superview(), page->view()) << "the stack's indicator only";
     second->hide();
+    ui.advance(kInAndOut);
     EXPECT_EQ(second->view()->superview(), nullptr);
     EXPECT_FALSE(second->spinner()->isAnimating());
 }

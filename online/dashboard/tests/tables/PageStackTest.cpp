@@ -8,6 +8,7 @@
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFTabBar.h"
+#include "online/dashboard/tables/OFEmptyDataSetController.h"
 #include "online/dashboard/tables/OFTableView.h"
 #include "online/dashboard/testing/DashboardStage.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
@@ -22,6 +23,9 @@ ui::testing::DriverOptions onClock(core::ManualClock& clock) {
     options.clock = &clock;
     return options;
 }
+
+// The loading screen's appear, then its fade-out, and a frame.
+constexpr double kLoadingInAndOut = OFLoadingView::kAppearSeconds + OFLoadingView::kDisappearSeconds + 0.05;
 
 class PageInStack : public TablePages {
 protected:
@@ -52,6 +56,8 @@ TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
     EXPECT_TRUE(page->isShowingLoadingScreen());
     const core::Ref<ui::View> first = core::keepAlive(shown);
     answer(players(10, 3).get());
+    EXPECT_FALSE(page->isShowingLoadingScreen());
+    stage.driver().advance(kLoadingInAndOut);
     EXPECT_EQ(first->superview(), nullptr) << "the answer takes the indicator away";
     EXPECT_EQ(indicatorOverTheStack(), nullptr);
 
@@ -59,6 +65,7 @@ TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
     const core::Ref<ui::View> second = core::keepAlive(indicatorOverTheStack());
     ASSERT_NE(second, nullptr);
     fail();
+    stage.driver().advance(kLoadingInAndOut);
     EXPECT_EQ(second->superview(), nullptr) << "so does a failure";
     EXPECT_FALSE(page->isShowingLoadingScreen());
 }
@@ -81,7 +88,7 @@ TEST_F(TablePages, OutsideADashboardStackNoIndicatorIsShown) {
 TEST_F(TablePages, AnEmptyAnswerShowsTheEmptyDataPageAsTheTablesFooter) {
     show();
     answer(OFPaginatedSeries::paginatedSeries().get());
-    auto* empty = dynamic_cast<OFDeadEndErrorController*>(page->emptyDataSetController());
+    auto* empty = dynamic_cast<OFEmptyDataSetController*>(page->emptyDataSetController());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->message(), "No data results were found");
     EXPECT_EQ(table()->tableFooterView(), empty->view());

@@ -11,8 +11,11 @@
 #include "online/dashboard/banners/OFNotificationView.h"
 #include "online/dashboard/banners/OFServerNotificationView.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFErrorScreen.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "online/pages/shell/OFShellPages.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -46,6 +49,7 @@ protected:
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
         installed = std::make_unique<OFDashboardInstallation>();
+        OFShellPages::registerClasses(ui::ClassRegistry::shared());  // the error screens
         OFFrontSeams seams = installed->seams();
         seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano",
@@ -172,8 +176,7 @@ TEST_F(WiredBanners, WithoutASessionTheLoginFlowAnswersInTheDashboardOrWithABann
     driver->advance(0.3);
     auto* dashboard =
         static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
-    auto* error =
-        dynamic_cast<OFDeadEndErrorController*>(dashboard->navigationController()->topViewController());
+    auto* error = dynamic_cast<OFErrorScreen*>(dashboard->navigationController()->topViewController());
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->message(), kCannotLogIn);
     EXPECT_EQ(banner(), nullptr);

@@ -1,0 +1,89 @@
+#include "app/ShellScenes.h"
+
+#include <functional>
+
+#include "app/UiHost.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/shell/OFDeadEndErrorController.h"
+#include "online/pages/shell/OFShowMessageAndReturnController.h"
+
+namespace app {
+namespace {
+
+// A screen to push over the list, made once the pages are registered.
+using TopMaker = std::function<core::Ref<ui::ViewController>()>;
+
+// The sample leaderboard ("High Scores") at the root of a framed stack
+// filling the window, the screen `makeTop` makes pushed over it; the
+// loader set up as the running client sets it, for the scene's length.
+UiHost::Build shellStack(TopMaker makeTop, bool loading = false) {
+    return [makeTop = std::move(makeTop), loading](UiHost& host, ui::Window* window) {
+        OFControllerLoader::setClassNamePrefix("OF");
+        OFControllerLoader::setAssetFileSuffix("Of");
+        OFPages::registerClasses();
+        host.atEnd(&OFControllerLoader::reset);
+        core::Ref<OFSampleLeaderboardController> list = OFSampleLeaderboardController::controllerWithPages();
+        list->setTitle("High Scores");
+        core::Ref<OFFramedNavigationController> stack =
+            OFFramedNavigationController::controllerWithRootViewController(list.get());
+        stack->view()->setFrame(window->bounds());
+        window->addSubview(stack->view());
+        list->viewDidAppear(false);
+        if (core::Ref<ui::ViewController> top = makeTop ? makeTop() : nullptr)
+            stack->pushViewController(top.get(), false);
+        if (loading) stack->showLoadingIndicator();
+        host.keeps(stack.get());
+        host.shows(stack->view());
+    };
+}
+
+core::Ref<ui::ViewController> deadEnd() {
+    return OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
+        "ZaruZudiv was unable to log you in at this time.  Some features will be unavailable until the "
+        "next time you are online.");
+}
+
+core::Ref<ui::ViewController> mustBeOnline() {
+    return OFDeadEndErrorController::mustBeOnlineErrorWithMessage(OFDashboard::kGoOnlineOnce);
+}
+
+core::Ref<ui::ViewController> maintenance() {
+    return OFServerMaintenanceNoticeController::maintenanceControllerWithHtmlData(
+        "<server_interruption_notice>ZaruZudiv is down for scheduled maintenance from 04:00 to 06:00 UTC. "
+        "Your scores are kept on this device and sent when we are back.</server_interruption_notice>");
+}
+
+core::Ref<ui::ViewController> passwordReset() {
+    return OFShowMessageAndReturnController::messageWithTitle(
+        "Password Reset",
+        "We generated a new password and sent an email to the address we have on file. It should be there in "
+        "a few minutes.");
+}
+
+}  // namespace
+
+void registerShellScenes(SceneRegistry& registry) {
+    registry.startGroup(kDashboardGroup);
+    registry.add(
+        "dashboard-loading",
+        "the loading screen risen over a dashboard leaderboard: the list dimmed, the panel at the bottom",
+        [] { return menuSceneWithUi(shellStack(nullptr, true)); });
+    registry.add("dashboard-error-dead-end",
+                 "a dead-end error over a dashboard leaderboard: the log-in failure and the offline button",
+                 [] { return menuSceneWithUi(shellStack(deadEnd)); });
+    registry.add("dashboard-error-must-be-online",
+                 "\"You're Offline\" over a dashboard leaderboard, waiting for the server",
+                 [] { return menuSceneWithUi(shellStack(mustBeOnline)); });
+    registry.add("dashboard-error-maintenance",
+                 "the server's maintenance notice over a dashboard leaderboard",
+                 [] { return menuSceneWithUi(shellStack(maintenance)); });
+    registry.add("dashboard-message-and-return",
+                 "a password-reset confirmation with its continue button over a dashboard leaderboard",
+                 [] { return menuSceneWithUi(shellStack(passwordReset)); });
+}
+
+}  // namespace app

@@ -1,0 +1,77 @@
+#include "online/pages/shell/OFShowMessageAndReturnController.h"
+
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "platform/core/Log.h"
+#include "platform/ui/navigation/NavigationController.h"
+
+void OFShowMessageAndReturnController::registerClasses(ui::ClassRegistry& r) {
+    r.add<OFShowMessageAndReturnController, ui::ViewController>(
+         "OFShowMessageAndReturnController",
+         [] { return core::Ref<OFShowMessageAndReturnController>(new OFShowMessageAndReturnController); })
+        .outlet("messageLabel", &OFShowMessageAndReturnController::setMessageLabel)
+        .outlet("messageTitleLabel", &OFShowMessageAndReturnController::setMessageTitleLabel)
+        .outlet("continueButton", &OFShowMessageAndReturnController::setContinueButton)
+        .action("clickedContinue", &OFShowMessageAndReturnController::clickedContinue);
+}
+
+core::Ref<OFShowMessageAndReturnController> OFShowMessageAndReturnController::messageWithTitle(
+    const std::string& title, const std::string& message) {
+    core::Ref<ui::ViewController> loaded = OFControllerLoader::load("ShowMessageAndReturn");
+    core::Ref<OFShowMessageAndReturnController> screen =
+        core::keepAlive(dynamic_cast<OFShowMessageAndReturnController*>(loaded.get()));
+    if (!screen) {
+        core::log("No message screen answers the name ShowMessageAndReturn");
+        return nullptr;
+    }
+    screen->setMessageTitle(title);
+    screen->setMessage(message);
+    return screen;
+}
+
+void OFShowMessageAndReturnController::setContinueButton(ui::View* view) {
+    m_continueButton = core::keepAlive(dynamic_cast<ui::Button*>(view));
+}
+
+// Without the interface file: the title and the message, white, and the
+// continue button.
+void OFShowMessageAndReturnController::loadView() {
+    core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
+    root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
+    core::Ref<ui::Label> title = ui::Label::labelWithFrame(gfx::makeRect(20, 60, 280, 30));
+    core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 100, 280, 140));
+    for (ui::Label* label : {title.get(), text.get()}) {
+        label->setTextColor(gfx::Color::white());
+        label->setNumberOfLines(0);
+        label->setTextAlignment(gfx::TextAlignment::Center);
+        root->addSubview(label);
+    }
+    core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
+    button->setFrame(gfx::makeRect(60, 260, 200, 44));
+    button->setTitle("Continue", ui::ControlStateBit::Normal);
+    button->addTarget(this,
+                      core::CallSelector(CORE_SELECTOR(OFShowMessageAndReturnController, clickedContinue)),
+                      ui::ControlEvent::TouchUpInside);
+    root->addSubview(button.get());
+    setMessageTitleLabel(title.get());
+    setMessageLabel(text.get());
+    setContinueButton(button.get());
+    setView(root.get());
+}
+
+void OFShowMessageAndReturnController::clickedContinue() {
+    const core::Ref<OFShowMessageAndReturnController> keep = core::keepAlive(this);
+    ui::NavigationController* nav = navigationController();
+    if (m_controllerToPopTo) {
+        const core::Ref<ui::ViewController> target = std::move(m_controllerToPopTo);
+        m_controllerToPopTo = nullptr;
+        if (nav) nav->popToViewController(target.get(), true);
+    } else if (m_continueInvocation) {
+        const std::function<void()> action = m_continueInvocation;
+        action();
+    } else if (ui::ViewController* presenter = nav ? nav->parentViewController() : nullptr;
+               presenter && presenter->modalViewController()) {
+        presenter->dismissModalViewControllerAnimated(true);
+    } else if (nav) {
+        nav->popToRootViewControllerAnimated(true);
+    }
+}

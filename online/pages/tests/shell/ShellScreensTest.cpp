@@ -1,0 +1,205 @@
+// The shell's common screens on the page stage (manual clock): the loading
+// screen's timing, the error screens made by name, the message screen's
+// ways to continue, and the common cells and header from their files.
+#include <gtest/gtest.h>
+
+#include "online/dashboard/frame/OFLoadingController.h"
+#include "online/pages/shell/OFCommonTableCells.h"
+#include "online/pages/shell/OFDeadEndErrorController.h"
+#include "online/pages/shell/OFPlainTableHeaderController.h"
+#include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "online/pages/testing/PageStage.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/animation/Layer.h"
+#include "platform/ui/navigation/NavigationItem.h"
+
+namespace {
+
+class ShellScreens : public pagestesting::PageStage {
+protected:
+    core::Ref<ui::ViewController> plainPage(const std::string& title) {
+        core::Ref<ui::ViewController> page = ui::ViewController::viewController();
+        page->setTitle(title);
+        return page;
+    }
+    void advance(double seconds) { stage().driver().advance(seconds); }
+    // The alpha the view shows now (its animations applied).
+    static float shownAlpha(ui::View& view) { return view.layer()->presentationAt(core::clockNow()).alpha; }
+};
+
+TEST_F(ShellScreens, TheLoadingScreenDimsTo075In025SecondsAndIsGone05SecondsAfterHide) {
+    show(plainPage("Scores").get());
+    OFFramedNavigationController* stack = stage().navigation();
+    stack->showLoadingIndicator();
+    OFLoadingView* view = stack->loadingIndicator()->loadingView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->leftView(), nullptr) << "the file's outlets and the edges";
+    EXPECT_TRUE(view->isAppearing());
+    advance(OFLoadingView::kAppearSeconds / 2);
+    const float halfway = shownAlpha(*view->backgroundView());
+    EXPECT_GT(halfway, 0.1f);
+    EXPECT_LT(halfway, 0.65f);
+    advance(OFLoadingView::kAppearSeconds / 2);
+    EXPECT_NEAR(shownAlpha(*view->backgroundView()), OFLoadingView::kDimAlpha, 1e-4);
+    advance(1.0 / 60);
+    EXPECT_FALSE(view->isAppearing());
+    const gfx::Rect panel = view->contentContainer()->frame();
+    EXPECT_FLOAT_EQ(panel.maxY(), view->bounds().height()) << "resting on the bottom edge";
+    EXPECT_FLOAT_EQ(panel.midX(), view->bounds().width() / 2);
+    EXPECT_FLOAT_EQ(view->leftView()->frame().maxX(), view->centerImage()->frame().origin.x);
+    // Edges are whole 30-point tiles: a centre at x 95 has 4 tiles from x -25.
+    view->centerImage()->setFrame(gfx::makeRect(95, 0, 120, 56));
+    view->layoutSubviews();
+    EXPECT_EQ(view->leftView()->frame(), gfx::makeRect(-25, 0, 120, 56));
+    EXPECT_EQ(view->rightView()->frame(), gfx::makeRect(215, 0, 120, 56));
+
+    const core::Ref<OFLoadingView> kept = core::keepAlive(view);
+    stack->hideLoadingIndicator();
+    advance(OFLoadingView::kDisappearSeconds - 0.05);
+    EXPECT_NE(kept->superview(), nullptr) << "still fading";
+    advance(0.1);
+    EXPECT_EQ(kept->superview(), nullptr);
+}
+
+TEST_F(ShellScreens, AHideDuringTheAppearWaitsForItsEndAndASecondHideIsIgnored) {
+    show(plainPage("Scores").get());
+    core::Ref<OFLoadingController> loading = OFLoadingController::loadingControllerWithText("ignored");
+    stage().navigation()->view()->addSubview(loading->view());
+    loading->showLoadingScreen();
+    int gone = 0;
+    OFLoadingView* view = loading->loadingView();
+    view->playDisappearTransition([&] { ++gone; });
+    view->playDisappearTransition([&] { gone += 10; });
+    EXPECT_TRUE(view->isDisappearQueued());
+    advance(OFLoadingView::kAppearSeconds + 0.02);
+    EXPECT_TRUE(view->isDisappearing());
+    advance(OFLoadingView::kDisappearSeconds + 0.05);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(view->superview(), nullptr);
+
+    core::Ref<OFLoadingController> still = OFLoadingController::loadingControllerWithText("");
+    stage().navigation()->view()->addSubview(still->view());
+    still->showLoadingScreen(false);
+    EXPECT_FLOAT_EQ(still->loadingView()->backgroundView()->alpha(), OFLoadingView::kDimAlpha) << "at once";
+}
+
+TEST_F(ShellScreens, TheDeadEndShowsErrorAndItsMessageAndTheOfflineButtonOnlyWhenAsked) {
+    show(plainPage("Scores").get());
+    core::Ref<OFDeadEndErrorController> plain =
+        OFDeadEndErrorController::deadEndErrorWithMessage("No scores.");
+    ASSERT_NE(plain, nullptr);
+    show(plain.get());
+    EXPECT_EQ(plain->title(), "Error");
+    EXPECT_EQ(plain->messageView()->text(), "No scores.");
+    ASSERT_NE(plain->offlineButton(), nullptr);
+    EXPECT_TRUE(plain->offlineButton()->isHidden());
+
+    core::Ref<OFDeadEndErrorController> offline =
+        OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton("Cannot connect.");
+    show(offline.get());
+    EXPECT_FALSE(offline->offlineButton()->isHidden());
+}
+
+TEST_F(ShellScreens, MustBeOnlinePopsItselfOnANonZeroStatusOnly) {
+    show(plainPage("Scores").get());
+    core::Ref<OFDeadEndErrorController> made =
+        OFDeadEndErrorController::mustBeOnlineErrorWithMessage("Go online.");
+    auto* offline = dynamic_cast<OFMustBeOnlineErrorController*>(made.get());
+    ASSERT_NE(offline, nullptr);
+    show(offline);
+    EXPECT_EQ(offline->title(), "You're Offline");
+    offline->onReachabilityStatusChanged(0);
+    advance(0.5);
+    EXPECT_EQ(stage().navigation()->topViewController(), offline);
+    offline->onReachabilityStatusChanged(2);
+    advance(0.5);
+    EXPECT_NE(stage().navigation()->topViewController(), offline);
+}
+
+TEST_F(ShellScreens, TheMaintenanceNoticeShowsTheServersTextOrNothing) {
+    show(plainPage("Scores").get());
+    core::Ref<OFServerMaintenanceNoticeController> notice =
+        OFServerMaintenanceNoticeController::maintenanceControllerWithHtmlData(
+            "<server_interruption_notice>Back at 14:00 UTC.</server_interruption_notice>");
+    ASSERT_NE(notice, nullptr);
+    show(notice.get());
+    EXPECT_EQ(notice->title(), "Maintenance");
+    EXPECT_EQ(notice->messageView()->text(), "Back at 14:00 UTC.");
+    const core::Ref<OFServerMaintenanceNoticeController> bare =
+        OFServerMaintenanceNoticeController::maintenanceControllerWithHtmlData("Service unavailable");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->message(), "");
+}
+
+TEST_F(ShellScreens, ContinueReturnsTheFirstWayThatApplies) {
+    core::Ref<ui::ViewController> root = plainPage("Root");
+    core::Ref<ui::ViewController> middle = plainPage("Middle");
+    show(root.get());
+    show(middle.get());
+    show(plainPage("Form").get());
+
+    // A screen to return to wins over the action.
+    core::Ref<OFShowMessageAndReturnController> done =
+        OFShowMessageAndReturnController::messageWithTitle("Password Reset", "Check your mail.");
+    ASSERT_NE(done, nullptr);
+    int ran = 0;
+    done->setControllerToPopTo(middle.get());
+    done->setContinueInvocation([&] { ++ran; });
+    show(done.get());
+    EXPECT_EQ(done->messageTitleLabel()->text(), "Password Reset");
+    done->clickedContinue();
+    advance(0.5);
+    EXPECT_EQ(stage().navigation()->topViewController(), middle.get());
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(done->controllerToPopTo(), nullptr);
+
+    // Then the action; then the root.
+    done->clickedContinue();
+    EXPECT_EQ(ran, 1);
+    core::Ref<OFShowMessageAndReturnController> last =
+        OFShowMessageAndReturnController::messageWithTitle("", "");
+    show(last.get());
+    last->clickedContinue();
+    advance(0.5);
+    EXPECT_EQ(stage().navigation()->topViewController(), root.get());
+}
+
+TEST_F(ShellScreens, TheCommonCellsAndHeaderLoadFromTheirFilesWithTheirOutlets) {
+    core::Ref<ui::TableViewCell> made = OFControllerLoader::loadCell("DefaultLeading");
+    auto* leading = dynamic_cast<OFDefaultLeadingCell*>(made.get());
+    ASSERT_NE(leading, nullptr);
+    ASSERT_NE(leading->headerLabel(), nullptr);
+    ASSERT_NE(leading->headerContainerView(), nullptr);
+    ASSERT_NE(leading->leftIconView(), nullptr);
+    ASSERT_NE(leading->rightIconView(), nullptr);
+    ASSERT_NE(leading->secondFromRightIconView(), nullptr);
+
+    leading->populateRightIconsAsComparison(nullptr);
+    EXPECT_FALSE(leading->rightIconView()->isHidden());
+    EXPECT_TRUE(leading->secondFromRightIconView()->isHidden()) << "only the local player's picture";
+    EXPECT_FLOAT_EQ(leading->headerContainerView()->frame().maxX(),
+                    leading->rightIconView()->frame().origin.x - OFDefaultLeadingCell::kIconGap);
+    leading->disableBothRightIconViews();
+    EXPECT_FLOAT_EQ(leading->headerContainerView()->frame().width(), 300) << "x 10 in a 320-wide cell";
+    leading->onClickedLeftIcon();  // no target: nothing
+
+    const core::Ref<ui::TableViewCell> messageCell = OFControllerLoader::loadCell("PlainMessageTrailing");
+    auto* message = dynamic_cast<OFPlainMessageTrailingCell*>(messageCell.get());
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(message->messageLabel(), nullptr);
+    const core::Ref<ui::TableViewCell> viewAllCell = OFControllerLoader::loadCell("TrailingViewAll");
+    auto* viewAll = dynamic_cast<OFTrailingViewAllCell*>(viewAllCell.get());
+    ASSERT_NE(viewAll, nullptr);
+    EXPECT_NE(viewAll->viewAllLabel(), nullptr);
+
+    core::Ref<ui::ViewController> header = OFControllerLoader::load("PlainTableHeader");
+    auto* plain = dynamic_cast<OFPlainTableHeaderController*>(header.get());
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->headerLabel(), nullptr);
+    ASSERT_NE(plain->bgView(), nullptr);
+    core::Ref<ui::View> table = ui::View::viewWithFrame(gfx::makeRect(0, 0, 300, 400));
+    plain->resizeView(table.get());
+    EXPECT_EQ(plain->view()->frame(), gfx::makeRect(0, 0, 300, 60));
+}
+
+}  // namespace

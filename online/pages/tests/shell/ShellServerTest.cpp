@@ -1,0 +1,169 @@
+// The shell's error screens against the test server, through the client's
+// real failure path (provider -> front -> dashboard -> screen made by name):
+// a reply refused for maintenance (450) shows the server's notice; failing
+// page requests push one dead end, never two on a stack; the must-be-online
+// screen leaves by itself once the server's connection faults end and its
+// route is reported up again. The inbox (the page against the server)
+// makes the requests; a plain screen shown full screen stands for the
+// dashboard, with the stage's stack as the error screens' target.
+#include <gtest/gtest.h>
+
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/messaging/OFSubscriptionService.h"
+#include "online/pages/messaging/OFInboxController.h"
+#include "online/pages/shell/OFDeadEndErrorController.h"
+#include "online/pages/testing/PageStage.h"
+#include "platform/net/NetworkReachability.h"
+
+namespace {
+
+using testserver::ConnectionFault;
+using testserver::get;
+using testserver::Reply;
+
+// The route to the game server, as the test says it is.
+class ScriptedRoute final : public net::NetworkReachability {
+public:
+    explicit ScriptedRoute(bool* up) : m_up(up) {}
+    bool getFlags(uint32_t& flags) override {
+        flags = *m_up ? uint32_t{net::kReachabilityReachable} : 0u;
+        return true;
+    }
+    bool schedule(Callback callback) override {
+        changed = std::move(callback);
+        return true;
+    }
+    void unschedule() override { changed = nullptr; }
+    Callback changed;
+
+private:
+    bool* m_up;
+};
+
+class ShellServer : public pagestesting::PageStage {
+protected:
+    void SetUp() override {
+        PageStage::SetUp();
+        registerRunning(messaging::OFSubscriptionService::make(parts()));
+        installed = std::make_unique<OFDashboardInstallation>();
+        OFPages::registerClasses();
+        screens = installed->seams().screens;
+        m_front.screens = screens;
+    }
+    void TearDown() override {
+        m_front.screens = nullptr;
+        OFDashboard::setActiveNavigationTarget(nullptr);
+        target = nullptr;
+        installed = nullptr;
+        OFReachability::Shutdown();
+        net::NetworkReachability::setFactory(nullptr);
+        PageStage::TearDown();
+    }
+    // The inbox at the root of the stage's stack, its first load answered.
+    OFInboxController* showInbox() {
+        show("Inbox");
+        EXPECT_TRUE(waitLoaded());
+        return dynamic_cast<OFInboxController*>(stage().page());
+    }
+    // A plain screen full screen as the dashboard; errors go to the stage's stack.
+    void openDashboardOverTheStack() {
+        target = std::make_unique<OFNavigationControllerTarget>(stage().navigation());
+        OFDashboard::setActiveNavigationTarget(target.get());
+        OFDashboard::presentRootControllerWithModal(ui::ViewController::viewController().get());
+        stage().driver().advance(0.6);
+        ASSERT_TRUE(OFDashboard::isShowingFullScreen());
+    }
+    size_t errorScreensOnTheStack() {
+        size_t n = 0;
+        for (const auto& page : stage().navigation()->viewControllers())
+            if (dynamic_cast<OFErrorScreen*>(page.get())) ++n;
+        return n;
+    }
+    template <class Screen>
+    Screen* waitForTop() {
+        Screen* top = nullptr;
+        dashboardtesting::DashboardStage::waitUntil([&] {
+            stage().driver().advance(0.05);
+            top = dynamic_cast<Screen*>(stage().navigation()->topViewController());
+            return top != nullptr;
+        });
+        return top;
+    }
+
+    std::unique_ptr<OFDashboardInstallation> installed;
+    std::unique_ptr<OFNavigationControllerTarget> target;
+    OFScreensPresenter* screens = nullptr;
+};
+
+TEST_F(ShellServer, AMaintenanceReplyShowsTheServersNotice) {
+    OFInboxController* inbox = showInbox();
+    ASSERT_NE(inbox, nullptr);
+    openDashboardOverTheStack();
+    srv()
+        .on(get("subscriptions.xml"))
+        .reply(Reply::maintenance(
+            "<server_interruption_notice>ZaruZudiv is down for scheduled maintenance until 06:00 UTC."
+            "</server_interruption_notice>"));
+    inbox->reloadDataFromServer();
+    auto* notice = waitForTop<OFServerMaintenanceNoticeController>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->title(), "Maintenance");
+    EXPECT_EQ(notice->messageView()->text(), "ZaruZudiv is down for scheduled maintenance until 06:00 UTC.");
+}
+
+TEST_F(ShellServer, FailingPageRequestsPushOneDeadEndNeverTwo) {
+    OFInboxController* inbox = showInbox();
+    ASSERT_NE(inbox, nullptr);
+    openDashboardOverTheStack();
+    srv().on(get("subscriptions.xml")).reply(Reply::status(500));
+    inbox->reloadDataFromServer();
+    inbox->reloadDataFromServer();
+    auto* error = waitForTop<OFDeadEndErrorController>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message(), "Please try your request again in a few moments.");
+
+    // The page below fails again while another page lies over the dead end:
+    // the stack already has one.
+    show(ui::ViewController::viewController().get());
+    inbox->reloadDataFromServer();
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
+        [&] { return srv().log().count(get("subscriptions.xml")) >= 4u; }));
+    stage().driver().advance(0.5);
+    EXPECT_EQ(errorScreensOnTheStack(), 1u);
+}
+
+TEST_F(ShellServer, MustBeOnlineLeavesOnceTheConnectionFaultsEnd) {
+    bool routeUp = false;
+    ScriptedRoute* route = nullptr;
+    net::NetworkReachability::setFactory([&](const std::string&) {
+        auto made = std::make_unique<ScriptedRoute>(&routeUp);
+        route = made.get();
+        return made;
+    });
+    OFReachability::Initialize();
+    ASSERT_NE(route, nullptr);
+
+    // The server resets the page's connection: the page cannot load.
+    srv().api().nextConnections(1).fault(ConnectionFault::Reset);
+    OFInboxController* inbox = showInbox();
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_EQ(inbox->emptyDataSetMessage(), std::nullopt) << "nothing came";
+    core::Ref<OFDeadEndErrorController> offline =
+        OFDeadEndErrorController::mustBeOnlineErrorWithMessage("Connect to the internet to see your inbox.");
+    ASSERT_NE(offline, nullptr);
+    show(offline.get());
+    route->changed(0);  // still down: the screen stays
+    stage().driver().advance(0.5);
+    EXPECT_EQ(stage().navigation()->topViewController(), offline.get());
+
+    // The faults have ended (one connection) and the route comes back.
+    routeUp = true;
+    route->changed(net::kReachabilityReachable);
+    stage().driver().advance(0.5);
+    EXPECT_EQ(stage().navigation()->topViewController(), inbox) << "popped itself";
+    inbox->reloadDataFromServer();
+    EXPECT_TRUE(waitLoaded());
+    EXPECT_EQ(inbox->emptyDataSetMessage(), std::optional<std::string>("Your inbox is empty."));
+}
+
+}  // namespace
