@@ -26,6 +26,7 @@
 #include "online/pages/messaging/OFInboxController.h"
 #include "online/presence/OFPresenceService.h"
 #include "online/services/scores/OFHighScoreService.h"
+#include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -112,6 +113,7 @@ TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
         EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
         EXPECT_EQ(&OFNotification::sharedInstance().host(), &builtIn);
         EXPECT_EQ(client_.presence(), nullptr);
+        EXPECT_EQ(client_.storeSession(), nullptr);
         for (const char* name : {"OFOfflineService", "OFPresenceService"})
             EXPECT_EQ(OFClientServices::registeredService(name), nullptr) << name;
     }
@@ -123,7 +125,7 @@ TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
 // and is found by type, but for the owner-started ones written below.
 TEST_F(RunningClientLife, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart) {
     const std::map<std::string_view, const char*> notRunningHere = {
-        {"OFOfflineService", "the store itself, no request service: OFOfflineService::sharedInstance()"},
+        {"OFOfflineService", "the store itself, no request service: the running client's storeSession()"},
         {"OFPresenceService", "made by the presence link at the first bootstrap answer; no server here"},
     };
     std::filesystem::create_directories(dir_.file("Documents"));
@@ -138,6 +140,9 @@ TEST_F(RunningClientLife, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart)
     }
     EXPECT_NE(OFClientServices::get<OFCloudStorageService>(), nullptr);
     EXPECT_NE(OFClientServices::get<OFHighScoreService>(), nullptr);
+    ASSERT_NE(client_.storeSession(), nullptr);
+    ASSERT_NE(client_.storeSession()->store(), nullptr) << "the store is the session's, opened";
+    EXPECT_EQ(OFClientServices::get<OFHighScoreService>(), &client_.storeSession()->store()->highScores());
     client_.stop();
     for (const char* name : OFClientServices::startOrder())
         EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << " still runs after shutdown";
