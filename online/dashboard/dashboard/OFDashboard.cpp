@@ -135,9 +135,10 @@ public:
 };
 
 // The front object's screens and reply banners, served by the dashboard and
-// the dispatcher.
+// the installation's dispatcher.
 class ProgramScreens final : public OFScreensPresenter {
 public:
+    explicit ProgramScreens(OFNotification& notifications) : m_notifications(notifications) {}
     virtual ~ProgramScreens() = default;
     bool isShowingFullScreen() override { return OFDashboard::isShowingFullScreen(); }
     bool isDashboardHubOpen() override { return OFDashboard::isDashboardHubOpen(); }
@@ -155,21 +156,23 @@ public:
     }
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                        const OFNotificationData* notice) override {
-        OFNotification::sharedInstance().showBackgroundNoticeForLoader(
-            loader, const_cast<OFNotificationData*>(notice));
+        m_notifications.showBackgroundNoticeForLoader(loader, const_cast<OFNotificationData*>(notice));
     }
     void showServerNotification(OFServerNotification& notification) override {
-        OFNotification::sharedInstance().showServerNotification(notification);
+        m_notifications.showServerNotification(notification);
     }
     void applyStartupSettings(const core::Value::Dictionary& settings) override {
         OFDashboard::applyStartupSettings(settings);
     }
     void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) override {
-        OFNotification::sharedInstance().setDefaultBackgroundNotice(
+        m_notifications.setDefaultBackgroundNotice(
             notice.copy().get(), status == OFNotificationStatus::Failure ? OFNotificationStatusFailure
                                                                          : OFNotificationStatusSuccess);
     }
-    void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
+    void showDefaultNotice() override { m_notifications.showDefaultNotice(); }
+
+private:
+    OFNotification& m_notifications;
 };
 
 // The text of an HTML page: tags left out, runs of blanks made one.
@@ -599,8 +602,10 @@ void OFDashboard::applyStartupSettings(const core::Value::Dictionary& settings) 
 }
 
 struct OFDashboardInstallation::Parts {
-    ProgramBannerHost host;
-    ProgramScreens screens;
+    std::shared_ptr<ProgramBannerHost> host = std::make_shared<ProgramBannerHost>();
+    OFNotification notifications{host};  // the banners' dispatcher, with the dashboard as host
+    OFStatusBanners banners{notifications};
+    ProgramScreens screens{notifications};
     core::Ref<OFApprovalAlert> approval = core::Ref<OFApprovalAlert>(new OFApprovalAlert);
     core::Ref<core::Object> badgeObserver;  // the observer stops with its token
 };
@@ -616,21 +621,23 @@ OFDashboardInstallation::OFDashboardInstallation() : parts_(std::make_unique<Par
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
     OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
-    OFNotification::sharedInstance().setHost(&parts_->host);
 }
 
 OFDashboardInstallation::~OFDashboardInstallation() {
     OFDashboard::reset();
-    OFNotification::sharedInstance().setHost(nullptr);
 }
 
 OFNotificationHost& OFDashboardInstallation::notificationHost() {
-    return parts_->host;
+    return *parts_->host;
+}
+
+OFNotification& OFDashboardInstallation::notifications() {
+    return parts_->notifications;
 }
 
 OFFrontSeams OFDashboardInstallation::seams() {
     OFFrontSeams seams;
-    seams.banners = &OFStatusBanners::shared();
+    seams.banners = &parts_->banners;
     seams.screens = &parts_->screens;
     seams.approval = parts_->approval.get();
     return seams;

@@ -102,16 +102,13 @@ TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) 
 // stop() takes away what start() put in place, so nothing of the stopped
 // client is reached; a second start wires everything again.
 TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
-    OFNotificationHost& builtIn = OFNotification::sharedInstance().host();
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         start();
-        EXPECT_NE(&OFNotification::sharedInstance().host(), &builtIn) << "the dashboard is the banners' host";
         for (const char* name : {"OFOfflineService", "OFPresenceService"})
             EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name;
         client_.stop();
         EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
-        EXPECT_EQ(&OFNotification::sharedInstance().host(), &builtIn);
         EXPECT_EQ(client_.presence(), nullptr);
         EXPECT_EQ(client_.storeSession(), nullptr);
         for (const char* name : {"OFOfflineService", "OFPresenceService"})
