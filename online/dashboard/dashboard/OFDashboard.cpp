@@ -610,8 +610,8 @@ struct OFDashboardInstallation::Parts {
     core::Ref<core::Object> badgeObserver;  // the observer stops with its token
 };
 
-OFDashboardInstallation::OFDashboardInstallation() : parts_(std::make_unique<Parts>()) {
-    parts_->badgeObserver = core::NotificationCenter::defaultCenter().addObserverForName(
+OFDashboardInstallation::OFDashboardInstallation() : m_parts(std::make_unique<Parts>()) {
+    m_parts->badgeObserver = core::NotificationCenter::defaultCenter().addObserverForName(
         OFNSNotificationUnviewedChallengeCountChanged, nullptr,
         [](core::Notification*) { OFDashboard::updateApplicationBadge(); });
     OFControllerLoader::setClassNamePrefix("OF");
@@ -628,18 +628,18 @@ OFDashboardInstallation::~OFDashboardInstallation() {
 }
 
 OFNotificationHost& OFDashboardInstallation::notificationHost() {
-    return *parts_->host;
+    return *m_parts->host;
 }
 
 OFNotification& OFDashboardInstallation::notifications() {
-    return parts_->notifications;
+    return m_parts->notifications;
 }
 
 OFFrontSeams OFDashboardInstallation::seams() {
     OFFrontSeams seams;
-    seams.banners = &parts_->banners;
-    seams.screens = &parts_->screens;
-    seams.approval = parts_->approval.get();
+    seams.banners = &m_parts->banners;
+    seams.screens = &m_parts->screens;
+    seams.approval = m_parts->approval.get();
     return seams;
 }
 
