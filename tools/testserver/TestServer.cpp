@@ -339,8 +339,21 @@ void TestServer::writeSettingsFile(const std::string& dir) const {
         dir + "/zaruzudiv_internal_settings.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <environment-release>\n    <server-url>" +
             xmlEscape(baseUrl()) + "</server-url>\n    <presence-host>" + xmlEscape(presenceHost()) +
-            "</presence-host>\n    <presence-port>" + std::to_string(presencePort()) +
-            "</presence-port>\n  </environment-release>\n</config>\n");
+            "</presence-host>\n    <presence-port>" + std::to_string(presencePort()) + "</presence-port>\n" +
+            fanbaseSettings() + "  </environment-release>\n</config>\n");
+}
+
+std::string TestServer::fanbaseSettings() const {
+    std::string out;
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"fanbase-rest-url", url("sn-api", "")},
+          {"fanbase-video-url", url("sn-video", "")},
+          {"fanbase-web-url", url("sn-www", "")},
+          {"fanbase-cookie-domain", "sn-www.zz.test"},
+          {"fanbase-callback-url", baseUrl()},
+          {"fanbase-application-key", FanbaseState::kAppKey}})
+        out += "    <" + key + ">" + xmlEscape(value) + "</" + key + ">\n";
+    return out;
 }
 
 void TestServer::writeCaPem(const std::string& dir) const {
