@@ -3,6 +3,7 @@
 #include "app/UiHost.h"
 
 #include <functional>
+#include <memory>
 
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
@@ -50,29 +51,25 @@ public:
     int position = 1;
 };
 
-SceneBannerHost& sceneHost() {
-    static SceneBannerHost host;
-    return host;
-}
-
 // A text banner with the failure icon (the banner scenes' own).
-void showTextBanner() {
+void showTextBanner(OFNotification& banners) {
     auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
-    OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+    banners.showBackgroundNotice(*data, OFNotificationStatusFailure);
 }
 
 // A received challenge from "Ann" (no pictures to download).
-void showChallengeBanner() {
+void showChallengeBanner(OFNotification& banners) {
     core::Ref<OFUser> ann = OFUser::user();
     ann->setName("Ann");
     auto data = OFReceivedChallengeNotificationData::dataWithChallenge(OFChallengeSummary{ann, ""});
-    OFNotification::sharedInstance().showChallengeNotice(*data);
+    banners.showChallengeNotice(*data);
 }
 
-// Shows a banner when the scene starts and every 3 s after; stops with it.
+// Shows a banner when the scene starts and every 3 s after, through its own
+// dispatcher with the scene's host; stops with it.
 class BannerLoop : public CCNode {
 public:
-    static core::Ref<BannerLoop> make(int position, void (*show)() = showTextBanner) {
+    static core::Ref<BannerLoop> make(int position, void (*show)(OFNotification&) = showTextBanner) {
         core::Ref<BannerLoop> node =
             core::makeInitialised(new BannerLoop, [&](BannerLoop& made) { return made.init(); });
         if (!node) return nullptr;
@@ -83,22 +80,24 @@ public:
     void onEnter() override {
         CCNode::onEnter();
         OFNotificationView::registerClasses(ui::ClassRegistry::shared());
-        sceneHost().position = position_;
-        OFNotification::sharedInstance().setHost(&sceneHost());
-        show_();
+        auto host = std::make_shared<SceneBannerHost>();
+        host->position = position_;
+        banners_ = std::make_shared<OFNotification>(host);
+        show_(*banners_);
         timer_ = core::Timer::scheduledTimer(
-            3.0, [show = show_](core::Timer*) { show(); }, true);
+            3.0, [show = show_, banners = banners_](core::Timer*) { show(*banners); }, true);
     }
     void onExit() override {
         if (timer_) timer_->invalidate();
         timer_ = nullptr;
-        OFNotification::sharedInstance().setHost(nullptr);
+        banners_ = nullptr;
         CCNode::onExit();
     }
 
 private:
     int position_ = 1;
-    void (*show_)() = showTextBanner;
+    void (*show_)(OFNotification&) = showTextBanner;
+    std::shared_ptr<OFNotification> banners_;
     core::Ref<core::Timer> timer_;
 };
 

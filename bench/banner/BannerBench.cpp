@@ -44,6 +44,7 @@ struct World {
     core::testing::TempDir documents;
     SilentSound sound;
     enginetest::UiStage stage;
+    OFNotification banners;  // the built-in host: the key window
 };
 
 World& world() {
@@ -71,7 +72,7 @@ void MenuFrame(benchmark::State& state) {
 void showTextBanner() {
     static const core::Ref<OFNotificationData> notice =
         OFNotificationData::dataWithText("New high score! Saving locally.", 5);
-    OFNotification::sharedInstance().showBackgroundNotice(*notice, OFNotificationStatusFailure);
+    world().banners.showBackgroundNotice(*notice, OFNotificationStatusFailure);
 }
 
 void showChallengeBanner() {
@@ -80,7 +81,7 @@ void showChallengeBanner() {
         challenger->setName("Bo");
         return OFReceivedChallengeNotificationData::dataWithChallenge(OFChallengeSummary{challenger, ""});
     }();
-    OFNotification::sharedInstance().showChallengeNotice(*challenge);
+    world().banners.showChallengeNotice(*challenge);
 }
 
 // Frames with the banner `showBanner` makes sliding in, shown again as each

@@ -26,12 +26,12 @@ TEST(OnlineSeam, AchievementReportsReachTheOfflineStoreOnce) {
         servicestesting::TestClientState state;
         state.logIn("7");
         OFOfflineService store(state, {(folder / "ruzez_offline").string(), "1.0.0", ""});
-        OFOfflineService::setSharedInstance(&store);
+        store.setRegistered(true);
         for (int frame = 0; frame < 3; ++frame)
             game::online().reportAchievement(game::kAchievement100Km, 100.0);
         EXPECT_EQ(store.achievements().getPercentComplete(game::kAchievement100Km, "7"), 100.0);
         EXPECT_EQ(state.banners, std::vector<std::string>{"achievement:none:100"});
-        OFOfflineService::setSharedInstance(nullptr);
+        store.setRegistered(false);
     }
     fs::remove_all(folder);
 }

@@ -5,7 +5,6 @@
 #include "online/client/net/OFNotificationData.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/session/OFBootstrap.h"
-#include "online/dashboard/banners/OFStatusBanners.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/pages/messaging/OFConversationController.h"
 #include "online/pages/messaging/OFInboxController.h"
@@ -88,7 +87,8 @@ void OFOnlinePresence::postResourcesDiscovered(const std::string& name, const OF
 void OFOnlinePresence::showPresenceBanner(const std::string& text, int category, int type) {
     core::Ref<OFNotificationData> notice =
         OFNotificationData::dataWithTextCategoryAndType(text, category, type);
-    OFStatusBanners::shared().showBackgroundNotice(*notice, type, OFNotificationStatus::Success, "");
+    // Through the front's banner seam: the running client's dashboard banners.
+    ZaruZudiv::showNotice(*notice, type, OFNotificationStatus::Success, "");
 }
 
 presence::OFPresenceFront::DashboardTop OFOnlinePresence::dashboardTop() {

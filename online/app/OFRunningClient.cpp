@@ -15,7 +15,6 @@
 namespace {
 
 constexpr std::string_view kPresenceServiceName = presence::OFPresenceService::kServiceName;
-constexpr std::string_view kOfflineServiceName = OFOfflineService::kServiceName;
 
 }  // namespace
 
@@ -24,6 +23,7 @@ OFRunningClient::OFRunningClient() = default;
 OFRunningClient::~OFRunningClient() {
     if (!m_running) return;
     // Still wired into the front and the dashboard at exit: left as they are.
+    (void)m_storeSession.release();
     (void)m_presence.release();
     (void)m_dashboard.release();
 }
@@ -40,7 +40,8 @@ void OFRunningClient::start(const Start& start) {
     if (m_running || ZaruZudiv::sharedInstance()) return;
     m_running = true;
     // The services, the store session and the presence connection.
-    OFOfflineStoreSession::registerWithClient();
+    m_storeSession = std::make_unique<OFOfflineStoreSession>();
+    m_storeSession->registerWithClient();
     OFServiceTable::registerWithClient();
     m_presence = std::make_unique<OFOnlinePresence>();
     OFClientServices::registerService(kPresenceServiceName, m_presence.get());
@@ -62,8 +63,8 @@ void OFRunningClient::stop() {
         OFClientServices::registerService(kPresenceServiceName, nullptr);
     m_presence = nullptr;
     OFServiceTable::unregisterFromClient();
-    if (OFClientServices::registeredService(kOfflineServiceName) == &OFOfflineStoreSession::shared())
-        OFClientServices::registerService(kOfflineServiceName, nullptr);
+    m_storeSession->unregisterFromClient();
+    m_storeSession = nullptr;
 }
 
 void OFRunningClient::launchDashboard() {
@@ -74,7 +75,7 @@ bool OFRunningClient::isBusy() const {
     if (!ZaruZudiv::sharedInstance() || !ZaruZudiv::hasServer() || !ZaruZudiv::hasUserApprovedRuzez())
         return false;
     if (ZaruZudiv::isBootstrapInProgress()) return true;
-    OFOfflineService* store = OFOfflineService::sharedInstance();
+    OFOfflineService* store = m_storeSession ? m_storeSession->store() : nullptr;
     if (!store || !ZaruZudiv::isOnline()) return false;  // kept pending for the next login
     return store->highScores().queuedScoreCount() > 0 ||
            store->unsentRowCount(ZaruZudiv::lastLoggedInUserId()) > 0;

@@ -2,7 +2,8 @@
 // The running client: the one object that starts, wires and stops the online
 // client in the game. start() registers the services with the client's
 // registry (the service table, the offline store session, which opens the
-// store once the front has started, and the presence connection), installs the
+// store once the front has started, and the presence connection, both members
+// of this object), installs the
 // dashboard over the game (its view classes, the banners' host, the badge) and
 // registers the page classes for its loader, hands the front its seams (the
 // dashboard's banner, screens and approval presenters, the token store) and
@@ -27,6 +28,7 @@
 class OFAchievementService;
 class OFDashboardInstallation;
 class OFHighScoreService;
+class OFOfflineStoreSession;
 class OFOnlinePresence;
 class OFSecretStore;
 
@@ -68,11 +70,16 @@ public:
     static OFHighScoreService* highScores();
     static OFAchievementService* achievements();
 
+    // The offline store's session while running (null otherwise); its
+    // store() is the open store.
+    OFOfflineStoreSession* storeSession() const { return m_storeSession.get(); }
+
     // The presence connection while running (null otherwise).
     OFOnlinePresence* presence() const { return m_presence.get(); }
 
 private:
     bool m_running = false;
+    std::unique_ptr<OFOfflineStoreSession> m_storeSession;
     std::unique_ptr<OFOnlinePresence> m_presence;
     std::unique_ptr<OFDashboardInstallation> m_dashboard;
 };

@@ -3,9 +3,11 @@
 // delegate that receives plain results and status codes.
 //
 // Each call starts the service's operation and registers its request handle
-// for the facade's module; setDelegate(nullptr) cancels every outstanding
-// request of the module, so no call-back follows. A delegate message is sent
-// only when a delegate is set. An empty key list is reported as
+// for the facade's module (an OFClassDelegate); setDelegate(nullptr) cancels
+// every outstanding request of the module, so no call-back follows. A
+// delegate message is sent only to the delegate that was set when the
+// request started: a delegate replaced meanwhile hears nothing of the earlier
+// requests, nor does its replacement. An empty key list is reported as
 // didFailDownloadKeysForCurrentUser, not as an empty array.
 //
 // The delegate is not owned: it must clear itself (setDelegate(nullptr))

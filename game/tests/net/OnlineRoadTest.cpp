@@ -41,10 +41,10 @@ protected:
             d.title = id;
             board.addAchievement(d);
         }
-        OFOfflineService::setSharedInstance(store.get());
+        store->setRegistered(true);
     }
     void TearDown() override {
-        OFOfflineService::setSharedInstance(nullptr);
+        store->setRegistered(false);
         ServicesNet::TearDown();
     }
 
@@ -106,7 +106,7 @@ TEST_F(GameOnlineRoad, ARunEndedOfflineIsSentInOnePostAfterTheNextLogin) {
     EXPECT_EQ(store->unsentRowCount(state.userId), 3);  // two scores, one unlock
 
     openStore();  // the game was killed; the next launch opens the same file
-    OFOfflineService::setSharedInstance(store.get());
+    store->setRegistered(true);
     ASSERT_TRUE(bootstrapAndLogIn());
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1 && unlockPosts() == 2; }));
     ASSERT_TRUE(settled());

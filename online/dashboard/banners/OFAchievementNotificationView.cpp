@@ -14,10 +14,11 @@ core::Ref<OFUnlockedAchievementNotificationData> OFUnlockedAchievementNotificati
 }
 
 void OFAchievementNotificationView::showAchievementNotice(OFUnlockedAchievementNotificationData* data,
-                                                          ui::View* view) {
+                                                          ui::View* view,
+                                                          std::shared_ptr<OFNotificationHost> host) {
     if (!data) return;
     core::Ref<OFNotificationView> loaded =
-        loadBanner("AchievementNotificationView", "OFAchievementNotificationView");
+        loadBanner("AchievementNotificationView", "OFAchievementNotificationView", std::move(host));
     core::Ref<OFAchievementNotificationView> banner(
         dynamic_cast<OFAchievementNotificationView*>(loaded.get()));
     if (!banner) return;

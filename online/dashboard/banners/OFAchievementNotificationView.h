@@ -36,7 +36,8 @@ private:
 
 class OFAchievementNotificationView : public OFNotificationView {
 public:
-    static void showAchievementNotice(OFUnlockedAchievementNotificationData* data, ui::View* view);
+    static void showAchievementNotice(OFUnlockedAchievementNotificationData* data, ui::View* view,
+                                      std::shared_ptr<OFNotificationHost> host);
     void configureWithNotificationData(OFUnlockedAchievementNotificationData& data, ui::View* view);
 
     void setAchievementValueText(ui::Label* v) { m_valueText = core::keepAlive(v); }

@@ -15,10 +15,11 @@ core::Ref<OFReceivedChallengeNotificationData> OFReceivedChallengeNotificationDa
 }
 
 void OFChallengeNotificationView::showChallengeNotice(OFReceivedChallengeNotificationData* data,
-                                                      ui::View* view) {
+                                                      ui::View* view,
+                                                      std::shared_ptr<OFNotificationHost> host) {
     if (!data) return;
     core::Ref<OFNotificationView> loaded =
-        loadBanner("ChallengeNotificationView", "OFChallengeNotificationView");
+        loadBanner("ChallengeNotificationView", "OFChallengeNotificationView", std::move(host));
     core::Ref<OFChallengeNotificationView> banner(dynamic_cast<OFChallengeNotificationView*>(loaded.get()));
     if (!banner) return;
     core::Ref<OFReceivedChallengeNotificationData> keep(data);

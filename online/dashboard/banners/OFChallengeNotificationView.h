@@ -44,7 +44,8 @@ private:
 class OFChallengeNotificationView : public OFNotificationView {
 public:
     static constexpr const char* kDefaultIcon = "OFDefaultChallengeIcon.png";
-    static void showChallengeNotice(OFReceivedChallengeNotificationData* data, ui::View* view);
+    static void showChallengeNotice(OFReceivedChallengeNotificationData* data, ui::View* view,
+                                    std::shared_ptr<OFNotificationHost> host);
     void configureWithNotificationData(OFReceivedChallengeNotificationData& data, ui::View* view);
 
     void setChallengeIcon(OFImageView* v) { m_challengeIcon = core::keepAlive(v); }

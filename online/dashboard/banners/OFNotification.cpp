@@ -28,14 +28,12 @@ public:
 
 }  // namespace
 
-OFNotification& OFNotification::sharedInstance() {
-    static OFNotification instance;
-    return instance;
-}
+OFNotification::OFNotification(std::shared_ptr<OFNotificationHost> host)
+    : m_host(host ? std::move(host) : builtInHost()) {}
 
-OFNotificationHost& OFNotification::host() {
-    static BuiltInHost builtIn;
-    return m_host ? *m_host : builtIn;
+std::shared_ptr<OFNotificationHost> OFNotification::builtInHost() {
+    static const std::shared_ptr<OFNotificationHost> builtIn = std::make_shared<BuiltInHost>();
+    return builtIn;
 }
 
 void OFNotification::setDefaultBackgroundNotice(OFNotificationData* notice, std::string status) {
@@ -82,7 +80,8 @@ void OFNotification::showBackgroundNotice(OFNotificationData& data, const std::s
     ui::View* window = host().topApplicationWindow();
     if (!window) return;
     onNotificationWillShow(data);
-    OFNotificationView::showNotificationWithText(data.notificationText(), data.imageName(), status, window);
+    OFNotificationView::showNotificationWithText(data.notificationText(), data.imageName(), status, window,
+                                                 m_host);
 }
 
 void OFNotification::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
@@ -100,7 +99,7 @@ void OFNotification::showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader
         return;
     }
     onNotificationWillShow(*data);
-    OFNotificationView::showNotificationWithRequest(loader, data->notificationText(), window);
+    OFNotificationView::showNotificationWithRequest(loader, data->notificationText(), window, m_host);
 }
 
 void OFNotification::showServerNotification(OFServerNotification& notification) {
@@ -116,11 +115,12 @@ void OFNotification::showServerNotification(OFServerNotification& notification) 
     ui::View* window = host().topApplicationWindow();
     if (!window) return;
     onNotificationWillShow(*data);
-    OFServerNotificationView::showServerNotification(&notification, window);
+    clearDefaultNotice();  // the server's banner takes its place
+    OFServerNotificationView::showServerNotification(&notification, window, m_host);
 }
 
 template <class Data>
-void OFNotification::offer(Data& data, void (*show)(Data*, ui::View*)) {
+void OFNotification::offer(Data& data, void (*show)(Data*, ui::View*, std::shared_ptr<OFNotificationHost>)) {
     core::Ref<Data> keep(&data);
     if (!allowNotice(data)) {
         handleDisallowedNotification(data);
@@ -129,7 +129,7 @@ void OFNotification::offer(Data& data, void (*show)(Data*, ui::View*)) {
     ui::View* window = host().topApplicationWindow();
     if (!window) return;
     onNotificationWillShow(data);
-    show(&data, window);
+    show(&data, window, m_host);
 }
 
 void OFNotification::showAchievementNotice(OFUnlockedAchievementNotificationData& data) {

@@ -11,11 +11,18 @@
 // It keeps one pending default notice, shown (once) after a request
 // succeeds unless a server notification took its place.
 //
-// What it asks of the client goes through OFNotificationHost (the front
-// object implements it; without one: hub closed, enabled, position 1,
-// portrait, the key window or else the first, no delegate).
+// What it asks of the client goes through its OFNotificationHost, given when
+// it is made (without one, the built-in answers: hub closed, enabled,
+// position 1, portrait, the key window or else the first, no delegate).
+// There is no process-wide dispatcher: the dashboard's installation, which
+// the running client owns, has the game's (OFDashboardInstallation::
+// notifications(), with the dashboard as host) and hands it to the front's
+// presenters; scenes, benchmarks and tests make their own with their host.
 //
-// Main thread only. The host and delegate must outlive their registration.
+// Ownership: the dispatcher and every banner it shows share its host, so a
+// banner still sliding after its dispatcher has gone asks a live host. The
+// host's delegate must outlive the host's answers. Main thread only.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -49,11 +56,14 @@ protected:
 
 class OFNotification {
 public:
-    static OFNotification& sharedInstance();
+    // Null: the built-in answers (see the header comment).
+    explicit OFNotification(std::shared_ptr<OFNotificationHost> host = nullptr);
+    OFNotification(const OFNotification&) = delete;
+    OFNotification& operator=(const OFNotification&) = delete;
 
-    // Null restores the built-in answers (see the header comment).
-    void setHost(OFNotificationHost* host) { m_host = host; }
-    OFNotificationHost& host();
+    OFNotificationHost& host() const { return *m_host; }
+    // The built-in answers, one stateless host for everyone.
+    static std::shared_ptr<OFNotificationHost> builtInHost();
 
     void setDefaultBackgroundNotice(OFNotificationData* notice, std::string status);
     void clearDefaultNotice();
@@ -71,11 +81,10 @@ public:
     void handleDisallowedNotification(const OFNotificationData& data);
 
 private:
-    OFNotification() = default;
     // allowed -> window -> will-show -> `show`; refused -> disallowed.
     template <class Data>
-    void offer(Data& data, void (*show)(Data*, ui::View*));
-    OFNotificationHost* m_host = nullptr;
+    void offer(Data& data, void (*show)(Data*, ui::View*, std::shared_ptr<OFNotificationHost>));
+    std::shared_ptr<OFNotificationHost> m_host;
     core::Ref<OFNotificationData> m_defaultNotice;
     std::string m_defaultStatus;
 };

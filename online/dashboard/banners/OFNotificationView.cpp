@@ -23,7 +23,8 @@ constexpr const char* kSlideKeys[] = {"position.x", "position.y"};
 }  // namespace
 
 core::Ref<OFNotificationView> OFNotificationView::loadBanner(const std::string& name,
-                                                             const std::string& className) {
+                                                             const std::string& className,
+                                                             std::shared_ptr<OFNotificationHost> host) {
     const ui::LayoutNaming naming{std::string("OF"),
                                   std::string("Of"),
                                   std::nullopt,
@@ -34,8 +35,10 @@ core::Ref<OFNotificationView> OFNotificationView::loadBanner(const std::string& 
         if (!candidate.isFile) continue;
         auto objects = ui::Layout::load(*core::Bundle::mainBundle(), candidate.name, nullptr);
         if (!objects) continue;
-        if (auto* banner = dynamic_cast<OFNotificationView*>(ui::Layout::firstOfKind(*objects, className)))
+        if (auto* banner = dynamic_cast<OFNotificationView*>(ui::Layout::firstOfKind(*objects, className))) {
+            banner->m_host = host ? std::move(host) : OFNotification::builtInHost();
             return core::Ref<OFNotificationView>(banner);
+        }
     }
     return nullptr;
 }
@@ -46,8 +49,10 @@ void OFNotificationView::configureSoon(core::Ref<OFNotificationView> banner,
 }
 
 void OFNotificationView::showNotificationWithText(const std::string& text, const std::string& imageName,
-                                                  const std::string& status, ui::View* view) {
-    core::Ref<OFNotificationView> banner = loadBanner("NotificationView", "OFNotificationView");
+                                                  const std::string& status, ui::View* view,
+                                                  std::shared_ptr<OFNotificationHost> host) {
+    core::Ref<OFNotificationView> banner =
+        loadBanner("NotificationView", "OFNotificationView", std::move(host));
     if (!banner) return;
     core::Ref<ui::View> target = core::keepAlive(view);
     configureSoon(banner, [text, imageName, status, target](OFNotificationView& b) {
@@ -56,8 +61,10 @@ void OFNotificationView::showNotificationWithText(const std::string& text, const
 }
 
 void OFNotificationView::showNotificationWithRequest(OAuthAPIRequestLoader& loader, const std::string& text,
-                                                     ui::View* view) {
-    core::Ref<OFNotificationView> banner = loadBanner("NotificationView", "OFNotificationView");
+                                                     ui::View* view,
+                                                     std::shared_ptr<OFNotificationHost> host) {
+    core::Ref<OFNotificationView> banner =
+        loadBanner("NotificationView", "OFNotificationView", std::move(host));
     if (!banner) {
         loader.loadSynchronously(false);
         return;
@@ -104,8 +111,12 @@ void OFNotificationView::requestFailed(core::Object* result, core::Object* nextC
     if (auto* next = dynamic_cast<OFDelegateChained*>(nextCall)) next->invokeWith(result);
 }
 
+OFNotificationHost& OFNotificationView::host() const {
+    return m_host ? *m_host : *OFNotification::builtInHost();
+}
+
 void OFNotificationView::setupDefaultImages() {
-    const int position = OFNotification::sharedInstance().host().notificationPosition();
+    const int position = host().notificationPosition();
     if (m_backgroundImage) {
         m_backgroundImage->setDefaultImageNamed(
             bannerBackgroundImageName(position, ui::Screen::mainScreen().isLargeScreen()));
@@ -122,15 +133,15 @@ void OFNotificationView::setPresentationView(ui::View* view) {
 
 void OFNotificationView::calcFrameAndTransform() {
     if (!m_presentationView) return;
-    OFNotificationHost& host = OFNotification::sharedInstance().host();
+    OFNotificationHost& asked = host();
     ui::Application& app = ui::Application::sharedApplication();
     OFBannerPlacementInput in;
     in.presentationBounds = m_presentationView->bounds().size;
     in.bannerHeight = frame().size.height;
     in.statusBar = app.isStatusBarHidden() ? gfx::Size{0, 0} : app.statusBarFrame().size;
     in.screen = ui::Screen::mainScreen().bounds().size;
-    in.position = host.notificationPosition();
-    in.orientation = host.dashboardOrientation();
+    in.position = asked.notificationPosition();
+    in.orientation = asked.dashboardOrientation();
     in.largeScreen = ui::Screen::mainScreen().isLargeScreen();
     const OFBannerPlacement placement = bannerPlacement(in);
     m_rotatedInternally = placement.rotatedInternally;
@@ -197,10 +208,9 @@ void OFNotificationView::presentForDuration(float seconds) {
     }
     m_presentationView->addSubview(this);
     const gfx::Point at = layer()->position();
-    const bool invert = invertsNotifications(OFNotification::sharedInstance().host().notificationPosition());
-    const gfx::Point from =
-        bannerOffScreenPosition(at, bounds().size.height, m_rotatedInternally,
-                                OFNotification::sharedInstance().host().dashboardOrientation(), invert);
+    const bool invert = invertsNotifications(host().notificationPosition());
+    const gfx::Point from = bannerOffScreenPosition(at, bounds().size.height, m_rotatedInternally,
+                                                    host().dashboardOrientation(), invert);
     animate(from, at, kSlideInSeconds, true, ui::FillMode::Removed);
     m_presentationView = nullptr;
 }
@@ -260,10 +270,9 @@ void OFNotificationView::dismiss() {
     m_dismissTimer = nullptr;
     m_dismissing = true;
     const gfx::Point at = layer()->position();
-    const bool invert = invertsNotifications(OFNotification::sharedInstance().host().notificationPosition());
-    const gfx::Point to =
-        bannerOffScreenPosition(at, bounds().size.height, m_rotatedInternally,
-                                OFNotification::sharedInstance().host().dashboardOrientation(), invert);
+    const bool invert = invertsNotifications(host().notificationPosition());
+    const gfx::Point to = bannerOffScreenPosition(at, bounds().size.height, m_rotatedInternally,
+                                                  host().dashboardOrientation(), invert);
     animate(at, to, kSlideOutSeconds, false, ui::FillMode::Forwards);
 }
 

@@ -19,8 +19,13 @@
 // tap that ends inside runs the response once and slides the banner out at
 // once. Without one, touches go where the toolkit sends them.
 //
+// The notification position and the dashboard orientation come from the
+// host of the dispatcher that showed it (the built-in answers without one);
+// the banner shares that host.
+//
 // Ownership: the window holds the banner while it shows; until then the
 // scheduled configuration holds it. Main thread only.
+#include <memory>
 #include <string>
 
 #include "online/client/net/OFNotificationData.h"
@@ -34,6 +39,7 @@
 #include "platform/ui/layout/ClassRegistry.h"
 
 class OAuthAPIRequestLoader;
+class OFNotificationHost;
 
 class OFNotificationView : public OFInputResponseView, public ui::AnimationDelegate, public OFCallbackable {
 public:
@@ -43,13 +49,16 @@ public:
     static constexpr float kLongBannerSeconds = 4;
 
     static void showNotificationWithText(const std::string& text, const std::string& imageName,
-                                         const std::string& status, ui::View* view);
+                                         const std::string& status, ui::View* view,
+                                         std::shared_ptr<OFNotificationHost> host);
     static void showNotificationWithRequest(OAuthAPIRequestLoader& loader, const std::string& text,
-                                            ui::View* view);
+                                            ui::View* view, std::shared_ptr<OFNotificationHost> host);
 
     // Loads a banner of the registered class `className` from the interface
-    // file `name` (null when there is none or it holds no such view).
-    static core::Ref<OFNotificationView> loadBanner(const std::string& name, const std::string& className);
+    // file `name` (null when there is none or it holds no such view); it asks
+    // `host` (null: the built-in answers).
+    static core::Ref<OFNotificationView> loadBanner(const std::string& name, const std::string& className,
+                                                    std::shared_ptr<OFNotificationHost> host);
 
     void configureWithText(const std::string& text, const std::string& imageName, const std::string& status,
                            ui::View* view);
@@ -96,8 +105,10 @@ private:
     void requestFailed(core::Object* result, core::Object* nextCall);
     void dismiss();
     void calcFrameAndTransform();
+    OFNotificationHost& host() const;
     void animate(gfx::Point from, gfx::Point to, double seconds, bool removeOnCompletion, ui::FillMode fill);
 
+    std::shared_ptr<OFNotificationHost> m_host;
     core::Ref<ui::Label> m_notice;
     core::Ref<OFImageView> m_statusIndicator;
     core::Ref<OFImageView> m_backgroundImage;

@@ -2,10 +2,11 @@
 
 #include "online/dashboard/banners/OFNotification.h"
 
-void OFServerNotificationView::showServerNotification(OFServerNotification* notification, ui::View* view) {
+void OFServerNotificationView::showServerNotification(OFServerNotification* notification, ui::View* view,
+                                                      std::shared_ptr<OFNotificationHost> host) {
     if (!notification) return;
-    OFNotification::sharedInstance().clearDefaultNotice();
-    core::Ref<OFNotificationView> loaded = loadBanner("ServerNotificationView", "OFServerNotificationView");
+    core::Ref<OFNotificationView> loaded =
+        loadBanner("ServerNotificationView", "OFServerNotificationView", std::move(host));
     core::Ref<OFServerNotificationView> banner(dynamic_cast<OFServerNotificationView*>(loaded.get()));
     if (!banner) return;
     core::Ref<OFServerNotification> record(notification);

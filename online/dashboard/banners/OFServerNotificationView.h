@@ -10,9 +10,10 @@
 
 class OFServerNotificationView : public OFNotificationView {
 public:
-    // Clears the dispatcher's pending default notice (the server's banner
-    // takes its place) and configures on the next run-loop turn.
-    static void showServerNotification(OFServerNotification* notification, ui::View* view);
+    // Configures on the next run-loop turn (the dispatcher has cleared its
+    // pending default notice: the server's banner takes its place).
+    static void showServerNotification(OFServerNotification* notification, ui::View* view,
+                                       std::shared_ptr<OFNotificationHost> host);
 
     void configureServerNotification(OFServerNotification& notification, ui::View* view);
 

@@ -3,11 +3,6 @@
 #include "online/dashboard/banners/OFNotification.h"
 #include "platform/core/Log.h"
 
-OFStatusBanners& OFStatusBanners::shared() {
-    static OFStatusBanners* banners = new OFStatusBanners;  // lives for the process
-    return *banners;
-}
-
 void OFStatusBanners::showBackgroundNotice(const OFNotificationData& notice, int type,
                                            OFNotificationStatus status, const std::string& imageName) {
     // The front object's notices are logged as well (headless runs read them).
@@ -15,7 +10,7 @@ void OFStatusBanners::showBackgroundNotice(const OFNotificationData& notice, int
     core::Ref<OFNotificationData> data = OFNotificationData::dataWithTextCategoryAndType(
         notice.notificationText(), notice.notificationCategory(), type);
     data->setImageName(imageName);
-    OFNotification::sharedInstance().showBackgroundNotice(*data, status == OFNotificationStatus::Failure
-                                                                     ? OFNotificationStatusFailure
-                                                                     : OFNotificationStatusSuccess);
+    m_notifications.showBackgroundNotice(*data, status == OFNotificationStatus::Failure
+                                                    ? OFNotificationStatusFailure
+                                                    : OFNotificationStatusSuccess);
 }

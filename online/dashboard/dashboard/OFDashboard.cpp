@@ -137,9 +137,10 @@ public:
 };
 
 // The front object's screens and reply banners, served by the dashboard and
-// the dispatcher.
+// the installation's dispatcher.
 class ProgramScreens final : public OFScreensPresenter {
 public:
+    explicit ProgramScreens(OFNotification& notifications) : m_notifications(notifications) {}
     virtual ~ProgramScreens() = default;
     bool isShowingFullScreen() override { return OFDashboard::isShowingFullScreen(); }
     bool isDashboardHubOpen() override { return OFDashboard::isDashboardHubOpen(); }
@@ -157,21 +158,23 @@ public:
     }
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                        const OFNotificationData* notice) override {
-        OFNotification::sharedInstance().showBackgroundNoticeForLoader(
-            loader, const_cast<OFNotificationData*>(notice));
+        m_notifications.showBackgroundNoticeForLoader(loader, const_cast<OFNotificationData*>(notice));
     }
     void showServerNotification(OFServerNotification& notification) override {
-        OFNotification::sharedInstance().showServerNotification(notification);
+        m_notifications.showServerNotification(notification);
     }
     void applyStartupSettings(const core::Value::Dictionary& settings) override {
         OFDashboard::applyStartupSettings(settings);
     }
     void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) override {
-        OFNotification::sharedInstance().setDefaultBackgroundNotice(
+        m_notifications.setDefaultBackgroundNotice(
             notice.copy().get(), status == OFNotificationStatus::Failure ? OFNotificationStatusFailure
                                                                          : OFNotificationStatusSuccess);
     }
-    void showDefaultNotice() override { OFNotification::sharedInstance().showDefaultNotice(); }
+    void showDefaultNotice() override { m_notifications.showDefaultNotice(); }
+
+private:
+    OFNotification& m_notifications;
 };
 
 }  // namespace
@@ -568,8 +571,10 @@ void OFDashboard::applyStartupSettings(const core::Value::Dictionary& settings) 
 }
 
 struct OFDashboardInstallation::Parts {
-    ProgramBannerHost host;
-    ProgramScreens screens;
+    std::shared_ptr<ProgramBannerHost> host = std::make_shared<ProgramBannerHost>();
+    OFNotification notifications{host};  // the banners' dispatcher, with the dashboard as host
+    OFStatusBanners banners{notifications};
+    ProgramScreens screens{notifications};
     core::Ref<OFApprovalAlert> approval = core::Ref<OFApprovalAlert>(new OFApprovalAlert);
     core::Ref<core::Object> badgeObserver;  // the observer stops with its token
 };
@@ -586,21 +591,23 @@ OFDashboardInstallation::OFDashboardInstallation() : m_parts(std::make_unique<Pa
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
     OFRootController::registerClasses(ui::ClassRegistry::shared());
     OFFramedNavigationController::registerClasses(ui::ClassRegistry::shared());
-    OFNotification::sharedInstance().setHost(&m_parts->host);
 }
 
 OFDashboardInstallation::~OFDashboardInstallation() {
     OFDashboard::reset();
-    OFNotification::sharedInstance().setHost(nullptr);
 }
 
 OFNotificationHost& OFDashboardInstallation::notificationHost() {
-    return m_parts->host;
+    return *m_parts->host;
+}
+
+OFNotification& OFDashboardInstallation::notifications() {
+    return m_parts->notifications;
 }
 
 OFFrontSeams OFDashboardInstallation::seams() {
     OFFrontSeams seams;
-    seams.banners = &OFStatusBanners::shared();
+    seams.banners = &m_parts->banners;
     seams.screens = &m_parts->screens;
     seams.approval = m_parts->approval.get();
     return seams;

@@ -186,13 +186,14 @@ private:
 
 // The dashboard installed over the game while the client runs. Making one
 // registers the dashboard's view classes and the controller loader's prefix
-// and suffix, makes the dashboard the banners' host and keeps the
-// application badge at the unviewed-challenges count (updateApplicationBadge
-// on each change); seams() gives the front its banners (the status banners),
-// screens (the dashboard and the banner dispatcher) and approval question
-// (an alert, "Yes" / "No"). Destroying it closes the dashboard and takes the
-// host and the badge observer away; the front must have stopped first (it
-// holds the presenters). Owned by the running client (online/app); tests
+// and suffix, makes the banners' dispatcher with the dashboard as its host
+// (notifications()) and keeps the application badge at the
+// unviewed-challenges count (updateApplicationBadge on each change); seams()
+// gives the front its banners (the status banners over that dispatcher),
+// screens (the dashboard and the dispatcher) and approval question (an
+// alert, "Yes" / "No"). Destroying it closes the dashboard and takes the
+// dispatcher and the badge observer away; the front must have stopped first
+// (it holds the presenters). Owned by the running client (online/app); tests
 // make their own. One at a time. Main thread.
 class OFDashboardInstallation {
 public:
@@ -202,6 +203,8 @@ public:
     OFDashboardInstallation& operator=(const OFDashboardInstallation&) = delete;
 
     OFNotificationHost& notificationHost();
+    // The banners' dispatcher of this installation.
+    OFNotification& notifications();
     // The presenters for ZaruZudiv::initialize (the secret store left null).
     OFFrontSeams seams();
 

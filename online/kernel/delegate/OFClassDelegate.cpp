@@ -1,5 +1,7 @@
 #include "online/kernel/delegate/OFClassDelegate.h"
 
+#include "online/kernel/delegate/OFCallbackBridge.h"
+
 // The delegate and its generation; also the module the requests are filed
 // under.
 class OFClassDelegateBase::State : public core::Object {
@@ -7,31 +9,6 @@ public:
     void* delegate = nullptr;
     unsigned generation = 0;  // changes whenever the delegate does
 };
-
-namespace {
-
-// One request's call-back: reports when the generation it was made in is
-// still the current one.
-class Reporter : public core::Object, public OFCallbackable {
-public:
-    Reporter(core::Object* state, std::function<void(void*, core::Object*)> report)
-        : m_state(core::keepAlive(state)), m_report(std::move(report)) {}
-    bool canReceiveCallbacksNow() override { return true; }
-    void deliver(core::Object* result, core::Object* generation);
-
-private:
-    core::Ref<core::Object> m_state;
-    std::function<void(void*, core::Object*)> m_report;
-};
-
-// The generation a call-back was made in, carried as its user parameter.
-class Generation : public core::Object {
-public:
-    explicit Generation(unsigned v) : value(v) {}
-    const unsigned value;
-};
-
-}  // namespace
 
 OFClassDelegateBase::OFClassDelegateBase() : m_state(new State) {}
 
@@ -61,13 +38,12 @@ void OFClassDelegateBase::forgetRaw(const void* delegate) {
 }
 
 OFDelegate OFClassDelegateBase::reportingRaw(std::function<void(void*, core::Object*)> report) const {
-    core::Ref<Reporter> reporter(new Reporter(m_state.get(), std::move(report)));
-    core::Ref<Generation> generation(new Generation(m_state->generation));
-    return OFDelegate(reporter.get(), CORE_SELECTOR(Reporter, deliver), generation.get());
-}
-
-void Reporter::deliver(core::Object* result, core::Object* generation) {
-    auto* state = static_cast<OFClassDelegateBase::State*>(m_state.get());
-    const auto* made = static_cast<Generation*>(generation);
-    if (state->delegate && made && made->value == state->generation) m_report(state->delegate, result);
+    // One call-back for whichever way the request ends, so the result comes
+    // untyped; it reports when the generation it was made in is still the
+    // current one.
+    auto reporter = OFCallbackBridge<core::Object>::make([state = m_state, generation = m_state->generation,
+                                                          report = std::move(report)](core::Object* result) {
+        if (state->delegate && generation == state->generation) report(state->delegate, result);
+    });
+    return reporter->onSuccess();
 }

@@ -1,71 +1,20 @@
 #include "online/services/achievements/OFAchievementProgress.h"
 
 #include "online/client/front/OFClientServices.h"
+#include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/achievements/OFAchievementService.h"
 
 namespace {
 
-OFAchievementDelegate* gDelegate = nullptr;
-unsigned gDelegateGeneration = 0;  // changes whenever the delegate does
-
-// The module the requests are filed under, and the target of the call-backs:
-// each call carries the record and the delegate generation it was made for.
-class Callbacks : public core::Object, public OFCallbackable {
-public:
-    static Callbacks& shared() {
-        static const core::Ref<Callbacks> instance(new Callbacks);
-        return *instance;
-    }
-    bool canReceiveCallbacksNow() override { return true; }
-
-    void updated(core::Object*, core::Object* call) { report(call, true); }
-    void updateFailed(core::Object*, core::Object* call) { report(call, false); }
-    void submitted(core::Object*, core::Object* call) { reportDeferred(call, true); }
-    void submitFailed(core::Object*, core::Object* call) { reportDeferred(call, false); }
-
-    class Call : public core::Object {
-    public:
-        core::Ref<OFAchievement> achievement;
-        unsigned generation = 0;
-    };
-    static core::Ref<Call> call(OFAchievement* achievement) {
-        core::Ref<Call> c(new Call);
-        c->achievement = core::keepAlive(achievement);
-        c->generation = gDelegateGeneration;
-        return c;
-    }
-
-private:
-    static OFAchievementDelegate* current(core::Object* call) {
-        auto* c = static_cast<Call*>(call);
-        return c && c->generation == gDelegateGeneration ? gDelegate : nullptr;
-    }
-    static void report(core::Object* call, bool success) {
-        OFAchievementDelegate* d = current(call);
-        if (!d) return;
-        OFAchievement& a = *static_cast<Call*>(call)->achievement;
-        if (success)
-            d->didUpdateProgressionComplete(a);
-        else
-            d->didFailUpdateProgressionComplete(a);
-    }
-    static void reportDeferred(core::Object* call, bool success) {
-        OFAchievementDelegate* d = current(call);
-        if (!d) return;
-        if (success)
-            d->didSubmitDeferredAchievements();
-        else
-            d->didFailSubmittingDeferredAchievements();
-    }
-};
+// The class-wide delegate: its requests are filed under its module, and a
+// reply reaches it only while it is still the one set when the request
+// started.
+OFClassDelegate<OFAchievementDelegate>& achievementDelegate() {
+    return OFClassDelegateOf<OFAchievementDelegate>();
+}
 
 OFAchievementService* service() {
     return OFClientServices::get<OFAchievementService>();
-}
-
-core::Ref<OFRequestHandle> filed(core::Ref<OFRequestHandle> handle) {
-    OFRequestHandlesForModule::addHandle(handle.get(), &Callbacks::shared());
-    return handle;
 }
 
 }  // namespace
@@ -73,17 +22,11 @@ core::Ref<OFRequestHandle> filed(core::Ref<OFRequestHandle> handle) {
 namespace OFAchievementProgress {
 
 void setDelegate(OFAchievementDelegate* delegate) {
-    gDelegate = delegate;
-    ++gDelegateGeneration;
-    if (delegate) return;
-    for (const auto& group : OFRequestHandlesForModule::groups())
-        if (group->module() == &Callbacks::shared())
-            for (const auto& handle : group->handles()) handle->cancel();
-    OFRequestHandlesForModule::cancelAllRequestsForModule(&Callbacks::shared());
+    achievementDelegate().set(delegate);
 }
 
 OFAchievementDelegate* delegate() {
-    return gDelegate;
+    return achievementDelegate().get();
 }
 
 core::Ref<OFAchievement> achievement(const std::string& achievementId) {
@@ -98,16 +41,17 @@ std::vector<core::Ref<OFAchievement>> achievements() {
 
 core::Ref<OFRequestHandle> updateProgressionComplete(OFAchievement& achievement, double percentComplete,
                                                      bool showNotification) {
-    Callbacks& target = Callbacks::shared();
-    auto call = Callbacks::call(&achievement);
-    const OFDelegate success(&target, CORE_SELECTOR(Callbacks, updated), call.get());
-    const OFDelegate failure(&target, CORE_SELECTOR(Callbacks, updateFailed), call.get());
+    const core::Ref<OFAchievement> record = core::keepAlive(&achievement);
+    const OFDelegate success = achievementDelegate().reporting(
+        [record](OFAchievementDelegate& d, core::Object*) { d.didUpdateProgressionComplete(*record); });
+    const OFDelegate failure = achievementDelegate().reporting(
+        [record](OFAchievementDelegate& d, core::Object*) { d.didFailUpdateProgressionComplete(*record); });
     if (!service()) {
         failure.invoke(nullptr);
         return nullptr;
     }
-    return filed(service()->updateAchievement(achievement.resourceId().value_or(""), percentComplete,
-                                              showNotification, success, failure));
+    return achievementDelegate().file(service()->updateAchievement(
+        achievement.resourceId().value_or(""), percentComplete, showNotification, success, failure));
 }
 
 core::Ref<OFRequestHandle> unlock(OFAchievement& achievement) {
@@ -126,15 +70,15 @@ void unlockAndDefer(OFAchievement& achievement) {
 }
 
 core::Ref<OFRequestHandle> submitDeferredAchievements() {
-    Callbacks& target = Callbacks::shared();
-    auto call = Callbacks::call(nullptr);
-    const OFDelegate success(&target, CORE_SELECTOR(Callbacks, submitted), call.get());
-    const OFDelegate failure(&target, CORE_SELECTOR(Callbacks, submitFailed), call.get());
+    const OFDelegate success = achievementDelegate().reporting(
+        [](OFAchievementDelegate& d, core::Object*) { d.didSubmitDeferredAchievements(); });
+    const OFDelegate failure = achievementDelegate().reporting(
+        [](OFAchievementDelegate& d, core::Object*) { d.didFailSubmittingDeferredAchievements(); });
     if (!service()) {
         failure.invoke(nullptr);
         return nullptr;
     }
-    return filed(service()->submitQueuedUpdateAchievements(success, failure));
+    return achievementDelegate().file(service()->submitQueuedUpdateAchievements(success, failure));
 }
 
 }  // namespace OFAchievementProgress

@@ -9,6 +9,7 @@
 #include "online/client/front/OFClientContext.h"
 #include "online/client/net/OFNotificationData.h"
 #include "online/client/resource/OFUser.h"
+#include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/services/store/OFOfflineDatabase.h"
 #include "platform/core/Log.h"
 
@@ -32,39 +33,6 @@ double clampPercent(double percent) {
 double singlePrecision(double value) {
     return static_cast<double>(static_cast<float>(value));
 }
-
-// One upload: carries the ids and percents to the server and applies the
-// answer to the store before the caller hears of it. The delegates hold it
-// until the answer has been handled.
-class AchievementSubmission : public core::Object, public OFCallbackable {
-public:
-    AchievementSubmission(OFAchievementService& service, bool sync, const OFDelegate& success,
-                          const OFDelegate& failure)
-        : m_service(core::keepAlive(&service)), m_sync(sync), m_success(success), m_failure(failure) {}
-    bool canReceiveCallbacksNow() override { return true; }
-
-    core::Ref<OFRequestHandle> start(const std::vector<std::string>& ids,
-                                     const std::vector<double>& percents) {
-        return m_service->updateAchievements(
-            ids, percents, OFDelegate(this, CORE_SELECTOR(AchievementSubmission, onSuccess)),
-            OFDelegate(this, CORE_SELECTOR(AchievementSubmission, onFailure)));
-    }
-
-    void onSuccess(core::Object* result, core::Object*) {
-        if (auto* page = dynamic_cast<OFPaginatedSeries*>(result)) {
-            m_service->finishAchievementsPage(*page, m_sync);
-            m_service->syncOfflineAchievements(*page);
-        }
-        m_success.invoke(result);
-    }
-    void onFailure(core::Object* result, core::Object*) { m_failure.invoke(result); }
-
-private:
-    core::Ref<OFAchievementService> m_service;
-    bool m_sync;
-    OFDelegate m_success;
-    OFDelegate m_failure;
-};
 
 }  // namespace
 
@@ -298,8 +266,19 @@ core::Ref<OFRequestHandle> OFAchievementService::submit(std::vector<std::string>
                                                         const OFDelegate& success,
                                                         const OFDelegate& failure) {
     if (OFUserIdValue(m_state.lastLoggedInUserId()) <= 0 || ids.empty()) return nullptr;
-    core::Ref<AchievementSubmission> submission(new AchievementSubmission(*this, sync, success, failure));
-    return submission->start(ids, percents);
+    // The answer is applied to the store before the caller hears of it (the
+    // call-back keeps the service until then); a failure goes straight to the
+    // caller.
+    auto answered = OFCallbackBridge<OFPaginatedSeries>::make(
+        [self = core::keepAlive(this), sync, success](OFPaginatedSeries* page) {
+            if (page) {
+                self->finishAchievementsPage(*page, sync);
+                self->syncOfflineAchievements(*page);
+            }
+            success.invoke(page);
+        },
+        [failure](const OFFailure&) { failure.invoke(nullptr); });
+    return updateAchievements(ids, percents, answered->onSuccess(), failure);
 }
 
 core::Ref<OFRequestHandle> OFAchievementService::updateAchievements(const std::vector<std::string>& ids,

@@ -10,6 +10,7 @@
 #include "online/client/net/OFNotificationData.h"
 #include "online/client/resource/OFUser.h"
 #include "online/cloud/OFCloudStorageService.h"
+#include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/services/scores/OFGameCenterHighScore.h"
 #include "online/services/scores/OFLeaderboardService.h"
@@ -207,17 +208,11 @@ core::Ref<OFRequestHandle> OFHighScoreService::submitHighScoreBatch(
     submission->setSilently(silently);
     submission->setMessage(message);
     // The upload step runs on the answer before the caller hears of it.
-    class UploadStep : public core::Object, public OFCallbackable {
-    public:
-        explicit UploadStep(OFHighScoreService& s) : service(core::keepAlive(&s)) {}
-        bool canReceiveCallbacksNow() override { return true; }
-        void run(core::Object* answer, core::Object*) {
-            if (auto* page = dynamic_cast<OFPaginatedSeries*>(answer)) service->uploadBlobs(*page);
-        }
-        core::Ref<OFHighScoreService> service;
-    };
-    core::Ref<UploadStep> step(new UploadStep(*this));
-    return submission->submit(success, failure, OFDelegate(step.get(), CORE_SELECTOR(UploadStep, run)));
+    auto uploadStep =
+        OFCallbackBridge<OFPaginatedSeries>::make([service = core::keepAlive(this)](OFPaginatedSeries* page) {
+            if (page) service->uploadBlobs(*page);
+        });
+    return submission->submit(success, failure, uploadStep->onSuccess());
 }
 
 core::Ref<OFUser> OFHighScoreService::localPlayer() {

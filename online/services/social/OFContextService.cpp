@@ -1,5 +1,6 @@
 #include "online/services/social/OFContextService.h"
 
+#include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
 
 OFRequestParams::OFRequestParams() : m_writer(new OFHttpNestedQueryStringWriter) {}
@@ -52,38 +53,25 @@ OFRequestParams& OFRequestParams::seriesItem(const char* series, const std::stri
 
 namespace {
 
-// The call-backs of one request started with functions (kept by its
-// delegates); an empty reply fails when `emptyIsFailure`.
-class FunctionRequest : public core::Object, public OFCallbackable {
-public:
-    FunctionRequest(std::function<void(const OFContextService::Records&)> got, std::function<void()> failed,
-                    bool emptyIsFailure)
-        : m_got(std::move(got)), m_failed(std::move(failed)), m_emptyIsFailure(emptyIsFailure) {}
-    bool canReceiveCallbacksNow() override { return true; }
-    void succeeded(core::Object* series, core::Object*) {
-        OFContextService::Records records;
-        if (auto* page = dynamic_cast<OFPaginatedSeries*>(series))
-            for (size_t i = 0; i < page->count(); ++i) records.emplace_back(page->objectAtIndex(i));
-        if (records.empty() && m_emptyIsFailure) return failed(nullptr, nullptr);
-        if (m_got) m_got(records);
-    }
-    void failed(core::Object*, core::Object*) {
-        if (m_failed) m_failed();
-    }
-
-private:
-    std::function<void(const OFContextService::Records&)> m_got;
-    std::function<void()> m_failed;
-    bool m_emptyIsFailure;
-};
-
+// Starts a request whose call-backs are functions; an empty reply fails when
+// `emptyIsFailure`.
 core::Ref<OFRequestHandle> startWithFunctions(const OFContextService::Start& start,
                                               std::function<void(const OFContextService::Records&)> got,
                                               std::function<void()> failed, bool emptyIsFailure) {
-    core::Ref<FunctionRequest> request(
-        new FunctionRequest(std::move(got), std::move(failed), emptyIsFailure));
-    return start(OFDelegate(request.get(), CORE_SELECTOR(FunctionRequest, succeeded)),
-                 OFDelegate(request.get(), CORE_SELECTOR(FunctionRequest, failed)));
+    auto bridge = OFCallbackBridge<OFPaginatedSeries>::make(
+        [got = std::move(got), failed, emptyIsFailure](OFPaginatedSeries* page) {
+            OFContextService::Records records;
+            for (size_t i = 0; page && i < page->count(); ++i) records.emplace_back(page->objectAtIndex(i));
+            if (records.empty() && emptyIsFailure) {
+                if (failed) failed();
+            } else if (got) {
+                got(records);
+            }
+        },
+        [failed](const OFFailure&) {
+            if (failed) failed();
+        });
+    return start(bridge->onSuccess(), bridge->onFailure());
 }
 
 }  // namespace

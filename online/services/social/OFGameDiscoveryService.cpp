@@ -1,37 +1,7 @@
 #include "online/services/social/OFGameDiscoveryService.h"
 
 #include "online/client/resource/OFPaginatedSeries.h"
-
 #include "online/client/resource/OFRecordFields.h"
-
-namespace {
-
-// The call-backs of one featured-games request; an empty page is a list
-// with no games, not a failure.
-class FeaturedGames : public core::Object, public OFCallbackable {
-public:
-    FeaturedGames(std::function<void(const std::vector<core::Ref<OFPlayedGame>>&)> got,
-                  std::function<void()> failed)
-        : m_got(std::move(got)), m_failed(std::move(failed)) {}
-    bool canReceiveCallbacksNow() override { return true; }
-    void succeeded(core::Object* series, core::Object*) {
-        std::vector<core::Ref<OFPlayedGame>> games;
-        if (auto* page = dynamic_cast<OFPaginatedSeries*>(series))
-            for (size_t i = 0; i < page->count(); ++i)
-                if (auto* game = dynamic_cast<OFPlayedGame*>(page->objectAtIndex(i)))
-                    games.emplace_back(game);
-        if (m_got) m_got(games);
-    }
-    void failedWith(core::Object*, core::Object*) {
-        if (m_failed) m_failed();
-    }
-
-private:
-    std::function<void(const std::vector<core::Ref<OFPlayedGame>>&)> m_got;
-    std::function<void()> m_failed;
-};
-
-}  // namespace
 
 OF_RECORD_CLASS(OFGameDiscoveryCategory);
 OF_RECORD_CLASS(OFGameDiscoveryImageHyperlink);
@@ -111,8 +81,16 @@ core::Ref<OFRequestHandle> OFGameDiscoveryService::getNowPlayingFeaturedPlacemen
 
 core::Ref<OFRequestHandle> OFGameDiscoveryService::getFeaturedGames(
     std::function<void(const std::vector<core::Ref<OFPlayedGame>>&)> got, std::function<void()> failed) {
-    core::Ref<FeaturedGames> request(new FeaturedGames(std::move(got), std::move(failed)));
-    return getDiscoveryPageNamed("developers_picks", 1,
-                                 OFDelegate(request.get(), CORE_SELECTOR(FeaturedGames, succeeded)),
-                                 OFDelegate(request.get(), CORE_SELECTOR(FeaturedGames, failedWith)));
+    // An empty page is a list with no games, not a failure.
+    return withFunctions(
+        [this](const OFDelegate& success, const OFDelegate& failure) {
+            return getDiscoveryPageNamed("developers_picks", 1, success, failure);
+        },
+        [got = std::move(got)](const Records& records) {
+            std::vector<core::Ref<OFPlayedGame>> games;
+            for (const core::Ref<core::Object>& record : records)
+                if (auto* game = dynamic_cast<OFPlayedGame*>(record.get())) games.emplace_back(game);
+            if (got) got(games);
+        },
+        std::move(failed));
 }

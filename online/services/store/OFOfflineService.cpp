@@ -18,7 +18,6 @@
 namespace {
 
 const char* const kConfigFileDateRow = "offline_config_file_date";
-OFOfflineService* gSharedStore = nullptr;
 
 }  // namespace
 
@@ -52,23 +51,14 @@ OFOfflineService::OFOfflineService(OFClientContext& state, const Options& option
 }
 
 OFOfflineService::~OFOfflineService() {
-    if (gSharedStore == this) setSharedInstance(nullptr);
+    setRegistered(false);
     m_highScores->shutdown();  // no batch may post after the store has gone
 }
 
-OFOfflineService* OFOfflineService::sharedInstance() {
-    return gSharedStore;
-}
-
-void OFOfflineService::setSharedInstance(OFOfflineService* store) {
-    if (gSharedStore) gSharedStore->registerServices(false);
-    gSharedStore = store;
-    if (gSharedStore) gSharedStore->registerServices(true);
-}
-
-void OFOfflineService::registerServices(bool running) {
-    const auto put = [running](std::string_view name, OFService* service) {
-        if (running)
+void OFOfflineService::setRegistered(bool registered) {
+    m_registered = registered;
+    const auto put = [registered](std::string_view name, OFService* service) {
+        if (registered)
             OFClientServices::registerInstance(name, service);
         else
             OFClientServices::removeInstance(name, service);

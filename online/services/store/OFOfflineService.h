@@ -51,13 +51,14 @@ public:
     OFOfflineService(OFClientContext& state, const Options& options);
     ~OFOfflineService();
 
-    // The open store (not owned; null when none). The start-up code sets it
-    // after making the store and clears it before destroying it (a shared
-    // store being destroyed clears it too). While it is the shared one, its
-    // leaderboard, achievement, user and high-score services are the
-    // registered running ones (OFClientServices::get).
-    static OFOfflineService* sharedInstance();
-    static void setSharedInstance(OFOfflineService* store);
+    // While the store is registered, its leaderboard, achievement, user and
+    // high-score services are the registered running ones
+    // (OFClientServices::get). Its owner (the store session, a test)
+    // registers it after making it; unregistering, or destroying it, removes
+    // the registrations that are still its own (a store registered later
+    // replaces them).
+    void setRegistered(bool registered);
+    bool isRegistered() const { return m_registered; }
 
     // Lets the services send.
     void attach(OFProvider& provider, OFClientFront& front);
@@ -93,14 +94,13 @@ public:
 
 private:
     void loadConfigurationFile(const std::string& path);
-    // Registers the four services as running, or removes them.
-    void registerServices(bool running);
 
     OFClientContext& m_state;
     std::unique_ptr<OFOfflineDatabase> m_db;
     std::string m_appVersion;
     OFOfflineSchema m_schema;
     bool m_schemaCurrent = false;
+    bool m_registered = false;
     core::Ref<OFLeaderboardService> m_leaderboards;
     core::Ref<OFAchievementService> m_achievements;
     core::Ref<OFUserService> m_users;

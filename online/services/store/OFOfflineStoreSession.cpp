@@ -5,13 +5,20 @@
 #include "online/client/session/OFBootstrap.h"
 #include "platform/core/RunLoop.h"
 
-OFOfflineStoreSession& OFOfflineStoreSession::shared() {
-    static OFOfflineStoreSession session;
-    return session;
+OFOfflineStoreSession::OFOfflineStoreSession() = default;
+
+OFOfflineStoreSession::~OFOfflineStoreSession() {
+    if (m_started) shutdownService();
+    unregisterFromClient();
 }
 
 void OFOfflineStoreSession::registerWithClient() {
-    OFClientServices::registerService(OFOfflineService::kServiceName, &shared());
+    OFClientServices::registerService(OFOfflineService::kServiceName, this);
+}
+
+void OFOfflineStoreSession::unregisterFromClient() {
+    if (OFClientServices::registeredService(OFOfflineService::kServiceName) == this)
+        OFClientServices::registerService(OFOfflineService::kServiceName, nullptr);
 }
 
 void OFOfflineStoreSession::initializeService() {
@@ -20,7 +27,10 @@ void OFOfflineStoreSession::initializeService() {
     // The player record of every service that nests one.
     OFUserRecord::install(&OFUser::kClass);
     OFSessionParticipants::add(this);
-    if (core::RunLoop* loop = core::RunLoop::main()) loop->post([] { shared().ensureOpen(); });
+    if (core::RunLoop* loop = core::RunLoop::main())
+        loop->post([session = std::weak_ptr<OFOfflineStoreSession*>(m_self)] {
+            if (const auto alive = session.lock()) (*alive)->ensureOpen();
+        });
 }
 
 void OFOfflineStoreSession::ensureOpen() {
@@ -28,15 +38,14 @@ void OFOfflineStoreSession::ensureOpen() {
     m_store =
         std::make_unique<OFOfflineService>(ZaruZudiv::context(), OFOfflineService::Options::forRunningGame());
     m_attached = false;
-    OFOfflineService::setSharedInstance(m_store.get());
+    m_store->setRegistered(true);
 }
 
 void OFOfflineStoreSession::shutdownService() {
     m_started = false;
     OFSessionParticipants::remove(this);
     OFUserRecord::install(nullptr);
-    OFOfflineService::setSharedInstance(nullptr);
-    m_store.reset();
+    m_store.reset();  // its services' registrations go with it
     m_attached = false;
 }
 

@@ -5,15 +5,18 @@
 // first bootstrap, or on the main loop's next pass) with
 // OFOfflineService::Options::forRunningGame and the front object's client
 // context (ZaruZudiv::context()),
-// and makes it the shared store; as a session participant it
+// and registers its services; as a session participant it
 // adds the store's records to the bootstrap's known resources and its sync
 // dates to every bootstrap, stores the answer's offline record and user, and
 // uploads what waits after each login. It also installs OFUser as the
 // player record the other services nest (OFUserRecord). Shutting the
 // service down closes the store and uninstalls the record.
 //
-// One instance for the program (shared()); register() before the client
-// starts. Main thread.
+// Its owner (the running client, OFRunningClient; a test) makes it and calls
+// registerWithClient() before the client starts, and unregisterFromClient()
+// once the client has shut down; the store it opened is reached through it
+// (store()), never through a process-wide pointer. Destroying a started
+// session shuts it down. Main thread.
 #include <memory>
 
 #include "online/client/front/OFClientServices.h"
@@ -22,9 +25,15 @@
 
 class OFOfflineStoreSession : public OFServiceLifecycle, public OFSessionParticipant {
 public:
-    static OFOfflineStoreSession& shared();
-    // Registers the store with the client's service registry.
-    static void registerWithClient();
+    OFOfflineStoreSession();
+    ~OFOfflineStoreSession() override;
+    OFOfflineStoreSession(const OFOfflineStoreSession&) = delete;
+    OFOfflineStoreSession& operator=(const OFOfflineStoreSession&) = delete;
+
+    // Registers this session as the store with the client's service registry.
+    void registerWithClient();
+    // Removes that registration when it is still this session's.
+    void unregisterFromClient();
 
     void initializeService() override;
     void shutdownService() override;
@@ -34,6 +43,7 @@ public:
     void bootstrapAnswered(OFBootstrap& bootstrap, OFResource* secondRecord) override;
     void loginChecked(const std::string& userId) override;
 
+    // The open store (null before the first open and after the shut-down).
     OFOfflineService* store() const { return m_store.get(); }
 
 private:
@@ -45,4 +55,6 @@ private:
     bool m_started = false;
     std::unique_ptr<OFOfflineService> m_store;
     bool m_attached = false;
+    // Goes with the session: an open posted to the main loop finds it gone.
+    std::shared_ptr<OFOfflineStoreSession*> m_self = std::make_shared<OFOfflineStoreSession*>(this);
 };

@@ -26,6 +26,7 @@
 #include "online/pages/messaging/OFInboxController.h"
 #include "online/presence/OFPresenceService.h"
 #include "online/services/scores/OFHighScoreService.h"
+#include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -101,17 +102,15 @@ TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) 
 // stop() takes away what start() put in place, so nothing of the stopped
 // client is reached; a second start wires everything again.
 TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
-    OFNotificationHost& builtIn = OFNotification::sharedInstance().host();
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         start();
-        EXPECT_NE(&OFNotification::sharedInstance().host(), &builtIn) << "the dashboard is the banners' host";
         for (const char* name : {"OFOfflineService", "OFPresenceService"})
             EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name;
         m_client.stop();
         EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
-        EXPECT_EQ(&OFNotification::sharedInstance().host(), &builtIn);
         EXPECT_EQ(m_client.presence(), nullptr);
+        EXPECT_EQ(m_client.storeSession(), nullptr);
         for (const char* name : {"OFOfflineService", "OFPresenceService"})
             EXPECT_EQ(OFClientServices::registeredService(name), nullptr) << name;
     }
@@ -123,7 +122,7 @@ TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
 // and is found by type, but for the owner-started ones written below.
 TEST_F(RunningClientLife, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart) {
     const std::map<std::string_view, const char*> notRunningHere = {
-        {"OFOfflineService", "the store itself, no request service: OFOfflineService::sharedInstance()"},
+        {"OFOfflineService", "the store itself, no request service: the running client's storeSession()"},
         {"OFPresenceService", "made by the presence link at the first bootstrap answer; no server here"},
     };
     std::filesystem::create_directories(m_dir.file("Documents"));
@@ -138,6 +137,9 @@ TEST_F(RunningClientLife, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart)
     }
     EXPECT_NE(OFClientServices::get<OFCloudStorageService>(), nullptr);
     EXPECT_NE(OFClientServices::get<OFHighScoreService>(), nullptr);
+    ASSERT_NE(m_client.storeSession(), nullptr);
+    ASSERT_NE(m_client.storeSession()->store(), nullptr) << "the store is the session's, opened";
+    EXPECT_EQ(OFClientServices::get<OFHighScoreService>(), &m_client.storeSession()->store()->highScores());
     m_client.stop();
     for (const char* name : OFClientServices::startOrder())
         EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << " still runs after shutdown";

@@ -290,6 +290,22 @@ TEST_F(CloudStorage, ClearingTheDelegateCancelsOutstandingRequests) {
     EXPECT_EQ(log.calls, std::vector<std::string>{});
 }
 
+TEST_F(CloudStorage, AReplacedDelegateHearsNothingOfTheEarlierRequests) {
+    FacadeLog first, second;
+    OFCloudStorage::setDelegate(&first);
+    testserver::Gate held = srv().on(post("cloud_stores")).times(1).hang();
+    EXPECT_TRUE(OFCloudStorage::upload("slow"s, "slow"));
+    ASSERT_TRUE(waitUntil([&] { return cloudPosts() == 1; }));
+    OFCloudStorage::setDelegate(&second);
+    held.release();
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_EQ(first.calls, std::vector<std::string>{});
+    EXPECT_EQ(second.calls, std::vector<std::string>{}) << "the reply was for the first delegate";
+    OFCloudStorage::upload("fast"s, "fast");
+    ASSERT_TRUE(waitUntil([&] { return second.calls.size() == 1; }));
+    EXPECT_EQ(second.calls, std::vector<std::string>{"upload"});
+}
+
 class BlobHost : public CloudStorage {
 protected:
     core::Ref<OFS3UploadParameters> ticket(const std::string& objectKey) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "online/dashboard/banners/OFAchievementNotificationView.h"
@@ -70,7 +71,6 @@ protected:
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
         host.window = window.get();
-        OFNotification::sharedInstance().setHost(&host);
         OFImageView::setDownloader([this](const std::string& url, OFImageView::Done done) {
             downloads.push_back({url, std::move(done)});
             return core::Ref<core::Object>();
@@ -78,8 +78,6 @@ protected:
     }
     void TearDown() override {
         OFImageView::setDownloader(nullptr);
-        OFNotification::sharedInstance().setHost(nullptr);
-        OFNotification::sharedInstance().clearDefaultNotice();
         window = nullptr;
         core::Bundle::setMainBundle(nullptr);
     }
@@ -90,7 +88,9 @@ protected:
     }
 
     ui::testing::Driver ui;
-    Host host;
+    std::shared_ptr<Host> hostShared = std::make_shared<Host>();
+    Host& host = *hostShared;
+    OFNotification banners{hostShared};  // the dispatcher under test, with the test's host
     core::Ref<ui::Window> window;
     struct Download {
         std::string url;
@@ -106,7 +106,7 @@ TEST_F(Banners, ATextBannerSlidesInAtItsPositionStaysTwoSecondsAndLeaves) {
         SCOPED_TRACE(position);
         host.position = position;
         auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
-        OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusSuccess);
+        banners.showBackgroundNotice(*data, OFNotificationStatusSuccess);
         EXPECT_EQ(banner(), nullptr) << "configured on the next turn";
         ui.frame();
         OFNotificationView* b = banner();
@@ -128,7 +128,7 @@ TEST_F(Banners, ATextBannerSlidesInAtItsPositionStaysTwoSecondsAndLeaves) {
 
 TEST_F(Banners, TheFrontObjectsFailureBannerShowsTheFailureIcon) {
     auto notice = OFNotificationData::dataWithText("Unable to login to ZaruZudiv. Restart to try again.", 2);
-    OFStatusBanners::shared().showBackgroundNotice(*notice, 3, OFNotificationStatus::Failure, "");
+    OFStatusBanners(banners).showBackgroundNotice(*notice, 3, OFNotificationStatus::Failure, "");
     ui.frame();
     OFNotificationView* b = banner();
     ASSERT_NE(b, nullptr);
@@ -152,7 +152,7 @@ TEST_F(Banners, AnAchievementShowsItsTitleAndScoreOrTruncatedPercentage) {
         SCOPED_TRACE(c.percent);
         auto data = OFUnlockedAchievementNotificationData::dataWithAchievement(
             OFAchievementSummary{"a1", "First Kilometre", 25, ""}, c.percent);
-        OFNotification::sharedInstance().showAchievementNotice(*data);
+        banners.showAchievementNotice(*data);
         ui.frame();
         auto* b = dynamic_cast<OFAchievementNotificationView*>(banner());
         ASSERT_NE(b, nullptr);
@@ -175,7 +175,7 @@ TEST_F(Banners, AnAchievementShowsItsTitleAndScoreOrTruncatedPercentage) {
 TEST_F(Banners, AnAchievementWithAnIconUrlShowsOnceTheIconHasDownloaded) {
     auto data = OFUnlockedAchievementNotificationData::dataWithAchievement(
         OFAchievementSummary{"a2", "Ten Bridges", 10, "https://media.example/a2.png"}, 100);
-    OFNotification::sharedInstance().showAchievementNotice(*data);
+    banners.showAchievementNotice(*data);
     ui.frame();
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_EQ(downloads[0].url, "https://media.example/a2.png");
@@ -188,17 +188,17 @@ TEST_F(Banners, AnAchievementWithAnIconUrlShowsOnceTheIconHasDownloaded) {
 TEST_F(Banners, RefusedOrHubOpenBannersShowNothing) {
     host.delegate.allow = false;
     auto data = OFNotificationData::dataWithText("Achievement Unlocked!", 6);
-    OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+    banners.showBackgroundNotice(*data, OFNotificationStatusFailure);
     host.delegate.allow = true;
     host.hubOpen = true;
-    OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+    banners.showBackgroundNotice(*data, OFNotificationStatusFailure);
     ui.advance(0.5);
     EXPECT_EQ(banner(), nullptr);
     EXPECT_EQ(host.delegate.calls, std::vector<std::string>{"refused:Achievement Unlocked!"});
 }
 
 TEST_F(Banners, AServerNotificationWaitsForBothDownloadsAndReplacesTheDefaultNotice) {
-    OFNotification::sharedInstance().setDefaultBackgroundNotice(
+    banners.setDefaultBackgroundNotice(
         OFNotificationData::dataWithTextCategoryAndType("Submitted", 6, 4).get(), "");
     core::Ref<OFServerNotification> n(
         dynamic_cast<OFServerNotification*>(OFServerNotification::create().get()));
@@ -207,8 +207,8 @@ TEST_F(Banners, AServerNotificationWaitsForBothDownloadsAndReplacesTheDefaultNot
     n->backgroundImage = "https://media.example/back.png";
     n->iconImage = "https://media.example/icon.png";
     n->score = "";
-    OFNotification::sharedInstance().showServerNotification(*n);
-    EXPECT_EQ(OFNotification::sharedInstance().defaultBackgroundNotice(), nullptr);
+    banners.showServerNotification(*n);
+    EXPECT_EQ(banners.defaultBackgroundNotice(), nullptr);
     EXPECT_EQ(host.delegate.calls, std::vector<std::string>{"show:Welcome back"});
     ui.frame();
     ASSERT_EQ(downloads.size(), 2u);
@@ -234,7 +234,7 @@ TEST_F(Banners, AServerNotificationWithOnlyTextShowsAtOnceAndAHungDownloadGivesU
     core::Ref<OFServerNotification> plain(
         dynamic_cast<OFServerNotification*>(OFServerNotification::create().get()));
     plain->text = "Saved";
-    OFNotification::sharedInstance().showServerNotification(*plain);
+    banners.showServerNotification(*plain);
     ui.frame();
     auto* b = dynamic_cast<OFServerNotificationView*>(banner());
     ASSERT_NE(b, nullptr);
@@ -248,7 +248,7 @@ TEST_F(Banners, AServerNotificationWithOnlyTextShowsAtOnceAndAHungDownloadGivesU
         dynamic_cast<OFServerNotification*>(OFServerNotification::create().get()));
     hung->text = "Later";
     hung->statusImage = "https://media.example/status.png";
-    OFNotification::sharedInstance().showServerNotification(*hung);
+    banners.showServerNotification(*hung);
     ui.advance(9.5);
     EXPECT_EQ(banner(), nullptr);
     ui.advance(0.6);
@@ -280,7 +280,7 @@ TEST_F(Banners, AChallengeBannerNamesTheChallengerAndWaitsOnlyForTheChallengesIc
         auto data = OFReceivedChallengeNotificationData::dataWithChallenge(challenge);
         EXPECT_EQ(data->notificationCategory(), 3);
         EXPECT_EQ(data->notificationType(), 5);
-        OFNotification::sharedInstance().showChallengeNotice(*data);
+        banners.showChallengeNotice(*data);
         EXPECT_EQ(host.delegate.calls, std::vector<std::string>{"show:New Challenge!"});
         ui.frame();
         if (*c.iconUrl) {
@@ -314,7 +314,7 @@ TEST_F(Banners, ATappedBannerRunsItsResponseOnceAndLeavesAtOnce) {
     int responses = 0;
     auto data = OFReceivedChallengeNotificationData::dataWithChallenge(OFChallengeSummary{player("Ann"), ""});
     data->setInputResponse(OFInputResponsePerformSelector::withCall([&] { ++responses; }).get());
-    OFNotification::sharedInstance().showChallengeNotice(*data);
+    banners.showChallengeNotice(*data);
     ui.advance(0.3);
     OFNotificationView* b = banner();
     ASSERT_NE(b, nullptr);
@@ -327,7 +327,7 @@ TEST_F(Banners, ATappedBannerRunsItsResponseOnceAndLeavesAtOnce) {
 
     // A banner without a response lets the tap by and stays its time.
     auto plain = OFNotificationData::dataWithText("Saved", 5);
-    OFNotification::sharedInstance().showBackgroundNotice(*plain, OFNotificationStatusSuccess);
+    banners.showBackgroundNotice(*plain, OFNotificationStatusSuccess);
     ui.advance(0.3);
     ASSERT_NE(banner(), nullptr);
     ui.tap({160, 455});
@@ -392,7 +392,7 @@ TEST_F(Banners, TheClientsNoticesFitTheBannerWhole) {
         for (const char* text : notices) {
             SCOPED_TRACE(std::string(text) + (*status ? ", failure icon" : ""));
             auto data = OFNotificationData::dataWithText(text, 5);
-            OFNotification::sharedInstance().showBackgroundNotice(*data, status);
+            banners.showBackgroundNotice(*data, status);
             ui.frame();
             OFNotificationView* b = banner();
             ASSERT_NE(b, nullptr);
@@ -418,7 +418,7 @@ TEST_F(Banners, ABannerWaitsForTheAlertsToGoAndThenSlidesIn) {
     core::Ref<ui::AlertView> second = ui::AlertView::alertWithTitle("Sure?", "", nullptr, "OK", {});
     first->show();
     auto data = OFNotificationData::dataWithText("New high score! Saving locally.", 5);
-    OFNotification::sharedInstance().showBackgroundNotice(*data, OFNotificationStatusFailure);
+    banners.showBackgroundNotice(*data, OFNotificationStatusFailure);
     ui.advance(1.0);
     EXPECT_EQ(banner(), nullptr) << "not behind the alert";
     second->show();

@@ -212,7 +212,7 @@ TEST_F(Dashboard, TheTabbedDashboardOfflineShowsItsOfflineTabTakesErrorScreensAn
 
     // Banners are dropped while the hub is open.
     auto data = OFNotificationData::dataWithText("hidden", 1);
-    OFNotification::sharedInstance().showBackgroundNotice(*data, "");
+    installed.notifications().showBackgroundNotice(*data, "");
     ui.frame();
 
     OFDashboard::displayErrorMessage("No connection");

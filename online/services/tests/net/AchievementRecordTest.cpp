@@ -30,12 +30,12 @@ protected:
             definition.title = std::string("Title ") + id;
             srv().model().achievementBoard().addAchievement(definition);
         }
-        OFOfflineService::setSharedInstance(store.get());
+        store->setRegistered(true);
         OFAchievementProgress::setDelegate(&delegate);
     }
     void TearDown() override {
         OFAchievementProgress::setDelegate(nullptr);
-        OFOfflineService::setSharedInstance(nullptr);
+        store->setRegistered(false);
         ServicesNet::TearDown();
     }
     bool settled() {

@@ -33,12 +33,12 @@ protected:
         definition.id = "17";
         definition.title = "Far";
         srv().model().achievementBoard().addAchievement(definition);
-        OFOfflineStoreSession::registerWithClient();
+        m_storeSession.registerWithClient();
     }
     void TearDown() override {
         geo::LocationManager::setFixSource(nullptr);
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
-        OFClientServices::registerService(OFOfflineService::kServiceName, nullptr);
+        m_storeSession.unregisterFromClient();
         core::UserDefaults::resetStandard();
         unsetenv("VARNOTREK_DOCUMENTS");
         unsetenv("XDG_CONFIG_HOME");
@@ -55,11 +55,12 @@ protected:
     }
 
     OFFrontSeams m_seams;
+    OFOfflineStoreSession m_storeSession;
 };
 
 TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {
     launch();
-    OFOfflineService* store = OFOfflineService::sharedInstance();
+    OFOfflineService* store = m_storeSession.store();
     ASSERT_TRUE(store);
     const auto first = srv().log().only(post("bootstrap.xml"));
     ASSERT_TRUE(first.param("achievements_sync_date"));
@@ -75,14 +76,13 @@ TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {
     EXPECT_EQ(srv().model().achievementBoard().receivedCount(std::stoi(player), "17"), 0);
     ZaruZudiv::shutdown();
     core::UserDefaults::resetStandard();
-    EXPECT_FALSE(OFOfflineService::sharedInstance());
+    EXPECT_FALSE(m_storeSession.store());
     EXPECT_FALSE(OFUserRecord::installed());
 
     launch();
     ASSERT_TRUE(settled());
     EXPECT_EQ(srv().model().achievementBoard().receivedCount(std::stoi(player), "17"), 1);
-    EXPECT_EQ(OFOfflineService::sharedInstance()->achievements().collectPendingUnlocks(player).ids.size(),
-              0u);
+    EXPECT_EQ(m_storeSession.store()->achievements().collectPendingUnlocks(player).ids.size(), 0u);
 }
 
 TEST_F(FrontStore, AScorePostCarriesTheFrontObjectsPositionFix) {
@@ -97,7 +97,7 @@ TEST_F(FrontStore, AScorePostCarriesTheFrontObjectsPositionFix) {
     });
     ZaruZudiv::startLocationManagerIfAllowed();
     ASSERT_TRUE(waitUntil([] { return ZaruZudiv::getUserLocation().has_value(); }, 10));
-    OFOfflineService::sharedInstance()->highScores().setHighScore(1200, "623114", OFDelegate(), OFDelegate());
+    m_storeSession.store()->highScores().setHighScore(1200, "623114", OFDelegate(), OFDelegate());
     ASSERT_TRUE(
         waitUntil([&] { return srv().log().count(post("client_applications/@me/high_scores.xml")) == 1; }));
     const auto sent = srv().log().only(post("client_applications/@me/high_scores.xml"));

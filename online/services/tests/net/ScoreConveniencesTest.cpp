@@ -90,7 +90,7 @@ protected:
         registerRunning(OFCloudStorageService::make(parts()));
         OFImageCache::initializeCache();
         ASSERT_TRUE(bootstrapAndLogIn());
-        OFOfflineService::setSharedInstance(store.get());
+        store->setRegistered(true);
         // Seven players with 700, 600, … 100; the player has 300 (rank 5).
         for (int i = 1; i <= 7; ++i) {
             const int user = i == 5 ? std::stoi(state.userId) : 100 + i;
@@ -103,7 +103,7 @@ protected:
     }
     void TearDown() override {
         heard.reset();  // clears itself as both classes' delegate
-        OFOfflineService::setSharedInstance(nullptr);
+        store->setRegistered(false);
         OFImageCache::shutdownCache();
         ServicesNet::TearDown();
     }
