@@ -1,7 +1,9 @@
 #include "online/pages/OFPages.h"
 
 #include "online/pages/messaging/OFMessagingPages.h"
+#include "online/pages/web/OFWebPages.h"
 
 void OFPages::registerClasses(ui::ClassRegistry& registry) {
     OFMessagingPages::registerClasses(registry);
+    OFWebPages::registerClasses(registry);
 }
