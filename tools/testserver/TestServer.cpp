@@ -10,6 +10,7 @@
 #include "tools/testserver/Endpoints.h"
 #include "tools/testserver/FormDecoding.h"
 #include "tools/testserver/HttpConn.h"
+#include "tools/testserver/WebPages.h"
 
 namespace testserver {
 
@@ -79,6 +80,7 @@ TestServer::TestServer(Options options)
                           options_.strictNonces, options_.allowPlaintext, options_.wallClock,
                           options_.presenceOnBootstrap}),
       log_(options_.onEvent) {
+    putSampleWebPages(model_, options_.seed.appId);
     https_.listener_ = std::make_unique<Listener>(
         "https", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Https, "https"); });
     presence_ =
@@ -316,7 +318,8 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
     if (!served && face == "api" && method == "GET") {
         if (std::optional<Reply> page = model_.file(face, path)) {
             served = true;
-            a.authProblem = model_.authorise(AuthClass::Token, request, verdict);
+            const bool open = path.rfind(kWebNavigationPrefix, 0) == 0;
+            a.authProblem = open ? std::string() : model_.authorise(AuthClass::Token, request, verdict);
             if (!reply) reply = a.authProblem.empty() ? std::move(*page) : Reply::oauthProblem(a.authProblem);
         }
     }
