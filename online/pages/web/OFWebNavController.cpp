@@ -107,7 +107,22 @@ void OFWebNavController::viewDidLoad() {
         ui::BarButtonItem::itemWithTitle(kCloseTitle, ui::BarButtonItemStyle::Bordered, this,
                                          CORE_SELECTOR(OFWebNavController, actionDismissNavController))
             .get());
-    requestFirstPage();
+    if (m_firstPageText) {
+        showLoadingIndicator();
+        m_webView->loadHTMLString(m_firstPageText->first, m_firstPageText->second);
+    } else {
+        requestFirstPage();
+    }
+}
+
+void OFWebNavController::showPageText(std::string html, std::string url) {
+    if (!isViewLoaded()) {
+        m_firstPageText.emplace(std::move(html), std::move(url));
+        return;
+    }
+    actionStartLoading({});
+    m_awaitingDomLoaded = false;  // a plain load: its page reports itself when it has arrived
+    m_webView->loadHTMLString(std::move(html), std::move(url));
 }
 
 OFProvider* OFWebNavController::provider() const {

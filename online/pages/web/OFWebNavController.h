@@ -42,7 +42,9 @@
 // and its own picture. Main thread only.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "online/client/net/OFProvider.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
@@ -98,6 +100,11 @@ public:
     OFProvider* provider() const;
     void setProvider(OFProvider* provider) { m_provider = core::keepAlive(provider); }
 
+    // Shows `html` as a page at `url` without the network (the scenes'
+    // pages): the first page when the stack's view has not loaded yet,
+    // else the next page, pushed as a link followed would push it.
+    void showPageText(std::string html, std::string url);
+
     // Adds (or replaces) the action run for zaruzudiv://action/<name>.
     void mapAction(const std::string& name, Action action);
     // zaruzudiv://action/… and zaruzudiv://controller/… links.
@@ -143,4 +150,5 @@ private:
     core::Ref<web::WebView> m_webView;
     core::Ref<ui::ImageView> m_transitionImage;
     core::Ref<OFProvider> m_provider;
+    std::optional<std::pair<std::string, std::string>> m_firstPageText;  // html, url
 };

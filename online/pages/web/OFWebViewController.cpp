@@ -105,8 +105,9 @@ void OFWebViewController::loadWebContent() {
 
 void OFWebViewController::loadSignedPage(const std::string& path, OAuthParameters parameters) {
     OFProvider* signer = provider();
-    if (!signer) {
-        core::log("OFWebViewController: no client to sign %s with; shown as offline", path.c_str());
+    if (!signer || OFWebLinks::serviceHost().empty()) {
+        core::log("OFWebViewController: no client or no server to ask for %s; shown as offline",
+                  path.c_str());
         m_webView->loadHTMLString(OFWebLinks::offlineErrorPage(), "");
         return;
     }

@@ -26,7 +26,8 @@
 // page's own loads (the service's host, the error page) go ahead.
 //
 // The provider is the running client's (ZaruZudiv::sharedInstance) unless
-// one is set; with none the page shows the offline error (logged).
+// one is set; with none, or with no server configured ("server-url"), the
+// page shows the offline error (logged).
 //
 // Ownership: the page owns its web view and spinner and is the web view's
 // delegate (held weakly). Leaving the page does not stop a load; the page's
