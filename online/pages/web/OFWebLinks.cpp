@@ -95,9 +95,13 @@ std::optional<std::string> optionValue(const OFControllerLoader::Params& options
     return std::nullopt;
 }
 
-std::string serviceHost() {
+std::string serviceUrl() {
     const OFSettings* settings = OFSettings::Instance();
-    return settings ? web::urlHost(settings->getSettingOr("server-url")) : std::string();
+    return settings ? settings->getSettingOr("server-url") : std::string();
+}
+
+std::string serviceHost() {
+    return web::urlHost(serviceUrl());
 }
 
 bool isServiceUrl(std::string_view url) {

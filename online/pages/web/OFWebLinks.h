@@ -55,6 +55,8 @@ OFControllerLoader::Params optionsFromQuery(std::string_view query);
 // The value of the first pair named `key`.
 std::optional<std::string> optionValue(const OFControllerLoader::Params& options, std::string_view key);
 
+// The "server-url" setting, "" without one.
+std::string serviceUrl();
 // The host of the "server-url" setting (lower case), "" without one.
 std::string serviceHost();
 // True for an http(s) URL on the service's host.

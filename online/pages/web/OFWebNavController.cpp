@@ -61,9 +61,34 @@ core::Ref<OFWebNavController> OFWebNavController::controllerWithTitle(std::strin
     });
 }
 
+void OFWebNavController::registerClasses(ui::ClassRegistry& registry) {
+    registry.add<OFWebNavController, ui::NavigationController>(
+        "OFWebNavController", [] { return core::Ref<OFWebNavController>(new OFWebNavController); });
+}
+
+void OFWebNavController::customLoader(const OFControllerLoader::Params& params) {
+    for (const auto& [key, value] : params) {
+        if (key == "url")
+            setUrl(value);
+        else if (key == "dismissOnPopToRoot")
+            setDismissOnPopToRoot(value == "true" || value == "1");
+        else if (key == "useContentFrame")
+            setUseContentFrame(value == "true" || value == "1");
+        else
+            core::log("OFWebNavController: unknown parameter %s ignored", key.c_str());
+    }
+}
+
 bool OFWebNavController::initWithTitle(std::string title, std::string url, bool useContentFrame) {
     m_url = std::move(url);
     m_useContentFrame = useContentFrame;
+    if (!initWithRootViewController(nullptr)) return false;  // init() builds the stack
+    setTitle(std::move(title));
+    return true;
+}
+
+bool OFWebNavController::init() {
+    if (!OFFramedNavigationController::init()) return false;
     m_webView = web::WebView::webViewWithFrame(gfx::Rect{});
     m_transitionImage = ui::ImageView::imageViewWithFrame(gfx::Rect{});
     if (!m_webView || !m_transitionImage) return false;
@@ -80,8 +105,8 @@ bool OFWebNavController::initWithTitle(std::string title, std::string url, bool 
     mapAction("dismissNavController",
               [](OFWebNavController& nav, const Options&) { nav.actionDismissNavController(); });
     core::Ref<OFWebNavContentController> first = newContentPage();
-    if (!first || !initWithRootViewController(first.get())) return false;
-    setTitle(std::move(title));
+    if (!first) return false;
+    OFFramedNavigationController::pushViewController(first.get(), false);
     return true;
 }
 
@@ -130,7 +155,8 @@ OFProvider* OFWebNavController::provider() const {
 }
 
 void OFWebNavController::requestFirstPage() {
-    std::string path = OFWebLinks::urlPath(m_url);
+    // The address may be relative to the service ("webnav/index.html"); its query is not used.
+    std::string path = OFWebLinks::urlPath(web::resolveUrl(OFWebLinks::serviceUrl(), m_url));
     if (!path.empty() && path.front() == '/') path.erase(0, 1);
     OFClientContext& context = ZaruZudiv::context();
     OAuthParameters parameters{
@@ -210,7 +236,7 @@ void OFWebNavController::pushControllerName(const std::string& name, const Optio
         return;
     }
     core::Ref<ui::ViewController> page = OFControllerLoader::loadWithParamsDictionary(name, options);
-    if (!page) return;
+    if (!page || dynamic_cast<ui::NavigationController*>(page.get())) return;  // a stack is never a page
     const bool global = !m_webView->evaluateScript("OF.flags.globalBarButton").empty();
     ui::ViewController* top = topViewController();
     if (global && top && !page->navigationItem()->rightBarButtonItem())

@@ -51,6 +51,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "platform/ui/images/ImageView.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/web/WebView.h"
 
 // One level of the stack.
@@ -78,7 +79,9 @@ private:
     bool m_isInset = false;
 };
 
-class OFWebNavController : public OFFramedNavigationController, public web::WebViewDelegate {
+class OFWebNavController : public OFFramedNavigationController,
+                           public web::WebViewDelegate,
+                           public OFCustomLoader {
 public:
     using Options = OFControllerLoader::Params;
     using Action = std::function<void(OFWebNavController&, const Options&)>;
@@ -90,9 +93,24 @@ public:
 
     static core::Ref<OFWebNavController> controllerWithTitle(std::string title, std::string url,
                                                              bool useContentFrame);
+    // Registers "OFWebNavController" (the loader's "WebNav", as the tabbed
+    // dashboard makes its opening page); its parameters (customLoader) are
+    // "url", "dismissOnPopToRoot" and "useContentFrame" ("true" or "1"),
+    // others are logged and ignored. A stack is never pushed as a page: the
+    // link rules refuse navigation controllers.
+    static void registerClasses(ui::ClassRegistry& registry);
+    void customLoader(const OFControllerLoader::Params& params) override;
+    // Builds the stack with its first (empty) level; the title, URL and flags come after.
+    bool init() override;
     ~OFWebNavController() override;
 
+    // The first page's address: absolute, or relative to "server-url".
     const std::string& url() const { return m_url; }
+    void setUrl(std::string url) { m_url = std::move(url); }
+    // Kept for the creators that ask for the content frame; the pages are
+    // laid out full size either way.
+    bool useContentFrame() const { return m_useContentFrame; }
+    void setUseContentFrame(bool use) { m_useContentFrame = use; }
     bool dismissOnPopToRoot() const { return m_dismissOnPopToRoot; }
     void setDismissOnPopToRoot(bool dismiss) { m_dismissOnPopToRoot = dismiss; }
     web::WebView* webView() const { return m_webView.get(); }

@@ -1,8 +1,8 @@
 #pragma once
 // The pages that show the service's HTML pages (online/pages/web/),
 // registered for the controller loader: "Help", "ApplicationDescription",
-// "FeaturedGames". The web-navigation stack (OFWebNavController) is made
-// by its creator, not by name. Main thread.
+// "FeaturedGames", and the web-navigation stack "WebNav" (the tabbed
+// dashboard's opening page; never pushed as a page). Main thread.
 #include "platform/ui/layout/ClassRegistry.h"
 
 namespace OFWebPages {

@@ -200,7 +200,7 @@ bool OFWebViewController::webActionPushController(const std::optional<std::vecto
     }
     core::Ref<ui::ViewController> page = OFControllerLoader::load(name);
     ui::NavigationController* nav = navigationController();
-    if (!page || !nav) return false;
+    if (!page || !nav || dynamic_cast<ui::NavigationController*>(page.get())) return false;
     nav->pushViewController(page.get(), true);
     return true;
 }

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/testing/PageStage.h"
 #include "online/pages/web/OFApplicationDescriptionController.h"
@@ -342,6 +345,39 @@ TEST_F(WebNavigation, AControllerLinkSetsOnlyRegisteredProperties) {
     tapLinkThroughDelegate(*nav, "zaruzudiv://controller/DeadEndError?message=x");
     EXPECT_EQ(nav->viewControllers().size(), 2u) << "only page classes registered by name";
     nav->view()->removeFromSuperview();
+}
+
+TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDashboard) {
+    ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, "webnav/index.html");
+    OFDashboard::presentRootControllerWithTabbedDashboard({});
+    ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, std::nullopt);
+    OFRootController* root = OFDashboard::getRootController();
+    ASSERT_NE(root, nullptr);
+    auto* dashboard = dynamic_cast<OFTabbedDashboardController*>(root->contentController());
+    ASSERT_NE(dashboard, nullptr);
+    core::Ref<OFWebNavController> opening =
+        core::keepAlive(dynamic_cast<OFWebNavController*>(dashboard->modalDashboardContentController()));
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->url(), "webnav/index.html");
+    EXPECT_TRUE(opening->dismissOnPopToRoot());
+    opening->setProvider(provider_.get());
+
+    stage().driver().advance(OFRootController::kSlideSeconds + 0.05);  // the dashboard has appeared
+    EXPECT_EQ(root->modalViewController(), nullptr);
+    stage().driver().advance(OFTabbedDashboardController::kModalContentDelay - 0.1);
+    EXPECT_EQ(root->modalViewController(), nullptr) << "not before half a second";
+    stage().driver().advance(0.2);
+    EXPECT_EQ(root->modalViewController(), opening.get());
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
+        [&] { return !opening->webView()->isLoading() && opening->webView()->document(); }));
+    EXPECT_TRUE(srv().log().only(get("webnav/index.html")).oauth.ok);
+
+    // Popped to its root, it closes itself.
+    opening->popToRootViewControllerAnimated(true);
+    stage().driver().advance(1);
+    EXPECT_EQ(root->modalViewController(), nullptr);
+    OFDashboard::destroyDashboard();
+    OFDashboard::reset();
 }
 
 }  // namespace
