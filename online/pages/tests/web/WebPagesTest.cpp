@@ -58,7 +58,7 @@ protected:
         ui::ClassRegistry::shared().add<StandInLeaderboardPage, ui::ViewController>(
             "OFLeaderboardController",
             [] { return core::Ref<StandInLeaderboardPage>(new StandInLeaderboardPage); });
-        openedBefore_ = ui::Application::sharedApplication().openedURLs().size();
+        m_openedBefore = ui::Application::sharedApplication().openedURLs().size();
     }
     void TearDown() override {
         ui::ModalSheet::removeAll();
@@ -98,7 +98,7 @@ protected:
     }
     std::vector<std::string> openedOutside() const {
         const std::vector<std::string>& all = ui::Application::sharedApplication().openedURLs();
-        return {all.begin() + static_cast<std::ptrdiff_t>(openedBefore_), all.end()};
+        return {all.begin() + static_cast<std::ptrdiff_t>(m_openedBefore), all.end()};
     }
     static std::vector<std::string> alertTitles() {
         std::vector<std::string> titles;
@@ -108,7 +108,7 @@ protected:
     }
     std::string url(const std::string& path) { return srv().url("api", path); }
 
-    size_t openedBefore_ = 0;
+    size_t m_openedBefore = 0;
 };
 
 TEST_F(WebPages, HelpIsASignedGetTheServerVerifiesShownUnderItsTitle) {
