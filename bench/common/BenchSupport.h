@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,7 @@ public:
     struct Figures {
         double ns = 0;
         std::map<std::string, double> counters;
+        int64_t repetitions = 1;  // how many runs an aggregate (a median) stands for
     };
     explicit FiguresReporter(OutputOptions options = OO_Tabular) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -65,6 +67,7 @@ public:
             Figures f;
             f.ns = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
             for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
+            if (r.run_type == Run::RT_Aggregate) f.repetitions = r.repetitions;
             figures[r.benchmark_name()] = f;
             if (!r.run_name.time_type.empty()) {
                 benchmark::BenchmarkName plain = r.run_name;
@@ -116,25 +119,45 @@ inline bool filtered(int argc, char** argv) {
     return false;
 }
 
-// Runs the registered benchmarks, then prints one line per row: our time,
-// the baseline's, their ratio (ours / baseline; below 1 is faster) and, when
-// the runs report it, the "allocs/iter" counter of each. With
-// --benchmark_repetitions the rows use the median of the repetitions. Rows
-// whose benchmarks were filtered out are left out; without a filter, a row
-// whose benchmark did not run (failed, or misnamed in the row) is an error:
-// it is named on stderr and the exit status is 1.
-inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, const char* note = "") {
-    const bool narrowed = filtered(argc, argv);
-    FiguresReporter reporter(consoleOptions(argc, argv));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+// One line of the closing table: a row and the figures of its two sides.
+struct TableLine {
+    const Row* row;
+    const FiguresReporter::Figures* ours;
+    const FiguresReporter::Figures* base;
+};
 
-    struct Line {
-        const Row* row;
-        const FiguresReporter::Figures* ours;
-        const FiguresReporter::Figures* base;
+// The closing table's lines: each row paired with the figures of its own two
+// benchmarks, the median of their repetitions when the run had repetitions
+// (the "_median" aggregate of exactly that name), else their single run; a
+// side's other aggregates (mean, stddev, cv) and its individual repetitions
+// are never used. A row with a side that did not run is left out and its
+// name added to `missing`.
+inline std::vector<TableLine> pairRows(const FiguresReporter& reporter, const std::vector<Row>& rows,
+                                       std::vector<std::string>* missing) {
+    auto figures = [&](const std::string& name) {
+        const auto* median = reporter.find(name + "_median");
+        return median ? median : reporter.find(name);
     };
+    std::vector<TableLine> lines;
+    for (const Row& row : rows) {
+        const auto* ours = figures(row.ours);
+        const auto* base = figures(row.baseline);
+        if (!ours || !base) {
+            if (missing)
+                missing->push_back("\"" + row.work + "\" (" + (!ours ? row.ours : row.baseline) + ")");
+            continue;
+        }
+        lines.push_back({&row, ours, base});
+    }
+    return lines;
+}
+
+// Prints the closing table of `lines` to `out`: a header line starting with
+// "work" (it names the repetitions when the figures are medians), then one
+// line per row: our time, the baseline's, their ratio (ours / baseline;
+// below 1 is faster) and, when either side reports it, the "allocs/iter"
+// counter of each.
+inline void printTable(std::FILE* out, const std::vector<TableLine>& lines, const char* note) {
     auto allocs = [](const FiguresReporter::Figures* f) {
         auto it = f->counters.find("allocs/iter");
         if (it == f->counters.end()) return std::string("-");
@@ -142,43 +165,50 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, co
         std::snprintf(text, sizeof text, "%.2f", it->second);
         return std::string(text);
     };
-    auto figures = [&](const std::string& name) {
-        const auto* median = reporter.find(name + "_median");
-        return median ? median : reporter.find(name);
-    };
-    std::vector<Line> lines;
     size_t workWidth = 4;
     bool counted = false;
-    int status = 0;
-    for (const Row& row : rows) {
-        const auto* ours = figures(row.ours);
-        const auto* base = figures(row.baseline);
-        if (!ours || !base) {
-            if (!narrowed) {
-                std::fprintf(stderr, "bench: the row \"%s\" has no figures: %s did not run\n",
-                             row.work.c_str(), (!ours ? row.ours : row.baseline).c_str());
-                status = 1;
-            }
-            continue;
-        }
-        lines.push_back({&row, ours, base});
-        workWidth = std::max(workWidth, row.work.size());
-        counted = counted || ours->counters.count("allocs/iter") || base->counters.count("allocs/iter");
-    }
-    if (lines.empty()) {
-        benchmark::Shutdown();
-        return status;
+    int64_t repetitions = 1;
+    for (const TableLine& l : lines) {
+        workWidth = std::max(workWidth, l.row->work.size());
+        counted = counted || l.ours->counters.count("allocs/iter") || l.base->counters.count("allocs/iter");
+        repetitions = std::max({repetitions, l.ours->repetitions, l.base->repetitions});
     }
     const int w = static_cast<int>(workWidth);
-    std::printf("\n%-*s %14s %14s %8s", w, "work", "ours", "baseline", "ratio");
-    if (counted) std::printf(" %10s %11s", "allocs", "allocs base");
-    std::printf("   %s\n", note);
-    for (const Line& l : lines) {
-        std::printf("%-*s %14s %14s %8.2f", w, l.row->work.c_str(), formatTime(l.ours->ns).c_str(),
-                    formatTime(l.base->ns).c_str(), l.ours->ns / l.base->ns);
-        if (counted) std::printf(" %10s %11s", allocs(l.ours).c_str(), allocs(l.base).c_str());
-        std::printf("\n");
+    std::fprintf(out, "\n%-*s %14s %14s %8s", w, "work", "ours", "baseline", "ratio");
+    if (counted) std::fprintf(out, " %10s %11s", "allocs", "allocs base");
+    if (repetitions > 1)
+        std::fprintf(out, "   medians of %lld repetitions;", static_cast<long long>(repetitions));
+    std::fprintf(out, "   %s\n", note);
+    for (const TableLine& l : lines) {
+        std::fprintf(out, "%-*s %14s %14s %8.2f", w, l.row->work.c_str(), formatTime(l.ours->ns).c_str(),
+                     formatTime(l.base->ns).c_str(), l.ours->ns / l.base->ns);
+        if (counted) std::fprintf(out, " %10s %11s", allocs(l.ours).c_str(), allocs(l.base).c_str());
+        std::fprintf(out, "\n");
     }
+}
+
+// Runs the registered benchmarks, then prints the closing table (pairRows,
+// printTable) after Google Benchmark's own. Rows whose benchmarks were
+// filtered out are left out; without a filter, a row whose benchmark did not
+// run (failed, or misnamed in the row) is an error: it is named on stderr
+// and the exit status is 1.
+inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, const char* note = "") {
+    const bool narrowed = filtered(argc, argv);
+    FiguresReporter reporter(consoleOptions(argc, argv));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::vector<std::string> missing;
+    const std::vector<TableLine> lines = pairRows(reporter, rows, &missing);
+    int status = 0;
+    if (!narrowed) {
+        for (const std::string& name : missing) {
+            std::fprintf(stderr, "bench: the row %s has no figures: it did not run\n", name.c_str());
+            status = 1;
+        }
+    }
+    if (!lines.empty()) printTable(stdout, lines, note);
     benchmark::Shutdown();
     return status;
 }

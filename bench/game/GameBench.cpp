@@ -85,7 +85,13 @@ void tick() {
     CCScheduler::sharedScheduler()->tick(kStep);
 }
 
-// A run standing at `km`, a second of traffic later, that cannot crash.
+void drawScene(CCDirector* director);
+
+// A run standing at `km`, a second of traffic later, that cannot crash, its
+// frame drawn once untimed: the process's first draw of a scene pays the GL
+// driver's one-time set-up (tens of milliseconds), which would otherwise be
+// a timed iteration — the only one when the benchmark settles on one
+// iteration, as a repetition of a slow first run does.
 game::HelloWorld* runAt(int km) {
     CCDirector* director = world().stage.director();
     core::Ref<CCScene> scene = game::HelloWorld::scene();
@@ -100,6 +106,7 @@ game::HelloWorld* runAt(int km) {
     run->startAt(km);
     world().stage.frames(60);
     gRun = run;
+    drawScene(director);
     return run;
 }
 

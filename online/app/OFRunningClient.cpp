@@ -22,10 +22,10 @@ constexpr std::string_view kOfflineServiceName = OFOfflineService::kServiceName;
 OFRunningClient::OFRunningClient() = default;
 
 OFRunningClient::~OFRunningClient() {
-    if (!running_) return;
+    if (!m_running) return;
     // Still wired into the front and the dashboard at exit: left as they are.
-    (void)presence_.release();
-    (void)dashboard_.release();
+    (void)m_presence.release();
+    (void)m_dashboard.release();
 }
 
 std::string OFRunningClient::productKeyFromSettings() {
@@ -37,30 +37,30 @@ std::string OFRunningClient::productSecretFromSettings() {
 }
 
 void OFRunningClient::start(const Start& start) {
-    if (running_ || ZaruZudiv::sharedInstance()) return;
-    running_ = true;
+    if (m_running || ZaruZudiv::sharedInstance()) return;
+    m_running = true;
     // The services, the store session and the presence connection.
     OFOfflineStoreSession::registerWithClient();
     OFServiceTable::registerWithClient();
-    presence_ = std::make_unique<OFOnlinePresence>();
-    OFClientServices::registerService(kPresenceServiceName, presence_.get());
+    m_presence = std::make_unique<OFOnlinePresence>();
+    OFClientServices::registerService(kPresenceServiceName, m_presence.get());
     // The dashboard over the game: banners, error screens, the approval alert.
-    dashboard_ = std::make_unique<OFDashboardInstallation>();
+    m_dashboard = std::make_unique<OFDashboardInstallation>();
     OFPages::registerClasses();  // the pages the dashboard's loader makes by name
-    OFFrontSeams seams = dashboard_->seams();
+    OFFrontSeams seams = m_dashboard->seams();
     seams.secretStore = start.secretStore;
     ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, {}, nullptr,
                           std::move(seams));
 }
 
 void OFRunningClient::stop() {
-    if (!running_) return;
-    running_ = false;
+    if (!m_running) return;
+    m_running = false;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
-    dashboard_ = nullptr;
-    if (OFClientServices::registeredService(kPresenceServiceName) == presence_.get())
+    m_dashboard = nullptr;
+    if (OFClientServices::registeredService(kPresenceServiceName) == m_presence.get())
         OFClientServices::registerService(kPresenceServiceName, nullptr);
-    presence_ = nullptr;
+    m_presence = nullptr;
     OFServiceTable::unregisterFromClient();
     if (OFClientServices::registeredService(kOfflineServiceName) == &OFOfflineStoreSession::shared())
         OFClientServices::registerService(kOfflineServiceName, nullptr);

@@ -54,7 +54,7 @@ public:
     void start(const Start& start);
     // Nothing when not running.
     void stop();
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return m_running; }
 
     // Opens the dashboard over the game (OFDashboard::launchDashboard).
     void launchDashboard();
@@ -69,10 +69,10 @@ public:
     static OFAchievementService* achievements();
 
     // The presence connection while running (null otherwise).
-    OFOnlinePresence* presence() const { return presence_.get(); }
+    OFOnlinePresence* presence() const { return m_presence.get(); }
 
 private:
-    bool running_ = false;
-    std::unique_ptr<OFOnlinePresence> presence_;
-    std::unique_ptr<OFDashboardInstallation> dashboard_;
+    bool m_running = false;
+    std::unique_ptr<OFOnlinePresence> m_presence;
+    std::unique_ptr<OFDashboardInstallation> m_dashboard;
 };

@@ -36,14 +36,14 @@ core::Ref<OFForumTopic> OFForumTopic::announcementsTopic() {
 }
 
 void OFForumTopic::setIndentLevel(int32_t level) {
-    indentLevel_ = level;
-    for (const core::Ref<core::Object>& child : children_)
+    m_indentLevel = level;
+    for (const core::Ref<core::Object>& child : m_children)
         if (auto* topic = dynamic_cast<OFForumTopic*>(child.get())) topic->setIndentLevel(level + 1);
 }
 
 void OFForumTopic::setChildren(OFResourceRecords children) {
-    children_ = std::move(children);
-    setIndentLevel(indentLevel_);
+    m_children = std::move(children);
+    setIndentLevel(m_indentLevel);
 }
 
 const OFResourceDataMap& OFForumTopic::getDataMap() const {

@@ -26,11 +26,11 @@ public:
 
     // Sets the level of the topic and, one deeper each, of its whole subtree.
     void setIndentLevel(int32_t level);
-    int32_t indentLevel() const { return indentLevel_; }
+    int32_t indentLevel() const { return m_indentLevel; }
     // Stores the children and gives them the topic's level plus one.
     void setChildren(OFResourceRecords children);
-    const OFResourceRecords& children() const { return children_; }
-    bool hasChildren() const { return !children_.empty(); }
+    const OFResourceRecords& children() const { return m_children; }
+    bool hasChildren() const { return !m_children.empty(); }
     bool hasParent() const { return !parentId.empty(); }
     std::string threadCountAsString() const { return std::to_string(threadCount); }
 
@@ -43,8 +43,8 @@ protected:
     OFForumTopic() = default;
 
 private:
-    OFResourceRecords children_;
-    int32_t indentLevel_ = 0;
+    OFResourceRecords m_children;
+    int32_t m_indentLevel = 0;
 };
 
 class OFForumThread : public OFResource {

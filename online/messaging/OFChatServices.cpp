@@ -65,8 +65,8 @@ core::Ref<OFRequestHandle> OFChatRoomInstanceService::attemptToJoinRoom(OFChatRo
                                                                         bool rejoining,
                                                                         const OFDelegate& success,
                                                                         const OFDelegate& failure) {
-    roomJoining_ = core::keepAlive(&room);
-    rejoiningRoom_ = rejoining;
+    m_roomJoining = core::keepAlive(&room);
+    m_rejoiningRoom = rejoining;
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("chat_room_instance_id", room.resourceId().value_or(""));
     return getAction("chat_room_instances/join", &params,
@@ -76,18 +76,18 @@ core::Ref<OFRequestHandle> OFChatRoomInstanceService::attemptToJoinRoom(OFChatRo
 
 void OFChatRoomInstanceService::onJoined(core::Object* series, core::Object* next) {
     const auto self = core::keepAlive(this);
-    if (!rejoiningRoom_ && clearCacheAndPollNow_) clearCacheAndPollNow_();
-    lastRoom_ = std::move(roomJoining_);
-    rejoiningRoom_ = false;
-    lastUpdateOfLastRoom_ = core::Clock::current().wallTime();
+    if (!m_rejoiningRoom && m_clearCacheAndPollNow) m_clearCacheAndPollNow();
+    m_lastRoom = std::move(m_roomJoining);
+    m_rejoiningRoom = false;
+    m_lastUpdateOfLastRoom = core::Clock::current().wallTime();
     invokeChained(next, series);
 }
 
 core::Ref<OFRequestHandle> OFChatRoomInstanceService::loadLastRoomJoined(const OFDelegate& success,
                                                                          const OFDelegate& failure) {
-    if (lastUpdateOfLastRoom_ != 0 &&
-        core::Clock::current().wallTime() - lastUpdateOfLastRoom_ < kLastRoomFreshSeconds) {
-        success.invoke(lastRoom_.get());
+    if (m_lastUpdateOfLastRoom != 0 &&
+        core::Clock::current().wallTime() - m_lastUpdateOfLastRoom < kLastRoomFreshSeconds) {
+        success.invoke(m_lastRoom.get());
         return nullptr;
     }
     return getAction("chat_room_instances/show", nullptr,
@@ -97,12 +97,12 @@ core::Ref<OFRequestHandle> OFChatRoomInstanceService::loadLastRoomJoined(const O
 
 void OFChatRoomInstanceService::onLoadedLastRoom(core::Object* result, core::Object* next) {
     const auto self = core::keepAlive(this);
-    lastUpdateOfLastRoom_ = core::Clock::current().wallTime();
+    m_lastUpdateOfLastRoom = core::Clock::current().wallTime();
     auto* series = dynamic_cast<OFPaginatedSeries*>(result);
-    lastRoom_ = series && series->count() == 1
-                    ? core::keepAlive(dynamic_cast<OFChatRoomInstance*>(series->objectAtIndex(0)))
-                    : nullptr;
-    invokeChained(next, lastRoom_.get());
+    m_lastRoom = series && series->count() == 1
+                     ? core::keepAlive(dynamic_cast<OFChatRoomInstance*>(series->objectAtIndex(0)))
+                     : nullptr;
+    invokeChained(next, m_lastRoom.get());
 }
 
 core::Ref<OFChatMessageService> OFChatMessageService::make(const OFServiceParts& parts) {

@@ -51,12 +51,12 @@ public:
     // the last room when it holds exactly one room and clears it otherwise.
     core::Ref<OFRequestHandle> loadLastRoomJoined(const OFDelegate& success, const OFDelegate& failure);
 
-    OFChatRoomInstance* lastRoom() const { return lastRoom_.get(); }
-    OFChatRoomInstance* roomJoining() const { return roomJoining_.get(); }
-    bool rejoiningRoom() const { return rejoiningRoom_; }
+    OFChatRoomInstance* lastRoom() const { return m_lastRoom.get(); }
+    OFChatRoomInstance* roomJoining() const { return m_roomJoining.get(); }
+    bool rejoiningRoom() const { return m_rejoiningRoom; }
     // Clears the poller's chat-message cache and polls now (the poller's owner sets it).
     void setMessagePolling(std::function<void()> clearCacheAndPollNow) {
-        clearCacheAndPollNow_ = std::move(clearCacheAndPollNow);
+        m_clearCacheAndPollNow = std::move(clearCacheAndPollNow);
     }
 
 protected:
@@ -67,11 +67,11 @@ private:
     void onJoined(core::Object* series, core::Object* next);
     void onLoadedLastRoom(core::Object* series, core::Object* next);
 
-    core::Ref<OFChatRoomInstance> lastRoom_;
-    core::Ref<OFChatRoomInstance> roomJoining_;
-    bool rejoiningRoom_ = false;
-    double lastUpdateOfLastRoom_ = 0;  // wall-clock seconds; 0: never
-    std::function<void()> clearCacheAndPollNow_;
+    core::Ref<OFChatRoomInstance> m_lastRoom;
+    core::Ref<OFChatRoomInstance> m_roomJoining;
+    bool m_rejoiningRoom = false;
+    double m_lastUpdateOfLastRoom = 0;  // wall-clock seconds; 0: never
+    std::function<void()> m_clearCacheAndPollNow;
 };
 
 class OFChatMessageService : public OFService {

@@ -6,48 +6,48 @@
 namespace presence {
 
 void ByteQueue::makeRoom(size_t n) {
-    if (capacity_ - tail_ >= n) return;
+    if (m_capacity - m_tail >= n) return;
     const size_t live = size();
-    if (capacity_ - live >= n && head_ >= live) {
+    if (m_capacity - live >= n && m_head >= live) {
         // Enough room once the live bytes move to the front (cheap: they are
         // no more than the dead bytes before them).
-        std::memmove(data_.get(), data_.get() + head_, live);
+        std::memmove(m_data.get(), m_data.get() + m_head, live);
     } else {
-        const size_t capacity = std::max(capacity_ * 2, live + n);
+        const size_t capacity = std::max(m_capacity * 2, live + n);
         std::unique_ptr<char[]> grown(new char[capacity]);
-        if (live) std::memcpy(grown.get(), data_.get() + head_, live);
-        data_ = std::move(grown);
-        capacity_ = capacity;
+        if (live) std::memcpy(grown.get(), m_data.get() + m_head, live);
+        m_data = std::move(grown);
+        m_capacity = capacity;
     }
-    head_ = 0;
-    tail_ = live;
+    m_head = 0;
+    m_tail = live;
 }
 
 void ByteQueue::append(std::string_view bytes) {
     makeRoom(bytes.size());
-    if (!bytes.empty()) std::memcpy(data_.get() + tail_, bytes.data(), bytes.size());
-    tail_ += bytes.size();
+    if (!bytes.empty()) std::memcpy(m_data.get() + m_tail, bytes.data(), bytes.size());
+    m_tail += bytes.size();
 }
 
 char* ByteQueue::reserve(size_t n) {
     makeRoom(n);
-    return data_.get() + tail_;
+    return m_data.get() + m_tail;
 }
 
 void ByteQueue::commit(size_t written) {
-    tail_ = std::min(capacity_, tail_ + written);
+    m_tail = std::min(m_capacity, m_tail + written);
 }
 
 void ByteQueue::take(size_t n, std::string& out) {
     n = std::min(n, size());
-    out.append(data_.get() + head_, n);
-    head_ += n;
-    if (head_ == tail_) head_ = tail_ = 0;
+    out.append(m_data.get() + m_head, n);
+    m_head += n;
+    if (m_head == m_tail) m_head = m_tail = 0;
 }
 
 void ByteQueue::prepend(std::string_view bytes) {
-    if (head_ >= bytes.size()) {
-        head_ -= bytes.size();
+    if (m_head >= bytes.size()) {
+        m_head -= bytes.size();
     } else {
         const std::string live(view());
         clear();
@@ -55,7 +55,7 @@ void ByteQueue::prepend(std::string_view bytes) {
         append(live);
         return;
     }
-    if (!bytes.empty()) std::memcpy(data_.get() + head_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(m_data.get() + m_head, bytes.data(), bytes.size());
 }
 
 size_t ByteQueue::findEndOf(std::string_view term, size_t from) const {
@@ -71,7 +71,7 @@ size_t ByteQueue::findEndOf(std::string_view term, size_t from) const {
 }
 
 void ByteQueue::clear() {
-    head_ = tail_ = 0;
+    m_head = m_tail = 0;
 }
 
 }  // namespace presence

@@ -16,9 +16,9 @@ namespace presence {
 
 class ByteQueue {
 public:
-    size_t size() const { return tail_ - head_; }
-    bool empty() const { return tail_ == head_; }
-    std::string_view view() const { return std::string_view(data_.get() + head_, tail_ - head_); }
+    size_t size() const { return m_tail - m_head; }
+    bool empty() const { return m_tail == m_head; }
+    std::string_view view() const { return std::string_view(m_data.get() + m_head, m_tail - m_head); }
     void append(std::string_view bytes);
     // Room for `n` bytes at the back: write into the answer, then commit(k).
     char* reserve(size_t n);
@@ -33,12 +33,12 @@ public:
     void clear();
 
 private:
-    // Makes room for `n` more bytes after tail_.
+    // Makes room for `n` more bytes after m_tail.
     void makeRoom(size_t n);
-    std::unique_ptr<char[]> data_;
-    size_t capacity_ = 0;
-    size_t head_ = 0;  // first live byte
-    size_t tail_ = 0;  // one past the last live byte
+    std::unique_ptr<char[]> m_data;
+    size_t m_capacity = 0;
+    size_t m_head = 0;  // first live byte
+    size_t m_tail = 0;  // one past the last live byte
 };
 
 }  // namespace presence

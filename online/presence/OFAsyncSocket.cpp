@@ -64,23 +64,23 @@ size_t readLengthForTerm(std::string_view done, std::string_view term) {
 core::Ref<OFAsyncSocket> OFAsyncSocket::socketWithDelegate(OFAsyncSocketDelegate* delegate,
                                                            int32_t userData) {
     core::Ref<OFAsyncSocket> s(new OFAsyncSocket);
-    s->delegate_ = delegate;
-    s->userData_ = userData;
+    s->m_delegate = delegate;
+    s->m_userData = userData;
     return s;
 }
 
 OFAsyncSocket::~OFAsyncSocket() {
-    delegate_ = nullptr;  // the owner is gone: nobody to tell
+    m_delegate = nullptr;  // the owner is gone: nobody to tell
     close();
-    if (observer_ && loop_) loop_->removeObserver(observer_);
+    if (m_observer && m_loop) m_loop->removeObserver(m_observer);
 }
 
 // --- connecting ------------------------------------------------------------------
 
 bool OFAsyncSocket::connectToHost(const std::string& host, uint16_t port, double timeout,
                                   core::Error* error) {
-    if (!delegate_) programmingError("Attempting to connect without a delegate. Set a delegate first.");
-    if (fd_ >= 0 || plain_)
+    if (!m_delegate) programmingError("Attempting to connect without a delegate. Set a delegate first.");
+    if (m_fd >= 0 || m_plain)
         programmingError("Attempting to connect while connected or accepting connections. Disconnect first.");
     const std::string address = net::TrustRegistry::addressFor(host, port).value_or(host);
     addrinfo hints{};
@@ -101,8 +101,8 @@ bool OFAsyncSocket::connectToHost(const std::string& host, uint16_t port, double
         if (error) *error = errnoError(e);
         return false;
     }
-    fd_ = fd;
-    family_ = found->ai_family == AF_INET ? 4 : 6;
+    m_fd = fd;
+    m_family = found->ai_family == AF_INET ? 4 : 6;
     const int connected = ::connect(fd, found->ai_addr, found->ai_addrlen);
     const int connectErrno = errno;
     ::freeaddrinfo(found);
@@ -112,34 +112,34 @@ bool OFAsyncSocket::connectToHost(const std::string& host, uint16_t port, double
         return false;
     };
     if (connected != 0 && connectErrno != EINPROGRESS) return fail(errnoError(connectErrno));
-    if (!delegate_->onSocketWillConnect(this)) return fail(socketError(kAsyncSocketCanceledError));
-    host_ = host;
-    port_ = port;
-    loop_ = core::RunLoop::current();
-    source_ = loop_->addSource(fd_, core::RunLoop::kWritable,
-                               [this](int, unsigned events) { onSocketEvent(events); });
-    if (timeout >= 0) connectTimer_ = startTimer(timeout, &OFAsyncSocket::doConnectTimeout);
-    flags_ |= kDidPassConnectMethod;
+    if (!m_delegate->onSocketWillConnect(this)) return fail(socketError(kAsyncSocketCanceledError));
+    m_host = host;
+    m_port = port;
+    m_loop = core::RunLoop::current();
+    m_source = m_loop->addSource(m_fd, core::RunLoop::kWritable,
+                                 [this](int, unsigned events) { onSocketEvent(events); });
+    if (timeout >= 0) m_connectTimer = startTimer(timeout, &OFAsyncSocket::doConnectTimeout);
+    m_flags |= kDidPassConnectMethod;
     return true;
 }
 
 void OFAsyncSocket::adoptStream(std::unique_ptr<SocketStream> stream, const std::string& host,
                                 uint16_t port) {
-    if (fd_ >= 0 || plain_)
+    if (m_fd >= 0 || m_plain)
         programmingError("Attempting to connect while connected or accepting connections. Disconnect first.");
-    loop_ = core::RunLoop::current();
-    plain_ = std::move(stream);
-    host_ = host;
-    port_ = port;
-    flags_ |= kDidPassConnectMethod | kDidCompleteOpenForRead | kDidCompleteOpenForWrite;
+    m_loop = core::RunLoop::current();
+    m_plain = std::move(stream);
+    m_host = host;
+    m_port = port;
+    m_flags |= kDidPassConnectMethod | kDidCompleteOpenForRead | kDidCompleteOpenForWrite;
 }
 
 void OFAsyncSocket::onSocketEvent(unsigned events) {
     const auto self = core::keepAlive(this);
-    if (!(flags_ & kDidCompleteOpenForWrite)) {
+    if (!(m_flags & kDidCompleteOpenForWrite)) {
         int soError = 0;
         socklen_t len = sizeof soError;
-        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len);
+        ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &soError, &len);
         if (soError != 0) {
             const core::Error e = errnoError(soError);
             return closeWithError(&e);
@@ -147,65 +147,65 @@ void OFAsyncSocket::onSocketEvent(unsigned events) {
         if (events & (core::RunLoop::kWritable | core::RunLoop::kReadable)) finishConnecting();
         return;
     }
-    if (flags_ & kStartingTLS) return continueTLS();
-    const uint64_t generation = generation_;
+    if (m_flags & kStartingTLS) return continueTLS();
+    const uint64_t generation = m_generation;
     if (events & core::RunLoop::kReadable) doBytesAvailable();
-    if (generation != generation_) return;
+    if (generation != m_generation) return;
     if (events & core::RunLoop::kWritable) doSendBytes();
-    if (generation == generation_) updateInterest();
+    if (generation == m_generation) updateInterest();
 }
 
 void OFAsyncSocket::finishConnecting() {
-    flags_ |= kDidCompleteOpenForRead | kDidCompleteOpenForWrite;
-    plain_ = makeFdStream(fd_);
-    if (family_ == 4) {
+    m_flags |= kDidCompleteOpenForRead | kDidCompleteOpenForWrite;
+    m_plain = makeFdStream(m_fd);
+    if (m_family == 4) {
         // Keep-alive, with a 30 s idle time, on IPv4 connections.
         int on = 1, idle = 30;
-        ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
     }
-    if (connectTimer_) connectTimer_->invalidate();
-    connectTimer_ = nullptr;
-    const uint64_t generation = generation_;
-    if (delegate_) delegate_->onSocketDidConnectToHost(this, host_, port_);
-    if (generation != generation_) return;
+    if (m_connectTimer) m_connectTimer->invalidate();
+    m_connectTimer = nullptr;
+    const uint64_t generation = m_generation;
+    if (m_delegate) m_delegate->onSocketDidConnectToHost(this, m_host, m_port);
+    if (generation != m_generation) return;
     maybeDequeueRead();
-    if (generation != generation_) return;
+    if (generation != m_generation) return;
     maybeDequeueWrite();
-    if (generation == generation_) updateInterest();
+    if (generation == m_generation) updateInterest();
 }
 
 void OFAsyncSocket::updateInterest() {
-    if (!source_) return;
+    if (!m_source) return;
     unsigned interest = 0;
-    if (flags_ & kStartingTLS) {
+    if (m_flags & kStartingTLS) {
         interest = core::RunLoop::kReadable;
     } else {
-        const bool waitingRead = currentRead_ && currentRead_->kind != ReadPacket::Kind::Tls;
+        const bool waitingRead = m_currentRead && m_currentRead->kind != ReadPacket::Kind::Tls;
         const bool prefetch =
-            (flags_ & kEnablePreBuffering) && !currentRead_ && partial_.size() < kMaxPrefetch;
-        if ((waitingRead || prefetch) && !peerClosed_) interest |= core::RunLoop::kReadable;
-        if (currentWrite_ && !currentWrite_->tlsMarker) interest |= core::RunLoop::kWritable;
+            (m_flags & kEnablePreBuffering) && !m_currentRead && m_partial.size() < kMaxPrefetch;
+        if ((waitingRead || prefetch) && !m_peerClosed) interest |= core::RunLoop::kReadable;
+        if (m_currentWrite && !m_currentWrite->tlsMarker) interest |= core::RunLoop::kWritable;
     }
-    if (tls_ && tls_->wantsWrite()) interest |= core::RunLoop::kWritable;
-    loop_->setSourceInterest(source_, interest);
+    if (m_tls && m_tls->wantsWrite()) interest |= core::RunLoop::kWritable;
+    m_loop->setSourceInterest(m_source, interest);
 }
 
 // --- queueing --------------------------------------------------------------------
 
 void OFAsyncSocket::readDataToLength(size_t length, double timeout, long tag) {
-    if (length == 0 || (flags_ & kForbidReadsWrites)) return;
+    if (length == 0 || (m_flags & kForbidReadsWrites)) return;
     ReadPacket p;
     p.kind = ReadPacket::Kind::Length;
     p.length = length;
     p.timeout = timeout;
     p.tag = tag;
-    readQueue_.push_back(std::move(p));
+    m_readQueue.push_back(std::move(p));
     scheduleDequeueRead();
 }
 
 void OFAsyncSocket::readDataToData(const std::string& term, double timeout, long maxLength, long tag) {
-    if (term.empty() || (flags_ & kForbidReadsWrites)) return;
+    if (term.empty() || (m_flags & kForbidReadsWrites)) return;
     if (maxLength >= 0 && static_cast<size_t>(maxLength) < term.size()) return;
     ReadPacket p;
     p.kind = ReadPacket::Kind::Term;
@@ -213,27 +213,27 @@ void OFAsyncSocket::readDataToData(const std::string& term, double timeout, long
     p.maxLength = maxLength;
     p.timeout = timeout;
     p.tag = tag;
-    readQueue_.push_back(std::move(p));
+    m_readQueue.push_back(std::move(p));
     scheduleDequeueRead();
 }
 
 void OFAsyncSocket::readDataWithTimeout(double timeout, long tag) {
-    if (flags_ & kForbidReadsWrites) return;
+    if (m_flags & kForbidReadsWrites) return;
     ReadPacket p;
     p.kind = ReadPacket::Kind::All;
     p.timeout = timeout;
     p.tag = tag;
-    readQueue_.push_back(std::move(p));
+    m_readQueue.push_back(std::move(p));
     scheduleDequeueRead();
 }
 
 void OFAsyncSocket::writeData(std::string data, double timeout, long tag) {
-    if (data.empty() || (flags_ & kForbidReadsWrites)) return;
+    if (data.empty() || (m_flags & kForbidReadsWrites)) return;
     WritePacket p;
     p.data = std::move(data);
     p.timeout = timeout;
     p.tag = tag;
-    writeQueue_.push_back(std::move(p));
+    m_writeQueue.push_back(std::move(p));
     scheduleDequeueWrite();
 }
 
@@ -241,61 +241,61 @@ void OFAsyncSocket::startTLS(TlsSettings settings) {
     ReadPacket marker;
     marker.kind = ReadPacket::Kind::Tls;
     marker.tls = std::move(settings);
-    readQueue_.push_back(std::move(marker));
+    m_readQueue.push_back(std::move(marker));
     WritePacket writeMarker;
     writeMarker.tlsMarker = true;
-    writeQueue_.push_back(std::move(writeMarker));
+    m_writeQueue.push_back(std::move(writeMarker));
     scheduleDequeueRead();
     scheduleDequeueWrite();
 }
 
 void OFAsyncSocket::scheduleDequeueRead() {
-    if (flags_ & kDequeueReadScheduled) return;
-    if (!loop_) loop_ = core::RunLoop::current();
+    if (m_flags & kDequeueReadScheduled) return;
+    if (!m_loop) m_loop = core::RunLoop::current();
     performLater(Perform::DequeueRead);
 }
 
 void OFAsyncSocket::scheduleDequeueWrite() {
-    if (flags_ & kDequeueWriteScheduled) return;
-    if (!loop_) loop_ = core::RunLoop::current();
+    if (m_flags & kDequeueWriteScheduled) return;
+    if (!m_loop) m_loop = core::RunLoop::current();
     performLater(Perform::DequeueWrite);
 }
 
 void OFAsyncSocket::performLater(Perform what) {
     switch (what) {
         case Perform::DequeueRead:
-            flags_ |= kDequeueReadScheduled;
+            m_flags |= kDequeueReadScheduled;
             break;
         case Perform::DequeueWrite:
-            flags_ |= kDequeueWriteScheduled;
+            m_flags |= kDequeueWriteScheduled;
             break;
         case Perform::Disconnect:
-            disconnectScheduled_ = true;
+            m_disconnectScheduled = true;
             break;
     }
-    if (!observer_) observer_ = loop_->addObserver([this] { runPerforms(); });
-    loop_->wake();
+    if (!m_observer) m_observer = m_loop->addObserver([this] { runPerforms(); });
+    m_loop->wake();
 }
 
 void OFAsyncSocket::runPerforms() {
-    const bool read = flags_ & kDequeueReadScheduled;
-    const bool write = flags_ & kDequeueWriteScheduled;
-    const bool disconnectNow = disconnectScheduled_;
+    const bool read = m_flags & kDequeueReadScheduled;
+    const bool write = m_flags & kDequeueWriteScheduled;
+    const bool disconnectNow = m_disconnectScheduled;
     if (!read && !write && !disconnectNow) return;
-    disconnectScheduled_ = false;
+    m_disconnectScheduled = false;
     const auto self = core::keepAlive(this);
-    const uint64_t generation = generation_;
+    const uint64_t generation = m_generation;
     if (read) maybeDequeueRead();
-    if (write && generation == generation_) maybeDequeueWrite();
-    if (disconnectNow && generation == generation_) disconnect();
+    if (write && generation == m_generation) maybeDequeueWrite();
+    if (disconnectNow && generation == m_generation) disconnect();
     // The performs ran at the start of a pass, before its wait: wake that
     // wait, so what they changed (a delegate call, a disconnect) is seen by
     // the loop's caller now rather than after the next event or time-out.
-    loop_->wake();
+    m_loop->wake();
 }
 
 void OFAsyncSocket::serveNowForBenchmark() {
-    if (currentRead_)
+    if (m_currentRead)
         doBytesAvailable();
     else
         maybeDequeueRead();
@@ -305,84 +305,84 @@ void OFAsyncSocket::serveNowForBenchmark() {
 // --- reading ---------------------------------------------------------------------
 
 void OFAsyncSocket::maybeDequeueRead() {
-    flags_ &= ~kDequeueReadScheduled;
-    if (currentRead_ || !plain_) return;
-    if (readQueue_.empty()) {
-        if (peerClosed_ && partial_.empty()) return closeWithError(nullptr);
-        if ((flags_ & kDisconnectAfterReads) &&
-            (!(flags_ & kDisconnectAfterWrites) || (writeQueue_.empty() && !currentWrite_)))
+    m_flags &= ~kDequeueReadScheduled;
+    if (m_currentRead || !m_plain) return;
+    if (m_readQueue.empty()) {
+        if (m_peerClosed && m_partial.empty()) return closeWithError(nullptr);
+        if ((m_flags & kDisconnectAfterReads) &&
+            (!(m_flags & kDisconnectAfterWrites) || (m_writeQueue.empty() && !m_currentWrite)))
             disconnect();
         else
             updateInterest();
         return;
     }
-    currentRead_.emplace(readQueue_.take());
-    ++readSerial_;
-    if (currentRead_->kind == ReadPacket::Kind::Tls) return maybeStartTLS();
-    if (currentRead_->timeout >= 0)
-        readTimer_ = startTimer(currentRead_->timeout, &OFAsyncSocket::doReadTimeout);
+    m_currentRead.emplace(m_readQueue.take());
+    ++m_readSerial;
+    if (m_currentRead->kind == ReadPacket::Kind::Tls) return maybeStartTLS();
+    if (m_currentRead->timeout >= 0)
+        m_readTimer = startTimer(m_currentRead->timeout, &OFAsyncSocket::doReadTimeout);
     doBytesAvailable();
-    if (currentRead_ || plain_) updateInterest();
+    if (m_currentRead || m_plain) updateInterest();
 }
 
 long OFAsyncSocket::fill(size_t want, bool* endOfStream) {
-    char* room = partial_.reserve(want);
+    char* room = m_partial.reserve(want);
     const long n =
-        (tls_ && secure_ ? static_cast<SocketStream*>(tls_.get()) : plain_.get())->read(room, want);
-    ++streamReads_;
-    partial_.commit(n > 0 ? static_cast<size_t>(n) : 0);
+        (m_tls && m_secure ? static_cast<SocketStream*>(m_tls.get()) : m_plain.get())->read(room, want);
+    ++m_streamReads;
+    m_partial.commit(n > 0 ? static_cast<size_t>(n) : 0);
     if (n == 0) *endOfStream = true;
     return n;
 }
 
 void OFAsyncSocket::doBytesAvailable() {
-    SocketStream* io = tls_ && secure_ ? static_cast<SocketStream*>(tls_.get()) : plain_.get();
-    if (!io || (flags_ & kStartingTLS)) return;
-    if (!currentRead_) {
+    SocketStream* io = m_tls && m_secure ? static_cast<SocketStream*>(m_tls.get()) : m_plain.get();
+    if (!io || (m_flags & kStartingTLS)) return;
+    if (!m_currentRead) {
         // Nothing asked for: read ahead (pre-buffering) so the end of the
         // stream is seen, and keep the bytes for the next read.
-        if (!(flags_ & kEnablePreBuffering)) return;
+        if (!(m_flags & kEnablePreBuffering)) return;
         bool end = false;
         long n = 0;
-        while (partial_.size() < kMaxPrefetch && (n = fill(kReadChunk, &end)) > 0) {
+        while (m_partial.size() < kMaxPrefetch && (n = fill(kReadChunk, &end)) > 0) {
         }
         if (n == SocketStream::kFailed) {
             const core::Error e = io->error();
             return closeWithError(&e);
         }
         if (end) {
-            peerClosed_ = true;
-            if (partial_.empty()) return closeWithError(nullptr);
+            m_peerClosed = true;
+            if (m_partial.empty()) return closeWithError(nullptr);
         }
         return;
     }
-    ReadPacket& read = *currentRead_;
+    ReadPacket& read = *m_currentRead;
     bool done = false, failed = false, maxedOut = false, end = false;
     size_t passTotal = 0;
-    const size_t before = read.kind == ReadPacket::Kind::Term ? partial_.size() : read.buffer.size();
+    const size_t before = read.kind == ReadPacket::Kind::Term ? m_partial.size() : read.buffer.size();
     for (;;) {
         if (read.kind == ReadPacket::Kind::Term) {
             // The read's bytes stay in the queue until its terminator is found.
             const size_t from = read.scanned >= read.term.size() ? read.scanned - read.term.size() + 1 : 0;
-            const size_t end_ = partial_.findEndOf(read.term, from);
+            const size_t m_end = m_partial.findEndOf(read.term, from);
             const size_t limit = read.maxLength >= 0 ? static_cast<size_t>(read.maxLength) : SIZE_MAX;
-            if (end_ != std::string_view::npos && end_ <= limit) {
-                partial_.take(end_, read.buffer);
+            if (m_end != std::string_view::npos && m_end <= limit) {
+                m_partial.take(m_end, read.buffer);
                 done = true;
                 break;
             }
-            read.scanned = partial_.size();
-            if (partial_.size() >= limit) {
+            read.scanned = m_partial.size();
+            if (m_partial.size() >= limit) {
                 maxedOut = true;
                 break;
             }
             size_t want;
-            if (flags_ & kEnablePreBuffering) {
+            if (m_flags & kEnablePreBuffering) {
                 want = kReadChunk;
-                if (read.maxLength >= 1) want = std::min(want, limit - partial_.size());
+                if (read.maxLength >= 1) want = std::min(want, limit - m_partial.size());
             } else {
-                want = readLengthForTerm(partial_.view(), read.term);
-                if (read.maxLength >= 1) want = std::min(want, limit - partial_.size());
+                want = readLengthForTerm(m_partial.view(), read.term);
+                if (read.maxLength >= 1) want = std::min(want, limit - m_partial.size());
             }
             const long n = fill(want, &end);
             if (n <= 0) {
@@ -393,10 +393,10 @@ void OFAsyncSocket::doBytesAvailable() {
         } else {
             // Length and read-all reads take what is queued first, then the stream.
             const size_t need =
-                read.kind == ReadPacket::Kind::Length ? read.length - read.buffer.size() : partial_.size();
-            if (!partial_.empty()) {
-                const size_t taken = std::min(need, partial_.size());
-                partial_.take(taken, read.buffer);
+                read.kind == ReadPacket::Kind::Length ? read.length - read.buffer.size() : m_partial.size();
+            if (!m_partial.empty()) {
+                const size_t taken = std::min(need, m_partial.size());
+                m_partial.take(taken, read.buffer);
                 passTotal += taken;
             }
             if (read.kind == ReadPacket::Kind::Length && read.buffer.size() == read.length) {
@@ -408,7 +408,7 @@ void OFAsyncSocket::doBytesAvailable() {
             const size_t at = read.buffer.size();
             read.buffer.resize(at + want);
             const long n = io->read(read.buffer.data() + at, want);
-            ++streamReads_;
+            ++m_streamReads;
             read.buffer.resize(at + (n > 0 ? static_cast<size_t>(n) : 0));
             if (n == 0) end = true;
             if (n <= 0) {
@@ -419,15 +419,15 @@ void OFAsyncSocket::doBytesAvailable() {
         }
     }
     if (read.kind == ReadPacket::Kind::All && !read.buffer.empty()) done = true;
-    const uint64_t generation = generation_;
+    const uint64_t generation = m_generation;
     if (done) {
         completeCurrentRead();
-        if (generation != generation_) return;
+        if (generation != m_generation) return;
         if (!failed) scheduleDequeueRead();
     } else {
-        const size_t now = read.kind == ReadPacket::Kind::Term ? partial_.size() : read.buffer.size();
-        if (now > before && delegate_) delegate_->onSocketDidReadPartialData(this, passTotal, read.tag);
-        if (generation != generation_) return;
+        const size_t now = read.kind == ReadPacket::Kind::Term ? m_partial.size() : read.buffer.size();
+        if (now > before && m_delegate) m_delegate->onSocketDidReadPartialData(this, passTotal, read.tag);
+        if (generation != m_generation) return;
     }
     if (failed) {
         const core::Error e = io->error();
@@ -438,40 +438,40 @@ void OFAsyncSocket::doBytesAvailable() {
         return closeWithError(&e);
     }
     if (end) {
-        peerClosed_ = true;
+        m_peerClosed = true;
         if (!done) return closeWithError(nullptr);
     }
 }
 
 void OFAsyncSocket::completeCurrentRead() {
-    if (!currentRead_)
+    if (!m_currentRead)
         throw core::Exception(core::kInternalInconsistency,
                               "Trying to complete current read when there is no current read.");
-    const uint64_t serial = readSerial_;
+    const uint64_t serial = m_readSerial;
     // The bytes leave the packet first: the delegate may close the socket.
-    const std::string data = std::move(currentRead_->buffer);
-    const long tag = currentRead_->tag;
-    if (delegate_) delegate_->onSocketDidReadData(this, data, tag);
-    if (currentRead_ && readSerial_ == serial) endCurrentRead();
+    const std::string data = std::move(m_currentRead->buffer);
+    const long tag = m_currentRead->tag;
+    if (m_delegate) m_delegate->onSocketDidReadData(this, data, tag);
+    if (m_currentRead && m_readSerial == serial) endCurrentRead();
 }
 
 void OFAsyncSocket::endCurrentRead() {
-    if (readTimer_) readTimer_->invalidate();
-    readTimer_ = nullptr;
-    currentRead_.reset();
+    if (m_readTimer) m_readTimer->invalidate();
+    m_readTimer = nullptr;
+    m_currentRead.reset();
 }
 
 void OFAsyncSocket::doReadTimeout() {
-    if (!currentRead_) return;
+    if (!m_currentRead) return;
     const auto self = core::keepAlive(this);
-    ReadPacket& read = *currentRead_;
-    const size_t done = read.kind == ReadPacket::Kind::Term ? partial_.size() : read.buffer.size();
+    ReadPacket& read = *m_currentRead;
+    const size_t done = read.kind == ReadPacket::Kind::Term ? m_partial.size() : read.buffer.size();
     const double more =
-        delegate_ ? delegate_->onSocketShouldTimeoutRead(this, read.tag, read.timeout, done) : 0;
-    if (!currentRead_) return;
+        m_delegate ? m_delegate->onSocketShouldTimeoutRead(this, read.tag, read.timeout, done) : 0;
+    if (!m_currentRead) return;
     if (more > 0) {
-        currentRead_->timeout += more;
-        readTimer_ = startTimer(more, &OFAsyncSocket::doReadTimeout);
+        m_currentRead->timeout += more;
+        m_readTimer = startTimer(more, &OFAsyncSocket::doReadTimeout);
         return;
     }
     endCurrentRead();
@@ -480,9 +480,9 @@ void OFAsyncSocket::doReadTimeout() {
 }
 
 float OFAsyncSocket::progressOfRead(long* tag, size_t* done, size_t* total) const {
-    if (!currentRead_) return NAN;
-    const ReadPacket& read = *currentRead_;
-    const size_t d = read.kind == ReadPacket::Kind::Term ? partial_.size() : read.buffer.size();
+    if (!m_currentRead) return NAN;
+    const ReadPacket& read = *m_currentRead;
+    const size_t d = read.kind == ReadPacket::Kind::Term ? m_partial.size() : read.buffer.size();
     const size_t t = read.kind == ReadPacket::Kind::Length ? read.length : 0;
     if (tag) *tag = read.tag;
     if (done) *done = d;
@@ -493,27 +493,27 @@ float OFAsyncSocket::progressOfRead(long* tag, size_t* done, size_t* total) cons
 // --- writing ---------------------------------------------------------------------
 
 void OFAsyncSocket::maybeDequeueWrite() {
-    flags_ &= ~kDequeueWriteScheduled;
-    if (currentWrite_ || !plain_) return;
-    if (writeQueue_.empty()) {
-        if ((flags_ & kDisconnectAfterWrites) &&
-            (!(flags_ & kDisconnectAfterReads) || (readQueue_.empty() && !currentRead_)))
+    m_flags &= ~kDequeueWriteScheduled;
+    if (m_currentWrite || !m_plain) return;
+    if (m_writeQueue.empty()) {
+        if ((m_flags & kDisconnectAfterWrites) &&
+            (!(m_flags & kDisconnectAfterReads) || (m_readQueue.empty() && !m_currentRead)))
             disconnect();
         return;
     }
-    currentWrite_.emplace(writeQueue_.take());
-    ++writeSerial_;
-    if (currentWrite_->tlsMarker) return maybeStartTLS();
-    if (currentWrite_->timeout >= 0)
-        writeTimer_ = startTimer(currentWrite_->timeout, &OFAsyncSocket::doWriteTimeout);
+    m_currentWrite.emplace(m_writeQueue.take());
+    ++m_writeSerial;
+    if (m_currentWrite->tlsMarker) return maybeStartTLS();
+    if (m_currentWrite->timeout >= 0)
+        m_writeTimer = startTimer(m_currentWrite->timeout, &OFAsyncSocket::doWriteTimeout);
     doSendBytes();
-    if (plain_) updateInterest();
+    if (m_plain) updateInterest();
 }
 
 void OFAsyncSocket::doSendBytes() {
-    SocketStream* io = tls_ && secure_ ? static_cast<SocketStream*>(tls_.get()) : plain_.get();
-    if (!currentWrite_ || currentWrite_->tlsMarker || !io || (flags_ & kStartingTLS)) return;
-    WritePacket& w = *currentWrite_;
+    SocketStream* io = m_tls && m_secure ? static_cast<SocketStream*>(m_tls.get()) : m_plain.get();
+    if (!m_currentWrite || m_currentWrite->tlsMarker || !io || (m_flags & kStartingTLS)) return;
+    WritePacket& w = *m_currentWrite;
     bool failed = false;
     while (w.done < w.data.size()) {
         const size_t slice = std::min(kWriteChunk, w.data.size() - w.done);
@@ -523,13 +523,13 @@ void OFAsyncSocket::doSendBytes() {
             failed = true;
             break;
         }
-        writeSlices_.push_back(static_cast<size_t>(n));
+        m_writeSlices.push_back(static_cast<size_t>(n));
         w.done += static_cast<size_t>(n);
     }
     if (w.done == w.data.size()) {
-        const uint64_t generation = generation_;
+        const uint64_t generation = m_generation;
         completeCurrentWrite();
-        if (generation != generation_) return;
+        if (generation != m_generation) return;
         scheduleDequeueWrite();
     }
     if (failed) {
@@ -539,29 +539,30 @@ void OFAsyncSocket::doSendBytes() {
 }
 
 void OFAsyncSocket::completeCurrentWrite() {
-    if (!currentWrite_)
+    if (!m_currentWrite)
         throw core::Exception(core::kInternalInconsistency,
                               "Trying to complete current write when there is no current write.");
-    const uint64_t serial = writeSerial_;
-    if (delegate_) delegate_->onSocketDidWriteData(this, currentWrite_->tag);
-    if (currentWrite_ && writeSerial_ == serial) endCurrentWrite();
+    const uint64_t serial = m_writeSerial;
+    if (m_delegate) m_delegate->onSocketDidWriteData(this, m_currentWrite->tag);
+    if (m_currentWrite && m_writeSerial == serial) endCurrentWrite();
 }
 
 void OFAsyncSocket::endCurrentWrite() {
-    if (writeTimer_) writeTimer_->invalidate();
-    writeTimer_ = nullptr;
-    currentWrite_.reset();
+    if (m_writeTimer) m_writeTimer->invalidate();
+    m_writeTimer = nullptr;
+    m_currentWrite.reset();
 }
 
 void OFAsyncSocket::doWriteTimeout() {
-    if (!currentWrite_) return;
+    if (!m_currentWrite) return;
     const auto self = core::keepAlive(this);
-    WritePacket& w = *currentWrite_;
-    const double more = delegate_ ? delegate_->onSocketShouldTimeoutWrite(this, w.tag, w.timeout, w.done) : 0;
-    if (!currentWrite_) return;
+    WritePacket& w = *m_currentWrite;
+    const double more =
+        m_delegate ? m_delegate->onSocketShouldTimeoutWrite(this, w.tag, w.timeout, w.done) : 0;
+    if (!m_currentWrite) return;
     if (more > 0) {
-        currentWrite_->timeout += more;
-        writeTimer_ = startTimer(more, &OFAsyncSocket::doWriteTimeout);
+        m_currentWrite->timeout += more;
+        m_writeTimer = startTimer(more, &OFAsyncSocket::doWriteTimeout);
         return;
     }
     endCurrentWrite();
@@ -570,48 +571,48 @@ void OFAsyncSocket::doWriteTimeout() {
 }
 
 float OFAsyncSocket::progressOfWrite(long* tag, size_t* done, size_t* total) const {
-    if (!currentWrite_) return NAN;
-    if (tag) *tag = currentWrite_->tag;
-    if (done) *done = currentWrite_->done;
-    if (total) *total = currentWrite_->data.size();
-    return currentWrite_->data.empty()
+    if (!m_currentWrite) return NAN;
+    if (tag) *tag = m_currentWrite->tag;
+    if (done) *done = m_currentWrite->done;
+    if (total) *total = m_currentWrite->data.size();
+    return m_currentWrite->data.empty()
                ? 1.0f
-               : static_cast<float>(currentWrite_->done) / static_cast<float>(currentWrite_->data.size());
+               : static_cast<float>(m_currentWrite->done) / static_cast<float>(m_currentWrite->data.size());
 }
 
 // --- TLS -------------------------------------------------------------------------
 
 void OFAsyncSocket::maybeStartTLS() {
-    if (!currentRead_ || currentRead_->kind != ReadPacket::Kind::Tls || !currentWrite_ ||
-        !currentWrite_->tlsMarker)
+    if (!m_currentRead || m_currentRead->kind != ReadPacket::Kind::Tls || !m_currentWrite ||
+        !m_currentWrite->tlsMarker)
         return;  // the other direction has not reached the marker yet
-    if (flags_ & kStartingTLS)
+    if (m_flags & kStartingTLS)
         throw core::Exception(core::kInternalInconsistency,
                               "Trying to start TLS after TLS has already been started");
-    flags_ |= kStartingTLS;
-    const std::string& name = currentRead_->tls.peerName.empty() ? host_ : currentRead_->tls.peerName;
-    if (fd_ < 0 || secure_ || !partial_.empty()) {
+    m_flags |= kStartingTLS;
+    const std::string& name = m_currentRead->tls.peerName.empty() ? m_host : m_currentRead->tls.peerName;
+    if (m_fd < 0 || m_secure || !m_partial.empty()) {
         // No socket under the stream, TLS already on, or clear bytes arrived
         // where the handshake should be: no upgrade.
         const core::Error e{net::kUrlErrorDomain, net::kUrlErrorSecureConnectionFailed,
                             "the connection cannot be secured"};
         return tlsEnded(false, &e);
     }
-    tls_ = std::make_unique<TlsStream>(fd_, name);
+    m_tls = std::make_unique<TlsStream>(m_fd, name);
     continueTLS();
 }
 
 void OFAsyncSocket::continueTLS() {
-    switch (tls_->handshake()) {
+    switch (m_tls->handshake()) {
         case TlsStream::Step::Done:
-            secure_ = true;
+            m_secure = true;
             return tlsEnded(true, nullptr);
         case TlsStream::Step::WantRead:
-            return loop_->setSourceInterest(source_, core::RunLoop::kReadable);
+            return m_loop->setSourceInterest(m_source, core::RunLoop::kReadable);
         case TlsStream::Step::WantWrite:
-            return loop_->setSourceInterest(source_, core::RunLoop::kWritable);
+            return m_loop->setSourceInterest(m_source, core::RunLoop::kWritable);
         case TlsStream::Step::Failed: {
-            const core::Error e = tls_->error();
+            const core::Error e = m_tls->error();
             return tlsEnded(false, &e);
         }
     }
@@ -619,10 +620,10 @@ void OFAsyncSocket::continueTLS() {
 
 void OFAsyncSocket::tlsEnded(bool ok, const core::Error* error) {
     const auto self = core::keepAlive(this);
-    flags_ &= ~kStartingTLS;
-    const uint64_t generation = generation_;
-    if (delegate_) delegate_->onSocketDidSecure(this, ok);
-    if (generation != generation_) return;
+    m_flags &= ~kStartingTLS;
+    const uint64_t generation = m_generation;
+    if (m_delegate) m_delegate->onSocketDidSecure(this, ok);
+    if (generation != m_generation) return;
     if (!ok) {
         // Never carry on in clear after a failed upgrade.
         core::log("AsyncSocket %p: TLS failed: %s", static_cast<void*>(this),
@@ -645,80 +646,80 @@ void OFAsyncSocket::doConnectTimeout() {
 
 void OFAsyncSocket::disconnect() {
     const auto self = core::keepAlive(this);
-    if (tls_ && secure_) tls_->sendCloseNotify();  // an asked-for end, not a cut
+    if (m_tls && m_secure) m_tls->sendCloseNotify();  // an asked-for end, not a cut
     close();
 }
 
 void OFAsyncSocket::disconnectAfterReading() {
-    flags_ |= kForbidReadsWrites | kDisconnectAfterReads;
+    m_flags |= kForbidReadsWrites | kDisconnectAfterReads;
     maybeScheduleDisconnect();
 }
 
 void OFAsyncSocket::disconnectAfterWriting() {
-    flags_ |= kForbidReadsWrites | kDisconnectAfterWrites;
+    m_flags |= kForbidReadsWrites | kDisconnectAfterWrites;
     maybeScheduleDisconnect();
 }
 
 void OFAsyncSocket::disconnectAfterReadingAndWriting() {
-    flags_ |= kForbidReadsWrites | kDisconnectAfterReads | kDisconnectAfterWrites;
+    m_flags |= kForbidReadsWrites | kDisconnectAfterReads | kDisconnectAfterWrites;
     maybeScheduleDisconnect();
 }
 
 void OFAsyncSocket::maybeScheduleDisconnect() {
-    const bool readsIdle = readQueue_.empty() && !currentRead_;
-    const bool writesIdle = writeQueue_.empty() && !currentWrite_;
-    if ((flags_ & kDisconnectAfterReads) && !readsIdle) return;
-    if ((flags_ & kDisconnectAfterWrites) && !writesIdle) return;
-    if (!loop_) return disconnect();
+    const bool readsIdle = m_readQueue.empty() && !m_currentRead;
+    const bool writesIdle = m_writeQueue.empty() && !m_currentWrite;
+    if ((m_flags & kDisconnectAfterReads) && !readsIdle) return;
+    if ((m_flags & kDisconnectAfterWrites) && !writesIdle) return;
+    if (!m_loop) return disconnect();
     performLater(Perform::Disconnect);
 }
 
 void OFAsyncSocket::closeWithError(const core::Error* error) {
     const auto self = core::keepAlive(this);
-    flags_ |= kClosingWithError;
-    if (flags_ & kDidPassConnectMethod) {
+    m_flags |= kClosingWithError;
+    if (m_flags & kDidPassConnectMethod) {
         // The current read's bytes go in front of the surplus for unreadData().
-        if (currentRead_ && currentRead_->kind != ReadPacket::Kind::Term)
-            partial_.prepend(currentRead_->buffer);
+        if (m_currentRead && m_currentRead->kind != ReadPacket::Kind::Term)
+            m_partial.prepend(m_currentRead->buffer);
         emptyQueues();
-        if (delegate_) delegate_->onSocketWillDisconnectWithError(this, error);
+        if (m_delegate) m_delegate->onSocketWillDisconnectWithError(this, error);
     }
     close();
 }
 
 std::string OFAsyncSocket::unreadData() {
-    if (!(flags_ & kClosingWithError) || !plain_) return {};
-    return std::string(partial_.view());
+    if (!(m_flags & kClosingWithError) || !m_plain) return {};
+    return std::string(m_partial.view());
 }
 
 void OFAsyncSocket::emptyQueues() {
     endCurrentRead();
     endCurrentWrite();
-    readQueue_.clear();
-    writeQueue_.clear();
-    flags_ &= ~(kDequeueReadScheduled | kDequeueWriteScheduled);
+    m_readQueue.clear();
+    m_writeQueue.clear();
+    m_flags &= ~(kDequeueReadScheduled | kDequeueWriteScheduled);
 }
 
 void OFAsyncSocket::close() {
     emptyQueues();
-    partial_.clear();
-    if (connectTimer_) connectTimer_->invalidate();
-    connectTimer_ = nullptr;
-    if (source_ && loop_) loop_->removeSource(source_);
-    source_ = 0;
-    tls_.reset();
-    if (plain_)
-        plain_.reset();  // closes the fd
-    else if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    secure_ = false;
-    peerClosed_ = false;
-    disconnectScheduled_ = false;
-    ++generation_;
-    const bool announced = flags_ & kDidPassConnectMethod;
-    flags_ &= kEnablePreBuffering;
-    if (announced && delegate_) delegate_->onSocketDidDisconnect(this);
+    m_partial.clear();
+    if (m_connectTimer) m_connectTimer->invalidate();
+    m_connectTimer = nullptr;
+    if (m_source && m_loop) m_loop->removeSource(m_source);
+    m_source = 0;
+    m_tls.reset();
+    if (m_plain)
+        m_plain.reset();  // closes the fd
+    else if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_secure = false;
+    m_peerClosed = false;
+    m_disconnectScheduled = false;
+    ++m_generation;
+    const bool announced = m_flags & kDidPassConnectMethod;
+    m_flags &= kEnablePreBuffering;
+    if (announced && m_delegate) m_delegate->onSocketDidDisconnect(this);
 }
 
 // --- queries ---------------------------------------------------------------------
@@ -734,35 +735,36 @@ core::Ref<core::Timer> OFAsyncSocket::startTimer(double seconds, void (OFAsyncSo
 }
 
 bool OFAsyncSocket::isConnected() const {
-    return plain_ && (flags_ & (kDidCompleteOpenForRead | kDidCompleteOpenForWrite)) ==
-                         (kDidCompleteOpenForRead | kDidCompleteOpenForWrite);
+    return m_plain && (m_flags & (kDidCompleteOpenForRead | kDidCompleteOpenForWrite)) ==
+                          (kDidCompleteOpenForRead | kDidCompleteOpenForWrite);
 }
 
 uint16_t OFAsyncSocket::localPort() const {
-    if (fd_ < 0) return 0;
+    if (m_fd < 0) return 0;
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
-    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+    if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
     if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
     return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
 }
 
 bool OFAsyncSocket::canSafelySetDelegate() const {
-    return readQueue_.empty() && writeQueue_.empty() && !currentRead_ && !currentWrite_;
+    return m_readQueue.empty() && m_writeQueue.empty() && !m_currentRead && !m_currentWrite;
 }
 
 std::string OFAsyncSocket::description() const {
-    std::string text = core::format("<AsyncSocket %p remote %s %u has queued %zu reads %zu writes, ",
-                                    static_cast<const void*>(this), host_.empty() ? "nowhere" : host_.c_str(),
-                                    static_cast<unsigned>(port_), readQueue_.size(), writeQueue_.size());
-    text += currentRead_ ? "a current read, " : "no current read, ";
-    text += currentWrite_ ? "a current write" : "no current write";
-    if ((flags_ & (kDisconnectAfterReads | kDisconnectAfterWrites)) ==
+    std::string text =
+        core::format("<AsyncSocket %p remote %s %u has queued %zu reads %zu writes, ",
+                     static_cast<const void*>(this), m_host.empty() ? "nowhere" : m_host.c_str(),
+                     static_cast<unsigned>(m_port), m_readQueue.size(), m_writeQueue.size());
+    text += m_currentRead ? "a current read, " : "no current read, ";
+    text += m_currentWrite ? "a current write" : "no current write";
+    if ((m_flags & (kDisconnectAfterReads | kDisconnectAfterWrites)) ==
         (kDisconnectAfterReads | kDisconnectAfterWrites))
         text += ", will disconnect after reads & writes";
-    else if (flags_ & kDisconnectAfterReads)
+    else if (m_flags & kDisconnectAfterReads)
         text += ", will disconnect after reads";
-    else if (flags_ & kDisconnectAfterWrites)
+    else if (m_flags & kDisconnectAfterWrites)
         text += ", will disconnect after writes";
     if (!isConnected()) text += ", not connected";
     return text + ">";

@@ -140,19 +140,19 @@ public:
     float progressOfWrite(long* tag, size_t* done, size_t* total) const;
 
     bool isConnected() const;
-    bool isSecure() const { return secure_; }
-    const std::string& connectedHost() const { return host_; }
-    uint16_t connectedPort() const { return port_; }
+    bool isSecure() const { return m_secure; }
+    const std::string& connectedHost() const { return m_host; }
+    uint16_t connectedPort() const { return m_port; }
     uint16_t localPort() const;
-    bool isIPv4() const { return family_ == 4; }
-    bool isIPv6() const { return family_ == 6; }
-    uint16_t flags() const { return flags_; }
-    void enablePreBuffering() { flags_ |= kEnablePreBuffering; }
+    bool isIPv4() const { return m_family == 4; }
+    bool isIPv6() const { return m_family == 6; }
+    uint16_t flags() const { return m_flags; }
+    void enablePreBuffering() { m_flags |= kEnablePreBuffering; }
     bool canSafelySetDelegate() const;
-    OFAsyncSocketDelegate* delegate() const { return delegate_; }
-    void setDelegate(OFAsyncSocketDelegate* delegate) { delegate_ = delegate; }
-    int32_t userData() const { return userData_; }
-    void setUserData(int32_t value) { userData_ = value; }
+    OFAsyncSocketDelegate* delegate() const { return m_delegate; }
+    void setDelegate(OFAsyncSocketDelegate* delegate) { m_delegate = delegate; }
+    int32_t userData() const { return m_userData; }
+    void setUserData(int32_t value) { m_userData = value; }
     // While closing with an error: the bytes received but not handed over.
     std::string unreadData();
 
@@ -161,8 +161,8 @@ public:
     // of the read path without the run loop's own cost.
     void serveNowForBenchmark();
     // Stream reads and write slices so far (tests check the slicing).
-    size_t streamReadCount() const { return streamReads_; }
-    const std::vector<size_t>& writeSlices() const { return writeSlices_; }
+    size_t streamReadCount() const { return m_streamReads; }
+    const std::vector<size_t>& writeSlices() const { return m_writeSlices; }
 
     std::string description() const override;
 
@@ -195,22 +195,22 @@ private:
     template <class T>
     class PacketQueue {
     public:
-        bool empty() const { return head_ == items_.size(); }
-        size_t size() const { return items_.size() - head_; }
-        void push_back(T item) { items_.push_back(std::move(item)); }
+        bool empty() const { return m_head == m_items.size(); }
+        size_t size() const { return m_items.size() - m_head; }
+        void push_back(T item) { m_items.push_back(std::move(item)); }
         T take() {
-            T item = std::move(items_[head_++]);
+            T item = std::move(m_items[m_head++]);
             if (empty()) clear();
             return item;
         }
         void clear() {
-            items_.clear();
-            head_ = 0;
+            m_items.clear();
+            m_head = 0;
         }
 
     private:
-        std::vector<T> items_;
-        size_t head_ = 0;
+        std::vector<T> m_items;
+        size_t m_head = 0;
     };
 
     // Zero-delay performs aimed at the socket (dequeues, a deferred
@@ -251,36 +251,36 @@ private:
     void emptyQueues();
     core::Ref<core::Timer> startTimer(double seconds, void (OFAsyncSocket::*action)());
 
-    OFAsyncSocketDelegate* delegate_ = nullptr;
-    int32_t userData_ = 0;
-    uint16_t flags_ = kEnablePreBuffering;
-    int fd_ = -1;
-    int family_ = 0;
-    bool secure_ = false;
-    std::string host_;
-    std::string peerName_;
-    uint16_t port_ = 0;
-    core::RunLoop* loop_ = nullptr;
-    core::RunLoop::SourceId source_ = 0;
-    std::unique_ptr<SocketStream> plain_;  // the connection (owns the fd)
-    std::unique_ptr<TlsStream> tls_;       // over plain_'s fd once an upgrade began
-    core::Ref<core::Timer> connectTimer_;
-    PacketQueue<ReadPacket> readQueue_;
-    std::optional<ReadPacket> currentRead_;
-    uint64_t readSerial_ = 0;  // bumped per read taken: tells a read still current after a call-back
-    core::Ref<core::Timer> readTimer_;
-    ByteQueue partial_;
-    PacketQueue<WritePacket> writeQueue_;
-    std::optional<WritePacket> currentWrite_;
-    uint64_t writeSerial_ = 0;
-    core::Ref<core::Timer> writeTimer_;
-    core::Ref<core::Timer> disconnectTimer_;
-    bool peerClosed_ = false;
-    uint64_t generation_ = 0;  // bumped by close
-    core::RunLoop::ObserverId observer_ = 0;
-    bool disconnectScheduled_ = false;
-    size_t streamReads_ = 0;
-    std::vector<size_t> writeSlices_;
+    OFAsyncSocketDelegate* m_delegate = nullptr;
+    int32_t m_userData = 0;
+    uint16_t m_flags = kEnablePreBuffering;
+    int m_fd = -1;
+    int m_family = 0;
+    bool m_secure = false;
+    std::string m_host;
+    std::string m_peerName;
+    uint16_t m_port = 0;
+    core::RunLoop* m_loop = nullptr;
+    core::RunLoop::SourceId m_source = 0;
+    std::unique_ptr<SocketStream> m_plain;  // the connection (owns the fd)
+    std::unique_ptr<TlsStream> m_tls;       // over m_plain's fd once an upgrade began
+    core::Ref<core::Timer> m_connectTimer;
+    PacketQueue<ReadPacket> m_readQueue;
+    std::optional<ReadPacket> m_currentRead;
+    uint64_t m_readSerial = 0;  // bumped per read taken: tells a read still current after a call-back
+    core::Ref<core::Timer> m_readTimer;
+    ByteQueue m_partial;
+    PacketQueue<WritePacket> m_writeQueue;
+    std::optional<WritePacket> m_currentWrite;
+    uint64_t m_writeSerial = 0;
+    core::Ref<core::Timer> m_writeTimer;
+    core::Ref<core::Timer> m_disconnectTimer;
+    bool m_peerClosed = false;
+    uint64_t m_generation = 0;  // bumped by close
+    core::RunLoop::ObserverId m_observer = 0;
+    bool m_disconnectScheduled = false;
+    size_t m_streamReads = 0;
+    std::vector<size_t> m_writeSlices;
 };
 
 }  // namespace presence

@@ -23,29 +23,29 @@ core::Ref<OFCRVStompClient> OFCRVStompClient::clientWithHost(const std::string& 
                                                              OFCRVStompClientDelegate* delegate,
                                                              bool autoconnect) {
     core::Ref<OFCRVStompClient> c(new OFCRVStompClient);
-    c->autoconnect_ = autoconnect;
-    c->socket_ = OFAsyncSocket::socketWithDelegate(c.get());
-    c->delegate_ = delegate;
-    c->host_ = host;
-    c->port_ = port;
-    c->login_ = std::move(login);
-    c->passcode_ = std::move(passcode);
+    c->m_autoconnect = autoconnect;
+    c->m_socket = OFAsyncSocket::socketWithDelegate(c.get());
+    c->m_delegate = delegate;
+    c->m_host = host;
+    c->m_port = port;
+    c->m_login = std::move(login);
+    c->m_passcode = std::move(passcode);
     c->startConnection("StompService error");
     return c;
 }
 
 OFCRVStompClient::~OFCRVStompClient() {
-    delegate_ = nullptr;
-    if (socket_) {
-        socket_->setDelegate(nullptr);
-        socket_->disconnectAfterReadingAndWriting();
+    m_delegate = nullptr;
+    if (m_socket) {
+        m_socket->setDelegate(nullptr);
+        m_socket->disconnectAfterReadingAndWriting();
     }
 }
 
 void OFCRVStompClient::startConnection(const char* logPrefix) {
-    pendingFrame_.clear();
+    m_pendingFrame.clear();
     core::Error error;
-    if (!socket_->connectToHost(host_, static_cast<uint16_t>(port_), -1, &error))
+    if (!m_socket->connectToHost(m_host, static_cast<uint16_t>(m_port), -1, &error))
         core::log("%s: %s (%s %d)", logPrefix, error.message.c_str(), error.domain.c_str(), error.code);
 }
 
@@ -54,7 +54,7 @@ void OFCRVStompClient::retrySocket() {
 }
 
 void OFCRVStompClient::disconnect() {
-    socket_->disconnect();
+    m_socket->disconnect();
 }
 
 bool OFCRVStompClient::sendFrame(const std::string& command, const StompHeaderList& headers,
@@ -65,7 +65,7 @@ bool OFCRVStompClient::sendFrame(const std::string& command, const StompHeaderLi
         core::log("StompService refused a %s frame: %s", command.c_str(), why.c_str());
         return false;
     }
-    socket_->writeData(std::move(*bytes), kWriteTimeout, kWriteTag);
+    m_socket->writeData(std::move(*bytes), kWriteTimeout, kWriteTag);
     return true;
 }
 
@@ -74,10 +74,11 @@ bool OFCRVStompClient::sendFrame(const std::string& command) {
 }
 
 bool OFCRVStompClient::connect() {
-    const bool sent = sendFrame("CONNECT",
-                                headersUntilAbsent({{"login", login_.empty() ? nullptr : &login_},
-                                                    {"passcode", passcode_.empty() ? nullptr : &passcode_}}),
-                                nullptr);
+    const bool sent =
+        sendFrame("CONNECT",
+                  headersUntilAbsent({{"login", m_login.empty() ? nullptr : &m_login},
+                                      {"passcode", m_passcode.empty() ? nullptr : &m_passcode}}),
+                  nullptr);
     if (sent) readNextFrame();
     return sent;
 }
@@ -140,9 +141,9 @@ bool OFCRVStompClient::pipeHttpRequest(const std::string& requestId, const std::
 }
 
 void OFCRVStompClient::readNextFrame() {
-    // pendingFrame_ stays below the maximum (onSocketDidReadData), so the room is at least one byte.
-    socket_->readDataToData(OFAsyncSocket::zeroData(), -1,
-                            static_cast<long>(kMaxFrameBytes - pendingFrame_.size()), 0);
+    // m_pendingFrame stays below the maximum (onSocketDidReadData), so the room is at least one byte.
+    m_socket->readDataToData(OFAsyncSocket::zeroData(), -1,
+                             static_cast<long>(kMaxFrameBytes - m_pendingFrame.size()), 0);
 }
 
 void OFCRVStompClient::handleBlock(const std::string& block) {
@@ -151,55 +152,55 @@ void OFCRVStompClient::handleBlock(const std::string& block) {
         core::log("StompService dropped a frame that is not valid UTF-8 (%zu bytes)", block.size());
         return;
     }
-    if (!delegate_) return;
+    if (!m_delegate) return;
     if (frame->command == "CONNECTED") {
-        delegate_->stompClientDidConnect(this);
+        m_delegate->stompClientDidConnect(this);
         const std::string* session = frame->header("session");
-        hasSessionId_ = session != nullptr;
-        sessionId_ = session ? *session : std::string();
+        m_hasSessionId = session != nullptr;
+        m_sessionId = session ? *session : std::string();
     } else if (frame->command == "MESSAGE") {
-        delegate_->stompClientMessageReceived(this, frame->body, frame->headers);
+        m_delegate->stompClientMessageReceived(this, frame->body, frame->headers);
     } else if (frame->command == "RECEIPT") {
-        delegate_->serverDidSendReceipt(this, frame->header("receipt-id"));
+        m_delegate->serverDidSendReceipt(this, frame->header("receipt-id"));
     } else if (frame->command == "ERROR") {
-        delegate_->serverDidSendError(this, frame->header("message"), frame->body);
+        m_delegate->serverDidSendError(this, frame->header("message"), frame->body);
     }
 }
 
 void OFCRVStompClient::onSocketDidConnectToHost(OFAsyncSocket* socket, const std::string&, uint16_t) {
-    socket->startTLS(TlsSettings{host_});
+    socket->startTLS(TlsSettings{m_host});
 }
 
 void OFCRVStompClient::onSocketDidSecure(OFAsyncSocket*, bool ok) {
-    if (ok && autoconnect_) connect();
+    if (ok && m_autoconnect) connect();
 }
 
 void OFCRVStompClient::onSocketDidReadData(OFAsyncSocket*, const std::string& data, long) {
     const auto self = core::keepAlive(this);
-    pendingFrame_ += data;
-    if (stompFrameNeedsMore(pendingFrame_)) {
-        if (pendingFrame_.size() < kMaxFrameBytes) {
-            if (socket_->isConnected()) readNextFrame();
+    m_pendingFrame += data;
+    if (stompFrameNeedsMore(m_pendingFrame)) {
+        if (m_pendingFrame.size() < kMaxFrameBytes) {
+            if (m_socket->isConnected()) readNextFrame();
             return;
         }
         core::log("StompService: a frame is longer than %zu bytes; closing the connection", kMaxFrameBytes);
-        pendingFrame_.clear();
-        socket_->disconnect();
+        m_pendingFrame.clear();
+        m_socket->disconnect();
         return;
     }
-    const std::string block = std::move(pendingFrame_);
-    pendingFrame_.clear();
+    const std::string block = std::move(m_pendingFrame);
+    m_pendingFrame.clear();
     handleBlock(block);
-    if (socket_->isConnected()) readNextFrame();
+    if (m_socket->isConnected()) readNextFrame();
 }
 
 void OFCRVStompClient::onSocketWillDisconnectWithError(OFAsyncSocket*, const core::Error* error) {
-    pendingFrame_.clear();
+    m_pendingFrame.clear();
     if (error) core::log("StompService: the connection closed: %s", error->message.c_str());
 }
 
 void OFCRVStompClient::onSocketDidDisconnect(OFAsyncSocket*) {
-    if (delegate_) delegate_->stompClientDidDisconnect(this);
+    if (m_delegate) m_delegate->stompClientDidDisconnect(this);
 }
 
 }  // namespace presence

@@ -78,15 +78,15 @@ public:
     // Connects the same socket again to the stored host and port.
     void retrySocket();
 
-    const std::string& sessionId() const { return sessionId_; }
-    bool hasSessionId() const { return hasSessionId_; }
-    const std::string& host() const { return host_; }
-    uint32_t port() const { return port_; }
-    const std::string& login() const { return login_; }
-    const std::string& passcode() const { return passcode_; }
-    OFAsyncSocket* socket() const { return socket_.get(); }
-    OFCRVStompClientDelegate* delegate() const { return delegate_; }
-    void setDelegate(OFCRVStompClientDelegate* delegate) { delegate_ = delegate; }
+    const std::string& sessionId() const { return m_sessionId; }
+    bool hasSessionId() const { return m_hasSessionId; }
+    const std::string& host() const { return m_host; }
+    uint32_t port() const { return m_port; }
+    const std::string& login() const { return m_login; }
+    const std::string& passcode() const { return m_passcode; }
+    OFAsyncSocket* socket() const { return m_socket.get(); }
+    OFCRVStompClientDelegate* delegate() const { return m_delegate; }
+    void setDelegate(OFCRVStompClientDelegate* delegate) { m_delegate = delegate; }
 
     // Parses and dispatches one received block (its NUL included).
     void handleBlock(const std::string& block);
@@ -104,16 +104,16 @@ private:
     void onSocketWillDisconnectWithError(OFAsyncSocket*, const core::Error* error) override;
     void onSocketDidDisconnect(OFAsyncSocket*) override;
 
-    OFCRVStompClientDelegate* delegate_ = nullptr;
-    core::Ref<OFAsyncSocket> socket_;
-    std::string host_;
-    uint32_t port_ = 61613;
-    std::string login_;
-    std::string passcode_;
-    std::string sessionId_;
-    std::string pendingFrame_;  // a frame read by its length, up to a NUL inside its body
-    bool hasSessionId_ = false;
-    bool autoconnect_ = false;
+    OFCRVStompClientDelegate* m_delegate = nullptr;
+    core::Ref<OFAsyncSocket> m_socket;
+    std::string m_host;
+    uint32_t m_port = 61613;
+    std::string m_login;
+    std::string m_passcode;
+    std::string m_sessionId;
+    std::string m_pendingFrame;  // a frame read by its length, up to a NUL inside its body
+    bool m_hasSessionId = false;
+    bool m_autoconnect = false;
 };
 
 }  // namespace presence

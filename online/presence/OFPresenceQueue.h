@@ -14,16 +14,16 @@ public:
     const char* getResourceName() const override { return "presence_queue"; }
     const OFResourceDataMap& getDataMap() const override;
 
-    const std::string& name() const { return name_; }
-    void setName(const std::string& name) { name_ = name; }
-    std::string getName() const { return name_; }
+    const std::string& name() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+    std::string getName() const { return m_name; }
 
 protected:
     OFPresenceQueue() = default;
 
 private:
     static core::Ref<core::Object> create();
-    std::string name_;
+    std::string m_name;
 };
 
 }  // namespace presence

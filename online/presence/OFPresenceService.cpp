@@ -34,7 +34,7 @@ std::string_view pathOf(std::string_view url) {
 core::Ref<OFPresenceService> OFPresenceService::make(const OFServiceParts& parts,
                                                      OFPresenceFront& presenceFront) {
     core::Ref<OFPresenceService> service(new OFPresenceService);
-    service->presenceFront_ = &presenceFront;
+    service->m_presenceFront = &presenceFront;
     service->init(parts);
     OFHttpPipe::install(service.get());
     return service;
@@ -47,12 +47,12 @@ OFPresenceService::~OFPresenceService() {
 void OFPresenceService::shutdown() {
     disconnect();
     failAllPipedRequests(net::kUrlErrorCancelled, "the presence service shut down");
-    if (connectTimer_) connectTimer_->invalidate();
-    connectTimer_ = nullptr;
-    for (const core::Ref<core::Timer>& t : performs_) t->invalidate();
-    performs_.clear();
-    if (queueRequest_) queueRequest_->cancel();
-    queueRequest_ = nullptr;
+    if (m_connectTimer) m_connectTimer->invalidate();
+    m_connectTimer = nullptr;
+    for (const core::Ref<core::Timer>& t : m_performs) t->invalidate();
+    m_performs.clear();
+    if (m_queueRequest) m_queueRequest->cancel();
+    m_queueRequest = nullptr;
     if (OFHttpPipe::installed() == this) OFHttpPipe::install(nullptr);
 }
 
@@ -63,12 +63,12 @@ void OFPresenceService::populateKnownResources(OFResourceNameMap& map) {
 }
 
 void OFPresenceService::connect() {
-    httpPipeAvailable_ = false;
-    if (active_) return;
+    m_httpPipeAvailable = false;
+    if (m_active) return;
     if (!provider() || !provider()->isAuthenticated()) return;
-    const int attempt = retriesAttempted_++;
+    const int attempt = m_retriesAttempted++;
     if (attempt >= kMaxConnectionAttempts) return;
-    if (!presenceQueue_) {
+    if (!m_presenceQueue) {
         requestNewPresenceQueue();
         return;
     }
@@ -89,60 +89,61 @@ uint32_t OFPresenceService::serverPortFromSettings() {
 }
 
 void OFPresenceService::startSession() {
-    active_ = true;
+    m_active = true;
     const std::string host =
         OFSettings::Instance() ? OFSettings::Instance()->getSettingOr("presence-host") : "";
-    const uint32_t port = port_ ? *port_ : serverPortFromSettings();
-    std::string login = presenceFront_->localUserId().value_or("");
+    const uint32_t port = m_port ? *m_port : serverPortFromSettings();
+    std::string login = m_presenceFront->localUserId().value_or("");
     std::string passcode = provider()->getAccessToken().value_or("");
     core::log("Presence: connecting to %s:%u as user %s", host.c_str(), port, login.c_str());
-    client_ = OFCRVStompClient::clientWithHost(host, port, std::move(login), std::move(passcode), this, true);
+    m_client =
+        OFCRVStompClient::clientWithHost(host, port, std::move(login), std::move(passcode), this, true);
 }
 
 void OFPresenceService::disconnect() {
-    if (!active_) return;
+    if (!m_active) return;
     core::log("Presence: disconnecting");
-    active_ = false;
-    httpPipeAvailable_ = false;
+    m_active = false;
+    m_httpPipeAvailable = false;
     endSession();
 }
 
 void OFPresenceService::endSession() {
-    if (client_) {
-        client_->setDelegate(nullptr);
-        client_->disconnect();
-        client_ = nullptr;
+    if (m_client) {
+        m_client->setDelegate(nullptr);
+        m_client->disconnect();
+        m_client = nullptr;
     }
     failAllPipedRequests(net::kUrlErrorNetworkConnectionLost, "the presence connection ended");
 }
 
 void OFPresenceService::requestNewPresenceQueue() {
-    queueRequest_ = postAction(
+    m_queueRequest = postAction(
         "presence/queue.xml", nullptr,
         OFDelegate(this, CORE_SELECTOR(OFPresenceService, onPresenceQueueLoaded)),
         OFDelegate(this, CORE_SELECTOR(OFPresenceService, onFailedToLoadPresenceQueue)), 3, nullptr);
 }
 
 void OFPresenceService::onPresenceQueueLoaded(core::Object* result, core::Object*) {
-    queueRequest_ = nullptr;
+    m_queueRequest = nullptr;
     if (auto* series = dynamic_cast<OFPaginatedSeries*>(result); series && series->count() == 1) {
         if (auto* queue = dynamic_cast<OFPresenceQueue*>(series->objectAtIndex(0)))
-            presenceQueue_ = queue->name();
+            m_presenceQueue = queue->name();
     }
     connect();
 }
 
 void OFPresenceService::onFailedToLoadPresenceQueue(core::Object*, core::Object*) {
-    queueRequest_ = nullptr;
+    m_queueRequest = nullptr;
     scheduleConnect(kQueueRetryDelay);
 }
 
 void OFPresenceService::scheduleConnect(double delay) {
-    if (connectTimer_) connectTimer_->invalidate();
-    connectTimer_ = core::Timer::scheduledTimer(
+    if (m_connectTimer) m_connectTimer->invalidate();
+    m_connectTimer = core::Timer::scheduledTimer(
         delay,
         [this](core::Timer*) {
-            connectTimer_ = nullptr;
+            m_connectTimer = nullptr;
             connect();
         },
         false);
@@ -152,33 +153,33 @@ void OFPresenceService::scheduleConnect(double delay) {
 // ends the session runs on a later pass, as the client may not be dropped
 // from inside its own call-back.
 void OFPresenceService::performLater(void (OFPresenceService::*step)()) {
-    performs_.push_back(core::Timer::scheduledTimer(
+    m_performs.push_back(core::Timer::scheduledTimer(
         0,
         [this, step](core::Timer* self) {
             const auto keep = core::keepAlive(self);
-            std::erase_if(performs_, [self](const core::Ref<core::Timer>& p) { return p.get() == self; });
+            std::erase_if(m_performs, [self](const core::Ref<core::Timer>& p) { return p.get() == self; });
             (this->*step)();
         },
         false));
 }
 
 void OFPresenceService::stompClientDidConnect(OFCRVStompClient* client) {
-    if (!presenceQueue_ ||
-        !client->subscribeToDestination(*presenceQueue_, {{"auto-delete", "true"}, {"exclusive", "true"}}))
+    if (!m_presenceQueue ||
+        !client->subscribeToDestination(*m_presenceQueue, {{"auto-delete", "true"}, {"exclusive", "true"}}))
         return;
-    core::log("Presence: connected; subscribed to %s", presenceQueue_->c_str());
-    httpPipeAvailable_ = true;
+    core::log("Presence: connected; subscribed to %s", m_presenceQueue->c_str());
+    m_httpPipeAvailable = true;
 }
 
 void OFPresenceService::stompClientDidDisconnect(OFCRVStompClient*) {
-    httpPipeAvailable_ = false;
+    m_httpPipeAvailable = false;
     // Requests waiting on the lost session fail now, not after their time-out.
     failAllPipedRequests(net::kUrlErrorNetworkConnectionLost, "the presence connection was lost");
-    if (active_) performLater(&OFPresenceService::reconnect);
+    if (m_active) performLater(&OFPresenceService::reconnect);
 }
 
 void OFPresenceService::reconnect() {
-    if (!active_) return;
+    if (!m_active) return;
     disconnect();
     scheduleConnect(kReconnectDelay);
 }
@@ -217,38 +218,38 @@ void OFPresenceService::receivePushedRecords(const std::string& body) {
 void OFPresenceService::announce(OFResource& record) {
     const std::string notification = record.getResourceDiscoveredNotification();
     if (!notification.empty())
-        presenceFront_->postResourcesDiscovered(notification, {core::keepAlive(&record)});
+        m_presenceFront->postResourcesDiscovered(notification, {core::keepAlive(&record)});
     if (auto* post = dynamic_cast<messaging::OFForumPost*>(&record)) {
         announcePost(*post);
     } else if (record.getResourceName() == std::string_view("user") &&
                core::boolValue(record.fieldText("online").value_or(""))) {
-        presenceFront_->showPresenceBanner(record.fieldText("name").value_or("") + " is online",
-                                           kPresenceBannerCategory, kOnlineBannerType);
+        m_presenceFront->showPresenceBanner(record.fieldText("name").value_or("") + " is online",
+                                            kPresenceBannerCategory, kOnlineBannerType);
     }
 }
 
 void OFPresenceService::announcePost(const messaging::OFForumPost& post) {
     using Top = OFPresenceFront::DashboardTop;
-    switch (presenceFront_->dashboardTop()) {
+    switch (m_presenceFront->dashboardTop()) {
         case Top::Inbox:
-            presenceFront_->reloadInbox();
+            m_presenceFront->reloadInbox();
             return;
         case Top::Conversation:
             return;
         case Top::Other:
             // Only a first unread item changes the counters.
             if (post.isDiscussionConversation) {
-                if (presenceFront_->unreadIMCount() == 0) presenceFront_->setUnreadIMCount(1);
-            } else if (presenceFront_->unreadPostCount() == 0) {
-                presenceFront_->setUnreadPostCount(1);
+                if (m_presenceFront->unreadIMCount() == 0) m_presenceFront->setUnreadIMCount(1);
+            } else if (m_presenceFront->unreadPostCount() == 0) {
+                m_presenceFront->setUnreadPostCount(1);
             }
             return;
         case Top::None:
             break;
     }
     const std::string author = post.author ? post.author->fieldText("name").value_or("") : "";
-    presenceFront_->showPresenceBanner("New message from " + author, kPresenceBannerCategory,
-                                       kMessageBannerType);
+    m_presenceFront->showPresenceBanner("New message from " + author, kPresenceBannerCategory,
+                                        kMessageBannerType);
 }
 
 bool OFPresenceService::isPipeable(const net::UrlRequest& request) {
@@ -262,12 +263,12 @@ bool OFPresenceService::isPipeable(const net::UrlRequest& request) {
 
 bool OFPresenceService::pipeRequest(const net::UrlRequest& request, net::UrlConnectionDelegate& delegate,
                                     core::Object& owner) {
-    if (!isPipeAvailable() || !client_ || !isPipeable(request)) return false;
+    if (!isPipeAvailable() || !m_client || !isPipeable(request)) return false;
     const std::string id = OAuth::newUuid();
-    if (!client_->pipeHttpRequest(id, request.method, kPipeContentType,
-                                  OAuth::absoluteNormalizedString(request.url), request.body))
+    if (!m_client->pipeHttpRequest(id, request.method, kPipeContentType,
+                                   OAuth::absoluteNormalizedString(request.url), request.body))
         return false;  // refused (logged): the request goes over HTTPS
-    PipedRequest& entry = piped_[id];
+    PipedRequest& entry = m_piped[id];
     entry.delegate = &delegate;
     entry.owner = core::keepAlive(&owner);
     entry.maxBodyBytes = request.maxBodyBytes;
@@ -281,18 +282,18 @@ bool OFPresenceService::pipeRequest(const net::UrlRequest& request, net::UrlConn
 }
 
 void OFPresenceService::cancelPipedRequest(net::UrlConnectionDelegate& delegate) {
-    for (auto it = piped_.begin(); it != piped_.end(); ++it) {
+    for (auto it = m_piped.begin(); it != m_piped.end(); ++it) {
         if (it->second.delegate != &delegate) continue;
         it->second.timeout->invalidate();
-        piped_.erase(it);
+        m_piped.erase(it);
         return;
     }
 }
 
 void OFPresenceService::completePipedRequest(const std::string& id, const std::string& text,
                                              const std::map<std::string, std::string>& headers) {
-    auto it = piped_.find(id);
-    if (it == piped_.end()) {
+    auto it = m_piped.find(id);
+    if (it == m_piped.end()) {
         core::log("Presence: a reply for an unknown request %s", id.c_str());
         return;
     }
@@ -301,7 +302,7 @@ void OFPresenceService::completePipedRequest(const std::string& id, const std::s
         return;
     }
     PipedRequest entry = std::move(it->second);
-    piped_.erase(it);
+    m_piped.erase(it);
     entry.timeout->invalidate();
     net::UrlResponse response;
     const std::string* status = headerOf(headers, kStatusHeader);
@@ -313,16 +314,16 @@ void OFPresenceService::completePipedRequest(const std::string& id, const std::s
 }
 
 void OFPresenceService::failPipedRequest(const std::string& id, int code, const char* why) {
-    auto it = piped_.find(id);
-    if (it == piped_.end()) return;
+    auto it = m_piped.find(id);
+    if (it == m_piped.end()) return;
     PipedRequest entry = std::move(it->second);
-    piped_.erase(it);
+    m_piped.erase(it);
     entry.timeout->invalidate();
     entry.delegate->connectionDidFailWithError(nullptr, core::Error{net::kUrlErrorDomain, code, why});
 }
 
 void OFPresenceService::failAllPipedRequests(int code, const char* why) {
-    while (!piped_.empty()) failPipedRequest(piped_.begin()->first, code, why);
+    while (!m_piped.empty()) failPipedRequest(m_piped.begin()->first, code, why);
 }
 
 }  // namespace presence

@@ -57,27 +57,29 @@ public:
 
     void connect();
     void disconnect();
-    bool isActive() const { return active_; }
+    bool isActive() const { return m_active; }
 
     // Set from the bootstrap reply.
-    void setPresenceQueue(std::optional<std::string> queue) { presenceQueue_ = std::move(queue); }
-    const std::optional<std::string>& presenceQueue() const { return presenceQueue_; }
-    void setPipeHttpOverPresence(bool pipe) { pipeHttpOverPresence_ = pipe; }
-    bool pipeHttpOverPresence() const { return pipeHttpOverPresence_; }
+    void setPresenceQueue(std::optional<std::string> queue) { m_presenceQueue = std::move(queue); }
+    const std::optional<std::string>& presenceQueue() const { return m_presenceQueue; }
+    void setPipeHttpOverPresence(bool pipe) { m_pipeHttpOverPresence = pipe; }
+    bool pipeHttpOverPresence() const { return m_pipeHttpOverPresence; }
     // The session has subscribed its queue.
-    bool httpPipeAvailable() const { return httpPipeAvailable_; }
-    int retriesAttempted() const { return retriesAttempted_; }
+    bool httpPipeAvailable() const { return m_httpPipeAvailable; }
+    int retriesAttempted() const { return m_retriesAttempted; }
     // The server's port: the one set here (tests), else the "presence-port"
     // setting (serverPortFromSettings()).
-    void setServerPort(uint32_t port) { port_ = port; }
+    void setServerPort(uint32_t port) { m_port = port; }
     // The "presence-port" setting; kServerPort when there is none, and when
     // it is not a decimal port from 1 to 65535 (refused with a log line).
     static uint32_t serverPortFromSettings();
-    OFCRVStompClient* stompClient() const { return client_.get(); }
-    size_t pendingPipedRequests() const { return piped_.size(); }
+    OFCRVStompClient* stompClient() const { return m_client.get(); }
+    size_t pendingPipedRequests() const { return m_piped.size(); }
 
     // OFHttpPipe.
-    bool isPipeAvailable() const override { return active_ && pipeHttpOverPresence_ && httpPipeAvailable_; }
+    bool isPipeAvailable() const override {
+        return m_active && m_pipeHttpOverPresence && m_httpPipeAvailable;
+    }
     bool pipeRequest(const net::UrlRequest& request, net::UrlConnectionDelegate& delegate,
                      core::Object& owner) override;
     void cancelPipedRequest(net::UrlConnectionDelegate& delegate) override;
@@ -122,18 +124,18 @@ private:
     void failPipedRequest(const std::string& id, int code, const char* why);
     void failAllPipedRequests(int code, const char* why);
 
-    OFPresenceFront* presenceFront_ = nullptr;
-    core::Ref<OFCRVStompClient> client_;
-    std::optional<std::string> presenceQueue_;
-    bool pipeHttpOverPresence_ = false;
-    bool httpPipeAvailable_ = false;
-    bool active_ = false;
-    int retriesAttempted_ = 0;
-    std::optional<uint32_t> port_;
-    core::Ref<core::Timer> connectTimer_;
-    std::vector<core::Ref<core::Timer>> performs_;
-    std::map<std::string, PipedRequest> piped_;  // request id → its caller
-    core::Ref<OFRequestHandle> queueRequest_;
+    OFPresenceFront* m_presenceFront = nullptr;
+    core::Ref<OFCRVStompClient> m_client;
+    std::optional<std::string> m_presenceQueue;
+    bool m_pipeHttpOverPresence = false;
+    bool m_httpPipeAvailable = false;
+    bool m_active = false;
+    int m_retriesAttempted = 0;
+    std::optional<uint32_t> m_port;
+    core::Ref<core::Timer> m_connectTimer;
+    std::vector<core::Ref<core::Timer>> m_performs;
+    std::map<std::string, PipedRequest> m_piped;  // request id → its caller
+    core::Ref<OFRequestHandle> m_queueRequest;
 };
 
 }  // namespace presence

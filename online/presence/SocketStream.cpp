@@ -22,27 +22,27 @@ core::Error posixError(int code) {
 
 class FdStream : public SocketStream {
 public:
-    explicit FdStream(int fd) : fd_(fd) {}
-    ~FdStream() override { ::close(fd_); }
+    explicit FdStream(int fd) : m_fd(fd) {}
+    ~FdStream() override { ::close(m_fd); }
     long read(char* buffer, size_t size) override {
-        const ssize_t n = ::recv(fd_, buffer, size, 0);
+        const ssize_t n = ::recv(m_fd, buffer, size, 0);
         return settle(n);
     }
     long write(const char* data, size_t size) override {
-        const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_fd, data, size, MSG_NOSIGNAL);
         return settle(n);
     }
-    core::Error error() const override { return error_; }
+    core::Error error() const override { return m_error; }
 
 private:
     long settle(ssize_t n) {
         if (n >= 0) return static_cast<long>(n);
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return kWouldBlock;
-        error_ = posixError(errno);
+        m_error = posixError(errno);
         return kFailed;
     }
-    int fd_;
-    core::Error error_;
+    int m_fd;
+    core::Error m_error;
 };
 
 std::string openSslReason() {
@@ -123,106 +123,106 @@ std::unique_ptr<SocketStream> makeFdStream(int fd) {
     return std::make_unique<FdStream>(fd);
 }
 
-TlsStream::TlsStream(int fd, const std::string& peerName) : fd_(fd) {
-    context_ = SSL_CTX_new(TLS_client_method());
-    if (!context_) return;
-    SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
-    SSL_CTX_set_default_verify_paths(context_);
-    net::TrustRegistry::addAnchorsTo(SSL_CTX_get_cert_store(context_));
-    SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
-    ssl_ = SSL_new(context_);
-    if (!ssl_) return;
-    BIO* bio = noSignalSocketBio(fd_);
+TlsStream::TlsStream(int fd, const std::string& peerName) : m_fd(fd) {
+    m_context = SSL_CTX_new(TLS_client_method());
+    if (!m_context) return;
+    SSL_CTX_set_min_proto_version(m_context, TLS1_2_VERSION);
+    SSL_CTX_set_default_verify_paths(m_context);
+    net::TrustRegistry::addAnchorsTo(SSL_CTX_get_cert_store(m_context));
+    SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
+    m_ssl = SSL_new(m_context);
+    if (!m_ssl) return;
+    BIO* bio = noSignalSocketBio(m_fd);
     if (!bio) {
-        SSL_free(ssl_);
-        ssl_ = nullptr;
+        SSL_free(m_ssl);
+        m_ssl = nullptr;
         return;
     }
-    SSL_set_bio(ssl_, bio, bio);  // the session owns it
-    SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+    SSL_set_bio(m_ssl, bio, bio);  // the session owns it
+    SSL_ctrl(m_ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
              const_cast<char*>(peerName.c_str()));
     // Host names only: a common name without subjectAltName is not enough.
-    SSL_set_hostflags(ssl_, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
-    if (!SSL_set1_host(ssl_, peerName.c_str())) {
-        SSL_free(ssl_);
-        ssl_ = nullptr;
+    SSL_set_hostflags(m_ssl, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
+    if (!SSL_set1_host(m_ssl, peerName.c_str())) {
+        SSL_free(m_ssl);
+        m_ssl = nullptr;
     }
-    SSL_set_connect_state(ssl_);
+    SSL_set_connect_state(m_ssl);
 }
 
 TlsStream::~TlsStream() {
-    if (ssl_) SSL_free(ssl_);
-    if (context_) SSL_CTX_free(context_);
+    if (m_ssl) SSL_free(m_ssl);
+    if (m_context) SSL_CTX_free(m_context);
 }
 
 void TlsStream::sendCloseNotify() {
-    if (!ssl_ || (SSL_get_shutdown(ssl_) & SSL_SENT_SHUTDOWN)) return;
+    if (!m_ssl || (SSL_get_shutdown(m_ssl) & SSL_SENT_SHUTDOWN)) return;
     ERR_clear_error();
-    SSL_shutdown(ssl_);
+    SSL_shutdown(m_ssl);
     ERR_clear_error();
 }
 
 TlsStream::Step TlsStream::handshake() {
-    if (!ssl_) {
-        error_ = core::Error{net::kUrlErrorDomain, net::kUrlErrorSecureConnectionFailed,
-                             "the TLS session could not be set up"};
+    if (!m_ssl) {
+        m_error = core::Error{net::kUrlErrorDomain, net::kUrlErrorSecureConnectionFailed,
+                              "the TLS session could not be set up"};
         return Step::Failed;
     }
     ERR_clear_error();
-    const int rc = SSL_do_handshake(ssl_);
+    const int rc = SSL_do_handshake(m_ssl);
     if (rc == 1) return Step::Done;
-    const int why = SSL_get_error(ssl_, rc);
+    const int why = SSL_get_error(m_ssl, rc);
     if (why == SSL_ERROR_WANT_READ) return Step::WantRead;
     if (why == SSL_ERROR_WANT_WRITE) return Step::WantWrite;
-    const long verify = SSL_get_verify_result(ssl_);
+    const long verify = SSL_get_verify_result(m_ssl);
     if (verify == X509_V_ERR_CERT_HAS_EXPIRED || verify == X509_V_ERR_CERT_NOT_YET_VALID) {
-        error_ = core::Error{net::kUrlErrorDomain, net::kUrlErrorServerCertificateHasBadDate,
-                             X509_verify_cert_error_string(verify)};
+        m_error = core::Error{net::kUrlErrorDomain, net::kUrlErrorServerCertificateHasBadDate,
+                              X509_verify_cert_error_string(verify)};
     } else if (verify != X509_V_OK) {
-        error_ = core::Error{net::kUrlErrorDomain, net::kUrlErrorServerCertificateUntrusted,
-                             X509_verify_cert_error_string(verify)};
+        m_error = core::Error{net::kUrlErrorDomain, net::kUrlErrorServerCertificateUntrusted,
+                              X509_verify_cert_error_string(verify)};
     } else {
-        error_ = core::Error{net::kUrlErrorDomain, net::kUrlErrorSecureConnectionFailed, openSslReason()};
+        m_error = core::Error{net::kUrlErrorDomain, net::kUrlErrorSecureConnectionFailed, openSslReason()};
     }
     return Step::Failed;
 }
 
 long TlsStream::result(int n) {
-    wantsWrite_ = false;
+    m_wantsWrite = false;
     if (n > 0) return n;
-    const int why = SSL_get_error(ssl_, n);
+    const int why = SSL_get_error(m_ssl, n);
     if (why == SSL_ERROR_WANT_READ) return kWouldBlock;
     if (why == SSL_ERROR_WANT_WRITE) {
-        wantsWrite_ = true;
+        m_wantsWrite = true;
         return kWouldBlock;
     }
     if (why == SSL_ERROR_ZERO_RETURN) return 0;
     if (why == SSL_ERROR_SYSCALL && errno == 0) {
         // The peer closed without close_notify: a cut, not a clean end.
-        error_ = core::Error{net::kUrlErrorDomain, net::kUrlErrorNetworkConnectionLost,
-                             "the connection ended without a TLS close"};
+        m_error = core::Error{net::kUrlErrorDomain, net::kUrlErrorNetworkConnectionLost,
+                              "the connection ended without a TLS close"};
         return kFailed;
     }
-    error_ = why == SSL_ERROR_SYSCALL
-                 ? posixError(errno)
-                 : core::Error{net::kUrlErrorDomain, net::kUrlErrorSecureConnectionFailed, openSslReason()};
+    m_error = why == SSL_ERROR_SYSCALL
+                  ? posixError(errno)
+                  : core::Error{net::kUrlErrorDomain, net::kUrlErrorSecureConnectionFailed, openSslReason()};
     return kFailed;
 }
 
 long TlsStream::read(char* buffer, size_t size) {
     ERR_clear_error();
     errno = 0;
-    return result(SSL_read(ssl_, buffer, static_cast<int>(size > INT32_MAX ? INT32_MAX : size)));
+    return result(SSL_read(m_ssl, buffer, static_cast<int>(size > INT32_MAX ? INT32_MAX : size)));
 }
 
 long TlsStream::write(const char* data, size_t size) {
     ERR_clear_error();
     errno = 0;
-    return result(SSL_write(ssl_, data, static_cast<int>(size > INT32_MAX ? INT32_MAX : size)));
+    return result(SSL_write(m_ssl, data, static_cast<int>(size > INT32_MAX ? INT32_MAX : size)));
 }
 
 size_t TlsStream::pending() const {
-    return ssl_ ? static_cast<size_t>(SSL_pending(ssl_)) : 0;
+    return m_ssl ? static_cast<size_t>(SSL_pending(m_ssl)) : 0;
 }
 
 }  // namespace presence

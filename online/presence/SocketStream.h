@@ -47,21 +47,21 @@ public:
     long read(char* buffer, size_t size) override;
     long write(const char* data, size_t size) override;
     size_t pending() const override;
-    core::Error error() const override { return error_; }
+    core::Error error() const override { return m_error; }
     // Sends the TLS close alert (close_notify) once, without waiting for the
     // peer's: an asked-for end is then told from a cut. Best effort.
     void sendCloseNotify();
     // True while the last read or write waits for the other readiness
     // (a TLS read may need the socket writable and the reverse).
-    bool wantsWrite() const { return wantsWrite_; }
+    bool wantsWrite() const { return m_wantsWrite; }
 
 private:
     long result(int n);
-    SSL_CTX* context_ = nullptr;
-    SSL* ssl_ = nullptr;
-    int fd_;
-    bool wantsWrite_ = false;
-    core::Error error_;
+    SSL_CTX* m_context = nullptr;
+    SSL* m_ssl = nullptr;
+    int m_fd;
+    bool m_wantsWrite = false;
+    core::Error m_error;
 };
 
 }  // namespace presence

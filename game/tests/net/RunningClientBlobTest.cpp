@@ -25,9 +25,9 @@ class RunningClientBlob : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-        setenv("VARNOTREK_DOCUMENTS", (folder_ / "documents").c_str(), 1);
-        std::filesystem::create_directories(folder_ / "documents");
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", (m_folder / "documents").c_str(), 1);
+        std::filesystem::create_directories(m_folder / "documents");
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         testserver::LeaderboardDefinition distance;

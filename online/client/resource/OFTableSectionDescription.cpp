@@ -37,27 +37,27 @@ core::Ref<OFTableSectionDescription> OFTableSectionDescription::sectionWithTitle
 
 void OFTableSectionDescription::setPage(OFPaginatedSeries* newPage) {
     page = core::keepAlive(newPage);
-    expandedViews_.clear();
-    expandedRecords_.clear();
+    m_expandedViews.clear();
+    m_expandedRecords.clear();
     matchupExpandedViews();
 }
 
 void OFTableSectionDescription::matchupExpandedViews() {
-    if (expandedViews_.size() < recordCount()) expandedViews_.resize(recordCount(), false);
+    if (m_expandedViews.size() < recordCount()) m_expandedViews.resize(recordCount(), false);
 }
 
 void OFTableSectionDescription::setExpanded(size_t record, bool expanded) {
-    if (record >= expandedViews_.size()) {
+    if (record >= m_expandedViews.size()) {
         if (!expanded) return;
-        expandedViews_.resize(record + 1, false);
+        m_expandedViews.resize(record + 1, false);
     }
-    if (expandedViews_[record] == expanded) return;
-    expandedViews_[record] = expanded;
-    auto at = std::lower_bound(expandedRecords_.begin(), expandedRecords_.end(), record);
+    if (m_expandedViews[record] == expanded) return;
+    m_expandedViews[record] = expanded;
+    auto at = std::lower_bound(m_expandedRecords.begin(), m_expandedRecords.end(), record);
     if (expanded)
-        expandedRecords_.insert(at, record);
+        m_expandedRecords.insert(at, record);
     else
-        expandedRecords_.erase(at);
+        m_expandedRecords.erase(at);
 }
 
 core::Ref<core::Object> OFTableSectionDescription::removeRecordAt(size_t record) {
@@ -69,15 +69,15 @@ core::Ref<core::Object> OFTableSectionDescription::removeRecordAt(size_t record)
     page->setObjects(std::move(records));
     page->setHeader(header.get());
     setExpanded(record, false);
-    if (record < expandedViews_.size()) expandedViews_.erase(expandedViews_.begin() + ptrdiff_t(record));
-    for (size_t& e : expandedRecords_)
+    if (record < m_expandedViews.size()) m_expandedViews.erase(m_expandedViews.begin() + ptrdiff_t(record));
+    for (size_t& e : m_expandedRecords)
         if (e > record) --e;
     return removed;
 }
 
 size_t OFTableSectionDescription::expandedLoaded() const {
-    return size_t(std::lower_bound(expandedRecords_.begin(), expandedRecords_.end(), recordCount()) -
-                  expandedRecords_.begin());
+    return size_t(std::lower_bound(m_expandedRecords.begin(), m_expandedRecords.end(), recordCount()) -
+                  m_expandedRecords.begin());
 }
 
 OFTableRowType OFTableSectionDescription::gatherDataForRow(size_t row, size_t& dataRow) {
@@ -100,13 +100,13 @@ OFTableRowType OFTableSectionDescription::gatherDataForRow(size_t row, size_t& d
     size_t lo = 0, hi = expanded;
     while (lo < hi) {
         const size_t k = (lo + hi) / 2;
-        if (expandedRecords_[k] + k + 1 <= r)
+        if (m_expandedRecords[k] + k + 1 <= r)
             lo = k + 1;
         else
             hi = k;
     }
-    if (lo > 0 && expandedRecords_[lo - 1] + lo == r) {
-        dataRow = expandedRecords_[lo - 1];
+    if (lo > 0 && m_expandedRecords[lo - 1] + lo == r) {
+        dataRow = m_expandedRecords[lo - 1];
         return OFTableRowType::Expanded;
     }
     const size_t d = r - lo;
@@ -183,8 +183,8 @@ size_t OFTableSectionDescription::addContentsOfSectionWhereUnique(const OFTableS
     }
     // Flags follow their records: prepended records start collapsed.
     if (prepend) {
-        expandedViews_.insert(expandedViews_.begin(), unique.size(), false);
-        for (size_t& e : expandedRecords_) e += unique.size();
+        m_expandedViews.insert(m_expandedViews.begin(), unique.size(), false);
+        for (size_t& e : m_expandedRecords) e += unique.size();
     }
     page->setObjects(std::move(merged));
     page->setHeader(header.get());

@@ -45,8 +45,10 @@ public:
     void matchupExpandedViews();
     // One flag per record (collapsed unless set); a flag past the loaded
     // records is kept but counts for nothing.
-    const std::vector<bool>& expandedViews() const { return expandedViews_; }
-    bool isExpanded(size_t record) const { return record < expandedViews_.size() && expandedViews_[record]; }
+    const std::vector<bool>& expandedViews() const { return m_expandedViews; }
+    bool isExpanded(size_t record) const {
+        return record < m_expandedViews.size() && m_expandedViews[record];
+    }
     // Grows the flags up to `record` when needed.
     void setExpanded(size_t record, bool expanded);
     // Removes the loaded record at `record` and its flag, keeping the page's
@@ -95,8 +97,8 @@ private:
     // Expanded records among the loaded ones.
     size_t expandedLoaded() const;
 
-    std::vector<bool> expandedViews_;
-    std::vector<size_t> expandedRecords_;  // indices whose flag is set, ascending
+    std::vector<bool> m_expandedViews;
+    std::vector<size_t> m_expandedRecords;  // indices whose flag is set, ascending
 };
 
 // A record and the name of the cell controller that shows it.

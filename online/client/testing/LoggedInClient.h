@@ -39,22 +39,22 @@ class ClientNet : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        provider_ =
-            OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), front_,
+        m_provider =
+            OFProvider::providerWithProductKey(OFSettings::productKey(), OFSettings::productSecret(), m_front,
                                                std::make_shared<OFFileSecretStore>(tokenStorePath()));
     }
     void TearDown() override {
-        for (std::string_view name : running_) OFClientServices::registerInstance(name, nullptr);
-        running_.clear();
-        if (provider_) provider_->shutdown();
-        provider_ = nullptr;
+        for (std::string_view name : m_running) OFClientServices::registerInstance(name, nullptr);
+        m_running.clear();
+        if (m_provider) m_provider->shutdown();
+        m_provider = nullptr;
         KernelNet::TearDown();
     }
 
     // A live access token of the server's user `userId` in the provider.
     void signIn(int userId) {
-        token_ = srv().model().grantAccessToken(userId);
-        provider_->setAccessToken(token_, srv().model().tokenSecret(token_));
+        m_token = srv().model().grantAccessToken(userId);
+        m_provider->setAccessToken(m_token, srv().model().tokenSecret(m_token));
     }
 
     static bool until(const std::function<bool()>& done, double seconds = 20) {
@@ -72,13 +72,13 @@ protected:
     // What a service is made from here: this fixture's provider and front,
     // and a client context with the neutral answers (fixtures that keep
     // their own context pass it instead).
-    OFServiceParts parts() { return {*provider_, front_, neutralContext_}; }
+    OFServiceParts parts() { return {*m_provider, m_front, m_neutralContext}; }
     // Registers `service` as the running S (OFClientServices::get) until
     // the test ends or stopRunning<S>().
     template <class S>
     core::Ref<S> registerRunning(core::Ref<S> service) {
         OFClientServices::registerInstance(S::kServiceName, service.get());
-        running_.push_back(S::kServiceName);
+        m_running.push_back(S::kServiceName);
         return service;
     }
     template <class S>
@@ -86,12 +86,12 @@ protected:
         OFClientServices::registerInstance(S::kServiceName, nullptr);
     }
 
-    Front front_;
-    core::Ref<OFProvider> provider_;
-    std::string token_;
+    Front m_front;
+    core::Ref<OFProvider> m_provider;
+    std::string m_token;
     struct NeutralContext : OFClientContext {};
-    NeutralContext neutralContext_;
-    std::vector<std::string_view> running_;
+    NeutralContext m_neutralContext;
+    std::vector<std::string_view> m_running;
 };
 
 class LoggedInClient : public ClientNet<RecordingFront> {
@@ -99,14 +99,14 @@ protected:
     void SetUp() override {
         ClientNet::SetUp();
         User::install();
-        user_ = signedInUser();
-        signIn(user_);
+        m_user = signedInUser();
+        signIn(m_user);
     }
     void TearDown() override {
-        if (front_.kept) front_.kept->abandonInLightOfASeriousError();
-        front_.kept = nullptr;
-        if (provider_) provider_->shutdown();
-        provider_ = nullptr;
+        if (m_front.kept) m_front.kept->abandonInLightOfASeriousError();
+        m_front.kept = nullptr;
+        if (m_provider) m_provider->shutdown();
+        m_provider = nullptr;
         OFUserRecord::install(nullptr);
         ClientNet::TearDown();
     }
@@ -114,7 +114,7 @@ protected:
     // The server user the provider signs in as.
     virtual int signedInUser() { return srv().model().addUser("Ann"); }
 
-    int user_ = 0;
+    int m_user = 0;
 };
 
 }  // namespace clienttesting

@@ -1,13 +1,13 @@
 #include "online/dashboard/dashboard/OFApprovalAlert.h"
 
 void OFApprovalAlert::presentApprovalQuestion() {
-    alert_ = ui::AlertView::alertWithTitle(
+    m_alert = ui::AlertView::alertWithTitle(
         "Online features", "Play online: scores, achievements and friends? You can change this later.", this,
         std::string("No"), {"Yes"});
-    if (alert_) alert_->show();
+    if (m_alert) m_alert->show();
 }
 
 void OFApprovalAlert::alertViewClickedButtonAtIndex(ui::AlertView*, int32_t index) {
-    alert_ = nullptr;
+    m_alert = nullptr;
     ZaruZudiv::userDidApproveRuzez(index == kYes);
 }

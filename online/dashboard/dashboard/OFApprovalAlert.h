@@ -15,5 +15,5 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView* alert, int32_t index) override;
 
 private:
-    core::Ref<ui::AlertView> alert_;
+    core::Ref<ui::AlertView> m_alert;
 };

@@ -607,8 +607,8 @@ struct OFDashboardInstallation::Parts {
     core::Ref<core::Object> badgeObserver;  // the observer stops with its token
 };
 
-OFDashboardInstallation::OFDashboardInstallation() : parts_(std::make_unique<Parts>()) {
-    parts_->badgeObserver = core::NotificationCenter::defaultCenter().addObserverForName(
+OFDashboardInstallation::OFDashboardInstallation() : m_parts(std::make_unique<Parts>()) {
+    m_parts->badgeObserver = core::NotificationCenter::defaultCenter().addObserverForName(
         OFNSNotificationUnviewedChallengeCountChanged, nullptr,
         [](core::Notification*) { OFDashboard::updateApplicationBadge(); });
     OFControllerLoader::setClassNamePrefix("OF");
@@ -618,7 +618,7 @@ OFDashboardInstallation::OFDashboardInstallation() : parts_(std::make_unique<Par
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
     OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
-    OFNotification::sharedInstance().setHost(&parts_->host);
+    OFNotification::sharedInstance().setHost(&m_parts->host);
 }
 
 OFDashboardInstallation::~OFDashboardInstallation() {
@@ -627,14 +627,14 @@ OFDashboardInstallation::~OFDashboardInstallation() {
 }
 
 OFNotificationHost& OFDashboardInstallation::notificationHost() {
-    return parts_->host;
+    return m_parts->host;
 }
 
 OFFrontSeams OFDashboardInstallation::seams() {
     OFFrontSeams seams;
     seams.banners = &OFStatusBanners::shared();
-    seams.screens = &parts_->screens;
-    seams.approval = parts_->approval.get();
+    seams.screens = &m_parts->screens;
+    seams.approval = m_parts->approval.get();
     return seams;
 }
 

@@ -56,7 +56,7 @@ void OFSampleLeaderboardCell::onResourceChanged(core::Object* record) {
 
 core::Ref<OFSampleLeaderboardController> OFSampleLeaderboardController::controllerWithPages(Pages pages) {
     return core::makeInitialised(new OFSampleLeaderboardController, [&](OFSampleLeaderboardController& list) {
-        list.pages_ =
+        list.m_pages =
             pages ? std::move(pages) : [](uint32_t page) { return OFSampleRecords::leaderboardPage(page); };
         return list.init();
     });
@@ -80,5 +80,5 @@ void OFSampleLeaderboardController::doIndexAction(const OFDelegate& success, con
 
 void OFSampleLeaderboardController::doIndexActionWithPage(uint32_t page, const OFDelegate& success,
                                                           const OFDelegate&) {
-    success.invoke(pages_(page).get());
+    success.invoke(m_pages(page).get());
 }

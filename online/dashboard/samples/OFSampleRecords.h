@@ -67,5 +67,5 @@ protected:
     OFSampleLeaderboardController() = default;
 
 private:
-    Pages pages_;
+    Pages m_pages;
 };

@@ -21,7 +21,7 @@ public:
 
     template <class Record>
     void addResource(std::string controllerName) {
-        pairs_.emplace_back(std::type_index(typeid(Record)), std::move(controllerName));
+        m_pairs.emplace_back(std::type_index(typeid(Record)), std::move(controllerName));
     }
     // Null record or a class never added: none.
     std::optional<std::string> controllerNameFor(const core::Object* record) const {
@@ -32,7 +32,7 @@ public:
     const std::string* nameFor(const core::Object* record) const {
         if (!record) return nullptr;
         const std::type_info& type = typeid(*record);
-        for (const auto& [recordType, name] : pairs_)
+        for (const auto& [recordType, name] : m_pairs)
             if (recordType == type) return &name;
         return nullptr;
     }
@@ -41,5 +41,5 @@ protected:
     OFResourceControllerMap() = default;
 
 private:
-    std::vector<std::pair<std::type_index, std::string>> pairs_;
+    std::vector<std::pair<std::type_index, std::string>> m_pairs;
 };

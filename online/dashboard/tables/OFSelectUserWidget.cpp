@@ -42,7 +42,7 @@ core::Ref<OFSelectUserController> OFSelectUserController::controller(OFSelectUse
 }
 
 OFSelectUserWidget* OFSelectUserController::owner() const {
-    return owner_.lock().get();
+    return m_owner.lock().get();
 }
 
 bool OFSelectUserController::allowEditing() {
@@ -113,23 +113,23 @@ void OFSelectUserController::showLoadingScreen() {
     hideLoadingScreen();
     OFTableSequenceControllerHelper::showLoadingScreen();
     ui::View* page = view();
-    loadingView_ = ui::View::viewWithFrame(page->frame());
-    loadingView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    loadingView_->setBackgroundColor(ui::Color(gfx::Color::gray(0, 0.75f)));
-    loadingView_->setOpaque(false);
+    m_loadingView = ui::View::viewWithFrame(page->frame());
+    m_loadingView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    m_loadingView->setBackgroundColor(ui::Color(gfx::Color::gray(0, 0.75f)));
+    m_loadingView->setOpaque(false);
     core::Ref<ui::ActivityIndicator> indicator =
         ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
-    indicator->setFrame(loadingView_->bounds());
+    indicator->setFrame(m_loadingView->bounds());
     indicator->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     indicator->startAnimating();
-    loadingView_->addSubview(indicator.get());
-    if (page->superview()) page->superview()->addSubview(loadingView_.get());
+    m_loadingView->addSubview(indicator.get());
+    if (page->superview()) page->superview()->addSubview(m_loadingView.get());
 }
 
 void OFSelectUserController::hideLoadingScreen() {
     OFTableSequenceControllerHelper::hideLoadingScreen();
-    if (loadingView_) loadingView_->removeFromSuperview();
-    loadingView_ = nullptr;
+    if (m_loadingView) m_loadingView->removeFromSuperview();
+    m_loadingView = nullptr;
 }
 
 // ---- the widget
@@ -141,9 +141,9 @@ core::Ref<OFSelectUserWidget> OFSelectUserWidget::widgetWithFrame(const gfx::Rec
     if (!widget) return nullptr;
     widget->setBackgroundColor(ui::Color::clearColor());
     widget->setOpaque(false);
-    widget->users_ = std::move(users);
-    widget->controller_ = OFSelectUserController::controller(widget.get());
-    ui::View* list = widget->controller_->view();
+    widget->m_users = std::move(users);
+    widget->m_controller = OFSelectUserController::controller(widget.get());
+    ui::View* list = widget->m_controller->view();
     list->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     list->setFrame(gfx::Rect{0, 0, frame.width(), frame.height()});
     widget->addSubview(list);
@@ -151,13 +151,13 @@ core::Ref<OFSelectUserWidget> OFSelectUserWidget::widgetWithFrame(const gfx::Rec
 }
 
 OFSelectUserWidget::~OFSelectUserWidget() {
-    if (controller_) controller_->setOwner(nullptr);
+    if (m_controller) m_controller->setOwner(nullptr);
 }
 
 void OFSelectUserWidget::setEditing(bool editing) {
-    if (ui::TableView* table = controller_->tableView()) table->setEditing(editing, true);
+    if (ui::TableView* table = m_controller->tableView()) table->setEditing(editing, true);
 }
 
 void OFSelectUserWidget::clickedUser(OFUser* user) {
-    delegate_.call([&](OFSelectUserWidgetDelegate& d) { d.selectUserWidgetDidSelectUser(this, user); });
+    m_delegate.call([&](OFSelectUserWidgetDelegate& d) { d.selectUserWidgetDidSelectUser(this, user); });
 }

@@ -35,10 +35,10 @@ public:
 
     static core::Ref<OFSelectUserController> controller(OFSelectUserWidget* owner);
     OFSelectUserWidget* owner() const;
-    void setOwner(OFSelectUserWidget* owner) { owner_ = core::Weak<OFSelectUserWidget>(owner); }
+    void setOwner(OFSelectUserWidget* owner) { m_owner = core::Weak<OFSelectUserWidget>(owner); }
     // Shows these users in place of the list.
     void replaceUsers(OFPaginatedSeries* users) { onDataLoaded(users, false); }
-    ui::View* loadingView() const { return loadingView_.get(); }
+    ui::View* loadingView() const { return m_loadingView.get(); }
 
     bool canReceiveCallbacksNow() override { return true; }
     bool shouldConfirmResourceDeletion() override { return true; }
@@ -62,8 +62,8 @@ protected:
     core::Ref<ui::View> createPlainTableSectionHeader(int section) override;
 
 private:
-    core::Weak<OFSelectUserWidget> owner_;
-    core::Ref<ui::View> loadingView_;
+    core::Weak<OFSelectUserWidget> m_owner;
+    core::Ref<ui::View> m_loadingView;
 };
 
 class OFSelectUserWidget : public ui::View {
@@ -71,20 +71,20 @@ public:
     static core::Ref<OFSelectUserWidget> widgetWithFrame(const gfx::Rect& frame,
                                                          std::shared_ptr<OFDeviceUsers> users);
 
-    OFSelectUserController* widgetController() const { return controller_.get(); }
-    OFDeviceUsers* deviceUsers() const { return users_.get(); }
+    OFSelectUserController* widgetController() const { return m_controller.get(); }
+    OFDeviceUsers* deviceUsers() const { return m_users.get(); }
     template <class D>
     void setDelegate(D* delegate) {
-        delegate_.set(delegate);
+        m_delegate.set(delegate);
     }
-    bool hideHeader() const { return hideHeader_; }
-    void setHideHeader(bool hide) { hideHeader_ = hide; }
-    bool disallowEdit() const { return disallowEdit_; }
-    void setDisallowEdit(bool disallow) { disallowEdit_ = disallow; }
+    bool hideHeader() const { return m_hideHeader; }
+    void setHideHeader(bool hide) { m_hideHeader = hide; }
+    bool disallowEdit() const { return m_disallowEdit; }
+    void setDisallowEdit(bool disallow) { m_disallowEdit = disallow; }
 
     void setEditing(bool editing);
-    void setUserResources(OFPaginatedSeries* users) { controller_->replaceUsers(users); }
-    void reloadUserList() { controller_->reloadDataFromServer(); }
+    void setUserResources(OFPaginatedSeries* users) { m_controller->replaceUsers(users); }
+    void reloadUserList() { m_controller->reloadDataFromServer(); }
     // Tells the delegate (nothing without one).
     void clickedUser(OFUser* user);
 
@@ -93,9 +93,9 @@ protected:
     ~OFSelectUserWidget() override;
 
 private:
-    core::Ref<OFSelectUserController> controller_;
-    std::shared_ptr<OFDeviceUsers> users_;
-    ui::WeakDelegate<OFSelectUserWidgetDelegate> delegate_;
-    bool hideHeader_ = false;
-    bool disallowEdit_ = false;
+    core::Ref<OFSelectUserController> m_controller;
+    std::shared_ptr<OFDeviceUsers> m_users;
+    ui::WeakDelegate<OFSelectUserWidgetDelegate> m_delegate;
+    bool m_hideHeader = false;
+    bool m_disallowEdit = false;
 };

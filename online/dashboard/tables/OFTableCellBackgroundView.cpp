@@ -9,9 +9,9 @@ core::Ref<OFTableCellBackgroundView> OFTableCellBackgroundView::viewWithImageNam
     if (!view) return nullptr;
     view->setBackgroundColor(ui::Color::clearColor());
     view->setOpaque(false);
-    if (!imageName.empty()) view->image_ = ui::Image::named(imageName);
-    view->setDrawsContent(view->image_ != nullptr);
-    view->edgeStyle_ = edgeStyle;
+    if (!imageName.empty()) view->m_image = ui::Image::named(imageName);
+    view->setDrawsContent(view->m_image != nullptr);
+    view->m_edgeStyle = edgeStyle;
     return view;
 }
 
@@ -20,33 +20,33 @@ core::Ref<OFTableCellBackgroundView> OFTableCellBackgroundView::defaultBackgroun
 }
 
 void OFTableCellBackgroundView::setImage(ui::Image* image) {
-    if (image == image_.get()) return;
-    image_ = core::keepAlive(image);
+    if (image == m_image.get()) return;
+    m_image = core::keepAlive(image);
     // Without a picture there is nothing to draw: no backing store.
-    setDrawsContent(image_ != nullptr);
+    setDrawsContent(m_image != nullptr);
     setNeedsDisplay();
 }
 
 void OFTableCellBackgroundView::setEdgeStyle(int style) {
-    if (style == edgeStyle_) return;
-    edgeStyle_ = style;
+    if (style == m_edgeStyle) return;
+    m_edgeStyle = style;
     setNeedsDisplay();
 }
 
 void OFTableCellBackgroundView::setTileImage(bool tile) {
-    if (tile == tileImage_) return;
-    tileImage_ = tile;
+    if (tile == m_tileImage) return;
+    m_tileImage = tile;
     setNeedsDisplay();
 }
 
 void OFTableCellBackgroundView::drawRect(const gfx::Rect& r) {
     gfx::BitmapContext* context = gfx::currentContext();
-    if (!context || !image_ || !image_->pixels()) return;
+    if (!context || !m_image || !m_image->pixels()) return;
     const float x0 = r.minX(), y0 = r.minY(), w = r.width(), h = r.height();
     const float mx = w / 2, my = h / 2;
     const float k = kCornerRadius;
     context->saveGState();
-    switch (edgeStyle_) {
+    switch (m_edgeStyle) {
         case kEdgeTop:
             context->beginPath();
             context->moveToPoint(x0, my);
@@ -76,14 +76,14 @@ void OFTableCellBackgroundView::drawRect(const gfx::Rect& r) {
         default:
             break;
     }
-    if (edgeStyle_ >= kEdgeTop && edgeStyle_ <= kEdgeAll) {
+    if (m_edgeStyle >= kEdgeTop && m_edgeStyle <= kEdgeAll) {
         context->closePath();
         context->clip();
     }
-    if (tileImage_)
-        context->drawTiledImage(gfx::Rect{x0, y0, image_->size().width, image_->size().height},
-                                image_->pixels());
+    if (m_tileImage)
+        context->drawTiledImage(gfx::Rect{x0, y0, m_image->size().width, m_image->size().height},
+                                m_image->pixels());
     else
-        context->drawImage(r, image_->pixels());
+        context->drawImage(r, m_image->pixels());
     context->restoreGState();
 }

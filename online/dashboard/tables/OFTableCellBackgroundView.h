@@ -24,11 +24,11 @@ public:
     // A zero frame, no picture, no rounded corners.
     static core::Ref<OFTableCellBackgroundView> defaultBackgroundView();
 
-    ui::Image* image() const { return image_.get(); }
+    ui::Image* image() const { return m_image.get(); }
     void setImage(ui::Image* image);
-    int edgeStyle() const { return edgeStyle_; }
+    int edgeStyle() const { return m_edgeStyle; }
     void setEdgeStyle(int style);
-    bool tileImage() const { return tileImage_; }
+    bool tileImage() const { return m_tileImage; }
     void setTileImage(bool tile);
 
     void drawRect(const gfx::Rect& rect) override;
@@ -37,7 +37,7 @@ protected:
     OFTableCellBackgroundView() = default;
 
 private:
-    core::Ref<ui::Image> image_;
-    int edgeStyle_ = kEdgeNone;
-    bool tileImage_ = false;
+    core::Ref<ui::Image> m_image;
+    int m_edgeStyle = kEdgeNone;
+    bool m_tileImage = false;
 };

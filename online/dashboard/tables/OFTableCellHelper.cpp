@@ -11,22 +11,22 @@ core::Ref<OFTableCellHelper> OFTableCellHelper::cellWithIdentifier(std::string r
 }
 
 OFTableControllerHelper* OFTableCellHelper::owningTable() const {
-    return owningTable_.expired() ? nullptr : owningTableRaw_;
+    return m_owningTable.expired() ? nullptr : m_owningTableRaw;
 }
 
 void OFTableCellHelper::setOwningTable(OFTableControllerHelper* table) {
-    owningTable_ = core::Weak<core::Object>(table);
-    owningTableRaw_ = table;
+    m_owningTable = core::Weak<core::Object>(table);
+    m_owningTableRaw = table;
 }
 
 void OFTableCellHelper::changeResource(core::Object* record) {
-    resource_ = core::keepAlive(record);
+    m_resource = core::keepAlive(record);
     onResourceChanged(record);
     if (OFTableControllerHelper* table = owningTable()) table->onCellResourceChanged(this, record);
 }
 
 void OFTableCellHelper::changeResourceWithCellIndex(core::Object* record, size_t rowIndex) {
-    resource_ = core::keepAlive(record);
+    m_resource = core::keepAlive(record);
     onResourceChangedWithCellIndex(record, rowIndex);
 }
 

@@ -22,7 +22,7 @@ public:
     // The reuse identifier is the cell controller's name.
     static core::Ref<OFTableCellHelper> cellWithIdentifier(std::string reuseIdentifier);
 
-    core::Object* resource() const { return resource_.get(); }
+    core::Object* resource() const { return m_resource.get(); }
     OFTableControllerHelper* owningTable() const;
     void setOwningTable(OFTableControllerHelper* table);
 
@@ -56,9 +56,9 @@ protected:
     OFTableCellHelper() = default;
 
 private:
-    core::Ref<core::Object> resource_;
-    core::Weak<core::Object> owningTable_;
-    OFTableControllerHelper* owningTableRaw_ = nullptr;
+    core::Ref<core::Object> m_resource;
+    core::Weak<core::Object> m_owningTable;
+    OFTableControllerHelper* m_owningTableRaw = nullptr;
 };
 
 class OFTableCellHelperActionCell : public OFTableCellHelper {

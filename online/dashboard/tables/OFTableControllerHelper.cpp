@@ -58,8 +58,8 @@ bool OFTableControllerHelper::canReceiveCallbacksNow() {
 // ---- sections and rows
 
 OFTableSectionDescription* OFTableControllerHelper::sectionAt(int section) const {
-    if (section < 0 || size_t(section) >= sections_.size()) return nullptr;
-    return sections_[size_t(section)].get();
+    if (section < 0 || size_t(section) >= m_sections.size()) return nullptr;
+    return m_sections[size_t(section)].get();
 }
 
 OFTableSectionDescription* OFTableControllerHelper::sectionForIndexPath(const ui::IndexPath& path) const {
@@ -68,14 +68,14 @@ OFTableSectionDescription* OFTableControllerHelper::sectionForIndexPath(const ui
 
 OFTableSectionDescription* OFTableControllerHelper::sectionWithIdentifier(
     const std::string& identifier) const {
-    for (const auto& section : sections_)
+    for (const auto& section : m_sections)
         if (section->identifier == identifier) return section.get();
     return nullptr;
 }
 
 void OFTableControllerHelper::insertSection(OFTableSectionDescription* section, size_t index) {
-    sections_.insert(sections_.begin() + ptrdiff_t(std::min(index, sections_.size())),
-                     core::keepAlive(section));
+    m_sections.insert(m_sections.begin() + ptrdiff_t(std::min(index, m_sections.size())),
+                      core::keepAlive(section));
 }
 
 int OFTableControllerHelper::numCellsInSection(int index) const {
@@ -87,7 +87,7 @@ int OFTableControllerHelper::numCellsInSection(int index) const {
 
 size_t OFTableControllerHelper::numCellsInTable() const {
     size_t total = 0;
-    for (const auto& section : sections_) total += section->countPageItems();
+    for (const auto& section : m_sections) total += section->countPageItems();
     return total;
 }
 
@@ -161,20 +161,20 @@ void OFTableControllerHelper::toggleExpansionAtIndexPath(const ui::IndexPath& pa
 }
 
 size_t OFTableControllerHelper::numItemsLoaded() const {
-    return sections_.empty() || !sections_[0]->page ? 0 : sections_[0]->page->count();
+    return m_sections.empty() || !m_sections[0]->page ? 0 : m_sections[0]->page->count();
 }
 
 size_t OFTableControllerHelper::loadedBaseRowIndex() const {
-    if (sections_.empty() || !sections_[0]->page || !sections_[0]->page->header()) return 0;
-    return sections_[0]->page->header()->currentOffset();
+    if (m_sections.empty() || !m_sections[0]->page || !m_sections[0]->page->header()) return 0;
+    return m_sections[0]->page->header()->currentOffset();
 }
 
 // ---- making cells
 
 core::Ref<OFTableCellHelper> OFTableControllerHelper::loadCell(const std::string& name) {
     core::Ref<OFTableCellHelper> cell;
-    if (cellMaker_) {
-        cell = cellMaker_(name);
+    if (m_cellMaker) {
+        cell = m_cellMaker(name);
     } else {
         core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(name, this);
         cell = core::Ref<OFTableCellHelper>(dynamic_cast<OFTableCellHelper*>(loaded.get()));
@@ -271,9 +271,9 @@ OFTableCellHelper* OFTableControllerHelper::measuringCellFor(const RowContent& r
 }
 
 OFTableControllerHelper::MeasuringCell& OFTableControllerHelper::measuringEntryFor(const std::string& name) {
-    auto cached = helperCellsForHeight_.find(name);
-    if (cached == helperCellsForHeight_.end())
-        cached = helperCellsForHeight_.emplace(name, MeasuringCell{loadCell(name), std::nullopt}).first;
+    auto cached = m_helperCellsForHeight.find(name);
+    if (cached == m_helperCellsForHeight.end())
+        cached = m_helperCellsForHeight.emplace(name, MeasuringCell{loadCell(name), std::nullopt}).first;
     return cached->second;
 }
 
@@ -341,7 +341,7 @@ void OFTableControllerHelper::configureCell(ui::TableViewCell* cell, bool leadin
 // ---- the table's questions
 
 int OFTableControllerHelper::numberOfSectionsInTableView(ui::TableView*) {
-    return sections_.empty() ? 1 : int(sections_.size());
+    return m_sections.empty() ? 1 : int(m_sections.size());
 }
 
 int OFTableControllerHelper::tableViewNumberOfRowsInSection(ui::TableView*, int section) {
@@ -402,43 +402,43 @@ std::vector<std::string> OFTableControllerHelper::sectionIndexTitlesForTableView
 
 int OFTableControllerHelper::tableViewSectionForSectionIndexTitle(ui::TableView*, const std::string& title,
                                                                   int) {
-    if (!isAlphabeticalList() || sections_.empty() || title.empty()) return 0;
-    for (size_t i = 0; i < sections_.size(); ++i) {
-        const std::string sectionTitle = sections_[i]->title.value_or("");
+    if (!isAlphabeticalList() || m_sections.empty() || title.empty()) return 0;
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const std::string sectionTitle = m_sections[i]->title.value_or("");
         if (sectionTitle == title) return int(i);
         if (title != "#" && !sectionTitle.empty() && sectionTitle[0] > title[0]) return int(i);
     }
-    return int(sections_.size()) - 1;
+    return int(m_sections.size()) - 1;
 }
 
 // ---- deletion
 
 void OFTableControllerHelper::beginDeletion(const ui::IndexPath& path) {
     if (cellTypeAtIndexPath(path) != OFTableRowType::Resource) return;
-    deletingIndexPath_ = path;
+    m_deletingIndexPath = path;
     if (!shouldConfirmResourceDeletion()) {
         confirmDelete();
         return;
     }
-    deleteSheet_ =
+    m_deleteSheet =
         ui::ActionSheet::sheetWithTitle(resourceDeletePromptText(recordAtIndexPath(path)), this,
                                         resourceDeleteCancelText(), resourceDeleteConfirmText(), {});
-    if (deleteSheet_ && isViewLoaded()) deleteSheet_->showInView(view());
+    if (m_deleteSheet && isViewLoaded()) m_deleteSheet->showInView(view());
 }
 
 void OFTableControllerHelper::actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int32_t index) {
-    if (sheet != deleteSheet_.get()) return;
+    if (sheet != m_deleteSheet.get()) return;
     if (index == sheet->destructiveButtonIndex() && index != sheet->cancelButtonIndex())
         confirmDelete();
     else
-        deletingIndexPath_.reset();
-    deleteSheet_ = nullptr;
+        m_deletingIndexPath.reset();
+    m_deleteSheet = nullptr;
 }
 
 void OFTableControllerHelper::confirmDelete() {
-    if (!deletingIndexPath_) return;
-    const ui::IndexPath path = *deletingIndexPath_;
-    deletingIndexPath_.reset();
+    if (!m_deletingIndexPath) return;
+    const ui::IndexPath path = *m_deletingIndexPath;
+    m_deletingIndexPath.reset();
     OFTableSectionDescription* section = sectionForIndexPath(path);
     size_t dataRow = 0;
     if (!section || !section->page || path.row < 0 ||
@@ -472,7 +472,7 @@ void OFTableControllerHelper::refreshData() {
 }
 
 bool OFTableControllerHelper::shouldRefresh() {
-    return sections_.empty() || shouldAlwaysRefreshWhenShown();
+    return m_sections.empty() || shouldAlwaysRefreshWhenShown();
 }
 
 void OFTableControllerHelper::dataLoadedWrapper(core::Object* series, core::Object*) {
@@ -485,7 +485,7 @@ void OFTableControllerHelper::dataLoadedWrapperIncremental(OFPaginatedSeries* se
     hideLoadingScreen();
     onDataLoaded(series, incremental);
     createAndDisplayTableHeader();
-    if (sections_.empty()) {
+    if (m_sections.empty()) {
         if (shouldDisplayEmptyDataSet()) {
             core::Ref<ui::ViewController> own = noDataFoundViewController();
             displayEmptyDataSet(own, own ? std::string() : noDataFoundMessage());
@@ -508,8 +508,8 @@ void OFTableControllerHelper::refreshDataIncrementally(const OFResourceRecords& 
 }
 
 void OFTableControllerHelper::createSectionLeadingAndTrailingCells() {
-    for (size_t i = 0; i < sections_.size(); ++i) {
-        OFTableSectionDescription& section = *sections_[i];
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        OFTableSectionDescription& section = *m_sections[i];
         if (!section.leadingCellName) section.leadingCellName = leadingCellControllerNameForSection(int(i));
         if (!section.trailingCellName)
             section.trailingCellName = trailingCellControllerNameForSection(int(i));
@@ -525,9 +525,9 @@ void OFTableControllerHelper::displayEmptyDataSet(core::Ref<ui::ViewController> 
                                                   const std::string& message) {
     removeEmptyDataSet();
     if (controller) {
-        emptyController_ = std::move(controller);
+        m_emptyController = std::move(controller);
     } else {
-        emptyMessage_ = message;
+        m_emptyMessage = message;
         if (!ui::ClassRegistry::shared().find("OFDeadEndErrorController"))
             OFDeadEndErrorController::registerClasses(ui::ClassRegistry::shared());
         core::Ref<ui::ViewController> page = OFControllerLoader::load("EmptyDataSet", this);
@@ -535,28 +535,28 @@ void OFTableControllerHelper::displayEmptyDataSet(core::Ref<ui::ViewController> 
             core::keepAlive(dynamic_cast<OFDeadEndErrorController*>(page.get()));
         if (!deadEnd) deadEnd = OFDeadEndErrorController::deadEndErrorWithMessage(message);
         deadEnd->setMessage(message);
-        emptyController_ = deadEnd;
+        m_emptyController = deadEnd;
     }
     ui::TableView* table = tableView();
     if (!table) return;
-    emptyController_->viewWillAppear(false);
-    ui::View* footer = emptyController_->view();
+    m_emptyController->viewWillAppear(false);
+    ui::View* footer = m_emptyController->view();
     footer->setFrame(
         gfx::makeRect(0, footer->frame().origin.y, table->bounds().width(), table->bounds().height()));
     table->setTableFooterView(footer);
-    onTableFooterCreated(emptyController_.get());
+    onTableFooterCreated(m_emptyController.get());
     table->reloadData();
 }
 
 void OFTableControllerHelper::removeEmptyDataSet() {
-    emptyMessage_.reset();
-    if (!emptyController_) return;
-    emptyController_ = nullptr;
+    m_emptyMessage.reset();
+    if (!m_emptyController) return;
+    m_emptyController = nullptr;
     if (ui::TableView* table = tableView()) table->setTableFooterView(nullptr);
 }
 
 ui::View* OFTableControllerHelper::emptyDataSetView() const {
-    return emptyController_ ? emptyController_->view() : nullptr;
+    return m_emptyController ? m_emptyController->view() : nullptr;
 }
 
 core::Ref<ui::View> OFTableControllerHelper::createPlainTableSectionHeader(int index) {
@@ -612,7 +612,7 @@ bool OFTableControllerHelper::isInHiddenTab() const {
 }
 
 void OFTableControllerHelper::setBadgeValue(int value) {
-    OFPageContext::setBadgeValue(*this, owningItem_, value);
+    OFPageContext::setBadgeValue(*this, m_owningItem, value);
 }
 
 core::Ref<ui::TableView> OFTableControllerHelper::makeTableView(const gfx::Rect& frame,
@@ -622,11 +622,11 @@ core::Ref<ui::TableView> OFTableControllerHelper::makeTableView(const gfx::Rect&
 
 bool OFTableControllerHelper::isScrolledToHead() {
     ui::TableView* table = tableView();
-    if (sections_.empty() || !table) return true;
+    if (m_sections.empty() || !table) return true;
     const std::vector<ui::IndexPath> visible = table->indexPathsForVisibleRows();
     if (visible.empty()) return true;
     if (isNewContentShownAtBottom()) {
-        const int last = int(sections_.size()) - 1;
+        const int last = int(m_sections.size()) - 1;
         return visible.back() == ui::IndexPath{last, numCellsInSection(last) - 1};
     }
     return visible.front() == ui::IndexPath{0, 0};
@@ -634,12 +634,12 @@ bool OFTableControllerHelper::isScrolledToHead() {
 
 void OFTableControllerHelper::scrollToTableHead(bool animated) {
     ui::TableView* table = tableView();
-    if (sections_.empty() || !table) return;
+    if (m_sections.empty() || !table) return;
     // The head is the footer or the last row for tables that grow at the
     // bottom, else the header or the first row.
     std::optional<gfx::Rect> target;
     if (isNewContentShownAtBottom()) {
-        const int last = int(sections_.size()) - 1;
+        const int last = int(m_sections.size()) - 1;
         if (ui::View* footer = table->tableFooterView())
             target = footer->frame();
         else if (const int rows = numCellsInSection(last); rows > 0)
@@ -656,7 +656,7 @@ void OFTableControllerHelper::scrollToTableHead(bool animated) {
 
 void OFTableControllerHelper::viewDidLoad() {
     TableViewController::viewDidLoad();
-    helperCellsForHeight_.clear();
+    m_helperCellsForHeight.clear();
     view()->setBackgroundColor(ui::Color::clearColor());
     view()->setOpaque(false);
     core::Ref<ui::View> container = backgroundView();
@@ -667,35 +667,35 @@ void OFTableControllerHelper::viewDidLoad() {
     gfx::Rect frame = table->frame();
     frame.origin = {0, 0};
     table->setFrame(frame);
-    myTableView_ = core::keepAlive(table);
-    containerView_ = container;
+    m_myTableView = core::keepAlive(table);
+    m_containerView = container;
     container->addSubview(table);
     setView(container.get());
 }
 
 ui::TableView* OFTableControllerHelper::tableView() {
     ui::TableView* table = TableViewController::tableView();
-    return table ? table : myTableView_.get();
+    return table ? table : m_myTableView.get();
 }
 
 void OFTableControllerHelper::createAndDisplayTableHeader() {
     ui::TableView* table = tableView();
     if (std::optional<std::string> name = tableHeaderControllerName()) {
-        if (headerController_) return;
-        headerView_ = nullptr;
-        headerController_ = OFControllerLoader::load(*name, this);
-        if (!headerController_) return;
-        onTableHeaderCreated(headerController_.get());
-        if (auto* fitting = dynamic_cast<OFTableControllerHeader*>(headerController_.get()))
+        if (m_headerController) return;
+        m_headerView = nullptr;
+        m_headerController = OFControllerLoader::load(*name, this);
+        if (!m_headerController) return;
+        onTableHeaderCreated(m_headerController.get());
+        if (auto* fitting = dynamic_cast<OFTableControllerHeader*>(m_headerController.get()))
             fitting->resizeView(view());
-        if (table) table->setTableHeaderView(headerController_->view());
+        if (table) table->setTableHeaderView(m_headerController->view());
     } else if (std::optional<std::string> viewName = tableHeaderViewName()) {
-        if (headerView_) return;
-        headerController_ = nullptr;
-        headerView_ = OFControllerLoader::loadView(*viewName, this);
-        if (!headerView_) return;
+        if (m_headerView) return;
+        m_headerController = nullptr;
+        m_headerView = OFControllerLoader::loadView(*viewName, this);
+        if (!m_headerView) return;
         onTableHeaderCreated(nullptr);
-        if (table) table->setTableHeaderView(headerView_.get());
+        if (table) table->setTableHeaderView(m_headerView.get());
     } else if (table && table->tableHeaderView()) {
         table->setTableHeaderView(nullptr);
     }
@@ -704,10 +704,10 @@ void OFTableControllerHelper::createAndDisplayTableHeader() {
 void OFTableControllerHelper::observeRefreshNotification() {
     stopObservingRefreshNotification();
     if (!shouldRefreshAfterNotification()) return;
-    observedNotification_ = notificationToRefreshAfter();
+    m_observedNotification = notificationToRefreshAfter();
     // The registration ends with the page, so the handler never outlives it.
     core::NotificationCenter::defaultCenter().addObserver(
-        this, *observedNotification_, nullptr, [this](core::Notification* note) {
+        this, *m_observedNotification, nullptr, [this](core::Notification* note) {
             // Anything but a series of records is not the poller's: ignored.
             if (auto* records = dynamic_cast<OFPaginatedSeries*>(note->object()))
                 refreshDataIncrementally(records->objects());
@@ -715,14 +715,14 @@ void OFTableControllerHelper::observeRefreshNotification() {
 }
 
 void OFTableControllerHelper::stopObservingRefreshNotification() {
-    if (!observedNotification_) return;
-    core::NotificationCenter::defaultCenter().removeObserver(this, *observedNotification_);
-    observedNotification_.reset();
+    if (!m_observedNotification) return;
+    core::NotificationCenter::defaultCenter().removeObserver(this, *m_observedNotification);
+    m_observedNotification.reset();
 }
 
 void OFTableControllerHelper::viewWillAppear(bool animated) {
     ui::TableView* table = tableView();
-    if (table && !sections_.empty()) {
+    if (table && !m_sections.empty()) {
         if (auto selected = table->indexPathForSelectedRow())
             table->deselectRowAtIndexPath(*selected, animated);
     } else if (table) {

@@ -69,13 +69,13 @@ public:
     [[noreturn]] static void forgotToOverride(const core::Object& self, const char* hook);
 
     // Replaces the controller loader for this page's cells.
-    void setCellMaker(CellMaker maker) { cellMaker_ = std::move(maker); }
+    void setCellMaker(CellMaker maker) { m_cellMaker = std::move(maker); }
 
     bool canReceiveCallbacksNow() override;
 
     // ---- sections and rows
-    const Sections& sections() const { return sections_; }
-    void setSections(Sections sections) { sections_ = std::move(sections); }
+    const Sections& sections() const { return m_sections; }
+    void setSections(Sections sections) { m_sections = std::move(sections); }
     OFTableSectionDescription* sectionForIndexPath(const ui::IndexPath& path) const;
     OFTableSectionDescription* sectionAt(int section) const;
     OFTableSectionDescription* sectionWithIdentifier(const std::string& identifier) const;
@@ -107,9 +107,9 @@ public:
     void refreshDataIncrementally(const OFResourceRecords& records);
     // The empty-data footer's message (null when the page gave its own
     // controller), while it is shown, and its controller.
-    const std::optional<std::string>& emptyDataSetMessage() const { return emptyMessage_; }
+    const std::optional<std::string>& emptyDataSetMessage() const { return m_emptyMessage; }
     ui::View* emptyDataSetView() const;
-    ui::ViewController* emptyDataSetController() const { return emptyController_.get(); }
+    ui::ViewController* emptyDataSetController() const { return m_emptyController.get(); }
 
     // ---- the page's stack (OFPageContext)
     OFUser* getPageContextUser() const;
@@ -117,8 +117,8 @@ public:
     OFResource* getPageContextGame() const;
     bool isInHiddenTab() const;
     void setBadgeValue(int value);
-    OFTabBarItem* owningTabBarItem() const override { return owningItem_; }
-    void setOwningTabBarItem(OFTabBarItem* item) override { owningItem_ = item; }
+    OFTabBarItem* owningTabBarItem() const override { return m_owningItem; }
+    void setOwningTabBarItem(OFTabBarItem* item) override { m_owningItem = item; }
     // The view "PlainTableSectionHeader" with the section's title in its
     // tag-1 label; null past the sections or for a section without a title.
     virtual core::Ref<ui::View> createPlainTableSectionHeader(int section);
@@ -128,20 +128,20 @@ public:
     // The table: the page's view, or the table inside the container the
     // page gave (backgroundView()).
     ui::TableView* tableView();
-    ui::View* containerView() const { return containerView_.get(); }
+    ui::View* containerView() const { return m_containerView.get(); }
     // Makes the header the page names (a controller by name, else a view by
     // name, through OFControllerLoader) once and shows it as the table's
     // header; without a name any header goes. Runs after every load.
     void createAndDisplayTableHeader();
-    ui::ViewController* tableHeaderController() const { return headerController_.get(); }
-    ui::View* tableHeaderView() const { return headerView_.get(); }
+    ui::ViewController* tableHeaderController() const { return m_headerController.get(); }
+    ui::View* tableHeaderView() const { return m_headerView.get(); }
 
     // ---- deletion
     // Deletes (or, with confirmation, asks about) the row; nothing for rows
     // that do not show a record.
     void beginDeletion(const ui::IndexPath& path);
-    const std::optional<ui::IndexPath>& deletingIndexPath() const { return deletingIndexPath_; }
-    ui::ActionSheet* deleteConfirmation() const { return deleteSheet_.get(); }
+    const std::optional<ui::IndexPath>& deletingIndexPath() const { return m_deletingIndexPath; }
+    ui::ActionSheet* deleteConfirmation() const { return m_deleteSheet.get(); }
     void confirmDelete();
 
     // ---- overridables
@@ -242,7 +242,7 @@ protected:
     bool isScrolledToHead();
     void scrollToTableHead(bool animated);
 
-    Sections sections_;
+    Sections m_sections;
 
 private:
     void createSectionLeadingAndTrailingCells();
@@ -282,16 +282,16 @@ private:
     void observeRefreshNotification();
     void stopObservingRefreshNotification();
 
-    CellMaker cellMaker_;
-    core::Ref<ui::TableView> myTableView_;  // the table once a container holds it
-    core::Ref<ui::View> containerView_;
-    core::Ref<ui::ViewController> headerController_;
-    core::Ref<ui::View> headerView_;
-    std::optional<std::string> observedNotification_;
-    std::map<std::string, MeasuringCell, std::less<>> helperCellsForHeight_;
-    core::Ref<ui::ViewController> emptyController_;
-    std::optional<std::string> emptyMessage_;
-    std::optional<ui::IndexPath> deletingIndexPath_;
-    core::Ref<ui::ActionSheet> deleteSheet_;
-    OFTabBarItem* owningItem_ = nullptr;  // not owned: the tab outlives its page
+    CellMaker m_cellMaker;
+    core::Ref<ui::TableView> m_myTableView;  // the table once a container holds it
+    core::Ref<ui::View> m_containerView;
+    core::Ref<ui::ViewController> m_headerController;
+    core::Ref<ui::View> m_headerView;
+    std::optional<std::string> m_observedNotification;
+    std::map<std::string, MeasuringCell, std::less<>> m_helperCellsForHeight;
+    core::Ref<ui::ViewController> m_emptyController;
+    std::optional<std::string> m_emptyMessage;
+    std::optional<ui::IndexPath> m_deletingIndexPath;
+    core::Ref<ui::ActionSheet> m_deleteSheet;
+    OFTabBarItem* m_owningItem = nullptr;  // not owned: the tab outlives its page
 };

@@ -26,17 +26,17 @@ int rowOfRecord(OFTableSectionDescription& section, size_t recordIndex) {
 }  // namespace
 
 OFTableSequenceControllerHelper::~OFTableSequenceControllerHelper() {
-    if (countdown_) countdown_->invalidate();
+    if (m_countdown) m_countdown->invalidate();
 }
 
 void OFTableSequenceControllerHelper::viewDidLoad() {
     OFTableControllerHelper::viewDidLoad();
-    if (countdown_) countdown_->invalidate();
-    countdown_ = nullptr;
-    isLoadingNextPage_ = false;
-    numLoadedPages_ = 0;
-    resourceMap_ = OFResourceControllerMap::map();
-    populateResourceMap(*resourceMap_);
+    if (m_countdown) m_countdown->invalidate();
+    m_countdown = nullptr;
+    m_isLoadingNextPage = false;
+    m_numLoadedPages = 0;
+    m_resourceMap = OFResourceControllerMap::map();
+    populateResourceMap(*m_resourceMap);
 }
 
 // ---- records and cells
@@ -51,7 +51,7 @@ core::Object* OFTableSequenceControllerHelper::resourceFor(OFPaginatedSeries& re
 std::string OFTableSequenceControllerHelper::cellControllerNameFor(OFPaginatedSeries& records, size_t row) {
     core::Object* record = resourceFor(records, row);
     if (hasStreamingSections() && !record) return cellControllerNameForStreamingCells();
-    const std::string* name = resourceMap_ ? resourceMap_->nameFor(record) : nullptr;
+    const std::string* name = m_resourceMap ? m_resourceMap->nameFor(record) : nullptr;
     return name ? *name : std::string();
 }
 
@@ -63,8 +63,8 @@ std::optional<ui::IndexPath> OFTableSequenceControllerHelper::firstIndexPathForR
     const core::Object* record) const {
     auto* wanted = dynamic_cast<const OFResource*>(record);
     if (!wanted || !wanted->resourceId()) return std::nullopt;
-    for (size_t s = 0; s < sections_.size(); ++s) {
-        const OFTableSectionDescription& section = *sections_[s];
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const OFTableSectionDescription& section = *m_sections[s];
         if (!section.page) continue;
         for (size_t i = 0; i < section.page->count(); ++i) {
             auto* candidate = dynamic_cast<const OFResource*>(section.page->objectAtIndex(i));
@@ -94,8 +94,8 @@ void OFTableSequenceControllerHelper::configureCell(ui::TableViewCell* cell, boo
 
 OFTableControllerHelper::Sections OFTableSequenceControllerHelper::sectionsFromResources(
     OFPaginatedSeries* series) {
-    metaData_.clear();
-    if (series && series->tableMetaDataObjects()) metaData_ = *series->tableMetaDataObjects();
+    m_metaData.clear();
+    if (series && series->tableMetaDataObjects()) m_metaData = *series->tableMetaDataObjects();
     if (!series || series->count() == 0) return {};
     if (!dynamic_cast<OFTableSectionDescription*>(series->objectAtIndex(0))) {
         core::Ref<OFPaginatedSeries> copy = OFPaginatedSeries::paginatedSeriesFromSeries(*series);
@@ -114,7 +114,7 @@ OFTableControllerHelper::Sections OFTableSequenceControllerHelper::sectionsFromR
 }
 
 void OFTableSequenceControllerHelper::onDataLoaded(OFPaginatedSeries* series, bool incremental) {
-    const bool firstLoad = sections_.empty();
+    const bool firstLoad = m_sections.empty();
     const bool wasAtHead = isScrolledToHead();
     onBeforeResourcesProcessed(series);
     Sections fresh = sectionsFromResources(series);
@@ -138,10 +138,10 @@ void OFTableSequenceControllerHelper::onDataLoaded(OFPaginatedSeries* series, bo
 
     ui::TableView* table = tableView();
     if (!firstLoad && incremental) {
-        if (allowPagination() && fresh.size() == sections_.size() && hasStreamingSections()) {
-            sections_ = std::move(fresh);
-            OFTableSectionDescription& last = *sections_.back();
-            const int lastIndex = int(sections_.size()) - 1;
+        if (allowPagination() && fresh.size() == m_sections.size() && hasStreamingSections()) {
+            m_sections = std::move(fresh);
+            OFTableSectionDescription& last = *m_sections.back();
+            const int lastIndex = int(m_sections.size()) - 1;
             const uint32_t offset =
                 last.page && last.page->header() ? last.page->header()->currentOffset() : 0;
             for (size_t i = 0; last.page && i < last.page->count() && table; ++i) {
@@ -151,7 +151,7 @@ void OFTableSequenceControllerHelper::onDataLoaded(OFPaginatedSeries* series, bo
                     changeResourceForCell(last.page->objectAtIndex(i), cell, size_t(row));
             }
         } else if (!fresh.empty()) {
-            OFTableSectionDescription& into = *sections_.back();
+            OFTableSectionDescription& into = *m_sections.back();
             const bool paginated = isDataPaginated();
             const size_t added = into.addContentsOfSectionWhereUnique(*fresh.back(), true, !paginated);
             if (paginated) {
@@ -162,7 +162,7 @@ void OFTableSequenceControllerHelper::onDataLoaded(OFPaginatedSeries* series, bo
                     reloadTableData();
                 } else {
                     // The rows where the prepended records went.
-                    const int lastIndex = int(sections_.size()) - 1;
+                    const int lastIndex = int(m_sections.size()) - 1;
                     std::vector<ui::IndexPath> rows;
                     for (size_t k = 0; k < added; ++k) rows.push_back({lastIndex, rowOfRecord(into, k)});
                     table->insertRowsAtIndexPaths(std::move(rows), true);
@@ -170,8 +170,8 @@ void OFTableSequenceControllerHelper::onDataLoaded(OFPaginatedSeries* series, bo
             }
         }
     } else {
-        sections_ = std::move(fresh);
-        if (!sections_.empty()) reloadTableData();
+        m_sections = std::move(fresh);
+        if (!m_sections.empty()) reloadTableData();
     }
 
     if (wasAtHead)

@@ -27,15 +27,15 @@ public:
     static constexpr double kStreamingCountdown = 0.1;
     static constexpr size_t kShortListRecords = 16;
 
-    OFResourceControllerMap* resourceMap() const { return resourceMap_.get(); }
-    uint32_t numLoadedPages() const { return numLoadedPages_; }
-    bool isLoadingNextPage() const { return isLoadingNextPage_; }
-    bool hasPendingStreamingRequest() const { return countdown_ != nullptr; }
+    OFResourceControllerMap* resourceMap() const { return m_resourceMap.get(); }
+    uint32_t numLoadedPages() const { return m_numLoadedPages; }
+    bool isLoadingNextPage() const { return m_isLoadingNextPage; }
+    bool hasPendingStreamingRequest() const { return m_countdown != nullptr; }
     // The kept metadata objects that are of class T, in order.
     template <class T>
     std::vector<T*> metaDataOfType() const {
         std::vector<T*> found;
-        for (const auto& object : metaData_)
+        for (const auto& object : m_metaData)
             if (auto* typed = dynamic_cast<T*>(object.get())) found.push_back(typed);
         return found;
     }
@@ -73,7 +73,7 @@ public:
     virtual void showLoadMoreFailure(const std::string& message);
 
     // ---- the base's hooks
-    void onRefreshingData() override { numLoadedPages_ = 1; }
+    void onRefreshingData() override { m_numLoadedPages = 1; }
     core::Object* resourceFor(OFPaginatedSeries& records, size_t row) override;
     std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row) override;
     void onDataLoaded(OFPaginatedSeries* series, bool incremental) override;
@@ -101,9 +101,9 @@ private:
     void paginationRequestFailed(core::Object* error, core::Object* chained);
     void streamingPaginationSucceeded(core::Object* series, core::Object*);
 
-    core::Ref<OFResourceControllerMap> resourceMap_;
-    bool isLoadingNextPage_ = false;
-    uint32_t numLoadedPages_ = 0;
-    OFResourceRecords metaData_;
-    core::Ref<core::Timer> countdown_;
+    core::Ref<OFResourceControllerMap> m_resourceMap;
+    bool m_isLoadingNextPage = false;
+    uint32_t m_numLoadedPages = 0;
+    OFResourceRecords m_metaData;
+    core::Ref<core::Timer> m_countdown;
 };

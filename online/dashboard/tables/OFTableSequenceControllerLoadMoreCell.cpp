@@ -51,7 +51,7 @@ const std::string& OFTableSequenceControllerLoadMoreCell::secondaryText() const 
 
 void OFTableSequenceControllerLoadMoreCell::onResourceChanged(core::Object* record) {
     auto* section = dynamic_cast<OFTableSectionDescription*>(record);
-    lastLoadedPageHeader_ = core::keepAlive(section && section->page ? section->page->header() : nullptr);
+    m_lastLoadedPageHeader = core::keepAlive(section && section->page ? section->page->header() : nullptr);
     setIsLoading(false);
 }
 
@@ -67,7 +67,7 @@ void OFTableSequenceControllerLoadMoreCell::setIsLoading(bool loading) {
     } else {
         indicator->stopAnimating();
         setLabelHeight(main, 15);
-        const OFPaginatedSeriesHeader* header = lastLoadedPageHeader_.get();
+        const OFPaginatedSeriesHeader* header = m_lastLoadedPageHeader.get();
         uint32_t shown = 0, total = 0;
         if (header) {
             total = header->totalObjects();

@@ -17,7 +17,7 @@ public:
 
     static core::Ref<OFTableSequenceControllerLoadMoreCell> loadMoreCell();
 
-    OFPaginatedSeriesHeader* lastLoadedPageHeader() const { return lastLoadedPageHeader_.get(); }
+    OFPaginatedSeriesHeader* lastLoadedPageHeader() const { return m_lastLoadedPageHeader.get(); }
     void setIsLoading(bool loading);
     const std::string& mainText() const;
     const std::string& secondaryText() const;
@@ -30,5 +30,5 @@ protected:
     OFTableSequenceControllerLoadMoreCell() = default;
 
 private:
-    core::Ref<OFPaginatedSeriesHeader> lastLoadedPageHeader_;
+    core::Ref<OFPaginatedSeriesHeader> m_lastLoadedPageHeader;
 };

@@ -18,13 +18,13 @@ void invokeChained(core::Object* chained, core::Object* result) {
 }  // namespace
 
 bool OFTableSequenceControllerHelper::isDataPaginated() {
-    return allowPagination() && !sections_.empty() && sections_.back()->page &&
-           sections_.back()->page->header();
+    return allowPagination() && !m_sections.empty() && m_sections.back()->page &&
+           m_sections.back()->page->header();
 }
 
 void OFTableSequenceControllerHelper::createAndDisplayPaginationControls() {
     if (!isDataPaginated() || hasStreamingSections()) return;
-    OFTableSectionDescription& last = *sections_.back();
+    OFTableSectionDescription& last = *m_sections.back();
     CORE_ASSERT(!last.trailingCellName ||
                     *last.trailingCellName == OFTableSequenceControllerLoadMoreCell::kControllerName,
                 "Pagination requires the trailing cell of the desired section be empty");
@@ -32,7 +32,7 @@ void OFTableSequenceControllerHelper::createAndDisplayPaginationControls() {
 }
 
 ui::IndexPath OFTableSequenceControllerHelper::paginationCellIndexPath() {
-    const int last = std::max(int(sections_.size()) - 1, 0);
+    const int last = std::max(int(m_sections.size()) - 1, 0);
     ui::TableView* table = tableView();
     const int rows = table ? table->numberOfRowsInSection(last) : numCellsInSection(last);
     return {last, rows - 1};
@@ -46,7 +46,7 @@ void OFTableSequenceControllerHelper::setPaginationCellIsLoading(bool loading) {
                 dynamic_cast<OFTableSequenceControllerLoadMoreCell*>(table->cellForRowAtIndexPath(path)))
             cell->setIsLoading(loading);
     }
-    isLoadingNextPage_ = loading;
+    m_isLoadingNextPage = loading;
 }
 
 void OFTableSequenceControllerHelper::onTrailingCellWasClickedForSection(int section) {
@@ -54,19 +54,19 @@ void OFTableSequenceControllerHelper::onTrailingCellWasClickedForSection(int sec
 }
 
 void OFTableSequenceControllerHelper::doLoadMore(const OFDelegate& success, const OFDelegate& failure) {
-    onTrailingCellWasClickedForSection(int(sections_.size()) - 1, success, failure);
+    onTrailingCellWasClickedForSection(int(m_sections.size()) - 1, success, failure);
 }
 
 void OFTableSequenceControllerHelper::onTrailingCellWasClickedForSection(int section,
                                                                          const OFDelegate& success,
                                                                          const OFDelegate& failure) {
-    if (sections_.empty() || section != int(sections_.size()) - 1 || isLoadingNextPage_) return;
-    const OFPaginatedSeries* page = sections_.back()->page.get();
+    if (m_sections.empty() || section != int(m_sections.size()) - 1 || m_isLoadingNextPage) return;
+    const OFPaginatedSeries* page = m_sections.back()->page.get();
     if (!page || !page->header() || page->header()->isLastPageLoaded()) return;
-    ++numLoadedPages_;
+    ++m_numLoadedPages;
     setPaginationCellIsLoading(true);
     doIndexActionWithPage(
-        numLoadedPages_,
+        m_numLoadedPages,
         OFDelegate(this, CORE_SELECTOR(OFTableSequenceControllerHelper, paginationRequestSucceeded), success),
         OFDelegate(this, CORE_SELECTOR(OFTableSequenceControllerHelper, paginationRequestFailed), failure));
 }
@@ -88,7 +88,7 @@ void OFTableSequenceControllerHelper::paginationRequestSucceeded(core::Object* r
 void OFTableSequenceControllerHelper::paginationRequestFailed(core::Object* error, core::Object* chained) {
     setPaginationCellIsLoading(false);
     // The failed page is asked for again by the next tap.
-    if (numLoadedPages_ > 1) --numLoadedPages_;
+    if (m_numLoadedPages > 1) --m_numLoadedPages;
     showLoadMoreFailure(kLoadMoreFailed);
     onFailureDelegate().invoke(error);
     invokeChained(chained, error);
@@ -102,13 +102,13 @@ void OFTableSequenceControllerHelper::showLoadMoreFailure(const std::string& mes
 void OFTableSequenceControllerHelper::tableViewWillDisplayCell(ui::TableView*, ui::TableViewCell*,
                                                                const ui::IndexPath&) {
     if (!hasStreamingSections()) return;
-    if (countdown_) {
-        countdown_->setFireDate(core::Clock::current().now() + kStreamingCountdown);
+    if (m_countdown) {
+        m_countdown->setFireDate(core::Clock::current().now() + kStreamingCountdown);
         return;
     }
     // The timer holds the page weakly: a page that goes away cancels it.
     core::Weak<OFTableSequenceControllerHelper> weakPage(this);
-    countdown_ = core::Timer::scheduledTimer(
+    m_countdown = core::Timer::scheduledTimer(
         kStreamingCountdown,
         [weakPage](core::Timer*) {
             if (core::Ref<OFTableSequenceControllerHelper> page = weakPage.lock())
@@ -125,8 +125,8 @@ void OFTableSequenceControllerHelper::downloadCurrentStreamingPage() {
     }
     // Five rows of context above the first visible one, never before the list.
     const uint32_t offset = firstRow > 5 ? uint32_t(firstRow - 5) : 0;
-    if (countdown_) countdown_->invalidate();
-    countdown_ = nullptr;
+    if (m_countdown) m_countdown->invalidate();
+    m_countdown = nullptr;
     doIndexActionWithOffset(
         offset,
         OFDelegate(this, CORE_SELECTOR(OFTableSequenceControllerHelper, streamingPaginationSucceeded)),

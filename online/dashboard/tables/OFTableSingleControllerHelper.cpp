@@ -22,11 +22,11 @@ void OFTableSingleControllerHelper::getShowWithId(const std::string&, const OFDe
 
 void OFTableSingleControllerHelper::doIndexAction(const OFDelegate& success, const OFDelegate& failure) {
     // Nothing to ask for without an id: the request fails at once.
-    if (!resourceId_ || resourceId_->empty()) {
+    if (!m_resourceId || m_resourceId->empty()) {
         failure.invoke(nullptr);
         return;
     }
-    getShowWithId(*resourceId_, success, failure);
+    getShowWithId(*m_resourceId, success, failure);
 }
 
 std::string OFTableSingleControllerHelper::cellControllerNameFor(OFPaginatedSeries& records, size_t row) {
@@ -40,8 +40,8 @@ core::Object* OFTableSingleControllerHelper::resourceFor(OFPaginatedSeries& reco
 }
 
 void OFTableSingleControllerHelper::onDataLoaded(OFPaginatedSeries* series, bool) {
-    sections_.clear();
+    m_sections.clear();
     if (series && series->count() > 0)
-        sections_ = tableSectionDescriptionsForResource(series->objectAtIndex(0));
+        m_sections = tableSectionDescriptionsForResource(series->objectAtIndex(0));
     if (ui::TableView* table = tableView()) table->reloadData();
 }

@@ -12,8 +12,8 @@
 
 class OFTableSingleControllerHelper : public OFTableControllerHelper {
 public:
-    const std::optional<std::string>& resourceId() const { return resourceId_; }
-    void setResourceId(std::optional<std::string> id) { resourceId_ = std::move(id); }
+    const std::optional<std::string>& resourceId() const { return m_resourceId; }
+    void setResourceId(std::optional<std::string> id) { m_resourceId = std::move(id); }
 
     // The page's sections for the record (asserting in the base).
     virtual Sections tableSectionDescriptionsForResource(core::Object* record);
@@ -29,5 +29,5 @@ protected:
     OFTableSingleControllerHelper() = default;
 
 private:
-    std::optional<std::string> resourceId_;
+    std::optional<std::string> m_resourceId;
 };

@@ -8,7 +8,7 @@ OFTableControllerHelper::Sections OFTableStaticControllerHelper::buildTableSecti
 
 void OFTableStaticControllerHelper::viewDidLoad() {
     OFTableControllerHelper::viewDidLoad();
-    sections_ = buildTableSectionDescriptions();
+    m_sections = buildTableSectionDescriptions();
     if (ui::TableView* table = tableView()) table->reloadData();
 }
 

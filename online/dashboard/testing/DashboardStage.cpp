@@ -9,19 +9,19 @@
 
 namespace dashboardtesting {
 
-DashboardStage::DashboardStage(ui::testing::DriverOptions options) : driver_(options) {
-    window_ = ui::Window::windowWithFrame(ui::Screen::mainScreen().bounds());
-    window_->makeKeyAndVisible();
+DashboardStage::DashboardStage(ui::testing::DriverOptions options) : m_driver(options) {
+    m_window = ui::Window::windowWithFrame(ui::Screen::mainScreen().bounds());
+    m_window->makeKeyAndVisible();
 }
 
 DashboardStage::~DashboardStage() {
-    if (navigation_ && navigation_->isViewLoaded()) navigation_->view()->removeFromSuperview();
-    navigation_ = nullptr;
-    window_ = nullptr;
+    if (m_navigation && m_navigation->isViewLoaded()) m_navigation->view()->removeFromSuperview();
+    m_navigation = nullptr;
+    m_window = nullptr;
 }
 
 ui::ViewController* DashboardStage::page() const {
-    return navigation_ ? navigation_->topViewController() : nullptr;
+    return m_navigation ? m_navigation->topViewController() : nullptr;
 }
 
 ui::TableView* DashboardStage::table() const {
@@ -30,14 +30,14 @@ ui::TableView* DashboardStage::table() const {
 }
 
 void DashboardStage::show(ui::ViewController* page) {
-    if (!navigation_) {
-        navigation_ = OFFramedNavigationController::controllerWithRootViewController(page);
-        navigation_->view()->setFrame(window_->bounds());
-        window_->addSubview(navigation_->view());
+    if (!m_navigation) {
+        m_navigation = OFFramedNavigationController::controllerWithRootViewController(page);
+        m_navigation->view()->setFrame(m_window->bounds());
+        m_window->addSubview(m_navigation->view());
     } else {
-        navigation_->pushViewController(page, false);
+        m_navigation->pushViewController(page, false);
     }
-    driver_.frame();
+    m_driver.frame();
 }
 
 bool DashboardStage::waitUntil(const std::function<bool()>& done, double seconds) {
@@ -53,8 +53,8 @@ bool DashboardStage::waitUntil(const std::function<bool()>& done, double seconds
 
 bool DashboardStage::waitLoaded(double seconds) {
     const bool loaded =
-        waitUntil([&] { return navigation_ && !navigation_->isShowingLoadingIndicator(); }, seconds);
-    driver_.frame();
+        waitUntil([&] { return m_navigation && !m_navigation->isShowingLoadingIndicator(); }, seconds);
+    m_driver.frame();
     return loaded;
 }
 
@@ -80,14 +80,14 @@ std::vector<std::string> DashboardStage::rowTexts(int section) {
 void DashboardStage::tapRow(int row, int section) {
     ui::TableViewCell* cell = cellAt({section, row});
     if (!cell) return;
-    driver_.frame();
-    driver_.tap(cell);
-    driver_.frame();
+    m_driver.frame();
+    m_driver.tap(cell);
+    m_driver.frame();
 }
 
 bool DashboardStage::screenshot(const std::string& path, std::string* error) {
-    driver_.frame();
-    return driver_.save(path, error);
+    m_driver.frame();
+    return m_driver.save(path, error);
 }
 
 namespace {

@@ -39,10 +39,10 @@ public:
     DashboardStage(const DashboardStage&) = delete;
     DashboardStage& operator=(const DashboardStage&) = delete;
 
-    ui::testing::Driver& driver() { return driver_; }
-    ui::Window* window() const { return window_.get(); }
+    ui::testing::Driver& driver() { return m_driver; }
+    ui::Window* window() const { return m_window.get(); }
     // Null until the first show().
-    OFFramedNavigationController* navigation() const { return navigation_.get(); }
+    OFFramedNavigationController* navigation() const { return m_navigation.get(); }
     // The stack's top page (null before the first show()).
     ui::ViewController* page() const;
     // The top page's table: a table page's own, else null.
@@ -72,9 +72,9 @@ private:
     // Scrolls the row into view and answers its cell (null: none).
     ui::TableViewCell* cellAt(const ui::IndexPath& path);
 
-    ui::testing::Driver driver_;
-    core::Ref<ui::Window> window_;
-    core::Ref<OFFramedNavigationController> navigation_;
+    ui::testing::Driver m_driver;
+    core::Ref<ui::Window> m_window;
+    core::Ref<OFFramedNavigationController> m_navigation;
 };
 
 // The visible labels' texts of `view` and its subviews, in view order,

@@ -49,8 +49,8 @@ public:
 
     [[nodiscard]] static core::Ref<OFCallbackBridge> make(Success success, Failure failure = nullptr) {
         core::Ref<OFCallbackBridge> bridge(new OFCallbackBridge);
-        bridge->success_ = std::move(success);
-        bridge->failure_ = std::move(failure);
+        bridge->m_success = std::move(success);
+        bridge->m_failure = std::move(failure);
         return bridge;
     }
 
@@ -58,11 +58,11 @@ public:
     OFDelegate onFailure() { return OFDelegate(this, CORE_SELECTOR(OFCallbackBridge, deliverFailure)); }
     // Neither function is called after this.
     void cancel() {
-        success_ = nullptr;
-        failure_ = nullptr;
-        pending_ = false;
+        m_success = nullptr;
+        m_failure = nullptr;
+        m_pending = false;
     }
-    bool canReceiveCallbacksNow() override { return pending_; }
+    bool canReceiveCallbacksNow() override { return m_pending; }
 
 private:
     OFCallbackBridge() = default;
@@ -84,8 +84,8 @@ private:
     // Takes the functions out first: one report, even if a function starts
     // another delivery.
     void report(Record* record, const OFFailure* failure) {
-        Success success = std::move(success_);
-        Failure failed = std::move(failure_);
+        Success success = std::move(m_success);
+        Failure failed = std::move(m_failure);
         cancel();
         if (failure) {
             if (failed) failed(*failure);
@@ -94,7 +94,7 @@ private:
         }
     }
 
-    Success success_;
-    Failure failure_;
-    bool pending_ = true;
+    Success m_success;
+    Failure m_failure;
+    bool m_pending = true;
 };

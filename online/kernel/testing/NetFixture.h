@@ -58,16 +58,16 @@ protected:
 class NotificationCount {
 public:
     explicit NotificationCount(const char* name)
-        : token_(core::NotificationCenter::defaultCenter().addObserverForName(name, nullptr,
-                                                                              [this](core::Notification* n) {
-                                                                                  ++count;
-                                                                                  userInfo = n->userInfo();
-                                                                              })) {}
+        : m_token(core::NotificationCenter::defaultCenter().addObserverForName(name, nullptr,
+                                                                               [this](core::Notification* n) {
+                                                                                   ++count;
+                                                                                   userInfo = n->userInfo();
+                                                                               })) {}
     int count = 0;
     core::Value userInfo;
 
 private:
-    core::Ref<core::Object> token_;
+    core::Ref<core::Object> m_token;
 };
 
 class KernelNet : public testserver::Fixture {
@@ -89,28 +89,28 @@ protected:
         for (const std::string& name : srv().hostNames())
             net::UrlConnection::mapHost(name, srv().port(), "127.0.0.1");
         net::CookieStore::shared().removeAll();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("kernel-net-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        settingsPath_ = (folder_ / "settings.xml").string();
-        std::ofstream(settingsPath_) << "<config><environment-release><server-url>" << srv().baseUrl()
-                                     << "</server-url></environment-release></config>";
-        setenv("VARNOTREK_ONLINE_SETTINGS", settingsPath_.c_str(), 1);
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("kernel-net-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        m_settingsPath = (m_folder / "settings.xml").string();
+        std::ofstream(m_settingsPath) << "<config><environment-release><server-url>" << srv().baseUrl()
+                                      << "</server-url></environment-release></config>";
+        setenv("VARNOTREK_ONLINE_SETTINGS", m_settingsPath.c_str(), 1);
         OFSettings::Initialize();
     }
     void TearDown() override {
-        api_ = nullptr;
+        m_api = nullptr;
         OFSettings::Shutdown();
         unsetenv("VARNOTREK_ONLINE_SETTINGS");
         net::UrlConnection::resetTestHooks();
         Fixture::TearDown();
-        std::filesystem::remove_all(folder_);
+        std::filesystem::remove_all(m_folder);
     }
 
     std::string serverUrl() const { return OFSettings::Instance()->getSettingOr("server-url"); }
-    std::string tokenStorePath() const { return (folder_ / "data" / "oauth-tokens").string(); }
+    std::string tokenStorePath() const { return (m_folder / "data" / "oauth-tokens").string(); }
 
     // An OAuth client over the file store of this test (a "launch").
     core::Ref<OAuthAPI> launch(const std::string& productKey = OFSettings::productKey()) {
@@ -126,8 +126,8 @@ protected:
     }
 
     OAuthAPI& api() {
-        if (!api_) api_ = launch();
-        return *api_;
+        if (!m_api) m_api = launch();
+        return *m_api;
     }
 
     // Runs the main loop until the recorder heard an outcome.
@@ -147,9 +147,9 @@ protected:
         return loader;
     }
 
-    core::Ref<OAuthAPI> api_;
-    std::filesystem::path folder_;
-    std::string settingsPath_;
+    core::Ref<OAuthAPI> m_api;
+    std::filesystem::path m_folder;
+    std::string m_settingsPath;
 };
 
 }  // namespace kernelnet

@@ -22,20 +22,20 @@
 namespace xmlpool {
 
 void BlockPool::SpinLock::lock() noexcept {
-    while (held_.test_and_set(std::memory_order_acquire))
-        while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
+    while (m_held.test_and_set(std::memory_order_acquire))
+        while (m_held.test(std::memory_order_relaxed)) std::this_thread::yield();
 }
 
 BlockPool::BlockPool() {
-    spare_.reserve(kSpareSlabs);
+    m_spare.reserve(kSpareSlabs);
 }
 
 BlockPool::~BlockPool() {
-    for (void* slab : inUse_) {
+    for (void* slab : m_inUse) {
         XMLPOOL_UNPOISON(slab, kSlabBytes);
         ::operator delete(slab);
     }
-    for (void* slab : spare_) {
+    for (void* slab : m_spare) {
         XMLPOOL_UNPOISON(slab, kSlabBytes);
         ::operator delete(slab);
     }
@@ -50,8 +50,8 @@ int BlockPool::classOf(std::size_t bytes) noexcept {
 void* BlockPool::allocate(std::size_t bytes) {
     const int c = classOf(bytes);
     const std::size_t size = kSmallestBlock << c;
-    std::lock_guard<SpinLock> hold(lock_);
-    SizeClass& sc = classes_[c];
+    std::lock_guard<SpinLock> hold(m_lock);
+    SizeClass& sc = m_classes[c];
     void* block;
     if (sc.free) {
         XMLPOOL_UNPOISON(sc.free, size);
@@ -66,33 +66,33 @@ void* BlockPool::allocate(std::size_t bytes) {
         sc.next += size;
         XMLPOOL_UNPOISON(block, size);
     }
-    ++live_;
-    ++taken_;
+    ++m_live;
+    ++m_taken;
     return block;
 }
 
 void BlockPool::deallocate(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     const int c = classOf(bytes);
-    std::lock_guard<SpinLock> hold(lock_);
+    std::lock_guard<SpinLock> hold(m_lock);
     auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = classes_[c].free;
-    classes_[c].free = freed;
+    freed->next = m_classes[c].free;
+    m_classes[c].free = freed;
     XMLPOOL_POISON(block, kSmallestBlock << c);
-    if (--live_ == 0) releaseSlabs();
+    if (--m_live == 0) releaseSlabs();
 }
 
 void* BlockPool::newSlab() {
     void* slab;
-    if (!spare_.empty()) {
-        slab = spare_.back();
-        spare_.pop_back();
+    if (!m_spare.empty()) {
+        slab = m_spare.back();
+        m_spare.pop_back();
     } else {
         slab = ::operator new(kSlabBytes);
         XMLPOOL_POISON(slab, kSlabBytes);
     }
     try {
-        inUse_.push_back(slab);
+        m_inUse.push_back(slab);
     } catch (...) {
         XMLPOOL_UNPOISON(slab, kSlabBytes);
         ::operator delete(slab);
@@ -103,37 +103,37 @@ void* BlockPool::newSlab() {
 
 // Every block is free: forget the free lists, keep a few slabs, free the rest.
 void BlockPool::releaseSlabs() noexcept {
-    for (SizeClass& sc : classes_) sc = SizeClass{};
-    for (void* slab : inUse_) {
+    for (SizeClass& sc : m_classes) sc = SizeClass{};
+    for (void* slab : m_inUse) {
         XMLPOOL_POISON(slab, kSlabBytes);
-        if (spare_.size() < kSpareSlabs) {
-            spare_.push_back(slab);  // room reserved up front: cannot throw
+        if (m_spare.size() < kSpareSlabs) {
+            m_spare.push_back(slab);  // room reserved up front: cannot throw
         } else {
             XMLPOOL_UNPOISON(slab, kSlabBytes);
             ::operator delete(slab);
         }
     }
-    inUse_.clear();
+    m_inUse.clear();
 }
 
 std::size_t BlockPool::blocksTaken() const {
-    std::lock_guard<SpinLock> hold(lock_);
-    return taken_;
+    std::lock_guard<SpinLock> hold(m_lock);
+    return m_taken;
 }
 
 std::size_t BlockPool::blocksLive() const {
-    std::lock_guard<SpinLock> hold(lock_);
-    return live_;
+    std::lock_guard<SpinLock> hold(m_lock);
+    return m_live;
 }
 
 std::size_t BlockPool::slabsInUse() const {
-    std::lock_guard<SpinLock> hold(lock_);
-    return inUse_.size();
+    std::lock_guard<SpinLock> hold(m_lock);
+    return m_inUse.size();
 }
 
 std::size_t BlockPool::spareSlabs() const {
-    std::lock_guard<SpinLock> hold(lock_);
-    return spare_.size();
+    std::lock_guard<SpinLock> hold(m_lock);
+    return m_spare.size();
 }
 
 namespace {

@@ -70,21 +70,21 @@ private:
     class SpinLock {
     public:
         void lock() noexcept;
-        void unlock() noexcept { held_.clear(std::memory_order_release); }
+        void unlock() noexcept { m_held.clear(std::memory_order_release); }
 
     private:
-        std::atomic_flag held_;
+        std::atomic_flag m_held;
     };
 
     void* newSlab();
     void releaseSlabs() noexcept;
 
-    mutable SpinLock lock_;
-    SizeClass classes_[kClasses];
-    std::vector<void*> inUse_;
-    std::vector<void*> spare_;
-    std::size_t live_ = 0;
-    std::size_t taken_ = 0;
+    mutable SpinLock m_lock;
+    SizeClass m_classes[kClasses];
+    std::vector<void*> m_inUse;
+    std::vector<void*> m_spare;
+    std::size_t m_live = 0;
+    std::size_t m_taken = 0;
 };
 
 // The process's pool for the XML document. allocate() never returns null;

@@ -54,25 +54,25 @@ struct OpenElement {
 // of repeated records opens its elements without allocating.
 class OpenElementStack {
 public:
-    bool empty() const { return depth_ == 0; }
-    OpenElement& back() { return entries_[depth_ - 1]; }
-    const OpenElement& back() const { return entries_[depth_ - 1]; }
+    bool empty() const { return m_depth == 0; }
+    OpenElement& back() { return m_entries[m_depth - 1]; }
+    const OpenElement& back() const { return m_entries[m_depth - 1]; }
     // A new innermost entry, every field empty.
     OpenElement& push() {
-        if (depth_ == entries_.size()) entries_.emplace_back();
-        OpenElement& e = entries_[depth_++];
+        if (m_depth == m_entries.size()) m_entries.emplace_back();
+        OpenElement& e = m_entries[m_depth++];
         e.qname.clear();
         e.uri.clear();
         e.localName.clear();
         e.namespaces.clear();
         return e;
     }
-    void pop() { --depth_; }
-    void clear() { depth_ = 0; }
+    void pop() { --m_depth; }
+    void clear() { m_depth = 0; }
 
 private:
-    std::vector<OpenElement> entries_;
-    size_t depth_ = 0;
+    std::vector<OpenElement> m_entries;
+    size_t m_depth = 0;
 };
 
 struct Attribute {

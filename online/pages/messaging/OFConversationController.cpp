@@ -3,8 +3,8 @@
 core::Ref<OFConversationController> OFConversationController::conversationWithId(
     std::optional<std::string> conversationId, OFResource* user) {
     core::Ref<OFConversationController> page(new OFConversationController);
-    page->conversationId_ = std::move(conversationId);
-    page->user_ = core::keepAlive(user);
+    page->m_conversationId = std::move(conversationId);
+    page->m_user = core::keepAlive(user);
     return page;
 }
 

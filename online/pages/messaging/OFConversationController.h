@@ -25,13 +25,13 @@ public:
                                                                   OFResource* user);
     // Registers the class "OFConversationController".
     static void registerClasses(ui::ClassRegistry& registry);
-    const std::optional<std::string>& conversationId() const { return conversationId_; }
-    OFResource* user() const { return user_.get(); }
+    const std::optional<std::string>& conversationId() const { return m_conversationId; }
+    OFResource* user() const { return m_user.get(); }
 
 protected:
     OFConversationController() = default;
 
 private:
-    std::optional<std::string> conversationId_;
-    core::Ref<OFResource> user_;
+    std::optional<std::string> m_conversationId;
+    core::Ref<OFResource> m_user;
 };

@@ -23,7 +23,7 @@ bool OFInboxController::initWithStyle(ui::TableViewStyle style) {
 }
 
 void OFInboxController::viewDidLoad() {
-    if (!service_) service_ = core::keepAlive(OFClientServices::get<messaging::OFSubscriptionService>());
+    if (!m_service) m_service = core::keepAlive(OFClientServices::get<messaging::OFSubscriptionService>());
     OFTableSequenceControllerHelper::viewDidLoad();
 }
 
@@ -37,12 +37,12 @@ void OFInboxController::doIndexAction(const OFDelegate& success, const OFDelegat
 
 void OFInboxController::doIndexActionWithPage(uint32_t page, const OFDelegate& success,
                                               const OFDelegate& failure) {
-    if (!service_) {
+    if (!m_service) {
         core::log("OFInboxController: no subscription service is running; the inbox stays empty");
         failure.invoke(nullptr);
         return;
     }
-    service_->getSubscriptionsPage(page, success, failure);
+    m_service->getSubscriptionsPage(page, success, failure);
 }
 
 core::Ref<OFInboxCell> OFInboxCell::cell() {
@@ -51,8 +51,8 @@ core::Ref<OFInboxCell> OFInboxCell::cell() {
     });
     if (!cell) return nullptr;
     cell->setFrame(gfx::makeRect(0, 0, 320, 60));
-    cell->typeLabel_ = ui::Label::labelWithFrame(gfx::makeRect(10, 2, 300, 14));
-    cell->contentView()->addSubview(cell->typeLabel_.get());
+    cell->m_typeLabel = ui::Label::labelWithFrame(gfx::makeRect(10, 2, 300, 14));
+    cell->contentView()->addSubview(cell->m_typeLabel.get());
     return cell;
 }
 
@@ -67,5 +67,5 @@ void OFInboxCell::onResourceChanged(core::Object* record) {
         if (subscription->otherUser) title = subscription->otherUser->fieldText("name").value_or("");
     }
     textLabel()->setText(title);
-    typeLabel_->setText(kind);
+    m_typeLabel->setText(kind);
 }

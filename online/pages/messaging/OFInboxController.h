@@ -34,8 +34,8 @@ public:
     // A plain table whose record rows are OFInboxCell.
     bool initWithStyle(ui::TableViewStyle style) override;
     // The service the list comes from; null until the view loads (or one is set).
-    messaging::OFSubscriptionService* service() const { return service_.get(); }
-    void setService(messaging::OFSubscriptionService* service) { service_ = core::keepAlive(service); }
+    messaging::OFSubscriptionService* service() const { return m_service.get(); }
+    void setService(messaging::OFSubscriptionService* service) { m_service = core::keepAlive(service); }
 
     void viewDidLoad() override;
     void populateResourceMap(OFResourceControllerMap& map) override;
@@ -50,7 +50,7 @@ protected:
     OFInboxController() = default;
 
 private:
-    core::Ref<messaging::OFSubscriptionService> service_;
+    core::Ref<messaging::OFSubscriptionService> m_service;
 };
 
 // One subscription: its kind ("Forum Posting" or "IM Conversation") in a
@@ -60,11 +60,11 @@ class OFInboxCell : public OFTableCellHelper {
 public:
     static core::Ref<OFInboxCell> cell();
     void onResourceChanged(core::Object* record) override;
-    ui::Label* typeLabel() const { return typeLabel_.get(); }
+    ui::Label* typeLabel() const { return m_typeLabel.get(); }
 
 protected:
     OFInboxCell() = default;
 
 private:
-    core::Ref<ui::Label> typeLabel_;
+    core::Ref<ui::Label> m_typeLabel;
 };

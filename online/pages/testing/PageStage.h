@@ -48,10 +48,10 @@ protected:
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFPages::registerClasses();
-        stage_ = std::make_unique<dashboardtesting::DashboardStage>();
+        m_stage = std::make_unique<dashboardtesting::DashboardStage>();
     }
     void TearDown() override {
-        stage_ = nullptr;
+        m_stage = nullptr;
         OFControllerLoader::reset();
         core::Bundle::setMainBundle(nullptr);
         LoggedInClient::TearDown();
@@ -62,33 +62,33 @@ protected:
     core::Ref<ui::ViewController> show(const std::string& name) {
         core::Ref<ui::ViewController> page = OFDashboard::loadController(name);
         EXPECT_NE(page, nullptr) << "no page is registered as " << name;
-        if (page) stage_->show(page.get());
+        if (page) m_stage->show(page.get());
         return page;
     }
     void show(ui::ViewController* page) {
-        stage_->show(page);
+        m_stage->show(page);
     }
     bool waitLoaded(double seconds = 20) {
-        return stage_->waitLoaded(seconds);
+        return m_stage->waitLoaded(seconds);
     }
     std::vector<std::string> rowTexts(int section = 0) {
-        return stage_->rowTexts(section);
+        return m_stage->rowTexts(section);
     }
     void tapRow(int row, int section = 0) {
-        stage_->tapRow(row, section);
+        m_stage->tapRow(row, section);
     }
     bool screenshot(const std::string& path) {
         std::string error;
-        const bool written = stage_->screenshot(path, &error);
+        const bool written = m_stage->screenshot(path, &error);
         EXPECT_TRUE(written) << path << ": " << error;
         return written;
     }
     dashboardtesting::DashboardStage& stage() {
-        return *stage_;
+        return *m_stage;
     }
 
 private:
-    std::unique_ptr<dashboardtesting::DashboardStage> stage_;
+    std::unique_ptr<dashboardtesting::DashboardStage> m_stage;
 };
 
 }  // namespace pagestesting

@@ -63,25 +63,25 @@ class ServicesNet : public clienttesting::ClientNet<QuietFront> {
 protected:
     void SetUp() override {
         ClientNet::SetUp();
-        front_.onDefaultNotice = [this] { state.showDefaultNotice(); };
+        m_front.onDefaultNotice = [this] { state.showDefaultNotice(); };
         bootstrapService = BootstrapService::make();
-        bootstrapService->init(*provider_, front_);
+        bootstrapService->init(*m_provider, m_front);
         openStore();
     }
     void TearDown() override {
-        provider_->shutdown();
+        m_provider->shutdown();
         store.reset();
         bootstrapService = nullptr;
         ClientNet::TearDown();
     }
 
-    std::string databasePath() const { return (folder_ / "ruzez_offline").string(); }
+    std::string databasePath() const { return (m_folder / "ruzez_offline").string(); }
     // A launch of the client: the store opened anew on the same file.
     void openStore() {
         store.reset();
         store =
             std::make_unique<OFOfflineService>(state, OFOfflineService::Options{databasePath(), "1.0.0", ""});
-        store->attach(*provider_, front_);
+        store->attach(*m_provider, m_front);
     }
 
     // The bootstrap and login: the synchronisation dates out, the offline
@@ -99,10 +99,10 @@ protected:
         if (!series || series->count() == 0) return false;
         auto* bootstrap = dynamic_cast<TestBootstrap*>(series->objectAtIndex(0));
         if (!bootstrap || !bootstrap->user) return false;
-        provider_->setAccessToken(bootstrap->token, bootstrap->secret);
+        m_provider->setAccessToken(bootstrap->token, bootstrap->secret);
         if (state.userId != bootstrap->user->userId()) state.logIn(bootstrap->user->userId());
         state.online = true;
-        front_.reachable = true;
+        m_front.reachable = true;
         if (series->count() > 1)
             if (auto* offline = dynamic_cast<OFOffline*>(series->objectAtIndex(1)))
                 store->syncOfflineData(*offline, *bootstrap->user);
@@ -131,7 +131,7 @@ protected:
     }
     // Every request the provider sent has ended.
     bool settled() {
-        return waitUntil([&] { return provider_->pendingRequests().empty(); });
+        return waitUntil([&] { return m_provider->pendingRequests().empty(); });
     }
     // Nothing more can reach the server or the test: no score waits for its
     // batch (the window may still be open: a queued score is waited for, not
@@ -139,7 +139,8 @@ protected:
     // has finished (its reply delivered) or been cancelled.
     bool quiet() {
         return waitUntil([&] {
-                   return store->highScores().queuedScoreCount() == 0 && provider_->pendingRequests().empty();
+                   return store->highScores().queuedScoreCount() == 0 &&
+                          m_provider->pendingRequests().empty();
                }) &&
                net::testing::runUntilNoConnectionLoads();
     }

@@ -114,7 +114,7 @@ protected:
     int signedInUser() override { return 1; }
 
     // This fixture's provider and front with its recording context.
-    OFServiceParts parts() { return {*provider_, front_, context}; }
+    OFServiceParts parts() { return {*m_provider, m_front, context}; }
     // A service of type S made on this fixture's parts.
     template <class S>
     core::Ref<S> start() {

@@ -14,14 +14,14 @@ std::shared_ptr<OFServiceDeviceUsers> OFServiceDeviceUsers::forThisInstallation(
 }
 
 OFServiceDeviceUsers::OFServiceDeviceUsers(core::Ref<OFUserService> service, std::string udid)
-    : service_(std::move(service)), udid_(std::move(udid)) {}
+    : m_service(std::move(service)), m_udid(std::move(udid)) {}
 
 OFServiceDeviceUsers::~OFServiceDeviceUsers() = default;
 
 void OFServiceDeviceUsers::findUsersForLocalDevice(const OFDelegate& success, const OFDelegate& failure) {
-    service_->findUsersForLocalDevice(udid_, success, failure);
+    m_service->findUsersForLocalDevice(m_udid, success, failure);
 }
 
 void OFServiceDeviceUsers::removeUserFromDevice(const std::string& userId) {
-    service_->removeUserFromDevice(userId, udid_, OFDelegate(), OFDelegate());
+    m_service->removeUserFromDevice(userId, m_udid, OFDelegate(), OFDelegate());
 }

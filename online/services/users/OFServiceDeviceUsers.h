@@ -27,6 +27,6 @@ public:
     void removeUserFromDevice(const std::string& userId) override;
 
 private:
-    core::Ref<OFUserService> service_;
-    std::string udid_;
+    core::Ref<OFUserService> m_service;
+    std::string m_udid;
 };

@@ -38,49 +38,49 @@ namespace {
 class RunningClientLife : public ::testing::Test {
 protected:
     RunningClientLife() {
-        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-        const std::string settings = dir_.file("settings.xml");
+        setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
+        const std::string settings = m_dir.file("settings.xml");
         std::ofstream(settings) << "<config><environment-release/></config>";  // no server
         setenv("VARNOTREK_ONLINE_SETTINGS", settings.c_str(), 1);
         core::UserDefaults::resetStandard();
-        window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        window_->makeKeyAndVisible();
+        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        m_window->makeKeyAndVisible();
     }
     ~RunningClientLife() override {
-        client_.stop();
-        window_ = nullptr;
+        m_client.stop();
+        m_window = nullptr;
         core::UserDefaults::resetStandard();
         unsetenv("VARNOTREK_ONLINE_SETTINGS");
         unsetenv("XDG_CONFIG_HOME");
     }
     void start() {
-        client_.start({OFRunningClient::productKeyFromSettings(),
-                       OFRunningClient::productSecretFromSettings(), "Veltrano",
-                       std::make_shared<OFFileSecretStore>(dir_.file("oauth-tokens"))});
+        m_client.start({OFRunningClient::productKeyFromSettings(),
+                        OFRunningClient::productSecretFromSettings(), "Veltrano",
+                        std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});
     }
     static ui::AlertView* alert() {
         const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
         return sheets.empty() ? nullptr : dynamic_cast<ui::AlertView*>(sheets.back());
     }
 
-    core::testing::TempDir dir_;
-    ui::testing::Driver ui_;
-    core::Ref<ui::Window> window_;
-    OFRunningClient client_;
+    core::testing::TempDir m_dir;
+    ui::testing::Driver m_ui;
+    core::Ref<ui::Window> m_window;
+    OFRunningClient m_client;
 };
 
 TEST_F(RunningClientLife, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
     start();
     ASSERT_NE(ZaruZudiv::sharedInstance(), nullptr);
-    EXPECT_TRUE(client_.isRunning());
-    ui_.advance(0.5);
+    EXPECT_TRUE(m_client.isRunning());
+    m_ui.advance(0.5);
     EXPECT_EQ(alert(), nullptr);
     EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress());
-    EXPECT_FALSE(client_.isBusy()) << "no server: nothing to finish";
+    EXPECT_FALSE(m_client.isBusy()) << "no server: nothing to finish";
     EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Veltrano");
-    client_.stop();
+    m_client.stop();
     EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
-    EXPECT_FALSE(client_.isRunning());
+    EXPECT_FALSE(m_client.isRunning());
 }
 
 TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) {
@@ -89,11 +89,11 @@ TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) 
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("42"));
     EXPECT_EQ(OFClientContext::currentClientApplicationId(), "42");
     EXPECT_EQ(OFClientContext::currentLocalUserId(), "") << "nobody logged in";
-    ASSERT_NE(client_.presence(), nullptr);
-    EXPECT_EQ(OFClientServices::registeredService("OFPresenceService"), client_.presence());
-    EXPECT_EQ(client_.presence()->localUserId(), std::nullopt);
+    ASSERT_NE(m_client.presence(), nullptr);
+    EXPECT_EQ(OFClientServices::registeredService("OFPresenceService"), m_client.presence());
+    EXPECT_EQ(m_client.presence()->localUserId(), std::nullopt);
     EXPECT_EQ(OFClientServices::get<presence::OFPresenceService>(), nullptr) << "no bootstrap answer yet";
-    client_.stop();
+    m_client.stop();
     EXPECT_EQ(OFClientContext::current(), nullptr);
     EXPECT_EQ(OFClientContext::currentClientApplicationId(), "");
 }
@@ -108,10 +108,10 @@ TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
         EXPECT_NE(&OFNotification::sharedInstance().host(), &builtIn) << "the dashboard is the banners' host";
         for (const char* name : {"OFOfflineService", "OFPresenceService"})
             EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name;
-        client_.stop();
+        m_client.stop();
         EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
         EXPECT_EQ(&OFNotification::sharedInstance().host(), &builtIn);
-        EXPECT_EQ(client_.presence(), nullptr);
+        EXPECT_EQ(m_client.presence(), nullptr);
         for (const char* name : {"OFOfflineService", "OFPresenceService"})
             EXPECT_EQ(OFClientServices::registeredService(name), nullptr) << name;
     }
@@ -126,10 +126,10 @@ TEST_F(RunningClientLife, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart)
         {"OFOfflineService", "the store itself, no request service: OFOfflineService::sharedInstance()"},
         {"OFPresenceService", "made by the presence link at the first bootstrap answer; no server here"},
     };
-    std::filesystem::create_directories(dir_.file("Documents"));
-    setenv("VARNOTREK_DOCUMENTS", dir_.file("Documents").c_str(), 1);
+    std::filesystem::create_directories(m_dir.file("Documents"));
+    setenv("VARNOTREK_DOCUMENTS", m_dir.file("Documents").c_str(), 1);
     start();
-    ui_.advance(0.1);
+    m_ui.advance(0.1);
     for (const char* name : OFClientServices::startOrder()) {
         EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name << " is not registered";
         if (!notRunningHere.contains(name)) {
@@ -138,7 +138,7 @@ TEST_F(RunningClientLife, EveryNameOfTheStartOrderIsRegisteredAfterTheFullStart)
     }
     EXPECT_NE(OFClientServices::get<OFCloudStorageService>(), nullptr);
     EXPECT_NE(OFClientServices::get<OFHighScoreService>(), nullptr);
-    client_.stop();
+    m_client.stop();
     for (const char* name : OFClientServices::startOrder())
         EXPECT_EQ(OFClientServices::instance(name), nullptr) << name << " still runs after shutdown";
     unsetenv("VARNOTREK_DOCUMENTS");
@@ -159,14 +159,14 @@ public:
 TEST_F(RunningClientLife, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsTheInbox) {
     using Top = presence::OFPresenceFront::DashboardTop;
     start();
-    OFOnlinePresence& front = *client_.presence();
+    OFOnlinePresence& front = *m_client.presence();
     core::Ref<CountingInbox> inbox = CountingInbox::make();
     EXPECT_EQ(front.dashboardTop(), Top::None) << "closed";
     front.reloadInbox();
     EXPECT_EQ(inbox->requests, 0);
 
     OFDashboard::presentRootControllerWithTabbedDashboard(OFTabbedDashboardController::defaultTab());
-    ui_.advance(0.6);
+    m_ui.advance(0.6);
     auto* dashboard =
         dynamic_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
     ASSERT_NE(dashboard, nullptr);
@@ -174,7 +174,7 @@ TEST_F(RunningClientLife, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsThe
     EXPECT_EQ(front.dashboardTop(), Top::Other) << "the tab's page";
 
     nav->pushViewController(inbox.get(), false);
-    ui_.advance(0.1);
+    m_ui.advance(0.1);
     EXPECT_EQ(front.dashboardTop(), Top::Inbox);
     const int shown = inbox->requests;  // showing it asked once already
     front.reloadInbox();
@@ -182,13 +182,13 @@ TEST_F(RunningClientLife, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsThe
 
     // Under a conversation the inbox is left alone.
     nav->pushViewController(OFConversationController::conversationWithId("7", nullptr).get(), false);
-    ui_.advance(0.1);
+    m_ui.advance(0.1);
     EXPECT_EQ(front.dashboardTop(), Top::Conversation);
     front.reloadInbox();
     EXPECT_EQ(inbox->requests, shown + 1);
 
     OFDashboard::dismissDashboard();
-    ui_.advance(1.0);
+    m_ui.advance(1.0);
     EXPECT_EQ(front.dashboardTop(), Top::None);
 }
 
@@ -202,18 +202,18 @@ TEST_F(RunningClientLife, TheApprovalAlertStoresThePlayersAnswer) {
         core::UserDefaults::standard().removeObject(ZaruZudivKeys::kUserRuzezApproval);
         start();
         ZaruZudiv::presentUserRuzezApprovalModal({}, {});
-        ui_.frame();
+        m_ui.frame();
         ui::AlertView* a = alert();
         ASSERT_NE(a, nullptr);
         ASSERT_EQ(a->numberOfButtons(), 2);
         const int index = a->buttonTitleAtIndex(0) == c.button ? 0 : 1;
         ASSERT_EQ(a->buttonTitleAtIndex(index), c.button);
-        ui_.tap(a->buttonAtIndex(index));
-        ui_.advance(0.3);
+        m_ui.tap(a->buttonAtIndex(index));
+        m_ui.advance(0.3);
         EXPECT_EQ(alert(), nullptr);
         EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), c.stored);
         EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress()) << "no server: nothing is sent";
-        client_.stop();
+        m_client.stop();
     }
 }
 

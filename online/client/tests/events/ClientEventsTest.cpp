@@ -28,12 +28,12 @@ class ClientEvents : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-        setenv("VARNOTREK_DOCUMENTS", (folder_ / "Documents").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", (m_folder / "Documents").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        seams_.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
-        seams_.banners = &banners;
+        m_seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        m_seams.banners = &banners;
     }
     void TearDown() override {
         OFAddOns::unregisterAll();
@@ -46,7 +46,7 @@ protected:
     }
     void launch() {
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, nullptr,
-                              seams_);
+                              m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
     }
     // Steps the clock and lets what is then due run and its requests end:
@@ -59,7 +59,7 @@ protected:
 
     core::ManualClock clock;
     clienttesting::RecordingBanners banners;
-    OFFrontSeams seams_;
+    OFFrontSeams m_seams;
 };
 
 TEST_F(ClientEvents, PollsEveryThirtySecondsAndResigningKeepsTheExactPeriod) {
@@ -141,17 +141,17 @@ TEST(ClientRemoteNotifications, OnlyChallengesGiveTheirId) {
 class RecordingAddOn : public OFAddOn {
 public:
     RecordingAddOn(std::string name, std::string handles, std::vector<std::string>& calls)
-        : name_(std::move(name)), handles_(std::move(handles)), calls_(calls) {}
+        : m_name(std::move(name)), m_handles(std::move(handles)), m_calls(calls) {}
     bool respondToPushNotification(const core::Value& n, bool duringLaunch) override {
         const core::Value* type = n.getDictionary()->find("notification_type");
         const std::string t = type && type->getString() ? type->getString()->str() : "";
-        calls_.push_back(name_ + ":" + t + (duringLaunch ? ":launch" : ":running"));
-        return t == handles_;
+        m_calls.push_back(m_name + ":" + t + (duringLaunch ? ":launch" : ":running"));
+        return t == m_handles;
     }
 
 private:
-    std::string name_, handles_;
-    std::vector<std::string>& calls_;
+    std::string m_name, m_handles;
+    std::vector<std::string>& m_calls;
 };
 
 class RecordingChallenges : public OFRemoteChallengeHandler {

@@ -32,13 +32,13 @@ using clienttesting::RecordingBanners;
 // Records each service's start and shutdown under its name.
 class RecordingService : public OFServiceLifecycle {
 public:
-    RecordingService(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-    void initializeService() override { log_.push_back("start " + name_); }
-    void shutdownService() override { log_.push_back("stop " + name_); }
+    RecordingService(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+    void initializeService() override { m_log.push_back("start " + m_name); }
+    void shutdownService() override { m_log.push_back("stop " + m_name); }
 
 private:
-    std::string name_;
-    std::vector<std::string>& log_;
+    std::string m_name;
+    std::vector<std::string>& m_log;
 };
 
 // Every notification of the given names, as "name=value of its one key".
@@ -46,7 +46,7 @@ class NotificationLog {
 public:
     explicit NotificationLog(std::initializer_list<const char*> names) {
         for (const char* name : names)
-            tokens_.push_back(core::NotificationCenter::defaultCenter().addObserverForName(
+            m_tokens.push_back(core::NotificationCenter::defaultCenter().addObserverForName(
                 name, nullptr, [this, n = std::string(name)](core::Notification* note) {
                     std::string line = n;
                     if (const core::Value::Dictionary* d = note->userInfo().getDictionary())
@@ -59,18 +59,18 @@ public:
     std::vector<std::string> lines;
 
 private:
-    std::vector<core::Ref<core::Object>> tokens_;
+    std::vector<core::Ref<core::Object>> m_tokens;
 };
 
 class Front : public ::testing::Test {
 protected:
     void SetUp() override {
         core::RunLoop::initMain();
-        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
         settingsFile("");
         core::UserDefaults::resetStandard();
-        seams_.banners = &banners;
-        seams_.secretStore = std::make_shared<OFFileSecretStore>(dir_.file("oauth-tokens"));
+        m_seams.banners = &banners;
+        m_seams.secretStore = std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"));
     }
     void TearDown() override {
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
@@ -80,22 +80,22 @@ protected:
     }
     // The kernel settings file the client reads at initialisation.
     void settingsFile(const std::string& elements) {
-        const std::string path = dir_.file("settings.xml");
+        const std::string path = m_dir.file("settings.xml");
         std::ofstream(path) << "<config><environment-release>" << elements
                             << "</environment-release></config>";
         setenv("VARNOTREK_ONLINE_SETTINGS", path.c_str(), 1);
     }
     // Starts the front with the fixture's seams and `screens`.
     void start(const core::Value::Dictionary& settings = {}, OFScreensPresenter* screens = nullptr) {
-        OFFrontSeams seams = seams_;
+        OFFrontSeams seams = m_seams;
         seams.screens = screens;
         ZaruZudiv::initialize("key", "secret", "Veltrano", settings, nullptr, std::move(seams));
     }
     static core::UserDefaults& defaults() { return core::UserDefaults::standard(); }
 
-    core::testing::TempDir dir_;
+    core::testing::TempDir m_dir;
     RecordingBanners banners;
-    OFFrontSeams seams_;
+    OFFrontSeams m_seams;
 };
 
 TEST_F(Front, TheServicesStartAndShutDownInTheirOrders) {

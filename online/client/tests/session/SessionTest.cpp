@@ -38,11 +38,11 @@ class ClientSession : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
-        seams_.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
-        seams_.banners = &banners;
-        seams_.approval = &approval;
+        m_seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        m_seams.banners = &banners;
+        m_seams.approval = &approval;
     }
     void TearDown() override {
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
@@ -62,7 +62,7 @@ protected:
     void launch(const core::Value::Dictionary& settings = {}) {
         auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", settings,
-                              &delegates, seams_);
+                              &delegates, m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }))
             << "the bootstrap never ended";
     }
@@ -80,7 +80,7 @@ protected:
 
     RecordingBanners banners;
     RecordingApproval approval;
-    OFFrontSeams seams_;
+    OFFrontSeams m_seams;
     RecordingGame game;
 };
 
@@ -368,7 +368,7 @@ TEST_F(ClientSession, ABootstrapAskedForWhileOneRunsIsDroppedWithItsDelegates) {
     auto gate = srv().on(post("bootstrap.xml")).times(1).hang();
     auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
     ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, &delegates,
-                          seams_);
+                          m_seams);
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("bootstrap.xml")) == 1; }, 5));
     auto second = Recorder::make();
     ZaruZudiv::doBootstrap(false, std::nullopt, second->onSuccess(), second->onFailure());

@@ -128,14 +128,14 @@ TEST_F(CloudStorage, TheStartUpSettingsSwitchThePacking) {
                           kCloudStorageLegacyHeaderlessCompression};
     for (const char* key : keys) {
         SCOPED_TRACE(key);
-        front_.settings = {{key, true}};
+        m_front.settings = {{key, true}};
         registerRunning(OFCloudStorageService::make(parts()));
         EXPECT_EQ(service().isCompressionEnabled(), key != kDisableCloudStorageCompression);
         EXPECT_EQ(service().isVerboseCompressionEnabled(), key == kOutputCloudStorageCompressionRatio);
         EXPECT_EQ(service().isUsingLegacyHeaderlessCompression(),
                   key == kCloudStorageLegacyHeaderlessCompression);
     }
-    front_.settings.clear();
+    m_front.settings.clear();
 }
 
 TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
@@ -145,8 +145,8 @@ TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
     EXPECT_EQ(upload(other, "slot-2")->successes, 1);
 
     // The server holds the container for the compressible blob, raw bytes for the other.
-    EXPECT_EQ(srv().model().cloudBlobs().get(user_, "slot1")->substr(0, 8), "OFZLHDR0");
-    EXPECT_EQ(srv().model().cloudBlobs().get(user_, "slot-2"), other);
+    EXPECT_EQ(srv().model().cloudBlobs().get(m_user, "slot1")->substr(0, 8), "OFZLHDR0");
+    EXPECT_EQ(srv().model().cloudBlobs().get(m_user, "slot-2"), other);
     const auto sent = srv().log().all(post("cloud_stores"));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(*sent[0].param("key"), "slot1");
@@ -163,7 +163,7 @@ TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->count(), 2u);
     EXPECT_EQ(dynamic_cast<OFCloudStorageBlob&>(*series->objectAtIndex(1)).keyStr(), "slot-2");
-    EXPECT_EQ(dynamic_cast<OFCloudStorageBlob&>(*series->objectAtIndex(1)).userId(), std::to_string(user_));
+    EXPECT_EQ(dynamic_cast<OFCloudStorageBlob&>(*series->objectAtIndex(1)).userId(), std::to_string(m_user));
 }
 
 TEST_F(CloudStorage, RefusalsBeforeSendingCallTheFailureAtOnceAndSendNothing) {
@@ -206,7 +206,7 @@ TEST_F(CloudStorage, ASaveHoldingTheFormsBoundaryLineIsRefusedAndNothingIsSent) 
     EXPECT_EQ(cloudPosts(), 0u);
     EXPECT_EQ(upload("save --sadf8as9fha3fpaef8a", "slot")->successes,
               1);  // a partial boundary is plain bytes
-    EXPECT_EQ(srv().model().cloudBlobs().get(user_, "slot"), "save --sadf8as9fha3fpaef8a");
+    EXPECT_EQ(srv().model().cloudBlobs().get(m_user, "slot"), "save --sadf8as9fha3fpaef8a");
 }
 
 TEST_F(CloudStorage, TheLimitAppliesToThePackedSize) {

@@ -90,7 +90,7 @@ protected:
         LoggedInClient::SetUp();
         window = ui::Window::windowWithFrame(gfx::Rect{{0, 0}, {320, 480}});
         form = ProfileForm::make();
-        form->setProvider(provider_.get());
+        form->setProvider(m_provider.get());
         window->addSubview(form->view());
         form->viewDidAppear(false);
     }
@@ -135,7 +135,7 @@ TEST_F(Forms, TheReturnKeyWalksTheTagsThenSubmitsTaggedViewsAsResourceParameters
                                         {"user[email]", "ann@example.test"},
                                         {"user[name]", "Ann"},
                                         {"user[newsletter]", "0"}}));
-    EXPECT_EQ(front_.calls, std::vector<std::string>{"banner:Submitting"});
+    EXPECT_EQ(m_front.calls, std::vector<std::string>{"banner:Submitting"});
 }
 
 TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
@@ -145,7 +145,7 @@ TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
             Reply::formErrors({{"base", "Your profile could not be saved."}, {"email", "is already taken"}}));
     form->onSubmitForm(nullptr);
     ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
-    EXPECT_EQ(front_.calls,
+    EXPECT_EQ(m_front.calls,
               (std::vector<std::string>{"banner:Submitting",
                                         "error:Please try your request again in a few moments."}));
     ASSERT_EQ(form->alerts.size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(Forms, TheLoadingScreenShowsOnlyWhileTheSubmissionIsInFlight) {
 
     // In a dashboard stack the stack's indicator shows, and no overlay of the page's own.
     auto stacked = ProfileForm::make();
-    stacked->setProvider(provider_.get());
+    stacked->setProvider(m_provider.get());
     auto nav = OFNavigationController::controllerWithRootViewController(stacked.get());
     window->addSubview(nav->view());
     stacked->onSubmitForm(nullptr);

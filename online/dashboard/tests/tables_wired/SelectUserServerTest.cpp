@@ -30,37 +30,37 @@ class SelectUserServer : public servicestesting::ServicesNet {
 protected:
     void SetUp() override {
         ServicesNet::SetUp();
-        ann_ = srv().model().addUser("Ann");
-        bob_ = srv().model().addUser("Bob");
+        m_ann = srv().model().addUser("Ann");
+        m_bob = srv().model().addUser("Bob");
         const int cat = srv().model().addUser("Cat");
-        srv().model().deviceAccounts().add(kDevice, ann_);
-        srv().model().deviceAccounts().add(kDevice, bob_);
+        srv().model().deviceAccounts().add(kDevice, m_ann);
+        srv().model().deviceAccounts().add(kDevice, m_bob);
         srv().model().deviceAccounts().add("another-device", cat);
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
         OFControllerLoader::reset();
         OFControllerLoader::setAssetFileSuffix("Of");
-        window_ = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        window_->setHidden(false);
+        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        m_window->setHidden(false);
     }
     void TearDown() override {
-        if (widget_) widget_->removeFromSuperview();
-        widget_ = nullptr;
-        window_ = nullptr;
+        if (m_widget) m_widget->removeFromSuperview();
+        m_widget = nullptr;
+        m_window = nullptr;
         OFControllerLoader::reset();
         core::Bundle::setMainBundle(nullptr);
         ServicesNet::TearDown();
     }
     // Places the widget and waits for the server's list.
     void place() {
-        widget_ = OFSelectUserWidget::widgetWithFrame(
+        m_widget = OFSelectUserWidget::widgetWithFrame(
             gfx::makeRect(0, 20, 320, 400),
             OFServiceDeviceUsers::make(core::keepAlive(&store->users()), kDevice));
-        window_->addSubview(widget_.get());
+        m_window->addSubview(m_widget.get());
         controller()->viewWillAppear(false);
         controller()->viewDidAppear(false);
         ASSERT_TRUE(waitUntil([&] { return !controller()->sections().empty(); }));
     }
-    OFSelectUserController* controller() { return widget_->widgetController(); }
+    OFSelectUserController* controller() { return m_widget->widgetController(); }
     ui::TableView* list() { return controller()->tableView(); }
     std::vector<std::string> names() {
         std::vector<std::string> out;
@@ -70,9 +70,9 @@ protected:
         return out;
     }
 
-    int ann_ = 0, bob_ = 0;
-    core::Ref<ui::Window> window_;
-    core::Ref<OFSelectUserWidget> widget_;
+    int m_ann = 0, m_bob = 0;
+    core::Ref<ui::Window> m_window;
+    core::Ref<OFSelectUserWidget> m_widget;
 };
 
 TEST_F(SelectUserServer, ListsThisDevicesAccountsAndRemovesTheTappedOne) {
@@ -100,14 +100,14 @@ TEST_F(SelectUserServer, ListsThisDevicesAccountsAndRemovesTheTappedOne) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(srv().log().count(get("users/remove_from_device.xml")), 1u);
     EXPECT_EQ(srv().log().count(get("users/remove_from_device.xml")
-                                    .param("user_id", std::to_string(bob_))
+                                    .param("user_id", std::to_string(m_bob))
                                     .param("udid", kDevice)),
               1u);
     EXPECT_EQ(names(), std::vector<std::string>{"Ann"});
-    EXPECT_EQ(srv().model().deviceAccounts().usersOf(kDevice), std::vector<int>{ann_});
+    EXPECT_EQ(srv().model().deviceAccounts().usersOf(kDevice), std::vector<int>{m_ann});
 
     // The next list comes from the server without him.
-    widget_->reloadUserList();
+    m_widget->reloadUserList();
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("users/for_device.xml")) == 2; }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(names(), std::vector<std::string>{"Ann"});

@@ -39,7 +39,7 @@ protected:
         KernelNet::SetUp();
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
         OFNotificationView::registerClasses(ui::ClassRegistry::shared());
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         driver = std::make_unique<ui::testing::Driver>();

@@ -61,15 +61,15 @@ class KeyringStore : public ::testing::Test {
 protected:
     void SetUp() override {
         // Everything the bus and the daemon keep lives in the test's home.
-        for (const char* folder : {"data", "run", "config"}) ::mkdir(home_.file(folder).c_str(), 0700);
-        setenv("HOME", home_.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", home_.file("data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", home_.file("run").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home_.file("config").c_str(), 1);
+        for (const char* folder : {"data", "run", "config"}) ::mkdir(m_home.file(folder).c_str(), 0700);
+        setenv("HOME", m_home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", m_home.file("data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_home.file("run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_home.file("config").c_str(), 1);
         // A bus of its own that starts no service by itself: only the
         // daemon the test runs answers for the keyring.
-        const std::string socket = home_.file("run/bus");
-        std::ofstream(home_.file("bus.conf"))
+        const std::string socket = m_home.file("run/bus");
+        std::ofstream(m_home.file("bus.conf"))
             << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\"><busconfig><type>session</"
                "type>"
@@ -77,13 +77,13 @@ protected:
             << socket
             << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
-        bus_ = spawn({"dbus-daemon", "--nofork", "--config-file=" + home_.file("bus.conf")});
-        ASSERT_GT(bus_, 0) << "dbus-daemon could not be started";
+        m_bus = spawn({"dbus-daemon", "--nofork", "--config-file=" + m_home.file("bus.conf")});
+        ASSERT_GT(m_bus, 0) << "dbus-daemon could not be started";
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
     }
     void TearDown() override {
-        stop(keyring_);
-        stop(bus_);
+        stop(m_keyring);
+        stop(m_bus);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
@@ -92,8 +92,8 @@ protected:
     bool startKeyring(std::optional<std::string> password) {
         std::vector<std::string> arguments = {"gnome-keyring-daemon", "--foreground", "--components=secrets"};
         if (password) arguments.push_back("--unlock");
-        keyring_ = spawn(arguments, password.value_or(""));
-        if (keyring_ <= 0) return false;
+        m_keyring = spawn(arguments, password.value_or(""));
+        if (m_keyring <= 0) return false;
         // Asked in children: the parent never binds the library to a bus
         // that the test is about to change.
         return core::testing::runsWithinLimits([] {
@@ -101,11 +101,11 @@ protected:
             if (!OFSecretStore::secretServiceStore()) throw std::runtime_error("the keyring never answered");
         });
     }
-    void stopKeyring() { stop(keyring_); }
+    void stopKeyring() { stop(m_keyring); }
 
-    core::testing::TempDir home_;
-    pid_t bus_ = -1;
-    pid_t keyring_ = -1;
+    core::testing::TempDir m_home;
+    pid_t m_bus = -1;
+    pid_t m_keyring = -1;
 };
 
 // Runs `body` in a child (a launch of the program) within the limits; the

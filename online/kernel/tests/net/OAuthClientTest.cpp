@@ -100,8 +100,8 @@ TEST_F(KernelNet, TheTokenMovesFromNoneToRequestToAccessAndSurvivesARestart) {
     EXPECT_EQ(stored.find("oauth_token_request"), std::string::npos);
 
     // A restart reads the access token back and signs with it.
-    api_ = nullptr;
-    api_ = launch();
+    m_api = nullptr;
+    m_api = launch();
     EXPECT_TRUE(api().isAuthenticated());
     EXPECT_EQ(api().getAccessToken(), accessToken);
     auto poll = Recorder::make();
@@ -109,11 +109,11 @@ TEST_F(KernelNet, TheTokenMovesFromNoneToRequestToAccessAndSurvivesARestart) {
     EXPECT_EQ(poll->successes, 1);
 
     // Another product key wipes every stored token.
-    api_ = nullptr;
-    api_ = launch("AnotherProductKey0000");
+    m_api = nullptr;
+    m_api = launch("AnotherProductKey0000");
     EXPECT_FALSE(api().isAuthenticated());
-    api_ = nullptr;
-    api_ = launch();
+    m_api = nullptr;
+    m_api = launch();
     EXPECT_FALSE(api().isAuthenticated());
 }
 

@@ -20,14 +20,14 @@ namespace {
 // A main bundle over a temporary folder for the test's lifetime.
 class BundleFolder {
 public:
-    BundleFolder() { core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir_.path()).get()); }
+    BundleFolder() { core::Bundle::setMainBundle(core::Bundle::bundleWithPath(m_dir.path()).get()); }
     ~BundleFolder() { core::Bundle::setMainBundle(nullptr); }
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir_.file(name), std::ios::binary) << bytes;
+        std::ofstream(m_dir.file(name), std::ios::binary) << bytes;
     }
 
 private:
-    core::testing::TempDir dir_;
+    core::testing::TempDir m_dir;
 };
 
 // The settings a caller reads, with its defaults.

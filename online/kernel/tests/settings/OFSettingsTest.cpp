@@ -20,19 +20,19 @@ namespace {
 class TempFile {
 public:
     explicit TempFile(const std::string& text) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("ofsettings-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++) + ".xml");
-        std::ofstream(path_) << text;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("ofsettings-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++) + ".xml");
+        std::ofstream(m_path) << text;
     }
-    ~TempFile() { std::filesystem::remove(path_); }
-    std::string path() const { return path_.string(); }
+    ~TempFile() { std::filesystem::remove(m_path); }
+    std::string path() const { return m_path.string(); }
 
 private:
     static int& counter() {
         static int n = 0;
         return n;
     }
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 // Points the settings at `file` (or at nothing) for the test's duration.

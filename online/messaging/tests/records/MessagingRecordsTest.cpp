@@ -17,15 +17,15 @@ class MessagingRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         clienttesting::User::install();
-        context_.appId = "7";
-        context_.userId = "1";
-        OFClientContext::setCurrent(&context_);
-        map_ = OFPointer<OFResourceNameMap>(new OFResourceNameMap);
-        map_->addResource("topic", &OFForumTopic::kClass);
-        map_->addResource("post", &OFForumPost::kClass);
-        map_->addResource("conversation", &OFConversation::kClass);
-        map_->addResource("subscription", &OFSubscription::kClass);
-        map_->addResource("chat_message", &OFChatMessage::kClass);
+        m_context.appId = "7";
+        m_context.userId = "1";
+        OFClientContext::setCurrent(&m_context);
+        m_map = OFPointer<OFResourceNameMap>(new OFResourceNameMap);
+        m_map->addResource("topic", &OFForumTopic::kClass);
+        m_map->addResource("post", &OFForumPost::kClass);
+        m_map->addResource("conversation", &OFConversation::kClass);
+        m_map->addResource("subscription", &OFSubscription::kClass);
+        m_map->addResource("chat_message", &OFChatMessage::kClass);
     }
     void TearDown() override {
         OFClientContext::setCurrent(nullptr);
@@ -34,14 +34,14 @@ protected:
 
     template <class T>
     core::Ref<T> decodeOne(const std::string& records) {
-        OFDecodedResponse reply = decodeResponse("<resources>" + records + "</resources>", *map_, nullptr);
+        OFDecodedResponse reply = decodeResponse("<resources>" + records + "</resources>", *m_map, nullptr);
         EXPECT_TRUE(reply.series) << reply.error;
         if (!reply.series || reply.series->count() != 1) return nullptr;
         return core::keepAlive(dynamic_cast<T*>(reply.series->objectAtIndex(0)));
     }
 
-    OFPointer<OFResourceNameMap> map_;
-    clienttesting::TestContext context_;
+    OFPointer<OFResourceNameMap> m_map;
+    clienttesting::TestContext m_context;
 };
 
 std::string nameOf(const core::Ref<OFResource>& user) {

@@ -41,10 +41,10 @@ class MessagingServicesTest : public clienttesting::LoggedInClient {
 protected:
     void SetUp() override {
         LoggedInClient::SetUp();
-        other_ = srv().model().addUser("Bob");
-        context_.appId = kApplicationId;
-        context_.userId = std::to_string(user_);
-        OFClientContext::setCurrent(&context_);
+        m_other = srv().model().addUser("Bob");
+        m_context.appId = kApplicationId;
+        m_context.userId = std::to_string(m_user);
+        OFClientContext::setCurrent(&m_context);
         forums = OFForumService::make(parts());
         conversations = OFConversationService::make(parts());
         subscriptions = OFSubscriptionService::make(parts());
@@ -69,8 +69,8 @@ protected:
         return r;
     }
 
-    int other_ = 0;
-    clienttesting::TestContext context_;
+    int m_other = 0;
+    clienttesting::TestContext m_context;
     core::Ref<OFForumService> forums;
     core::Ref<OFConversationService> conversations;
     core::Ref<OFSubscriptionService> subscriptions;
@@ -89,7 +89,7 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
         std::function<void(OFPaginatedSeries&)> check;
     };
     auto fixed = [](const char* p) { return [p] { return std::string(p); }; };
-    const std::string bob = std::to_string(other_);
+    const std::string bob = std::to_string(m_other);
     const Row rows[] = {
         {"topics of the local game (empty id)",
          [&](auto& s, auto& f) { forums->getTopicsForApplication("", s, f); },
@@ -167,7 +167,7 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
          {{"topic_id", "1"}},
          [&](OFPaginatedSeries& series) {
              EXPECT_EQ(series.count(), 0u);
-             EXPECT_TRUE(srv().model().messaging().isSubscribed(user_, 10));
+             EXPECT_TRUE(srv().model().messaging().isSubscribed(m_user, 10));
          }},
         {"start a conversation",
          [&](auto& s, auto& f) { conversations->startConversationWithUser(bob, s, f); },
@@ -225,7 +225,7 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
          "POST",
          fixed("/discussions/10/unsubscribe.xml"),
          {{"topic_id", "1"}},
-         [&](OFPaginatedSeries&) { EXPECT_FALSE(srv().model().messaging().isSubscribed(user_, 10)); }},
+         [&](OFPaginatedSeries&) { EXPECT_FALSE(srv().model().messaging().isSubscribed(m_user, 10)); }},
         {"delete the conversation",
          [&](auto& s, auto& f) { conversations->deleteConversation(conversationId, s, f); },
          "POST",

@@ -28,9 +28,9 @@ protected:
 
 TEST_F(Inbox, ShowsTheSubscriptionsAndAReloadAsksForTheFirstPageAgain) {
     const std::string thread = "10", topic = "1";
-    srv().model().messaging().subscribe(user_, std::stoi(thread), &topic, true);
+    srv().model().messaging().subscribe(m_user, std::stoi(thread), &topic, true);
     const std::string other = std::to_string(srv().model().addUser("Bo"));
-    srv().model().messaging().startConversation(srv().model(), user_, &other);
+    srv().model().messaging().startConversation(srv().model(), m_user, &other);
 
     show("Inbox");
     ASSERT_TRUE(waitLoaded());

@@ -76,16 +76,16 @@ protected:
         net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(),
                                     "127.0.0.1");
         OFSettings::Instance()->setSetting("presence-host", testserver::TestServer::presenceHost());
-        presenceFront_.userId = std::to_string(user_);
-        service_ = OFPresenceService::make(parts(), presenceFront_);
-        service_->setServerPort(static_cast<uint32_t>(srv().presencePort()));
-        scores_ = ScoreService::make();
-        scores_->init(*provider_, front_);
+        m_presenceFront.userId = std::to_string(m_user);
+        m_service = OFPresenceService::make(parts(), m_presenceFront);
+        m_service->setServerPort(static_cast<uint32_t>(srv().presencePort()));
+        m_scores = ScoreService::make();
+        m_scores->init(*m_provider, m_front);
     }
     void TearDown() override {
-        service_->shutdown();
-        service_ = nullptr;
-        scores_ = nullptr;
+        m_service->shutdown();
+        m_service = nullptr;
+        m_scores = nullptr;
         net::TrustRegistry::reset();
         LoggedInClient::TearDown();
     }
@@ -101,8 +101,8 @@ protected:
     size_t sessions() { return srv().presence().sessions().size(); }
     // Connected and subscribed: the pipe is available.
     void connectSubscribed() {
-        service_->connect();
-        ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); })) << "never subscribed";
+        m_service->connect();
+        ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable(); })) << "never subscribed";
         ASSERT_TRUE(serverSaw("SUBSCRIBE"));
     }
     // Runs what is due on the stepped clock: a timer that has not come due
@@ -113,12 +113,12 @@ protected:
         OFHttpNestedQueryStringWriter params;
         int page = 2;
         params.io("page", page);
-        return scores_->performAction(path, &params, method, r.onSuccess(), r.onFailure(), 0, nullptr);
+        return m_scores->performAction(path, &params, method, r.onSuccess(), r.onFailure(), 0, nullptr);
     }
 
-    RecordingPresenceFront presenceFront_;
-    core::Ref<OFPresenceService> service_;
-    core::Ref<ScoreService> scores_;
+    RecordingPresenceFront m_presenceFront;
+    core::Ref<OFPresenceService> m_service;
+    core::Ref<ScoreService> m_scores;
 };
 
 TEST_F(PresenceServiceTest, AsksForAQueueThenConnectsWithTheUserAndTokenAndSubscribes) {
@@ -126,20 +126,20 @@ TEST_F(PresenceServiceTest, AsksForAQueueThenConnectsWithTheUserAndTokenAndSubsc
     const auto queueRequest = srv().log().entries().front();
     EXPECT_EQ(queueRequest.request.method, "POST");
     EXPECT_EQ(queueRequest.request.path, "/presence/queue.xml");
-    ASSERT_TRUE(service_->presenceQueue());
-    EXPECT_EQ(*service_->presenceQueue(), srv().model().presenceQueueOf(user_));
+    ASSERT_TRUE(m_service->presenceQueue());
+    EXPECT_EQ(*m_service->presenceQueue(), srv().model().presenceQueueOf(m_user));
     auto connect = serverSaw("CONNECT");
-    EXPECT_EQ(*connect->header("login"), std::to_string(user_));
-    EXPECT_EQ(*connect->header("passcode"), token_);
+    EXPECT_EQ(*connect->header("login"), std::to_string(m_user));
+    EXPECT_EQ(*connect->header("passcode"), m_token);
     auto subscribe = serverSaw("SUBSCRIBE");
-    EXPECT_EQ(*subscribe->header("destination"), *service_->presenceQueue());
+    EXPECT_EQ(*subscribe->header("destination"), *m_service->presenceQueue());
     EXPECT_EQ(*subscribe->header("auto-delete"), "true");
     EXPECT_EQ(*subscribe->header("exclusive"), "true");
-    EXPECT_TRUE(service_->stompClient()->socket()->isSecure());
-    EXPECT_EQ(service_->retriesAttempted(), 2);  // the queue request counts as one
+    EXPECT_TRUE(m_service->stompClient()->socket()->isSecure());
+    EXPECT_EQ(m_service->retriesAttempted(), 2);  // the queue request counts as one
     // Piping needs the bootstrap's permission as well.
     EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
-    service_->setPipeHttpOverPresence(true);
+    m_service->setPipeHttpOverPresence(true);
     EXPECT_TRUE(OFHttpPipe::isHttpPipeEnabled());
 }
 
@@ -157,8 +157,8 @@ TEST_F(PresenceServiceTest, ThePortComesFromTheSettingsWhenNoneIsSet) {
         OFSettings::Instance()->setSetting(OFSettings::kPresencePort, c.text);
         EXPECT_EQ(OFPresenceService::serverPortFromSettings(), c.port) << '"' << c.text << '"';
     }
-    service_->shutdown();
-    service_ = OFPresenceService::make(parts(), presenceFront_);
+    m_service->shutdown();
+    m_service = OFPresenceService::make(parts(), m_presenceFront);
     OFSettings::Instance()->setSetting(OFSettings::kPresencePort, std::to_string(srv().presencePort()));
     connectSubscribed();
 }
@@ -167,27 +167,27 @@ TEST_F(PresenceServiceTest, ThePortComesFromTheSettingsWhenNoneIsSet) {
 // from a connection that was cut.
 TEST_F(PresenceServiceTest, DisconnectingEndsTheSessionWithATlsClose) {
     connectSubscribed();
-    service_->disconnect();
+    m_service->disconnect();
     ASSERT_TRUE(until([&] { return srv().presence().waitSessionsEnded(1, 0ms); }));
     EXPECT_EQ(srv().presence().sessions().front().ended, "closed by the peer");
 }
 
 TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked) {
     connectSubscribed();
-    const std::string online = srv().presence().pushUserOnline(user_, 42, "Bob", true);
-    const std::string offline = srv().presence().pushUserOnline(user_, 43, "Cy", false);
+    const std::string online = srv().presence().pushUserOnline(m_user, 42, "Bob", true);
+    const std::string offline = srv().presence().pushUserOnline(m_user, 43, "Cy", false);
     const std::string unknown =
-        srv().presence().push(user_, "<resources><badge><id>1</id></badge></resources>");
+        srv().presence().push(m_user, "<resources><badge><id>1</id></badge></resources>");
     EXPECT_TRUE(acked(online));
     EXPECT_TRUE(acked(offline));
     EXPECT_TRUE(acked(unknown));
     // A body that does not decode is logged and still acknowledged.
     core::LogCapture log;
-    EXPECT_TRUE(acked(srv().presence().push(user_, "<resources><user><id>9</id><name>Dee")));
+    EXPECT_TRUE(acked(srv().presence().push(m_user, "<resources><user><id>9</id><name>Dee")));
     EXPECT_TRUE(log.contains("Presence: a pushed message was refused"));
-    EXPECT_EQ(presenceFront_.notifications,
+    EXPECT_EQ(m_presenceFront.notifications,
               (std::vector<std::string>{"zaruzudiv_user_discovered:42", "zaruzudiv_user_discovered:43"}));
-    EXPECT_EQ(presenceFront_.banners, std::vector<std::string>{"Bob is online [8/6]"});
+    EXPECT_EQ(m_presenceFront.banners, std::vector<std::string>{"Bob is online [8/6]"});
     EXPECT_TRUE(srv().presence().unknownAcks().empty());
 }
 
@@ -215,18 +215,18 @@ TEST_F(PresenceServiceTest, PushedPostsFollowTheDashboardOnTop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "top " << static_cast<int>(c.top) << " conversation " << c.conversation);
-        presenceFront_ = RecordingPresenceFront{};
-        presenceFront_.top = c.top;
-        presenceFront_.unreadIMs = c.unreadIMsBefore;
-        presenceFront_.unreadPosts = c.unreadPostsBefore;
-        const std::string id = srv().presence().pushPost(user_, postId, "Bob", "hi", c.conversation);
+        m_presenceFront = RecordingPresenceFront{};
+        m_presenceFront.top = c.top;
+        m_presenceFront.unreadIMs = c.unreadIMsBefore;
+        m_presenceFront.unreadPosts = c.unreadPostsBefore;
+        const std::string id = srv().presence().pushPost(m_user, postId, "Bob", "hi", c.conversation);
         ASSERT_TRUE(acked(id));
-        EXPECT_EQ(presenceFront_.notifications,
+        EXPECT_EQ(m_presenceFront.notifications,
                   std::vector<std::string>{"post_discovered:" + std::to_string(postId)});
-        EXPECT_EQ(presenceFront_.banners, c.banners);
-        EXPECT_EQ(presenceFront_.inboxReloads, c.inboxReloads);
-        EXPECT_EQ(presenceFront_.unreadIMs, c.unreadIMs);
-        EXPECT_EQ(presenceFront_.unreadPosts, c.unreadPosts);
+        EXPECT_EQ(m_presenceFront.banners, c.banners);
+        EXPECT_EQ(m_presenceFront.inboxReloads, c.inboxReloads);
+        EXPECT_EQ(m_presenceFront.unreadIMs, c.unreadIMs);
+        EXPECT_EQ(m_presenceFront.unreadPosts, c.unreadPosts);
         ++postId;
     }
 }
@@ -237,7 +237,7 @@ TEST_F(PresenceServiceTest, AGetIsPipedAndCompletedFromTheReplyWhileAPostGoesOve
         .reply(Reply::xml("<resources><high_score><id>1</id><score>10</score></high_score></resources>"));
     srv().on(testserver::post("scores.xml")).reply(Reply::xml("<resources></resources>"));
     srv().on(testserver::get("scores/1.blob")).reply(Reply::xml("<resources></resources>"));
-    service_->setPipeHttpOverPresence(true);
+    m_service->setPipeHttpOverPresence(true);
     connectSubscribed();
 
     auto got = Recorder::make();
@@ -270,14 +270,14 @@ TEST_F(PresenceServiceTest, AGetIsPipedAndCompletedFromTheReplyWhileAPostGoesOve
     EXPECT_TRUE(pipedByTarget.at("GET /scores.xml"));
     EXPECT_FALSE(pipedByTarget.at("POST /scores.xml"));
     EXPECT_FALSE(pipedByTarget.at("GET /scores/1.blob"));
-    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+    EXPECT_EQ(m_service->pendingPipedRequests(), 0u);
     EXPECT_TRUE(srv().presence().unacked().empty());
 }
 
 TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) {
     core::ManualClock clock(1000);
     srv().on(testserver::get("scores.xml")).reply(Reply::xml("<resources></resources>"));
-    service_->setPipeHttpOverPresence(true);
+    m_service->setPipeHttpOverPresence(true);
     connectSubscribed();
 
     srv().presence().setPipeFault(testserver::PipeFault::NoReply);
@@ -291,15 +291,15 @@ TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) 
     EXPECT_EQ(unanswered->failures, 1);
     ASSERT_TRUE(unanswered->lastError);
     EXPECT_EQ(unanswered->lastError->code, net::kUrlErrorTimedOut);
-    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+    EXPECT_EQ(m_service->pendingPipedRequests(), 0u);
 
     // A cancelled piped request is forgotten: no call-back, nothing pending.
     srv().presence().setPipeFault(testserver::PipeFault::NoReply);
     auto cancelled = Recorder::make();
     core::Ref<OFRequestHandle> handle = send("GET", "scores.xml", *cancelled);
-    ASSERT_TRUE(until([&] { return service_->pendingPipedRequests() == 1; }));
+    ASSERT_TRUE(until([&] { return m_service->pendingPipedRequests() == 1; }));
     handle->cancel();
-    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+    EXPECT_EQ(m_service->pendingPipedRequests(), 0u);
     clock.advance(OFPresenceService::kPipedRequestTimeout);
     settle();
     EXPECT_FALSE(cancelled->done());
@@ -311,7 +311,7 @@ TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) 
     EXPECT_EQ(cut->failures, 1);
     ASSERT_TRUE(cut->lastError);
     EXPECT_EQ(cut->lastError->code, net::kUrlErrorNetworkConnectionLost);
-    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
+    EXPECT_EQ(m_service->pendingPipedRequests(), 0u);
 }
 
 // A piped reply gets the cap of a reply over HTTPS: one byte more fails the request.
@@ -320,7 +320,7 @@ TEST_F(PresenceServiceTest, APipedReplyPastTheReplyCapFailsTheRequest) {
     ASSERT_EQ(atCap.size(), kOAuthReplyMaxBytes);
     srv().on(testserver::get("fits.xml")).reply(Reply::xml(atCap));
     srv().on(testserver::get("over.xml")).reply(Reply::xml(atCap + " "));
-    service_->setPipeHttpOverPresence(true);
+    m_service->setPipeHttpOverPresence(true);
     connectSubscribed();
     auto fits = Recorder::make();
     send("GET", "fits.xml", *fits);
@@ -337,7 +337,7 @@ TEST_F(PresenceServiceTest, APipedReplyPastTheReplyCapFailsTheRequest) {
             EXPECT_TRUE(e.request.piped) << e.request.path;
         }
     }
-    EXPECT_TRUE(service_->isActive());
+    EXPECT_TRUE(m_service->isActive());
 }
 
 // Only text travels in a frame: a body that is not UTF-8 or holds a NUL, a
@@ -369,15 +369,15 @@ TEST_F(PresenceServiceTest, WhatAFrameCannotCarryIsDeclinedForHttps) {
     };
     for (const auto& c : cases) EXPECT_EQ(OFPresenceService::isPipeable(c.request), c.pipeable) << c.what;
 
-    service_->setPipeHttpOverPresence(true);
+    m_service->setPipeHttpOverPresence(true);
     connectSubscribed();
     auto caller = Recorder::make();
     auto loader = OAuthAPIRequestLoader::loaderWithURL(base + "scores.xml");
     // A method with a line break cannot be written into the frame's header.
     EXPECT_FALSE(
-        service_->pipeRequest(request("GET\nX-HTTP-URL:evil", base + "scores.xml", ""), *loader, *caller));
-    EXPECT_EQ(service_->pendingPipedRequests(), 0u);
-    ASSERT_TRUE(service_->stompClient()->ack("after"));
+        m_service->pipeRequest(request("GET\nX-HTTP-URL:evil", base + "scores.xml", ""), *loader, *caller));
+    EXPECT_EQ(m_service->pendingPipedRequests(), 0u);
+    ASSERT_TRUE(m_service->stompClient()->ack("after"));
     ASSERT_TRUE(serverSaw("ACK"));
     EXPECT_FALSE(srv().presence().waitForFrame("SEND", 0ms));
 }
@@ -387,81 +387,81 @@ TEST_F(PresenceServiceTest, WhatAFrameCannotCarryIsDeclinedForHttps) {
 TEST_F(PresenceServiceTest, AFrameWithoutAnEndEndsTheSessionAndTheServiceReconnects) {
     core::ManualClock clock(1000);
     srv().presence().setFault(testserver::PresenceFault::EndlessFrameAfterConnected);
-    service_->setPresenceQueue(srv().model().issuePresenceQueue(user_));
-    service_->connect();
+    m_service->setPresenceQueue(srv().model().issuePresenceQueue(m_user));
+    m_service->connect();
     ASSERT_TRUE(until([&] { return srv().presence().waitSessionsEnded(1, 0ms); }, 60));
-    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    ASSERT_TRUE(until([&] { return !m_service->isActive(); }));
     clock.advance(OFPresenceService::kReconnectDelay);
-    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));
+    ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable() && sessions() == 2; }));
 }
 
 TEST_F(PresenceServiceTest, ADroppedSessionReconnectsFifteenSecondsLater) {
     core::ManualClock clock(1000);
     connectSubscribed();
     srv().presenceListener().dropConnections();
-    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    ASSERT_TRUE(until([&] { return !m_service->isActive(); }));
     EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
     clock.advance(OFPresenceService::kReconnectDelay - 0.5);
     settle();
-    EXPECT_FALSE(service_->isActive()) << "the reconnect is not due yet";
+    EXPECT_FALSE(m_service->isActive()) << "the reconnect is not due yet";
     EXPECT_EQ(sessions(), 1u);
     clock.advance(0.5);
-    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));
-    EXPECT_EQ(service_->retriesAttempted(), 3);
+    ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable() && sessions() == 2; }));
+    EXPECT_EQ(m_service->retriesAttempted(), 3);
 }
 
 TEST_F(PresenceServiceTest, AWrongCertificateFailsAndTheServiceReconnectsLater) {
     core::ManualClock clock(1000);
-    service_->setPresenceQueue(srv().model().issuePresenceQueue(user_));
+    m_service->setPresenceQueue(srv().model().issuePresenceQueue(m_user));
     srv().presenceListener().setCertProfile(testserver::CertProfile::UnknownCa);
-    service_->connect();
-    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    m_service->connect();
+    ASSERT_TRUE(until([&] { return !m_service->isActive(); }));
     EXPECT_TRUE(srv().presence().sessions().empty());  // nothing was said in clear
     srv().presenceListener().setCertProfile(testserver::CertProfile::Good);
     clock.advance(OFPresenceService::kReconnectDelay);
-    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
+    ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable(); }));
     EXPECT_EQ(sessions(), 1u);
 }
 
 TEST_F(PresenceServiceTest, AnErrorFrameStopsPresenceForGood) {
     core::ManualClock clock(1000);
     connectSubscribed();
-    ASSERT_TRUE(srv().presence().sendError(user_, "Session revoked"));
-    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    ASSERT_TRUE(srv().presence().sendError(m_user, "Session revoked"));
+    ASSERT_TRUE(until([&] { return !m_service->isActive(); }));
     clock.advance(OFPresenceService::kReconnectDelay * 2);
     settle();
-    EXPECT_FALSE(service_->isActive());
+    EXPECT_FALSE(m_service->isActive());
     EXPECT_EQ(sessions(), 1u);
 }
 
 TEST_F(PresenceServiceTest, AttemptsAreCountedOnlyWhenLoggedInAndEndAfterThirtyTwo) {
-    service_->setPresenceQueue(srv().model().issuePresenceQueue(user_));
+    m_service->setPresenceQueue(srv().model().issuePresenceQueue(m_user));
     auto loggedOut = OFProvider::providerWithProductKey(
-        OFSettings::productKey(), OFSettings::productSecret(), front_,
-        std::make_shared<OFFileSecretStore>((folder_ / "other-tokens").string()));
-    auto idle = OFPresenceService::make({*loggedOut, front_, neutralContext_}, presenceFront_);
+        OFSettings::productKey(), OFSettings::productSecret(), m_front,
+        std::make_shared<OFFileSecretStore>((m_folder / "other-tokens").string()));
+    auto idle = OFPresenceService::make({*loggedOut, m_front, m_neutralContext}, m_presenceFront);
     idle->connect();
     EXPECT_FALSE(idle->isActive());
     EXPECT_EQ(idle->retriesAttempted(), 0);
     idle->shutdown();
     loggedOut->shutdown();
-    OFHttpPipe::install(service_.get());
+    OFHttpPipe::install(m_service.get());
 
     for (int attempt = 0; attempt < OFPresenceService::kMaxConnectionAttempts; ++attempt) {
-        service_->connect();
-        ASSERT_TRUE(service_->isActive()) << attempt;
-        service_->disconnect();
+        m_service->connect();
+        ASSERT_TRUE(m_service->isActive()) << attempt;
+        m_service->disconnect();
     }
-    service_->connect();
-    EXPECT_FALSE(service_->isActive());
-    EXPECT_EQ(service_->retriesAttempted(), OFPresenceService::kMaxConnectionAttempts + 1);
+    m_service->connect();
+    EXPECT_FALSE(m_service->isActive());
+    EXPECT_EQ(m_service->retriesAttempted(), OFPresenceService::kMaxConnectionAttempts + 1);
 }
 
 TEST_F(PresenceServiceTest, NothingIsPipedOrSubscribedUntilALateConnectedArrives) {
     srv().on(testserver::get("scores.xml")).reply(Reply::xml("<resources></resources>"));
     srv().presence().setFault(testserver::PresenceFault::LateConnected);
-    service_->setPipeHttpOverPresence(true);
-    service_->connect();
+    m_service->setPipeHttpOverPresence(true);
+    m_service->connect();
     ASSERT_TRUE(serverSaw("CONNECT"));
     settle();
     EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
@@ -473,7 +473,7 @@ TEST_F(PresenceServiceTest, NothingIsPipedOrSubscribedUntilALateConnectedArrives
     EXPECT_FALSE(srv().presence().waitForFrame("SUBSCRIBE", 0ms));
 
     srv().presence().releaseConnected();
-    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
+    ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable(); }));
     ASSERT_TRUE(serverSaw("SUBSCRIBE"));
     EXPECT_TRUE(OFHttpPipe::isHttpPipeEnabled());
 }
@@ -481,31 +481,31 @@ TEST_F(PresenceServiceTest, NothingIsPipedOrSubscribedUntilALateConnectedArrives
 TEST_F(PresenceServiceTest, AServerThatStopsReadingTimesTheWriteOutAndTheServiceReconnects) {
     core::ManualClock clock(1000);
     srv().presence().setFault(testserver::PresenceFault::StallAfterConnected);
-    service_->connect();
-    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable(); }));
+    m_service->connect();
+    ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable(); }));
     // More than the socket buffers hold: the write cannot finish.
-    ASSERT_TRUE(service_->stompClient()->sendMessage(std::string(size_t{32} << 20, 'x'), "/queue/none"));
+    ASSERT_TRUE(m_service->stompClient()->sendMessage(std::string(size_t{32} << 20, 'x'), "/queue/none"));
     // The write is under way (its time-out runs from here) and cannot end.
     ASSERT_TRUE(until([&] {
         long tag = 0;
         size_t done = 0, total = 0;
-        const float progress = service_->stompClient()->socket()->progressOfWrite(&tag, &done, &total);
+        const float progress = m_service->stompClient()->socket()->progressOfWrite(&tag, &done, &total);
         return !std::isnan(progress) && done > 0;
     }));
-    EXPECT_TRUE(service_->isActive());
+    EXPECT_TRUE(m_service->isActive());
     clock.advance(presence::OFCRVStompClient::kWriteTimeout);
-    ASSERT_TRUE(until([&] { return !service_->isActive(); }));
+    ASSERT_TRUE(until([&] { return !m_service->isActive(); }));
     clock.advance(OFPresenceService::kReconnectDelay);
-    ASSERT_TRUE(until([&] { return service_->httpPipeAvailable() && sessions() == 2; }));
+    ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable() && sessions() == 2; }));
 }
 
 TEST_F(PresenceServiceTest, FramesWithCrLfLinesAreUnderstood) {
     srv().presence().setDelivery({.crlf = true});
     connectSubscribed();
-    EXPECT_EQ(service_->stompClient()->sessionId(), "S1");
-    const std::string id = srv().presence().pushUserOnline(user_, 42, "Bob", true);
+    EXPECT_EQ(m_service->stompClient()->sessionId(), "S1");
+    const std::string id = srv().presence().pushUserOnline(m_user, 42, "Bob", true);
     EXPECT_TRUE(acked(id));
-    EXPECT_EQ(presenceFront_.banners, std::vector<std::string>{"Bob is online [8/6]"});
+    EXPECT_EQ(m_presenceFront.banners, std::vector<std::string>{"Bob is online [8/6]"});
 }
 
 }  // namespace

@@ -50,25 +50,25 @@ protected:
                                     "127.0.0.1");
         for (const std::string& name : srv().hostNames())
             net::TrustRegistry::mapHost(name, srv().port(), "127.0.0.1");
-        user_ = srv().model().addUser("Ann");
-        token_ = srv().model().grantAccessToken(user_);
-        queue_ = srv().model().issuePresenceQueue(user_);
+        m_user = srv().model().addUser("Ann");
+        m_token = srv().model().grantAccessToken(m_user);
+        m_queue = srv().model().issuePresenceQueue(m_user);
         // Server threads change what the waits look at without waking this
         // loop: a tick makes runUntil look again.
-        tick_ = core::Timer::scheduledTimer(
+        m_tick = core::Timer::scheduledTimer(
             0.005, [](core::Timer*) {}, true);
     }
     void TearDown() override {
-        client_ = nullptr;
-        tick_->invalidate();
+        m_client = nullptr;
+        m_tick->invalidate();
         net::TrustRegistry::reset();
         Fixture::TearDown();
     }
 
     void start(const std::string& login, const std::string& passcode) {
-        client_ = OFCRVStompClient::clientWithHost(testserver::TestServer::presenceHost(),
-                                                   static_cast<uint32_t>(srv().presencePort()), login,
-                                                   passcode, &events_, true);
+        m_client = OFCRVStompClient::clientWithHost(testserver::TestServer::presenceHost(),
+                                                    static_cast<uint32_t>(srv().presencePort()), login,
+                                                    passcode, &m_events, true);
     }
     bool runUntil(const std::function<bool()>& done, double seconds = 10) {
         return core::RunLoop::current()->runUntil(done, seconds);
@@ -84,33 +84,33 @@ protected:
     }
     // Logged in and subscribed to the user's queue.
     void startSubscribed() {
-        start(std::to_string(user_), token_);
-        ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
+        start(std::to_string(m_user), m_token);
+        ASSERT_TRUE(runUntil([&] { return m_events.connects == 1; }));
         ASSERT_TRUE(
-            client_->subscribeToDestination(queue_, {{"auto-delete", "true"}, {"exclusive", "true"}}));
+            m_client->subscribeToDestination(m_queue, {{"auto-delete", "true"}, {"exclusive", "true"}}));
         ASSERT_TRUE(serverSaw("SUBSCRIBE"));
     }
 
-    Events events_;
-    core::Ref<OFCRVStompClient> client_;
-    core::Ref<core::Timer> tick_;
-    int user_ = 0;
-    std::string token_;
-    std::string queue_;
+    Events m_events;
+    core::Ref<OFCRVStompClient> m_client;
+    core::Ref<core::Timer> m_tick;
+    int m_user = 0;
+    std::string m_token;
+    std::string m_queue;
 };
 
 TEST_F(StompClientTest, ConnectsOverVerifiedTlsWithTheUserIdAndToken) {
-    start(std::to_string(user_), token_);
-    ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
-    EXPECT_TRUE(client_->socket()->isSecure());
-    EXPECT_EQ(client_->sessionId(), "S1");
+    start(std::to_string(m_user), m_token);
+    ASSERT_TRUE(runUntil([&] { return m_events.connects == 1; }));
+    EXPECT_TRUE(m_client->socket()->isSecure());
+    EXPECT_EQ(m_client->sessionId(), "S1");
     auto connect = serverSaw("CONNECT");
     ASSERT_TRUE(connect);
-    EXPECT_EQ(*connect->header("login"), std::to_string(user_));
-    EXPECT_EQ(*connect->header("passcode"), token_);
+    EXPECT_EQ(*connect->header("login"), std::to_string(m_user));
+    EXPECT_EQ(*connect->header("passcode"), m_token);
     auto sessions = srv().presence().sessions();
     ASSERT_EQ(sessions.size(), 1u);
-    EXPECT_EQ(sessions[0].userId, user_);
+    EXPECT_EQ(sessions[0].userId, m_user);
 }
 
 TEST_F(StompClientTest, EveryWrongCertificateFailsBeforeAnythingIsSent) {
@@ -118,18 +118,18 @@ TEST_F(StompClientTest, EveryWrongCertificateFailsBeforeAnythingIsSent) {
     for (CertProfile profile : {CertProfile::Expired, CertProfile::NotYetValid, CertProfile::SelfSigned,
                                 CertProfile::UnknownCa, CertProfile::WrongHost, CertProfile::CnOnly}) {
         SCOPED_TRACE(testserver::profileName(profile));
-        events_ = Events{};
+        m_events = Events{};
         srv().presenceListener().setCertProfile(profile);
-        start(std::to_string(user_), token_);
-        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
-        EXPECT_EQ(events_.connects, 0);
+        start(std::to_string(m_user), m_token);
+        ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }));
+        EXPECT_EQ(m_events.connects, 0);
     }
     EXPECT_TRUE(srv().presence().sessions().empty()) << "no session got past the handshake";
     // The good certificate again: accepted.
-    events_ = Events{};
+    m_events = Events{};
     srv().presenceListener().setCertProfile(CertProfile::Good);
-    start(std::to_string(user_), token_);
-    EXPECT_TRUE(runUntil([&] { return events_.connects == 1; }));
+    start(std::to_string(m_user), m_token);
+    EXPECT_TRUE(runUntil([&] { return m_events.connects == 1; }));
 }
 
 // The socket under the client: each bad certificate ends the connection with
@@ -179,55 +179,55 @@ TEST_F(StompClientTest, ConnectionFaultsEndTheConnectionBeforeAnyFrame) {
     for (ConnectionFault fault : {ConnectionFault::Close, ConnectionFault::Reset, ConnectionFault::Plaintext,
                                   ConnectionFault::AlertThenClose, ConnectionFault::LegacyTls}) {
         SCOPED_TRACE(testserver::connectionFaultName(fault));
-        events_ = Events{};
+        m_events = Events{};
         srv().presenceListener().nextConnections(1).fault(fault);
-        start(std::to_string(user_), token_);
-        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
-        EXPECT_EQ(events_.connects, 0);
+        start(std::to_string(m_user), m_token);
+        ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }));
+        EXPECT_EQ(m_events.connects, 0);
     }
     EXPECT_TRUE(srv().presence().sessions().empty());
 }
 
 TEST_F(StompClientTest, ConnectedWithoutSessionLeavesNoSessionId) {
     srv().presence().setFault(testserver::PresenceFault::ConnectedWithoutSession);
-    start(std::to_string(user_), token_);
-    ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
-    EXPECT_FALSE(client_->hasSessionId());
-    EXPECT_EQ(client_->sessionId(), "");
+    start(std::to_string(m_user), m_token);
+    ASSERT_TRUE(runUntil([&] { return m_events.connects == 1; }));
+    EXPECT_FALSE(m_client->hasSessionId());
+    EXPECT_EQ(m_client->sessionId(), "");
 }
 
 TEST_F(StompClientTest, WrongCredentialsGetAnErrorFrameAndTheConnectionEnds) {
     const std::pair<std::string, std::string> cases[] = {
-        {std::to_string(user_), "not-a-token"},
-        {std::to_string(user_ + 1), token_},  // someone else's id
-        {"", ""},                             // no headers at all
+        {std::to_string(m_user), "not-a-token"},
+        {std::to_string(m_user + 1), m_token},  // someone else's id
+        {"", ""},                               // no headers at all
     };
     for (const auto& [login, passcode] : cases) {
         SCOPED_TRACE(login + "/" + passcode);
-        events_ = Events{};
+        m_events = Events{};
         start(login, passcode);
-        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
-        ASSERT_EQ(events_.errors.size(), 1u);
-        EXPECT_EQ(events_.errors[0].first, "Access refused");
-        EXPECT_EQ(events_.connects, 0);
+        ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }));
+        ASSERT_EQ(m_events.errors.size(), 1u);
+        EXPECT_EQ(m_events.errors[0].first, "Access refused");
+        EXPECT_EQ(m_events.connects, 0);
     }
 }
 
 TEST_F(StompClientTest, SubscribeCarriesItsHeadersAndPushedMessagesAreAckedById) {
-    events_.ackEach = true;
+    m_events.ackEach = true;
     startSubscribed();
     auto subscribe = serverSaw("SUBSCRIBE");
-    EXPECT_EQ(*subscribe->header("destination"), queue_);
+    EXPECT_EQ(*subscribe->header("destination"), m_queue);
     EXPECT_EQ(*subscribe->header("auto-delete"), "true");
     EXPECT_EQ(*subscribe->header("exclusive"), "true");
 
-    const std::string first = srv().presence().pushUserOnline(user_, 42, "Bob", true);
-    const std::string second = srv().presence().pushPost(user_, 7, "Bob", "hi\nthere");
+    const std::string first = srv().presence().pushUserOnline(m_user, 42, "Bob", true);
+    const std::string second = srv().presence().pushPost(m_user, 7, "Bob", "hi\nthere");
     ASSERT_FALSE(first.empty());
-    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 2; }));
-    EXPECT_EQ(events_.messages[0].second.at("message-id"), first);
-    EXPECT_NE(stompBodyText(events_.messages[0].first).find("<online>true</online>"), std::string::npos);
-    EXPECT_NE(stompBodyText(events_.messages[1].first).find("<body>hi\nthere</body>"), std::string::npos);
+    ASSERT_TRUE(runUntil([&] { return m_events.messages.size() == 2; }));
+    EXPECT_EQ(m_events.messages[0].second.at("message-id"), first);
+    EXPECT_NE(stompBodyText(m_events.messages[0].first).find("<online>true</online>"), std::string::npos);
+    EXPECT_NE(stompBodyText(m_events.messages[1].first).find("<body>hi\nthere</body>"), std::string::npos);
     EXPECT_TRUE(acked(first));
     EXPECT_TRUE(acked(second));
     EXPECT_TRUE(srv().presence().unacked().empty());
@@ -237,27 +237,27 @@ TEST_F(StompClientTest, SubscribeCarriesItsHeadersAndPushedMessagesAreAckedById)
 TEST_F(StompClientTest, FramesSurviveOneByteRecordsAndLineFeedsAfterEachNul) {
     srv().presence().setDelivery({.oneByteWrites = true, .lfAfterNul = true});
     startSubscribed();
-    srv().presence().push(user_, "<resources><a/></resources>");
-    srv().presence().push(user_, "<resources><b/></resources>");
-    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 2; }));
-    EXPECT_EQ(stompBodyText(events_.messages[0].first), "<resources><a/></resources>");
-    EXPECT_EQ(stompBodyText(events_.messages[1].first), "<resources><b/></resources>");
+    srv().presence().push(m_user, "<resources><a/></resources>");
+    srv().presence().push(m_user, "<resources><b/></resources>");
+    ASSERT_TRUE(runUntil([&] { return m_events.messages.size() == 2; }));
+    EXPECT_EQ(stompBodyText(m_events.messages[0].first), "<resources><a/></resources>");
+    EXPECT_EQ(stompBodyText(m_events.messages[1].first), "<resources><b/></resources>");
 }
 
 // A body holding NUL bytes, sent with its content-length, arrives whole as
 // one message (not cut at its first NUL, the rest read as another frame).
 TEST_F(StompClientTest, AMessageWithContentLengthArrivesWholeWithItsNulBytes) {
-    events_.ackEach = true;
+    m_events.ackEach = true;
     srv().presence().setDelivery({.oneByteWrites = true, .contentLength = true});
     startSubscribed();
     const std::string body = std::string("<a>1") + std::string(2, '\0') + "two</a>";
-    const std::string first = srv().presence().push(user_, body);
-    const std::string second = srv().presence().push(user_, "<b/>");
+    const std::string first = srv().presence().push(m_user, body);
+    const std::string second = srv().presence().push(m_user, "<b/>");
     ASSERT_TRUE(acked(second));
-    ASSERT_EQ(events_.messages.size(), 2u);
-    EXPECT_EQ(events_.messages[0].first, body);
-    EXPECT_EQ(events_.messages[0].second.at("message-id"), first);
-    EXPECT_EQ(stompMessageText(events_.messages[1].first, events_.messages[1].second), "<b/>");
+    ASSERT_EQ(m_events.messages.size(), 2u);
+    EXPECT_EQ(m_events.messages[0].first, body);
+    EXPECT_EQ(m_events.messages[0].second.at("message-id"), first);
+    EXPECT_EQ(stompMessageText(m_events.messages[1].first, m_events.messages[1].second), "<b/>");
     EXPECT_TRUE(srv().presence().unacked().empty());
 }
 
@@ -266,9 +266,9 @@ TEST_F(StompClientTest, AMessageWithContentLengthArrivesWholeWithItsNulBytes) {
 TEST_F(StompClientTest, AFrameWithoutAnEndClosesTheConnectionAtTheMaximum) {
     core::LogCapture log;
     srv().presence().setFault(testserver::PresenceFault::EndlessFrameAfterConnected);
-    start(std::to_string(user_), token_);
-    ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }, 60));
-    EXPECT_EQ(events_.connects, 1);
+    start(std::to_string(m_user), m_token);
+    ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }, 60));
+    EXPECT_EQ(m_events.connects, 1);
     EXPECT_TRUE(log.contains("Read operation reached set maximum length"));
     ASSERT_TRUE(runUntil([&] { return srv().presence().waitSessionsEnded(1, 0ms); }));
     EXPECT_EQ(srv().presence().sessions()[0].ended, "peer gone");
@@ -278,28 +278,28 @@ TEST_F(StompClientTest, ErrorFramesReachTheDelegate) {
     const testserver::PresenceFault faults[] = {testserver::PresenceFault::ErrorAfterConnect,
                                                 testserver::PresenceFault::ErrorAfterSubscribe};
     for (auto fault : faults) {
-        events_ = Events{};
+        m_events = Events{};
         srv().presence().setFault(fault);
-        start(std::to_string(user_), token_);
-        ASSERT_TRUE(runUntil([&] { return events_.connects == 1; }));
-        client_->subscribeToDestination(queue_, {});
-        ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
-        ASSERT_EQ(events_.errors.size(), 1u);
+        start(std::to_string(m_user), m_token);
+        ASSERT_TRUE(runUntil([&] { return m_events.connects == 1; }));
+        m_client->subscribeToDestination(m_queue, {});
+        ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }));
+        ASSERT_EQ(m_events.errors.size(), 1u);
     }
-    events_ = Events{};
+    m_events = Events{};
     startSubscribed();
-    ASSERT_TRUE(srv().presence().sendError(user_, "Shutting down", "back soon"));
-    ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
-    ASSERT_EQ(events_.errors.size(), 1u);
-    EXPECT_EQ(events_.errors[0].first, "Shutting down");
-    EXPECT_EQ(stompBodyText(events_.errors[0].second), "back soon");
+    ASSERT_TRUE(srv().presence().sendError(m_user, "Shutting down", "back soon"));
+    ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }));
+    ASSERT_EQ(m_events.errors.size(), 1u);
+    EXPECT_EQ(m_events.errors[0].first, "Shutting down");
+    EXPECT_EQ(stompBodyText(m_events.errors[0].second), "back soon");
 }
 
 TEST_F(StompClientTest, ADroppedConnectionIsSeen) {
     startSubscribed();
     srv().presenceListener().dropConnections();
-    ASSERT_TRUE(runUntil([&] { return events_.disconnects == 1; }));
-    EXPECT_FALSE(client_->socket()->isConnected());
+    ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }));
+    EXPECT_FALSE(m_client->socket()->isConnected());
 }
 
 // Writing on after the server has gone fails the socket (EPIPE): it never
@@ -307,45 +307,45 @@ TEST_F(StompClientTest, ADroppedConnectionIsSeen) {
 TEST_F(StompClientTest, WritesAfterTheServerHasGoneFailWithoutASignal) {
     startSubscribed();
     srv().presenceListener().dropConnections();
-    for (int i = 0; i < 200 && client_->socket()->isConnected(); ++i) {
-        client_->ack(std::string(3000, 'x'));
+    for (int i = 0; i < 200 && m_client->socket()->isConnected(); ++i) {
+        m_client->ack(std::string(3000, 'x'));
         runUntil([] { return false; }, 0.005);
     }
-    EXPECT_FALSE(client_->socket()->isConnected());
-    EXPECT_EQ(events_.disconnects, 1);
+    EXPECT_FALSE(m_client->socket()->isConnected());
+    EXPECT_EQ(m_events.disconnects, 1);
 }
 
 TEST_F(StompClientTest, PipedRequestIsAnsweredByAMessageWithItsIdAndStatus) {
     srv().putFile("media", "note.txt", testserver::Reply::text("piped body"));
     startSubscribed();
     const std::string url = srv().url("media", "note.txt");
-    ASSERT_TRUE(client_->pipeHttpRequest("R-1", "GET", "application/x-www-form-urlencoded", url, ""));
-    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 1; }));
-    const auto& headers = events_.messages[0].second;
+    ASSERT_TRUE(m_client->pipeHttpRequest("R-1", "GET", "application/x-www-form-urlencoded", url, ""));
+    ASSERT_TRUE(runUntil([&] { return m_events.messages.size() == 1; }));
+    const auto& headers = m_events.messages[0].second;
     EXPECT_EQ(headers.at("X-HTTP-REQUEST"), "R-1");
     EXPECT_EQ(headers.at("X-HTTP-STATUS"), "200");
-    EXPECT_EQ(stompBodyText(events_.messages[0].first), "piped body");
+    EXPECT_EQ(stompBodyText(m_events.messages[0].first), "piped body");
     const testserver::LogEntry entry = srv().log().entries().back();
     EXPECT_TRUE(entry.request.piped);
     EXPECT_EQ(entry.face, "media");
 
     // Without X-HTTP-STATUS, and addressed to an id never sent.
     srv().presence().setPipeFault(testserver::PipeFault::NoStatus);
-    client_->pipeHttpRequest("R-2", "GET", "", url, "");
-    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 2; }));
-    EXPECT_FALSE(events_.messages[1].second.count("X-HTTP-STATUS"));
+    m_client->pipeHttpRequest("R-2", "GET", "", url, "");
+    ASSERT_TRUE(runUntil([&] { return m_events.messages.size() == 2; }));
+    EXPECT_FALSE(m_events.messages[1].second.count("X-HTTP-STATUS"));
     srv().presence().setPipeFault(testserver::PipeFault::UnknownId);
-    client_->pipeHttpRequest("R-3", "GET", "", url, "");
-    ASSERT_TRUE(runUntil([&] { return events_.messages.size() == 3; }));
-    EXPECT_EQ(events_.messages[2].second.at("X-HTTP-REQUEST"), "unknown-R-3");
+    m_client->pipeHttpRequest("R-3", "GET", "", url, "");
+    ASSERT_TRUE(runUntil([&] { return m_events.messages.size() == 3; }));
+    EXPECT_EQ(m_events.messages[2].second.at("X-HTTP-REQUEST"), "unknown-R-3");
 }
 
 TEST_F(StompClientTest, FramesThatWouldInjectAreRefusedAndNeverReachTheServer) {
     startSubscribed();
-    EXPECT_FALSE(client_->ack("S1-1\nmessage-id:S1-2"));
-    EXPECT_FALSE(client_->sendMessage(std::string("a\0b", 3), "/topic/x"));
-    EXPECT_FALSE(client_->pipeHttpRequest("R\r", "GET", "", "https://api.zz.test/", ""));
-    ASSERT_TRUE(client_->ack("after"));
+    EXPECT_FALSE(m_client->ack("S1-1\nmessage-id:S1-2"));
+    EXPECT_FALSE(m_client->sendMessage(std::string("a\0b", 3), "/topic/x"));
+    EXPECT_FALSE(m_client->pipeHttpRequest("R\r", "GET", "", "https://api.zz.test/", ""));
+    ASSERT_TRUE(m_client->ack("after"));
     ASSERT_TRUE(serverSaw("ACK"));
     auto sessions = srv().presence().sessions();
     ASSERT_EQ(sessions.size(), 1u);

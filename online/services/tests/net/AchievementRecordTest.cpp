@@ -39,7 +39,7 @@ protected:
         ServicesNet::TearDown();
     }
     bool settled() {
-        return waitUntil([&] { return provider_->pendingRequests().empty(); });
+        return waitUntil([&] { return m_provider->pendingRequests().empty(); });
     }
     RecordingDelegate delegate;
 };

@@ -99,7 +99,7 @@ TEST_F(Durability, EveryReportedUnlockReachesTheServerExactlyOnceAfterAKill) {
         const std::string device = "durability-" + std::to_string(round);
         databaseName = device + ".db";
         state = servicestesting::TestClientState();
-        front_.reachable = false;
+        m_front.reachable = false;
         openStore();
         ASSERT_TRUE(bootstrapAndLogIn(device));  // one login: the definitions arrive
         const std::string player = state.userId;
@@ -112,7 +112,7 @@ TEST_F(Durability, EveryReportedUnlockReachesTheServerExactlyOnceAfterAKill) {
         state.online = false;
         openStore();  // the restart
         ASSERT_TRUE(bootstrapAndLogIn(device));
-        ASSERT_TRUE(waitUntil([&] { return provider_->pendingRequests().empty(); }));
+        ASSERT_TRUE(waitUntil([&] { return m_provider->pendingRequests().empty(); }));
 
         auto received = srv().model().achievementBoard().received(std::stoi(player));
         std::map<std::string, int> times;

@@ -23,12 +23,12 @@ class FrontStore : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-        setenv("VARNOTREK_DOCUMENTS", (folder_ / "documents").c_str(), 1);
-        std::filesystem::create_directories(folder_ / "documents");
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", (m_folder / "documents").c_str(), 1);
+        std::filesystem::create_directories(m_folder / "documents");
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        seams_.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        m_seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
         testserver::AchievementDefinition definition;
         definition.id = "17";
         definition.title = "Far";
@@ -46,7 +46,7 @@ protected:
     }
     void launch() {
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, nullptr,
-                              seams_);
+                              m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
         ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
     }
@@ -54,7 +54,7 @@ protected:
         return waitUntil([] { return ZaruZudiv::sharedInstance()->provider()->pendingRequests().empty(); });
     }
 
-    OFFrontSeams seams_;
+    OFFrontSeams m_seams;
 };
 
 TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {

@@ -214,8 +214,8 @@ TEST_F(Challenges, ASentChallengeCarriesItsPackedDataAndRecipients) {
     EXPECT_EQ(part->bytes.substr(0, 8), "OFZLHDR0");
     EXPECT_EQ(OFCompressableData::uncompressedDataFromSerializedData(part->bytes).value_or(""), data);
     EXPECT_TRUE(e.oauth.ok) << e.oauth.explain();
-    EXPECT_NE(std::find(front_.calls.begin(), front_.calls.end(), "banner:Challenge Sent"),
-              front_.calls.end());
+    EXPECT_NE(std::find(m_front.calls.begin(), m_front.calls.end(), "banner:Challenge Sent"),
+              m_front.calls.end());
 
     auto* sent = first<OFChallenge>(*r);
     ASSERT_NE(sent, nullptr);

@@ -337,7 +337,7 @@ TEST_F(CommunityAndAccount, ASocialNotificationPostsItsNetworksInOrder) {
         SCOPED_TRACE(c.what);
         for (int n : c.networks) c.notification->addSendToNetwork(n);
         context.calls.clear();
-        front_.calls.clear();
+        m_front.calls.clear();
         const size_t before = srv().log().entries().size();
         auto r = run([&](Recorder& x) {
             return notifications->sendSocialNotification(*c.notification, x.onSuccess(), x.onFailure());
@@ -345,7 +345,7 @@ TEST_F(CommunityAndAccount, ASocialNotificationPostsItsNetworksInOrder) {
         EXPECT_EQ(r->successes, 1);
         EXPECT_EQ(plainParams(lastRequest(before)), c.params);
         EXPECT_EQ(context.calls, std::vector<std::string>{"social-sent"});
-        EXPECT_EQ(front_.calls,
+        EXPECT_EQ(m_front.calls,
                   std::vector<std::string>{"banner:Published Game Event: " + c.notification->text});
     }
     EXPECT_FALSE(cases[1].notification->url) << "an empty link is no link";
@@ -360,7 +360,7 @@ TEST_F(CommunityAndAccount, ASocialNotificationPostsItsNetworksInOrder) {
 
     // Without extended rights the server answers 430: the front starts the
     // extended-credential flow, then the screen and the caller hear of it.
-    front_.calls.clear();
+    m_front.calls.clear();
     context.calls.clear();
     srv()
         .on(testserver::post("notifications.xml"))
@@ -370,8 +370,8 @@ TEST_F(CommunityAndAccount, ASocialNotificationPostsItsNetworksInOrder) {
         return notifications->sendSocialNotification(*cases[0].notification, x.onSuccess(), x.onFailure());
     });
     EXPECT_EQ(r->failures, 1);
-    ASSERT_EQ(front_.calls.size(), 2u);
-    EXPECT_EQ(front_.calls[1].rfind("extended:", 0), 0u) << front_.calls[1];
+    ASSERT_EQ(m_front.calls.size(), 2u);
+    EXPECT_EQ(m_front.calls[1].rfind("extended:", 0), 0u) << m_front.calls[1];
     EXPECT_EQ(context.calls, std::vector<std::string>{"social-failed"});
 }
 

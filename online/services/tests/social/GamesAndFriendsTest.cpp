@@ -271,7 +271,7 @@ TEST_F(GamesAndFriends, BrokenRepliesReachTheFailureCallback) {
             expectRequest(row, false);
         }
     }
-    for (const std::string& call : front_.calls) EXPECT_EQ(call.rfind("banner:", 0), 0u) << call;
+    for (const std::string& call : m_front.calls) EXPECT_EQ(call.rfind("banner:", 0), 0u) << call;
 }
 
 TEST_F(GamesAndFriends, FollowingChangesWhatTheListsShow) {
@@ -456,12 +456,12 @@ TEST_F(GamesAndFriends, SilentVisitsSendTypeThreeWithoutCallbacks) {
     games->viewedFanClub("");
     profiles->viewedOwnProfilePage();
     ASSERT_TRUE(waitUntil([&] { return srv().log().entries().size() == before + 2; }));
-    ASSERT_TRUE(waitUntil([&] { return provider_->pendingRequests().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_provider->pendingRequests().empty(); }));
     // Two connections may deliver them in either order.
     EXPECT_EQ(plainParams(srv().log().only(testserver::get("client_application_users/fan_club"))),
               (Params{{"client_application_id", "1"}}));
     EXPECT_EQ(srv().log().count(testserver::get("profiles/viewed_own")), 1u);
-    EXPECT_TRUE(front_.calls.empty());
+    EXPECT_TRUE(m_front.calls.empty());
 }
 
 }  // namespace

@@ -26,11 +26,11 @@ class RunningClient : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        seams_.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
-        seams_.banners = &banners;
+        m_seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        m_seams.banners = &banners;
         OFServiceTable::registerWithClient();
     }
     void TearDown() override {
@@ -42,13 +42,13 @@ protected:
     }
     void launch() {
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, nullptr,
-                              seams_);
+                              m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
         ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
     }
 
     clienttesting::RecordingBanners banners;
-    OFFrontSeams seams_;
+    OFFrontSeams m_seams;
 };
 
 TEST_F(RunningClient, EveryServiceIsFoundByNameAndSendsThroughTheFront) {

@@ -53,17 +53,17 @@ class Definitions : public ::testing::Test {
 protected:
     void SetUp() override {
         core::RunLoop::initMain();
-        folder_ =
+        m_folder =
             fs::temp_directory_path() / ("definitions-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
+        fs::create_directories(m_folder);
         state.logIn("7");
         store = std::make_unique<OFOfflineService>(
-            state, OFOfflineService::Options{(folder_ / "ruzez_offline").string(), "1.5.0", ""});
+            state, OFOfflineService::Options{(m_folder / "ruzez_offline").string(), "1.5.0", ""});
     }
     void TearDown() override {
         store.reset();
-        fs::remove_all(folder_);
+        fs::remove_all(m_folder);
     }
     static std::vector<std::string> ids(const auto& records) {
         std::vector<std::string> out;
@@ -76,7 +76,7 @@ protected:
         return out;
     }
 
-    fs::path folder_;
+    fs::path m_folder;
     servicestesting::TestClientState state;
     std::unique_ptr<OFOfflineService> store;
 };

@@ -25,18 +25,18 @@ using servicestesting::TestClientState;
 // own connection.
 class RawDb {
 public:
-    explicit RawDb(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
-    ~RawDb() { sqlite3_close(db_); }
+    explicit RawDb(const std::string& path) { sqlite3_open(path.c_str(), &m_db); }
+    ~RawDb() { sqlite3_close(m_db); }
     void exec(const std::string& sql) {
         char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
             << sql << ": " << error;
     }
     // Rows as "a|b|c" lines.
     std::vector<std::string> rows(const std::string& sql) {
         std::vector<std::string> out;
         sqlite3_stmt* s = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
         while (s && sqlite3_step(s) == SQLITE_ROW) {
             std::string line;
             for (int i = 0; i < sqlite3_column_count(s); ++i) {
@@ -54,27 +54,27 @@ public:
     }
 
 private:
-    sqlite3* db_ = nullptr;
+    sqlite3* m_db = nullptr;
 };
 
 class OfflineStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
+        m_folder =
             fs::temp_directory_path() / ("offline-store-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override { fs::remove_all(m_folder); }
 
-    std::string dbPath() const { return (folder_ / "ruzez_offline").string(); }
+    std::string dbPath() const { return (m_folder / "ruzez_offline").string(); }
     std::unique_ptr<OFOfflineService> start(const std::string& configuration = "") {
         return std::make_unique<OFOfflineService>(
             state, OFOfflineService::Options{dbPath(), "1.2.3", configuration});
     }
 
-    fs::path folder_;
+    fs::path m_folder;
     TestClientState state;
 };
 
@@ -295,7 +295,7 @@ TEST_F(OfflineStore, AFailingMigrationRollsBackKeepsItsVersionAndIsRetriedAtTheN
 }
 
 TEST_F(OfflineStore, TheConfigurationFileIsReadOncePerModificationTime) {
-    const fs::path config = folder_ / "zaruzudiv_offline_config.xml";
+    const fs::path config = m_folder / "zaruzudiv_offline_config.xml";
     auto writeConfig = [&](const char* title, int mtimeOffset) {
         std::ofstream(config)
             << "<resources><offline><achievements><achievement><id>17</id><title>" << title
@@ -331,7 +331,7 @@ TEST_F(OfflineStore, TheConfigurationFileIsReadOncePerModificationTime) {
 // The shipped configuration's game-profile record becomes the local game's
 // profile information, beside the definitions it carries.
 TEST_F(OfflineStore, TheConfigurationsGameProfileBecomesTheLocalGamesProfile) {
-    const fs::path config = folder_ / "zaruzudiv_offline_config.xml";
+    const fs::path config = m_folder / "zaruzudiv_offline_config.xml";
     std::ofstream(config)
         << "<resources><game_profile_page_info><name>Varnotrek</name><short_name>Varno</short_name>"
            "<has_leaderboards>true</has_leaderboards></game_profile_page_info>"
@@ -362,7 +362,7 @@ TEST_F(OfflineStore, AFileThatIsNotADatabaseLeavesTheStoreClosedAndHarmless) {
 // stays closed and the file it points to (empty, so a followed link would
 // make it a database) is not touched, nor a journal made beside it.
 TEST_F(OfflineStore, ASymbolicLinkInTheDatabasesPlaceIsNotFollowed) {
-    const fs::path elsewhere = folder_ / "elsewhere";
+    const fs::path elsewhere = m_folder / "elsewhere";
     fs::create_directories(elsewhere);
     const fs::path target = elsewhere / "precious";
     std::ofstream{target};
@@ -389,12 +389,12 @@ namespace {
 
 TEST_F(OfflineStore, TheRunningGameFindsItsShippedConfigurationInTheMainBundle) {
     const core::Ref<core::Bundle> previous = core::keepAlive(core::Bundle::mainBundle());
-    auto bundle = core::Bundle::bundleWithPath(folder_.string());
+    auto bundle = core::Bundle::bundleWithPath(m_folder.string());
     core::Bundle::setMainBundle(bundle.get());
     EXPECT_EQ(OFOfflineService::Options::forRunningGame().configurationPath, "");  // not shipped
-    std::ofstream(folder_ / "zaruzudiv_offline_config.xml") << "<resources/>";
+    std::ofstream(m_folder / "zaruzudiv_offline_config.xml") << "<resources/>";
     const OFOfflineService::Options options = OFOfflineService::Options::forRunningGame();
-    EXPECT_EQ(options.configurationPath, (folder_ / "zaruzudiv_offline_config.xml").string());
+    EXPECT_EQ(options.configurationPath, (m_folder / "zaruzudiv_offline_config.xml").string());
     EXPECT_EQ(options.databasePath, "");  // the documents folder
     core::Bundle::setMainBundle(previous.get());
 }

@@ -1,0 +1,111 @@
+// The closing table every benchmark prints: each row pairs the medians of its
+// own two benchmarks, whatever order the runs came in (repetitions may be
+// interleaved), never another row's runs, another aggregate or a single
+// repetition; the table says how many repetitions its medians stand for.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+
+namespace {
+
+using Run = benchmark::BenchmarkReporter::Run;
+
+// One run of `function/arg` (real time) lasting `ms` per iteration; an
+// aggregate when `aggregate` is set ("median", "mean", "stddev", "cv").
+Run timedRun(const std::string& function, const std::string& arg, double ms,
+             const std::string& aggregate = "", int64_t repetitions = 1) {
+    Run run;
+    run.run_name.function_name = function;
+    run.run_name.args = arg;
+    run.run_name.time_type = "real_time";
+    run.run_type = aggregate.empty() ? Run::RT_Iteration : Run::RT_Aggregate;
+    run.aggregate_name = aggregate;
+    run.repetitions = repetitions;
+    run.iterations = 1;
+    run.time_unit = benchmark::kMillisecond;
+    run.real_accumulated_time = ms / 1e3;
+    run.cpu_accumulated_time = ms / 1e3;
+    return run;
+}
+
+// Reports `runs` one at a time, as interleaved repetitions arrive.
+void feed(bench::FiguresReporter& reporter, const std::vector<Run>& runs) {
+    for (const Run& run : runs) reporter.ReportRuns({run});
+}
+
+std::string tableText(const std::vector<bench::TableLine>& lines) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    bench::printTable(out, lines, "note");
+    std::fclose(out);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+class BenchTable : public ::testing::Test {
+protected:
+    void SetUp() override { reporter_.SetOutputStream(&console_); }
+    std::ostringstream console_;
+    bench::FiguresReporter reporter_;
+    const std::vector<bench::Row> rows_ = {{"drawing at 20 km", "Draw/20", "PlainDraw/20"},
+                                           {"drawing at 60 km", "Draw/60", "PlainDraw/60"}};
+};
+
+TEST_F(BenchTable, InterleavedRepetitionsPairEachRowsOwnMedians) {
+    // The first repetition of Draw/20 pays a one-time cost (111 ms); the
+    // others, and every other benchmark, are steady. Runs arrive interleaved.
+    feed(reporter_,
+         {timedRun("Draw", "20", 111.0), timedRun("PlainDraw", "60", 0.20), timedRun("Draw", "60", 0.30),
+          timedRun("PlainDraw", "20", 0.10), timedRun("Draw", "20", 0.31), timedRun("PlainDraw", "60", 0.21),
+          timedRun("Draw", "60", 0.29), timedRun("PlainDraw", "20", 0.11), timedRun("Draw", "20", 0.30)});
+    for (const auto& [function, arg, mean, median, spread] :
+         {std::tuple{"Draw", "20", 37.2, 0.31, 63.9}, std::tuple{"PlainDraw", "20", 0.105, 0.105, 0.007},
+          std::tuple{"Draw", "60", 0.295, 0.295, 0.007},
+          std::tuple{"PlainDraw", "60", 0.205, 0.205, 0.007}}) {
+        feed(reporter_,
+             {timedRun(function, arg, mean, "mean", 3), timedRun(function, arg, median, "median", 3),
+              timedRun(function, arg, spread, "stddev", 3)});
+    }
+
+    std::vector<std::string> missing;
+    const auto lines = bench::pairRows(reporter_, rows_, &missing);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(missing.empty());
+    EXPECT_EQ(lines[0].row->work, "drawing at 20 km");
+    EXPECT_NEAR(lines[0].ours->ns, 0.31e6, 1);
+    EXPECT_NEAR(lines[0].base->ns, 0.105e6, 1);
+    EXPECT_NEAR(lines[1].ours->ns / lines[1].base->ns, 0.295 / 0.205, 1e-9);
+
+    const std::string table = tableText(lines);
+    EXPECT_NE(table.find("medians of 3 repetitions"), std::string::npos) << table;
+    EXPECT_NE(table.find("drawing at 20 km"), std::string::npos) << table;
+    EXPECT_NE(table.find("2.95"), std::string::npos) << table;  // 0.31 / 0.105
+}
+
+TEST_F(BenchTable, SingleRunsAreUsedAsTheyAreAndAMissingSideIsNamed) {
+    feed(reporter_,
+         {timedRun("Draw", "20", 0.30), timedRun("PlainDraw", "20", 0.15), timedRun("Draw", "60", 0.4)});
+
+    std::vector<std::string> missing;
+    const auto lines = bench::pairRows(reporter_, rows_, &missing);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].ours->ns / lines[0].base->ns, 2.0, 1e-9);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_NE(missing[0].find("PlainDraw/60"), std::string::npos);
+    EXPECT_NE(missing[0].find("drawing at 60 km"), std::string::npos);
+
+    const std::string table = tableText(lines);
+    EXPECT_EQ(table.find("repetitions"), std::string::npos) << table;
+    EXPECT_EQ(table.rfind("\nwork", 0), 0u) << table;
+}
+
+}  // namespace
