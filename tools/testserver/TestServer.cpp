@@ -343,7 +343,10 @@ void TestServer::writeSettingsFile(const std::string& dir) const {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <environment-release>\n    <server-url>" +
             xmlEscape(baseUrl()) + "</server-url>\n    <presence-host>" + xmlEscape(presenceHost()) +
             "</presence-host>\n    <presence-port>" + std::to_string(presencePort()) +
-            "</presence-port>\n  </environment-release>\n</config>\n");
+            "</presence-port>\n    <store-host>store.zz.test</store-host>\n    "
+            "<affiliate-host>affiliate.zz.test"
+            "</affiliate-host>\n    <oauth-redirect-host>oauth.zz.test</oauth-redirect-host>\n"
+            "  </environment-release>\n</config>\n");
 }
 
 void TestServer::writeCaPem(const std::string& dir) const {

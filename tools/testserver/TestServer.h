@@ -136,8 +136,9 @@ public:
     }
 
     // Writes zaruzudiv_internal_settings.xml (server-url on the API face,
-    // presence-host and presence-port on the presence face)
-    // into `dir`. Throws std::runtime_error when it cannot.
+    // presence-host and presence-port on the presence face, and the store,
+    // affiliate and OAuth-redirect hosts the web pages link to) into `dir`. Throws std::runtime_error when it
+    // cannot.
     void writeSettingsFile(const std::string& dir) const;
     // Writes the authority's certificate as ca.pem into `dir`.
     void writeCaPem(const std::string& dir) const;

@@ -25,14 +25,15 @@
 #include "online/client/net/OFProvider.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "platform/net/UrlConnection.h"
 
 namespace OFWebLinks {
 
 inline constexpr const char* kScheme = "zaruzudiv";
-inline constexpr const char* kStoreHostSetting = "store-host";
-inline constexpr const char* kAffiliateHostSetting = "affiliate-host";
-inline constexpr const char* kOAuthRedirectHostSetting = "oauth-redirect-host";
+inline constexpr const char* kStoreHostSetting = OFSettings::kStoreHost;
+inline constexpr const char* kAffiliateHostSetting = OFSettings::kAffiliateHost;
+inline constexpr const char* kOAuthRedirectHostSetting = OFSettings::kOAuthRedirectHost;
 
 // A "zaruzudiv:" link's command: the word before "?" and the pieces of the
 // text after it split at "&", as they stand (no "?": no parameters).

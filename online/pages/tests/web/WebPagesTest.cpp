@@ -74,7 +74,7 @@ protected:
             ADD_FAILURE() << name << " is not a web page";
             return nullptr;
         }
-        page->setProvider(provider_.get());
+        page->setProvider(m_provider.get());
         show(page.get());
         EXPECT_TRUE(waitForPage(page->webView()));
         return page;
@@ -230,7 +230,7 @@ TEST_F(WebPages, AGamesDescriptionSendsItsPlacementOnlyWhenItHasOne) {
         core::Ref<OFApplicationDescriptionController> page =
             OFApplicationDescriptionController::applicationDescriptionForId("7", placement);
         ASSERT_NE(page, nullptr);
-        page->setProvider(provider_.get());
+        page->setProvider(m_provider.get());
         show(page.get());
         ASSERT_TRUE(waitForPage(page->webView()));
         EXPECT_EQ(page->title(), "Info");
@@ -248,7 +248,7 @@ protected:
     core::Ref<OFWebNavController> showSite() {
         core::Ref<OFWebNavController> nav =
             OFWebNavController::controllerWithTitle("", url("webnav/index.html"), false);
-        nav->setProvider(provider_.get());
+        nav->setProvider(m_provider.get());
         nav->view()->setFrame(stage().window()->bounds());
         stage().window()->addSubview(nav->view());
         nav->viewWillAppear(false);
@@ -360,7 +360,7 @@ TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDash
     ASSERT_NE(opening, nullptr);
     EXPECT_EQ(opening->url(), "webnav/index.html");
     EXPECT_TRUE(opening->dismissOnPopToRoot());
-    opening->setProvider(provider_.get());
+    opening->setProvider(m_provider.get());
 
     stage().driver().advance(OFRootController::kSlideSeconds + 0.05);  // the dashboard has appeared
     EXPECT_EQ(root->modalViewController(), nullptr);
