@@ -114,6 +114,12 @@ bool isUrlOnHostOf(std::string_view url, const char* setting) {
     return !host.empty() && web::isHttpUrl(url) && web::urlHost(url) == host;
 }
 
+bool linkMayDriveDashboard(std::string_view pageUrl, const char* who) {
+    if (isServiceUrl(pageUrl)) return true;
+    core::log("%s: a %s link on a page off the service's host is ignored", who, kScheme);
+    return false;
+}
+
 bool isStoreOrAffiliateUrl(std::string_view url) {
     return isUrlOnHostOf(url, kStoreHostSetting) || isUrlOnHostOf(url, kAffiliateHostSetting);
 }

@@ -64,6 +64,9 @@ std::string serviceHost();
 bool isServiceUrl(std::string_view url);
 // True for an http(s) URL whose host is the setting's host.
 bool isUrlOnHostOf(std::string_view url, const char* hostSetting);
+// True when a "zaruzudiv:" link may act: the page shown at `pageUrl` is on
+// the service's host. Otherwise logs, naming `who`, that the link is ignored.
+bool linkMayDriveDashboard(std::string_view pageUrl, const char* who);
 // The store's and the affiliate links' hosts.
 bool isStoreOrAffiliateUrl(std::string_view url);
 

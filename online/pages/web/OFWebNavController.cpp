@@ -185,11 +185,7 @@ bool OFWebNavController::webViewShouldStartLoad(web::WebView* view, const net::U
     const std::string& url = request.url;
     const std::string scheme = web::urlScheme(url);
     if (scheme == OFWebLinks::kScheme) {
-        if (!OFWebLinks::isServiceUrl(view->url())) {
-            core::log("OFWebNavController: a %s link on a page off the service's host is ignored",
-                      OFWebLinks::kScheme);
-            return false;
-        }
+        if (!OFWebLinks::linkMayDriveDashboard(view->url(), "OFWebNavController")) return false;
         const std::string host = web::urlHost(url);
         if (host == "action")
             performAction(url);

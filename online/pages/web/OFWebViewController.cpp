@@ -145,11 +145,7 @@ bool OFWebViewController::webViewShouldStartLoad(web::WebView* view, const net::
     const std::string& url = request.url;
     const std::string scheme = web::urlScheme(url);
     if (scheme == OFWebLinks::kScheme) {
-        if (!OFWebLinks::isServiceUrl(view->url())) {
-            core::log("OFWebViewController: a %s link on a page off the service's host is ignored",
-                      OFWebLinks::kScheme);
-            return false;
-        }
+        if (!OFWebLinks::linkMayDriveDashboard(view->url(), "OFWebViewController")) return false;
         return !performSchemeLink(url);
     }
     if (scheme == "about") return true;  // the error page
