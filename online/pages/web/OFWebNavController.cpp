@@ -1,3 +1,5 @@
+// Sections: content pages · the stack · links · actions · the stack's moves · loads
+
 #include "online/pages/web/OFWebNavController.h"
 
 #include "online/client/front/ZaruZudiv.h"
