@@ -77,7 +77,8 @@ core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() 
 }
 
 void OFTabbedDashboardController::addModalContentController() {
-    const std::optional<std::string> url = ZaruZudiv::userText(ZaruZudivKeys::kInitialDashboardModalContentURL);
+    const std::optional<std::string> url =
+        ZaruZudiv::userText(ZaruZudivKeys::kInitialDashboardModalContentURL);
     if (!url || url->empty()) return;
     m_modalContent = OFControllerLoader::loadWithParamsDictionary(
         kModalContentControllerName,
