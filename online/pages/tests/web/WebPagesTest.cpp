@@ -241,6 +241,19 @@ TEST_F(WebPages, AGamesDescriptionSendsItsPlacementOnlyWhenItHasOne) {
     }
 }
 
+TEST_F(WebPages, FeaturedGamesAlwaysSendTheRunningGamesId) {
+    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, "1");
+    core::Ref<OFWebViewController> featured = showWebPage("FeaturedGames");
+    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
+    ASSERT_NE(featured, nullptr);
+    EXPECT_EQ(featured->title(), "Featured Games");
+    const testserver::LogEntry request = srv().log().only(get("featured_apps_by_dev.iphone"));
+    EXPECT_TRUE(request.oauth.ok);
+    EXPECT_EQ(paramOf(request, "client_application_id"), std::optional<std::string>("1"));
+    EXPECT_TRUE(contains(featured->webView()->dumpPage(), "zaruzudiv:ipurchase?2"))
+        << featured->webView()->dumpPage();
+}
+
 // --- the web-navigation stack -----------------------------------------------------------------
 
 class WebNavigation : public WebPages {
