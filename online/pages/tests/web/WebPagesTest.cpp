@@ -252,6 +252,15 @@ TEST_F(WebPages, FeaturedGamesAlwaysSendTheRunningGamesId) {
     EXPECT_EQ(paramOf(request, "client_application_id"), std::optional<std::string>("1"));
     EXPECT_TRUE(contains(featured->webView()->dumpPage(), "zaruzudiv:ipurchase?2"))
         << featured->webView()->dumpPage();
+
+    // A game's purchase link pushes its description with the purchase placement.
+    tapLink(featured->webView(), "zaruzudiv:ipurchase?2");
+    ASSERT_EQ(stage().navigation()->viewControllers().size(), 2u);
+    auto* description =
+        dynamic_cast<OFApplicationDescriptionController*>(stage().navigation()->topViewController());
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->resourceId(), "2");
+    EXPECT_EQ(description->appBannerPlacement(), std::optional<std::string>("dedicatedClient"));
 }
 
 // --- the web-navigation stack -----------------------------------------------------------------
