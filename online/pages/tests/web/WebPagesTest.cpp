@@ -47,6 +47,39 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+TEST(WebLinks, OptionsAreDecodedInFullAndAPieceWithoutEqualsHasTheEmptyValue) {
+    using Options = OFControllerLoader::Params;
+    const struct {
+        const char* query;
+        Options options;
+    } cases[] = {
+        {"title=Hi%20there&message=x", {{"title", "Hi there"}, {"message", "x"}}},
+        {"a&b=1", {{"a", ""}, {"b", "1"}}},
+        {"k%3D=v%26w", {{"k=", "v&w"}}},
+        {"x=%zz&&y=+", {{"x", "%zz"}, {"y", "+"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OFWebLinks::optionsFromQuery(c.query), c.options) << c.query;
+}
+
+TEST(WebLinks, SchemeCommandsAndPaths) {
+    std::optional<OFWebLinks::SchemeCommand> push =
+        OFWebLinks::parseSchemeCommand("zaruzudiv:push?Leaderboard");
+    ASSERT_TRUE(push);
+    EXPECT_EQ(push->word, "push");
+    EXPECT_EQ(push->parameters, std::optional<std::vector<std::string>>({"Leaderboard"}));
+    std::optional<OFWebLinks::SchemeCommand> pop = OFWebLinks::parseSchemeCommand("zaruzudiv:pop");
+    ASSERT_TRUE(pop);
+    EXPECT_EQ(pop->word, "pop");
+    EXPECT_FALSE(pop->parameters);
+    EXPECT_FALSE(OFWebLinks::parseSchemeCommand("zaruzudiv:push?a?b")) << "two question marks";
+    EXPECT_EQ(OFWebLinks::urlPath("zaruzudiv://action/alert?title=x#y"), "/alert");
+    EXPECT_EQ(OFWebLinks::urlQuery("zaruzudiv://action/alert?title=x#y"),
+              std::optional<std::string>("title=x"));
+    EXPECT_EQ(OFWebLinks::urlPath("zaruzudiv://controller/Leaderboard"), "/Leaderboard");
+    EXPECT_FALSE(OFWebLinks::urlQuery("https://api.zz.test/help.iphone"));
+}
+
 class WebPages : public pagestesting::PageStage {
 protected:
     void SetUp() override {
