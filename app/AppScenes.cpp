@@ -16,6 +16,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerWebScenes(registry);
     registerUiScenes(registry);  // ends with the dashboard's first scene
     registerClientScenes(registry);
+    registerWebPageScenes(registry);
 }
 
 }  // namespace app

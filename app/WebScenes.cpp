@@ -208,6 +208,9 @@ void registerWebScenes(SceneRegistry& registry) {
     registry.add("web-view",
                  "a help page laid out from HTML by the web view: styles, a list of links, a table of boards",
                  [] { return sceneWithUi(showHelpPage); });
+}
+
+void registerWebPageScenes(SceneRegistry& registry) {
     registry.startGroup(kDashboardGroup);
     registry.add("web-help", "the dashboard's help page inside the framed stack, titled \"Help\"",
                  [] { return sceneWithUi(showWebHelp); });

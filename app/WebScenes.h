@@ -15,5 +15,7 @@
 namespace app {
 
 void registerWebScenes(SceneRegistry& registry);
+// The dashboard's web pages (the dashboard group).
+void registerWebPageScenes(SceneRegistry& registry);
 
 }  // namespace app
