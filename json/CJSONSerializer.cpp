@@ -1,7 +1,11 @@
 #include "json/CJSONSerializer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "json/JSONErrors.h"
 #include "json/Utf8.h"
@@ -19,6 +23,43 @@ namespace {
     throw core::Exception(json::kGenericException,
                           core::format("Could not serialize object '%s'", text.c_str()));
 }
+
+// The text being written: pieces are copied at a raw cursor into a block
+// grown by realloc (a large block moves by remapping its pages, so growing
+// copies nothing and clears nothing), and take() makes the string once.
+class TextOut {
+public:
+    TextOut() = default;
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+    ~TextOut() { std::free(begin_); }
+
+    void put(char c) {
+        if (at_ == end_) grow(1);
+        *at_++ = c;
+    }
+    void put(const char* bytes, size_t count) {
+        if (static_cast<size_t>(end_ - at_) < count) grow(count);
+        std::memcpy(at_, bytes, count);
+        at_ += count;
+    }
+    void put(std::string_view text) { put(text.data(), text.size()); }
+    std::string take() const { return std::string(begin_, at_); }
+
+private:
+    void grow(size_t count) {
+        const size_t used = static_cast<size_t>(at_ - begin_);
+        const size_t capacity = std::max(2 * static_cast<size_t>(end_ - begin_), used + count + 256);
+        char* block = static_cast<char*>(std::realloc(begin_, capacity));
+        if (!block) throw std::bad_alloc();
+        begin_ = block;
+        at_ = block + used;
+        end_ = block + capacity;
+    }
+    char* begin_ = nullptr;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
 
 // What each byte needs: 0 nothing, 'u' a \u00XX escape, 'h' a UTF-8 check,
 // otherwise the letter after the backslash.
@@ -39,41 +80,41 @@ struct EscapeTable {
 constexpr EscapeTable kEscapes;
 
 // False when the text is not valid UTF-8 (out then holds a partial text).
-bool writeString(std::string& out, std::string_view s) {
+bool writeString(TextOut& out, std::string_view s) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     const auto* end = p + s.size();
-    out.push_back('"');
+    out.put('"');
     while (p < end) {
         const uint8_t* run = p;
         while (p < end && kEscapes.kind[*p] == 0) ++p;
-        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        out.put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
         if (p == end) break;
         char kind = kEscapes.kind[*p];
         if (kind == 'h') {
             size_t n = json::utf8SequenceLength(p, end);
             if (n == 0) return false;
-            out.append(reinterpret_cast<const char*>(p), n);
+            out.put(reinterpret_cast<const char*>(p), n);
             p += n;
         } else if (kind == 'u') {
             static const char hex[] = "0123456789abcdef";
             char esc[6] = {'\\', 'u', '0', '0', hex[*p >> 4], hex[*p & 0xF]};
-            out.append(esc, 6);
+            out.put(esc, 6);
             ++p;
         } else {
             char esc[2] = {'\\', kind};
-            out.append(esc, 2);
+            out.put(esc, 2);
             ++p;
         }
     }
-    out.push_back('"');
+    out.put('"');
     return true;
 }
 
-bool writeNumber(std::string& out, const Value& v) {
+bool writeNumber(TextOut& out, const Value& v) {
     char buf[32];
     std::to_chars_result r;
     if (const bool* b = v.getBool()) {
-        out += *b ? "true" : "false";
+        out.put(*b ? std::string_view("true") : std::string_view("false"));
         return true;
     } else if (const int64_t* i = v.getInteger()) {
         r = std::to_chars(buf, buf + sizeof buf, *i);
@@ -83,40 +124,40 @@ bool writeNumber(std::string& out, const Value& v) {
     } else {
         return false;
     }
-    out.append(buf, r.ptr);
+    out.put(buf, static_cast<size_t>(r.ptr - buf));
     return true;
 }
 
-void write(std::string& out, const Value& v);
+void write(TextOut& out, const Value& v);
 
-void writeArray(std::string& out, const Value::Array& array) {
-    out.push_back('[');
+void writeArray(TextOut& out, const Value::Array& array) {
+    out.put('[');
     bool first = true;
     for (const Value& e : array) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
         write(out, e);
     }
-    out.push_back(']');
+    out.put(']');
 }
 
-void writeDictionary(std::string& out, const Value::Dictionary& dictionary) {
-    out.push_back('{');
+void writeDictionary(TextOut& out, const Value::Dictionary& dictionary) {
+    out.put('{');
     bool first = true;
     for (const auto& [key, value] : dictionary) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
         if (!writeString(out, key)) cannotSerialize(Value(key));
-        out.push_back(':');
+        out.put(':');
         write(out, value);
     }
-    out.push_back('}');
+    out.put('}');
 }
 
-void write(std::string& out, const Value& v) {
+void write(TextOut& out, const Value& v) {
     switch (v.type()) {
         case Value::Type::Null:
-            out += "null";
+            out.put(std::string_view("null"));
             return;
         case Value::Type::Boolean:
         case Value::Type::Integer:
@@ -152,9 +193,9 @@ core::Ref<CJSONSerializer> CJSONSerializer::serializer() {
 }
 
 std::string CJSONSerializer::serializeObject(const Value& object) {
-    std::string out;
+    TextOut out;
     write(out, object);
-    return out;
+    return out.take();
 }
 
 std::string CJSONSerializer::serializeNull() {
@@ -162,25 +203,25 @@ std::string CJSONSerializer::serializeNull() {
 }
 
 std::string CJSONSerializer::serializeNumber(const Value& number) {
-    std::string out;
+    TextOut out;
     if (!writeNumber(out, number)) cannotSerialize(number);
-    return out;
+    return out.take();
 }
 
 std::string CJSONSerializer::serializeString(std::string_view string) {
-    std::string out;
+    TextOut out;
     if (!writeString(out, string)) cannotSerialize(Value(string));
-    return out;
+    return out.take();
 }
 
 std::string CJSONSerializer::serializeArray(const Value::Array& array) {
-    std::string out;
+    TextOut out;
     writeArray(out, array);
-    return out;
+    return out.take();
 }
 
 std::string CJSONSerializer::serializeDictionary(const Value::Dictionary& dictionary) {
-    std::string out;
+    TextOut out;
     writeDictionary(out, dictionary);
-    return out;
+    return out.take();
 }
