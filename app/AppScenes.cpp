@@ -1,6 +1,7 @@
 #include "app/AppScenes.h"
 
 #include "app/ClientScenes.h"
+#include "app/FanbaseScenes.h"
 #include "app/GameScenes.h"
 #include "app/PickerScenes.h"
 #include "app/TestPattern.h"
@@ -16,6 +17,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerWebScenes(registry);
     registerUiScenes(registry);  // ends with the dashboard's first scene
     registerClientScenes(registry);
+    registerFanbaseScenes(registry);
     registerWebPageScenes(registry);
 }
 

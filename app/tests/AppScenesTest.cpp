@@ -54,6 +54,7 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
     for (const app::SceneEntry& entry : scenes.entries())
         EXPECT_EQ(entry.group == app::kDashboardGroup,
                   entry.name.rfind("dashboard-", 0) == 0 || entry.name.rfind("banner-", 0) == 0 ||
+                      entry.name.rfind("fanbase-", 0) == 0 ||
                       (entry.name.rfind("web-", 0) == 0 && entry.name != "web-view"))
             << entry.name;
 }

@@ -10,6 +10,12 @@ header, footer, nav, section, article, aside, main, figure, figcaption, legend {
 head, style, script, title, meta, link, base, template, noscript, area, param, datalist,
 iframe, frame, object, embed, video, audio, select, input[type="hidden"] { display: none }
 li { display: list-item }
+input, textarea, button { display: inline-block; vertical-align: middle }
+input { width: 180px; height: 24px }
+input[type="checkbox"] { width: 18px; height: 18px }
+input[type="submit"], input[type="button"] { width: 96px; height: 30px }
+textarea { width: 220px; height: 64px }
+button { padding: 6px 12px }
 table { display: table; border-spacing: 2px; border-collapse: separate; box-sizing: border-box; text-indent: 0 }
 caption { display: table-caption; text-align: center }
 thead { display: table-header-group; vertical-align: middle }

@@ -256,6 +256,111 @@ const std::vector<std::string>& WebDocument::styleSheetUrls() const {
     return impl_->container->styleSheetUrls();
 }
 
+// --- forms -----------------------------------------------------------------------------
+
+namespace {
+
+void formElementsInOrder(const litehtml::element::ptr& el, std::vector<litehtml::element::ptr>& out) {
+    const std::string tag = asciiLowercase(tagOf(el));
+    if (tag == "form" || tag == "input" || tag == "textarea" || tag == "button" || tag == "label")
+        out.push_back(el);
+    for (size_t i = 0; i < el->get_children_count(); ++i) formElementsInOrder(el->get_child(int(i)), out);
+}
+
+FormControl::Kind inputKind(const std::string& type) {
+    if (type == "password") return FormControl::Kind::Password;
+    if (type == "email") return FormControl::Kind::Email;
+    if (type == "hidden") return FormControl::Kind::Hidden;
+    if (type == "submit") return FormControl::Kind::Submit;
+    if (type == "checkbox") return FormControl::Kind::Checkbox;
+    if (type == "button") return FormControl::Kind::Button;
+    return FormControl::Kind::Text;
+}
+
+std::string attributeOf(const litehtml::element::ptr& el, const char* name) {
+    const char* value = el->get_attr(name);
+    return value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::vector<WebForm> WebDocument::forms() const {
+    std::vector<litehtml::element::ptr> elements;
+    formElementsInOrder(impl_->document->root(), elements);
+    std::vector<WebForm> out;
+    for (const auto& el : elements) {
+        if (asciiLowercase(tagOf(el)) != "form") continue;
+        WebForm form;
+        const char* action = el->get_attr("action");
+        form.action = action && *action ? resolve(action) : url();
+        form.method = asciiLowercase(attributeOf(el, "method")) == "post" ? "POST" : "GET";
+        form.multipart = asciiLowercase(attributeOf(el, "enctype")) == "multipart/form-data";
+        out.push_back(std::move(form));
+    }
+    return out;
+}
+
+std::vector<FormControl> WebDocument::formControls() const {
+    std::vector<litehtml::element::ptr> elements;
+    formElementsInOrder(impl_->document->root(), elements);
+    std::vector<litehtml::element::ptr> formsSeen;
+    std::vector<FormControl> out;
+    for (const auto& el : elements) {
+        const std::string tag = asciiLowercase(tagOf(el));
+        if (tag == "form") {
+            formsSeen.push_back(el);
+            continue;
+        }
+        FormControl c;
+        for (litehtml::element::ptr up = el->parent(); up; up = up->parent()) {
+            auto at = std::find(formsSeen.begin(), formsSeen.end(), up);
+            if (at != formsSeen.end()) {
+                c.form = int(at - formsSeen.begin());
+                break;
+            }
+        }
+        c.name = attributeOf(el, "name");
+        c.id = attributeOf(el, "id");
+        c.value = attributeOf(el, "value");
+        const std::string type = asciiLowercase(attributeOf(el, "type"));
+        if (tag == "input") {
+            c.kind = inputKind(type);
+            c.checked = el->get_attr("checked") != nullptr;
+            c.isSubmit = c.kind == FormControl::Kind::Submit;
+            if (c.kind == FormControl::Kind::Submit && c.value.empty()) c.value = "Submit";
+            c.text = c.value;
+        } else if (tag == "textarea") {
+            c.kind = FormControl::Kind::TextArea;
+            gatherText(el, c.text);
+            c.value = c.text;
+        } else if (tag == "button") {
+            c.kind = FormControl::Kind::Button;
+            c.isSubmit = type.empty() || type == "submit";
+            c.text = collapsedText(el);
+        } else {
+            c.kind = FormControl::Kind::Label;
+            c.text = collapsedText(el);
+            c.labelFor = attributeOf(el, "for");
+            if (c.labelFor.empty()) {
+                std::vector<litehtml::element::ptr> inner;
+                formElementsInOrder(el, inner);
+                for (const auto& wrapped : inner)
+                    if (wrapped != el && !attributeOf(wrapped, "id").empty()) {
+                        c.labelFor = attributeOf(wrapped, "id");
+                        break;
+                    }
+            }
+        }
+        if (el->is_visible() && impl_->layoutWidth > 0) {
+            const litehtml::position p = el->get_placement();
+            if (p.width > 0 && p.height > 0)
+                c.frame = gfx::Rect{{float(p.x), float(p.y)}, {float(p.width), float(p.height)}};
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
 const std::string& WebDocument::source() const {
     return impl_->source;
 }

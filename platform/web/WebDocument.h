@@ -36,6 +36,7 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 #include "platform/web/HtmlLimits.h"
+#include "platform/web/WebForms.h"
 
 namespace web {
 
@@ -96,6 +97,11 @@ public:
     std::optional<std::string> bodyAttribute(std::string_view name) const;
     // The linked style sheets the page asked for (absolute URLs).
     const std::vector<std::string>& styleSheetUrls() const;
+    // The page's forms and their controls in document order (WebForms.h);
+    // the controls' boxes are those of the last layout.
+    std::vector<WebForm> forms() const;
+    std::vector<FormControl> formControls() const;
+
     // The markup it was parsed from.
     const std::string& source() const;
 

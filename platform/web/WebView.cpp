@@ -14,6 +14,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/web/AsciiText.h"
+#include "platform/web/FormControls.h"
 #include "platform/web/PageLoader.h"
 #include "platform/web/PageResources.h"
 #include "platform/web/PageView.h"
@@ -76,12 +77,14 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
     page_->setTapHandler([this](gfx::Point p) { linkTapped(p); });
     scroll_->addSubview(page_.get());
     addSubview(scroll_.get());
+    forms_ = FormControls::make([this](net::UrlRequest request) { submitForm(std::move(request)); });
     resources_ = std::make_unique<PageResources>([this](WebResources::Kind kind) { resourceArrived(kind); });
     return true;
 }
 
 WebView::~WebView() {
     cancelLoad(false);
+    if (forms_) forms_->clear();
     if (page_) {
         page_->setTapHandler({});
         page_->show(nullptr, 1, {});
@@ -376,6 +379,7 @@ void WebView::setScalesPageToFit(bool on) {
 
 void WebView::layoutPage() {
     if (!document_) {
+        forms_->clear();
         page_->show(nullptr, 1, {});
         scroll_->setContentSize({});
         return;
@@ -394,6 +398,7 @@ void WebView::layoutPage() {
         shown.height = kMaxPageHeight;
     }
     page_->show(document_.get(), zoom, shown);
+    forms_->place(document_.get(), zoom, page_.get());
     scroll_->setContentSize(shown);
     laidOutWidth_ = width;
 }
@@ -416,7 +421,21 @@ void WebView::describeForDump(ui::DumpInfo& info) const {
 
 void WebView::linkTapped(gfx::Point pagePoint) {
     if (!document_) return;
-    if (std::optional<std::string> link = document_->linkAt(pagePoint)) emitLink(std::move(*link));
+    if (std::optional<std::string> link = document_->linkAt(pagePoint))
+        emitLink(std::move(*link));
+    else
+        forms_->tapAt(pagePoint);
+}
+
+void WebView::submitForm(net::UrlRequest request) {
+    Navigation navigation;
+    navigation.request = std::move(request);
+    navigation.type = NavigationType::FormSubmitted;
+    navigate(std::move(navigation));
+}
+
+ui::View* WebView::formControlNamed(const std::string& name) const {
+    return forms_->controlNamed(name);
 }
 
 void WebView::emitLink(std::string url) {

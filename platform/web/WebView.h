@@ -71,6 +71,7 @@
 
 namespace web {
 
+class FormControls;
 class PageLoader;
 class PageResources;
 class PageView;
@@ -146,6 +147,11 @@ public:
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool on);
 
+    // The ui control made for the page's form control named `name` (its
+    // name or id); null when there is none. Forms: WebForms.h. Pressing a
+    // submit control loads its form's submission as NavigationType::FormSubmitted.
+    ui::View* formControlNamed(const std::string& name) const;
+
     // The page shown (null before the first), and its text dump (WebDocument::dump).
     const WebDocument* document() const { return document_.get(); }
     std::string dumpPage() const;
@@ -196,6 +202,7 @@ private:
     void resourceArrived(WebResources::Kind kind);
     void finishIfComplete();
     void linkTapped(gfx::Point pagePoint);
+    void submitForm(net::UrlRequest request);
     void emitLink(std::string url);
     void emitDomLoaded();
     std::string runScript(const ScriptCall& call);
@@ -205,6 +212,7 @@ private:
     ui::WeakDelegate<WebViewDelegate> delegate_;
     core::Ref<ui::ScrollView> scroll_;
     core::Ref<PageView> page_;
+    core::Ref<FormControls> forms_;
     std::unique_ptr<PageResources> resources_;
     std::unique_ptr<WebDocument> document_;
     BodyAttributes bodyAttributes_;

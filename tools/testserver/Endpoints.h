@@ -41,6 +41,9 @@ std::span<const Endpoint> highScoreEndpoints();
 // Forums, conversations, subscriptions and chat rooms.
 std::span<const Endpoint> messagingEndpoints();
 
+// The fake social network: REST, the session proxy, dialog pages, locale map.
+std::span<const Endpoint> fanbaseEndpoints();
+
 // Every area's table, searched in this order; the first match answers.
 std::vector<std::span<const Endpoint>> allEndpointTables();
 

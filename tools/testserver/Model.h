@@ -26,6 +26,7 @@
 #include "tools/testserver/AchievementBoard.h"
 #include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/DeviceAccounts.h"
+#include "tools/testserver/FanbaseState.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
@@ -130,6 +131,8 @@ public:
     AccountState& account() { return account_; }
     // The messaging area's state (its own lock).
     MessagingBoard& messaging() { return messaging_; }
+    // The fake social network (its own lock).
+    FanbaseState& fanbase() { return fanbase_; }
     // The accounts used on each device (its own lock).
     DeviceAccounts& deviceAccounts() { return deviceAccounts_; }
 
@@ -161,6 +164,7 @@ private:
     DeviceAccounts deviceAccounts_;
     int bootstraps_ = 0;
     SocialState social_;
+    FanbaseState fanbase_;
     AccountState account_;
     CloudBlobs cloudBlobs_;
     ScoreBoard scoreBoard_;

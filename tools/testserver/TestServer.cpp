@@ -345,8 +345,21 @@ void TestServer::writeSettingsFile(const std::string& dir) const {
             "</presence-host>\n    <presence-port>" + std::to_string(presencePort()) +
             "</presence-port>\n    <store-host>store.zz.test</store-host>\n    "
             "<affiliate-host>affiliate.zz.test"
-            "</affiliate-host>\n    <oauth-redirect-host>oauth.zz.test</oauth-redirect-host>\n"
-            "  </environment-release>\n</config>\n");
+            "</affiliate-host>\n    <oauth-redirect-host>oauth.zz.test</oauth-redirect-host>\n" +
+            fanbaseSettings() + "  </environment-release>\n</config>\n");
+}
+
+std::string TestServer::fanbaseSettings() const {
+    std::string out;
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"fanbase-rest-url", url("sn-api", "")},
+          {"fanbase-video-url", url("sn-video", "")},
+          {"fanbase-web-url", url("sn-www", "")},
+          {"fanbase-cookie-domain", "sn-www.zz.test"},
+          {"fanbase-callback-url", baseUrl()},
+          {"fanbase-application-key", FanbaseState::kAppKey}})
+        out += "    <" + key + ">" + xmlEscape(value) + "</" + key + ">\n";
+    return out;
 }
 
 void TestServer::writeCaPem(const std::string& dir) const {

@@ -63,7 +63,10 @@ struct Options {
 };
 
 // The face names, each under zz.test.
-inline constexpr const char* kFaceNames[] = {"api", "oauth", "blob", "media", "store", "affiliate"};
+// sn-api, sn-video and sn-www are the fake social network's REST, video and
+// web hosts.
+inline constexpr const char* kFaceNames[] = {"api",       "oauth",  "blob",     "media", "store",
+                                             "affiliate", "sn-api", "sn-video", "sn-www"};
 
 class TestServer;
 
@@ -136,10 +139,15 @@ public:
     }
 
     // Writes zaruzudiv_internal_settings.xml (server-url on the API face,
-    // presence-host and presence-port on the presence face, and the store,
-    // affiliate and OAuth-redirect hosts the web pages link to) into `dir`. Throws std::runtime_error when it
-    // cannot.
+    // presence-host and presence-port on the presence face, the store,
+    // affiliate and OAuth-redirect hosts the web pages link to, and
+    // fanbaseSettings()) into `dir`. Throws std::runtime_error when it cannot.
     void writeSettingsFile(const std::string& dir) const;
+    // The social network's settings as elements of the settings file:
+    // fanbase-rest-url, -video-url and -web-url on the sn-* faces, the
+    // cookie domain, the callback URL (the API face, whose fbauth/get_session
+    // is the session proxy) and the application key.
+    std::string fanbaseSettings() const;
     // Writes the authority's certificate as ca.pem into `dir`.
     void writeCaPem(const std::string& dir) const;
     // Writes ports.json ({"https": P, "http": Q, "names": [...]}) into `dir`.

@@ -62,6 +62,7 @@ void OFSettings::setDefaults() {
     m_settings[kPresencePort] = "61613";
     m_settings["fanbase-application-key"] = kFanbaseApplicationKey;
     m_settings["fanbase-callback-url"] = "";
+    for (const char* key : kFanbaseHostKeys) m_settings[key] = "";
     m_settings[kProductKey] = environment("VARNOTREK_PRODUCT_KEY", kBuiltInProductKey);
     m_settings[kProductSecret] = environment("VARNOTREK_PRODUCT_SECRET", kBuiltInProductSecret);
 }
@@ -94,6 +95,7 @@ void OFSettings::loadSettingsFile() {
                             "fanbase-application-key", "debug-override-key", "debug-override-secret",
                             kProductKey, kProductSecret, kStoreHost, kAffiliateHost, kOAuthRedirectHost})
         loadSetting(*reader, key);
+    for (const char* key : kFanbaseHostKeys) loadSetting(*reader, key);
     OFAddOns::loadAddOnSettings(*this, *reader);
 }
 

@@ -40,6 +40,11 @@ public:
     static constexpr const char* kOAuthRedirectHost = "oauth-redirect-host";
     // The presence server's port (a decimal text, 1 to 65535).
     static constexpr const char* kPresencePort = "presence-port";
+    // The social network's hosts (base URLs, "https://host[:port]/") and its
+    // cookie domain; empty by default, like "server-url": without a settings
+    // file that names them the connector sends nothing.
+    static constexpr const char* kFanbaseHostKeys[] = {"fanbase-rest-url", "fanbase-video-url",
+                                                       "fanbase-web-url", "fanbase-cookie-domain"};
 
     // Builds a new instance and makes it the singleton (destroying any
     // previous one).

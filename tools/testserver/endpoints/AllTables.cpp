@@ -14,6 +14,7 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         messagingEndpoints(),
         socialEndpoints(),
         accountEndpoints(),
+        fanbaseEndpoints(),
     };
     // clang-format on
 }

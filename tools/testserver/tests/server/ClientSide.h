@@ -41,6 +41,14 @@ inline Options wakingMain(Options options = {}) {
     return options;
 }
 
+// The text between the first `open` and the next `close` ("" when absent).
+inline std::string between(const std::string& text, const std::string& open, const std::string& close) {
+    size_t a = text.find(open);
+    if (a == std::string::npos) return {};
+    a += open.size();
+    return text.substr(a, text.find(close, a) - a);
+}
+
 struct Outcome {
     bool failed = false;
     int error = 0;  // the URL error code when failed

@@ -15,16 +15,10 @@ namespace testserver {
 namespace {
 
 using namespace std::chrono_literals;
+using selftest::between;
 using selftest::Credentials;
 using selftest::load;
 using selftest::signedRequest;
-
-std::string between(const std::string& text, const std::string& open, const std::string& close) {
-    size_t a = text.find(open);
-    if (a == std::string::npos) return {};
-    a += open.size();
-    return text.substr(a, text.find(close, a) - a);
-}
 
 std::string formValue(const std::string& body, const std::string& name) {
     for (const auto& [k, v] : parseQuery(body))

@@ -1,0 +1,284 @@
+#include "online/fanbase/FBDialog.h"
+
+#include <strings.h>
+
+#include <cmath>
+
+#include "online/fanbase/FBPictures.h"
+#include "online/fanbase/FBRequest.h"
+#include "online/fanbase/FBSession.h"
+#include "platform/core/Log.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/SystemFont.h"
+#include "platform/net/CookieStore.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/views/Window.h"
+
+namespace {
+
+constexpr gfx::Color kBorderGray{0.3f, 0.3f, 0.3f, 0.8f};
+constexpr gfx::Color kFanbaseBlue{0.42578125f, 0.515625f, 0.703125f, 1.0f};
+constexpr gfx::Color kBorderBlue{0.23f, 0.35f, 0.6f, 1.0f};
+constexpr gfx::Color kBorderBlack{0.3f, 0.3f, 0.3f, 1.0f};
+constexpr float kTitleFontSize = 14;
+
+// The four edges of a rectangle as separate one-point lines.
+void strokeEdges(gfx::BitmapContext& c, const gfx::Rect& r, const gfx::Color& colour) {
+    const float x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    c.setStrokeColor(colour);
+    c.setLineWidth(1);
+    c.moveToPoint(x + 0.5f, y - 0.5f);
+    c.addLineToPoint(x + w, y - 0.5f);
+    c.moveToPoint(x + 0.5f, y + h - 0.5f);
+    c.addLineToPoint(x + w - 0.5f, y + h - 0.5f);
+    c.moveToPoint(x + w - 0.5f, y);
+    c.addLineToPoint(x + w - 0.5f, y + h);
+    c.moveToPoint(x + 0.5f, y);
+    c.addLineToPoint(x + 0.5f, y + h);
+    c.strokePath();
+}
+
+bool isFbauthUrl(const std::string& url) {
+    return url.size() >= 7 && strncasecmp(url.c_str(), "fbauth:", 7) == 0;
+}
+
+}  // namespace
+
+core::Ref<FBDialog> FBDialog::dialogWithSession(FBSession* session) {
+    return core::makeInitialised(new FBDialog, [&](FBDialog& d) { return d.initWithSession(session); });
+}
+
+bool FBDialog::initWithSession(FBSession* session) {
+    if (!session || !View::initWithFrame(gfx::Rect{})) return false;
+    m_session = core::keepAlive(session);
+    setBackgroundColor(ui::Color::clearColor());
+    setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    setDrawsContent(true);
+
+    m_iconView = ui::ImageView::imageViewWithImage(fbpictures::icon().get());
+    addSubview(m_iconView.get());
+
+    m_closeButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    m_closeButton->setImage(fbpictures::closeCross().get(), ui::ControlStateBit::Normal);
+    m_closeButton->setShowsTouchWhenHighlighted(true);
+    m_closeButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin |
+                                       ui::Autoresizing::FlexibleBottomMargin);
+    m_closeButton->addTarget(this, CORE_SELECTOR(FBDialog, cancel), ui::ControlEvent::TouchUpInside);
+    addSubview(m_closeButton.get());
+
+    m_titleLabel = ui::Label::labelWithFrame(gfx::Rect{});
+    m_titleLabel->setText("Connect to Fanbase");
+    m_titleLabel->setBackgroundColor(ui::Color::clearColor());
+    m_titleLabel->setTextColor(gfx::Color::white());
+    m_titleLabel->setFont(gfx::SystemFont::boldSystemFontOfSize(kTitleFontSize).get());
+    m_titleLabel->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin |
+                                      ui::Autoresizing::FlexibleBottomMargin);
+    addSubview(m_titleLabel.get());
+
+    m_webView = web::WebView::webViewWithFrame(gfx::Rect{});
+    m_webView->setDelegate(this);
+    m_webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    addSubview(m_webView.get());
+
+    m_spinner = ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::WhiteLarge);
+    addSubview(m_spinner.get());
+    return true;
+}
+
+FBDialog::~FBDialog() {
+    if (m_webView) {
+        m_webView->setDelegate(nullptr);
+        m_webView->stopLoading();
+    }
+}
+
+// --- title ---------------------------------------------------------------------------
+
+std::string FBDialog::title() const {
+    return m_titleLabel->text();
+}
+
+void FBDialog::setTitle(const std::string& title) {
+    m_titleLabel->setText(title);
+}
+
+// --- showing ---------------------------------------------------------------------------
+
+void FBDialog::layoutInside(const gfx::Rect& hostBounds) {
+    setFrame(gfx::Rect{{hostBounds.origin.x + kPadding, hostBounds.origin.y + kPadding},
+                       {hostBounds.size.width - 2 * kPadding, hostBounds.size.height - 2 * kPadding}});
+    layoutSubviews();
+}
+
+void FBDialog::layoutSubviews() {
+    const gfx::Size size = bounds().size;
+    const float innerWidth = size.width - (kBorderWidth + 1) * 2;
+    m_iconView->sizeToFit();
+    m_titleLabel->sizeToFit();
+    const gfx::Size icon = m_iconView->frame().size;
+    const float titleHeight = m_titleLabel->frame().size.height + kTitleMarginY * 2;
+    m_titleLabel->setFrame(
+        gfx::Rect{{kBorderWidth + kTitleMarginX + icon.width + kTitleMarginX, kBorderWidth},
+                  {innerWidth - (titleHeight + icon.width + kTitleMarginX * 2), titleHeight}});
+    m_iconView->setFrame(gfx::Rect{
+        {kBorderWidth + kTitleMarginX, kBorderWidth + std::floor(titleHeight / 2 - icon.height / 2)}, icon});
+    m_closeButton->setFrame(
+        gfx::Rect{{size.width - (titleHeight + kBorderWidth), kBorderWidth}, {titleHeight, titleHeight}});
+    m_webView->setFrame(gfx::Rect{{kBorderWidth + 1, kBorderWidth + titleHeight},
+                                  {innerWidth, size.height - (titleHeight + 1 + kBorderWidth * 2)}});
+    m_spinner->sizeToFit();
+    m_spinner->setCenter(m_webView->center());
+    setNeedsDisplay();
+}
+
+void FBDialog::show(ui::View* host) {
+    if (!host) host = ui::Window::keyWindow();
+    if (!host) {
+        core::log("fanbase: a dialog was shown without a window; nothing to show it in");
+        return;
+    }
+    const auto self = core::keepAlive(this);
+    load();
+    layoutInside(host->bounds());
+    m_spinner->startAnimating();
+    host->addSubview(this);
+    m_shown = true;
+    dialogWillAppear();
+}
+
+void FBDialog::loadURL(const std::string& url, const std::optional<std::string>& method,
+                       const FBQueryPairs& get, const FBQueryPairs& post) {
+    const std::string domain = m_session->hosts().cookieDomain;
+    if (!domain.empty())
+        net::CookieStore::shared().setCookie({domain, true, "/", false, false, 0, "test_cookie", "1"});
+    m_loadingURL = get.empty() ? url : url + "?" + FBQueryString(get);
+    net::UrlRequest request;
+    request.url = m_loadingURL;
+    if (method) request.method = *method;
+    if (method && (*method == "POST" || *method == "post")) {
+        request.method = "POST";
+        request.setValue(std::string("multipart/form-data; boundary=") + FBRequest::kBoundary,
+                         "Content-Type");
+        if (!post.empty()) {
+            std::optional<std::string> body =
+                FBRequest::generatePostBody(FBParams(post.begin(), post.end()), nullptr);
+            if (!body) {
+                dismissWithError(core::Error{net::kUrlErrorDomain, net::kUrlErrorBadURL,
+                                             "a dialog parameter holds the multipart boundary"},
+                                 false);
+                return;
+            }
+            request.body = std::move(*body);
+        }
+    }
+    if (!FBIsAllowedUrl(request.url)) {
+        dismissWithError(core::Error{net::kUrlErrorDomain, net::kUrlErrorUnsupportedURL,
+                                     "the social network's pages need an https web host"},
+                         false);
+        return;
+    }
+    m_webView->loadRequest(request);
+}
+
+// --- navigation --------------------------------------------------------------------------
+
+bool FBDialog::webViewShouldStartLoad(web::WebView*, const net::UrlRequest& request,
+                                      web::NavigationType type) {
+    const std::string& url = request.url;
+    if (isFbauthUrl(url)) {
+        const std::string rest = url.substr(7);
+        if (rest.starts_with("cancel"))
+            dismissWithSuccess(false, true);
+        else
+            dialogDidSucceed(url);
+        return false;
+    }
+    if (url == m_loadingURL || type != web::NavigationType::LinkClicked) return true;
+    // A tapped link elsewhere: the delegate hears of it, but nothing leaves
+    // the application.
+    if (m_delegate) m_delegate->dialogShouldOpenURLInExternalBrowser(this, url);
+    return false;
+}
+
+void FBDialog::webViewDidFinishLoad(web::WebView*) {
+    m_spinner->stopAnimating();
+    m_spinner->setHidden(true);
+    const std::string pageTitle = m_webView->evaluateScript("document.title");
+    if (!pageTitle.empty()) setTitle(pageTitle);
+    // The page learns that it is shown in landscape (its styles may ask).
+    const View* host = superview();
+    if (host && host->bounds().size.width > host->bounds().size.height)
+        m_webView->evaluateScript("document.body.setAttribute('orientation', 90);");
+    else
+        m_webView->evaluateScript("document.body.removeAttribute('orientation');");
+    layoutSubviews();
+}
+
+void FBDialog::webViewDidFailLoad(web::WebView*, const core::Error& error) {
+    // A load the dialog itself interrupted (a refused fbauth: redirect).
+    if (error.domain == web::kWebErrorDomain && error.code == web::kWebErrorFrameLoadInterrupted) return;
+    if (error.domain == net::kUrlErrorDomain && error.code == net::kUrlErrorCancelled) return;
+    dismissWithError(error, true);
+}
+
+void FBDialog::dialogDidSucceed(const std::string&) {
+    dismissWithSuccess(true, true);
+}
+
+// --- dismissal ---------------------------------------------------------------------------
+
+void FBDialog::dismissWithSuccess(bool success, bool animated) {
+    const auto self = core::keepAlive(this);
+    if (m_delegate) {
+        if (success)
+            m_delegate->dialogDidSucceed(this);
+        else
+            m_delegate->dialogDidCancel(this);
+    }
+    dismiss(animated);
+}
+
+void FBDialog::dismissWithError(const core::Error& error, bool animated) {
+    const auto self = core::keepAlive(this);
+    if (m_delegate) m_delegate->dialogDidFailWithError(this, error);
+    dismiss(animated);
+}
+
+void FBDialog::cancel() {
+    dismissWithSuccess(false, true);
+}
+
+void FBDialog::dismiss(bool) {
+    const auto self = core::keepAlive(this);
+    dialogWillDisappear();
+    m_loadingURL.clear();
+    cleanUp();
+}
+
+void FBDialog::cleanUp() {
+    m_webView->stopLoading();
+    m_shown = false;
+    removeFromSuperview();
+}
+
+// --- drawing ---------------------------------------------------------------------------
+
+void FBDialog::drawRect(const gfx::Rect&) {
+    gfx::BitmapContext* c = gfx::currentContext();
+    if (!c) return;
+    const gfx::Rect r = bounds();
+    c->setFillColor(kBorderGray);
+    c->addRoundedRect(gfx::Rect{{r.origin.x - 0.5f, r.origin.y - 0.5f}, r.size}, 10, 10);
+    c->fillPath();
+    const gfx::Rect bar{{std::ceil(r.origin.x + kBorderWidth), std::ceil(r.origin.y + kBorderWidth)},
+                        {r.size.width - kBorderWidth * 2, m_titleLabel->frame().size.height}};
+    c->setFillColor(kFanbaseBlue);
+    c->fillRect(bar);
+    strokeEdges(*c, bar, kBorderBlue);
+    const gfx::Rect web{{bar.origin.x, bar.origin.y + bar.size.height},
+                        {bar.size.width, m_webView->frame().size.height + 1}};
+    strokeEdges(*c, web, kBorderBlack);
+}

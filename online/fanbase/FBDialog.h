@@ -1,0 +1,113 @@
+#pragma once
+// The framed pop-up in which the social network's own pages (login,
+// permission prompt, feed post) are shown: a rounded grey frame with a blue
+// title bar (the network's mark, the page's title, a close button) around a
+// web view, laid over the host view (the key window) 10 points in from each
+// edge, and closed when a page navigates to the private scheme "fbauth:"
+// ("fbauth:cancel…" cancels, any other "fbauth:" URL succeeds).
+//
+// Subclasses (FBLoginDialog and its kin) choose the page in load() and read
+// the success URL in dialogDidSucceed(). Pages are loaded with the cookie
+// test_cookie=1 for the network's cookie domain. Links a person taps to
+// another address never leave the application (no outside browser is
+// opened); the delegate is asked, and the link is refused either way.
+//
+// Ownership: the delegate is not owned; the dialog keeps its session, and
+// the host keeps the dialog while it is shown (dismissal removes it).
+// Main thread only.
+#include <optional>
+#include <string>
+
+#include "online/fanbase/FBUrls.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/views/View.h"
+#include "platform/web/WebView.h"
+
+class FBSession;
+class FBDialog;
+
+namespace ui {
+class ActivityIndicator;
+class Button;
+class ImageView;
+class Label;
+}  // namespace ui
+
+class FBDialogDelegate {
+public:
+    virtual void dialogDidSucceed(FBDialog*) {}
+    virtual void dialogDidCancel(FBDialog*) {}
+    virtual void dialogDidFailWithError(FBDialog*, const core::Error&) {}
+    // Asked before a tapped link to another address is refused.
+    virtual bool dialogShouldOpenURLInExternalBrowser(FBDialog*, const std::string& /*url*/) { return false; }
+
+protected:
+    ~FBDialogDelegate() = default;
+};
+
+class FBDialog : public ui::View, public web::WebViewDelegate {
+public:
+    static constexpr float kBorderWidth = 10;
+    static constexpr float kPadding = 10;
+    static constexpr float kTitleMarginX = 8;
+    static constexpr float kTitleMarginY = 4;
+    static constexpr double kTransitionDuration = 0.3;
+
+    static core::Ref<FBDialog> dialogWithSession(FBSession* session);
+    virtual bool initWithSession(FBSession* session);
+
+    // Lays the dialog out over `host` (the key window when null), puts it
+    // there and starts its page (load()).
+    void show(ui::View* host = nullptr);
+    // Loads a page: `get` escaped into the query; with method "POST" the
+    // `post` parameters as a multipart body.
+    void loadURL(const std::string& url, const std::optional<std::string>& method, const FBQueryPairs& get,
+                 const FBQueryPairs& post);
+    void dismissWithSuccess(bool success, bool animated);
+    void dismissWithError(const core::Error& error, bool animated);
+    void cancel();
+    void dismiss(bool animated);
+
+    std::string title() const;
+    void setTitle(const std::string& title);
+    FBDialogDelegate* delegate() const { return m_delegate; }
+    void setDelegate(FBDialogDelegate* delegate) { m_delegate = delegate; }
+    FBSession* session() const { return m_session.get(); }
+    web::WebView* webView() const { return m_webView.get(); }
+    const std::string& loadingURL() const { return m_loadingURL; }
+    bool isShown() const { return m_shown; }
+
+    // --- for subclasses ---
+    virtual void load() {}
+    virtual void dialogWillAppear() {}
+    virtual void dialogWillDisappear() {}
+    // A success URL ("fbauth:…"); here: dismiss with success.
+    virtual void dialogDidSucceed(const std::string& url);
+
+    // --- the web view's delegate ---
+    bool webViewShouldStartLoad(web::WebView*, const net::UrlRequest& request,
+                                web::NavigationType type) override;
+    void webViewDidFinishLoad(web::WebView*) override;
+    void webViewDidFailLoad(web::WebView*, const core::Error& error) override;
+
+    void drawRect(const gfx::Rect& rect) override;
+    void layoutSubviews() override;
+
+protected:
+    FBDialog() = default;
+    ~FBDialog() override;
+
+private:
+    void layoutInside(const gfx::Rect& hostBounds);
+    void cleanUp();
+
+    FBDialogDelegate* m_delegate = nullptr;
+    core::Ref<FBSession> m_session;
+    std::string m_loadingURL;
+    core::Ref<web::WebView> m_webView;
+    core::Ref<ui::ActivityIndicator> m_spinner;
+    core::Ref<ui::ImageView> m_iconView;
+    core::Ref<ui::Label> m_titleLabel;
+    core::Ref<ui::Button> m_closeButton;
+    bool m_shown = false;
+};

@@ -1,0 +1,204 @@
+// The login, permission and feed dialogs in a window on the headless
+// driver, against the fake social network: the default login path and its
+// token exchange, cancel (by the page and by the close button), a decoy
+// "xauth_token" before the real one, a failed exchange, the permission
+// granted, "offline_access" logging in again, and the feed's multipart POST.
+#include <gtest/gtest.h>
+
+#include "online/fanbase/FBLoginDialog.h"
+#include "online/fanbase/tests/network/FanbaseNet.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+namespace fanbasetest {
+namespace {
+
+using testserver::FanbaseState;
+
+class DialogOutcome final : public FBDialogDelegate {
+public:
+    void dialogDidSucceed(FBDialog*) override { outcome = "success"; }
+    void dialogDidCancel(FBDialog*) override { outcome = "cancel"; }
+    void dialogDidFailWithError(FBDialog*, const core::Error& e) override {
+        outcome = "error";
+        error = e;
+    }
+    std::string outcome;
+    core::Error error;
+};
+
+class FanbaseDialogs : public FanbaseWindow {
+protected:
+    // Shows the dialog and waits for its outcome.
+    std::string run(FBDialog& dialog, DialogOutcome& outcome) {
+        dialog.setDelegate(&outcome);
+        dialog.show(m_window.get());
+        EXPECT_TRUE(dialog.isShown() || !outcome.outcome.empty());
+        stepUntil([&] { return !outcome.outcome.empty(); });
+        EXPECT_FALSE(outcome.outcome.empty()) << "the dialog never closed";
+        return outcome.outcome;
+    }
+};
+
+TEST_F(FanbaseDialogs, LoginByTheDefaultPathBeginsTheSessionAndTellsItsDelegates) {
+    SessionEvents events;
+    auto session = proxySession(&events);
+    auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome outcome;
+    EXPECT_EQ(run(*dialog, outcome), "success");
+    EXPECT_TRUE(session->isConnected());
+    EXPECT_EQ(session->uid(), FanbaseState::kUid);
+    EXPECT_EQ(events.events, std::vector<std::string>{"login " + std::to_string(FanbaseState::kUid)});
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_EQ(dialog->superview(), nullptr);
+    // The login page was asked for with the standard parameters and the test cookie.
+    const auto page = srv().log().only(testserver::get("login.php"));
+    EXPECT_EQ(*page.param("connect_display"), "touch");
+    EXPECT_EQ(*page.param("next"), "fbauth://success");
+    const auto loads = srv().model().fanbase().pageLoads();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_TRUE(loads[0].testCookie);
+}
+
+TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
+    srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Form);
+    SessionEvents events;
+    auto session = proxySession(&events);
+    auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome outcome;
+    dialog->setDelegate(&outcome);
+    dialog->show(m_window.get());
+    web::WebView* page = dialog->webView();
+    ASSERT_TRUE(waitUntil([&] { return page->formControlNamed("email") != nullptr && !page->isLoading(); }));
+    ui::View* email = page->formControlNamed("email");
+    ui::View* password = page->formControlNamed("pass");
+    ui::View* submit = page->formControlNamed("login");
+    ASSERT_TRUE(password && submit);
+    // The fields sit inside the dialog's page, one above the other.
+    EXPECT_LT(email->convertRectToView(email->bounds(), m_window.get()).origin.y,
+              password->convertRectToView(password->bounds(), m_window.get()).origin.y);
+
+    // A wrong password shows the form again with its message.
+    m_ui.tap(email);
+    m_ui.type(FanbaseState::kEmail);
+    m_ui.tap(password);
+    m_ui.type("wrong");
+    m_ui.tap(submit);
+    ASSERT_TRUE(waitUntil(
+        [&] { return srv().log().count(testserver::post("login.php")) == 1 && !page->isLoading(); }));
+    EXPECT_NE(page->dumpPage().find("Incorrect e-mail or password."), std::string::npos) << page->dumpPage();
+    EXPECT_TRUE(outcome.outcome.empty());
+
+    email = page->formControlNamed("email");
+    password = page->formControlNamed("pass");
+    m_ui.tap(email);
+    m_ui.type(FanbaseState::kEmail);
+    m_ui.tap(password);
+    m_ui.type(FanbaseState::kPassword);
+    m_ui.tap(page->formControlNamed("login"));
+    stepUntil([&] { return !outcome.outcome.empty(); });
+    EXPECT_EQ(outcome.outcome, "success");
+    EXPECT_TRUE(session->isConnected());
+    EXPECT_EQ(events.events, std::vector<std::string>{"login " + std::to_string(FanbaseState::kUid)});
+    const auto posts = srv().log().all(testserver::post("login.php"));
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(*posts[1].param("email"), FanbaseState::kEmail);
+    EXPECT_EQ(*posts[1].param("next"), "fbauth://success");  // the hidden field went along
+    EXPECT_EQ(*posts[1].param("login"), "Log in");           // the pressed submit control
+}
+
+TEST_F(FanbaseDialogs, TheRealTokenIsTakenByNameAfterADecoy) {
+    srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Decoy);
+    auto session = appSession();
+    auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome outcome;
+    EXPECT_EQ(run(*dialog, outcome), "success");
+    EXPECT_TRUE(session->isConnected());
+}
+
+TEST_F(FanbaseDialogs, CancelByThePageOrTheCloseButtonTellsTheSessionNoLoginHappened) {
+    SessionEvents events;
+    auto session = appSession(&events);
+    srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Cancel);
+    auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome outcome;
+    EXPECT_EQ(run(*dialog, outcome), "cancel");
+    EXPECT_EQ(events.events, std::vector<std::string>{"not"});
+
+    // The form stays up until the close button is tapped.
+    srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Form);
+    events.events.clear();
+    auto second = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome closed;
+    second->setDelegate(&closed);
+    second->show(m_window.get());
+    ASSERT_TRUE(waitUntil([&] { return !second->webView()->isLoading() && second->webView()->document(); }));
+    EXPECT_EQ(second->title(), "Log in to Fanbase");
+    EXPECT_TRUE(closed.outcome.empty());
+    second->cancel();
+    EXPECT_EQ(closed.outcome, "cancel");
+    EXPECT_EQ(events.events, std::vector<std::string>{"not"});
+    EXPECT_FALSE(session->isConnected());
+}
+
+TEST_F(FanbaseDialogs, AFailedExchangeClosesTheDialogWithTheError) {
+    srv().model().fanbase().scriptError("fanbase.auth.getSession", 102,
+                                        "Session key invalid or no longer valid");
+    SessionEvents events;
+    auto session = appSession(&events);
+    auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome outcome;
+    EXPECT_EQ(run(*dialog, outcome), "error");
+    EXPECT_EQ(outcome.error.code, 102);
+    EXPECT_FALSE(session->isConnected());
+    EXPECT_EQ(events.events, std::vector<std::string>{"not"});
+}
+
+TEST_F(FanbaseDialogs, ThePermissionIsGranted) {
+    auto session = appSession();
+    ASSERT_TRUE(login(session.get()));
+    auto dialog = FBPermissionDialog::permissionDialogWithSession(session.get(), "publish_stream");
+    DialogOutcome outcome;
+    EXPECT_EQ(run(*dialog, outcome), "success");
+    EXPECT_EQ(srv().model().fanbase().granted(FanbaseState::kUid), std::set<std::string>{"publish_stream"});
+    const auto page = srv().log().only(testserver::get("connect/prompt_permission.php"));
+    EXPECT_EQ(*page.param("session_key"), *session->sessionKey());
+    EXPECT_EQ(*page.param("next"), "fbauth:success");
+}
+
+TEST_F(FanbaseDialogs, OfflineAccessLogsInAgainForARenewedSession) {
+    SessionEvents events;
+    auto session = appSession(&events);
+    ASSERT_TRUE(login(session.get()));
+    const std::string firstKey = *session->sessionKey();
+    auto dialog = FBPermissionDialog::permissionDialogWithSession(session.get(), "offline_access");
+    DialogOutcome outcome;
+    EXPECT_EQ(run(*dialog, outcome), "success");
+    EXPECT_NE(*session->sessionKey(), firstKey);
+    EXPECT_EQ(events.events.size(), 2u);  // the first login and the renewed one
+    EXPECT_EQ(srv().log().count(testserver::get("login.php")), 2u);
+}
+
+TEST_F(FanbaseDialogs, TheFeedDialogPostsItsAttachmentAsMultipart) {
+    auto session = appSession();
+    ASSERT_TRUE(login(session.get()));
+    auto dialog = FBStreamDialog::streamDialogWithSession(session.get());
+    dialog->attachment = R"({"name":"Road Works","caption":"I drove 42 Kms"})";
+    dialog->actionLinks = R"([{"text":"Play","href":"https://store.zz.test/road"}])";
+    dialog->userMessagePrompt = "Tell your friends";
+    DialogOutcome outcome;
+    EXPECT_EQ(run(*dialog, outcome), "success");
+    const auto posts = srv().model().fanbase().feedPosts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].query, "display=touch");
+    EXPECT_EQ(posts[0].fields.at("attachment"), dialog->attachment);
+    EXPECT_EQ(posts[0].fields.at("action_links"), dialog->actionLinks);
+    EXPECT_EQ(posts[0].fields.at("user_message_prompt"), "Tell your friends");
+    EXPECT_EQ(posts[0].fields.at("preview"), "1");
+    EXPECT_EQ(posts[0].fields.at("session_key"), *session->sessionKey());
+    const auto post = srv().log().only(testserver::post("connect/prompt_feed.php"));
+    EXPECT_TRUE(post.request.body.ends_with(std::string("--") + FBRequest::kBoundary + "--\r\n"));
+}
+
+}  // namespace
+}  // namespace fanbasetest

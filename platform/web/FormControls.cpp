@@ -1,0 +1,189 @@
+#include "platform/web/FormControls.h"
+
+#include "platform/gfx/SystemFont.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
+
+namespace web {
+
+namespace {
+
+constexpr const char* kCheckMark = "\xE2\x9C\x93";  // ✓
+// Buttons and check boxes: a light face with dark text, as pages expect
+// of unstyled controls.
+constexpr gfx::Color kControlFace{0.88f, 0.89f, 0.92f, 1};
+constexpr gfx::Color kControlText{0.13f, 0.2f, 0.35f, 1};
+
+gfx::Rect scaled(const gfx::Rect& r, float zoom) {
+    return gfx::Rect{{r.origin.x * zoom, r.origin.y * zoom}, {r.size.width * zoom, r.size.height * zoom}};
+}
+
+bool isTextKind(FormControl::Kind kind) {
+    return kind == FormControl::Kind::Text || kind == FormControl::Kind::Password ||
+           kind == FormControl::Kind::Email;
+}
+
+}  // namespace
+
+core::Ref<FormControls> FormControls::make(Submit submit) {
+    core::Ref<FormControls> controls(new FormControls);
+    controls->submit_ = std::move(submit);
+    return controls;
+}
+
+FormControls::~FormControls() {
+    clear();
+}
+
+void FormControls::clear() {
+    for (Placed& p : placed_)
+        if (p.view) p.view->removeFromSuperview();
+    placed_.clear();
+    forms_.clear();
+    document_ = nullptr;
+    documentSource_.clear();
+}
+
+std::string FormControls::currentValue(const Placed& p) const {
+    if (auto* field = dynamic_cast<ui::TextField*>(p.view.get())) return field->text();
+    if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) return area->text();
+    return p.control.value;
+}
+
+void FormControls::place(const WebDocument* document, float zoom, ui::View* host) {
+    // The same page laid out again keeps what was typed and ticked.
+    std::vector<std::pair<std::string, bool>> kept;
+    const bool samePage = document && document_ && document->source() == documentSource_;
+    if (samePage)
+        for (const Placed& p : placed_) kept.emplace_back(currentValue(p), p.checked);
+    for (Placed& p : placed_)
+        if (p.view) p.view->removeFromSuperview();
+    placed_.clear();
+    document_ = document;
+    documentSource_ = document ? document->source() : std::string();
+    forms_ = document ? document->forms() : std::vector<WebForm>{};
+    if (!document) return;
+    const std::vector<FormControl> controls = document->formControls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        Placed p;
+        p.control = controls[i];
+        p.checked = p.control.checked;
+        std::string value = p.control.kind == FormControl::Kind::TextArea ? p.control.text : p.control.value;
+        if (samePage && kept.size() == controls.size()) {
+            value = kept[i].first;
+            p.checked = kept[i].second;
+        }
+        p.control.value = value;
+        const FormControl& c = p.control;
+        if (c.frame && c.kind != FormControl::Kind::Hidden && c.kind != FormControl::Kind::Label) {
+            const gfx::Rect frame = scaled(*c.frame, zoom);
+            if (isTextKind(c.kind)) {
+                core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(frame);
+                field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+                field->setText(value);
+                field->setSecureTextEntry(c.kind == FormControl::Kind::Password);
+                if (c.kind == FormControl::Kind::Email)
+                    field->setKeyboardType(ui::KeyboardType::EmailAddress);
+                p.view = field;
+            } else if (c.kind == FormControl::Kind::TextArea) {
+                core::Ref<ui::TextView> area = ui::TextView::textViewWithFrame(frame);
+                area->setText(value);
+                p.view = area;
+            } else {
+                core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+                button->setFrame(frame);
+                button->setBackgroundColor(ui::Color(kControlFace));
+                button->setTitleColor(kControlText, ui::ControlStateBit::Normal);
+                button->setTitleColor(gfx::Color::white(), ui::ControlStateBit::Highlighted);
+                if (c.kind == FormControl::Kind::Checkbox) {
+                    button->setTitle(p.checked ? std::optional<std::string>(kCheckMark) : std::nullopt,
+                                     ui::ControlStateBit::Normal);
+                } else {
+                    button->setTitle(c.text, ui::ControlStateBit::Normal);
+                    button->titleLabel()->setFont(gfx::SystemFont::boldSystemFontOfSize(14).get());
+                }
+                button->addTarget(this, CORE_SELECTOR(FormControls, controlTapped),
+                                  ui::ControlEvent::TouchUpInside);
+                p.view = button;
+            }
+            p.view->setDebugName(!c.name.empty() ? c.name : c.id);
+            host->addSubview(p.view.get());
+        }
+        placed_.push_back(std::move(p));
+    }
+}
+
+void FormControls::toggle(Placed& p) {
+    p.checked = !p.checked;
+    if (auto* button = dynamic_cast<ui::Button*>(p.view.get()))
+        button->setTitle(p.checked ? std::optional<std::string>(kCheckMark) : std::nullopt,
+                         ui::ControlStateBit::Normal);
+}
+
+void FormControls::controlTapped(core::Object* sender) {
+    const auto self = core::keepAlive(this);
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        Placed& p = placed_[i];
+        if (p.view.get() != sender) continue;
+        if (p.control.kind == FormControl::Kind::Checkbox) {
+            toggle(p);
+            return;
+        }
+        if (!p.control.isSubmit || p.control.form < 0 || size_t(p.control.form) >= forms_.size()) return;
+        if (submit_) submit_(formSubmission(forms_[size_t(p.control.form)], fields(p.control.form, int(i))));
+        return;
+    }
+}
+
+FormFields FormControls::fields(int form, int pressed) const {
+    FormFields out;
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        const Placed& p = placed_[i];
+        const FormControl& c = p.control;
+        if (c.form != form || c.name.empty()) continue;
+        switch (c.kind) {
+            case FormControl::Kind::Text:
+            case FormControl::Kind::Password:
+            case FormControl::Kind::Email:
+            case FormControl::Kind::Hidden:
+            case FormControl::Kind::TextArea:
+                out.emplace_back(c.name, currentValue(p));
+                break;
+            case FormControl::Kind::Checkbox:
+                if (p.checked) out.emplace_back(c.name, c.value.empty() ? "on" : c.value);
+                break;
+            case FormControl::Kind::Submit:
+            case FormControl::Kind::Button:
+                if (int(i) == pressed) out.emplace_back(c.name, c.value);
+                break;
+            case FormControl::Kind::Label:
+                break;
+        }
+    }
+    return out;
+}
+
+bool FormControls::tapAt(gfx::Point pagePoint) {
+    for (const Placed& label : placed_) {
+        if (label.control.kind != FormControl::Kind::Label || !label.control.frame) continue;
+        if (!label.control.frame->containsPoint(pagePoint) || label.control.labelFor.empty()) continue;
+        for (Placed& target : placed_) {
+            if (target.control.id != label.control.labelFor || !target.view) continue;
+            if (target.control.kind == FormControl::Kind::Checkbox)
+                toggle(target);
+            else
+                target.view->becomeFirstResponder();
+            return true;
+        }
+    }
+    return false;
+}
+
+ui::View* FormControls::controlNamed(const std::string& name) const {
+    for (const Placed& p : placed_)
+        if (p.view && (p.control.name == name || p.control.id == name)) return p.view.get();
+    return nullptr;
+}
+
+}  // namespace web

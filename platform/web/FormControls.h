@@ -1,0 +1,64 @@
+#pragma once
+// Internal to platform/web (WebView.cpp): the page's form controls as ui
+// controls, placed over the page view where the layout engine laid out
+// their boxes (scaled with the page): text fields (secure for passwords,
+// the e-mail keyboard for e-mail), text views for textarea, buttons for
+// submit controls and `button`, and check boxes. Each text control is named
+// after its `name` (or `id`), so the bridge's "email.blur()" finds it.
+//
+// What a person typed or ticked survives a new layout of the same page (a
+// late image, a new width); a new page starts from its own values. Pressing
+// a submit control hands its form's submission (WebForms.h) to the owner; a
+// tap on a label focuses its text control or toggles its check box.
+//
+// Ownership: the owner (the web view) keeps this object; the controls live
+// in the host view it is given and are removed on clear(). Main thread only.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/views/View.h"
+#include "platform/web/WebDocument.h"
+
+namespace web {
+
+class FormControls : public core::Object {
+public:
+    using Submit = std::function<void(net::UrlRequest request)>;
+    static core::Ref<FormControls> make(Submit submit);
+
+    void place(const WebDocument* document, float zoom, ui::View* host);
+    void clear();
+    // A tap on the page (page pixels) that a label takes; false otherwise.
+    bool tapAt(gfx::Point pagePoint);
+    // The control made for the page's control named `name` (null when none).
+    ui::View* controlNamed(const std::string& name) const;
+    // The current fields of form `form`, the pressed submit control's pair
+    // included when `pressed` names one (an index into the controls).
+    FormFields fields(int form, int pressed = -1) const;
+
+    void controlTapped(core::Object* sender);
+
+protected:
+    FormControls() = default;
+    ~FormControls() override;
+
+private:
+    struct Placed {
+        FormControl control;
+        core::Ref<ui::View> view;  // null for hidden and label controls
+        bool checked = false;
+    };
+    std::string currentValue(const Placed& p) const;
+    void toggle(Placed& p);
+
+    Submit submit_;
+    const WebDocument* document_ = nullptr;
+    std::string documentSource_;
+    std::vector<WebForm> forms_;
+    std::vector<Placed> placed_;
+};
+
+}  // namespace web

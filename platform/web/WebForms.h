@@ -1,0 +1,58 @@
+#pragma once
+// HTML forms of a page: what the page declares (each form's action, method
+// and encoding; each control's kind, name, value and box as laid out), and
+// the request a submission makes.
+//
+// Controls: input of type text (and any type not listed), password, email,
+// hidden, submit, checkbox and button; textarea; button (type submit by
+// default, or button); label (its `for`, or the control it wraps). Other
+// input types (file, radio, image…) are shown as text fields; select is not
+// supported (not shown).
+//
+// Submission: the fields of one form in document order — every named text,
+// password, e-mail, hidden and textarea control; checked checkboxes (value
+// "on" without one); the submit control that was pressed when it has a
+// name. GET replaces the action's query with the fields; POST sends them as
+// application/x-www-form-urlencoded, or as multipart/form-data when the
+// form's enctype says so (its body closed with the final delimiter).
+// Names and values are percent-encoded (a blank as %20).
+//
+// Plain values and functions; any thread.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gfx/Geometry.h"
+#include "platform/net/UrlConnection.h"
+
+namespace web {
+
+struct WebForm {
+    std::string action;  // absolute; the page's address when the form names none
+    std::string method;  // "GET" or "POST"
+    bool multipart = false;
+};
+
+struct FormControl {
+    enum class Kind { Text, Password, Email, Hidden, Submit, Checkbox, TextArea, Button, Label };
+    Kind kind = Kind::Text;
+    int form = -1;  // index into the page's forms; -1 outside any form
+    std::string name;
+    std::string value;  // the value attribute; for textarea its text
+    std::string id;
+    std::string text;                // the shown text of a button, label or textarea
+    std::string labelFor;            // a label's target id (the control it wraps when it names none)
+    bool checked = false;            // a checkbox's initial state
+    bool isSubmit = false;           // pressing it submits its form
+    std::optional<gfx::Rect> frame;  // page pixels; none when it is not laid out (hidden)
+};
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// The request submitting `fields` to `form`; `boundary` separates the parts
+// of a multipart body.
+net::UrlRequest formSubmission(const WebForm& form, const FormFields& fields,
+                               const std::string& boundary = "----VarnotrekFormBoundary7MA4YWxk");
+
+}  // namespace web
