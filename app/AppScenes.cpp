@@ -5,6 +5,7 @@
 #include "app/GameScenes.h"
 #include "app/PickerScenes.h"
 #include "app/TestPattern.h"
+#include "app/TickerScenes.h"
 #include "app/UiScenes.h"
 #include "app/WebScenes.h"
 
@@ -18,6 +19,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerUiScenes(registry);  // ends with the dashboard's first scene
     registerClientScenes(registry);
     registerFanbaseScenes(registry);
+    registerTickerScenes(registry);
     registerWebPageScenes(registry);
 }
 

@@ -17,11 +17,14 @@
 #include "online/dashboard/forms/OFDefaultButton.h"
 #include "online/dashboard/forms/OFFormControllerHelper.h"
 #include "online/dashboard/forms/OFTextFields.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/frame/OFTestDashboard.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/dashboard/pictures/OFImageView.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -241,6 +244,27 @@ core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
     return flow;
 }
 
+// The shell: a framed stack in the dashboard's root over the dimmed menu,
+// a leaderboard with a driver's page pushed on it in the driver's context:
+// the bar with the way back, the player banner (picture, name, gamer score,
+// "playing Varnotrek", "ONLINE") in its strip, the list in the frame.
+void showDashboardShell(UiHost& host, ui::Window*) {
+    OFControllerLoader::setClassNamePrefix("OF");
+    OFControllerLoader::setAssetFileSuffix("Of");
+    core::Ref<OFSampleLeaderboardController> board = OFSampleLeaderboardController::controllerWithPages();
+    board->setTitle("Velocity Run");
+    core::Ref<OFFramedNavigationController> stack =
+        OFFramedNavigationController::controllerWithRootViewController(board.get());
+    core::Ref<OFSamplePlayerPage> driver = OFSamplePlayerPage::page();
+    driver->setTitle("Ann Rally");
+    OFNavigationController::addTitleLabelToViewController(driver.get());
+    core::Ref<OFUser> ann = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
+    stack->pushViewController(driver.get(), false, ann.get());
+    stack->view()->setFrame(gfx::makeRect(0, 36, 320, 408));
+    OFDashboard::presentModalOverlay(stack.get(), false);
+    host.atEnd(&OFDashboard::reset);
+}
+
 }  // namespace
 
 void registerClientScenes(SceneRegistry& registry) {
@@ -255,6 +279,10 @@ void registerClientScenes(SceneRegistry& registry) {
     registry.add("dashboard-overlay",
                  "the game's menu under the online dashboard's overlay on a darkened background",
                  [] { return menuWith(showDashboardOverlay); });
+    registry.add("dashboard-shell",
+                 "a framed page over the dimmed menu: a driver's page pushed on a leaderboard, with the "
+                 "player banner in its strip and the list in the content frame",
+                 [] { return menuWith(showDashboardShell); });
     registry.add("dashboard-form",
                  "a dashboard form over the game's menu: three fields, a profile picture and a button panel",
                  [] { return menuWith(showDashboardForm); });

@@ -6,7 +6,8 @@
 // challenge's banner the same way ("banner-challenge"); the dashboard's
 // notification strip along the bottom ("dashboard-notification-strip"); the
 // dashboard's overlay over the darkened menu ("dashboard-overlay"); the
-// test dashboard over the menu ("dashboard-test", "dashboard-test-landscape").
+// test dashboard over the menu ("dashboard-test", "dashboard-test-landscape");
+// a framed page with the player banner over the dimmed menu ("dashboard-shell").
 #include "app/SceneRegistry.h"
 
 namespace app {

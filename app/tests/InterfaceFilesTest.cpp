@@ -46,6 +46,21 @@ public:
     std::map<std::string, int> actions;
 };
 
+// The shell's root: its container and dimming overlay.
+class RootStandIn : public ui::ViewController {
+public:
+    void setContainerView(ui::View* view) { container = Ref<ui::View>(view); }
+    void setBgOverlay(ui::View* view) { overlay = Ref<ui::View>(view); }
+    Ref<ui::View> container, overlay;
+};
+
+// The shell's frame and strip (views whose files hold one object).
+class ShellViewStandIn : public ui::View {
+public:
+    void setRoundedCorners(bool rounded) { roundedCorners = rounded; }
+    bool roundedCorners = true;
+};
+
 struct Outlet {
     const char* name;
     int32_t tag;
@@ -89,6 +104,12 @@ ui::ClassRegistry& registry() {
             .outlet(kMessageView, &PageStandIn::setOutlet<kMessageView>)
             .outlet(kOfflineButton, &PageStandIn::setOutlet<kOfflineButton>)
             .action(kOfflinePressed, &PageStandIn::act<kOfflinePressed>);
+        made->add<RootStandIn, ui::ViewController>("OFRootController")
+            .outlet("containerView", &RootStandIn::setContainerView)
+            .outlet("bgOverlay", &RootStandIn::setBgOverlay);
+        made->add<ShellViewStandIn, ui::View>("OFContentFrameView")
+            .property("roundedCorners", &ShellViewStandIn::setRoundedCorners);
+        made->add<ShellViewStandIn, ui::View>("OFBannerFrame");
         made->add<PageStandIn, ui::ViewController>("OFShowMessageAndReturnController")
             .outlet(kMessageLabel, &PageStandIn::setOutlet<kMessageLabel>)
             .outlet(kMessageTitleLabel, &PageStandIn::setOutlet<kMessageTitleLabel>)
@@ -117,6 +138,8 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     // The select-user widget's section header: the dashboard's wired table
     // tests load it through the controller loader and check its title label.
     checked.insert("SelectUserWidgetHeaderOf");
+    // The dashboard shell's root, content frame and banner strip (below).
+    for (const char* shell : {"RootControllerOf", "ContentFrameOf", "BannerFrameOf"}) checked.insert(shell);
     EXPECT_EQ(bundled, checked);
 }
 
@@ -151,6 +174,36 @@ TEST(InterfaceFiles, PagesConnectTheirOutletsTagsAndActions) {
             EXPECT_EQ(page->actions[a.name], 1) << a.name;
         }
     }
+}
+
+// The root's container lies in front of its overlay, which starts clear
+// (a show fades it in); the frame's and the strip's files hold their view.
+TEST(InterfaceFiles, TheShellsRootFrameAndStripConnectTheirOutlets) {
+    const Ref<core::Bundle> bundle = core::Bundle::bundleWithPath(VT_GAME_BUNDLE);
+    core::LogCapture log;
+    const auto rootFile = ui::Layout::load(*bundle, "RootControllerOf", nullptr, registry());
+    ASSERT_TRUE(rootFile.has_value());
+    auto* root =
+        dynamic_cast<RootStandIn*>(ui::Layout::firstOfKind(*rootFile, "OFRootController", registry()));
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->container, nullptr);
+    ASSERT_NE(root->overlay, nullptr);
+    ASSERT_TRUE(root->isViewLoaded());
+    const auto& layers = root->view()->subviews();
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0], root->overlay);
+    EXPECT_EQ(layers[1], root->container);
+    EXPECT_EQ(root->overlay->alpha(), 0.0f);
+    EXPECT_EQ(root->overlay->frame(), root->view()->bounds());
+    for (const auto& [file, className] :
+         {std::pair{"ContentFrameOf", "OFContentFrameView"}, std::pair{"BannerFrameOf", "OFBannerFrame"}}) {
+        SCOPED_TRACE(file);
+        const auto objects = ui::Layout::load(*bundle, file, nullptr, registry());
+        ASSERT_TRUE(objects.has_value());
+        EXPECT_NE(dynamic_cast<ShellViewStandIn*>(ui::Layout::firstOfKind(*objects, className, registry())),
+                  nullptr);
+    }
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // badges (left cap, stretchable centre, right cap; red and green), the
 // navigation bar, the segmented header's segments (small and large screen),
 // the pages' background pattern and the button panel's and profile header's
-// patterns, the content frame, the tab bar's plate and selected tab, the
+// patterns, the shell's pictures (the content frame's borders, the large
+// screen's shadow, the player banner's plate, offline plate,
+// score separator and picture frames), the tab bar's plate and selected tab, the
 // rounded panel's border, the tabbed dashboard's three image tabs (now
 // playing, my account, games) in their portrait, landscape and large-screen
-// widths with the divider between them, and the table rows' default
-// backgrounds (stretched over any row size).
+// widths with the divider between them, the table rows' default
+// backgrounds (stretched over any row size), and the ticker strip's bar and
+// close button (small and large screen).
 #include <string>
 
 #include "tools/gameassets/Families.h"
@@ -78,16 +81,77 @@ Canvas profilePattern() {
     return c;
 }
 
-// The frame round framed content: an 8-point navy border with a lighter
-// inner rule and rounded inner corners, clear inside; 16-point caps.
-Canvas contentFrame() {
-    Canvas c(33, 33);
-    gfx::Path ring = roundedRect(16.5f, 16.5f, 33, 33, 4);
-    const gfx::Path inner = roundedRect(16.5f, 16.5f, 17, 17, 5);
+// The border round framed content, 51 x 51 with 25-point caps: a dark
+// green ring 6 points wide at the sides and 8 at the top and bottom with a
+// bright inner rule, clear inside; the round one has rounded outer corners.
+Canvas contentFrameBorder(bool round) {
+    Canvas c(51, 51);
+    gfx::Path ring = round ? roundedRect(25.5f, 25.5f, 51, 51, 10) : roundedRect(25.5f, 25.5f, 51, 51, 0.5f);
+    const gfx::Path inner = roundedRect(25.5f, 25.5f, 39, 35, 4);
     ring.addPath(inner);
-    c.fill(ring, pal::navy, gfx::FillRule::EvenOdd);
-    c.stroke(inner, pal::navySelected, 1);
+    c.fill(ring, pal::shellDarkGreen, gfx::FillRule::EvenOdd);
+    c.stroke(inner, pal::shellMiddleGreen, 1.5f);
     return c;
+}
+
+// The shadow behind the dashboard on a large screen: a soft dark plate
+// (30-point caps) whose edge fades out.
+Canvas dashboardShadow() {
+    Canvas c(61, 61);
+    for (int step = 0; step < 6; ++step) {
+        const float inset = float(step);
+        c.fill(roundedRect(30.5f, 30.5f, 61 - 2 * inset, 61 - 2 * inset, 10 - inset),
+               withAlpha(pal::ink, 0.09f));
+    }
+    return c;
+}
+
+// The player banner's plate (caps 10 and 21): middle green over dark green
+// with a bright rule along its top (y grows upwards).
+Canvas playerBanner() {
+    Canvas c(64, 44);
+    c.fillRect(Rect{{0, 0}, {64, 44}}, pal::shellDarkGreen);
+    c.fillRect(Rect{{0, 22}, {64, 22}}, mix(pal::shellDarkGreen, pal::shellMiddleGreen, 0.7f));
+    c.fillRect(Rect{{0, 42}, {64, 2}}, withAlpha(pal::shellBrightGreen, 0.6f));
+    return c;
+}
+
+// The banner of a player who is not there: a grey-green plate.
+Canvas offlineBanner() {
+    Canvas c(64, 44);
+    c.fillRect(Rect{{0, 0}, {64, 44}}, mix(pal::shellDarkGreen, pal::asphaltDark, 0.6f));
+    c.fillRect(Rect{{0, 42}, {64, 2}}, withAlpha(pal::asphaltLight, 0.8f));
+    return c;
+}
+
+// The rule before the gamer score (caps 0 and 1): dark then bright.
+Canvas scoreSeparator() {
+    Canvas c(2, 4);
+    c.fillRect(Rect{{0, 0}, {1, 4}}, withAlpha(pal::ink, 0.6f));
+    c.fillRect(Rect{{1, 0}, {1, 4}}, withAlpha(pal::shellBrightGreen, 0.5f));
+    return c;
+}
+
+// The frame round the banner's picture: a yellow rounded ring `side`
+// points across with a hole of `hole` points.
+Canvas playerPictureFrame(int side, int hole) {
+    Canvas c(side, side);
+    const float mid = float(side) / 2;
+    gfx::Path ring = roundedRect(mid, mid, float(side), float(side), 7);
+    ring.addPath(roundedRect(mid, mid, float(hole), float(hole), 5));
+    c.fill(ring, pal::shellYellow, gfx::FillRule::EvenOdd);
+    return c;
+}
+
+void shellPictures(Output& out) {
+    out.png("OFContentFrameBorder.png", contentFrameBorder(false), PngKind::RGBA);
+    out.png("OFContentFrameBorderRound.png", contentFrameBorder(true), PngKind::RGBA);
+    out.png("OFDashboardShadow.png", dashboardShadow(), PngKind::RGBA);
+    out.png("OFPlayerBanner.png", playerBanner(), PngKind::RGBA);
+    out.png("OFNowPlayingBannerOffline.png", offlineBanner(), PngKind::RGBA);
+    out.png("OFPlayerRuzezPts.png", scoreSeparator(), PngKind::RGBA);
+    out.png("OFPlayerFrame.png", playerPictureFrame(42, 36), PngKind::RGBA);
+    out.png("OFPlayerFrameIPad.png", playerPictureFrame(58, 50), PngKind::RGBA);
 }
 
 Canvas tabBarPlate() {
@@ -204,6 +268,33 @@ void dashboardTabs(Output& out) {
     out.png("OFTabBarDivider.png", tabDivider(), PngKind::RGBA);
 }
 
+// The ticker strip's bar, 24 points high: a night plate with a rounded left
+// end, an orange flag on the 40-point cap the strip keeps, a lighter top
+// line and an orange rule along the bottom; the rest stretches.
+Canvas tickerBar(float flagHeight) {
+    Canvas c(64, 24);
+    c.fill(roundedRect(40, 12, 80, 24, 6), pal::night);
+    c.fillRect(Rect{{0, 23}, {64, 1}}, pal::navySelected);
+    c.fillRect(Rect{{0, 0}, {64, 1}}, pal::heroOrange);
+    c.fill(polygon({{7, 12 - flagHeight / 2}, {7, 12 + flagHeight / 2}, {16, 12}}), pal::heroOrange);
+    return c;
+}
+
+// The close button at the strip's right end: the plate's rounded end and a
+// white cross in a ring.
+Canvas tickerClose(float ringRadius) {
+    Canvas c(29, 24);
+    c.fill(roundedRect(8, 12, 40, 24, 6), pal::night);
+    c.fillRect(Rect{{0, 23}, {23, 1}}, pal::navySelected);
+    c.fillRect(Rect{{0, 0}, {23, 1}}, pal::heroOrange);
+    c.fill(circle(14, 12, ringRadius), pal::navyLight);
+    c.stroke(circle(14, 12, ringRadius), withAlpha(pal::white, 0.7f), 1);
+    const float arm = ringRadius * 0.45f;
+    c.stroke(polygon({{14 - arm, 12 - arm}, {14 + arm, 12 + arm}}), pal::white, 1.5f);
+    c.stroke(polygon({{14 - arm, 12 + arm}, {14 + arm, 12 - arm}}), pal::white, 1.5f);
+    return c;
+}
+
 }  // namespace
 
 void makeDashboardArt(Output& out) {
@@ -218,11 +309,15 @@ void makeDashboardArt(Output& out) {
     out.png("OFIntroPattern.png", pattern(), PngKind::RGBA);
     out.png("OFButtonPanelBackgroundPattern.png", buttonPanelPattern(), PngKind::RGBA);
     out.png("OFProfileBackgroundPattern.png", profilePattern(), PngKind::RGBA);
-    out.png("OFContentFrame.png", contentFrame(), PngKind::RGBA);
+    shellPictures(out);
     out.png("OFTabBarBackground.png", tabBarPlate(), PngKind::RGBA);
     out.png("OFTabBarActiveItem.png", tabBarSelected(), PngKind::RGBA);
     out.png("OFRoundedRectBorder.png", roundedRectBorder(), PngKind::RGBA);
     dashboardTabs(out);
+    out.png("OFTickerBar.png", tickerBar(8), PngKind::RGBA);
+    out.png("OFTickerBarIPad.png", tickerBar(10), PngKind::RGBA);
+    out.png("OFTickerClose.png", tickerClose(7), PngKind::RGBA);
+    out.png("OFTickerCloseIPad.png", tickerClose(8.5f), PngKind::RGBA);
 }
 
 }  // namespace gameassets

@@ -84,6 +84,13 @@ inline constexpr gfx::Color stayAway = rgb(0x2EC4B6);
 inline constexpr gfx::Color destruction = rgb(0x9B5DE5);
 inline constexpr gfx::Color nitro = rgb(0x3A86FF);
 inline constexpr gfx::Color invisibility = rgb(0xE0E7FF);
+
+// The dashboard shell's named colours (the same values as the dashboard's
+// OFColors): its frame, banner and shadow pictures are drawn in them.
+inline constexpr gfx::Color shellDarkGreen = rgb(0x185150);
+inline constexpr gfx::Color shellMiddleGreen = rgb(0x3C6E51);
+inline constexpr gfx::Color shellBrightGreen = rgb(0xAEF2B8);
+inline constexpr gfx::Color shellYellow = rgb(0xFEF161);
 }  // namespace pal
 
 // Traffic body colours by image number 1..10 (index 0 unused).

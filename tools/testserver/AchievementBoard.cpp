@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 namespace testserver {
 
@@ -130,15 +131,31 @@ Reply AchievementBoard::unlock(int userId, const Request& request) {
     return Reply::xml(body + "</resources>");
 }
 
-Reply AchievementBoard::definitions(int userId, const Request&) {
+Reply AchievementBoard::definitions(int userId, const Request& request) {
+    const std::string* compared = request.param("compared_to_user_id");
+    const int comparedId = compared ? std::atoi(compared->c_str()) : 0;
     std::lock_guard<std::mutex> g(mutex_);
+    const auto unlockedBy = [&](int player, const std::string& id) {
+        const auto it = unlocked_[player].find(id);
+        return it != unlocked_[player].end() && it->second >= 100.0;
+    };
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>";
     for (const auto& d : achievements_) {
-        auto unlocked = unlocked_[userId].find(d.id);
-        body += achievementXml(
-            d, unlocked != unlocked_[userId].end() && unlocked->second >= 100.0 ? utcText(now()) : "");
+        std::string xml = achievementXml(d, unlockedBy(userId, d.id) ? utcText(now()) : "");
+        if (compared) {
+            xml.insert(xml.size() - std::string_view("</achievement>").size(),
+                       field("compared_to_user_id", *compared) +
+                           field("is_unlocked_by_compared_to_user", flag(unlockedBy(comparedId, d.id))));
+        }
+        body += xml;
     }
     return Reply::xml(body + "</resources>");
+}
+
+void AchievementBoard::setProgress(int userId, const std::string& achievementId, double percent) {
+    std::lock_guard<std::mutex> g(mutex_);
+    double& best = unlocked_[userId][achievementId];
+    best = std::max(best, percent);
 }
 
 std::vector<std::pair<std::string, std::string>> AchievementBoard::received(int userId) {

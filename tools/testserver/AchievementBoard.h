@@ -63,9 +63,15 @@ public:
     std::string offlineRecordFor(const Request& bootstrap);
     // POST users/@me/unlocked_achievements.xml of a player.
     Reply unlock(int userId, const Request& request);
-    // GET client_applications/@me/achievement_definitions.xml of a player.
+    // GET client_applications/@me/achievement_definitions.xml of a player:
+    // every definition, with its "unlock_date" when the player completed
+    // it; given "compared_to_user_id", each also names that player and
+    // whether they completed it ("is_unlocked_by_compared_to_user").
     Reply definitions(int userId, const Request& request);
 
+    // Records a player's progress directly, as an upload would (tests and
+    // seeds of other players).
+    void setProgress(int userId, const std::string& achievementId, double percent);
     // Every (achievement id, percent text) entry a player's uploads carried, in order.
     std::vector<std::pair<std::string, std::string>> received(int userId);
     // How many entries named this achievement.

@@ -54,6 +54,11 @@ double kilometresBetween(std::pair<double, double> a, std::pair<double, double> 
     return 2 * kEarthKm * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
+bool flagParam(const Request& r, const char* name) {
+    const std::string* v = r.param(name);
+    return v && (*v == "1" || *v == "true");
+}
+
 std::string doubleText(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", v);
@@ -65,6 +70,23 @@ std::string doubleText(double v) {
 std::vector<std::pair<int, ScoreBoard::Best>> ScoreBoard::rankedLocked(const std::string& leaderboardId,
                                                                        bool descending) {
     std::vector<std::pair<int, Best>> players(boards_[leaderboardId].begin(), boards_[leaderboardId].end());
+    std::stable_sort(players.begin(), players.end(), [&](const auto& a, const auto& b) {
+        return descending ? a.second.score > b.second.score : a.second.score < b.second.score;
+    });
+    return players;
+}
+
+ScoreBoard::Ranked ScoreBoard::rankedSinceLocked(const std::string& leaderboardId, bool descending,
+                                                 int64_t since) {
+    std::map<int, Best> bests;
+    for (const Posted& p : history_[leaderboardId]) {
+        if (p.postedAt && *p.postedAt < since) continue;
+        auto it = bests.find(p.userId);
+        if (it == bests.end() ||
+            (descending ? p.best.score > it->second.score : p.best.score < it->second.score))
+            bests[p.userId] = p.best;
+    }
+    Ranked players(bests.begin(), bests.end());
     std::stable_sort(players.begin(), players.end(), [&](const auto& a, const auto& b) {
         return descending ? a.second.score > b.second.score : a.second.score < b.second.score;
     });
@@ -117,6 +139,8 @@ Reply ScoreBoard::post(int userId, const std::string& userName, const Request& r
             }
             players[userId] = entry;
         }
+        history_[e.leaderboardId].push_back(
+            Posted{userId, Best{score, userName, e.displayText, entry.blobUrl, position}, now});
         const auto ranked = rankedLocked(e.leaderboardId, definition->descending);
         const auto place =
             std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
@@ -125,39 +149,58 @@ Reply ScoreBoard::post(int userId, const std::string& userName, const Request& r
     return Reply::xml(body + "</resources>");
 }
 
-Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boards) {
+Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boards,
+                       const ScoreQuery& query) {
     const std::string* id = request.param("leaderboard_id");
     if (!id) return Reply::status(422, "leaderboard_id is required\n");
     const auto definition = boards.leaderboard(*id);
     if (!definition) return Reply::status(404);
+    const int days = std::max(0, intParam(request, "interval", 0));
+    const bool friendsOnly = flagParam(request, "friends_leaderboard");
+    const bool onMap = request.param("geolocation") != nullptr;
+    const bool nearPlayer = request.param("near_user_id") != nullptr;
     std::lock_guard<std::mutex> g(mutex_);
-    auto ranked = rankedLocked(*id, definition->descending);
+    Ranked ranked = days > 0
+                        ? rankedSinceLocked(*id, definition->descending, query.now - int64_t(days) * 86400)
+                        : rankedLocked(*id, definition->descending);
+    if (friendsOnly)
+        std::erase_if(ranked, [&](const auto& p) {
+            return std::find(query.friends.begin(), query.friends.end(), p.first) == query.friends.end();
+        });
+    const auto placeOf = [&](int player) {
+        return std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == player; });
+    };
     std::map<int, double> distances;  // the map's players and how far they are
     std::map<int, int> ranks;         // their ranks on the whole leaderboard
-    if (request.param("geolocation")) {
+    if (onMap) {
+        const std::string* mode = request.param("map_me");
         for (size_t i = 0; i < ranked.size(); ++i) ranks[ranked[i].first] = int(i) + 1;
-        const auto origin = positionOf(request);
-        const double radius = intParam(request, "radius", 0);
+        auto origin = positionOf(request);
+        if (const auto mine = placeOf(userId); !origin && mode && *mode == "location" && mine != ranked.end())
+            origin = mine->second.position;
+        constexpr double kKmPerMile = 1.609344;
+        const double radiusKm = intParam(request, "radius", 0) * kKmPerMile;
+        const bool keepMine = mode && (*mode == "location" || *mode == "score");
         std::erase_if(ranked, [&](const auto& p) {
             if (!p.second.position) return true;
+            return p.first == userId && mode && *mode == "no";
+        });
+        std::erase_if(ranked, [&](const auto& p) {
             const double d = origin ? kilometresBetween(*origin, *p.second.position) : 0;
             distances[p.first] = d;
-            return radius > 0 && d > radius;
+            return radiusKm > 0 && d > radiusKm && !(keepMine && p.first == userId);
         });
     }
     const int pageSize = std::max(1, intParam(request, "page_size", 25));
     const int totalPages = std::max(1, int((ranked.size() + size_t(pageSize) - 1) / size_t(pageSize)));
     int page = std::clamp(intParam(request, "page", 1), 1, totalPages);
-    if (request.param("near_user_id")) {
-        const auto place =
-            std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
-        if (place != ranked.end()) page = int(place - ranked.begin()) / pageSize + 1;
-    }
+    if (nearPlayer)
+        if (const auto place = placeOf(userId); place != ranked.end())
+            page = int(place - ranked.begin()) / pageSize + 1;
     size_t first = size_t(page - 1) * size_t(pageSize), end = size_t(page * pageSize);
-    if (request.param("near_user_id") && (request.param("better_count") || request.param("worse_count"))) {
+    if (nearPlayer && (request.param("better_count") || request.param("worse_count"))) {
         // The player's row with that many better and worse rows around it.
-        const auto place =
-            std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
+        const auto place = placeOf(userId);
         const size_t at = size_t(place - ranked.begin());
         first = place == ranked.end()
                     ? ranked.size()
@@ -165,7 +208,7 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
         end = place == ranked.end() ? ranked.size()
                                     : at + 1 + size_t(std::max(0, intParam(request, "worse_count", 0)));
     }
-    std::string body = "<resources>";
+    std::string rows;
     for (size_t i = first; i < ranked.size() && i < end; ++i) {
         std::string where;
         if (const auto d = distances.find(ranked[i].first); d != distances.end())
@@ -173,14 +216,23 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
                     xmlElement("lng", doubleText(ranked[i].second.position->second)) +
                     xmlElement("distance", doubleText(d->second));
         const auto rank = ranks.find(ranked[i].first);
-        body += scoreXml(ranked[i].first, ranked[i].second, *id,
+        rows += scoreXml(ranked[i].first, ranked[i].second, *id,
                          rank != ranks.end() ? rank->second : int(i) + 1, where);
     }
-    body += "<pagination_header>" + xmlElement("current_page", std::to_string(page)) +
+    rows += "<pagination_header>" + xmlElement("current_page", std::to_string(page)) +
             xmlElement("total_pages", std::to_string(totalPages)) +
             xmlElement("per_page", std::to_string(pageSize)) +
             xmlElement("total_entries", std::to_string(ranked.size())) + "</pagination_header>";
-    return Reply::xml(body + "</resources>");
+    if (friendsOnly || onMap || nearPlayer) return Reply::xml("<resources>" + rows + "</resources>");
+    // Everybody's page: the player's own row (and the compared player's) first.
+    std::string mine;
+    for (const int player : {userId, intParam(request, "compared_user_id", 0)})
+        if (const auto place = placeOf(player); player != 0 && place != ranked.end())
+            mine += scoreXml(player, place->second, *id, int(place - ranked.begin()) + 1, "");
+    return Reply::xml("<resource_sections><resource_section>" + xmlElement("name", "My Score") +
+                      "<resources>" + mine + "</resources></resource_section><resource_section>" +
+                      xmlElement("name", "Everyone") + "<resources>" + rows +
+                      "</resources></resource_section></resource_sections>");
 }
 
 Reply ScoreBoard::range(const Request& request, AchievementBoard& boards) {
@@ -256,9 +308,10 @@ std::optional<int64_t> ScoreBoard::best(int userId, const std::string& leaderboa
 }
 
 void ScoreBoard::setBest(int userId, const std::string& userName, const std::string& leaderboardId,
-                         int64_t score) {
+                         int64_t score, std::optional<int64_t> postedAt) {
     std::lock_guard<std::mutex> g(mutex_);
     boards_[leaderboardId][userId] = Best{score, userName, std::nullopt, {}, std::nullopt};
+    history_[leaderboardId].push_back(Posted{userId, boards_[leaderboardId][userId], postedAt});
 }
 
 }  // namespace testserver

@@ -6,7 +6,8 @@
 // A post's entry for a leaderboard the achievement board does not define is
 // left out of the answer. An entry with has_blob=1 that sets a new best gets
 // blob upload parameters (a ticket of CloudBlobs) and a blob URL on the blob
-// host.
+// host. Every accepted entry is kept with its time as well, so a page asked
+// for a time scope ranks each player's best of that scope.
 //
 // Threads: any; every member takes the object's own lock. Held by the Model.
 #include <cstdint>
@@ -36,18 +37,35 @@ struct ReceivedScore {
     std::optional<std::pair<double, double>> position;  // the post's "lat", "lng"
 };
 
+// What a leaderboard page is read against besides the request.
+struct ScoreQuery {
+    int64_t now = 0;           // model time, seconds since 1970 ("interval")
+    std::vector<int> friends;  // "friends_leaderboard": the follower and the players they follow
+};
+
 class ScoreBoard {
 public:
     // POST client_applications/@me/high_scores.xml of a player.
     Reply post(int userId, const std::string& userName, const Request& request, AchievementBoard& boards,
                CloudBlobs& blobs, int64_t now);
-    // GET of one page of a leaderboard ("leaderboard_id", "page", "page_size"),
-    // the page holding the player ("near_user_id"), the player's row with
-    // "better_count" rows above and "worse_count" below it, or the map
-    // ("geolocation"): only bests posted with a position, each with "lat",
-    // "lng" and its "distance" in km from the query's "lat" / "lng" (0
-    // without them), within "radius" km when one is given.
-    Reply page(int userId, const Request& request, AchievementBoard& boards);
+    // GET of one page of a leaderboard ("leaderboard_id", "page",
+    // "page_size"), ranked over the last "interval" days of model time (each
+    // player's best of that scope; absent or 0: all time):
+    // - everybody's page: sections "My Score" (the player's row, then the
+    //   row of "compared_user_id" when given; rows of players without a
+    //   score are left out) and "Everyone" (the page, with its pagination);
+    // - "friends_leaderboard": a flat page of `query.friends` only (the
+    //   follower of "follower_id" and whom they follow), ranked among them;
+    // - "near_user_id": the flat page holding the player, or the player's
+    //   row with "better_count" rows above and "worse_count" below it;
+    // - the map ("geolocation"): a flat page of bests posted with a
+    //   position, each with "lat", "lng" and its "distance" in km from the
+    //   origin, within "radius" miles of it when one is given. The origin is
+    //   "lat" / "lng", else, for "map_me" = "location", the player's own
+    //   position on this leaderboard; without one every distance is 0 and
+    //   the radius is not applied. "map_me" = "no" leaves the player's own
+    //   row out; "location" and "score" keep it even beyond the radius.
+    Reply page(int userId, const Request& request, AchievementBoard& boards, const ScoreQuery& query);
     // GET leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml:
     // the bests in [start + (page-1)·delta, start + page·delta), at most
     // <size> of them; an empty page past the last score.
@@ -63,8 +81,10 @@ public:
     int postCount();
     // A player's best on a leaderboard.
     std::optional<int64_t> best(int userId, const std::string& leaderboardId);
-    // Sets a best directly (tests that need a filled leaderboard).
-    void setBest(int userId, const std::string& userName, const std::string& leaderboardId, int64_t score);
+    // Sets a best directly (tests that need a filled leaderboard), posted at
+    // `postedAt` (model time); an undated one counts in every time scope.
+    void setBest(int userId, const std::string& userName, const std::string& leaderboardId, int64_t score,
+                 std::optional<int64_t> postedAt = std::nullopt);
 
 private:
     struct Best {
@@ -74,14 +94,24 @@ private:
         std::string blobUrl;
         std::optional<std::pair<double, double>> position;  // latitude, longitude
     };
+    // One accepted score and when it was posted (nullopt: undated).
+    struct Posted {
+        int userId = 0;
+        Best best;
+        std::optional<int64_t> postedAt;
+    };
+    using Ranked = std::vector<std::pair<int, Best>>;
     // Players of a leaderboard, best first.
-    std::vector<std::pair<int, Best>> rankedLocked(const std::string& leaderboardId, bool descending);
+    Ranked rankedLocked(const std::string& leaderboardId, bool descending);
+    // Players' bests among the scores posted since `since`, best first.
+    Ranked rankedSinceLocked(const std::string& leaderboardId, bool descending, int64_t since);
     // A score record: "<element>" with the score's fields, then `extra`.
     std::string scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
                          const std::string& extra, const char* element = "high_score");
 
     std::mutex mutex_;
-    std::map<std::string, std::map<int, Best>> boards_;  // leaderboard → user → best
+    std::map<std::string, std::map<int, Best>> boards_;   // leaderboard → user → best
+    std::map<std::string, std::vector<Posted>> history_;  // leaderboard → accepted scores in order
     std::vector<ReceivedScore> received_;
     int posts_ = 0;
     int nextScoreId_ = 1;

@@ -2,7 +2,33 @@
 
 namespace testserver {
 
-SocialState::SocialState() : definitions_{{1, "Beat My Distance", false}, {2, "Race", true}} {}
+SocialState::SocialState()
+    : definitions_{{1, "Beat My Distance", false}, {2, "Race", true}},
+      tickers_{{"Road works on the coast", "yesterday, 10:00"},
+               {"Weekend cup: the fastest lap on the Ridge wins a gold badge", "today, 08:30"},
+               {"New leaderboard: Longest Drift", "today, 09:15"}} {}
+
+void SocialState::setPlays(int userId, const std::string& appId, int gamerscore) {
+    std::lock_guard<std::mutex> g(mutex_);
+    plays_[{appId, userId}] = gamerscore;
+}
+
+std::optional<int> SocialState::gamerscoreIn(int userId, const std::string& appId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto it = plays_.find({appId, userId});
+    if (it == plays_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SocialState::setTickers(std::vector<Ticker> tickers) {
+    std::lock_guard<std::mutex> g(mutex_);
+    tickers_ = std::move(tickers);
+}
+
+std::vector<SocialState::Ticker> SocialState::tickers() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return tickers_;
+}
 
 void SocialState::follow(int follower, int followed) {
     std::lock_guard<std::mutex> g(mutex_);

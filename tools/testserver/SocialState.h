@@ -3,7 +3,8 @@
 // who follows whom, the challenge definitions (seeded: 1 "Beat My Distance",
 // single attempt; 2 "Race", multi attempt), the challenges sent with their
 // data, and each recipient's copy with its result, viewed and ignored
-// flags.
+// flags, who plays which game (with their score in it), and the ticker's
+// messages (seeded with three).
 //
 // Threads: any; every public member takes the state's own lock.
 #include <map>
@@ -37,6 +38,10 @@ public:
         bool viewed = false, ignored = false;
     };
 
+    struct Ticker {
+        std::string message, date;
+    };
+
     SocialState();
 
     void follow(int follower, int followed);
@@ -60,12 +65,23 @@ public:
     void markViewed(int recipient);
     int unviewedCount(int recipient);
 
+    // The player plays the game (application id) with that score in it.
+    void setPlays(int userId, const std::string& appId, int gamerscore);
+    // The player's score in the game; nullopt when they do not play it.
+    std::optional<int> gamerscoreIn(int userId, const std::string& appId);
+
+    // The ticker's messages, in order (replaces the seeded ones).
+    void setTickers(std::vector<Ticker> tickers);
+    std::vector<Ticker> tickers();
+
 private:
     std::mutex mutex_;
     std::set<std::pair<int, int>> follows_;  // (follower, followed)
     std::vector<Definition> definitions_;
     std::map<int, Challenge> challenges_;
     std::map<int, ChallengeToUser> copies_;
+    std::map<std::pair<std::string, int>, int> plays_;  // (application, player) → score in it
+    std::vector<Ticker> tickers_;
 };
 
 }  // namespace testserver

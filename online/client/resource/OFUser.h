@@ -34,6 +34,8 @@ public:
     bool isLocalUser() const;
     // Against a given local user id (services pass their context's).
     bool isLocalUser(const std::string& localUserId) const;
+    bool online() const { return flag("online"); }
+    std::string lastPlayedGameName() const { return textOr("last_played_game_name"); }
     uint32_t gamerScore() const { return static_cast<uint32_t>(count("gamer_score")); }
     // Adds a signed delta, wrapping as unsigned 32-bit arithmetic does.
     void adjustGamerscore(int32_t delta) {

@@ -11,6 +11,7 @@
 #include "online/dashboard/dashboard/OFApprovalAlert.h"
 #include "online/dashboard/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/frame/OFBadgeView.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/frame/OFPatternedGradientView.h"
 #include "online/dashboard/frame/OFSegmentedView.h"
@@ -360,8 +361,8 @@ void OFDashboard::presentRootControllerWithModal(ui::ViewController* controller)
     s.showingOverlay = false;
     const gfx::Rect b = s.root->view()->bounds();
     controller->view()->setFrame(gfx::makeRect(0, 0, b.size.width, b.size.height));
-    s.root->setTransitionIn(OFRootController::Edge::Top);
-    s.root->setTransitionOut(OFRootController::Edge::Bottom);
+    s.root->setTransitionIn(OFRootController::Subtype::FromTop);
+    s.root->setTransitionOut(OFRootController::Subtype::FromBottom);
     s.root->showController(controller);
 }
 
@@ -388,10 +389,10 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
     ui::View* v = controller->view();
     gfx::Rect f = v->frame();
     f.origin.x = (bounds.size.width - f.size.width) * 0.5f;
-    v->setFrame(f);
-    s.root->setTransitionIn(OFRootController::Edge::Bottom);
-    s.root->setTransitionOut(OFRootController::Edge::Top);
+    s.root->setTransitionIn(OFRootController::Subtype::FromBottom);
+    s.root->setTransitionOut(OFRootController::Subtype::FromTop);
     s.root->showController(controller);
+    v->setFrame(f);  // the panel keeps its size, centred across
 }
 
 void OFDashboard::dismissRootController() {
@@ -618,6 +619,8 @@ OFDashboardInstallation::OFDashboardInstallation() : m_parts(std::make_unique<Pa
     OFBadgeView::registerClasses(ui::ClassRegistry::shared());
     OFPatternedGradientView::registerClasses(ui::ClassRegistry::shared());
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
+    OFRootController::registerClasses(ui::ClassRegistry::shared());
+    OFFramedNavigationController::registerClasses(ui::ClassRegistry::shared());
     OFNotification::sharedInstance().setHost(&m_parts->host);
 }
 

@@ -47,7 +47,7 @@ public:
     // One indicator (an OFLoadingController without text) at a time, over
     // the loading-view parent (the stack's view unless set), just below the
     // bar; inside the first-run flow's frame when this is that flow's stack.
-    void showLoadingIndicator();
+    virtual void showLoadingIndicator();
     void hideLoadingIndicator();
     bool isShowingLoadingIndicator() const { return bool(m_loading); }
     OFLoadingController* loadingIndicator() const { return m_loading.get(); }

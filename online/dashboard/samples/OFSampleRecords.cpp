@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "online/dashboard/loader/OFPageContext.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
 
 namespace OFSampleRecords {
@@ -10,6 +11,16 @@ core::Ref<OFUser> player(int id) {
     core::Ref<OFUser> user = OFUser::user();
     user->setResourceId(std::to_string(id));
     user->setName("player " + std::to_string(id));
+    return user;
+}
+
+core::Ref<OFUser> bannerPlayer(int id, std::string name, uint32_t gamerScore, std::string lastPlayedGame,
+                               bool online) {
+    core::Ref<OFUser> user = player(id);
+    user->setName(std::move(name));
+    user->setText("gamer_score", std::to_string(gamerScore));
+    user->setText("last_played_game_name", std::move(lastPlayedGame));
+    user->setText("online", online ? "true" : "false");
     return user;
 }
 
@@ -56,8 +67,7 @@ void OFSampleLeaderboardCell::onResourceChanged(core::Object* record) {
 
 core::Ref<OFSampleLeaderboardController> OFSampleLeaderboardController::controllerWithPages(Pages pages) {
     return core::makeInitialised(new OFSampleLeaderboardController, [&](OFSampleLeaderboardController& list) {
-        list.m_pages =
-            pages ? std::move(pages) : [](uint32_t page) { return OFSampleRecords::leaderboardPage(page); };
+        list.m_pages = std::move(pages);
         return list.init();
     });
 }
@@ -80,5 +90,14 @@ void OFSampleLeaderboardController::doIndexAction(const OFDelegate& success, con
 
 void OFSampleLeaderboardController::doIndexActionWithPage(uint32_t page, const OFDelegate& success,
                                                           const OFDelegate&) {
-    success.invoke(m_pages(page).get());
+    success.invoke((m_pages ? m_pages(page) : OFSampleRecords::leaderboardPage(page)).get());
+}
+
+core::Ref<OFSamplePlayerPage> OFSamplePlayerPage::page() {
+    return core::makeInitialised(new OFSamplePlayerPage,
+                                 [](OFSamplePlayerPage& made) { return made.init(); });
+}
+
+core::Object* OFSamplePlayerPage::getBannerResource() {
+    return OFPageContext::contextUser(*this);
 }

@@ -13,6 +13,7 @@
 
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/resource/OFUser.h"
+#include "online/dashboard/frame/OFFramedPageProtocols.h"
 #include "online/dashboard/tables/OFTableCellHelper.h"
 #include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 
@@ -23,6 +24,10 @@ inline constexpr uint32_t kLeaderboardPageSize = 25;
 
 // A player with id `id`, named "player <id>".
 core::Ref<OFUser> player(int id);
+// A player as the player banner shows them: id, name, gamer score, the
+// game they last played and whether they are online now.
+core::Ref<OFUser> bannerPlayer(int id, std::string name, uint32_t gamerScore, std::string lastPlayedGame,
+                               bool online);
 // `count` players counting down from `from` (from, from - 1, …), no header.
 core::Ref<OFPaginatedSeries> players(int from, int count);
 
@@ -68,4 +73,24 @@ protected:
 
 private:
     Pages m_pages;
+};
+
+// The sample leaderboard as a page about a player: in a framed stack it
+// shows the player banner ("PlayerBanner") for the player whose context it
+// was pushed in; a click on the banner is counted.
+class OFSamplePlayerPage : public OFSampleLeaderboardController, public OFBannerProvider {
+public:
+    static core::Ref<OFSamplePlayerPage> page();
+
+    bool isBannerAvailableNow() override { return true; }
+    std::string bannerCellControllerName() override { return "PlayerBanner"; }
+    core::Object* getBannerResource() override;
+    void onBannerClicked() override { ++m_bannerClicks; }
+    int bannerClicks() const { return m_bannerClicks; }
+
+protected:
+    OFSamplePlayerPage() = default;
+
+private:
+    int m_bannerClicks = 0;
 };

@@ -4,6 +4,7 @@
 #include "online/dashboard/tables/OFTableControllerHelper.h"
 
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFFramedContentWrapperView.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFPageContext.h"
@@ -674,8 +675,11 @@ void OFTableControllerHelper::viewDidLoad() {
 }
 
 ui::TableView* OFTableControllerHelper::tableView() {
-    ui::TableView* table = TableViewController::tableView();
-    return table ? table : m_myTableView.get();
+    if (ui::TableView* table = TableViewController::tableView()) return table;
+    // In a framed stack the page's view is the wrapper round the table.
+    if (auto* wrapper = dynamic_cast<OFFramedContentWrapperView*>(view()))
+        if (auto* table = dynamic_cast<ui::TableView*>(wrapper->wrappedView())) return table;
+    return m_myTableView.get();
 }
 
 void OFTableControllerHelper::createAndDisplayTableHeader() {

@@ -127,7 +127,7 @@ public:
     // ---- header and container
     // The table: the page's view, or the table inside the container the
     // page gave (backgroundView()).
-    ui::TableView* tableView();
+    ui::TableView* tableView() override;
     ui::View* containerView() const { return m_containerView.get(); }
     // Makes the header the page names (a controller by name, else a view by
     // name, through OFControllerLoader) once and shows it as the table's

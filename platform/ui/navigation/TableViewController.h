@@ -25,8 +25,9 @@ public:
     bool initWithCoder(Coder& coder) override;
 
     TableViewStyle style() const { return style_; }
-    // The view while it is a table (loads it), else null.
-    TableView* tableView();
+    // The view while it is a table (loads it), else null; a subclass that
+    // keeps its table elsewhere answers it.
+    virtual TableView* tableView();
 
     void viewWillAppear(bool animated) override;
 

@@ -1,5 +1,7 @@
 // Score posts, leaderboard pages and the leaderboard list (ScoreBoard), with
 // blob upload parameters for new bests that carry a blob.
+#include <cstdlib>
+
 #include "tools/testserver/Endpoints.h"
 #include "tools/testserver/ScoreBoard.h"
 #include "tools/testserver/endpoints/EndpointHelpers.h"
@@ -14,8 +16,18 @@ Reply postScores(Model& m, const Request& r, const oauth::Verdict& v) {
                                m.now());
 }
 
+// A page of a leaderboard; the friends' page takes the follower of
+// "follower_id" ("me": the caller) and whom they follow.
 Reply readScores(Model& m, const Request& r, const oauth::Verdict& v) {
-    return m.scoreBoard().page(endpoints::callerOf(m, v), r, m.achievementBoard());
+    const int caller = endpoints::callerOf(m, v);
+    ScoreQuery query;
+    query.now = m.now();
+    const std::string* follower = r.param("follower_id");
+    const int friendsOf =
+        !follower || *follower == "me" || *follower == "@me" ? caller : std::atoi(follower->c_str());
+    query.friends = m.social().followedBy(friendsOf);
+    query.friends.push_back(friendsOf);
+    return m.scoreBoard().page(caller, r, m.achievementBoard(), query);
 }
 
 Reply readRange(Model& m, const Request& r, const oauth::Verdict&) {

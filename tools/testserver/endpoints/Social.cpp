@@ -51,9 +51,22 @@ std::string users(Model& m, const std::vector<int>& ids, const Request& r) {
 
 // --- friends -----------------------------------------------------------------
 
+// A followed player who plays the game, with their score in it.
+std::string gamePlayer(Model& m, int id, const std::string& appId, int gamerscore) {
+    return "<game_player>" + xmlElement("app_id", appId) +
+           xmlElement("app_gamerscore", std::to_string(gamerscore)) + xmlElement("favorite", "false") +
+           user(m, id) + "</game_player>";
+}
+
+// users.xml: whom a player follows (sectioned "Online Now" and "All" unless
+// "not_sectioned" or "per_page"), or their followers ("scope" =
+// "followers"). With "with_client_application", only the players of that
+// game: as game players with their score in it in the sectioned form
+// (who is playing), as plain users in the flat one.
 Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string* scope = r.param("scope");
     const std::string* who = r.param("user_id");
+    const std::string* game = r.param("with_client_application");
     const int id = who ? idOf(m, v, *who) : callerOf(m, v);
     const bool followers = scope && *scope == "followers";
     std::vector<int> ids = followers ? m.social().followersOf(id) : m.social().followedBy(id);
@@ -61,11 +74,18 @@ Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
         const auto mine = m.social().followedBy(id);
         std::erase_if(ids, [&](int u) { return std::find(mine.begin(), mine.end(), u) != mine.end(); });
     }
+    if (game) std::erase_if(ids, [&](int u) { return !m.social().gamerscoreIn(u, *game); });
     const bool sectioned = !followers && !r.param("not_sectioned") && !r.param("per_page");
     if (!sectioned) return resources(users(m, ids, r));
+    std::string rows;
+    if (game)
+        for (const int u : ids)
+            rows += gamePlayer(m, u, *game, m.social().gamerscoreIn(u, *game).value_or(0));
+    else
+        rows = users(m, ids, r);
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections><resource_section>" +
                       xmlElement("name", "Online Now") + "<resources/></resource_section><resource_section>" +
-                      xmlElement("name", "All") + "<resources>" + users(m, ids, r) +
+                      xmlElement("name", "All") + "<resources>" + rows +
                       "</resources></resource_section></resource_sections>");
 }
 
@@ -325,9 +345,13 @@ Reply postNotification(Model&, const Request& r, const oauth::Verdict&) {
     return resources("");
 }
 
-Reply tickers(Model&, const Request&, const oauth::Verdict&) {
-    return resources("<ticker>" + xmlElement("id", "1") + xmlElement("message", "Road works on the coast") +
-                     xmlElement("date", "yesterday, 10:00") + "</ticker>");
+Reply tickers(Model& m, const Request&, const oauth::Verdict&) {
+    std::string rows;
+    int id = 0;
+    for (const SocialState::Ticker& t : m.social().tickers())
+        rows += "<ticker>" + xmlElement("id", std::to_string(++id)) + xmlElement("message", t.message) +
+                xmlElement("date", t.date) + "</ticker>";
+    return resources(rows);
 }
 
 Reply serverTime(Model& m, const Request&, const oauth::Verdict&) {

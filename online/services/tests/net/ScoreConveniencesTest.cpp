@@ -294,7 +294,8 @@ TEST_F(ScoreConveniences, ALeaderboardDownloadsItsFirstPageAndReadsTheStore) {
     };
     const Case cases[] = {
         {"everybody", 0, nullptr, "board 623114 700 600 500 400 300 200 100"},
-        {"friends only", OFLeaderboard::kFriendsOnly, "1", "board 623114 700 600 500 400 300 200 100"},
+        // The player follows nobody: the friends' board holds their own score alone.
+        {"friends only", OFLeaderboard::kFriendsOnly, "1", "board 623114 300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,11 +4,15 @@
 // and location queries; scores posted with a position on the map; the range
 // enumerator serves seen pages from its cache and stops at the first empty
 // page; the local ten best; the leaderboard list with the player's and a
-// compared player's best, from the server online and from the store offline.
+// compared player's best, from the server online and from the store offline;
+// everybody's page and the friends' merged into the high-score page's
+// sections.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "online/client/front/OFGameCenter.h"
+#include "online/client/resource/OFTableSectionDescription.h"
 #include "online/services/scores/OFLeaderboardService.h"
 #include "online/services/scores/OFScoreEnumerator.h"
 #include "online/services/testing/SampleBoards.h"
@@ -122,6 +126,35 @@ TEST_F(ScoreReading, AnEnumeratorsDelegateDestroyedBeforeThePageArrivesIsNotCall
     ASSERT_TRUE(waitUntil([&] { return ranks->hasScores() && ranges->hasScores(); }));
     EXPECT_EQ(shown(ranks->scores()), (std::vector<int64_t>{700, 600, 500}));
     EXPECT_TRUE(log.calls.empty());
+}
+
+// What the high-score page shows: the server's sections of everybody's page
+// with the friends' page put second as "Friends".
+TEST_F(ScoreReading, EverybodysPageAndTheFriendsPageMergeIntoTheHighScoreSections) {
+    srv().model().social().follow(std::stoi(state.userId), 101);  // P1, the best
+    OFHighScoreService::PageQuery friendsOnly;
+    friendsOnly.friendsOnly = true;
+    auto everybody = Recorder::make(), friends = Recorder::make();
+    scores().getPage(kDistanceBoard, {}, everybody->onSuccess(), everybody->onFailure());
+    scores().getPage(kDistanceBoard, friendsOnly, friends->onSuccess(), friends->onFailure());
+    ASSERT_TRUE(waitFor(*everybody));
+    ASSERT_TRUE(waitFor(*friends));
+    auto* globals = dynamic_cast<OFPaginatedSeries*>(everybody->last.get());
+    auto* friendsPage = dynamic_cast<OFPaginatedSeries*>(friends->last.get());
+    ASSERT_TRUE(globals && friendsPage);
+    const auto merged = OFGameCenter::combinedForLeaderboardId(kDistanceBoard, 2, *globals, *friendsPage);
+    std::vector<std::string> shownSections;
+    for (const auto& object : merged->objects()) {
+        auto* section = dynamic_cast<OFTableSectionDescription*>(object.get());
+        ASSERT_TRUE(section);
+        std::string line = section->title.value_or("?") + ":";
+        for (const auto& score : OFScoresOf(section->page.get()))
+            line += " " + std::to_string(score->score) + "#" + std::to_string(score->rank);
+        shownSections.push_back(line);
+    }
+    EXPECT_EQ(shownSections,
+              (std::vector<std::string>{"My Score: 300#5", "Friends: 700#1 300#2",
+                                        "Everyone: 700#1 600#2 500#3 400#4 300#5 200#6 100#7"}));
 }
 
 TEST_F(ScoreReading, QueriesSendTheirParameters) {

@@ -70,7 +70,7 @@ protected:
              "GET",
              "/tickers.xml",
              {{"page", "1"}},
-             1},
+             3},  // the server's three seeded messages
             {"server time",
              [&](Recorder& r) { return time->getServerTime(s(r), f(r)); },
              "GET",

@@ -41,8 +41,9 @@ protected:
         profiles = start<OFProfileService>();
         discovery = start<OFGameDiscoveryService>();
         descriptions = start<OFApplicationDescriptionService>();
-        srv().model().addUser("Rival");   // 2
-        srv().model().addUser("Friend");  // 3
+        srv().model().addUser("Rival");                // 2
+        srv().model().addUser("Friend");               // 3
+        srv().model().social().setPlays(3, "7", 120);  // the lists "with app" 7 show players of it only
     }
 
     std::vector<Row> rows() {

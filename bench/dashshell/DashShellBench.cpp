@@ -1,0 +1,97 @@
+// The dashboard's framed page stack beside its plain navigation stack doing
+// the same page changes:
+//   PushPop  a driver's page (the sample leaderboard, with the player banner
+//            for the driver) pushed in the driver's context and popped, both
+//            animated; 0.8 s of frames after each (the frame's banner and
+//            bar slides included), every frame composed on the manual clock.
+//            The plain side pushes and pops the same page on an
+//            OFNavigationController for the same frames.
+// Both sides make a new page for each push, as the dashboard does.
+#include <benchmark/benchmark.h>
+
+#include "bench/common/BenchSupport.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gl/GL.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+namespace {
+
+constexpr double kSettleSeconds = 0.8;
+
+struct Stage {
+    Stage() {
+        core::RunLoop::initMain();
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        OFControllerLoader::setClassNamePrefix("OF");
+        OFControllerLoader::setAssetFileSuffix("Of");
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        driver.frame();
+    }
+    ui::testing::Driver driver;
+    core::Ref<ui::Window> window;
+    core::Ref<OFUser> driverShown = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
+};
+
+Stage& stage() {
+    static Stage* s = new Stage;  // lives for the process
+    return *s;
+}
+
+// Pushes a new driver's page with `push`, settles, pops it, settles.
+template <class Push>
+void pushAndPop(benchmark::State& state, OFNavigationController& stack, Push push) {
+    ui::testing::Driver& driver = stage().driver;
+    stage().window->addSubview(stack.view());
+    stack.view()->setFrame(stage().window->bounds());
+    driver.frame();
+    auto cycle = [&] {
+        core::Ref<OFSamplePlayerPage> page = OFSamplePlayerPage::page();
+        push(page.get());
+        driver.advance(kSettleSeconds);
+        stack.popViewControllerAnimated(true);
+        driver.advance(kSettleSeconds);
+    };
+    for (int i = 0; i < 3; ++i) cycle();  // warm
+    for (auto _ : state) cycle();
+    glFinish();
+    stack.view()->removeFromSuperview();
+}
+
+core::Ref<OFSampleLeaderboardController> rootList() {
+    core::Ref<OFSampleLeaderboardController> list = OFSampleLeaderboardController::controllerWithPages();
+    list->setTitle("Velocity Run");
+    return list;
+}
+
+void PushPop_Framed(benchmark::State& state) {
+    core::Ref<OFSampleLeaderboardController> root = rootList();
+    core::Ref<OFFramedNavigationController> stack =
+        OFFramedNavigationController::controllerWithRootViewController(root.get());
+    pushAndPop(state, *stack, [&](ui::ViewController* page) {
+        stack->pushViewController(page, true, stage().driverShown.get());
+    });
+}
+
+void PushPop_Plain(benchmark::State& state) {
+    core::Ref<OFSampleLeaderboardController> root = rootList();
+    core::Ref<OFNavigationController> stack =
+        OFNavigationController::controllerWithRootViewController(root.get());
+    pushAndPop(state, *stack, [&](ui::ViewController* page) { stack->pushViewController(page, true); });
+}
+
+BENCHMARK(PushPop_Framed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PushPop_Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(
+        argc, argv, {{"page with its banner pushed and popped", "PushPop_Framed", "PushPop_Plain"}},
+        "(real time per push and pop, 96 frames composed)");
+}

@@ -1,0 +1,259 @@
+// The endpoints behind the game's tab of the dashboard, over HTTPS with the
+// client's URL loading: a leaderboard's pages by time scope, for the
+// friends and with a compared player; the map's radius (miles) and the
+// player's own pin ("map_me"); achievements compared with another player;
+// the followed players who play a game; the game's profile page; the ticker.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tools/testserver/testing/Fixture.h"
+#include "tools/testserver/tests/server/ClientSide.h"
+
+namespace testserver {
+namespace {
+
+using selftest::Credentials;
+using selftest::load;
+using selftest::signedRequest;
+
+constexpr const char* kBoard = "623114";
+constexpr const char* kApp = "1";
+constexpr int64_t kHour = 3600, kDay = 86400;
+
+// The reply's rows in order: "[Section]" for a section's title and
+// "Name score #rank" for a score.
+std::vector<std::string> rowsOf(const std::string& body) {
+    static const std::regex row(
+        "<resource_section><name>([^<]*)</name>|<high_score>.*?<score>([^<]*)</score><rank>([^<]*)</rank>.*?"
+        "<user><id>[^<]*</id><name>([^<]*)</name></user>");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        out.push_back(m[1].matched ? "[" + m[1].str() + "]"
+                                   : m[4].str() + " " + m[2].str() + " #" + m[3].str());
+    }
+    return out;
+}
+
+// Every text of an element, in order.
+std::vector<std::string> textsOf(const std::string& body, const std::string& element) {
+    const std::regex re("<" + element + ">([^<]*)</" + element + ">");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[1].str());
+    return out;
+}
+
+class TestServerGameTab : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        wiring_ = std::make_unique<selftest::Wiring>(srv());
+        Model& m = srv().model();
+        m.achievementBoard().addLeaderboard({.id = kBoard, .name = "Longest Drive"});
+        tester_ = m.addUser("Tester");
+        ann_ = m.addUser("Ann");
+        bob_ = m.addUser("Bob");
+        cy_ = m.addUser("Cy");
+        me_ = credentialsOf(tester_);
+    }
+    void TearDown() override {
+        wiring_.reset();
+        Fixture::TearDown();
+    }
+    Model& model() { return srv().model(); }
+    Credentials credentialsOf(int user) {
+        Credentials c;
+        c.token = model().grantAccessToken(user);
+        c.tokenSecret = model().tokenSecret(c.token);
+        return c;
+    }
+    std::string get(const std::string& path, const Params& params, const Credentials& c) {
+        selftest::Outcome o = load(signedRequest("GET", srv().url("api", path), params, c, model().now()));
+        EXPECT_EQ(o.status, 200) << path << "\n" << o.body;
+        return o.body;
+    }
+    std::string scores(Params params) {
+        params.emplace_back("leaderboard_id", kBoard);
+        return get("client_applications/@me/high_scores.xml", params, me_);
+    }
+    // A score posted by the player from a position, as the game posts it.
+    void postFrom(int user, int64_t score, double lat, double lng) {
+        const Params p{{"high_scores[][leaderboard_id]", kBoard},
+                       {"high_scores[][score]", std::to_string(score)},
+                       {"lat", std::to_string(lat)},
+                       {"lng", std::to_string(lng)}};
+        selftest::Outcome o =
+            load(signedRequest("POST", srv().url("api", "client_applications/@me/high_scores.xml"), p,
+                               credentialsOf(user), model().now()));
+        ASSERT_EQ(o.status, 200) << o.body;
+    }
+
+    std::unique_ptr<selftest::Wiring> wiring_;
+    int tester_ = 0, ann_ = 0, bob_ = 0, cy_ = 0;
+    Credentials me_;
+};
+
+// Scores of several days; each page ranks each player's best of its scope.
+TEST_F(TestServerGameTab, ScorePagesFollowTheTimeScopeTheFriendsAndTheComparedPlayer) {
+    const int64_t now = model().now();
+    ScoreBoard& board = model().scoreBoard();
+    // setBest sets the all-time best, so each player's best comes last.
+    board.setBest(tester_, "Tester", kBoard, 300, now - kHour);  // a lower score today
+    board.setBest(tester_, "Tester", kBoard, 500, now - 3 * kDay);
+    board.setBest(ann_, "Ann", kBoard, 200, now - 2 * kHour);
+    board.setBest(ann_, "Ann", kBoard, 900, now - 10 * kDay);
+    board.setBest(bob_, "Bob", kBoard, 700, now - 5 * kDay);
+    board.setBest(cy_, "Cy", kBoard, 100, now - kHour / 2);
+    model().social().follow(tester_, ann_);
+
+    struct Case {
+        const char* what;
+        Params params;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"everybody, all time",
+         {},
+         {"[My Score]", "Tester 500 #3", "[Everyone]", "Ann 900 #1", "Bob 700 #2", "Tester 500 #3",
+          "Cy 100 #4"}},
+        {"today",
+         {{"interval", "1"}},
+         {"[My Score]", "Tester 300 #1", "[Everyone]", "Tester 300 #1", "Ann 200 #2", "Cy 100 #3"}},
+        {"this week",
+         {{"interval", "7"}},
+         {"[My Score]", "Tester 500 #2", "[Everyone]", "Bob 700 #1", "Tester 500 #2", "Ann 200 #3",
+          "Cy 100 #4"}},
+        {"the friends, all time",
+         {{"friends_leaderboard", "true"}, {"follower_id", "me"}},
+         {"Ann 900 #1", "Tester 500 #2"}},
+        {"the friends, today",
+         {{"friends_leaderboard", "true"}, {"follower_id", "me"}, {"interval", "1"}},
+         {"Tester 300 #1", "Ann 200 #2"}},
+        {"another player's friends",
+         {{"friends_leaderboard", "true"}, {"follower_id", std::to_string(ann_)}, {"interval", "7"}},
+         {"Ann 200 #1"}},
+        {"compared with Bob",
+         {{"compared_user_id", std::to_string(bob_)}, {"interval", "7"}},
+         {"[My Score]", "Tester 500 #2", "Bob 700 #1", "[Everyone]", "Bob 700 #1", "Tester 500 #2",
+          "Ann 200 #3", "Cy 100 #4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rowsOf(scores(c.params)), c.rows);
+    }
+}
+
+// A post keeps its time too: scores posted now are in today's scope, and a
+// player without a score has an empty "My Score" section.
+TEST_F(TestServerGameTab, PostedScoresCountTodayAndAPlayerWithoutOneHasAnEmptyOwnSection) {
+    postFrom(ann_, 800, 51.5, -0.12);
+    EXPECT_EQ(rowsOf(scores({{"interval", "1"}})),
+              (std::vector<std::string>{"[My Score]", "[Everyone]", "Ann 800 #1"}));
+    model().shiftClock(std::chrono::seconds(2 * kDay));
+    EXPECT_EQ(rowsOf(scores({{"interval", "1"}})), (std::vector<std::string>{"[My Score]", "[Everyone]"}));
+}
+
+// The map: the radius is in miles; the player's own pin by "map_me".
+TEST_F(TestServerGameTab, TheMapSearchesARadiusInMilesAndPlacesThePlayerByMapMe) {
+    postFrom(tester_, 500, 51.5007, -0.1246);              // Westminster
+    postFrom(ann_, 900, 51.5014, -0.1419);                 // 1.2 km west
+    postFrom(bob_, 700, 48.8566, 2.3522);                  // Paris, 340 km away
+    model().scoreBoard().setBest(cy_, "Cy", kBoard, 100);  // no position: never on the map
+    const Params london{{"lat", "51.500700"}, {"lng", "-0.124600"}};
+    const Params paris{{"lat", "48.856600"}, {"lng", "2.352200"}};
+    const auto join = [](Params a, const Params& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        a.emplace_back("geolocation", "1");
+        return a;
+    };
+    struct Case {
+        const char* what;
+        Params params;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"5 miles around London", join(london, {{"radius", "5"}}), {"Ann 900 #1", "Tester 500 #3"}},
+        {"250 miles reach Paris (250 km would not)",
+         join(london, {{"radius", "250"}}),
+         {"Ann 900 #1", "Bob 700 #2", "Tester 500 #3"}},
+        {"the player left out", join(london, {{"radius", "5"}, {"map_me", "no"}}), {"Ann 900 #1"}},
+        {"around the player's own position",
+         join({}, {{"radius", "5"}, {"map_me", "location"}}),
+         {"Ann 900 #1", "Tester 500 #3"}},
+        {"the player's pin kept beyond the radius",
+         join(paris, {{"radius", "5"}, {"map_me", "score"}}),
+         {"Bob 700 #2", "Tester 500 #3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = scores(c.params);
+        EXPECT_EQ(rowsOf(body), c.rows);
+        if (std::string(c.what) == "around the player's own position") {
+            const auto distances = textsOf(body, "distance");
+            ASSERT_EQ(distances.size(), 2u);
+            EXPECT_NEAR(std::stod(distances[0]), 1.2, 0.1);  // Ann, from the player
+            EXPECT_NEAR(std::stod(distances[1]), 0.0, 1e-9);
+        }
+    }
+}
+
+TEST_F(TestServerGameTab, AchievementsComparedWithAnotherPlayerSayWhoCompletedEach) {
+    AchievementBoard& a = model().achievementBoard();
+    a.addAchievement({.id = "11", .title = "First Mile", .description = "Drive a mile"});
+    a.addAchievement({.id = "12", .title = "Night Owl", .description = "Drive at night"});
+    a.setProgress(tester_, "11", 100);
+    a.setProgress(ann_, "12", 100);
+    a.setProgress(ann_, "11", 50);  // started, not completed
+
+    const std::string path = "client_applications/@me/achievement_definitions.xml";
+    std::string body = get(path, {{"compared_to_user_id", std::to_string(ann_)}, {"page", "1"}}, me_);
+    EXPECT_EQ(textsOf(body, "is_unlocked_by_compared_to_user"), (std::vector<std::string>{"false", "true"}));
+    EXPECT_EQ(textsOf(body, "compared_to_user_id"), std::vector<std::string>(2, std::to_string(ann_)));
+    EXPECT_EQ(textsOf(body, "unlock_date").size(), 1u) << "the player completed only the first";
+
+    body = get(path, {{"page", "1"}}, me_);
+    EXPECT_TRUE(textsOf(body, "is_unlocked_by_compared_to_user").empty());
+    EXPECT_TRUE(textsOf(body, "compared_to_user_id").empty());
+}
+
+TEST_F(TestServerGameTab, WhoIsPlayingListsTheFollowedPlayersOfThatGameWithTheirScoreInIt) {
+    for (int u : {ann_, bob_, cy_}) model().social().follow(tester_, u);
+    model().social().setPlays(ann_, kApp, 250);
+    model().social().setPlays(bob_, "2", 90);  // another game
+    model().social().setPlays(cy_, kApp, 40);
+    const Params whoIsPlaying{
+        {"page", "1"}, {"user_id", "me"}, {"scope", "people-of-interest"}, {"with_client_application", kApp}};
+
+    std::string body = get("users.xml", whoIsPlaying, me_);
+    EXPECT_EQ(textsOf(body, "app_gamerscore"), (std::vector<std::string>{"250", "40"}));
+    EXPECT_EQ(textsOf(body, "app_id"), (std::vector<std::string>{kApp, kApp}));
+    EXPECT_NE(body.find("<resource_section>"), std::string::npos);
+    EXPECT_EQ(body.find("Bob"), std::string::npos);
+
+    Params flat = whoIsPlaying;  // the challenge recipients' form: plain users
+    flat.emplace_back("not_sectioned", "yes");
+    body = get("users.xml", flat, me_);
+    EXPECT_EQ(textsOf(body, "name"), (std::vector<std::string>{"Ann", "Cy"}));
+    EXPECT_EQ(body.find("<game_player>"), std::string::npos);
+}
+
+TEST_F(TestServerGameTab, TheGamesProfilePageInfoAndTheTickersMessages) {
+    std::string body = get("apps/" + std::string(kApp) + ".xml", {{"game_profile_page_info", "true"}}, me_);
+    EXPECT_NE(body.find("<game_profile_page_info><id>1</id>"), std::string::npos) << body;
+    EXPECT_EQ(textsOf(body, "has_leaderboards"), std::vector<std::string>{"true"});
+
+    body = get("tickers.xml", {{"page", "1"}}, me_);
+    const auto seeded = textsOf(body, "message");
+    ASSERT_EQ(seeded.size(), 3u);
+    EXPECT_EQ(seeded[0], "Road works on the coast");
+    model().social().setTickers({{"Only <this> one", "today"}});
+    EXPECT_EQ(textsOf(get("tickers.xml", {{"page", "1"}}, me_), "message"),
+              std::vector<std::string>{"Only &lt;this&gt; one"});
+    model().social().setTickers({});
+    EXPECT_TRUE(textsOf(get("tickers.xml", {{"page", "1"}}, me_), "ticker").empty());
+}
+
+}  // namespace
+}  // namespace testserver
