@@ -22,6 +22,7 @@ void registerAppScenes(SceneRegistry& registry) {
     registerFanbaseScenes(registry);
     registerTickerScenes(registry);
     registerShellScenes(registry);
+    registerWebPageScenes(registry);
 }
 
 }  // namespace app

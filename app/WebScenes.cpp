@@ -1,6 +1,12 @@
 #include "app/WebScenes.h"
 
 #include "app/UiHost.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/web/OFApplicationDescriptionController.h"
+#include "online/pages/web/OFWebNavController.h"
+#include "online/pages/web/OFWebViewController.h"
 #include "platform/core/Object.h"
 #include "platform/ui/navigation/NavigationController.h"
 #include "platform/ui/navigation/ViewController.h"
@@ -63,6 +69,121 @@ private:
     ui::ViewController* controller_ = nullptr;  // kept by the scene's host with this delegate
 };
 
+// A game's description as the service serves it.
+constexpr const char* kDescriptionPage = R"html(<!DOCTYPE html>
+<html><head><title>Harbour Hop</title>
+<style>
+body { margin: 0; font-size: 14px; color: #1e242b; background: #eef2f5 }
+.banner { padding: 14px; color: white; background: #1f4e79 }
+.banner b { font-size: 22px } .banner span { display: block; font-size: 12px; color: #bcd3ea }
+p { margin: 8px 14px }
+h2 { margin: 14px 14px 4px; font-size: 15px; color: #1f4e79 }
+ul { margin: 4px 14px 4px 30px } li { margin: 3px 0 }
+.rating { margin: 8px 14px; padding: 6px 10px; border: 1px solid #b8c4cf; border-radius: 6px; background: white }
+a.buy { display: block; margin: 14px 40px; padding: 9px; text-align: center; color: white; background: #3a8f3e;
+        border-radius: 8px; font-weight: bold; text-decoration: none }
+</style></head>
+<body>
+<div class="banner"><b>Harbour Hop</b><span>Arcade &middot; 4 players online now</span></div>
+<p>Jump from ferry to ferry across a busy harbour before the horns sound. Each crossing is faster than the
+last.</p>
+<div class="rating">&#9733;&#9733;&#9733;&#9733;&#9734; 4.2 from 1,318 players</div>
+<h2>In this version</h2>
+<ul><li>A night harbour with lit ferries</li><li>Three leaderboards and twelve achievements</li>
+<li>Challenges between friends</li></ul>
+<a class="buy" href="https://store.zz.test/apps/2">Get Harbour Hop</a>
+</body></html>
+)html";
+
+// Two pages of a web-navigation site: the news, then the drivers' table
+// with its title and bar button from its metas.
+constexpr const char* kNewsPage = R"html(<!DOCTYPE html>
+<html><head><title>Ruzez News</title><meta name="of:webnav" content="1">
+<meta name="of:title" content="Ruzez News"></head>
+<body><h1>This week</h1><p><a href="drivers.html">Top drivers</a></p></body></html>
+)html";
+
+constexpr const char* kDriversPage = R"html(<!DOCTYPE html>
+<html><head><title>Top Drivers</title>
+<meta name="of:webnav" content="1"><meta name="of:title" content="Top Drivers">
+<meta name="of:bar-button" content="Edit">
+<style>
+body { margin: 0; font-size: 15px; background: #f7f5ef; color: #24221e }
+h1 { margin: 0; padding: 10px 14px; font-size: 18px; background: #e2dccb }
+table { width: 100%; border-collapse: collapse }
+td { padding: 7px 12px; border-bottom: 1px solid #d8d2c2 }
+td.rank { width: 22px; color: #8a826d; font-weight: bold } td.kms { text-align: right; font-weight: bold }
+p { margin: 10px 14px; font-size: 12px; color: #7a7360 }
+</style></head>
+<body><h1>This week's best runs</h1>
+<table>
+<tr><td class="rank">1</td><td>Ann Mare</td><td class="kms">12,480 kms</td></tr>
+<tr><td class="rank">2</td><td>Bo Lindqvist</td><td class="kms">9,215 kms</td></tr>
+<tr><td class="rank">3</td><td>Chidi Okafor</td><td class="kms">7,960 kms</td></tr>
+<tr><td class="rank">4</td><td>Dana Whitfield</td><td class="kms">6,402 kms</td></tr>
+<tr><td class="rank">5</td><td>Emil Sarkany</td><td class="kms">5,871 kms</td></tr>
+<tr><td class="rank">6</td><td>Fatima Idrissi</td><td class="kms">4,330 kms</td></tr>
+</table>
+<p>Runs count from Monday 00:00 to Sunday 23:59.</p>
+</body></html>
+)html";
+
+// The dashboard's pages for the loader, as the running client registers them.
+void registerDashboardPages() {
+    OFPages::registerClasses();
+    OFControllerLoader::setClassNamePrefix("OF");
+}
+
+// A web page by its load name.
+core::Ref<OFWebViewController> loadWebPage(const std::string& name) {
+    registerDashboardPages();
+    core::Ref<ui::ViewController> page = OFControllerLoader::load(name);
+    return core::Ref<OFWebViewController>(dynamic_cast<OFWebViewController*>(page.get()));
+}
+
+// `page` inside the dashboard's framed stack filling the window.
+void showFramed(UiHost& host, ui::Window* window, ui::ViewController* page) {
+    core::Ref<OFFramedNavigationController> nav =
+        OFFramedNavigationController::controllerWithRootViewController(page);
+    nav->view()->setFrame(window->bounds());
+    window->addSubview(nav->view());
+    host.keeps(nav.get());
+    host.shows(nav->view());
+}
+
+// Help as the service serves it (the page given as text: no network).
+void showWebHelp(UiHost& host, ui::Window* window) {
+    core::Ref<OFWebViewController> help = loadWebPage("Help");
+    help->showPageText(kHelpPage, "");
+    showFramed(host, window, help.get());
+}
+
+// Help while the service cannot be reached: the page's error page.
+void showWebOffline(UiHost& host, ui::Window* window) {
+    core::Ref<OFWebViewController> help = loadWebPage("Help");
+    showFramed(host, window, help.get());  // no client to ask: the offline error
+}
+
+void showWebApplicationDescription(UiHost& host, ui::Window* window) {
+    registerDashboardPages();
+    core::Ref<OFApplicationDescriptionController> page =
+        OFApplicationDescriptionController::applicationDescriptionForId("2", std::nullopt);
+    page->showPageText(kDescriptionPage, "");
+    showFramed(host, window, page.get());
+}
+
+// The web-navigation stack one link deep: the drivers' page titled from its
+// metas, its "Edit" button beside the way back.
+void showWebNavigation(UiHost& host, ui::Window* window) {
+    core::Ref<OFWebNavController> nav = OFWebNavController::controllerWithTitle("", "", false);
+    nav->showPageText(kNewsPage, "");
+    nav->view()->setFrame(window->bounds());
+    window->addSubview(nav->view());
+    nav->showPageText(kDriversPage, "");
+    host.keeps(nav.get());
+    host.shows(nav->view());
+}
+
 void showHelpPage(UiHost& host, ui::Window* window) {
     core::Ref<ui::ViewController> page = ui::ViewController::viewController();
     core::Ref<ui::NavigationController> nav =
@@ -87,6 +208,23 @@ void registerWebScenes(SceneRegistry& registry) {
     registry.add("web-view",
                  "a help page laid out from HTML by the web view: styles, a list of links, a table of boards",
                  [] { return sceneWithUi(showHelpPage); });
+}
+
+void registerWebPageScenes(SceneRegistry& registry) {
+    registry.startGroup(kDashboardGroup);
+    registry.add("web-help", "the dashboard's help page inside the framed stack, titled \"Help\"",
+                 [] { return sceneWithUi(showWebHelp); });
+    registry.add("web-offline",
+                 "the help page with the service out of reach: its error page, black with centred white text",
+                 [] { return sceneWithUi(showWebOffline); });
+    registry.add(
+        "web-nav",
+        "a web-navigation stack one link deep: the page's title and its \"Edit\" bar button from its "
+        "metas",
+        [] { return sceneWithUi(showWebNavigation); });
+    registry.add("web-application-description",
+                 "a game's description page (\"Info\") inside the framed stack",
+                 [] { return sceneWithUi(showWebApplicationDescription); });
 }
 
 }  // namespace app

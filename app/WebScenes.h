@@ -4,10 +4,18 @@
 // laid out and drawn by the web view inside a navigation stack whose title
 // is the page's own. No network: the page is text; the view loads it on the
 // next turn, as it loads every page.
+//
+// The dashboard's web pages, their pages given as text: "web-help" (help in
+// the framed stack), "web-offline" (help with no client to reach the
+// service: the error page), "web-nav" (a web-navigation stack one link deep,
+// title and bar button from the page's metas), "web-application-description"
+// (a game's description, "Info").
 #include "app/SceneRegistry.h"
 
 namespace app {
 
 void registerWebScenes(SceneRegistry& registry);
+// The dashboard's web pages (the dashboard group).
+void registerWebPageScenes(SceneRegistry& registry);
 
 }  // namespace app

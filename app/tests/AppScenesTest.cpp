@@ -52,9 +52,10 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
                                                   std::string(" ") + app::kDemosGroup + ":",
                                                   std::string(" ") + app::kDashboardGroup + ":"}));
     for (const app::SceneEntry& entry : scenes.entries())
-        EXPECT_EQ(entry.group == app::kDashboardGroup, entry.name.rfind("dashboard-", 0) == 0 ||
-                                                           entry.name.rfind("banner-", 0) == 0 ||
-                                                           entry.name.rfind("fanbase-", 0) == 0)
+        EXPECT_EQ(entry.group == app::kDashboardGroup,
+                  entry.name.rfind("dashboard-", 0) == 0 || entry.name.rfind("banner-", 0) == 0 ||
+                      entry.name.rfind("fanbase-", 0) == 0 ||
+                      (entry.name.rfind("web-", 0) == 0 && entry.name != "web-view"))
             << entry.name;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // URL helpers of the web view: references made absolute against a base
 // (RFC 3986 section 5, through the layout engine's resolver), the scheme
-// and host of an address, and percent-encoding for values put into a URL.
+// and host of an address, and percent-encoding for values put into a URL
+// (and its decoding for values read from one).
 //
 // Pure functions; any thread.
 #include <string>
@@ -21,5 +22,8 @@ std::string urlHost(std::string_view url);
 bool isHttpUrl(std::string_view url);
 // Every byte but A–Z a–z 0–9 - . _ ~ as %XX (upper-case hex).
 std::string percentEncoded(std::string_view text);
+// Every %XX (either case) as its byte; a "%" not followed by two hex digits
+// stays as it is. "+" stays "+".
+std::string percentDecoded(std::string_view text);
 
 }  // namespace web

@@ -446,6 +446,11 @@ void WebView::emitLink(std::string url) {
 }
 
 void WebView::emitDomLoaded() {
+    emitLink(domLoadedLink());
+}
+
+std::string WebView::domLoadedLink() const {
+    if (!document_) return {};
     const WebDocument& page = *document_;
     std::string query = "title=" + percentEncoded(page.metaContent("of:title").value_or(page.title()));
     static constexpr std::pair<const char*, const char*> kOptions[] = {
@@ -455,7 +460,7 @@ void WebView::emitDomLoaded() {
     for (const auto& [meta, option] : kOptions)
         if (std::optional<std::string> value = page.metaContent(meta))
             query += std::string("&") + option + "=" + percentEncoded(*value);
-    emitLink("zaruzudiv://action/domLoaded?" + query);
+    return "zaruzudiv://action/domLoaded?" + query;
 }
 
 bool WebView::isWebNavigationPage() const {

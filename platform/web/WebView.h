@@ -138,6 +138,11 @@ public:
     std::string url() const;
 
     std::string evaluateScript(std::string_view script);
+    // The link a web-navigation load emits when its page has arrived
+    // ("zaruzudiv://action/domLoaded?title=…", from the page's metas), for
+    // the page shown; "" before the first page. A page stack reads it for a
+    // page that arrived by a plain load, which emits nothing.
+    std::string domLoadedLink() const;
 
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool on);

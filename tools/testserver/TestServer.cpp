@@ -10,6 +10,7 @@
 #include "tools/testserver/Endpoints.h"
 #include "tools/testserver/FormDecoding.h"
 #include "tools/testserver/HttpConn.h"
+#include "tools/testserver/WebPages.h"
 
 namespace testserver {
 
@@ -79,6 +80,7 @@ TestServer::TestServer(Options options)
                           options_.strictNonces, options_.allowPlaintext, options_.wallClock,
                           options_.presenceOnBootstrap}),
       log_(options_.onEvent) {
+    putSampleWebPages(model_, options_.seed.appId);
     https_.listener_ = std::make_unique<Listener>(
         "https", [this](Stream& s, int n, ConnectionFault f) { serve(s, n, f, Transport::Https, "https"); });
     presence_ =
@@ -316,7 +318,8 @@ TestServer::Answer TestServer::answer(const Request& request, const std::string&
     if (!served && face == "api" && method == "GET") {
         if (std::optional<Reply> page = model_.file(face, path)) {
             served = true;
-            a.authProblem = model_.authorise(AuthClass::Token, request, verdict);
+            const bool open = path.rfind(kWebNavigationPrefix, 0) == 0;
+            a.authProblem = open ? std::string() : model_.authorise(AuthClass::Token, request, verdict);
             if (!reply) reply = a.authProblem.empty() ? std::move(*page) : Reply::oauthProblem(a.authProblem);
         }
     }
@@ -339,7 +342,10 @@ void TestServer::writeSettingsFile(const std::string& dir) const {
         dir + "/zaruzudiv_internal_settings.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <environment-release>\n    <server-url>" +
             xmlEscape(baseUrl()) + "</server-url>\n    <presence-host>" + xmlEscape(presenceHost()) +
-            "</presence-host>\n    <presence-port>" + std::to_string(presencePort()) + "</presence-port>\n" +
+            "</presence-host>\n    <presence-port>" + std::to_string(presencePort()) +
+            "</presence-port>\n    <store-host>store.zz.test</store-host>\n    "
+            "<affiliate-host>affiliate.zz.test"
+            "</affiliate-host>\n    <oauth-redirect-host>oauth.zz.test</oauth-redirect-host>\n" +
             fanbaseSettings() + "  </environment-release>\n</config>\n");
 }
 

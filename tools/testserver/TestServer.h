@@ -139,7 +139,8 @@ public:
     }
 
     // Writes zaruzudiv_internal_settings.xml (server-url on the API face,
-    // presence-host and presence-port on the presence face, and
+    // presence-host and presence-port on the presence face, the store,
+    // affiliate and OAuth-redirect hosts the web pages link to, and
     // fanbaseSettings()) into `dir`. Throws std::runtime_error when it cannot.
     void writeSettingsFile(const std::string& dir) const;
     // The social network's settings as elements of the settings file:

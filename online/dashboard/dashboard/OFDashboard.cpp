@@ -369,6 +369,8 @@ void OFDashboard::animationDidStop(bool) {
     DashboardState& s = dashboardState();
     if (!s.dismissing) {
         dashboardDidAppear();
+        if (auto* tabbed = dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()))
+            tabbed->scheduleModalContentController();
         return;
     }
     s.dismissing = false;

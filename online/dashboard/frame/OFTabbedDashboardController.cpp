@@ -1,8 +1,10 @@
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/controls/Label.h"
 
 namespace {
@@ -70,7 +72,32 @@ core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() 
     c->styleTabBar();
     c->addTabs();
     if (!ZaruZudiv::isOnline()) c->setOfflineMode();
+    c->addModalContentController();
     return c;
+}
+
+void OFTabbedDashboardController::addModalContentController() {
+    const std::optional<std::string> url =
+        ZaruZudiv::userText(ZaruZudivKeys::kInitialDashboardModalContentURL);
+    if (!url || url->empty()) return;
+    m_modalContent = OFControllerLoader::loadWithParamsDictionary(
+        kModalContentControllerName,
+        {{"url", *url}, {"useContentFrame", "true"}, {"dismissOnPopToRoot", "true"}});
+}
+
+void OFTabbedDashboardController::scheduleModalContentController() {
+    if (!m_modalContent) return;
+    core::RunLoop::main()->postAfter(kModalContentDelay,
+                                     [weak = core::Weak<OFTabbedDashboardController>(this)] {
+                                         if (core::Ref<OFTabbedDashboardController> dashboard = weak.lock())
+                                             dashboard->presentModalContentController();
+                                     });
+}
+
+void OFTabbedDashboardController::presentModalContentController() {
+    OFRootController* root = OFDashboard::getRootController();
+    if (!m_modalContent || !root || root->contentController() != this || root->modalViewController()) return;
+    root->presentModalViewController(m_modalContent.get(), true);
 }
 
 core::Ref<OFTabBar> OFTabbedDashboardController::createTabBar() {

@@ -23,8 +23,14 @@
 // With the client running and no server configured (offline for good,
 // OFDashboard::isOfflineForGood) every tab opens on a page titled "You're
 // Offline" that says what the player must do (OFDashboard::kGoOnlineOnce).
-// The ticker strip, the tab badges' counts and the modal web page come with
-// the dashboard's shell.
+// The opening page: when the service named one at bootstrap (the user
+// option ZaruZudivUserOptionInitialDashboardModalContentURL), the dashboard
+// makes it as it is built, a web-navigation stack by the loader's "WebNav"
+// (online/pages/web) that closes itself when popped to its root, and shows
+// it over the dashboard through the root controller kModalContentDelay
+// after the dashboard has appeared (OFDashboard calls
+// scheduleModalContentController).
+// The ticker strip and the tab badges' counts come with the dashboard's shell.
 //
 // Main thread only.
 #include <string>
@@ -68,6 +74,15 @@ public:
     void setOnlineMode();
     void setOfflineMode();
 
+    static constexpr double kModalContentDelay = 0.5;
+    static constexpr const char* kModalContentControllerName = "WebNav";
+    // The opening page, or null (no address, or no "WebNav" registered).
+    ui::ViewController* modalDashboardContentController() const { return m_modalContent.get(); }
+    // Presents the opening page over the dashboard through the root
+    // controller kModalContentDelay from now (nothing without one).
+    void scheduleModalContentController();
+    void presentModalContentController();
+
     core::Ref<ui::ViewController> tabBarLoadViewController(OFTabBar* bar, const std::string& name,
                                                            OFTabBarItem* item) override;
     void tabBarControllerDidSelectViewController(OFTabBarController*, ui::ViewController* selected) override;
@@ -94,6 +109,8 @@ private:
 
     void styleTabBar();
     void addTabs();
+    void addModalContentController();
 
     SelectedStackTarget m_target;
+    core::Ref<ui::ViewController> m_modalContent;
 };

@@ -91,9 +91,9 @@ void OFSettings::loadSettingsFile() {
     }
     OFISerializer::Scope config(reader.get(), "config");
     OFISerializer::Scope release(reader.get(), "environment-release");
-    for (const char* key :
-         {"server-url", "presence-host", kPresencePort, "fanbase-callback-url", "fanbase-application-key",
-          "debug-override-key", "debug-override-secret", kProductKey, kProductSecret})
+    for (const char* key : {"server-url", "presence-host", kPresencePort, "fanbase-callback-url",
+                            "fanbase-application-key", "debug-override-key", "debug-override-secret",
+                            kProductKey, kProductSecret, kStoreHost, kAffiliateHost, kOAuthRedirectHost})
         loadSetting(*reader, key);
     for (const char* key : kFanbaseHostKeys) loadSetting(*reader, key);
     OFAddOns::loadAddOnSettings(*this, *reader);

@@ -31,6 +31,13 @@ public:
     static constexpr const char* kFileName = "zaruzudiv_internal_settings";
     static constexpr const char* kProductKey = "product-key";
     static constexpr const char* kProductSecret = "product-secret";
+    // The hosts the service's web pages link to: the application store, the
+    // affiliate links (both open outside the dashboard) and the OAuth
+    // redirect (asked for again, signed). Absent by default: such links are
+    // then off-site pages like any other.
+    static constexpr const char* kStoreHost = "store-host";
+    static constexpr const char* kAffiliateHost = "affiliate-host";
+    static constexpr const char* kOAuthRedirectHost = "oauth-redirect-host";
     // The presence server's port (a decimal text, 1 to 65535).
     static constexpr const char* kPresencePort = "presence-port";
     // The social network's hosts (base URLs, "https://host[:port]/") and its

@@ -64,8 +64,8 @@ TEST(OFSettings, WithoutAFileTheServiceHostsAreEmptyAndTheProductIsTheGames) {
 
 TEST(OFSettings, TheFileSwitchesServerUrlAndLeavesTheRest) {
     TempFile file(
-        "<config><environment-release><server-url>https://api.zz.test:4433/</server-url></"
-        "environment-release>"
+        "<config><environment-release><server-url>https://api.zz.test:4433/</server-url>"
+        "<store-host>store.zz.test</store-host></environment-release>"
         "<environment-debug><presence-host>wrong</presence-host></environment-debug></config>");
     SettingsFile use(file.path());
     OFSettings::Initialize();
@@ -73,6 +73,8 @@ TEST(OFSettings, TheFileSwitchesServerUrlAndLeavesTheRest) {
     EXPECT_EQ(s->getSettingOr("server-url"), "https://api.zz.test:4433/");
     EXPECT_EQ(s->getSettingOr("fanbase-callback-url", "?"), "");
     EXPECT_EQ(s->getSettingOr("presence-host", "?"), "");  // other scopes are not read
+    EXPECT_EQ(s->getSettingOr(OFSettings::kStoreHost), "store.zz.test");
+    EXPECT_EQ(s->getSetting(OFSettings::kOAuthRedirectHost), nullptr);  // absent: no such host
     EXPECT_EQ(OFSettings::productKey().size(), 21u);
 }
 

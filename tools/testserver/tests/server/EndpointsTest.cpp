@@ -361,5 +361,27 @@ TEST_F(TestServerEndpoints, WebPagesAnswerSignedGetsAndTheLinkHostsAnswerEveryGe
     }
 }
 
+TEST_F(TestServerEndpoints, TheSampleWebPagesAnswerSignedAndTheWebNavigationSiteAnswersEveryGet) {
+    Credentials c = bootstrap("DEVICE-P");
+    const struct {
+        const char* path;
+        const char* holds;
+    } pages[] = {{"help.iphone", "href=\"zaruzudiv:push?Leaderboard\""},
+                 {"help/faq.iphone", "<h1>Questions and answers</h1>"},
+                 {"client_applications/1/application_descriptions.iphone", "<h1>Varnotrek</h1>"},
+                 {"featured_apps_by_dev.iphone", "zaruzudiv:ipurchase?2"}};
+    for (const auto& p : pages) {
+        selftest::Outcome o = load(signedRequest("GET", api(p.path), {{"landscape", "0"}}, c, now()));
+        EXPECT_EQ(o.status, 200) << p.path;
+        EXPECT_NE(o.body.find(p.holds), std::string::npos) << p.path << ": " << o.body;
+    }
+    // The web-navigation site's later pages are followed as plain links.
+    selftest::Outcome site = selftest::loadUrl(api("webnav/scores.html"));
+    EXPECT_EQ(site.status, 200);
+    EXPECT_NE(site.body.find("<meta name=\"of:bar-button\" content=\"Edit\">"), std::string::npos);
+    srv().expectAuthFailures();
+    EXPECT_EQ(selftest::loadUrl(api("help.iphone")).status, 401) << "the service's own pages stay signed";
+}
+
 }  // namespace
 }  // namespace testserver

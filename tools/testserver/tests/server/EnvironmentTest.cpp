@@ -75,6 +75,11 @@ TEST(TestServerEnvironment, VariablesPointAFreshProcessAtTheServer) {
                             std::to_string(srv.presencePort()) + "</presence-port>"),
               std::string::npos)
         << settings;
+    // The hosts the web pages link to.
+    for (const char* host :
+         {"<store-host>store.zz.test</store-host>", "<affiliate-host>affiliate.zz.test</affiliate-host>",
+          "<oauth-redirect-host>oauth.zz.test</oauth-redirect-host>"})
+        EXPECT_NE(settings.find(host), std::string::npos) << settings;
     const std::string ports = readAll(dir.file("ports.json"));
     EXPECT_NE(ports.find("\"https\": " + std::to_string(srv.port())), std::string::npos) << ports;
     EXPECT_NE(ports.find("\"presence\": " + std::to_string(srv.presencePort())), std::string::npos) << ports;

@@ -1,0 +1,434 @@
+// The service's HTML pages in the dashboard against the test server's pages
+// face: the signed request the server verifies, the links the pages may and
+// may not follow (pushes only from the service's own host, the store, the
+// affiliate links and off-site pages opened outside and recorded, the
+// OAuth-redirect host asked for again signed), the error page, and the
+// web-navigation stack (alerts, a page and its bar button from its metas,
+// a URL with a quote reaching the bridge as a literal).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/kernel/settings/OFSettings.h"
+#include "online/pages/testing/PageStage.h"
+#include "online/pages/web/OFApplicationDescriptionController.h"
+#include "online/pages/web/OFHelpController.h"
+#include "online/pages/web/OFWebLinks.h"
+#include "online/pages/web/OFWebNavController.h"
+#include "platform/core/Log.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/views/Application.h"
+
+namespace {
+
+using testserver::get;
+
+// The leaderboard list's place in the loader until its page lands.
+class StandInLeaderboardPage : public OFViewController {};
+
+// A request for `url` as a link carries it.
+net::UrlRequest linkRequest(std::string url) {
+    net::UrlRequest request;
+    request.url = std::move(url);
+    return request;
+}
+
+// A logged request's parameter, absent as nullopt.
+std::optional<std::string> paramOf(const testserver::LogEntry& entry, std::string_view name) {
+    const std::string* value = entry.param(name);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(WebLinks, OptionsAreDecodedInFullAndAPieceWithoutEqualsHasTheEmptyValue) {
+    using Options = OFControllerLoader::Params;
+    const struct {
+        const char* query;
+        Options options;
+    } cases[] = {
+        {"title=Hi%20there&message=x", {{"title", "Hi there"}, {"message", "x"}}},
+        {"a&b=1", {{"a", ""}, {"b", "1"}}},
+        {"k%3D=v%26w", {{"k=", "v&w"}}},
+        {"x=%zz&&y=+", {{"x", "%zz"}, {"y", "+"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OFWebLinks::optionsFromQuery(c.query), c.options) << c.query;
+}
+
+TEST(WebLinks, SchemeCommandsAndPaths) {
+    std::optional<OFWebLinks::SchemeCommand> push =
+        OFWebLinks::parseSchemeCommand("zaruzudiv:push?Leaderboard");
+    ASSERT_TRUE(push);
+    EXPECT_EQ(push->word, "push");
+    EXPECT_EQ(push->parameters, std::optional<std::vector<std::string>>({"Leaderboard"}));
+    std::optional<OFWebLinks::SchemeCommand> pop = OFWebLinks::parseSchemeCommand("zaruzudiv:pop");
+    ASSERT_TRUE(pop);
+    EXPECT_EQ(pop->word, "pop");
+    EXPECT_FALSE(pop->parameters);
+    EXPECT_FALSE(OFWebLinks::parseSchemeCommand("zaruzudiv:push?a?b")) << "two question marks";
+    EXPECT_EQ(OFWebLinks::urlPath("zaruzudiv://action/alert?title=x#y"), "/alert");
+    EXPECT_EQ(OFWebLinks::urlQuery("zaruzudiv://action/alert?title=x#y"),
+              std::optional<std::string>("title=x"));
+    EXPECT_EQ(OFWebLinks::urlPath("zaruzudiv://controller/Leaderboard"), "/Leaderboard");
+    EXPECT_FALSE(OFWebLinks::urlQuery("https://api.zz.test/help.iphone"));
+}
+
+class WebPages : public pagestesting::PageStage {
+protected:
+    void SetUp() override {
+        PageStage::SetUp();
+        OFSettings* settings = OFSettings::Instance();
+        settings->setSetting(OFWebLinks::kStoreHostSetting, "store.zz.test");
+        settings->setSetting(OFWebLinks::kAffiliateHostSetting, "affiliate.zz.test");
+        settings->setSetting(OFWebLinks::kOAuthRedirectHostSetting, "oauth.zz.test");
+        ui::ClassRegistry::shared().add<StandInLeaderboardPage, ui::ViewController>(
+            "OFLeaderboardController",
+            [] { return core::Ref<StandInLeaderboardPage>(new StandInLeaderboardPage); });
+        m_openedBefore = ui::Application::sharedApplication().openedURLs().size();
+    }
+    void TearDown() override {
+        ui::ModalSheet::removeAll();
+        PageStage::TearDown();
+    }
+
+    // The page the loader makes for `name`, signing with the fixture's
+    // provider, shown and loaded.
+    core::Ref<OFWebViewController> showWebPage(const std::string& name) {
+        core::Ref<ui::ViewController> made = OFDashboard::loadController(name);
+        core::Ref<OFWebViewController> page(dynamic_cast<OFWebViewController*>(made.get()));
+        if (!page) {
+            ADD_FAILURE() << name << " is not a web page";
+            return nullptr;
+        }
+        page->setProvider(m_provider.get());
+        show(page.get());
+        EXPECT_TRUE(waitForPage(page->webView()));
+        return page;
+    }
+    static bool waitForPage(web::WebView* web) {
+        return dashboardtesting::DashboardStage::waitUntil(
+            [web] { return !web->isLoading() && web->document(); });
+    }
+    // A tap through the driver on the link to `url` in the page shown.
+    void tapLink(web::WebView* web, const std::string& url) {
+        const web::WebDocument* page = web->document();
+        ASSERT_NE(page, nullptr);
+        const gfx::Size size = page->contentSize();
+        for (float y = 2; y < std::min(size.height, 480.f); y += 3)
+            for (float x = 2; x < size.width; x += 6)
+                if (page->linkAt({x, y}) == url) {
+                    stage().driver().tap(web->scrollView()->convertPointToWindow({x, y}));
+                    return;
+                }
+        FAIL() << "no link to " << url << " in\n" << web->dumpPage();
+    }
+    std::vector<std::string> openedOutside() const {
+        const std::vector<std::string>& all = ui::Application::sharedApplication().openedURLs();
+        return {all.begin() + static_cast<std::ptrdiff_t>(m_openedBefore), all.end()};
+    }
+    static std::vector<std::string> alertTitles() {
+        std::vector<std::string> titles;
+        for (ui::ModalSheet* sheet : ui::ModalSheet::sheets())
+            if (auto* alert = dynamic_cast<ui::AlertView*>(sheet)) titles.push_back(alert->title());
+        return titles;
+    }
+    std::string url(const std::string& path) { return srv().url("api", path); }
+
+    size_t m_openedBefore = 0;
+};
+
+TEST_F(WebPages, HelpIsASignedGetTheServerVerifiesShownUnderItsTitle) {
+    core::Ref<OFWebViewController> help = showWebPage("Help");
+    ASSERT_NE(help, nullptr);
+    const testserver::LogEntry request = srv().log().only(get("help.iphone"));
+    EXPECT_TRUE(request.oauth.ok) << request.oauth.explain();
+    EXPECT_EQ(paramOf(request, "landscape"), std::optional<std::string>("0"));
+    EXPECT_EQ(paramOf(request, "orientation"), std::optional<std::string>("Portrait"));
+    EXPECT_EQ(help->title(), "Help");
+    EXPECT_TRUE(contains(help->webView()->dumpPage(), "| h1 \"Help\"")) << help->webView()->dumpPage();
+    EXPECT_FALSE(help->loadingView()->isAnimating());
+
+    // Appearing again asks for nothing more.
+    help->viewWillAppear(false);
+    EXPECT_EQ(srv().log().count(get("help.iphone")), 1u);
+}
+
+TEST_F(WebPages, ACancelledLoadLeavesThePageAsItIs) {
+    core::Ref<OFWebViewController> help = showWebPage("Help");
+    ASSERT_NE(help, nullptr);
+    web::WebView* web = help->webView();
+    const std::string shown = web->dumpPage();
+    web->loadRequest(linkRequest(url("help/faq.iphone")));
+    web->stopLoading();  // −999
+    ASSERT_TRUE(waitForPage(web));
+    EXPECT_EQ(web->dumpPage(), shown);
+    EXPECT_FALSE(contains(web->dumpPage(), "Oops!"));
+}
+
+TEST_F(WebPages, AServicePagesPushLinkPushesTheRegisteredPageAndOnlyThat) {
+    core::Ref<OFWebViewController> help = showWebPage("Help");
+    ASSERT_NE(help, nullptr);
+    tapLink(help->webView(), "zaruzudiv:push?Leaderboard");
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
+        [&] { return stage().navigation()->viewControllers().size() == 2; }));
+    EXPECT_NE(dynamic_cast<StandInLeaderboardPage*>(stage().navigation()->topViewController()), nullptr);
+    stage().navigation()->popViewControllerAnimated(false);
+
+    // Two parameters, an unregistered name: nothing is pushed.
+    for (const char* link : {"zaruzudiv:push?Leaderboard&x", "zaruzudiv:push?Nope"}) {
+        EXPECT_FALSE(help->webViewShouldStartLoad(help->webView(), linkRequest(link),
+                                                  web::NavigationType::LinkClicked))
+            << link;
+        EXPECT_EQ(stage().navigation()->viewControllers().size(), 1u) << link;
+    }
+    // An unknown word and a specifier with two "?" go to the web view.
+    for (const char* link : {"zaruzudiv:fly?away", "zaruzudiv:push?a?b"})
+        EXPECT_TRUE(help->webViewShouldStartLoad(help->webView(), linkRequest(link),
+                                                 web::NavigationType::LinkClicked))
+            << link;
+}
+
+TEST_F(WebPages, APushLinkOnAPageFromAnotherHostIsIgnored) {
+    core::Ref<OFWebViewController> help = showWebPage("Help");
+    ASSERT_NE(help, nullptr);
+    web::WebView* web = help->webView();
+    const std::string trap = "<p><a href=\"zaruzudiv:push?Leaderboard\">Leaderboards</a></p>";
+    // An off-site page never loads inside: it opens outside.
+    web->loadHTMLString(trap, "https://www.example.org/trap.html");
+    EXPECT_EQ(openedOutside(), std::vector<std::string>{"https://www.example.org/trap.html"});
+    EXPECT_TRUE(contains(web->dumpPage(), "| h1 \"Help\"")) << "the help page stays";
+    // A page that is not the service's (here one given as text) cannot push.
+    web->loadHTMLString(trap, "");
+    ASSERT_TRUE(waitForPage(web));
+    core::LogCapture log;
+    tapLink(web, "zaruzudiv:push?Leaderboard");
+    EXPECT_EQ(stage().navigation()->viewControllers().size(), 1u);
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+        return contains(line, "off the service's host");
+    }));
+}
+
+TEST_F(WebPages, StoreAffiliateAndOffSiteLinksOpenOutsideAndTheRedirectHostIsAskedSigned) {
+    core::Ref<OFWebViewController> help = showWebPage("Help");
+    ASSERT_NE(help, nullptr);
+    web::WebView* web = help->webView();
+    for (const char* link : {"https://store.zz.test/apps/1", "https://affiliate.zz.test/click?app=1",
+                             "https://www.example.org/forum"}) {
+        tapLink(web, link);
+    }
+    EXPECT_EQ(openedOutside(), (std::vector<std::string>{"https://store.zz.test/apps/1",
+                                                         "https://affiliate.zz.test/click?app=1",
+                                                         "https://www.example.org/forum"}));
+    EXPECT_EQ(srv().log().count(get("help.iphone")), 1u) << "the help page stayed";
+    EXPECT_FALSE(
+        help->webViewShouldStartLoad(web, linkRequest("fbauth://login"), web::NavigationType::LinkClicked));
+    EXPECT_EQ(openedOutside().size(), 3u) << "only http(s) leaves";
+
+    tapLink(web, "https://oauth.zz.test/help/faq.iphone");
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
+        [&] { return srv().log().count(get("help/faq.iphone")) == 1; }));
+    ASSERT_TRUE(waitForPage(web));
+    EXPECT_TRUE(srv().log().only(get("help/faq.iphone")).oauth.ok);
+    EXPECT_TRUE(contains(web->dumpPage(), "Questions and answers")) << web->dumpPage();
+}
+
+TEST_F(WebPages, AFailedLoadShowsTheErrorPageWithItsTextEscaped) {
+    core::Ref<OFWebViewController> help = showWebPage("Help");
+    ASSERT_NE(help, nullptr);
+    web::WebView* web = help->webView();
+    help->webViewDidFailLoad(
+        web, core::Error{net::kUrlErrorDomain, net::kUrlErrorNotConnectedToInternet, "offline"});
+    ASSERT_TRUE(waitForPage(web));
+    EXPECT_TRUE(contains(web->dumpPage(), "You must be connected to the Internet.")) << web->dumpPage();
+    EXPECT_EQ(web->document()->bodyAttribute("bgcolor"), std::optional<std::string>("#000000"));
+
+    help->webViewDidFailLoad(web, core::Error{net::kUrlErrorDomain, -1004, "<b>refused</b> & gone"});
+    ASSERT_TRUE(waitForPage(web));
+    const std::string dump = web->dumpPage();
+    EXPECT_TRUE(contains(dump, "Oops! An Error Occurred.")) << dump;
+    EXPECT_TRUE(contains(dump, "<b>refused</b> & gone")) << "shown as text, not markup: " << dump;
+}
+
+TEST_F(WebPages, AGamesDescriptionSendsItsPlacementOnlyWhenItHasOne) {
+    srv().putPage("client_applications/7/application_descriptions.iphone", "<h1>Harbour Hop</h1>");
+    for (const std::optional<std::string>& placement :
+         {std::optional<std::string>(), std::optional<std::string>("dedicatedClient")}) {
+        core::Ref<OFApplicationDescriptionController> page =
+            OFApplicationDescriptionController::applicationDescriptionForId("7", placement);
+        ASSERT_NE(page, nullptr);
+        page->setProvider(m_provider.get());
+        show(page.get());
+        ASSERT_TRUE(waitForPage(page->webView()));
+        EXPECT_EQ(page->title(), "Info");
+        const testserver::LogEntry request =
+            srv().log().all(get("client_applications/7/application_descriptions.iphone")).back();
+        EXPECT_TRUE(request.oauth.ok);
+        EXPECT_EQ(paramOf(request, "app_banner_placement"), placement);
+    }
+}
+
+TEST_F(WebPages, FeaturedGamesAlwaysSendTheRunningGamesId) {
+    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, "1");
+    core::Ref<OFWebViewController> featured = showWebPage("FeaturedGames");
+    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
+    ASSERT_NE(featured, nullptr);
+    EXPECT_EQ(featured->title(), "Featured Games");
+    const testserver::LogEntry request = srv().log().only(get("featured_apps_by_dev.iphone"));
+    EXPECT_TRUE(request.oauth.ok);
+    EXPECT_EQ(paramOf(request, "client_application_id"), std::optional<std::string>("1"));
+    EXPECT_TRUE(contains(featured->webView()->dumpPage(), "zaruzudiv:ipurchase?2"))
+        << featured->webView()->dumpPage();
+
+    // A game's purchase link pushes its description with the purchase placement.
+    tapLink(featured->webView(), "zaruzudiv:ipurchase?2");
+    ASSERT_EQ(stage().navigation()->viewControllers().size(), 2u);
+    auto* description =
+        dynamic_cast<OFApplicationDescriptionController*>(stage().navigation()->topViewController());
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->resourceId(), "2");
+    EXPECT_EQ(description->appBannerPlacement(), std::optional<std::string>("dedicatedClient"));
+}
+
+// --- the web-navigation stack -----------------------------------------------------------------
+
+class WebNavigation : public WebPages {
+protected:
+    core::Ref<OFWebNavController> showSite() {
+        core::Ref<OFWebNavController> nav =
+            OFWebNavController::controllerWithTitle("", url("webnav/index.html"), false);
+        nav->setProvider(m_provider.get());
+        nav->view()->setFrame(stage().window()->bounds());
+        stage().window()->addSubview(nav->view());
+        nav->viewWillAppear(false);
+        nav->viewDidAppear(false);
+        EXPECT_TRUE(dashboardtesting::DashboardStage::waitUntil([&] {
+            return !nav->webView()->isLoading() && nav->webView()->document() &&
+                   !nav->isShowingLoadingIndicator();
+        }));
+        return nav;
+    }
+    static void tapLinkThroughDelegate(OFWebNavController& nav, const std::string& link) {
+        EXPECT_FALSE(
+            nav.webViewShouldStartLoad(nav.webView(), linkRequest(link), web::NavigationType::LinkClicked));
+    }
+};
+
+TEST_F(WebNavigation, TheFirstPageIsSignedAndTitledFromItsMetasWithACloseButton) {
+    core::Ref<OFWebNavController> nav = showSite();
+    const testserver::LogEntry first = srv().log().only(get("webnav/index.html"));
+    EXPECT_TRUE(first.oauth.ok);
+    EXPECT_EQ(paramOf(first, "orientation"), std::optional<std::string>("1"));
+    ui::ViewController* top = nav->topViewController();
+    EXPECT_EQ(top->title(), "Ruzez News");
+    ASSERT_NE(top->navigationItem()->rightBarButtonItem(), nullptr);
+    EXPECT_EQ(top->navigationItem()->rightBarButtonItem()->title(), "Close");
+    EXPECT_EQ(nav->webView()->alpha(), 1.f);
+    nav->view()->removeFromSuperview();
+}
+
+TEST_F(WebNavigation, AnAlertLinkShowsItsDecodedTitle) {
+    core::Ref<OFWebNavController> nav = showSite();
+    tapLinkThroughDelegate(*nav, "zaruzudiv://action/alert?title=Hi%20there&message=x");
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Hi there"});
+
+    core::LogCapture log;
+    tapLinkThroughDelegate(*nav, "zaruzudiv://action/fly?title=x");
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                            [](const std::string& line) { return contains(line, "Unhandled action!"); }));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    nav->view()->removeFromSuperview();
+}
+
+TEST_F(WebNavigation, ALinkedPageIsPushedWithItsTitleAndBarButtonAndAPopGoesBack) {
+    core::Ref<OFWebNavController> nav = showSite();
+    tapLink(nav->webView(), url("webnav/scores.html"));
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil([&] {
+        return nav->viewControllers().size() == 2 && !nav->webView()->isLoading() &&
+               nav->webView()->alpha() == 1.f;
+    })) << nav->viewControllers().size()
+        << " pages";
+    stage().driver().advance(2 * OFWebNavController::kBarButtonDelay);  // the button comes 0.1 s later
+    ui::ViewController* top = nav->topViewController();
+    ASSERT_NE(top->navigationItem()->rightBarButtonItem(), nullptr);
+    EXPECT_EQ(top->title(), "Top Drivers");
+    ui::BarButtonItem* edit = top->navigationItem()->rightBarButtonItem();
+    EXPECT_EQ(edit->title(), "Edit");
+    EXPECT_EQ(nav->webView()->alpha(), 1.f);
+
+    // The button tells the page (its of:bar-button-href) and becomes "Done".
+    nav->didTapBarButton();
+    EXPECT_EQ(edit->title(), "Done");
+    EXPECT_EQ(edit->style(), ui::BarButtonItemStyle::Done);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Editing"});
+
+    nav->popViewControllerAnimated(false);
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
+        [&] { return !nav->webView()->isLoading() && nav->webView()->alpha() == 1.f; }));
+    EXPECT_EQ(nav->webView()->document()->title(), "Ruzez News");
+    EXPECT_EQ(srv().log().count(get("webnav/index.html")), 1u) << "back through the history";
+    nav->view()->removeFromSuperview();
+}
+
+TEST_F(WebNavigation, AUrlHoldingAQuoteReachesTheBridgeAsALiteral) {
+    core::Ref<OFWebNavController> nav = showSite();
+    nav->pushURLString("scores.html?who=O'Brien');alert('x");
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
+        [&] { return srv().log().count(get("webnav/scores.html")) == 1 && !nav->webView()->isLoading(); }));
+    EXPECT_EQ(paramOf(srv().log().only(get("webnav/scores.html")), "who"),
+              std::optional<std::string>("O'Brien');alert('x"));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    nav->view()->removeFromSuperview();
+}
+
+TEST_F(WebNavigation, AControllerLinkSetsOnlyRegisteredProperties) {
+    core::Ref<OFWebNavController> nav = showSite();
+    core::LogCapture log;
+    tapLinkThroughDelegate(*nav, "zaruzudiv://controller/ApplicationDescription?resourceId=7&secret=1");
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto* page = dynamic_cast<OFApplicationDescriptionController*>(nav->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->resourceId(), "7");
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                            [](const std::string& line) { return contains(line, "secret"); }));
+    tapLinkThroughDelegate(*nav, "zaruzudiv://controller/DeadEndError?message=x");
+    EXPECT_EQ(nav->viewControllers().size(), 2u) << "only page classes registered by name";
+    nav->view()->removeFromSuperview();
+}
+
+TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDashboard) {
+    ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, "webnav/index.html");
+    OFDashboard::presentRootControllerWithTabbedDashboard({});
+    ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, std::nullopt);
+    OFRootController* root = OFDashboard::getRootController();
+    ASSERT_NE(root, nullptr);
+    auto* dashboard = dynamic_cast<OFTabbedDashboardController*>(root->contentController());
+    ASSERT_NE(dashboard, nullptr);
+    core::Ref<OFWebNavController> opening =
+        core::keepAlive(dynamic_cast<OFWebNavController*>(dashboard->modalDashboardContentController()));
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->url(), "webnav/index.html");
+    EXPECT_TRUE(opening->dismissOnPopToRoot());
+    opening->setProvider(m_provider.get());
+
+    stage().driver().advance(OFRootController::kTransitionSeconds + 0.05);  // the dashboard has appeared
+    EXPECT_EQ(root->modalViewController(), nullptr);
+    stage().driver().advance(OFTabbedDashboardController::kModalContentDelay - 0.1);
+    EXPECT_EQ(root->modalViewController(), nullptr) << "not before half a second";
+    stage().driver().advance(0.2);
+    EXPECT_EQ(root->modalViewController(), opening.get());
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
+        [&] { return !opening->webView()->isLoading() && opening->webView()->document(); }));
+    EXPECT_TRUE(srv().log().only(get("webnav/index.html")).oauth.ok);
+
+    OFDashboard::destroyDashboard();
+    OFDashboard::reset();
+}
+
+}  // namespace
