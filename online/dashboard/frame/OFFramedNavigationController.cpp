@@ -1,5 +1,5 @@
-// Sections: creation and loading; pushing and popping; the context; the
-// banner, the bottom view and the keyboard; rectangles and insets; slides.
+// Sections: creation and loading · pushing and popping · the context · the
+//     banner, the bottom view and the keyboard · rectangles and insets · slides
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 
 #include <algorithm>

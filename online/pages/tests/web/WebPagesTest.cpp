@@ -397,7 +397,7 @@ TEST_F(WebNavigation, AControllerLinkSetsOnlyRegisteredProperties) {
     EXPECT_EQ(page->resourceId(), "7");
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
                             [](const std::string& line) { return contains(line, "secret"); }));
-    tapLinkThroughDelegate(*nav, "zaruzudiv://controller/DeadEndError?message=x");
+    tapLinkThroughDelegate(*nav, "zaruzudiv://controller/NoSuchPage?message=x");
     EXPECT_EQ(nav->viewControllers().size(), 2u) << "only page classes registered by name";
     nav->view()->removeFromSuperview();
 }
@@ -426,6 +426,13 @@ TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDash
     ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
         [&] { return !opening->webView()->isLoading() && opening->webView()->document(); }));
     EXPECT_TRUE(srv().log().only(get("webnav/index.html")).oauth.ok);
+
+    // Once in place (its slide ends on the stepped clock), popped to its
+    // root, it closes itself.
+    stage().driver().advance(1);
+    opening->popToRootViewControllerAnimated(true);
+    stage().driver().advance(1);
+    EXPECT_EQ(root->modalViewController(), nullptr);
 
     OFDashboard::destroyDashboard();
     OFDashboard::reset();
