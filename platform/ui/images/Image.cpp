@@ -165,6 +165,11 @@ std::vector<Image::Slice> Image::slices(gfx::Size size) const {
     for (const Piece& row : axisPieces(h, topCap_, scale_, size.height))
         for (const Piece& col : axisPieces(w, leftCap_, scale_, size.width)) {
             if (row.srcLen <= 0 || col.srcLen <= 0 || row.dstLen <= 0 || col.dstLen <= 0) continue;
+            // The stretched centre of a frame picture is often fully clear:
+            // drawing it over the whole inside would blend every pixel there
+            // for nothing, so it is left out.
+            if (col.srcLen == 1 && row.srcLen == 1 && pixels_->pixel(int(col.src), int(row.src))[3] == 0)
+                continue;
             out.push_back({gfx::makeRect(col.src, row.src, col.srcLen, row.srcLen),
                            gfx::makeRect(col.dst, row.dst, col.dstLen, row.dstLen)});
         }

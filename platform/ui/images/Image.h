@@ -63,7 +63,8 @@ public:
     // How the image fills a destination of `size` points: one slice for a
     // plain image, up to nine for a stretchable one (empty slices dropped).
     // When the destination is smaller than the caps, the caps shrink in
-    // proportion.
+    // proportion. A stretched one-texel cell that is fully clear (the inside
+    // of a frame picture) is left out: drawing it would change nothing.
     std::vector<Slice> slices(gfx::Size size) const;
 
     // Encoded bytes; empty on failure. JPEG drops alpha; quality 0..1.

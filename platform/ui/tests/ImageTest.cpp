@@ -82,6 +82,12 @@ TEST(UiImage, SlicesStretchOneColumnAndRowAtTheCaps) {
     const assets::Bytes rgba = assets::solid(10, 6, {1, 2, 3, 255});
     core::Ref<gfx::Image> pixels = gfx::Image::imageWithRGBA(rgba.data(), 10, 6);
     core::Ref<ui::Image> plain = ui::Image::withImage(pixels.get());
+    // The same picture as a frame: the texel at the caps, which the centre
+    // stretches, is fully clear.
+    assets::Bytes framed = rgba;
+    framed[(2 * 10 + 4) * 4 + 3] = 0;
+    core::Ref<gfx::Image> framePixels = gfx::Image::imageWithRGBA(framed.data(), 10, 6);
+    core::Ref<ui::Image> frame = ui::Image::withImage(framePixels.get());
     struct Case {
         const char* what;
         core::Ref<ui::Image> image;
@@ -108,6 +114,17 @@ TEST(UiImage, SlicesStretchOneColumnAndRowAtTheCaps) {
           {makeRect(5, 0, 5, 2), makeRect(25, 0, 5, 2)},
           {makeRect(0, 2, 4, 1), makeRect(0, 2, 4, 15)},
           {makeRect(4, 2, 1, 1), makeRect(4, 2, 21, 15)},
+          {makeRect(5, 2, 5, 1), makeRect(25, 2, 5, 15)},
+          {makeRect(0, 3, 4, 3), makeRect(0, 17, 4, 3)},
+          {makeRect(4, 3, 1, 3), makeRect(4, 17, 21, 3)},
+          {makeRect(5, 3, 5, 3), makeRect(25, 17, 5, 3)}}},
+        {"a frame's clear centre is left out",
+         frame->stretchable(4, 2),
+         {30, 20},
+         {{makeRect(0, 0, 4, 2), makeRect(0, 0, 4, 2)},
+          {makeRect(4, 0, 1, 2), makeRect(4, 0, 21, 2)},
+          {makeRect(5, 0, 5, 2), makeRect(25, 0, 5, 2)},
+          {makeRect(0, 2, 4, 1), makeRect(0, 2, 4, 15)},
           {makeRect(5, 2, 5, 1), makeRect(25, 2, 5, 15)},
           {makeRect(0, 3, 4, 3), makeRect(0, 17, 4, 3)},
           {makeRect(4, 3, 1, 3), makeRect(4, 17, 21, 3)},
