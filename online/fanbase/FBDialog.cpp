@@ -88,6 +88,8 @@ bool FBDialog::initWithSession(FBSession* session) {
     return true;
 }
 
+FBDialog::FBDialog() = default;
+
 FBDialog::~FBDialog() {
     if (m_webView) {
         m_webView->setDelegate(nullptr);

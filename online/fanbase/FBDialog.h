@@ -94,7 +94,7 @@ public:
     void layoutSubviews() override;
 
 protected:
-    FBDialog() = default;
+    FBDialog();  // out of line: the members are of types only declared here
     ~FBDialog() override;
 
 private:

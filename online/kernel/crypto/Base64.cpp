@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-const char kBase64EncodeTable[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// constexpr, so the pair table below is built from it at compile time.
+constexpr char kBase64EncodeTable[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 namespace {
 constexpr size_t kLineLength = 72;                  // characters on a full line
