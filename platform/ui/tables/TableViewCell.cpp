@@ -7,6 +7,9 @@
 
 namespace ui {
 
+TableViewCell::TableViewCell() = default;
+TableViewCell::~TableViewCell() = default;
+
 namespace {
 constexpr float kMargin = 10;
 

@@ -87,7 +87,9 @@ public:
     void describeForDump(DumpInfo& info) const override;
 
 protected:
-    TableViewCell() = default;
+    // Out of line: the cell's members include types only declared here.
+    TableViewCell();
+    ~TableViewCell() override;
 
 private:
     friend class TableView;
