@@ -3,12 +3,13 @@
 # (one iteration of each; VT_BENCH_SMOKE shrinks the few that fix their own
 # iteration counts): a benchmark that crashes, fails or prints no closing
 # table of ratios fails the run. The figures mean nothing here; real runs are
-# by hand (docs/benchmarks.md).
+# by hand (docs/benchmarks.md). Test suites built beside the benchmarks
+# (*_tests, run by ctest) are not benchmarks.
 #   scripts/ci/bench-smoke.sh [BUILD_DIR]      (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build/release}"
-mapfile -t benches < <(find "$build/bench" -type f -executable -name 'bench_*' | sort)
+mapfile -t benches < <(find "$build/bench" -type f -executable -name 'bench_*' ! -name '*_tests' | sort)
 [ ${#benches[@]} -gt 0 ] || { echo "bench-smoke: no benchmark in $build/bench" >&2; exit 1; }
 mkdir -p "$build/bench-smoke"
 failed=()
