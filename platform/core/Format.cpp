@@ -28,6 +28,11 @@ std::string format(const char* fmt, ...) {
     return s;
 }
 
+std::string withObject(std::string pattern, const std::string& argument) {
+    if (const size_t at = pattern.find("%@"); at != std::string::npos) pattern.replace(at, 2, argument);
+    return pattern;
+}
+
 std::string addressString(const void* p) {
     return format("%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu));
 }

@@ -10,6 +10,11 @@ class Object;
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vformat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
+// `pattern` with its first "%@" standing for `argument`; the pattern is
+// never used as a format (it may come from a server), and a pattern
+// without "%@" is answered as it is.
+std::string withObject(std::string pattern, const std::string& argument);
+
 // The low 32 bits of an address as eight upper-case hex digits.
 std::string addressString(const void* p);
 

@@ -21,6 +21,7 @@
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/xml/OFXmlDocument.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -487,8 +488,7 @@ void OFDashboard::displayUpgradeRequiredErrorMessage(const std::string& replyBod
     std::string text = elementTextOfReply(replyBody, "error_message");
     // Only the first "%@" stands for the display name: the server's text is
     // never used as a format.
-    if (size_t at = text.find("%@"); at != std::string::npos)
-        text.replace(at, 2, ZaruZudiv::applicationDisplayName());
+    text = core::withObject(std::move(text), ZaruZudiv::applicationDisplayName());
     core::Ref<ui::ViewController> screen = loadErrorScreen("DeadEndError", text);
     if (auto* error = dynamic_cast<OFErrorScreen*>(screen.get())) error->setHidesBackButton(true);
     displayErrorMessageInNavController(screen.get(), *nav);

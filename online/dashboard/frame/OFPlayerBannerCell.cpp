@@ -32,13 +32,6 @@ core::Ref<ui::Label> bannerLabel(const std::string& text, core::Ref<gfx::SystemF
     return label;
 }
 
-// `pattern` with its "%@" standing for `argument`.
-std::string withArgument(const std::string& pattern, const std::string& argument) {
-    std::string text = pattern;
-    if (const size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, argument);
-    return text;
-}
-
 gfx::Size textSize(const ui::Label& label) {
     return gfx::sizeWithFont(label.text(), label.font());
 }
@@ -87,7 +80,7 @@ void OFPlayerBannerCell::onResourceChanged(core::Object* record) {
     const bool local = user.isLocalUser();
     const bool otherOnline = !local && user.online();
     const char* playing = local ? "Playing %@" : otherOnline ? "playing %@" : "Last played %@";
-    m_nowPlayingLabel = bannerLabel(withArgument(playing, user.lastPlayedGameName()),
+    m_nowPlayingLabel = bannerLabel(core::withObject(playing, user.lastPlayedGameName()),
                                     gfx::SystemFont::fontWithName("Helvetica-BoldOblique", small),
                                     gfx::Color{0.8f, 0.8f, 0.8f, 1});
     if (otherOnline)

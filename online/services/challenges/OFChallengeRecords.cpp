@@ -3,6 +3,7 @@
 #include "online/client/front/OFClientContext.h"
 #include "online/client/resource/OFRecordFields.h"
 #include "online/services/social/OFUserRecords.h"
+#include "platform/core/Format.h"
 
 OF_RECORD_CLASS(OFChallengeDefinition);
 OF_RECORD_CLASS(OFChallenge);
@@ -77,11 +78,9 @@ const char* OFChallengeToUser::getChallengeResultIconName(int result) {
 }
 
 std::string OFChallengeToUser::formattedResultDescription(OFClientContext& context) const {
-    const size_t at = resultDescription.find("%@");
-    if (at == std::string::npos) return resultDescription;
     std::string name = "You";
     if (recipient && !recipient->isLocalUser(context.lastLoggedInUserId())) name = recipient->name();
-    return resultDescription.substr(0, at) + name + resultDescription.substr(at + 2);
+    return core::withObject(resultDescription, name);
 }
 
 const OFResourceDataMap& OFChallengeToUser::getDataMap() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/AutoreleasePool.h"
@@ -244,6 +245,15 @@ TEST(ObjectModel, DescriptionsNameTheClassAndTheLow32BitsOfTheAddress) {
     EXPECT_EQ(s->description(), expected);
     EXPECT_EQ(s->className(), "SubProbe");
     EXPECT_EQ(core::addressString(reinterpret_cast<void*>(uintptr_t{0x12345678ABCDEF01})), "ABCDEF01");
+}
+
+// A server's text with "%@" takes one argument and is never used as a format.
+TEST(ObjectModel, WithObjectFillsTheFirstPlaceholderOnly) {
+    for (const auto& [pattern, argument, expected] :
+         {std::tuple{"Playing %@", "Varnotrek", "Playing Varnotrek"},
+          std::tuple{"no placeholder", "x", "no placeholder"}, std::tuple{"%@ and %@", "Ann", "Ann and %@"},
+          std::tuple{"%s %d %@", "%@%s", "%s %d %@%s"}})
+        EXPECT_EQ(core::withObject(pattern, argument), expected) << pattern;
 }
 
 TEST(ObjectModel, FormatHandlesLongOutputAndLogSinksSwap) {
