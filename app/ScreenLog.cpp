@@ -1,12 +1,72 @@
 #include "app/ScreenLog.h"
 
 #include "app/GameScenes.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/controls/Button.h"
 
 namespace app {
+namespace {
+
+// The titles of the shown buttons under `view`, in view order.
+void collectShownButtons(const ui::View& view, std::string& out) {
+    for (const auto& child : view.subviews()) {
+        if (child->isHidden()) continue;
+        if (const auto* button = dynamic_cast<const ui::Button*>(child.get())) {
+            const std::optional<std::string> title = button->titleForState(ui::ControlStateBit::Normal);
+            if (title && !title->empty()) out += (out.empty() ? "" : " | ") + *title;
+        }
+        collectShownButtons(*child, out);
+    }
+}
+
+void logTickerScroll(const OFTickerView& ticker) {
+    const float width = ticker.label() ? ticker.label()->frame().size.width : 0;
+    core::log("Varnotrek: ticker \"%s\" %.0f points in %.0f at %.3f s for %.3f s", ticker.text().c_str(),
+              double(width), double(ticker.bounds().size.width), ticker.scrollStartedAt(),
+              ticker.scrollSeconds());
+}
+
+}  // namespace
+
+void ScreenLog::checkDashboard() {
+    OFRootController* root = OFDashboard::getRootController();
+    auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
+    std::string shown;
+    if (dashboard) {
+        shown = "tabs";
+        for (const auto& item : dashboard->tabBarItems()) shown += " \"" + item->name() + "\"";
+        ui::NavigationController* stack = dashboard->navigationController();
+        if (ui::ViewController* page = stack ? stack->visibleViewController() : nullptr) {
+            std::string buttons;
+            if (page->isViewLoaded()) collectShownButtons(*page->view(), buttons);
+            shown += ", page \"" + page->title() + "\"" + (buttons.empty() ? "" : ": " + buttons);
+        }
+    }
+    if (shown != dashboard_) {
+        dashboard_ = shown;
+        if (!shown.empty()) core::log("Varnotrek: dashboard %s", shown.c_str());
+    }
+    // Each scroll is logged as it begins (a poll could miss one that a slow
+    // frame swallowed whole); the end of the last one by the poll.
+    OFTickerView* ticker = dashboard ? dashboard->tickerView() : nullptr;
+    if (ticker != ticker_.lock().get()) {
+        ticker_ = core::Weak<OFTickerView>(ticker);
+        if (ticker) {
+            ticker->setScrollObserver([](const OFTickerView& t) { logTickerScroll(t); });
+            if (!ticker->text().empty()) logTickerScroll(*ticker);
+        }
+    }
+    const bool scrolling = ticker && !ticker->text().empty();
+    if (tickerScrolling_ && !scrolling) core::log("Varnotrek: ticker done at %.3f s", core::clockNow());
+    tickerScrolling_ = scrolling;
+}
 
 void ScreenLog::check(CCDirector* director) {
+    checkDashboard();
     if (CCScene* running = director->runningScene(); running != scene_.lock().get()) {
         scene_ = core::Weak<CCScene>(running);
         if (const std::string screen = gameScreenOf(running); !screen.empty())

@@ -2,13 +2,21 @@
 // Says in the log what the player is looking at, for scripts that play the
 // window (they cannot see it): each of the game's screens as it comes up
 // ("Varnotrek: showing high-scores", by its registry name, GameScenes.h) and
-// each alert as it comes to the front ("Varnotrek: alert \"GAME PAUSED\"").
-// A transition between two screens, or a demo scene, logs nothing.
+// each alert as it comes to the front ("Varnotrek: alert \"GAME PAUSED\""),
+// the tabbed dashboard's tabs and visible page with the page's shown
+// buttons as they change ("Varnotrek: dashboard tabs \"Varnotrek\" \"My
+// Ruzez\" \"Games\", page \"Trek\": Leaderboards | Fan Club"), and each
+// ticker message as it starts and ends, with its width, the time its
+// scroll began and how long it scrolls ("Varnotrek: ticker \"Road works\"
+// 120 points in 320 at 12.350 s for 5.867 s", "Varnotrek: ticker done at
+// 18.617 s"). A transition between two screens, or a demo scene, logs
+// nothing.
 //
 // Main thread: check() after each pass of the main loop.
 #include <string>
 
 #include "engine/director/CCDirector.h"
+#include "online/dashboard/ticker/OFTickerView.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/alerts/ModalSheet.h"
 
@@ -19,8 +27,13 @@ public:
     void check(CCDirector* director);
 
 private:
+    void checkDashboard();
+
     core::Weak<CCScene> scene_;
     core::Weak<ui::ModalSheet> sheet_;
+    std::string dashboard_;
+    core::Weak<OFTickerView> ticker_;
+    bool tickerScrolling_ = false;
 };
 
 }  // namespace app

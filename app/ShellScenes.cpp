@@ -2,12 +2,11 @@
 
 #include <functional>
 
+#include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
-#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
-#include "online/pages/OFPages.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 
@@ -21,24 +20,20 @@ using TopMaker = std::function<core::Ref<ui::ViewController>()>;
 // filling the window, the screen `makeTop` makes pushed over it; the
 // loader set up as the running client sets it, for the scene's length.
 UiHost::Build shellStack(TopMaker makeTop, bool loading = false) {
-    return [makeTop = std::move(makeTop), loading](UiHost& host, ui::Window* window) {
-        OFControllerLoader::setClassNamePrefix("OF");
-        OFControllerLoader::setAssetFileSuffix("Of");
-        OFPages::registerClasses();
-        host.atEnd(&OFControllerLoader::reset);
-        core::Ref<OFSampleLeaderboardController> list = OFSampleLeaderboardController::controllerWithPages();
-        list->setTitle("High Scores");
-        core::Ref<OFFramedNavigationController> stack =
-            OFFramedNavigationController::controllerWithRootViewController(list.get());
-        stack->view()->setFrame(window->bounds());
-        window->addSubview(stack->view());
-        list->viewDidAppear(false);
-        if (core::Ref<ui::ViewController> top = makeTop ? makeTop() : nullptr)
-            stack->pushViewController(top.get(), false);
-        if (loading) stack->showLoadingIndicator();
-        host.keeps(stack.get());
-        host.shows(stack->view());
-    };
+    return dashboardPageStack(
+        [] {
+            core::Ref<OFSampleLeaderboardController> list =
+                OFSampleLeaderboardController::controllerWithPages();
+            list->setTitle("High Scores");
+            return core::Ref<ui::ViewController>(list);
+        },
+        [makeTop = std::move(makeTop), loading](ui::ViewController* list) {
+            OFFramedNavigationController* stack = framedStackOf(list);
+            if (!stack) return;
+            if (core::Ref<ui::ViewController> top = makeTop ? makeTop() : nullptr)
+                stack->pushViewController(top.get(), false);
+            if (loading) stack->showLoadingIndicator();
+        });
 }
 
 core::Ref<ui::ViewController> deadEnd() {

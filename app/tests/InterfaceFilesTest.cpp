@@ -162,6 +162,35 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     for (const char* shell : {"LoadingControllerOf", "DefaultLeadingCellOf", "PlainMessageTrailingCellOf",
                               "TrailingViewAllCellOf", "PlainTableHeaderControllerOf"})
         checked.insert(shell);
+    // The tabbed dashboard: the dashboard's frame tests load it through the
+    // controller loader with its own class (the host view, the strip, the
+    // tabs below it).
+    checked.insert("TabbedDashboardControllerOf");
+    // The friend-import pages: the friends suite (online/pages/tests/friends)
+    // loads them through the controller loader with their own classes and
+    // presses their buttons and reads their label.
+    for (const char* friends : {"ImportFriendsControllerOf", "FullscreenImportFriendsMessageControllerOf",
+                                "HeaderedFullscreenImportFriendsMessageControllerOf"})
+        checked.insert(friends);
+    // The achievement list's rows: the game pages' suite (online/pages/tests/game)
+    // loads them through the controller loader with their own classes and checks every outlet.
+    for (const char* row : {"AchievementProgressionListCellOf", "AchievementCompareListCellOf",
+                            "AchievementProgressionListLeadingCellOf"})
+        checked.insert(row);
+    // The profile page, the player rows, who is playing's section header and
+    // the comparison user view: the social pages' suite (online/pages/tests/
+    // social) loads each with its own class, without a log line, and reads
+    // through its outlets.
+    for (const char* social :
+         {"ProfileControllerOf", "UserCellOf", "SelectableUserCellOf", "WhosPlayingCellOf",
+          "WhosPlayingSectionHeaderViewOf", "ProfileComparisonUserOf"})
+        checked.insert(social);
+    // The friends page's tab header and the profile picture page's header:
+    // the own tab's suite (online/pages/tests/owntab) shows both pages, which
+    // load them through the controller loader (the tabs switch through the
+    // header's outlet).
+    for (const char* ownTab : {"FriendsHeaderControllerOf", "SelectProfilePictureHeaderOf"})
+        checked.insert(ownTab);
     EXPECT_EQ(bundled, checked);
 }
 

@@ -60,7 +60,8 @@ fresh_install() {
 }
 # A fresh install pointed at the started test server: its settings, its
 # authority trusted and its names mapped (VARNOTREK_HOST_MAP), no display,
-# and the online features approved in the user defaults.
+# and the online features approved in the user defaults, by a player done
+# with the first run's linking screen.
 play_against_test_server() {
     fresh_install
     export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
@@ -68,6 +69,6 @@ play_against_test_server() {
     unset DISPLAY WAYLAND_DISPLAY
     cat >"$defaults" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string></dict></plist>
+<plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string><key>ZaruZudivUserOptionDoneWithGetTheMost</key><true/></dict></plist>
 PLIST
 }

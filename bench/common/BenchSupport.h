@@ -49,9 +49,10 @@ inline benchmark::ConsoleReporter::OutputOptions consoleOptions(int argc, char**
 }
 
 // Keeps real time per iteration (ns) and every user counter of each run,
-// under the run's full name ("Load_Ours/real_time") and, when the name has a
-// time-kind suffix, also without it ("Load_Ours"), so rows need not repeat
-// UseRealTime() or UseManualTime().
+// under the run's full name ("Load_Ours/repeats:7/real_time") and, when the
+// name has a time-kind or a repetitions part, also without them
+// ("Load_Ours"), so rows need not repeat UseRealTime(), UseManualTime() or
+// Repetitions().
 class FiguresReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
@@ -69,9 +70,10 @@ public:
             for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
             if (r.run_type == Run::RT_Aggregate) f.repetitions = r.repetitions;
             figures[r.benchmark_name()] = f;
-            if (!r.run_name.time_type.empty()) {
+            if (!r.run_name.time_type.empty() || !r.run_name.repetitions.empty()) {
                 benchmark::BenchmarkName plain = r.run_name;
                 plain.time_type.clear();
+                plain.repetitions.clear();
                 std::string alias = plain.str();
                 if (r.run_type == Run::RT_Aggregate) alias += "_" + r.aggregate_name;
                 figures[alias] = f;
@@ -81,6 +83,21 @@ public:
     const Figures* find(const std::string& name) const {
         auto it = figures.find(name);
         return it == figures.end() ? nullptr : &it->second;
+    }
+    // The figures a table uses for `name`: the median of its repetitions
+    // when the run had repetitions (the "_median" aggregate of exactly that
+    // name), else its single run; null when it did not run. A benchmark's
+    // other aggregates (mean, stddev, cv) and its single repetitions are
+    // never used.
+    const Figures* median(const std::string& name) const {
+        const Figures* aggregate = find(name + "_median");
+        return aggregate ? aggregate : find(name);
+    }
+    // The most repetitions any kept median stands for; 1 without repetitions.
+    int64_t repetitions() const {
+        int64_t most = 1;
+        for (const auto& [name, f] : figures) most = std::max(most, f.repetitions);
+        return most;
     }
     std::map<std::string, Figures> figures;
 };
@@ -126,22 +143,22 @@ struct TableLine {
     const FiguresReporter::Figures* base;
 };
 
+// What a table's header says of figures standing for `repetitions`:
+// "medians of N repetitions", or nothing for single runs.
+inline std::string mediansNote(int64_t repetitions) {
+    return repetitions > 1 ? "medians of " + std::to_string(repetitions) + " repetitions" : std::string();
+}
+
 // The closing table's lines: each row paired with the figures of its own two
-// benchmarks, the median of their repetitions when the run had repetitions
-// (the "_median" aggregate of exactly that name), else their single run; a
-// side's other aggregates (mean, stddev, cv) and its individual repetitions
-// are never used. A row with a side that did not run is left out and its
-// name added to `missing`.
+// benchmarks (FiguresReporter::median: the median of their repetitions, else
+// their single run), whatever order the runs arrived in. A row with a side
+// that did not run is left out and its name added to `missing`.
 inline std::vector<TableLine> pairRows(const FiguresReporter& reporter, const std::vector<Row>& rows,
                                        std::vector<std::string>* missing) {
-    auto figures = [&](const std::string& name) {
-        const auto* median = reporter.find(name + "_median");
-        return median ? median : reporter.find(name);
-    };
     std::vector<TableLine> lines;
     for (const Row& row : rows) {
-        const auto* ours = figures(row.ours);
-        const auto* base = figures(row.baseline);
+        const auto* ours = reporter.median(row.ours);
+        const auto* base = reporter.median(row.baseline);
         if (!ours || !base) {
             if (missing)
                 missing->push_back("\"" + row.work + "\" (" + (!ours ? row.ours : row.baseline) + ")");
@@ -173,11 +190,11 @@ inline void printTable(std::FILE* out, const std::vector<TableLine>& lines, cons
         counted = counted || l.ours->counters.count("allocs/iter") || l.base->counters.count("allocs/iter");
         repetitions = std::max({repetitions, l.ours->repetitions, l.base->repetitions});
     }
+    const std::string medians = mediansNote(repetitions);
     const int w = static_cast<int>(workWidth);
     std::fprintf(out, "\n%-*s %14s %14s %8s", w, "work", "ours", "baseline", "ratio");
     if (counted) std::fprintf(out, " %10s %11s", "allocs", "allocs base");
-    if (repetitions > 1)
-        std::fprintf(out, "   medians of %lld repetitions;", static_cast<long long>(repetitions));
+    if (!medians.empty()) std::fprintf(out, "   %s;", medians.c_str());
     std::fprintf(out, "   %s\n", note);
     for (const TableLine& l : lines) {
         std::fprintf(out, "%-*s %14s %14s %8.2f", w, l.row->work.c_str(), formatTime(l.ours->ns).c_str(),

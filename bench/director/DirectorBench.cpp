@@ -9,17 +9,17 @@
 //
 // Both present through the GL view, so the difference is the director's and
 // the nodes' own work. The summary after the Google Benchmark table gives
-// the median milliseconds per frame of each and their ratio (director /
-// plain; 1 is no overhead).
+// the time per frame of each (the medians of its repetitions) and their
+// ratio (director / plain; 1 is no overhead).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "engine/director/CCDirector.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/nodes/CCScene.h"
@@ -149,39 +149,13 @@ constexpr int kRepetitions = 7;
 BENCHMARK(Frame_Director)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(Frame_PlainLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// Prints the console table and keeps each benchmark's median real time in
-// nanoseconds, by function name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-            ns[r.run_name.function_name] =
-                r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        }
-    }
-    std::map<std::string, double> ns;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // The software rasteriser draws on the calling thread unless told
     // otherwise, so a frame's time is the work of one thread.
     setenv("LP_NUM_THREADS", "0", 0);
-    benchmark::Initialize(&argc, argv);
     stage();  // set up outside the timings
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.ns.find("Frame_Director");
-    const auto plain = reporter.ns.find("Frame_PlainLoop");
-    if (ours != reporter.ns.end() && plain != reporter.ns.end()) {
-        std::printf("\n%-8s %12s %12s %7s   (median real time per frame, %d nodes, headless 320 x 480)\n",
-                    "work", "director", "plain loop", "ratio", kNodes);
-        std::printf("%-8s %9.3f ms %9.3f ms %7.2f\n", "Frame", ours->second / 1e6, plain->second / 1e6,
-                    ours->second / plain->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv, {{"Frame", "Frame_Director", "Frame_PlainLoop"}},
+                                "(real time per frame, 10,000 nodes, headless 320 x 480)");
 }

@@ -1,16 +1,32 @@
 // The game tab's high-score screens beside a plain baseline:
+//   Table   from the second of the high-score page's two replies (the
+//           friends' 25 rows have arrived) to the first composed frame: the
+//           everybody page's 25 rows merged with the friends' into sections,
+//           the table reloaded and drawn, against a plain table view taking
+//           the same 50 prepared rows in the same two titled sections (the
+//           same row cells) and drawing them
 //   Ticker  one composed frame of a 320 × 480 headless window with the
 //           ticker strip across its top scrolling a server message at 75
 //           points a second (a new scroll starts, outside the timing, as one
 //           ends, so every timed frame has the message moving), against the
 //           same frame with the same strip and the same label standing still
 //           in it.
-// The program prints both times per frame and their ratio (goal: at most 1.2).
+// The program prints both times and their ratios (goals: the table at most
+// 1.5, the ticker at most 1.2).
 #include <benchmark/benchmark.h>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/PageBenchStage.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFTableSectionDescription.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/ticker/OFTickerView.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/game/OFHighScoreController.h"
+#include "online/pages/game/OFHighScoreSamples.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -20,14 +36,11 @@ constexpr const char* kMessage = "Weekend cup: the fastest lap on the Ridge wins
 
 class NoTickerDelegate : public core::Object, public OFTickerViewDelegate {};
 
+// The page stage with the ticker strip the ticker's benchmarks show.
 struct Stage {
-    Stage() {
-        core::RunLoop::initMain();
-        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        window->setBackgroundColor(ui::Color::blackColor());
-        window->makeKeyAndVisible();
-        driver.frame();
-    }
+    bench::PageBenchStage& page = bench::PageBenchStage::shared(VT_GAME_BUNDLE);
+    ui::testing::Driver& driver = page.driver;
+    core::Ref<ui::Window>& window = page.window;
     // A strip across the window's top, the only one shown.
     core::Ref<OFTickerView> showStrip() {
         if (strip) strip->removeFromSuperview();
@@ -35,8 +48,6 @@ struct Stage {
         window->addSubview(strip.get());
         return strip;
     }
-    ui::testing::Driver driver;
-    core::Ref<ui::Window> window;
     core::Ref<OFTickerView> strip;
 };
 
@@ -44,6 +55,116 @@ Stage& stage() {
     static Stage* s = new Stage;  // lives for the process
     return *s;
 }
+
+// ---- the table
+
+// The client as the page sees it here: online.
+class OnlineClient : public OFClientContext {
+public:
+    bool isOnline() override { return true; }
+};
+
+// The page's score source holding each load's two replies until the
+// benchmark hands them their records.
+struct HeldReplies {
+    OFDelegate friends;
+    OFDelegate everyone;
+};
+
+// The 25 + 25 records both sides show.
+struct Replies {
+    core::Ref<OFPaginatedSeries> friends = OFHighScoreSamples::friendsPage(25);
+    core::Ref<OFPaginatedSeries> everyone = OFHighScoreSamples::everyonePage(false);
+};
+
+void Table_Page(benchmark::State& state) {
+    Stage& s = stage();
+    OnlineClient client;
+    HeldReplies held;
+    Replies replies;
+    core::Ref<ui::ViewController> made = OFControllerLoader::load("HighScore");
+    auto* page = dynamic_cast<OFHighScoreController*>(made.get());
+    if (!page) {
+        state.SkipWithError("no high-score page");
+        return;
+    }
+    page->setLeaderboard(OFHighScoreSamples::leaderboard().get());
+    page->setClientContext(&client);
+    OFHighScoreController::Source source;
+    source.getPage = [&held](const std::string&, const OFHighScoreService::PageQuery& query,
+                             const OFDelegate& success, const OFDelegate&) {
+        (query.friendsOnly ? held.friends : held.everyone) = success;
+    };
+    page->setSource(std::move(source));
+    page->view()->setFrame(gfx::makeRect(0, 0, 320, 480));
+    s.window->addSubview(page->view());
+    page->viewWillAppear(false);  // the first load asks
+    page->viewDidAppear(false);
+    held.friends.invoke(replies.friends.get());
+    held.everyone.invoke(replies.everyone.get());
+    s.driver.frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->reloadDataFromServer();  // both replies held
+        held.friends.invoke(replies.friends.get());
+        state.ResumeTiming();
+        held.everyone.invoke(replies.everyone.get());
+        s.driver.frame();
+    }
+    if (page->sections().size() != 2) state.SkipWithError("the replies were not merged into two sections");
+    page->view()->removeFromSuperview();
+}
+
+// Two titled sections of prepared score rows, each row the page's own cell.
+class PlainScores : public core::Object, public ui::TableViewDataSource {
+public:
+    int numberOfSectionsInTableView(ui::TableView*) override { return int(sections.size()); }
+    int tableViewNumberOfRowsInSection(ui::TableView*, int section) override {
+        return int(sections[size_t(section)]->page->count());
+    }
+    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView*, int section) override {
+        return sections[size_t(section)]->title;
+    }
+    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& p) override {
+        core::Ref<ui::TableViewCell> reused =
+            table->dequeueReusableCellWithIdentifier(OFHighScoreController::kCellName);
+        core::Ref<OFHighScoreCell> cell(dynamic_cast<OFHighScoreCell*>(reused.get()));
+        if (!cell) cell = OFHighScoreCell::cell();
+        cell->changeResource(sections[size_t(p.section)]->page->objectAtIndex(size_t(p.row)));
+        return core::Ref<ui::TableViewCell>(cell.get());
+    }
+    std::vector<core::Ref<OFTableSectionDescription>> sections;
+};
+
+void Table_Plain(benchmark::State& state) {
+    Stage& s = stage();
+    Replies replies;
+    core::Ref<ui::TableView> table =
+        ui::TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, 480), ui::TableViewStyle::Plain);
+    table->setRowHeight(OFHighScoreCell::kHeight);
+    core::Ref<PlainScores> source(new PlainScores);
+    table->setDataSource(source.get());
+    s.window->addSubview(table.get());
+    auto* everyone = dynamic_cast<OFTableSectionDescription*>(replies.everyone->objectAtIndex(0));
+    if (!everyone) {
+        state.SkipWithError("no everybody section");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        source->sections.clear();
+        state.ResumeTiming();
+        source->sections = {
+            OFTableSectionDescription::sectionWithTitle("Friends", replies.friends.get()),
+            OFTableSectionDescription::sectionWithTitle(everyone->title, everyone->page.get())};
+        table->reloadData();
+        s.driver.frame();
+    }
+    table->removeFromSuperview();
+}
+
+// ---- the ticker
 
 void TickerStill(benchmark::State& state) {
     Stage& s = stage();
@@ -71,12 +192,16 @@ void TickerScrolling(benchmark::State& state) {
     if (scrolls == 0 || !strip->label()) state.SkipWithError("the ticker did not scroll");
 }
 
+BENCHMARK(Table_Page)->Unit(benchmark::kMillisecond);
+BENCHMARK(Table_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickerStill)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickerScrolling)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv, {{"ticker frame", "TickerScrolling", "TickerStill"}},
+    return bench::runWithRatios(argc, argv,
+                                {{"2 x 25 scores: second reply to frame", "Table_Page", "Table_Plain"},
+                                 {"ticker frame", "TickerScrolling", "TickerStill"}},
                                 "(320 x 480 headless; compositor frame, real time)");
 }

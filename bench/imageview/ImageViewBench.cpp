@@ -3,8 +3,9 @@
 // stepped clock and the views drawn in software (Layer::renderInContext),
 // against a plain loop that draws the same two pictures per view at the same
 // alpha into the same canvas, each clipped to the view's rounded border
-// (radius 5) as the view clips it. The program prints both times per frame and
-// their ratio (goal: at most 1.5).
+// (radius 5) as the view clips it (goal: at most 1.5), and against the same
+// loop without the clips (goal: at most 1.2: a clip costs a mask only as
+// large as its box).
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -107,7 +108,9 @@ void ImageViewsCrossFading(benchmark::State& state) {
     if (!w.views.front()->imageFadingIn()) state.SkipWithError("no fade ran");
 }
 
-void PlainBlendLoop(benchmark::State& state) {
+// The plain loop drawing both pictures of every view at the fade's alpha,
+// each clipped to the view's rounded border as the view draws it, or not.
+void blendLoop(benchmark::State& state, bool clipped) {
     World& w = world();
     w.restartFades();
     float alpha = 0;
@@ -116,13 +119,14 @@ void PlainBlendLoop(benchmark::State& state) {
         if (alpha >= 1) alpha = 0;
         w.canvas->clearRect(gfx::Rect{{0, 0}, {kWidth, kHeight}});
         for (int i = 0; i < kViews; ++i) {
-            // Each picture clipped to the view's rounded border, as the view draws it.
             for (const auto& [picture, pictureAlpha] :
                  {std::pair{w.from.get(), 1.0f}, std::pair{w.to.get(), alpha}}) {
                 w.canvas->saveGState();
-                w.canvas->beginPath();
-                w.canvas->addRoundedRect(cell(i), OFImageView::kCornerRadius, OFImageView::kCornerRadius);
-                w.canvas->clip(gfx::FillRule::EvenOdd);
+                if (clipped) {
+                    w.canvas->beginPath();
+                    w.canvas->addRoundedRect(cell(i), OFImageView::kCornerRadius, OFImageView::kCornerRadius);
+                    w.canvas->clip(gfx::FillRule::EvenOdd);
+                }
                 OFDrawPicture(*w.canvas, cell(i), picture, pictureAlpha);
                 w.canvas->restoreGState();
             }
@@ -130,13 +134,24 @@ void PlainBlendLoop(benchmark::State& state) {
     }
 }
 
+void PlainBlendLoop(benchmark::State& state) {
+    blendLoop(state, true);
+}
+
+void UnclippedBlendLoop(benchmark::State& state) {
+    blendLoop(state, false);
+}
+
 BENCHMARK(ImageViewsCrossFading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainBlendLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UnclippedBlendLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"20 views cross-fading", "ImageViewsCrossFading", "PlainBlendLoop"}},
-                                "(48 x 48 views on a 320 x 480 software canvas, 1/30 s fade steps)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"20 views cross-fading", "ImageViewsCrossFading", "PlainBlendLoop"},
+         {"the views against the unclipped frame", "ImageViewsCrossFading", "UnclippedBlendLoop"}},
+        "(48 x 48 views on a 320 x 480 software canvas, 1/30 s fade steps)");
 }

@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
     bench::FiguresReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     static const char* const docs[] = {"score records (10 MB)", "doubles (5 MB)"};
-    std::printf("\n%-14s %-22s %10s %10s %10s %12s %12s\n", "work", "document", "ours MB/s", "RapidJSON",
-                "nlohmann", "ours/Rapid", "ours/nlohm");
+    std::printf("\n%-14s %-22s %10s %10s %10s %12s %12s   %s\n", "work", "document", "ours MB/s", "RapidJSON",
+                "nlohmann", "ours/Rapid", "ours/nlohm", bench::mediansNote(reporter.repetitions()).c_str());
     // "Parse, one-shot" compares a new deserializer per document with the
     // same baselines. With --benchmark_repetitions the medians are used.
     static const struct {
@@ -194,8 +194,7 @@ int main(int argc, char** argv) {
         for (int d = 0; d < 2; ++d) {
             auto get = [&](const char* who) {
                 const std::string name = std::string(work.work) + who + "/doc:" + std::to_string(d);
-                const auto* f = reporter.find(name + "_median");
-                if (!f) f = reporter.find(name);
+                const auto* f = reporter.median(name);
                 if (!f) return 0.0;
                 auto it = f->counters.find("bytes_per_second");
                 return it == f->counters.end() ? 0.0 : it->second / 1e6;

@@ -150,10 +150,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // Medians when the run has repetitions.
-    auto figures = [&](const char* name) {
-        const auto* f = reporter.find(std::string(name) + "_median");
-        return f ? f : reporter.find(name);
-    };
+    auto figures = [&](const char* name) { return reporter.median(name); };
     auto megabytesPerSecond = [&](const char* name) {
         const auto* f = figures(name);
         if (!f) return 0.0;
@@ -164,7 +161,8 @@ int main(int argc, char** argv) {
     if (ours != 0) {
         std::printf("\nreply: %.1f MB, %d score records, %zu elements\n",
                     static_cast<double>(reply().size()) / 1e6, kRecords, elementCount());
-        std::printf("%-22s %10s %14s\n", "work (parser)", "MB/s", "ours / it");
+        std::printf("%-22s %10s %14s   %s\n", "work (parser)", "MB/s", "ours / it",
+                    bench::mediansNote(reporter.repetitions()).c_str());
         std::printf("%-22s %10.1f %14s\n", "OFXmlDocument", ours, "");
         static const struct {
             const char* label;

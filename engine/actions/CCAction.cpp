@@ -1,16 +1,54 @@
 #include "engine/actions/CCAction.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/actions/CCIntervalAction.h"
 #include "engine/director/DirectorInterface.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/support/SizeClassArena.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 
 // ---------------------------------------------------------------------------
 // CCAction
+
+namespace {
+
+// The arena every action object is made in. Never destroyed: actions may
+// still be released while the process exits.
+struct ActionStorage {
+    std::mutex lock;
+    engine::SizeClassArena arena;
+};
+
+[[maybe_unused]] ActionStorage& actionStorage() {
+    static ActionStorage* storage = new ActionStorage;
+    return *storage;
+}
+
+}  // namespace
+
+void* CCAction::operator new(std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    return ::operator new(size);
+#else
+    ActionStorage& storage = actionStorage();
+    const std::lock_guard<std::mutex> locked(storage.lock);
+    return storage.arena.allocate(size);
+#endif
+}
+
+void CCAction::operator delete(void* block, std::size_t size) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    ::operator delete(block, size);
+#else
+    ActionStorage& storage = actionStorage();
+    const std::lock_guard<std::mutex> locked(storage.lock);
+    storage.arena.release(block, size);
+#endif
+}
 
 core::Ref<CCAction> CCAction::action() {
     return core::makeInitialised(new CCAction, [&](CCAction& action) { return action.init(); });

@@ -20,7 +20,14 @@
 // object of its own class from allocate(); a subclass that adds nothing but
 // a different update() overrides allocate() alone.
 //
+// Storage: every action object, of whatever class, is made in the actions'
+// shared engine::SizeClassArena (operator new below), so the actions made
+// for a node one after another lie side by side and the manager's frame
+// reads them as a few runs of memory. Builds with AddressSanitizer use the
+// plain heap instead, so leaks and uses after release of actions are found.
+//
 // Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -67,6 +74,11 @@ public:
 
     // "<CCMoveBy = 0A1B2C3D | Tag = -1>"
     std::string description() const override;
+
+    // Action objects live in the actions' arena (see Storage above); the
+    // arena's lock makes them safe to make and release on any thread.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
 protected:
     CCAction() = default;

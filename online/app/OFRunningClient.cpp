@@ -3,18 +3,50 @@
 #include "online/app/OFOnlinePresence.h"
 #include "online/client/front/OFClientServices.h"
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/resource/OFPaginatedSeries.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/ticker/OFTickerProxy.h"
+#include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/OFPages.h"
 #include "online/services/OFServiceTable.h"
 #include "online/services/achievements/OFAchievementService.h"
+#include "online/services/community/OFAnnouncementService.h"
+#include "online/services/community/OFTickerService.h"
 #include "online/services/scores/OFHighScoreService.h"
 #include "online/services/store/OFOfflineService.h"
 #include "online/services/store/OFOfflineStoreSession.h"
+#include "platform/core/Log.h"
 
 namespace {
 
 constexpr std::string_view kPresenceServiceName = presence::OFPresenceService::kServiceName;
+
+// The ticker's messages: the first page of the ticker service's list, each
+// record's message in page order; a failed fetch tells the proxy nothing.
+void fetchTickerMessages(std::function<void(std::vector<std::string>)> received) {
+    OFTickerService* tickers = OFClientServices::get<OFTickerService>();
+    if (!tickers) {
+        core::log("Online client: no ticker service is running");
+        return;
+    }
+    auto bridge =
+        OFCallbackBridge<OFPaginatedSeries>::make([received = std::move(received)](OFPaginatedSeries* page) {
+            std::vector<std::string> messages;
+            if (page)
+                for (const auto& record : *page)
+                    if (auto* ticker = dynamic_cast<OFTicker*>(record.get()))
+                        messages.push_back(ticker->message);
+            received(std::move(messages));
+        });
+    tickers->getPage(1, bridge->onSuccess(), bridge->onFailure());
+}
+
+unsigned unreadAnnouncements() {
+    const OFAnnouncementService* announcements = OFClientServices::get<OFAnnouncementService>();
+    return announcements ? announcements->unreadAnnouncements() : 0;
+}
 
 }  // namespace
 
@@ -48,6 +80,8 @@ void OFRunningClient::start(const Start& start) {
     // The dashboard over the game: banners, error screens, the approval alert.
     m_dashboard = std::make_unique<OFDashboardInstallation>();
     OFPages::registerClasses();  // the pages the dashboard's loader makes by name
+    OFTickerProxy::setSource({.isOnline = nullptr, .fetchFirstPage = &fetchTickerMessages});
+    OFTabbedDashboardController::setUnreadAnnouncementsCounter(&unreadAnnouncements);
     OFFrontSeams seams = m_dashboard->seams();
     seams.secretStore = start.secretStore;
     ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, {}, nullptr,
@@ -59,6 +93,8 @@ void OFRunningClient::stop() {
     m_running = false;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
     m_dashboard = nullptr;
+    OFTabbedDashboardController::setUnreadAnnouncementsCounter(nullptr);
+    OFTickerProxy::setSource({});
     if (OFClientServices::registeredService(kPresenceServiceName) == m_presence.get())
         OFClientServices::registerService(kPresenceServiceName, nullptr);
     m_presence = nullptr;

@@ -11,10 +11,13 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/net/CookieStore.h"
+#include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/Notifications.h"
 #include "platform/ui/views/Window.h"
 
 namespace {
@@ -24,6 +27,19 @@ constexpr gfx::Color kFanbaseBlue{0.42578125f, 0.515625f, 0.703125f, 1.0f};
 constexpr gfx::Color kBorderBlue{0.23f, 0.35f, 0.6f, 1.0f};
 constexpr gfx::Color kBorderBlack{0.3f, 0.3f, 0.3f, 1.0f};
 constexpr float kTitleFontSize = 14;
+constexpr float kLargeScreenTitleFontSize = 18;
+// The bounce's stages: (name, scale reached, duration).
+struct BounceStage {
+    const char* name;
+    float scale;
+    double duration;
+};
+constexpr BounceStage kBounceStages[] = {
+    {"fbDialogBounce1", 1.1f, FBDialog::kTransitionDuration / 1.5},
+    {"fbDialogBounce2", 0.9f, FBDialog::kTransitionDuration / 2},
+    {"fbDialogBounce3", 1.0f, FBDialog::kTransitionDuration / 2},
+};
+constexpr float kBounceStartScale = 0.001f;
 
 // The four edges of a rectangle as separate one-point lines.
 void strokeEdges(gfx::BitmapContext& c, const gfx::Rect& r, const gfx::Color& colour) {
@@ -73,7 +89,10 @@ bool FBDialog::initWithSession(FBSession* session) {
     m_titleLabel->setText("Connect to Fanbase");
     m_titleLabel->setBackgroundColor(ui::Color::clearColor());
     m_titleLabel->setTextColor(gfx::Color::white());
-    m_titleLabel->setFont(gfx::SystemFont::boldSystemFontOfSize(kTitleFontSize).get());
+    m_titleLabel->setFont(gfx::SystemFont::boldSystemFontOfSize(ui::Screen::mainScreen().isLargeScreen()
+                                                                    ? kLargeScreenTitleFontSize
+                                                                    : kTitleFontSize)
+                              .get());
     m_titleLabel->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin |
                                       ui::Autoresizing::FlexibleBottomMargin);
     addSubview(m_titleLabel.get());
@@ -91,6 +110,7 @@ bool FBDialog::initWithSession(FBSession* session) {
 FBDialog::FBDialog() = default;
 
 FBDialog::~FBDialog() {
+    core::NotificationCenter::defaultCenter().removeObserver(this);
     if (m_webView) {
         m_webView->setDelegate(nullptr);
         m_webView->stopLoading();
@@ -109,10 +129,19 @@ void FBDialog::setTitle(const std::string& title) {
 
 // --- showing ---------------------------------------------------------------------------
 
-void FBDialog::layoutInside(const gfx::Rect& hostBounds) {
-    setFrame(gfx::Rect{{hostBounds.origin.x + kPadding, hostBounds.origin.y + kPadding},
-                       {hostBounds.size.width - 2 * kPadding, hostBounds.size.height - 2 * kPadding}});
+void FBDialog::placeInside(const gfx::Rect& hostBounds) {
+    const float scale = ui::Screen::mainScreen().isLargeScreen() ? kLargeScreenScale : 1.0f;
+    const gfx::Size size{std::floor(scale * hostBounds.size.width) - 2 * kPadding,
+                         std::floor(scale * hostBounds.size.height) - 2 * kPadding};
+    setBounds(gfx::Rect{{0, 0}, size});
+    setCenter({hostBounds.origin.x + std::ceil(hostBounds.size.width / 2),
+               hostBounds.origin.y + std::ceil(hostBounds.size.height / 2)});
     layoutSubviews();
+}
+
+bool FBDialog::isHostInLandscape() const {
+    const View* host = superview();
+    return host && host->bounds().size.width > host->bounds().size.height;
 }
 
 void FBDialog::layoutSubviews() {
@@ -129,8 +158,11 @@ void FBDialog::layoutSubviews() {
         {kBorderWidth + kTitleMarginX, kBorderWidth + std::floor(titleHeight / 2 - icon.height / 2)}, icon});
     m_closeButton->setFrame(
         gfx::Rect{{size.width - (titleHeight + kBorderWidth), kBorderWidth}, {titleHeight, titleHeight}});
-    m_webView->setFrame(gfx::Rect{{kBorderWidth + 1, kBorderWidth + titleHeight},
-                                  {innerWidth, size.height - (titleHeight + 1 + kBorderWidth * 2)}});
+    gfx::Rect web{{kBorderWidth + 1, kBorderWidth + titleHeight},
+                  {innerWidth, size.height - (titleHeight + 1 + kBorderWidth * 2)}};
+    if (m_webViewGrown)
+        web = web.insetBy(-(kPadding + kBorderWidth), -(kPadding + kBorderWidth) - titleHeight);
+    m_webView->setFrame(web);
     m_spinner->sizeToFit();
     m_spinner->setCenter(m_webView->center());
     setNeedsDisplay();
@@ -143,12 +175,63 @@ void FBDialog::show(ui::View* host) {
         return;
     }
     const auto self = core::keepAlive(this);
+    m_fading = false;
+    m_shown = true;
     load();
-    layoutInside(host->bounds());
+    if (!m_shown) return;  // the page was refused and the dialog dismissed
+    setAlpha(1);
+    setTransform(gfx::AffineTransform::identity());
+    placeInside(host->bounds());
     m_spinner->startAnimating();
     host->addSubview(this);
-    m_shown = true;
     dialogWillAppear();
+
+    setTransform(gfx::AffineTransform::makeScale(kBounceStartScale, kBounceStartScale));
+    bounceStep("", true, nullptr);
+
+    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    center.addObserver(this, ui::kKeyboardWillShowNotification, nullptr,
+                       [this](core::Notification* notice) { keyboardWillShow(notice); });
+    center.addObserver(this, ui::kKeyboardWillHideNotification, nullptr,
+                       [this](core::Notification* notice) { keyboardWillHide(notice); });
+}
+
+// Starts the bounce's stage after the one named (the first for "").
+void FBDialog::bounceStep(const std::string& name, bool, void*) {
+    const BounceStage* next = &kBounceStages[0];
+    if (!name.empty()) {
+        next = nullptr;
+        for (size_t i = 0; i + 1 < std::size(kBounceStages); ++i)
+            if (name == kBounceStages[i].name) next = &kBounceStages[i + 1];
+        if (!next) return;
+    }
+    ui::ViewAnimation::beginAnimations(next->name, nullptr);
+    ui::ViewAnimation::setAnimationDuration(next->duration);
+    ui::ViewAnimation::setAnimationDelegate(this);
+    ui::ViewAnimation::setAnimationDidStopSelector(CORE_SELECTOR(FBDialog, bounceStep));
+    setTransform(gfx::AffineTransform::makeScale(next->scale, next->scale));
+    ui::ViewAnimation::commitAnimations();
+}
+
+// --- the keyboard ------------------------------------------------------------------------
+
+void FBDialog::keyboardWillShow(core::Notification*) {
+    if (ui::Screen::mainScreen().isLargeScreen()) return;
+    if (!m_showingKeyboard && isHostInLandscape()) {
+        m_webViewGrown = true;
+        layoutSubviews();
+    }
+    m_showingKeyboard = true;
+}
+
+void FBDialog::keyboardWillHide(core::Notification*) {
+    if (ui::Screen::mainScreen().isLargeScreen()) return;
+    if (m_webViewGrown) {
+        m_webViewGrown = false;
+        layoutSubviews();
+    }
+    m_showingKeyboard = false;
 }
 
 void FBDialog::loadURL(const std::string& url, const std::optional<std::string>& method,
@@ -233,6 +316,7 @@ void FBDialog::dialogDidSucceed(const std::string&) {
 // --- dismissal ---------------------------------------------------------------------------
 
 void FBDialog::dismissWithSuccess(bool success, bool animated) {
+    if (m_fading) return;  // already closing: the delegate heard once
     const auto self = core::keepAlive(this);
     if (m_delegate) {
         if (success)
@@ -244,6 +328,7 @@ void FBDialog::dismissWithSuccess(bool success, bool animated) {
 }
 
 void FBDialog::dismissWithError(const core::Error& error, bool animated) {
+    if (m_fading) return;
     const auto self = core::keepAlive(this);
     if (m_delegate) m_delegate->dialogDidFailWithError(this, error);
     dismiss(animated);
@@ -253,16 +338,37 @@ void FBDialog::cancel() {
     dismissWithSuccess(false, true);
 }
 
-void FBDialog::dismiss(bool) {
+void FBDialog::dismiss(bool animated) {
+    if (m_fading) return;
     const auto self = core::keepAlive(this);
     dialogWillDisappear();
     m_loadingURL.clear();
-    cleanUp();
+    m_shown = false;
+    if (!animated || !superview()) {
+        cleanUp();
+        return;
+    }
+    m_fading = true;
+    ui::ViewAnimation::beginAnimations("fbDialogFade", nullptr);
+    ui::ViewAnimation::setAnimationDuration(kTransitionDuration);
+    ui::ViewAnimation::setAnimationDelegate(this);
+    ui::ViewAnimation::setAnimationDidStopSelector(CORE_SELECTOR(FBDialog, fadeDidStop));
+    setAlpha(0);
+    ui::ViewAnimation::commitAnimations();
+}
+
+void FBDialog::fadeDidStop(const std::string&, bool, void*) {
+    if (m_fading) cleanUp();
 }
 
 void FBDialog::cleanUp() {
+    const auto self = core::keepAlive(this);
+    core::NotificationCenter::defaultCenter().removeObserver(this);
     m_webView->stopLoading();
     m_shown = false;
+    m_fading = false;
+    m_showingKeyboard = false;
+    m_webViewGrown = false;
     removeFromSuperview();
 }
 

@@ -12,6 +12,17 @@
 // another address never leave the application (no outside browser is
 // opened); the delegate is asked, and the link is refused either way.
 //
+// Motion: show() bounces the dialog in (scale 0.001 → 1.1 in 0.2 s, → 0.9
+// in 0.15 s, → 1 in 0.15 s); an animated dismissal fades it out over 0.3 s
+// and only then takes it off its host (a dismissal while it fades changes
+// nothing). On a small screen in landscape (the host wider than tall) the
+// web view grows over the title bar and the frame (20 points left and
+// right, 20 + the title's height above and below) while the keyboard
+// shows, and goes back when it hides; a second show or hide notice in a row
+// changes nothing. On a large screen the dialog takes 0.6 of the host's
+// width and height less 20 points, centred, its title is in 18 points (14
+// elsewhere), and the keyboard moves nothing.
+//
 // Ownership: the delegate is not owned; the dialog keeps its session, and
 // the host keeps the dialog while it is shown (dismissal removes it).
 // Main thread only.
@@ -19,6 +30,7 @@
 #include <string>
 
 #include "online/fanbase/FBUrls.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/views/View.h"
 #include "platform/web/WebView.h"
@@ -52,6 +64,7 @@ public:
     static constexpr float kTitleMarginX = 8;
     static constexpr float kTitleMarginY = 4;
     static constexpr double kTransitionDuration = 0.3;
+    static constexpr float kLargeScreenScale = 0.6f;
 
     static core::Ref<FBDialog> dialogWithSession(FBSession* session);
     virtual bool initWithSession(FBSession* session);
@@ -75,7 +88,10 @@ public:
     FBSession* session() const { return m_session.get(); }
     web::WebView* webView() const { return m_webView.get(); }
     const std::string& loadingURL() const { return m_loadingURL; }
+    // From show() until dismissed (false already while the dialog fades out).
     bool isShown() const { return m_shown; }
+    // A keyboard is shown over the dialog (between the show and hide notices).
+    bool isShowingKeyboard() const { return m_showingKeyboard; }
 
     // --- for subclasses ---
     virtual void load() {}
@@ -93,13 +109,23 @@ public:
     void drawRect(const gfx::Rect& rect) override;
     void layoutSubviews() override;
 
+    // The keyboard's notices (observed from show() until the dialog leaves).
+    virtual void keyboardWillShow(core::Notification* notification);
+    virtual void keyboardWillHide(core::Notification* notification);
+
 protected:
     FBDialog();  // out of line: the members are of types only declared here
     ~FBDialog() override;
 
+    // Places the dialog in the host's bounds before it is added there.
+    virtual void placeInside(const gfx::Rect& hostBounds);
+    // The host is wider than tall (the dashboard turned to landscape).
+    bool isHostInLandscape() const;
+
 private:
-    void layoutInside(const gfx::Rect& hostBounds);
     void cleanUp();
+    void bounceStep(const std::string& name, bool finished, void* context);
+    void fadeDidStop(const std::string& name, bool finished, void* context);
 
     FBDialogDelegate* m_delegate = nullptr;
     core::Ref<FBSession> m_session;
@@ -110,4 +136,8 @@ private:
     core::Ref<ui::Label> m_titleLabel;
     core::Ref<ui::Button> m_closeButton;
     bool m_shown = false;
+    bool m_fading = false;
+    bool m_showingKeyboard = false;
+    // The web view covers the title bar for the keyboard (small screens, landscape).
+    bool m_webViewGrown = false;
 };

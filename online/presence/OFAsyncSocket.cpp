@@ -207,13 +207,12 @@ void OFAsyncSocket::readDataToLength(size_t length, double timeout, long tag) {
 void OFAsyncSocket::readDataToData(const std::string& term, double timeout, long maxLength, long tag) {
     if (term.empty() || (m_flags & kForbidReadsWrites)) return;
     if (maxLength >= 0 && static_cast<size_t>(maxLength) < term.size()) return;
-    ReadPacket p;
+    ReadPacket& p = m_readQueue.emplace_back();  // one per frame: built in place
     p.kind = ReadPacket::Kind::Term;
     p.term = term;
     p.maxLength = maxLength;
     p.timeout = timeout;
     p.tag = tag;
-    m_readQueue.push_back(std::move(p));
     scheduleDequeueRead();
 }
 
@@ -316,7 +315,7 @@ void OFAsyncSocket::maybeDequeueRead() {
             updateInterest();
         return;
     }
-    m_currentRead.emplace(m_readQueue.take());
+    m_readQueue.takeInto(m_currentRead);
     ++m_readSerial;
     if (m_currentRead->kind == ReadPacket::Kind::Tls) return maybeStartTLS();
     if (m_currentRead->timeout >= 0)
@@ -501,7 +500,7 @@ void OFAsyncSocket::maybeDequeueWrite() {
             disconnect();
         return;
     }
-    m_currentWrite.emplace(m_writeQueue.take());
+    m_writeQueue.takeInto(m_currentWrite);
     ++m_writeSerial;
     if (m_currentWrite->tlsMarker) return maybeStartTLS();
     if (m_currentWrite->timeout >= 0)

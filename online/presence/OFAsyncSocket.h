@@ -111,7 +111,10 @@ public:
 
     static core::Ref<OFAsyncSocket> socketWithDelegate(OFAsyncSocketDelegate* delegate, int32_t userData = 0);
 
-    static std::string zeroData() { return std::string(1, '\0'); }
+    static const std::string& zeroData() {
+        static const std::string zero(1, '\0');  // read per frame: made once
+        return zero;
+    }
     static std::string lfData() { return "\n"; }
     static std::string crData() { return "\r"; }
     static std::string crlfData() { return "\r\n"; }
@@ -197,11 +200,14 @@ private:
     public:
         bool empty() const { return m_head == m_items.size(); }
         size_t size() const { return m_items.size() - m_head; }
+        // A new packet at the back, filled in place by the caller.
+        T& emplace_back() { return m_items.emplace_back(); }
         void push_back(T item) { m_items.push_back(std::move(item)); }
-        T take() {
-            T item = std::move(m_items[m_head++]);
+        // Moves the front packet into `into` and drops it from the queue.
+        template <class Slot>
+        void takeInto(Slot& into) {
+            into.emplace(std::move(m_items[m_head++]));
             if (empty()) clear();
-            return item;
         }
         void clear() {
             m_items.clear();

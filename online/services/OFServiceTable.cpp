@@ -3,6 +3,7 @@
 #include <string>
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFPoller.h"
 #include "online/client/session/OFBootstrapService.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/messaging/OFChatServices.h"
@@ -10,6 +11,7 @@
 #include "online/messaging/OFForumService.h"
 #include "online/messaging/OFSubscriptionService.h"
 #include "online/services/challenges/OFChallengeService.h"
+#include "online/services/community/OFAbuseReporter.h"
 #include "online/services/community/OFAnnouncementService.h"
 #include "online/services/community/OFInviteService.h"
 #include "online/services/community/OFSocialNotificationService.h"
@@ -35,6 +37,27 @@ core::Ref<OFService> theFrontsBootstrapService(const OFServiceParts&) {
     return core::keepAlive<OFService>(front ? front->bootstrapService() : nullptr);
 }
 
+// The chat services work through the front's main poller: the message
+// service keeps chat lines registered with it, and a first join of a room
+// clears the lines seen and polls at once.
+core::Ref<OFService> chatMessagesOnTheMainPoller(const OFServiceParts& parts) {
+    core::Ref<messaging::OFChatMessageService> service = messaging::OFChatMessageService::make(parts);
+    OFPoller* poller = ZaruZudiv::poller();
+    if (poller && !poller->typeForClass(&messaging::OFChatMessage::kClass))
+        poller->registerResourceClass(&messaging::OFChatMessage::kClass);
+    return core::Ref<OFService>(service.get());
+}
+
+core::Ref<OFService> chatRoomsPollingAtAJoin(const OFServiceParts& parts) {
+    core::Ref<messaging::OFChatRoomInstanceService> service =
+        messaging::OFChatRoomInstanceService::make(parts);
+    service->setMessagePolling([] {
+        ZaruZudiv::clearPollingCacheForClassType(&messaging::OFChatMessage::kClass);
+        ZaruZudiv::forceImmediatePoll();
+    });
+    return core::Ref<OFService>(service.get());
+}
+
 const TableEntry kTable[] = {
     {OFBootstrapService::kServiceName, &theFrontsBootstrapService},
     entry<OFUserSettingService>(),
@@ -52,12 +75,13 @@ const TableEntry kTable[] = {
     entry<OFInviteService>(),
     entry<OFTimeStampService>(),
     entry<OFUsersCredentialService>(),
+    entry<OFAbuseReportService>(),
     entry<messaging::OFForumService>(),
     entry<messaging::OFConversationService>(),
     entry<messaging::OFSubscriptionService>(),
     entry<messaging::OFChatRoomDefinitionService>(),
-    entry<messaging::OFChatRoomInstanceService>(),
-    entry<messaging::OFChatMessageService>(),
+    {messaging::OFChatRoomInstanceService::kServiceName, &chatRoomsPollingAtAJoin},
+    {messaging::OFChatMessageService::kServiceName, &chatMessagesOnTheMainPoller},
     entry<OFCloudStorageService>(),
 };
 

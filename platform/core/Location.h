@@ -24,6 +24,13 @@ struct Location {
     friend bool operator==(const Location&, const Location&) = default;
 };
 
+// The mean radius of the earth the distances use, in metres.
+inline constexpr double kEarthRadiusMetres = 6371000;
+// The great-circle distance between two positions in metres (haversine
+// over a sphere of kEarthRadiusMetres): 0 for the same place, symmetric,
+// the shorter way across the 180th meridian.
+double distanceInMetres(const Location& from, const Location& to);
+
 class LocationManagerDelegate {
 public:
     virtual void locationManagerDidUpdateToLocation(const Location& location,

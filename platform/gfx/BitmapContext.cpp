@@ -703,7 +703,7 @@ void BitmapContext::rasterize(const Path& devicePath, FillRule rule, bool stroke
 }
 
 int BitmapContext::clipAt(int x, int y) const {
-    return state_.clip ? (*state_.clip)[size_t(y) * width_ + x] : 255;
+    return state_.clip ? state_.clip->at(x, y) : 255;
 }
 
 void BitmapContext::paintPath(const Path& devicePath, FillRule rule, bool stroke, const Color& color) {
@@ -727,15 +727,48 @@ void BitmapContext::strokePath() {
 }
 
 void BitmapContext::clip(FillRule rule) {
-    auto mask = std::make_shared<std::vector<uint8_t>>(size_t(width_) * height_, 0);
+    struct CoveredSpan {
+        int y, from, to, coverage;
+    };
+    std::vector<CoveredSpan> spans;
+    int minX = width_, minY = height_, maxX = 0, maxY = 0;
     rasterize(path_, rule, false, [&](int y, int x0, int len, int coverage) {
-        if (y < 0 || y >= height_) return;
-        for (int x = std::max(0, x0); x < std::min(width_, x0 + len); ++x)
-            (*mask)[size_t(y) * width_ + x] = uint8_t(coverage);
+        const int from = std::max(0, x0), to = std::min(width_, x0 + len);
+        if (y < 0 || y >= height_ || from >= to || coverage == 0) return;
+        spans.push_back({y, from, to, coverage});
+        minX = std::min(minX, from);
+        maxX = std::max(maxX, to);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y + 1);
     });
-    if (state_.clip)
-        for (size_t i = 0; i < mask->size(); ++i)
-            (*mask)[i] = uint8_t(div255((*mask)[i] * (*state_.clip)[i]));
+    const ClipMask* before = state_.clip.get();
+    if (before) {
+        minX = std::max(minX, before->x);
+        minY = std::max(minY, before->y);
+        maxX = std::min(maxX, before->x + before->width);
+        maxY = std::min(maxY, before->y + before->height);
+    }
+    auto mask = std::make_shared<ClipMask>();
+    if (minX < maxX && minY < maxY) {  // else everything is clipped out
+        mask->x = minX;
+        mask->y = minY;
+        mask->width = maxX - minX;
+        mask->height = maxY - minY;
+        mask->coverage.assign(size_t(mask->width) * size_t(mask->height), 0);
+        for (const CoveredSpan& span : spans) {
+            if (span.y < minY || span.y >= maxY) continue;
+            uint8_t* row = mask->coverage.data() + size_t(span.y - minY) * size_t(mask->width);
+            for (int x = std::max(span.from, minX); x < std::min(span.to, maxX); ++x)
+                row[x - minX] = uint8_t(span.coverage);
+        }
+        if (before) {
+            for (int y = minY; y < maxY; ++y) {
+                uint8_t* row = mask->coverage.data() + size_t(y - minY) * size_t(mask->width);
+                for (int x = minX; x < maxX; ++x)
+                    row[x - minX] = uint8_t(div255(row[x - minX] * before->at(x, y)));
+            }
+        }
+    }
     state_.clip = std::move(mask);
     path_.clear();
 }
@@ -752,9 +785,13 @@ void BitmapContext::clipToRect(const Rect& r) {
 
 template <typename ColorFn>
 void BitmapContext::paintEverywhere(ColorFn&& colorAt) {
-    for (int y = 0; y < height_; ++y) {
+    // Only the clip's box can be painted.
+    const ClipMask* clip = state_.clip.get();
+    const int x0 = clip ? clip->x : 0, x1 = clip ? clip->x + clip->width : width_;
+    const int y0 = clip ? clip->y : 0, y1 = clip ? clip->y + clip->height : height_;
+    for (int y = y0; y < y1; ++y) {
         uint8_t* line = data_ + size_t(y) * bytesPerRow_;
-        for (int x = 0; x < width_; ++x) {
+        for (int x = x0; x < x1; ++x) {
             if (clipAt(x, y) == 0) continue;
             float premul[4];
             colorAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, premul);

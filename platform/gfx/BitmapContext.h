@@ -171,6 +171,20 @@ protected:
     BitmapContext() = default;
 
 private:
+    // A clip: coverage bytes (0..255) over its box in device pixels; every
+    // pixel outside the box is clipped out. The box is no larger than what
+    // the clip's path covers inside the canvas and the clip before it, so a
+    // small clip costs a small mask.
+    struct ClipMask {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<uint8_t> coverage;  // width × height, row by row
+        int at(int px, int py) const {
+            px -= x;
+            py -= y;
+            if (px < 0 || py < 0 || px >= width || py >= height) return 0;
+            return coverage[size_t(py) * size_t(width) + size_t(px)];
+        }
+    };
     struct State {
         AffineTransform ctm;
         AffineTransform textMatrix;
@@ -185,8 +199,8 @@ private:
         LineJoin lineJoin = LineJoin::Miter;
         float alpha = 1;
         InterpolationQuality interpolation = InterpolationQuality::None;
-        // width × height coverage bytes; null = no clip. Shared, never changed in place.
-        std::shared_ptr<const std::vector<uint8_t>> clip;
+        // Null = no clip. Shared, never changed in place.
+        std::shared_ptr<const ClipMask> clip;
     };
 
     // User space → memory pixels (y down).

@@ -4,7 +4,8 @@
 # same frame) and compares each screenshot with its reference picture,
 # app/tests/scenes/NAME.png, within pngcheck's small tolerance. A scene that
 # draws a wrong, flat or missing picture fails, as does a scene without a
-# reference or a reference without a scene. Shots, and the diff of a picture
+# reference or a reference without a scene. The scenes share one fresh home
+# (XDG folders), so saved settings of earlier runs never change a picture. Shots, and the diff of a picture
 # that differs (differing pixels in red), go to BUILD_DIR/scenes/.
 #   scripts/ci/scenes.sh [BUILD_DIR]            (default build/release)
 #   scripts/ci/scenes.sh --update [BUILD_DIR]   writes the current pictures as
@@ -29,6 +30,11 @@ mapfile -t scenes < <("$app" --list-scenes | sed -n -E 's/^([a-z0-9][a-z0-9-]*) 
 [ ${#scenes[@]} -gt 0 ] || { echo "scenes: varnotrek --list-scenes listed no scene" >&2; exit 1; }
 rm -rf "$out"
 mkdir -p "$out" "$references"
+# The scenes play in a home of their own, as on a fresh machine: saved user
+# defaults or scores of earlier runs must not change a picture.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 failed=()
 for scene in "${scenes[@]}"; do
   shot="$out/$scene.png"

@@ -2,8 +2,10 @@
 // and screen size, the status and default icons, the dashboard strip and its
 // arrow), in the game's palette. The
 // banners' interface files are checked in under assets/ui/.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "tools/gameassets/Families.h"
 #include "tools/gameassets/Palette.h"
@@ -37,6 +39,32 @@ Canvas dashboardStrip() {
 Canvas disclosureArrow() {
     Canvas c(9, 13);
     c.stroke(chevron(4.5f, 6.5f, 5, 9, -float(M_PI) / 2), withAlpha(pal::white, 0.62f), 2);
+    return c;
+}
+
+// A table row's disclosure arrow: the strip's chevron in dark grey, for
+// light rows.
+Canvas rowDisclosureArrow() {
+    Canvas c(9, 13);
+    c.stroke(chevron(4.5f, 6.5f, 5, 9, -float(M_PI) / 2), withAlpha(pal::asphalt, 0.85f), 2);
+    return c;
+}
+
+// The high-score page's map button: a red map pin with a white eye.
+Canvas mapButton() {
+    Canvas c(30, 30);
+    c.fill(polygon({{9.5f, 17}, {20.5f, 17}, {15, 3}}), pal::kerbRed);
+    c.fillOutlined(circle(15, 19, 7.5f), pal::kerbRed, pal::white, 1.5f);
+    c.fill(circle(15, 19, 2.75f), pal::white);
+    return c;
+}
+
+// The high-score map's pin under the player's picture: a white mount with
+// a dark rim, two points wider than the 30-point picture on each side.
+Canvas mapPinMount() {
+    Canvas c(34, 34);
+    c.fill(roundedRect(17, 17, 33, 33, 5), withAlpha(pal::ink, 0.85f));
+    c.fill(roundedRect(17, 17, 31, 31, 4.5f), pal::white);
     return c;
 }
 
@@ -102,6 +130,15 @@ Canvas buttonPlate(int w, int h, gfx::Color face, bool pressed) {
     return c;
 }
 
+// A grid tile of the game profile page, 3 x 3 so its 1-point caps keep a
+// 1-point rim and stretch the face: the rim lighter towards the top row.
+Canvas profileTile(float rimLight, bool pressed) {
+    Canvas c(3, 3);
+    c.fillRect(Rect{{0, 0}, {3, 3}}, mix(pal::navy, pal::white, rimLight));
+    c.fillRect(Rect{{1, 1}, {1, 1}}, pressed ? pal::navySelected : pal::navyLight);
+    return c;
+}
+
 // A soft shadowed plate, 40 x 40 so the 20-point caps stretch its middle.
 Canvas shadowedPlate(gfx::Color face) {
     Canvas c(41, 41);
@@ -129,6 +166,46 @@ Canvas followedMark() {
     Canvas c(16, 16);
     c.fill(circle(8, 8, 7.5f), pal::teal);
     c.stroke(chevron(8, 8, 7, 6, float(M_PI) / 2), pal::white, 2);
+    return c;
+}
+
+// The tick box of a row that picks a player, empty or ticked.
+Canvas checkBox(bool ticked) {
+    Canvas c(22, 22);
+    c.fill(roundedRect(11, 11, 20, 20, 4), pal::white);
+    c.stroke(roundedRect(11, 11, 19, 19, 3.5f), pal::concreteShade, 1.5f);
+    if (ticked) c.stroke(tick(11, 11, 13), pal::grass, 3);
+    return c;
+}
+
+// The invitation rows' icons: a leaf for network friends, a phone for
+// contacts (both on a navy tile).
+Canvas inviteLeaf() {
+    Canvas c(36, 36);
+    c.fill(roundedRect(18, 18, 34, 34, 6), pal::navyLight);
+    c.fill(rotated(ellipse(18, 18, 8, 13), 18, 18, 0.6f), pal::grassLight);
+    c.stroke(polygon({{11, 10}, {25, 26}}), pal::grassDark, 1.5f);
+    return c;
+}
+
+Canvas invitePhone(int side) {
+    const float s = float(side);
+    Canvas c(side, side);
+    c.fill(roundedRect(s / 2, s / 2, s * 0.5f, s * 0.9f, s * 0.08f), pal::lineWhite);
+    c.fill(roundedRect(s / 2, s * 0.54f, s * 0.38f, s * 0.6f, s * 0.03f), pal::pond);
+    c.fill(circle(s / 2, s * 0.14f, s * 0.05f), pal::concreteShade);
+    return c;
+}
+
+Canvas inviteMail(int side, bool onTile) {
+    const float s = float(side);
+    Canvas c(side, side);
+    if (onTile) c.fill(roundedRect(s / 2, s / 2, s * 0.94f, s * 0.94f, s * 0.14f), pal::navyLight);
+    const float inset = onTile ? 0.22f : 0.04f;
+    c.fill(roundedRect(s / 2, s / 2, s * (1 - 2 * inset), s * (1 - 2 * inset) * 0.68f, s * 0.04f),
+           pal::lineWhite);
+    c.stroke(chevron(s / 2, s * 0.56f, s * (1 - 2 * inset) * 0.34f, s * (1 - 2 * inset) * 0.9f, float(M_PI)),
+             onTile ? pal::heroOrange : pal::concreteShade, std::max(1.0f, s * 0.05f));
     return c;
 }
 
@@ -163,12 +240,26 @@ void makeDashboardControlArt(Output& out) {
     out.png("OFButtonShadowGrey.png", shadowedPlate(pal::concrete), PngKind::RGBA);
     out.png("OFButtonBevel.png", buttonPlate(40, 32, pal::navySelected, false), PngKind::RGBA);
     out.png("OFButtonBevelHit.png", buttonPlate(40, 32, pal::navySelected, true), PngKind::RGBA);
+    // The game profile page's grid buttons, by row.
+    const std::pair<const char*, float> rows[] = {{"Top", 0.30f}, {"Middle", 0.22f}, {"Bottom", 0.15f}};
+    for (const auto& [row, rim] : rows) {
+        out.png(std::string("OFGameProfileButton") + row + ".png", profileTile(rim, false), PngKind::RGBA);
+        out.png(std::string("OFGameProfileButton") + row + "Hit.png", profileTile(rim, true), PngKind::RGBA);
+    }
     out.png("OFProfilePhotoFrame.png", photoFrame(pal::lineWhite), PngKind::RGBA);
     out.png("OFGameCenterProfileFrame.png", photoFrame(pal::hudYellow), PngKind::RGBA);
     out.png("OFProfileIconDefault.png", profileIcon(), PngKind::RGBA);
+    out.png("OFUnknownProfilePicture.png", profileIcon(), PngKind::RGBA);
     out.png("OFProfilePictureFanbaseIcon.png", fanBadge(), PngKind::RGBA);
     out.png("OFFriendshipIndicatorFollowedByLocalUser.png", followedMark(), PngKind::RGBA);
     out.png("OFTextViewFrame.png", textViewFrame(), PngKind::RGBA);
+    out.png("OFCheckBox.png", checkBox(false), PngKind::RGBA);
+    out.png("OFCheckBoxSelected.png", checkBox(true), PngKind::RGBA);
+    out.png("OFSelectInviteTypeLeaf.png", inviteLeaf(), PngKind::RGBA);
+    out.png("OFSelectInviteTypePhone.png", invitePhone(36), PngKind::RGBA);
+    out.png("OFDefaultInviteIcon.png", inviteMail(64, true), PngKind::RGBA);
+    out.png("OFSelectInviteContactPhoneSmall.png", invitePhone(14), PngKind::RGBA);
+    out.png("OFSelectInviteContactMailSmall.png", inviteMail(14, false), PngKind::RGBA);
 }
 
 }  // namespace
@@ -190,6 +281,9 @@ void makeClientArt(Output& out) {
     out.png("ORuzezPercentLockWhite.png", pointsBadge(true), PngKind::RGBA);
     out.png("ZaruZudivDashboardNotificationBackground.png", dashboardStrip(), PngKind::RGBA);
     out.png("ZaruZudivNotificationDisclosureArrow.png", disclosureArrow(), PngKind::RGBA);
+    out.png("OFTableDisclosureArrow.png", rowDisclosureArrow(), PngKind::RGBA);
+    out.png("OFMapButton.png", mapButton(), PngKind::RGBA);
+    out.png("OFBlankIcon.png", mapPinMount(), PngKind::RGBA);
     makeDashboardControlArt(out);
 }
 

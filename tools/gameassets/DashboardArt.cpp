@@ -297,6 +297,16 @@ Canvas tickerClose(float ringRadius) {
     return c;
 }
 
+// The resume button's background, 64 x 30: a dark rounded plate with an
+// orange play mark.
+Canvas resumeButtonBackground() {
+    Canvas c(64, 30);
+    c.fill(roundedRect(32, 15, 62, 28, 8), withAlpha(pal::night, 0.9f));
+    c.stroke(roundedRect(32, 15, 61, 27, 7.5f), pal::navySelected, 1);
+    c.fill(polygon({{26, 8}, {26, 22}, {38, 15}}), pal::heroOrange);
+    return c;
+}
+
 // The loading panel's centre piece, 120 x 56: a navy plate with a dark
 // round well where the busy indicator turns.
 Canvas loadingCenter() {
@@ -349,6 +359,7 @@ void makeDashboardArt(Output& out) {
     out.png("OFTickerBarIPad.png", tickerBar(10), PngKind::RGBA);
     out.png("OFTickerClose.png", tickerClose(7), PngKind::RGBA);
     out.png("OFTickerCloseIPad.png", tickerClose(8.5f), PngKind::RGBA);
+    out.png("ZaruZudivResumeButtonBackground.png", resumeButtonBackground(), PngKind::RGBA);
     out.png("OFLoadingScreenCenter.png", loadingCenter(), PngKind::RGBA);
     out.png("OFLoadingScreenEdge.png", loadingEdge(), PngKind::RGBA);
     out.png("OFPlainTableHeader.png", plainTableHeader(), PngKind::RGBA);

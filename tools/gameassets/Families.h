@@ -20,6 +20,11 @@ void makeData(Output& out);          // Data.cpp: the default score file
 void makeSounds(Output& out);        // Sounds.cpp: effects and music (not yet written)
 void makeClientArt(Output& out);     // ClientArt.cpp: the online client's banners, icons and interface files
 void makeDashboardArt(Output& out);  // DashboardArt.cpp: the dashboard framework's badges, bars and segments
+void makeAchievementArt(Output& out);  // AchievementArt.cpp: the achievement list's icons and progress bar
+void makeCommunityArt(Output& out);    // CommunityArt.cpp: the forum and chat pages' icons and buttons
+void makeChallengeArt(Output& out);    // ChallengeArt.cpp: challenge status badges, network marks
+void makeMessagingArt(Output& out);    // MessagingArt.cpp: the inbox's icons and the conversation's bubbles
+void makeGamesArt(Output& out);  // GamesArt.cpp: the games pages' coins, plates, stars and fan-club icons
 
 // Motifs drawn again elsewhere.
 // Car `number` 1..10 (traffic) or 11 (the player's), centre (cx, cy), scaled, turned `angle` radians.

@@ -53,6 +53,24 @@ gfx::Path chevron(float cx, float cy, float len, float width, float dir) {
     return rotated(p, 0, 0, dir).transformed(gfx::AffineTransform::makeTranslation(cx, cy));
 }
 
+gfx::Path tick(float cx, float cy, float size) {
+    gfx::Path p;
+    p.moveTo({cx - size * 0.45f, cy + size * 0.05f});
+    p.lineTo({cx - size * 0.12f, cy - size * 0.3f});
+    p.lineTo({cx + size * 0.45f, cy + size * 0.35f});
+    return p;
+}
+
+gfx::Path cross(float cx, float cy, float size) {
+    const float h = size / 2;
+    gfx::Path p;
+    p.moveTo({cx - h, cy - h});
+    p.lineTo({cx + h, cy + h});
+    p.moveTo({cx - h, cy + h});
+    p.lineTo({cx + h, cy - h});
+    return p;
+}
+
 gfx::Path rotated(const gfx::Path& p, float cx, float cy, float angle) {
     const gfx::AffineTransform t = gfx::concat(gfx::concat(gfx::AffineTransform::makeTranslation(-cx, -cy),
                                                            gfx::AffineTransform::makeRotation(angle)),

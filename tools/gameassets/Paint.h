@@ -37,6 +37,10 @@ gfx::Path star(float cx, float cy, int points, float inner, float outer, float a
 // A chevron pointing along `dir` (radians, 0 = up): its tip at distance len/2
 // from the centre, arms `width` apart at the back, drawn as an open stroke path.
 gfx::Path chevron(float cx, float cy, float len, float width, float dir);
+// A tick mark (an open stroke path, y up) and a cross of two strokes, both
+// `size` across, centred on (cx, cy).
+gfx::Path tick(float cx, float cy, float size);
+gfx::Path cross(float cx, float cy, float size);
 // The path mapped by a rotation of `angle` radians (counter-clockwise) about (cx, cy).
 gfx::Path rotated(const gfx::Path& p, float cx, float cy, float angle);
 

@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
              {gameassets::makeRoads, gameassets::makeBridges, gameassets::makeCars, gameassets::makePowerUps,
               gameassets::makeExplosion, gameassets::makeHud, gameassets::makeParticles,
               gameassets::makeCharacterMap, gameassets::makeScreens, gameassets::makeData,
-              gameassets::makeSounds, gameassets::makeClientArt, gameassets::makeDashboardArt})
+              gameassets::makeSounds, gameassets::makeClientArt, gameassets::makeDashboardArt,
+              gameassets::makeAchievementArt, gameassets::makeCommunityArt, gameassets::makeChallengeArt,
+              gameassets::makeGamesArt, gameassets::makeMessagingArt})
             family(out);
         for (const std::string& name : only)
             if (std::find(out.written().begin(), out.written().end(), name) == out.written().end())

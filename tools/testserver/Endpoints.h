@@ -25,8 +25,10 @@ struct Endpoint {
 
 // Bootstrap, OAuth tokens, activities, location and the presence queue.
 std::span<const Endpoint> coreEndpoints();
-// Friends, games and profiles, discovery, descriptions and challenges.
+// Friends, games and profiles, descriptions and challenges.
 std::span<const Endpoint> socialEndpoints();
+// The game-discovery pages (GameCatalogue).
+std::span<const Endpoint> discoveryEndpoints();
 // Settings, newsletters, push tokens, abuse flags and the accounts of a device.
 std::span<const Endpoint> accountEndpoints();
 
@@ -34,7 +36,8 @@ std::span<const Endpoint> accountEndpoints();
 std::span<const Endpoint> blobEndpoints();
 // Achievement unlocks and definitions (AchievementBoard).
 std::span<const Endpoint> achievementEndpoints();
-// Players by id and the caller's e-mail credential (without its secrets).
+// Players by id, the caller's e-mail credential (without its secrets), the
+// caller's credentials and friend imports from a linked network.
 std::span<const Endpoint> userEndpoints();
 // Score posts, leaderboard pages and the leaderboard list (ScoreBoard).
 std::span<const Endpoint> highScoreEndpoints();

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr const char* kDate = "2026-01-02T03:04:05Z";
+constexpr int kAnnouncementsTopic = 5;
 
 std::string flag(const std::string& name, bool value) {
     return xmlElement(name, value ? "true" : "false");
@@ -58,12 +59,28 @@ MessagingBoard::MessagingBoard() {
     welcome.subject = "Welcome";
     for (int i = 1; i <= 3; ++i) welcome.posts.push_back({i, 0, "Moderator", "Post " + std::to_string(i)});
     discussions_[welcome.id] = welcome;
+    Discussion rules;
+    rules.id = 20;
+    rules.topicId = 1;
+    rules.subject = "Rules";
+    rules.locked = true;
+    rules.posts.push_back({4, 0, "Moderator", "Be kind on the road."});
+    discussions_[rules.id] = rules;
+    Discussion coastRoad;  // announcement 11 (the announcements' pseudo topic)
+    coastRoad.id = 11;
+    coastRoad.topicId = kAnnouncementsTopic;
+    coastRoad.subject = "Coast road open";
+    coastRoad.posts = {{5, 0, "Studio", "About: Coast road open"},
+                       {6, 0, "Marta", "Finally! The cliffs at dusk are something."},
+                       {7, 0, "Bo", "Watch the hairpin after the lighthouse."}};
+    discussions_[coastRoad.id] = coastRoad;
     definitions_ = {{1, 0, "Lobby", "global_room", 0, 0},
                     {2, 0, "Racers", "application_room", 0, 0},
                     {3, 0, "Studio", "developer_room", 0, 0}};
     instances_ = {{101, 1, "Lobby 1", "global_room", 3, 50},
                   {102, 1, "Lobby 2", "global_room", 0, 50},
-                  {201, 2, "Racers 1", "application_room", 1, 20}};
+                  {201, 2, "Racers 1", "application_room", 1, 20},
+                  {301, 3, "Studio Lounge", "developer_room", 20, 20}};
 }
 
 MessagingBoard::Discussion* MessagingBoard::discussionLocked(int id) {
@@ -82,7 +99,7 @@ std::string MessagingBoard::threadXmlLocked(int userId, const Discussion& d) con
     const Post* last = d.posts.empty() ? nullptr : &d.posts.back();
     return "<discussion>" + xmlElement("id", std::to_string(d.id)) + xmlElement("subject", d.subject) +
            (last ? userXml("user", last->userId, last->userName) : "") + xmlElement("updated_at", kDate) +
-           flag("locked", false) + xmlElement("posts_count", std::to_string(d.posts.size())) +
+           flag("locked", d.locked) + xmlElement("posts_count", std::to_string(d.posts.size())) +
            flag("sticky", d.id == 10) + flag("subscribed", subscribed_.count({userId, d.id}) > 0) +
            "</discussion>";
 }
@@ -104,26 +121,37 @@ Reply MessagingBoard::forums(const std::string& applicationId) {
                xmlElement("parent_id", parent) + xmlElement("discussions_count", std::to_string(threads)) +
                (children.empty() ? "" : "<children>" + children + "</children>") + "</topic>";
     };
-    return resources(topic(1, "General", "", 1, topic(2, "Tips", "1", 0, topic(3, "Deep", "2", 0, ""))) +
-                     topic(4, "Suggestions", "", 0, ""));
+    return resources(topic(1, "General", "", 2, topic(2, "Tips", "1", 0, topic(3, "Deep", "2", 0, ""))) +
+                     topic(4, "Suggestions", "", 0, "") + "<topic>" + xmlElement("name", "Chat Rooms") +
+                     "</topic>");
 }
 
-Reply MessagingBoard::threads(int topicId, int page) {
+Reply MessagingBoard::threads(int userId, int topicId, int page) {
     std::lock_guard<std::mutex> g(mutex_);
     if (topicId < 1 || topicId > 4) return Reply::status(404);
     std::vector<std::string> records;
     for (const auto& [id, d] : discussions_)
-        if (!d.deleted && d.topicId == topicId) records.push_back(threadXmlLocked(0, d));
+        if (!d.deleted && d.topicId == topicId) records.push_back(threadXmlLocked(userId, d));
     return paged(records, page);
 }
 
-Reply MessagingBoard::posts(int userId, int discussionId, int page) {
+Reply MessagingBoard::posts(int userId, int discussionId, int page, const std::string* lastSeenPostId) {
     std::lock_guard<std::mutex> g(mutex_);
     Discussion* d = discussionLocked(discussionId);
     if (!d || (d->topicId == 0 && std::count(d->members.begin(), d->members.end(), userId) == 0))
         return Reply::status(404);
     std::vector<std::string> records;
-    for (const Post& p : d->posts) records.push_back(postXmlLocked(*d, p));
+    if (lastSeenPostId) {  // a poll: every newer post, newest first, in one answer
+        const int lastSeen = std::max(0, number(lastSeenPostId));
+        std::string out;
+        for (auto p = d->posts.rbegin(); p != d->posts.rend(); ++p)
+            if (p->id > lastSeen) out += postXmlLocked(*d, *p);
+        return resources(out);
+    }
+    if (d->topicId == 0)  // a conversation pages from its newest post
+        for (auto p = d->posts.rbegin(); p != d->posts.rend(); ++p) records.push_back(postXmlLocked(*d, *p));
+    else
+        for (const Post& p : d->posts) records.push_back(postXmlLocked(*d, p));
     return paged(records, page);
 }
 
@@ -132,6 +160,7 @@ Reply MessagingBoard::addPost(Model& model, int userId, int discussionId, const 
     std::lock_guard<std::mutex> g(mutex_);
     Discussion* d = discussionLocked(discussionId);
     if (!d) return Reply::status(404);
+    if (d->locked) return Reply::formErrors({{"base", "The thread is locked"}});
     if (!body || body->empty()) return missing("body");
     d->posts.push_back({++nextId_, userId, name, *body});
     return resources(postXmlLocked(*d, d->posts.back()));
@@ -257,6 +286,7 @@ Reply MessagingBoard::joinChatRoom(int userId, const std::string* instanceId) {
     std::lock_guard<std::mutex> g(mutex_);
     for (Room& room : instances_) {
         if (room.id != id) continue;
+        if (room.users >= room.maxUsers) return Reply::status(403, "The room is full");
         ++room.users;
         lastRoom_[userId] = id;
         return resources(roomXml("chat_room_instance", room, true));
@@ -273,9 +303,55 @@ Reply MessagingBoard::lastChatRoom(int userId) {
     return resources("");
 }
 
+Reply MessagingBoard::postChatMessage(Model& model, int userId, const std::string* message) {
+    const std::string name = model.userName(userId).value_or("");
+    std::lock_guard<std::mutex> g(mutex_);
+    auto room = lastRoom_.find(userId);
+    if (room == lastRoom_.end()) return missing("chat_room");
+    if (!message || message->empty()) return missing("message");
+    chatLines_.push_back({++nextId_, room->second, userId, name, *message});
+    return resources("");
+}
+
+std::string MessagingBoard::chatMessagesSince(int userId, const std::string* lastSeenId) {
+    const int lastSeen = std::max(0, number(lastSeenId));
+    std::lock_guard<std::mutex> g(mutex_);
+    auto room = lastRoom_.find(userId);
+    if (room == lastRoom_.end()) return "";
+    std::string out;  // newest first
+    for (auto line = chatLines_.rbegin(); line != chatLines_.rend(); ++line)
+        if (line->roomId == room->second && line->id > lastSeen)
+            out += "<chat_message>" + xmlElement("id", std::to_string(line->id)) +
+                   xmlElement("message", line->message) + userXml("user", line->userId, line->userName) +
+                   xmlElement("created_at", kDate) + "</chat_message>";
+    return out;
+}
+
+void MessagingBoard::sayInRoom(int roomId, int userId, const std::string& userName,
+                               const std::string& message) {
+    std::lock_guard<std::mutex> g(mutex_);
+    chatLines_.push_back({++nextId_, roomId, userId, userName, message});
+}
+
+std::vector<std::string> MessagingBoard::chatLines(int roomId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<std::string> lines;
+    for (const ChatLine& line : chatLines_)
+        if (line.roomId == roomId) lines.push_back(line.message);
+    return lines;
+}
+
 bool MessagingBoard::isSubscribed(int userId, int discussionId) {
     std::lock_guard<std::mutex> g(mutex_);
     return subscribed_.count({userId, discussionId}) > 0;
+}
+
+std::vector<std::string> MessagingBoard::subscribedDiscussions(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<std::string> ids;
+    for (const auto& [user, id] : subscribed_)
+        if (user == userId && discussionLocked(id)) ids.push_back(std::to_string(id));
+    return ids;
 }
 
 std::vector<std::string> MessagingBoard::postBodies(int discussionId) {

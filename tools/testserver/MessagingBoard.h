@@ -3,9 +3,18 @@
 // > 2 "Tips" > 3 "Deep", 4 "Suggestions"), discussion threads with their
 // posts, one-to-one conversations, the threads each user subscribed to, and
 // chat room definitions and instances with the room each user joined last.
-// Seeded: thread 10 "Welcome" in topic 1 with three posts by user 0
-// ("Moderator"); chat definitions 1 global, 2 application, 3 developer;
-// instances 101 and 102 of definition 1, 201 of definition 2.
+// Seeded: thread 10 "Welcome" (sticky) in topic 1 with three posts by user
+// 0 ("Moderator") and thread 20 "Rules" (locked) there with one; the
+// forum list ends with the chat entry (a topic without an id, "Chat
+// Rooms"); announcement 11's discussion (its text and two replies); chat
+// definitions 1 global, 2 application, 3 developer; instances 101 and 102
+// of definition 1, 201 of definition 2, 301 of definition 3 (full: 20/20,
+// a join is refused with 403).
+//
+// Chat lines: a POST of chat_messages.xml (chat_message[message]) goes to
+// the room the caller joined last (422 without one); the poll
+// (users/@me/activities.xml) answers the lines of the caller's room newer
+// than last_seen_chat_message_id as chat_message records, newest first.
 //
 // Replies are the documented XML records; lists page by kPageSize with a
 // pagination_header. An unknown id answers 404; a missing required field 422
@@ -31,8 +40,11 @@ public:
     MessagingBoard();
 
     Reply forums(const std::string& applicationId);
-    Reply threads(int topicId, int page);
-    Reply posts(int userId, int discussionId, int page);
+    Reply threads(int userId, int topicId, int page);
+    // A thread's posts oldest first, a conversation's newest first, a page
+    // at a time; with `lastSeenPostId` (a poll) every post after it, newest
+    // first, unpaged.
+    Reply posts(int userId, int discussionId, int page, const std::string* lastSeenPostId = nullptr);
     Reply addPost(Model& model, int userId, int discussionId, const std::string* body);
     Reply addThread(Model& model, int userId, int topicId, const std::string* subject,
                     const std::string* body);
@@ -44,10 +56,18 @@ public:
     Reply chatRoomInstances(const std::string* definitionId, int page);
     Reply joinChatRoom(int userId, const std::string* instanceId);
     Reply lastChatRoom(int userId);
+    Reply postChatMessage(Model& model, int userId, const std::string* message);
+    // The caller's room's chat lines after `lastSeenId`, as records (no envelope).
+    std::string chatMessagesSince(int userId, const std::string* lastSeenId);
+    // For tests: a line said in a room by another player.
+    void sayInRoom(int roomId, int userId, const std::string& userName, const std::string& message);
+    std::vector<std::string> chatLines(int roomId);
 
     // For tests: whether the user is subscribed to a thread, and a post's body.
     bool isSubscribed(int userId, int discussionId);
     std::vector<std::string> postBodies(int discussionId);
+    // For tests: the ids of the threads and conversations the user follows, in id order.
+    std::vector<std::string> subscribedDiscussions(int userId);
 
 private:
     struct Post {
@@ -63,6 +83,7 @@ private:
         std::vector<int> members;  // a conversation's two users
         std::vector<Post> posts;
         bool deleted = false;
+        bool locked = false;
     };
     struct Room {
         int id = 0;
@@ -80,7 +101,15 @@ private:
     std::map<int, Discussion> discussions_;
     std::set<std::pair<int, int>> subscribed_;  // (user, discussion)
     std::vector<Room> definitions_, instances_;
+    struct ChatLine {
+        int id = 0;
+        int roomId = 0;
+        int userId = 0;
+        std::string userName;
+        std::string message;
+    };
     std::map<int, int> lastRoom_;  // user → instance
+    std::vector<ChatLine> chatLines_;
     int nextId_ = 1000;
 };
 

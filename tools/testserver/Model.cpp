@@ -1,5 +1,6 @@
 #include "tools/testserver/Model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -150,18 +151,23 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     const std::string* wanted = request.param("user_id");
     const std::string* fresh = request.param("create_new_account");
     auto device = devices_.find(udid);
+    const std::vector<int> used = udid.empty() ? std::vector<int>{} : deviceAccounts_.usersOf(udid);
     if (fresh && *fresh == "1") {
         userId = 0;
-    } else if (wanted && device != devices_.end() && std::to_string(device->second) == *wanted) {
-        userId = device->second;
+    } else if (wanted && std::find(used.begin(), used.end(), std::atoi(wanted->c_str())) != used.end()) {
+        userId = std::atoi(wanted->c_str());
     } else if (device != devices_.end()) {
         userId = device->second;
     }
-    if (userId == 0) {
+    const bool created = userId == 0;
+    if (created) {
         users_.push_back("Player " + std::to_string(users_.size() + 1));
         userId = static_cast<int>(users_.size());
     }
-    if (!udid.empty()) devices_[udid] = userId;
+    if (!udid.empty()) {
+        devices_[udid] = userId;
+        deviceAccounts_.add(udid, userId);
+    }
     const std::string token = issueToken(true, userId);
     const Token& t = tokens_[token];
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><bootstrap>";
@@ -173,7 +179,7 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
             xmlElement("name", users_[static_cast<size_t>(userId - 1)]) + "</user>";
     body += xmlElement("logged_in_user_has_set_name", "false");
     body += xmlElement("logged_in_user_has_friends", "false");
-    body += xmlElement("logged_in_user_is_new_user", "false");
+    body += xmlElement("logged_in_user_is_new_user", created ? "true" : "false");
     body += xmlElement("logged_in_user_has_chat_enabled", "true");
     body += xmlElement("initialize_presence_service", options_.presenceOnBootstrap ? "true" : "false");
     body += xmlElement("pipe_http_over_presence_service", "false");
@@ -218,8 +224,10 @@ Reply Model::authorizePage(const Request& request) {
     return r.header("Content-Type", "text/html; charset=utf-8");
 }
 
-Reply Model::activities(const Request&) {
-    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources></resources>");
+Reply Model::activities(const Request& request, const oauth::Verdict& verdict) {
+    const int user = userForAccessToken(verdict.token).value_or(0);
+    const std::string lines = messaging_.chatMessagesSince(user, request.param("last_seen_chat_message_id"));
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>" + lines + "</resources>");
 }
 
 Reply Model::setLocation(const Request&) {
@@ -306,6 +314,15 @@ std::optional<std::string> Model::userName(int userId) {
     std::lock_guard<std::mutex> g(mutex_);
     if (userId < 1 || userId > static_cast<int>(users_.size())) return std::nullopt;
     return users_[static_cast<size_t>(userId - 1)];
+}
+
+bool Model::renameUser(int userId, const std::string& name) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (userId < 1 || userId > static_cast<int>(users_.size())) return false;
+    for (size_t i = 0; i < users_.size(); ++i)
+        if (users_[i] == name && static_cast<int>(i) + 1 != userId) return false;
+    users_[static_cast<size_t>(userId - 1)] = name;
+    return true;
 }
 
 std::string Model::lastAccessToken() {

@@ -27,9 +27,11 @@
 #include "tools/testserver/CloudBlobs.h"
 #include "tools/testserver/DeviceAccounts.h"
 #include "tools/testserver/FanbaseState.h"
+#include "tools/testserver/GameCatalogue.h"
 #include "tools/testserver/Message.h"
 #include "tools/testserver/MessagingBoard.h"
 #include "tools/testserver/OAuthVerifier.h"
+#include "tools/testserver/ProfilePictures.h"
 #include "tools/testserver/ScoreBoard.h"
 #include "tools/testserver/SocialState.h"
 
@@ -82,7 +84,8 @@ public:
     Reply requestToken(const Request& request);
     Reply accessToken(const Request& request, const oauth::Verdict& verdict);
     Reply authorizePage(const Request& request);
-    Reply activities(const Request& request);
+    // The poll: the chat lines of the caller's room newer than the ones seen.
+    Reply activities(const Request& request, const oauth::Verdict& verdict);
     Reply setLocation(const Request& request);
     // POST presence/queue.xml: issues the caller's presence queue
     // ("/queue/presence.<user>.<random>"; a new one each call).
@@ -112,13 +115,18 @@ public:
     // Mutators and queries for tests.
     int addUser(const std::string& name);
     // The device (udid) belongs to the user: its next bootstrap logs that
-    // user in (a device seen before).
+    // user in (a device seen before). A bootstrap answers for the user it
+    // names ("user_id") when that user was used on the device; it makes a
+    // new user, reported as new, for "create_new_account" or an unknown
+    // device; every user it logs in is listed among the device's accounts.
     void bindDevice(const std::string& udid, int userId);
     // Marks a request token as authorised by a user (the browser step).
     bool authorize(const std::string& requestToken, int userId);
     void shiftClock(std::chrono::seconds by);
     int64_t now();
     std::optional<std::string> userName(int userId);
+    // Renames a user; false when another user has the name already.
+    bool renameUser(int userId, const std::string& name);
     // The access token issued last (empty when none).
     std::string lastAccessToken();
     int bootstrapCount();
@@ -127,8 +135,12 @@ public:
 
     // The social area's state (its own lock).
     SocialState& social() { return social_; }
+    // The discovery pages and the players' favourites (its own lock).
+    GameCatalogue& games() { return games_; }
     // The account area's state (its own lock).
     AccountState& account() { return account_; }
+    // The players' profile pictures (its own lock).
+    ProfilePictures& pictures() { return pictures_; }
     // The messaging area's state (its own lock).
     MessagingBoard& messaging() { return messaging_; }
     // The fake social network (its own lock).
@@ -164,8 +176,10 @@ private:
     DeviceAccounts deviceAccounts_;
     int bootstraps_ = 0;
     SocialState social_;
+    GameCatalogue games_;
     FanbaseState fanbase_;
     AccountState account_;
+    ProfilePictures pictures_;
     CloudBlobs cloudBlobs_;
     ScoreBoard scoreBoard_;
     AchievementBoard achievementBoard_;

@@ -308,9 +308,10 @@ std::optional<int64_t> ScoreBoard::best(int userId, const std::string& leaderboa
 }
 
 void ScoreBoard::setBest(int userId, const std::string& userName, const std::string& leaderboardId,
-                         int64_t score, std::optional<int64_t> postedAt) {
+                         int64_t score, std::optional<int64_t> postedAt,
+                         std::optional<std::pair<double, double>> position) {
     std::lock_guard<std::mutex> g(mutex_);
-    boards_[leaderboardId][userId] = Best{score, userName, std::nullopt, {}, std::nullopt};
+    boards_[leaderboardId][userId] = Best{score, userName, std::nullopt, {}, position};
     history_[leaderboardId].push_back(Posted{userId, boards_[leaderboardId][userId], postedAt});
 }
 

@@ -83,8 +83,10 @@ public:
     std::optional<int64_t> best(int userId, const std::string& leaderboardId);
     // Sets a best directly (tests that need a filled leaderboard), posted at
     // `postedAt` (model time); an undated one counts in every time scope.
+    // A `position` (latitude, longitude) puts it on the map.
     void setBest(int userId, const std::string& userName, const std::string& leaderboardId, int64_t score,
-                 std::optional<int64_t> postedAt = std::nullopt);
+                 std::optional<int64_t> postedAt = std::nullopt,
+                 std::optional<std::pair<double, double>> position = std::nullopt);
 
 private:
     struct Best {

@@ -20,6 +20,14 @@ std::optional<int> SocialState::gamerscoreIn(int userId, const std::string& appI
     return it->second;
 }
 
+std::vector<std::string> SocialState::gamesOf(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<std::string> games;
+    for (const auto& [key, score] : plays_)
+        if (key.second == userId) games.push_back(key.first);
+    return games;
+}
+
 void SocialState::setTickers(std::vector<Ticker> tickers) {
     std::lock_guard<std::mutex> g(mutex_);
     tickers_ = std::move(tickers);
@@ -133,6 +141,35 @@ int SocialState::unviewedCount(int recipient) {
     for (const auto& [id, c] : copies_)
         if (c.recipientId == recipient && !c.viewed && !c.ignored) ++n;
     return n;
+}
+
+int SocialState::receiveInvite(int sender, int receiver, std::string message) {
+    std::lock_guard<std::mutex> g(mutex_);
+    const int id = nextInviteId_++;
+    invites_[id] = ReceivedInvite{id, sender, receiver, std::move(message), false};
+    return id;
+}
+
+std::vector<SocialState::ReceivedInvite> SocialState::invitesOf(int receiver) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<ReceivedInvite> out;
+    for (const auto& [id, invite] : invites_)
+        if (invite.receiverId == receiver) out.push_back(invite);
+    return out;
+}
+
+void SocialState::markInvitesViewed(int receiver) {
+    std::lock_guard<std::mutex> g(mutex_);
+    for (auto& [id, invite] : invites_)
+        if (invite.receiverId == receiver) invite.viewed = true;
+}
+
+bool SocialState::ignoreInvite(int receiver, int id) {
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto found = invites_.find(id);
+    if (found == invites_.end() || found->second.receiverId != receiver) return false;
+    invites_.erase(found);
+    return true;
 }
 
 }  // namespace testserver

@@ -4,7 +4,8 @@
 // single attempt; 2 "Race", multi attempt), the challenges sent with their
 // data, and each recipient's copy with its result, viewed and ignored
 // flags, who plays which game (with their score in it), and the ticker's
-// messages (seeded with three).
+// messages (seeded with three), and the invites players received (each
+// "unviewed" until a listing marks it viewed; an ignored one is gone).
 //
 // Threads: any; every public member takes the state's own lock.
 #include <map>
@@ -41,6 +42,13 @@ public:
     struct Ticker {
         std::string message, date;
     };
+    struct ReceivedInvite {
+        int id = 0;
+        int senderId = 0;
+        int receiverId = 0;
+        std::string message;
+        bool viewed = false;
+    };
 
     SocialState();
 
@@ -69,10 +77,20 @@ public:
     void setPlays(int userId, const std::string& appId, int gamerscore);
     // The player's score in the game; nullopt when they do not play it.
     std::optional<int> gamerscoreIn(int userId, const std::string& appId);
+    // The games (application ids) the player plays, in id order.
+    std::vector<std::string> gamesOf(int userId);
 
     // The ticker's messages, in order (replaces the seeded ones).
     void setTickers(std::vector<Ticker> tickers);
     std::vector<Ticker> tickers();
+
+    // A received invite; answers its id.
+    int receiveInvite(int sender, int receiver, std::string message);
+    // The receiver's invites not ignored, oldest first.
+    std::vector<ReceivedInvite> invitesOf(int receiver);
+    void markInvitesViewed(int receiver);
+    // Drops the receiver's invite; false when the receiver has no such invite.
+    bool ignoreInvite(int receiver, int id);
 
 private:
     std::mutex mutex_;
@@ -82,6 +100,8 @@ private:
     std::map<int, ChallengeToUser> copies_;
     std::map<std::pair<std::string, int>, int> plays_;  // (application, player) → score in it
     std::vector<Ticker> tickers_;
+    std::map<int, ReceivedInvite> invites_;
+    int nextInviteId_ = 5;
 };
 
 }  // namespace testserver

@@ -62,6 +62,13 @@ void putSampleWebPages(Model& model, const std::string& appId) {
                  "ferries before they leave.</p></div>"
                  "<div class=\"game\"><b><a href=\"zaruzudiv:ipurchase?3\">Snowline</a></b><p>Downhill in "
                  "the dark.</p></div>"));
+    putHtml(model, "game_discovery_news_items/301.iphone",
+            page("Coast road open", "",
+                 "<h1>Coast road open</h1><p>The coast road has three new stages, with a ferry jump at the "
+                 "end.</p>"));
+    putHtml(model, "game_discovery_news_items/302.iphone",
+            page("Winter tyres", "",
+                 "<h1>Winter tyres</h1><p>Studded tyres grip the ice on Snowline from today.</p>"));
     const std::string prefix(kWebNavigationPrefix);
     putHtml(model, prefix + "index.html",
             page("Ruzez News",

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
@@ -89,6 +90,8 @@ TEST_F(BenchTable, InterleavedRepetitionsPairEachRowsOwnMedians) {
     EXPECT_NE(table.find("medians of 3 repetitions"), std::string::npos) << table;
     EXPECT_NE(table.find("drawing at 20 km"), std::string::npos) << table;
     EXPECT_NE(table.find("2.95"), std::string::npos) << table;  // 0.31 / 0.105
+    // Tables of their own (figures other than time) say the same.
+    EXPECT_EQ(bench::mediansNote(reporter_.repetitions()), "medians of 3 repetitions");
 }
 
 TEST_F(BenchTable, SingleRunsAreUsedAsTheyAreAndAMissingSideIsNamed) {
@@ -105,7 +108,26 @@ TEST_F(BenchTable, SingleRunsAreUsedAsTheyAreAndAMissingSideIsNamed) {
 
     const std::string table = tableText(lines);
     EXPECT_EQ(table.find("repetitions"), std::string::npos) << table;
+    EXPECT_EQ(bench::mediansNote(reporter_.repetitions()), "");
     EXPECT_EQ(table.rfind("\nwork", 0), 0u) << table;
+}
+
+TEST_F(BenchTable, ABenchmarkWithItsOwnRepetitionsIsFoundByItsPlainName) {
+    // Repetitions(7) on the benchmark puts "repeats:7" into its name.
+    for (const auto& [function, median] :
+         {std::pair{"Frame_Director", 2.0}, std::pair{"Frame_PlainLoop", 1.6}}) {
+        benchmark::BenchmarkReporter::Run runs[] = {timedRun(function, "", 9.0, "mean", 7),
+                                                    timedRun(function, "", median, "median", 7)};
+        for (auto& run : runs) run.run_name.repetitions = "repeats:7";
+        feed(reporter_, {runs[0], runs[1]});
+    }
+    std::vector<std::string> missing;
+    const std::vector<bench::Row> rows = {{"Frame", "Frame_Director", "Frame_PlainLoop"}};
+    const auto lines = bench::pairRows(reporter_, rows, &missing);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(missing.empty());
+    EXPECT_NEAR(lines[0].ours->ns / lines[0].base->ns, 1.25, 1e-9);
+    EXPECT_NE(tableText(lines).find("medians of 7 repetitions"), std::string::npos);
 }
 
 }  // namespace

@@ -45,8 +45,16 @@ std::string OFClientContext::currentClientApplicationId() {
     return g_current ? g_current->clientApplicationId() : std::string();
 }
 
+bool OFClientContext::currentIsOnline() {
+    return g_current && g_current->isOnline();
+}
+
 std::string OFClientContext::currentLocalUserId() {
     return g_current ? g_current->localUserId() : std::string();
+}
+
+core::Ref<OFUser> OFClientContext::currentLocalUser() {
+    return g_current ? g_current->localUser() : nullptr;
 }
 
 int64_t OFUserIdValue(const std::string& userId) {

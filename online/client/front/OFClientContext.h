@@ -129,9 +129,13 @@ public:
     // otherwise. Not owned.
     static OFClientContext* current();
     static void setCurrent(OFClientContext* context);
-    // The current context's game id and logged-in player ("" without one).
+    // The current context's game id and logged-in player ("" without one),
+    // and whether it is online (false without one).
     static std::string currentClientApplicationId();
+    static bool currentIsOnline();
     static std::string currentLocalUserId();
+    // The current context's local player (null without a context).
+    static core::Ref<OFUser> currentLocalUser();
 
 protected:
     virtual ~OFClientContext() = default;

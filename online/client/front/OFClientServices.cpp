@@ -41,6 +41,7 @@ constexpr const char* kStartOrder[] = {
     "OFPresenceService",
     "OFInviteService",
     "OFTimeStampService",
+    "OFAbuseReportService",
 };
 
 constexpr const char* kShutdownOrder[] = {
@@ -72,6 +73,7 @@ constexpr const char* kShutdownOrder[] = {
     "OFOfflineService",
     "OFInviteService",
     "OFTimeStampService",
+    "OFAbuseReportService",
     "OFPresenceService",
 };
 

@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 
+class OFAchievement;
+class OFChallengeToUser;
+class OFHighScore;
+class OFLeaderboard;
 class OFNotificationData;
 
 // The game's reactions to the session; each has an empty default.
@@ -28,9 +32,33 @@ public:
     virtual void dashboardWillDisappear() {}
     virtual void dashboardDidDisappear() {}
 };
+// The game's part in challenges. Every operation is optional: callers ask
+// implements() first and send only what the game implements, so a game
+// overrides the operations it wants and answers true for those.
 class OFChallengeDelegate {
 public:
+    enum class Operation {
+        userLaunchedChallenge,
+        userSentChallenges,
+        sendChallengeScreenClosed,
+        completedChallengeScreenClosed,
+        userRestartedChallenge,
+        createStrongerChallenge,
+        userRestartedCreateChallenge,
+    };
     virtual ~OFChallengeDelegate() = default;
+    virtual bool implements(Operation) const { return false; }
+
+    // The player started a received challenge; `data` is its downloaded
+    // game data (null when the challenge has none). The record is borrowed.
+    virtual void userLaunchedChallenge(OFChallengeToUser& /*challenge*/, const std::string* /*data*/) {}
+    virtual void userSentChallenges() {}
+    virtual void sendChallengeScreenClosed() {}
+    virtual void completedChallengeScreenClosed() {}
+    virtual void userRestartedChallenge() {}
+    virtual void createStrongerChallenge() {}
+    // Only asked whether it is implemented (it shows the try-again button).
+    virtual void userRestartedCreateChallenge() {}
 };
 // Asked before each status banner (OFNotification); every operation is
 // optional.
@@ -44,9 +72,25 @@ public:
     virtual void notificationWillShow(const OFNotificationData&) {}
     virtual void handleDisallowedNotification(const OFNotificationData&) {}
 };
+// The game's own texts for bragging on the social networks. Every
+// operation is optional (implements() is asked first); each may set the
+// text shown for editing and the message passed along with it, or leave
+// them empty for the defaults.
 class OFBragDelegate {
 public:
+    enum class Operation { bragAboutAllAchievements, bragAboutAchievement, bragAboutHighScore };
     virtual ~OFBragDelegate() = default;
+    virtual bool implements(Operation) const { return false; }
+
+    virtual void bragAboutAllAchievements(int /*total*/, int /*unlocked*/,
+                                          std::optional<std::string>& /*prepopulatedText*/,
+                                          std::optional<std::string>& /*originalMessage*/) {}
+    virtual void bragAboutAchievement(const OFAchievement& /*achievement*/,
+                                      std::optional<std::string>& /*prepopulatedText*/,
+                                      std::optional<std::string>& /*originalMessage*/) {}
+    virtual void bragAboutHighScore(const OFHighScore& /*score*/, const OFLeaderboard& /*leaderboard*/,
+                                    std::optional<std::string>& /*prepopulatedText*/,
+                                    std::optional<std::string>& /*originalMessage*/) {}
 };
 
 class OFDelegatesContainer {

@@ -12,6 +12,7 @@
 #include "online/client/front/OFPlatformHelpers.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/net/OFActionRequest.h"
+#include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/net/OFReachability.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
 #include "online/kernel/settings/OFAddOns.h"
@@ -166,6 +167,11 @@ const OFFrontSeams& ZaruZudiv::seams() {
     return gInstance ? gInstance->m_seams : none;
 }
 
+std::shared_ptr<OFSecretStore> ZaruZudiv::secretStore() {
+    const std::shared_ptr<OFSecretStore>& store = seams().secretStore;
+    return store ? store : OFSecretStore::platformStore();
+}
+
 std::string ZaruZudiv::deviceIdentifier() {
     core::UserDefaults& d = core::UserDefaults::standard();
     if (auto id = d.stringForKey(ZaruZudivKeys::kDeviceIdentifier); id && !id->empty()) return *id;
@@ -223,11 +229,14 @@ void ZaruZudiv::launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequ
     if (request) request->abandonInLightOfASeriousError();
 }
 
-void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request, const std::string&,
-                                                           core::Object*) {
-    // The credential screens belong to the dashboard; until they exist the
+void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& request,
+                                                           const std::string& replyBody,
+                                                           core::Object* noticeUserData) {
+    // The credential screens belong to the dashboard; without them the
     // request ends here.
-    request.abandonInLightOfASeriousError();
+    OFScreensPresenter* screens = seams().screens;
+    if (!screens || !screens->launchExtendedCredentialsFlow(request, replyBody, noticeUserData))
+        request.abandonInLightOfASeriousError();
 }
 
 bool ZaruZudiv::isShowingFullScreen() {

@@ -1,4 +1,8 @@
 #pragma once
+// Sections: initialisation and shutdown · session · approval · user options ·
+// statistics · application events, polling and the offline database ·
+// OFClientFront
+//
 // The online client's front object. The game calls initialize() once at
 // start-up and shutdown() at the end; everything else is a class operation
 // that reaches the single instance, and most of them do nothing (or answer
@@ -89,6 +93,14 @@ public:
     // Keeps the notice that showDefaultNotice() shows (replacing any).
     virtual void setDefaultNotice(const OFNotificationData& notice, OFNotificationStatus status) = 0;
     virtual void showDefaultNotice() = 0;
+    // A request refused for missing extended credentials (430): shows the
+    // screens the reply names and answers true; the screens then send the
+    // request once more or drop it. False (the default): nothing is shown
+    // and the request is dropped.
+    virtual bool launchExtendedCredentialsFlow(OFActionRequest& /*request*/, const std::string& /*replyBody*/,
+                                               core::Object* /*noticeUserData*/) {
+        return false;
+    }
 
 protected:
     virtual ~OFScreensPresenter() = default;
@@ -107,10 +119,19 @@ protected:
 };
 
 // Asks the approval question; the answer comes back through
-// ZaruZudiv::userDidApproveRuzez.
+// ZaruZudiv::userDidApproveRuzez. After a "YES" the presenter may confirm
+// the player's account itself (the first bootstrap and the account
+// screens): presentAccountConfirmation answers true when it does, and then
+// invokes `complete` once, when that flow ends; false (the default) leaves
+// the first bootstrap to the front.
 class OFApprovalPresenter {
 public:
     virtual void presentApprovalQuestion() = 0;
+    virtual bool presentAccountConfirmation(const OFDelegate& /*complete*/) { return false; }
+    // After a successful bootstrap, while the player is not done with the
+    // first-run linking screen and has not seen it this run: shows it in a
+    // new first-run frame. Nothing by default.
+    virtual void presentLinkSocialNetworks() {}
 
 protected:
     virtual ~OFApprovalPresenter() = default;
@@ -165,6 +186,8 @@ public:
     // The installation's random id sent as "udid" (made once, kept in the
     // user defaults; never derived from the hardware).
     static std::string deviceIdentifier();
+    // Where secrets are kept: the program's store, else the platform's.
+    static std::shared_ptr<OFSecretStore> secretStore();
 
     // --- session (ZaruZudivSession.cpp) ---
     static void doBootstrap(bool forceCreateAccount, const std::optional<std::string>& userId,
@@ -247,6 +270,10 @@ public:
     static void setUserDistanceUnit(int64_t unit);  // written to disk at once
     static bool doneWithGetTheMost();
     static void setDoneWithGetTheMost(bool done);
+    // Whether the first-run linking screen has shown in this run (false
+    // without a front); logging out clears it.
+    static bool hasSessionSeenLinkSocialNetworksScreen();
+    static void setSessionSeenLinkSocialNetworksScreen(bool seen);
     static bool isClientDisabled();
     static void setDisabled(bool disabled);
     // Seconds since 1970; the first read for a user stores the distant past.
@@ -396,5 +423,6 @@ private:
     bool m_successfullyBootstrapped = false;
     bool m_isBootstrapInProgress = false;
     bool m_gameSessionCounted = false;
+    bool m_sessionSeenLinkSocialNetworksScreen = false;
     bool m_onlineSessionCounted = false;
 };

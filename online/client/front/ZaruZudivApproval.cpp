@@ -2,6 +2,7 @@
 // options ("YES", "NO" or absent), revocable. Nothing is sent before "YES".
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/kernel/delegate/OFCallbackBridge.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 
@@ -82,10 +83,18 @@ void ZaruZudiv::userDidApproveRuzez(bool approved, const OFDelegate& accountSetu
         return;
     }
     setUserApprovedRuzez();
-    // The account confirmation runs the first bootstrap; the completion
-    // and the question's own delegate follow its outcome.
     ZaruZudiv* self = sharedInstance();
     if (!self) return;
+    // The presenter's account screens run the first bootstrap; the question's
+    // own delegate then follows the end of that flow.
+    OFApprovalPresenter* presenter = seams().approval;
+    const OFDelegate approvedLater = question.approved;
+    auto whenComplete =
+        OFCallbackBridge<core::Object>::make([accountSetupComplete, approvedLater](core::Object*) {
+            accountSetupComplete.invoke();
+            approvedLater.invoke();
+        });
+    if (presenter && presenter->presentAccountConfirmation(whenComplete->onSuccess())) return;
     doBootstrap(false, lastLoggedInUserId(), accountSetupComplete, accountSetupComplete);
     question.approved.invoke();
 }

@@ -216,6 +216,15 @@ void ZaruZudiv::setDoneWithGetTheMost(bool done) {
     core::UserDefaults::standard().setBool(kDoneWithGetTheMost, done);
 }
 
+bool ZaruZudiv::hasSessionSeenLinkSocialNetworksScreen() {
+    ZaruZudiv* self = sharedInstance();
+    return self && self->m_sessionSeenLinkSocialNetworksScreen;
+}
+
+void ZaruZudiv::setSessionSeenLinkSocialNetworksScreen(bool seen) {
+    if (ZaruZudiv* self = sharedInstance()) self->m_sessionSeenLinkSocialNetworksScreen = seen;
+}
+
 bool ZaruZudiv::isClientDisabled() {
     return core::UserDefaults::standard().boolForKey(kIsDisabled);
 }

@@ -29,12 +29,31 @@ public:
     void setName(std::string name) { setText("name", std::move(name)); }
     std::string profilePictureUrl() const { return textOr("profile_picture_url"); }
     bool usesFanbaseProfilePicture() const { return flag("uses_fanbase_profile_picture"); }
+    // Where the picture comes from: "FbauthCredential", "TwitterCredential"
+    // or "Upload".
+    std::string profilePictureSource() const { return textOr("profile_picture_source"); }
+    // A new picture address and where it comes from (the first kind set
+    // wins: Fanbase, Twitter, an uploaded picture; none leaves the source).
+    void changeProfilePictureUrl(std::string url, bool fanbase, bool twitter, bool uploaded) {
+        setText("profile_picture_url", std::move(url));
+        setText("uses_fanbase_profile_picture", fanbase ? "true" : "false");
+        if (fanbase || twitter || uploaded)
+            setText("profile_picture_source", fanbase   ? "FbauthCredential"
+                                              : twitter ? "TwitterCredential"
+                                                        : "Upload");
+    }
     std::string userId() const { return resourceId().value_or(""); }
     // Against the running client's last logged-in user (none: only "0").
     bool isLocalUser() const;
     // Against a given local user id (services pass their context's).
     bool isLocalUser(const std::string& localUserId) const;
     bool online() const { return flag("online"); }
+    // The local player follows this player; this player follows the local player.
+    bool followedByLocalUser() const { return flag("followed_by_local_user"); }
+    void setFollowedByLocalUser(bool followed) {
+        setText("followed_by_local_user", followed ? "true" : "false");
+    }
+    bool followsLocalUser() const { return flag("following_local_user"); }
     std::string lastPlayedGameName() const { return textOr("last_played_game_name"); }
     uint32_t gamerScore() const { return static_cast<uint32_t>(count("gamer_score")); }
     // Adds a signed delta, wrapping as unsigned 32-bit arithmetic does.

@@ -125,6 +125,10 @@ void ZaruZudiv::succeededBootstrapping(core::Object*, core::Object*) {
     m_forceCreateAccountOnBootstrap = false;
     gBootstrapCompleted = true;
     invokeAndClearBootstrapDelegates(true);
+    OFApprovalPresenter* firstRun = seams().approval;
+    if (firstRun && !isClientDisabled() && !doneWithGetTheMost() && !m_sessionSeenLinkSocialNetworksScreen &&
+        !isShowingFullScreen())
+        firstRun->presentLinkSocialNetworks();
     invokeLoggedInDelegate();
     m_isBootstrapInProgress = false;
     core::UserDefaults::standard().synchronize();
@@ -257,6 +261,7 @@ void ZaruZudiv::logoutUser() {
     if (self) self->m_successfullyBootstrapped = false;
     invalidateBootstrap();
     setDoneWithGetTheMost(false);
+    setSessionSeenLinkSocialNetworksScreen(false);
     core::UserDefaults::standard().synchronize();
     if (self && self->m_delegates.zaruZudivDelegate)
         self->m_delegates.zaruZudivDelegate->userLoggedOut(previous);

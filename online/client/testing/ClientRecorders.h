@@ -32,7 +32,16 @@ public:
 class RecordingApproval : public OFApprovalPresenter {
 public:
     void presentApprovalQuestion() override { ++asked; }
+    // With confirmsAccount the account confirmation is "shown": its
+    // completion is kept, and the front sends nothing itself.
+    bool presentAccountConfirmation(const OFDelegate& complete) override {
+        if (!confirmsAccount) return false;
+        accountComplete = complete;
+        return true;
+    }
     int asked = 0;
+    bool confirmsAccount = false;
+    OFDelegate accountComplete;
 };
 
 class RecordingGame : public ZaruZudivDelegate {

@@ -8,9 +8,10 @@
 #include "online/client/resource/OFServerNotification.h"
 #include "online/dashboard/banners/OFNotificationView.h"
 #include "online/dashboard/banners/OFStatusBanners.h"
-#include "online/dashboard/dashboard/OFApprovalAlert.h"
+#include "online/dashboard/dashboard/OFApprovalFlow.h"
 #include "online/dashboard/dashboard/OFDashboardGeometry.h"
 #include "online/dashboard/dashboard/OFErrorScreen.h"
+#include "online/dashboard/dashboard/OFExtendedCredentialFlow.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFNavigationController.h"
@@ -173,6 +174,10 @@ public:
                                                                          : OFNotificationStatusSuccess);
     }
     void showDefaultNotice() override { m_notifications.showDefaultNotice(); }
+    bool launchExtendedCredentialsFlow(OFActionRequest& request, const std::string& replyBody,
+                                       core::Object* noticeUserData) override {
+        return OFExtendedCredentialFlow::launch(request, replyBody, noticeUserData);
+    }
 
 private:
     OFNotification& m_notifications;
@@ -577,7 +582,7 @@ struct OFDashboardInstallation::Parts {
     OFNotification notifications{host};  // the banners' dispatcher, with the dashboard as host
     OFStatusBanners banners{notifications};
     ProgramScreens screens{notifications};
-    core::Ref<OFApprovalAlert> approval = core::Ref<OFApprovalAlert>(new OFApprovalAlert);
+    OFApprovalFlow approval;                // the first-run flow's screens
     core::Ref<core::Object> badgeObserver;  // the observer stops with its token
 };
 
@@ -593,6 +598,7 @@ OFDashboardInstallation::OFDashboardInstallation() : m_parts(std::make_unique<Pa
     OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry::shared());
     OFRootController::registerClasses(ui::ClassRegistry::shared());
     OFFramedNavigationController::registerClasses(ui::ClassRegistry::shared());
+    OFTabbedDashboardController::registerClasses(ui::ClassRegistry::shared());
 }
 
 OFDashboardInstallation::~OFDashboardInstallation() {
@@ -611,7 +617,7 @@ OFFrontSeams OFDashboardInstallation::seams() {
     OFFrontSeams seams;
     seams.banners = &m_parts->banners;
     seams.screens = &m_parts->screens;
-    seams.approval = m_parts->approval.get();
+    seams.approval = &m_parts->approval;
     return seams;
 }
 

@@ -187,6 +187,12 @@ void OFFormControllerHelper::onSubmitForm(ui::View*) {
 }
 
 void OFFormControllerHelper::submitForm() {
+    if (const std::string refusal = refusalBeforeSending(); !refusal.empty()) {
+        hideLoadingScreen();
+        m_isSubmitting = false;
+        presentErrorAlert(kErrorTitle, refusal, "Ok.");
+        return;
+    }
     OFPointer<OFHttpNestedQueryStringWriter> writer(new OFHttpNestedQueryStringWriter);
     {
         const std::string resource = singularResourceName();

@@ -113,6 +113,9 @@ protected:
     virtual void onBeforeFormSubmitted() {}
     virtual void onAfterFormSubmitted() {}
     virtual void onPresentingErrorDialog() {}
+    // Why the form must not be sent now (shown in the error alert; nothing
+    // is sent); empty when it may be.
+    virtual std::string refusalBeforeSending() { return {}; }
     virtual std::string getHTTPMethod() { return "POST"; }
     std::string getLoadingScreenText() const override { return "Submitting"; }
     virtual bool shouldUseOAuth() { return true; }

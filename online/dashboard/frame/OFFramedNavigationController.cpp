@@ -8,6 +8,7 @@
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/frame/OFPlayerBannerCell.h"
+#include "online/dashboard/frame/OFProfileComparisonUser.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -41,6 +42,7 @@ void OFFramedNavigationController::registerClasses(ui::ClassRegistry& registry) 
     OFContentFrameView::registerClasses(registry);
     OFBannerFrame::registerClasses(registry);
     OFPlayerBannerCell::registerClasses(registry);
+    OFProfileComparisonUser::registerClasses(registry);
 }
 
 core::Ref<OFFramedControllerInfo> OFFramedControllerInfo::withController(ui::ViewController* controller,
@@ -584,7 +586,11 @@ void OFFramedNavigationController::makeNavBarCoherent() {
 void OFFramedNavigationController::positionViewsFor(ui::ViewController* page) {
     if (!m_frameView) return;
     decideViewsFor(page);
+    // Without the slide (a push or pop not animated) nothing else adopts the
+    // page's bottom view: adopt it here, or let the last one go.
+    const bool bottomChanges = m_visibilityDoes.showBottomView != m_visibilityShould.showBottomView;
     m_visibilityDoes = m_visibilityShould;
+    if (bottomChanges) adoptBottomViewOf(page);
     postSlideOut(page);
     slideIn(page);
     repositionViews();

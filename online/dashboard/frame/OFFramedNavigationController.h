@@ -41,6 +41,7 @@
 #include "online/dashboard/frame/OFContentFrameView.h"
 #include "online/dashboard/frame/OFFramedContentWrapperView.h"
 #include "online/dashboard/frame/OFFramedPageProtocols.h"
+#include "online/dashboard/frame/OFFriendPickerDelegate.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 
 namespace core {
@@ -68,7 +69,8 @@ public:
 };
 
 class OFFramedNavigationController : public OFNavigationController,
-                                     public OFFramedContentWrapperViewDelegate {
+                                     public OFFramedContentWrapperViewDelegate,
+                                     public OFFriendPickerDelegate {
 public:
     static constexpr double kSlideSeconds = 0.325;
     static constexpr double kNavBarAdjustmentSeconds = 0.22;
@@ -105,7 +107,7 @@ public:
     void setComparisonUser(OFUser* user);
     void setCurrentGameContext(OFResource* game) { changeGameContext(game); }
     // The friend picker's answer: the local player compared with `user`.
-    void pickerFinishedWithSelectedUser(OFUser* user);
+    void pickerFinishedWithSelectedUser(OFUser* user) override;
 
     // ---- refreshing
     void refreshBanner();

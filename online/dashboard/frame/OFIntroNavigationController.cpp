@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "online/dashboard/frame/OFContentFrameView.h"
+#include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/frame/OFPatternedGradientView.h"
+#include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/views/Device.h"
 
 namespace {
@@ -18,10 +20,17 @@ std::vector<core::Weak<OFIntroNavigationController>>& flows() {
 
 core::Ref<OFIntroNavigationController> OFIntroNavigationController::controllerWithRootViewController(
     ui::ViewController* root) {
+    return controllerWithNavigationController(
+        OFNavigationController::controllerWithRootViewController(root).get());
+}
+
+core::Ref<OFIntroNavigationController> OFIntroNavigationController::controllerWithNavigationController(
+    OFNavigationController* stack) {
+    if (!stack) return nullptr;
     core::Ref<OFIntroNavigationController> flow = core::makeInitialised(
         new OFIntroNavigationController, [&](OFIntroNavigationController& made) { return made.init(); });
     if (!flow) return nullptr;
-    flow->m_nav = OFNavigationController::controllerWithRootViewController(root);
+    flow->m_nav = core::keepAlive(stack);
     flows().push_back(core::Weak<OFIntroNavigationController>(flow.get()));
     return flow;
 }
@@ -41,10 +50,40 @@ OFIntroNavigationController* OFIntroNavigationController::activeIntroNavigationC
     return active;
 }
 
-gfx::Rect OFIntroNavigationController::contentFrame() {
+float OFIntroNavigationController::bottomPadding() const {
+    if (m_fullscreenFrame) return 0;
+    if (OFDashboardDevice::isLargeScreen()) return 55;
+    return OFDashboardDevice::isInLandscapeMode() ? 40 : 50;
+}
+
+gfx::Rect OFIntroNavigationController::frameViewRect() {
     const gfx::Rect b = isViewLoaded() ? view()->bounds() : ui::Screen::mainScreen().bounds();
-    return gfx::makeRect(kFrameInset, kFrameInset, b.size.width - 2 * kFrameInset,
-                         b.size.height - 2 * kFrameInset);
+    return gfx::makeRect(0, 0, b.size.width, b.size.height - bottomPadding());
+}
+
+gfx::Rect OFIntroNavigationController::contentFrame() {
+    const gfx::Rect f = frameViewRect();
+    return gfx::makeRect(kFrameInset, kFrameInset, f.size.width - 2 * kFrameInset,
+                         f.size.height - 2 * kFrameInset);
+}
+
+void OFIntroNavigationController::setFullscreenFrame(bool fullscreen, bool animated) {
+    m_fullscreenFrame = fullscreen;
+    if (!isViewLoaded()) return;
+    if (!animated) {
+        layOutFrame();
+        return;
+    }
+    ui::ViewAnimation::beginAnimations("OFIntroFrame", nullptr);
+    ui::ViewAnimation::setAnimationBeginsFromCurrentState(true);
+    layOutFrame();
+    ui::ViewAnimation::commitAnimations();
+}
+
+void OFIntroNavigationController::layOutFrame() {
+    if (m_frameView) m_frameView->setFrame(frameViewRect());
+    m_nav->view()->setFrame(contentFrame());
+    if (m_loadingView) m_loadingView->setFrame(contentFrame());
 }
 
 void OFIntroNavigationController::loadView() {
@@ -53,12 +92,14 @@ void OFIntroNavigationController::loadView() {
     setView(background.get());
     core::Ref<OFContentFrameView> frame = OFContentFrameView::viewWithFrame(background->bounds());
     frame->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_frameView = frame;
     background->addSubview(frame.get());
     background->setContentFrameView(frame.get());
     ui::View* stack = m_nav->view();
     stack->setFrame(contentFrame());
     stack->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     background->addSubview(stack);
+    layOutFrame();
 }
 
 void OFIntroNavigationController::displayLoadingView(ui::View* loadingView) {

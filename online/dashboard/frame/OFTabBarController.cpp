@@ -38,6 +38,11 @@ core::Ref<OFTabBarController> OFTabBarController::controllerWithFrame(std::optio
 
 bool OFTabBarController::initWithFrame(const gfx::Rect& frame) {
     if (!init()) return false;
+    buildContainer(frame);
+    return true;
+}
+
+void OFTabBarController::buildContainer(const gfx::Rect& frame) {
     m_container = OFTabBarContainer::containerWithFrame(frame);
     m_tabBar = createTabBar();
     m_tabBar->setDelegate(this);
@@ -46,7 +51,6 @@ bool OFTabBarController::initWithFrame(const gfx::Rect& frame) {
         this, core::kApplicationDidReceiveMemoryWarningNotification, nullptr,
         [this](core::Notification*) { memoryWarning(); });
     m_observing = true;
-    return true;
 }
 
 OFTabBarController::~OFTabBarController() {

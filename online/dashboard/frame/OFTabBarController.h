@@ -93,6 +93,9 @@ protected:
     OFTabBarController() = default;
     // The bar the controller uses; subclasses may make their own.
     virtual core::Ref<OFTabBar> createTabBar();
+    // The container over `frame` with its bar (initWithFrame's work after
+    // init; a subclass made from an interface file calls it itself).
+    void buildContainer(const gfx::Rect& frame);
 
 private:
     void notifySelected();

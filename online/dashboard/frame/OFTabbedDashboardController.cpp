@@ -6,8 +6,18 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 namespace {
+
+std::function<unsigned()>& unreadAnnouncementsCounter() {
+    static std::function<unsigned()> counter;
+    return counter;
+}
+
+unsigned countOf(int64_t value) {
+    return value > 0 ? unsigned(value) : 0;
+}
 
 constexpr float kBarGrey = 233.0f / 255;
 constexpr float kInactiveText = 118.0f / 255;
@@ -63,17 +73,158 @@ core::Ref<OFTabbedDashboardPageController> OFTabbedDashboardPageController::page
 
 OFTabbedDashboardController::OFTabbedDashboardController() : m_target(*this) {}
 
+OFTabbedDashboardController::~OFTabbedDashboardController() {
+    stopTickerTimer();
+    if (m_tickerView) m_tickerView->setDelegate<OFTabbedDashboardController>(nullptr);
+    OFTickerProxy::neverMind(this);
+}
+
+void OFTabbedDashboardController::registerClasses(ui::ClassRegistry& registry) {
+    registry
+        .add<OFTabbedDashboardController, ui::ViewController>(
+            "OFTabbedDashboardController",
+            [] { return core::Ref<OFTabbedDashboardController>(new OFTabbedDashboardController); })
+        .outlet("hostView", &OFTabbedDashboardController::setHostView)
+        .outlet("tickerView", &OFTabbedDashboardController::setTickerView);
+    OFTickerView::registerClasses(registry);
+}
+
 core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() {
+    if (core::Ref<OFTabbedDashboardController> fromFile = dashboardFromFile()) return fromFile;
+    return dashboardInCode();
+}
+
+core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboardFromFile() {
+    if (!OFControllerLoader::getControllerClass(kLoadName)) return nullptr;  // classes not registered
+    core::Ref<ui::ViewController> loaded = OFControllerLoader::load(kLoadName);
+    core::Ref<OFTabbedDashboardController> c =
+        core::keepAlive(dynamic_cast<OFTabbedDashboardController*>(loaded.get()));
+    if (!c || !c->hostView()) return nullptr;
+    c->view();  // the rest of the set-up (viewDidLoad)
+    return c;
+}
+
+core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboardInCode() {
+    const gfx::Rect bounds = dashboardFrame();
     core::Ref<OFTabbedDashboardController> c = core::makeInitialised(
         new OFTabbedDashboardController,
-        [&](OFTabbedDashboardController& made) { return made.initWithFrame(dashboardFrame()); });
+        [&](OFTabbedDashboardController& made) { return made.initWithFrame(tabAreaFrame()); });
     if (!c) return nullptr;
-    c->setDelegate(c.get());
+    c->m_hostView = ui::View::viewWithFrame(bounds);
+    c->m_tickerView = c->makeTickerView(gfx::makeRect(0, 0, bounds.size.width, kTickerHeight));
+    c->m_hostView->addSubview(c->m_tickerView.get());
+    c->m_hostView->addSubview(c->containerView());
+    OFTickerProxy::getNextMessage(c.get());
     c->styleTabBar();
     c->addTabs();
+    c->m_hostView->bringSubviewToFront(c->m_tickerView.get());
+    if (OFControllerLoader::device().landscape) c->addTouchTakingView(bounds.size.width);
     if (!ZaruZudiv::isOnline()) c->setOfflineMode();
+    c->setDelegate(c.get());
     c->addModalContentController();
     return c;
+}
+
+bool OFTabbedDashboardController::initWithCoder(ui::Coder& coder) {
+    if (!OFTabBarController::initWithCoder(coder)) return false;
+    buildContainer(tabAreaFrame());
+    setDelegate(this);
+    addModalContentController();
+    return true;
+}
+
+void OFTabbedDashboardController::viewDidLoad() {
+    OFTabBarController::viewDidLoad();
+    if (!decodedFromLayout() || !m_hostView) return;  // built in code: all done there
+    const gfx::Rect bounds = dashboardFrame();
+    m_hostView->setFrame(bounds);
+    if (!m_tickerView) {
+        m_tickerView = makeTickerView(gfx::makeRect(0, 0, bounds.size.width, kTickerHeight));
+        m_hostView->addSubview(m_tickerView.get());
+    }
+    m_tickerView->setDelegate(this);
+    m_hostView->insertSubviewBelowSubview(containerView(), m_tickerView.get());
+    OFTickerProxy::getNextMessage(this);
+    styleTabBar();
+    addTabs();
+    const OFControllerLoader::Device device = OFControllerLoader::device();
+    if (device.landscape && !device.largeScreen) addTouchTakingView(m_hostView->frame().size.width);
+    if (!ZaruZudiv::isOnline()) setOfflineMode();
+}
+
+gfx::Rect OFTabbedDashboardController::tabAreaFrame() {
+    const gfx::Rect bounds = dashboardFrame();
+    return gfx::makeRect(0, kTickerHeight, bounds.size.width, bounds.size.height - kTickerHeight);
+}
+
+core::Ref<OFTickerView> OFTabbedDashboardController::makeTickerView(const gfx::Rect& frame) {
+    core::Ref<OFTickerView> ticker;
+    if (const ui::ClassRegistry::ClassInfo* info = OFControllerLoader::getViewClass(kTickerViewName)) {
+        core::Ref<core::Object> made = info->make();
+        if (auto* view = dynamic_cast<OFTickerView*>(made.get()); view && view->initWithFrame(frame))
+            ticker = core::keepAlive(view);
+    }
+    if (!ticker) ticker = OFTickerView::tickerWithDelegate(this, frame);
+    ticker->setDelegate(this);
+    ticker->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    return ticker;
+}
+
+void OFTabbedDashboardController::addTouchTakingView(float width) {
+    m_touchTaker = ui::View::viewWithFrame(
+        gfx::makeRect(width - kTouchTakerWidth, kTouchTakerY, kTouchTakerWidth, kTouchTakerHeight));
+    m_touchTaker->setBackgroundColor(ui::Color::clearColor());
+    m_touchTaker->setOpaque(false);
+    m_touchTaker->setUserInteractionEnabled(true);
+    m_touchTaker->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
+    m_hostView->addSubview(m_touchTaker.get());
+}
+
+void OFTabbedDashboardController::setUnreadAnnouncementsCounter(std::function<unsigned()> counter) {
+    unreadAnnouncementsCounter() = std::move(counter);
+}
+
+unsigned OFTabbedDashboardController::gameTabBadgeCount() {
+    const std::function<unsigned()>& announcements = unreadAnnouncementsCounter();
+    return countOf(ZaruZudiv::unviewedChallengesCount()) + (announcements ? announcements() : 0);
+}
+
+unsigned OFTabbedDashboardController::myRuzezBadgeCount() {
+    return countOf(ZaruZudiv::pendingFriendsCount()) + countOf(ZaruZudiv::unreadInboxTotal());
+}
+
+// --- the ticker ----------------------------------------------------------------------------
+
+void OFTabbedDashboardController::newTickerMessage(const std::string& text) {
+    if (m_tickerView) m_tickerView->setText(text);
+}
+
+void OFTabbedDashboardController::textFinishedScrolling() {
+    stopTickerTimer();
+    OFRootController* root = OFDashboard::getRootController();
+    if (root && root->modalViewController()) {
+        m_tickerTimer = core::RunLoop::main()->postAfter(
+            kTickerRetrySeconds, [weak = core::Weak<OFTabbedDashboardController>(this)] {
+                if (core::Ref<OFTabbedDashboardController> dashboard = weak.lock())
+                    dashboard->textFinishedScrolling();
+            });
+        return;
+    }
+    OFTickerProxy::getNextMessage(this);
+}
+
+void OFTabbedDashboardController::stopTickerTimer() {
+    if (m_tickerTimer) m_tickerTimer->invalidate();
+    m_tickerTimer = nullptr;
+}
+
+void OFTabbedDashboardController::onXPressed() {
+    if (OFDashboard::isVisible()) OFDashboard::dismissDashboard();
+}
+
+void OFTabbedDashboardController::viewDidDisappear(bool animated) {
+    OFTabBarController::viewDidDisappear(animated);
+    stopTickerTimer();
 }
 
 void OFTabbedDashboardController::addModalContentController() {
@@ -125,16 +276,26 @@ void OFTabbedDashboardController::addTabs() {
     const auto picture = [&v](const char* tab, const char* state) {
         return std::string("OFDashboardTab") + tab + v + state + ".png";
     };
-    addViewController(kTabNowPlaying, ZaruZudiv::applicationShortDisplayName(), picture("NowPlaying", "Hit"),
-                      picture("NowPlaying", ""), "", std::nullopt, std::string(kApprovalTab));
-    addViewController(kTabMyRuzez, "My Ruzez", picture("MyRuzez", "Hit"), picture("MyRuzez", ""),
-                      picture("MyRuzez", "Disabled"));
-    addViewController(kTabGames, "Games", picture("Discovery", "Hit"), picture("Discovery", ""),
-                      picture("Discovery", "Disabled"));
+    // A tab root is added once by its name, however often this runs.
+    const auto added = [this](const char* name) {
+        for (const auto& item : tabBarItems())
+            if (item->viewControllerName() == name) return true;
+        return false;
+    };
+    if (!added(kTabNowPlaying))
+        addViewController(kTabNowPlaying, ZaruZudiv::applicationShortDisplayName(),
+                          picture("NowPlaying", "Hit"), picture("NowPlaying", ""), "", std::nullopt,
+                          std::string(kApprovalTab));
+    if (!added(kTabMyRuzez))
+        addViewController(kTabMyRuzez, "My Ruzez", picture("MyRuzez", "Hit"), picture("MyRuzez", ""),
+                          picture("MyRuzez", "Disabled"));
+    if (!added(kTabGames))
+        addViewController(kTabGames, "Games", picture("Discovery", "Hit"), picture("Discovery", ""),
+                          picture("Discovery", "Disabled"));
 }
 
 void OFTabbedDashboardController::loadView() {
-    setView(containerView());
+    setView(m_hostView ? m_hostView.get() : containerView());
 }
 
 std::string OFTabbedDashboardController::selectedTab() const {
@@ -149,6 +310,12 @@ OFNavigationController* OFTabbedDashboardController::navigationController() cons
 void OFTabbedDashboardController::setOnlineMode() {
     enableAllTabs();
     unloadTabBarItemNamed(kTabNowPlaying);
+    const auto& items = tabBarItems();
+    if (items.size() >= 2) {
+        items[0]->setBadgeValue(int(gameTabBadgeCount()));
+        items[1]->setBadgeValue(int(myRuzezBadgeCount()));
+    }
+    OFTickerProxy::getNextMessage(this);
 }
 
 void OFTabbedDashboardController::setOfflineMode() {
@@ -169,6 +336,18 @@ void OFTabbedDashboardController::tabBarControllerDidSelectViewController(OFTabB
     for (const auto& item : tabBarItems())
         if (auto* stack = dynamic_cast<OFNavigationController*>(item->viewController()))
             stack->setIsInHiddenTab(stack != selected);
+}
+
+void OFTabbedDashboardController::tabBarControllerDidLoadViewController(OFTabBarController*,
+                                                                        ui::ViewController* controller,
+                                                                        OFTabBarItem* item) {
+    auto* stack = dynamic_cast<OFNavigationController*>(controller);
+    if (!stack || !item || item->viewController() != controller) return;
+    if (auto* page = dynamic_cast<OFGameTabRootPage*>(stack->topViewController())) {
+        if (ui::ViewController* visible = stack->visibleViewController())
+            visible->setTitle(ZaruZudiv::applicationShortDisplayName());
+        page->registerForBadgeNotifications();
+    }
 }
 
 void OFTabbedDashboardController::SelectedStackTarget::pushViewController(ui::ViewController* controller,

@@ -1,28 +1,47 @@
 #pragma once
-// The dashboard's main screen: the framework's tab bar controller with
-// three tabs, each its own stack of framed pages
-// (OFTabbedDashboardPageController) whose root page is loaded by the tab's
-// controller name:
+// The dashboard's main screen, loaded by the name "TabbedDashboard": the
+// interface file (its hostView outlet holding the ticker strip), else built
+// in code the same way. A host view over the dashboard's bounds holds a
+// 24-point ticker strip across the top (the view class the loader finds as
+// "Ticker") and, below it, the framework's tab bar controller with three
+// tabs, each its own stack of framed pages (OFTabbedDashboardPageController)
+// whose root page is loaded by the tab's controller name:
 //
-//   "GameProfile"   the game's short name   (shown while the online
-//                                             features wait for approval:
-//                                             "EnableZaruZudivInDashboard")
-//   "MyRuzez"       "My Ruzez"
+//   "GameProfile"   the game's short name   badge: unviewed challenges +
+//                   (shown while the online features  unread announcements
+//                   wait for approval: "EnableZaruZudivInDashboard")
+//   "MyRuzez"       "My Ruzez"              badge: pending friends + unread
+//                                           inbox total
 //   "GameDiscovery" "Games"
 //
 // on a 36-point bar of image tabs (style 2) along the bottom, pictures
 // "OFDashboardTab<Tab><Variant>[Hit|Disabled].png" with the variant
 // "IPad" on a large screen, "Landscape" in landscape, else "Portrait".
-// Offline, "MyRuzez" and "GameDiscovery" are disabled; going online enables
-// them and rebuilds the game tab's stack. Selecting a tab marks the other
-// loaded stacks as in a hidden tab. Error screens go onto the selected
-// tab's stack (navigationTarget).
+// A tab is added once per controller name, however often the tabs are
+// asked for. Badges are decimal; zero reads "0" (and the badge hides).
+// Offline, "MyRuzez" and "GameDiscovery" are disabled; going online
+// enables them, rebuilds the game tab's stack, recomputes both badges and
+// asks the ticker for a message. Selecting a tab marks the other loaded
+// stacks as in a hidden tab. Error screens go onto the selected tab's stack
+// (navigationTarget). When the game tab's root page is the game's profile
+// page (an OFGameTabRootPage), it takes the game's short name as its title
+// and follows the badge counts.
 //
-// Until the dashboard's pages exist, a root page the loader does not answer
-// is a plain page titled with its name, so tabs and stacks work end to end.
-// With the client running and no server configured (offline for good,
-// OFDashboard::isOfflineForGood) every tab opens on a page titled "You're
-// Offline" that says what the player must do (OFDashboard::kGoOnlineOnce).
+// The ticker: the dashboard is the ticker proxy's recipient and the strip's
+// delegate. A message that has scrolled off asks for the next one at once;
+// while the root controller shows a modal screen it tries again every
+// kTickerRetrySeconds instead (tickerTimer), and the timer stops when the
+// dashboard disappears. The strip's close button closes the dashboard.
+// In landscape a clear 40 x 10 view at the strip's right end (y 19) takes
+// the touches there; a dashboard from the interface file adds it only on a
+// small screen.
+//
+// The root pages "MyRuzez" and "GameDiscovery" are built by later work:
+// until the loader answers a root name, the tab shows a plain page titled
+// with that name. With the client running and no server configured
+// (offline for good, OFDashboard::isOfflineForGood) every tab opens on a
+// page titled "You're Offline" that says what the player must do
+// (OFDashboard::kGoOnlineOnce).
 // The opening page: when the service named one at bootstrap (the user
 // option ZaruZudivUserOptionInitialDashboardModalContentURL), the dashboard
 // makes it as it is built, a web-navigation stack by the loader's "WebNav"
@@ -30,14 +49,29 @@
 // it over the dashboard through the root controller kModalContentDelay
 // after the dashboard has appeared (OFDashboard calls
 // scheduleModalContentController).
-// The ticker strip and the tab badges' counts come with the dashboard's shell.
 //
-// Main thread only.
+// Ownership: the dashboard owns its host view, strip, stacks and timer;
+// the proxy and the strip hold it weakly. Main thread only.
+#include <functional>
 #include <string>
 
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFTabBarController.h"
+#include "online/dashboard/ticker/OFTickerProxy.h"
+#include "online/dashboard/ticker/OFTickerView.h"
+#include "platform/core/Timer.h"
+
+// The game tab's root page when it follows the tab's badge counts (the
+// game's profile page).
+class OFGameTabRootPage {
+public:
+    // Starts following the unviewed-challenge and unread-announcement counts.
+    virtual void registerForBadgeNotifications() = 0;
+
+protected:
+    ~OFGameTabRootPage() = default;
+};
 
 class OFTabbedDashboardPageController : public OFFramedNavigationController {
 public:
@@ -51,17 +85,41 @@ protected:
     OFTabbedDashboardPageController() = default;
 };
 
-class OFTabbedDashboardController : public OFTabBarController, public OFTabBarControllerDelegate {
+class OFTabbedDashboardController : public OFTabBarController,
+                                    public OFTabBarControllerDelegate,
+                                    public OFTickerProxyRecipient,
+                                    public OFTickerViewDelegate {
 public:
+    static constexpr const char* kLoadName = "TabbedDashboard";
+    static constexpr const char* kTickerViewName = "Ticker";
     static constexpr float kDashboardTabBarHeight = 36;
+    static constexpr float kTickerHeight = 24;
+    static constexpr double kTickerRetrySeconds = 5.0;
+    // The landscape touch-taking view: kTouchTakerWidth wide at the right
+    // end, kTouchTakerY down, kTouchTakerHeight high.
+    static constexpr float kTouchTakerWidth = 40, kTouchTakerY = 19, kTouchTakerHeight = 10;
     static constexpr const char* kTabNowPlaying = "GameProfile";
     static constexpr const char* kTabMyRuzez = "MyRuzez";
     static constexpr const char* kTabGames = "GameDiscovery";
     static constexpr const char* kApprovalTab = "EnableZaruZudivInDashboard";
     static constexpr const char* kOfflineTitle = "You're Offline";
 
-    // Built over the dashboard's bounds, offline when the client is.
+    // The interface file's dashboard, else the one built in code; over the
+    // dashboard's bounds, offline when the client is.
     static core::Ref<OFTabbedDashboardController> dashboard();
+    static core::Ref<OFTabbedDashboardController> dashboardInCode();
+    // Null when the loader answers "TabbedDashboard" with no such dashboard.
+    static core::Ref<OFTabbedDashboardController> dashboardFromFile();
+    // The class (with its hostView and tickerView outlets) and the strip's.
+    static void registerClasses(ui::ClassRegistry& registry);
+
+    // Where the unread-announcement count comes from (the running client
+    // sets it; empty: none).
+    static void setUnreadAnnouncementsCounter(std::function<unsigned()> counter);
+    // The badges' counts now: unviewed challenges + unread announcements,
+    // and pending friends + the unread inbox total.
+    static unsigned gameTabBadgeCount();
+    static unsigned myRuzezBadgeCount();
     static const char* defaultTab() { return kTabNowPlaying; }
     static const char* offlineTab() { return kTabNowPlaying; }
 
@@ -73,6 +131,21 @@ public:
 
     void setOnlineMode();
     void setOfflineMode();
+
+    ui::View* hostView() const { return m_hostView.get(); }
+    void setHostView(ui::View* view) { m_hostView = core::keepAlive(view); }
+    OFTickerView* tickerView() const { return m_tickerView.get(); }
+    void setTickerView(OFTickerView* view) { m_tickerView = core::keepAlive(view); }
+    // The landscape touch-taking view; null when there is none.
+    ui::View* touchTakingView() const { return m_touchTaker.get(); }
+    // The pending retry of the ticker's next message; null when none waits.
+    core::Timer* tickerTimer() const { return m_tickerTimer.get(); }
+
+    // The ticker's recipient and the strip's delegate.
+    void newTickerMessage(const std::string& text) override;
+    void textFinishedScrolling() override;
+    // Closes the dashboard while it shows.
+    void onXPressed() override;
 
     static constexpr double kModalContentDelay = 0.5;
     static constexpr const char* kModalContentControllerName = "WebNav";
@@ -86,6 +159,17 @@ public:
     core::Ref<ui::ViewController> tabBarLoadViewController(OFTabBar* bar, const std::string& name,
                                                            OFTabBarItem* item) override;
     void tabBarControllerDidSelectViewController(OFTabBarController*, ui::ViewController* selected) override;
+    void tabBarControllerDidLoadViewController(OFTabBarController*, ui::ViewController* controller,
+                                               OFTabBarItem* item) override;
+
+    void viewDidDisappear(bool animated) override;
+    ~OFTabbedDashboardController() override;
+
+    // The interface file's form: the container and bar over the dashboard's
+    // bounds below the strip; the rest when its view loads.
+    bool initWithCoder(ui::Coder& coder) override;
+    // The file form's set-up once its view loads (built in code: nothing).
+    void viewDidLoad() override;
 
 protected:
     OFTabbedDashboardController();
@@ -107,10 +191,19 @@ private:
         OFTabbedDashboardController& m_owner;
     };
 
+    // Below the strip in the dashboard's bounds.
+    static gfx::Rect tabAreaFrame();
+    core::Ref<OFTickerView> makeTickerView(const gfx::Rect& frame);
+    void addTouchTakingView(float width);
     void styleTabBar();
     void addTabs();
     void addModalContentController();
+    void stopTickerTimer();
 
     SelectedStackTarget m_target;
     core::Ref<ui::ViewController> m_modalContent;
+    core::Ref<ui::View> m_hostView;
+    core::Ref<OFTickerView> m_tickerView;
+    core::Ref<ui::View> m_touchTaker;
+    core::Ref<core::Timer> m_tickerTimer;
 };

@@ -190,13 +190,17 @@ core::Ref<ui::ViewController> OFControllerLoader::loadWithParamsDictionary(const
                                                                            const Params& params,
                                                                            core::Object* owner) {
     core::Ref<ui::ViewController> controller = load(name, owner);
-    if (!controller) return nullptr;
-    if (auto* custom = dynamic_cast<OFCustomLoader*>(controller.get())) {
+    if (controller) setParams(*controller, params);
+    return controller;
+}
+
+void OFControllerLoader::setParams(ui::ViewController& controller, const Params& params) {
+    if (auto* custom = dynamic_cast<OFCustomLoader*>(&controller)) {
         custom->customLoader(params);
-        return controller;
+        return;
     }
     const ui::ClassRegistry& registry = ui::ClassRegistry::shared();
-    const ui::ClassRegistry::ClassInfo* info = registry.mostDerivedClassOf(*controller);
+    const ui::ClassRegistry::ClassInfo* info = registry.mostDerivedClassOf(controller);
     for (const auto& [key, value] : params) {
         const auto* setter = info ? registry.property(*info, key) : nullptr;
         if (!setter) {
@@ -207,13 +211,12 @@ core::Ref<ui::ViewController> OFControllerLoader::loadWithParamsDictionary(const
         node.element = "param";
         ui::Coder coder("ControllerLoader", node);
         try {
-            (*setter)(*controller, value, coder);
+            (*setter)(controller, value, coder);
         } catch (const ui::LayoutError& error) {
             core::log("ControllerLoader refused %s = %s: %s", key.c_str(), value.c_str(),
                       error.message.c_str());
         }
     }
-    return controller;
 }
 
 const ui::ClassRegistry::ClassInfo* OFControllerLoader::getControllerClass(const std::string& name) {
@@ -221,4 +224,16 @@ const ui::ClassRegistry::ClassInfo* OFControllerLoader::getControllerClass(const
 }
 const ui::ClassRegistry::ClassInfo* OFControllerLoader::getViewClass(const std::string& name) {
     return findClass(name, "View");
+}
+
+bool OFControllerLoader::hasCell(const std::string& name) {
+    const core::Bundle* bundle = core::Bundle::mainBundle();
+    for (const std::string& candidate : cellCandidates(name)) {
+        const std::string body = candidate.substr(candidate.find(':') + 1);
+        const bool present = candidate.starts_with("file:")
+                                 ? bundle && bundle->pathForResource(body, "layout", "ui").has_value()
+                                 : ui::ClassRegistry::shared().find(body) != nullptr;
+        if (present) return true;
+    }
+    return false;
 }

@@ -91,11 +91,18 @@ public:
     static core::Ref<ui::ViewController> loadWithParamsDictionary(const std::string& name,
                                                                   const Params& params,
                                                                   core::Object* owner = nullptr);
+    // The parameters alone, to a controller made already (as above).
+    static void setParams(ui::ViewController& controller, const Params& params);
 
     // The registered class <P><N>Controller / <P><N>View, override prefix
     // first; null when neither exists.
     static const ui::ClassRegistry::ClassInfo* getControllerClass(const std::string& name);
     static const ui::ClassRegistry::ClassInfo* getViewClass(const std::string& name);
+    // Whether loadCell(name) has something to make: one of its candidate
+    // interface files is in the bundle or its class is registered. Makes
+    // nothing (a file is not read, so one that turns out unusable still
+    // counts).
+    static bool hasCell(const std::string& name);
 
     // The candidates, in look-up order, as "file:<name>" or "class:<name>"
     // (tests and the docs; the loaders walk the same lists).

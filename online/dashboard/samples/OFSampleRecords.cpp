@@ -49,6 +49,14 @@ core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total, uint
     return series;
 }
 
+core::Ref<OFGameProfilePageInfo> gameProfileInfo() {
+    core::Ref<OFGameProfilePageInfo> info = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Varnotrek");
+    info->setResourceId("623");
+    for (const char* offered : {"has_leaderboards", "has_achievements", "has_challenges"})
+        info->setText(offered, "true");
+    return info;
+}
+
 }  // namespace OFSampleRecords
 
 core::Ref<OFSampleLeaderboardCell> OFSampleLeaderboardCell::cell() {

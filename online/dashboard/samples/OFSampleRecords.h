@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/resource/OFUser.h"
 #include "online/dashboard/frame/OFFramedPageProtocols.h"
@@ -38,6 +39,11 @@ core::Ref<OFUser> leaderboardDriver(uint32_t rank, uint32_t total = kLeaderboard
 // with its page header.
 core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total = kLeaderboardSize,
                                              uint32_t perPage = kLeaderboardPageSize);
+
+// The game's profile record as the service sends it for this game: id
+// "623", "Varnotrek" ("Varnotrek" short), with leaderboards, achievements
+// and challenges, owned by the local player.
+core::Ref<OFGameProfilePageInfo> gameProfileInfo();
 
 }  // namespace OFSampleRecords
 

@@ -23,6 +23,8 @@ public:
     void addResource(std::string controllerName) {
         m_pairs.emplace_back(std::type_index(typeid(Record)), std::move(controllerName));
     }
+    // Forgets every pair (the page fills it again).
+    void clear() { m_pairs.clear(); }
     // Null record or a class never added: none.
     std::optional<std::string> controllerNameFor(const core::Object* record) const {
         const std::string* name = nameFor(record);

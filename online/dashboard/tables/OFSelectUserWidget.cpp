@@ -17,6 +17,7 @@ public:
         });
         if (!cell) return nullptr;
         cell->setFrame(gfx::Rect{0, 0, 320, 44});
+        cell->textLabel()->setTextColor(gfx::Color::white());  // on the dark row pictures
         return core::Ref<OFTableCellHelper>(cell.get());
     }
     void onResourceChanged(core::Object* record) override {

@@ -135,6 +135,12 @@ public:
     void createAndDisplayTableHeader();
     ui::ViewController* tableHeaderController() const { return m_headerController.get(); }
     ui::View* tableHeaderView() const { return m_headerView.get(); }
+    // Lets the header go, so that the next createAndDisplayTableHeader
+    // makes it again (a header whose contents follow each load).
+    void discardTableHeader() {
+        m_headerController = nullptr;
+        m_headerView = nullptr;
+    }
 
     // ---- deletion
     // Deletes (or, with confirmation, asks about) the row; nothing for rows

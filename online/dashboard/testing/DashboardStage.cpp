@@ -58,8 +58,7 @@ bool DashboardStage::waitLoaded(double seconds) {
     return loaded;
 }
 
-ui::TableViewCell* DashboardStage::cellAt(const ui::IndexPath& path) {
-    ui::TableView* rows = table();
+ui::TableViewCell* DashboardStage::cellAt(ui::TableView* rows, const ui::IndexPath& path) {
     if (!rows) return nullptr;
     rows->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Middle, false);
     rows->layoutSubviews();
@@ -67,18 +66,25 @@ ui::TableViewCell* DashboardStage::cellAt(const ui::IndexPath& path) {
 }
 
 std::vector<std::string> DashboardStage::rowTexts(int section) {
+    return rowTexts(table(), section);
+}
+
+std::vector<std::string> DashboardStage::rowTexts(ui::TableView* rows, int section) {
     std::vector<std::string> texts;
-    ui::TableView* rows = table();
     if (!rows || section >= rows->numberOfSections()) return texts;
     for (int row = 0; row < rows->numberOfRowsInSection(section); ++row) {
-        ui::TableViewCell* cell = cellAt({section, row});
+        ui::TableViewCell* cell = cellAt(rows, {section, row});
         texts.push_back(cell ? labelTexts(*cell) : "(no cell)");
     }
     return texts;
 }
 
 void DashboardStage::tapRow(int row, int section) {
-    ui::TableViewCell* cell = cellAt({section, row});
+    tapRow(table(), row, section);
+}
+
+void DashboardStage::tapRow(ui::TableView* rows, int row, int section) {
+    ui::TableViewCell* cell = cellAt(rows, {section, row});
     if (!cell) return;
     m_driver.frame();
     m_driver.tap(cell);

@@ -64,13 +64,16 @@ public:
     // A tap on the row's cell through the driver (the row scrolled into view
     // first), then one frame.
     void tapRow(int row, int section = 0);
+    // The same for another table on screen (a page shown outside the stack).
+    std::vector<std::string> rowTexts(ui::TableView* rows, int section = 0);
+    void tapRow(ui::TableView* rows, int row, int section = 0);
     // Composes a frame and writes it as a PNG; false (and `error`) when the
     // file cannot be written.
     bool screenshot(const std::string& path, std::string* error = nullptr);
 
 private:
     // Scrolls the row into view and answers its cell (null: none).
-    ui::TableViewCell* cellAt(const ui::IndexPath& path);
+    static ui::TableViewCell* cellAt(ui::TableView* rows, const ui::IndexPath& path);
 
     ui::testing::Driver m_driver;
     core::Ref<ui::Window> m_window;

@@ -1,5 +1,6 @@
 #include "online/dashboard/ticker/OFTickerView.h"
 
+#include "platform/core/Clock.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/animation/ViewAnimation.h"
@@ -69,6 +70,14 @@ void OFTickerView::build() {
 
 void OFTickerView::setText(const std::string& text) {
     if (m_scrollInProgress) return;
+    if (!window()) {
+        // Nothing moves outside a window (an animation there ends at once):
+        // the message waits for the strip to show; later ones are dropped,
+        // as while one scrolls.
+        if (!m_waitingText) m_waitingText = text;
+        return;
+    }
+    m_waitingText.reset();
     m_scrollInProgress = true;
     if (m_label) m_label->removeFromSuperview();
 
@@ -78,13 +87,16 @@ void OFTickerView::setText(const std::string& text) {
     m_cropView->addSubview(m_label.get());
     m_label->setTransform(transform().translated(w, 0));  // just past the right edge
 
+    m_scrollStartedAt = core::clockNow();
+    m_scrollSeconds = (textWidth + w) / kPointsPerSecond;
     ui::ViewAnimation::beginAnimations("scrollText", nullptr);
     ui::ViewAnimation::setAnimationCurve(ui::AnimationCurve::Linear);
-    ui::ViewAnimation::setAnimationDuration((textWidth + w) / kPointsPerSecond);
+    ui::ViewAnimation::setAnimationDuration(m_scrollSeconds);
     ui::ViewAnimation::setAnimationDelegate(this);
     ui::ViewAnimation::setAnimationDidStopSelector(CORE_SELECTOR(OFTickerView, scrollDidStop));
     m_label->setTransform(transform().translated(-textWidth, 0));  // gone past the left edge
     ui::ViewAnimation::commitAnimations();
+    if (m_scrollObserver) m_scrollObserver(*this);
 }
 
 core::Ref<ui::Label> OFTickerView::messageLabel(const std::string& text, float height) {
@@ -99,6 +111,14 @@ core::Ref<ui::Label> OFTickerView::messageLabel(const std::string& text, float h
     label->setShadowOffset(gfx::Size(0, -1));
     label->setText(text);
     return label;
+}
+
+void OFTickerView::didMoveToWindow() {
+    ui::View::didMoveToWindow();
+    if (!window() || !m_waitingText) return;
+    const std::string text = std::move(*m_waitingText);
+    m_waitingText.reset();
+    setText(text);
 }
 
 std::string OFTickerView::text() const {

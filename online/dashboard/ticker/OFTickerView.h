@@ -9,6 +9,8 @@
 // A message starts just past the strip's right edge and moves left by the
 // strip's width plus its own, so it has left the strip when the scroll
 // ends: (text width + strip width) / 75 seconds on the animation clock.
+// A message given while the strip is in no window waits and starts when the
+// strip moves into one; messages given meanwhile are dropped.
 // Then the label goes and the delegate hears textFinishedScrolling; the
 // close button sends it onXPressed. Pictures "OFTickerBar%@.png" (its
 // left 40 points kept, the rest stretched) and "OFTickerClose%@.png", "%@"
@@ -17,6 +19,8 @@
 // Ownership: the view owns its parts; the delegate is held weakly. The
 // class is registered as "OFTickerView" (the loader's view name "Ticker").
 // Main thread only.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ui/controls/Button.h"
@@ -52,11 +56,22 @@ public:
     }
     bool initWithFrame(const gfx::Rect& frame) override;
 
-    // Scrolls `text` once, unless a message is scrolling (then it is dropped).
+    // Scrolls `text` once, unless a message is scrolling (then it is
+    // dropped); outside a window it waits for one (and later ones are
+    // dropped).
     void setText(const std::string& text);
+    void didMoveToWindow() override;
     // The scrolling message; "" when none.
     std::string text() const;
     bool scrollInProgress() const { return m_scrollInProgress; }
+    // When the shown message began to scroll (core::clockNow()) and for how
+    // long it scrolls: (its width + this view's) / 75 s; 0 before the first.
+    double scrollStartedAt() const { return m_scrollStartedAt; }
+    double scrollSeconds() const { return m_scrollSeconds; }
+    // Called as each message begins to scroll (a screen log; null: none).
+    void setScrollObserver(std::function<void(const OFTickerView&)> observer) {
+        m_scrollObserver = std::move(observer);
+    }
 
     // Null clears it. D is a core::Object and an OFTickerViewDelegate.
     template <class D>
@@ -93,4 +108,8 @@ private:
     core::Ref<ui::Button> m_closeButton;
     ui::WeakDelegate<OFTickerViewDelegate> m_delegate;
     bool m_scrollInProgress = false;
+    double m_scrollStartedAt = 0;
+    double m_scrollSeconds = 0;
+    std::function<void(const OFTickerView&)> m_scrollObserver;
+    std::optional<std::string> m_waitingText;
 };

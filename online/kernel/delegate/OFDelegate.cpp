@@ -8,6 +8,17 @@ core::Ref<core::Object> OFDelegate::chainedParameter(const OFDelegate& chained) 
 
 void OFDelegate::invoke(core::Object* result, double delaySeconds) const {
     if (!m_target || !m_targetThread) return;
+    if (static_cast<float>(delaySeconds) == 0 && m_targetThread->isCurrent()) {
+        // Delivered at once: the retains a pending delivery would hold live
+        // on the stack for the call, so the callee may drop this delegate
+        // (and its target's last other owner) while it runs.
+        const core::Ref<core::Object> target = m_target, userParam = m_userParam,
+                                      keptResult = core::keepAlive(result);
+        OFCallbackable* const callbackable = m_callbackable;
+        const OFDelegateSelector selector = m_selector;
+        if (callbackable->canReceiveCallbacksNow()) selector(target.get(), result, userParam.get());
+        return;
+    }
     OFDeferredThreadedCallback::deferredThreadedCallbackWith(m_target.get(), m_callbackable, m_selector,
                                                              result, m_userParam.get(), m_targetThread.get(),
                                                              delaySeconds);

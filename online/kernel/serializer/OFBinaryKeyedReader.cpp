@@ -1,5 +1,6 @@
 #include "online/kernel/serializer/OFBinaryKeyedReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -57,6 +58,10 @@ bool OFBinaryKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t& key
     return true;
 }
 
+size_t OFBinaryKeyedReader::shortestKeyBytes() const {
+    return 1;  // the length byte of an empty name
+}
+
 std::string OFBinaryKeyedReader::storedKeyBytes(const OFISerializerKey& key) const {
     return key.getAsString();
 }
@@ -83,8 +88,13 @@ void OFBinaryKeyedReader::parse() {
         fail("empty stream: no root scope");
         return;
     }
-    // Nodes are at most one per record and every record takes at least one
-    // byte, so the index never outgrows the input.
+    // Nodes are one per record, and the shortest record is a scope with the
+    // shortest key and its end marker: room for that many at once spares
+    // the table's regrowth (each one copying it into memory not touched
+    // yet). The bound comes from the bytes present, not from a stored size,
+    // and is capped (kReservedNodes) so a large file reserves no more than
+    // a few MiB up front; beyond it the table grows as it fills.
+    m_nodes.reserve(std::min(cursor.size / (shortestKeyBytes() + 2) + 1, kReservedNodes));
     std::vector<uint32_t> open;
     std::string keyError;
     while (true) {
@@ -155,6 +165,7 @@ void OFBinaryKeyedReader::parse() {
             else
                 m_nodes[parent.lastChild].nextSibling = index;
             parent.lastChild = index;
+            ++parent.children;
             ++parent.unreadChildren;
         }
         if (marker == ofbinary::kScopeStart) open.push_back(index);
@@ -182,14 +193,33 @@ OFBinaryKeyedReader::ScopeIndex& OFBinaryKeyedReader::indexOf(uint32_t scope) {
     return it->second;
 }
 
+uint32_t OFBinaryKeyedReader::scanForChild(uint32_t scope, const std::string& storedKey, bool isScope) const {
+    const uint8_t* data = m_source->getDataBuffer();
+    for (uint32_t i = m_nodes[scope].firstChild; i != kNone; i = m_nodes[i].nextSibling) {
+        const Node& child = m_nodes[i];
+        if (!child.taken && child.isScope == isScope && child.keyLength == storedKey.size() &&
+            std::memcmp(data + child.keyOffset, storedKey.data(), storedKey.size()) == 0)
+            return i;
+    }
+    return kNone;
+}
+
 uint32_t OFBinaryKeyedReader::takeChild(const OFISerializerKey& key, bool scope) {
     if (m_scopes.empty() || m_scopes.back() == kNone) return kNone;
     const uint32_t parent = m_scopes.back();
-    ScopeIndex& index = indexOf(parent);
-    auto found = index.find((scope ? "$" : "&") + storedKeyBytes(key));
-    if (found == index.end() || found->second.taken == found->second.children.size()) return kNone;
+    uint32_t child = kNone;
+    if (m_nodes[parent].children <= kScanLimit) {
+        child = scanForChild(parent, storedKeyBytes(key), scope);
+        if (child == kNone) return kNone;
+        m_nodes[child].taken = true;
+    } else {
+        ScopeIndex& index = indexOf(parent);
+        auto found = index.find((scope ? "$" : "&") + storedKeyBytes(key));
+        if (found == index.end() || found->second.taken == found->second.children.size()) return kNone;
+        child = found->second.children[found->second.taken++];
+    }
     --m_nodes[parent].unreadChildren;
-    return found->second.children[found->second.taken++];
+    return child;
 }
 
 const uint8_t* OFBinaryKeyedReader::takeValue(const OFISerializerKey& key, size_t size, const char* typeName,
@@ -295,7 +325,7 @@ OFBinarySdbmKeyedReader::OFBinarySdbmKeyedReader(OFBinarySource* source)
 }
 
 OFPointer<OFISerializerKey> OFBinarySdbmKeyedReader::createKey(const char* name) const {
-    return OFPointer<OFISerializerKey>(new OFSdbmSerializerKey(name));
+    return m_keys.keyFor(name);
 }
 
 bool OFBinarySdbmKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength,
@@ -310,9 +340,12 @@ bool OFBinarySdbmKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t&
     return true;
 }
 
+size_t OFBinarySdbmKeyedReader::shortestKeyBytes() const {
+    return 4;
+}
+
 std::string OFBinarySdbmKeyedReader::storedKeyBytes(const OFISerializerKey& key) const {
-    const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&key);
-    const uint32_t hash = sdbm ? sdbm->getHash().getHash() : OFSdbmHashedString(key.getAsString()).getHash();
+    const uint32_t hash = OFSdbmSerializerKey::hashOf(key);
     std::string bytes(4, '\0');
     for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>(hash >> (8 * i));
     return bytes;

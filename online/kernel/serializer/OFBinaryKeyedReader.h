@@ -68,6 +68,8 @@ protected:
     // name's bytes, or the four bytes of a hash); false (with `error` set)
     // when the bytes left cannot hold it.
     virtual bool readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength, std::string& error) const;
+    // The fewest bytes readKey steps over for one key.
+    virtual size_t shortestKeyBytes() const;
     // The bytes `key` has in the stream (what readKey finds for it).
     virtual std::string storedKeyBytes(const OFISerializerKey& key) const;
     // The stored key as text, for messages.
@@ -87,6 +89,8 @@ protected:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // Nodes reserved at most before parsing (about 3.5 MiB).
+    static constexpr size_t kReservedNodes = 65536;
     // One record of the stream; a scope's children are a list in stream
     // order, linked through nextSibling.
     struct Node {
@@ -97,9 +101,14 @@ private:
         uint32_t firstChild = kNone;
         uint32_t lastChild = kNone;
         uint32_t nextSibling = kNone;
+        uint32_t children = 0;
         uint32_t unreadChildren = 0;
         bool isScope = false;
+        bool taken = false;  // read already (children of scopes found by a scan)
     };
+    // A scope with at most this many children is searched child by child;
+    // a larger one gets an index on its first read.
+    static constexpr uint32_t kScanLimit = 16;
     // A scope's children of one key and kind, in stream order; the first
     // `taken` of them have been read.
     struct SameKeyChildren {
@@ -109,6 +118,8 @@ private:
     // Look-up key: the kind ('$' scope, '&' value) then the stored key bytes.
     using ScopeIndex = std::unordered_map<std::string, SameKeyChildren>;
     ScopeIndex& indexOf(uint32_t scope);
+    // The first child of `scope` not read yet with this kind and stored key.
+    uint32_t scanForChild(uint32_t scope, const std::string& storedKey, bool isScope) const;
 
     bool fail(const std::string& message);
     void note(const std::string& message);
@@ -139,6 +150,10 @@ public:
 
 protected:
     bool readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength, std::string& error) const override;
+    size_t shortestKeyBytes() const override;
     std::string storedKeyBytes(const OFISerializerKey& key) const override;
     std::string keyText(const uint8_t* stored, size_t length) const override;
+
+private:
+    mutable OFSdbmKeyCache m_keys;  // createKey's keys, shared by name
 };

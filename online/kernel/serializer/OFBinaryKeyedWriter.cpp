@@ -70,19 +70,26 @@ size_t OFBinaryKeyedWriter::encodeKey(const OFISerializerKey& key, uint8_t* out)
 
 bool OFBinaryKeyedWriter::writeRecord(uint8_t marker, const OFISerializerKey& key, bool withSize,
                                       const void* bytes, size_t length) {
-    uint8_t header[1 + kMaxEncodedKeyBytes + 4];
-    header[0] = marker;
-    const size_t keyLength = encodeKey(key, header + 1);
+    // A short value goes out with its header in one write.
+    constexpr size_t kShortValue = 16;
+    uint8_t record[1 + kMaxEncodedKeyBytes + 4 + kShortValue];
+    record[0] = marker;
+    const size_t keyLength = encodeKey(key, record + 1);
     if (keyLength == 0) return false;
     size_t headerLength = 1 + keyLength;
     if (withSize) {
         uint8_t size[4];
         littleEndian(length, size);
-        std::memcpy(header + headerLength, size, sizeof size);
+        std::memcpy(record + headerLength, size, sizeof size);
         headerLength += sizeof size;
     }
-    writeBytes(header, headerLength);
-    writeBytes(bytes, length);
+    if (length <= kShortValue) {
+        if (length > 0) std::memcpy(record + headerLength, bytes, length);
+        writeBytes(record, headerLength + length);
+    } else {
+        writeBytes(record, headerLength);
+        writeBytes(bytes, length);
+    }
     return true;
 }
 
@@ -185,12 +192,11 @@ OFBinarySdbmKeyedWriter::OFBinarySdbmKeyedWriter(OFBinarySink* sink, bool serial
 }
 
 OFPointer<OFISerializerKey> OFBinarySdbmKeyedWriter::createKey(const char* name) const {
-    return OFPointer<OFISerializerKey>(new OFSdbmSerializerKey(name));
+    return m_keys.keyFor(name);
 }
 
 size_t OFBinarySdbmKeyedWriter::encodeKey(const OFISerializerKey& key, uint8_t* out) const {
-    const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&key);
-    const uint32_t hash = sdbm ? sdbm->getHash().getHash() : OFSdbmHashedString(key.getAsString()).getHash();
+    const uint32_t hash = OFSdbmSerializerKey::hashOf(key);
     for (size_t i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(hash >> (8 * i));
     return 4;
 }

@@ -89,4 +89,7 @@ public:
 
 protected:
     size_t encodeKey(const OFISerializerKey& key, uint8_t* out) const override;
+
+private:
+    mutable OFSdbmKeyCache m_keys;  // createKey's keys, shared by name
 };

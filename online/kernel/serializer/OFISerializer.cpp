@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 OF_DEFINE_RTTI(OFISerializer, OFSmartObject)
 OF_DEFINE_RTTI(OFInputSerializer, OFISerializer)
@@ -23,13 +24,56 @@ bool OFISerializer::StringKey::lessthan(const OFISerializerKey& other) const {
 }
 
 bool OFSdbmSerializerKey::equals(const OFISerializerKey& other) const {
-    const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&other);
-    return sdbm ? m_hash == sdbm->m_hash : m_hash == OFSdbmHashedString(other.getAsString());
+    return m_hash.getHash() == hashOf(other);
 }
 
 bool OFSdbmSerializerKey::lessthan(const OFISerializerKey& other) const {
-    const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&other);
-    return m_hash < (sdbm ? sdbm->m_hash : OFSdbmHashedString(other.getAsString()));
+    return m_hash.getHash() < hashOf(other);
+}
+
+uint32_t OFSdbmSerializerKey::hashOf(const OFISerializerKey& key) {
+    // The serialisers' own keys are exactly this class: no cast search.
+    if (typeid(key) == typeid(OFSdbmSerializerKey))
+        return static_cast<const OFSdbmSerializerKey&>(key).m_hash.getHash();
+    const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&key);
+    return sdbm ? sdbm->m_hash.getHash() : OFSdbmHashedString(key.getAsString()).getHash();
+}
+
+size_t OFSdbmKeyCache::recentIndex(const char* name) noexcept {
+    // Literals are at least byte-aligned and often a few bytes apart: mix
+    // the low bits so neighbours land in different entries.
+    const auto bits = reinterpret_cast<uintptr_t>(name);
+    return (bits ^ (bits >> 4) ^ (bits >> 9)) & (kRecentNames - 1);
+}
+
+size_t OFSdbmKeyCache::slotFor(uint32_t hash) {
+    for (size_t i = 0; i < m_filled; ++i)
+        if (m_hashes[i] == hash) return i;
+    size_t slot = m_filled;
+    if (m_filled < kSize) {
+        ++m_filled;
+    } else {
+        slot = m_next;
+        m_next = (m_next + 1) % kSize;
+    }
+    m_hashes[slot] = hash;
+    m_keys[slot] = new OFSdbmSerializerKey(OFSdbmHashedString::fromHash(hash));
+    return slot;
+}
+
+OFPointer<OFISerializerKey> OFSdbmKeyCache::keyFor(const char* name) {
+    if (!name) return m_keys[slotFor(OFSdbmHashedString::sNullHash)];
+    RecentName& recent = m_recent[recentIndex(name)];
+    if (recent.address == name && std::strcmp(name, recent.text.c_str()) == 0 &&
+        m_hashes[recent.slot] == recent.hash && recent.slot < m_filled)
+        return m_keys[recent.slot];
+    const uint32_t hash = OFSdbmHashedString(name).getHash();
+    const size_t slot = slotFor(hash);
+    recent.address = name;
+    recent.text = name;
+    recent.hash = hash;
+    recent.slot = static_cast<uint32_t>(slot);
+    return m_keys[slot];
 }
 
 const char* OFSdbmSerializerKey::getAsString() const {

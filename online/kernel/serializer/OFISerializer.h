@@ -20,6 +20,7 @@
 // Threads: one thread at a time per serialiser (the counts are plain).
 // Failures: writers cannot fail on a value they accept; readers report bad
 // input through their own error accessors and leave values untouched.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +52,8 @@ public:
     explicit OFSdbmSerializerKey(OFSdbmHashedString hash) : m_hash(hash) {}
 
     const OFSdbmHashedString& getHash() const { return m_hash; }
+    // The hash any key stands for: an sdbm key's own, else its text's.
+    static uint32_t hashOf(const OFISerializerKey& key);
     bool equals(const OFISerializerKey& other) const override;
     bool lessthan(const OFISerializerKey& other) const override;
     const char* getAsString() const override;
@@ -58,6 +61,41 @@ public:
 private:
     OFSdbmHashedString m_hash;
     mutable std::string m_text;
+};
+
+// The sdbm keys a serialiser made lately, by hash. An sdbm key is its hash,
+// so a name that hashes to a cached key's hash is answered that key, shared,
+// instead of a new one: a stream names the same few fields over and over.
+// Holds the last 32 distinct hashes (the oldest replaced first), so names
+// made on the fly never grow it. One thread at a time, as its serialiser.
+//
+// Callers mostly pass the same literal for a field every time: a small
+// table remembers, by the name's address, the text seen there and its slot,
+// so a name met before is answered after one comparison of its text instead
+// of hashing it again. The text is always compared, so a buffer reused for
+// another name is hashed as new.
+class OFSdbmKeyCache {
+public:
+    OFPointer<OFISerializerKey> keyFor(const char* name);
+
+private:
+    static constexpr size_t kSize = 32;
+    static constexpr size_t kRecentNames = 16;  // a power of two
+    struct RecentName {
+        const char* address = nullptr;
+        std::string text;   // the name as it was at `address`
+        uint32_t hash = 0;  // its hash, still in m_hashes[slot] while the slot holds it
+        uint32_t slot = 0;
+    };
+    static size_t recentIndex(const char* name) noexcept;
+    // The slot holding `hash`, after adding it (replacing the oldest) when absent.
+    size_t slotFor(uint32_t hash);
+
+    std::array<uint32_t, kSize> m_hashes{};
+    std::array<OFPointer<OFSdbmSerializerKey>, kSize> m_keys;
+    std::array<RecentName, kRecentNames> m_recent;
+    size_t m_filled = 0;  // slots in use
+    size_t m_next = 0;    // the slot replaced next once all are in use
 };
 
 // --- the interface -------------------------------------------------------------

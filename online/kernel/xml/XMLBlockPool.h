@@ -8,7 +8,9 @@
 //
 // Blocks may outlive their document (an element kept through OFPointer), so
 // the pool is not tied to one: slabs go back to the system only once every
-// block is free again, and a few of them are kept for the next document.
+// block is free again, and up to kSpareSlabs (16 MiB) are kept for the next
+// document: a reply of tens of thousands of records then reuses memory that
+// is already mapped instead of faulting every page in again.
 //
 // Under the address sanitizer xmlpool::allocate() takes every block from
 // operator new, so the sanitizer still reports an element used after it is
@@ -29,8 +31,10 @@ class BlockPool {
 public:
     static constexpr std::size_t kSlabBytes = 64 * 1024;
     static constexpr std::size_t kLargestBlock = 256;
-    // Slabs kept when the pool empties, so the next document starts warm.
-    static constexpr std::size_t kSpareSlabs = 32;
+    // Slabs kept when the pool empties, so the next document starts warm
+    // (a large reply's slabs given back to the system cost a page fault per
+    // 4 KiB when the next one takes them again).
+    static constexpr std::size_t kSpareSlabs = 256;
 
     BlockPool();
     // Frees every slab: only once every block is back.

@@ -5,7 +5,9 @@
 // does in the game), the page classes registered for the controller loader
 // with the dashboard's prefix and suffix, the game's bundle when the suite
 // names one (VT_GAME_BUNDLE), and a dashboard stage: the headless driver, a
-// shown window and a framed navigation stack (dashboardtesting::DashboardStage).
+// shown window and a framed navigation stack (dashboardtesting::DashboardStage)
+// that is the dashboard's active one, as the selected tab's stack is in the
+// game (pages that open others there, and error screens, use it).
 //
 //   class Inbox : public pagestesting::PageStage {
 //       void SetUp() override {
@@ -30,10 +32,12 @@
 #include "online/client/net/OFService.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/testing/DashboardStage.h"
 #include "online/pages/OFPages.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/layout/ClassRegistry.h"
 
 namespace pagestesting {
 
@@ -48,13 +52,24 @@ protected:
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFPages::registerClasses();
-        m_stage = std::make_unique<dashboardtesting::DashboardStage>();
+        // The frame's views (banner, comparison user), as a stack registers
+        // them on first use: a page's file may name them before one exists.
+        if (!ui::ClassRegistry::shared().find("OFPlayerBannerCell"))
+            OFFramedNavigationController::registerClasses(ui::ClassRegistry::shared());
+        m_stage = std::make_unique<dashboardtesting::DashboardStage>(stageOptions());
     }
     void TearDown() override {
+        OFDashboard::setActiveNavigationTarget(nullptr);
+        m_activeTarget = nullptr;
         m_stage = nullptr;
         OFControllerLoader::reset();
         core::Bundle::setMainBundle(nullptr);
         LoggedInClient::TearDown();
+    }
+
+    // The driver's screen (a large-screen suite answers 768 × 1024).
+    virtual ui::testing::DriverOptions stageOptions() const {
+        return {};
     }
 
     // The page the loader makes for `name`, shown (null, and a test
@@ -62,11 +77,12 @@ protected:
     core::Ref<ui::ViewController> show(const std::string& name) {
         core::Ref<ui::ViewController> page = OFDashboard::loadController(name);
         EXPECT_NE(page, nullptr) << "no page is registered as " << name;
-        if (page) m_stage->show(page.get());
+        if (page) show(page.get());
         return page;
     }
     void show(ui::ViewController* page) {
         m_stage->show(page);
+        makeStackActive();
     }
     bool waitLoaded(double seconds = 20) {
         return m_stage->waitLoaded(seconds);
@@ -88,7 +104,15 @@ protected:
     }
 
 private:
+    // The stage's stack (made by its first show) as the dashboard's active one.
+    void makeStackActive() {
+        if (m_activeTarget || !m_stage->navigation()) return;
+        m_activeTarget = std::make_unique<OFNavigationControllerTarget>(m_stage->navigation());
+        OFDashboard::setActiveNavigationTarget(m_activeTarget.get());
+    }
+
     std::unique_ptr<dashboardtesting::DashboardStage> m_stage;
+    std::unique_ptr<OFNavigationControllerTarget> m_activeTarget;
 };
 
 }  // namespace pagestesting

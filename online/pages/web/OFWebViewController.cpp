@@ -175,7 +175,7 @@ bool OFWebViewController::performSchemeLink(const std::string& url) {
     } else if (command->word == "ipurchase") {
         webActionPushIPurchase(command->parameters);
     } else {
-        return false;
+        return performPageCommand(command->word, command->parameters);
     }
     return true;
 }

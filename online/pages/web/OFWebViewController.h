@@ -68,6 +68,12 @@ public:
     virtual std::string getTitle();
     virtual OAuthParameters getParameters() { return {}; }
     virtual std::string notificationString() { return kDefaultNotice; }
+    // A "zaruzudiv:" command word this page adds to the three above; true
+    // when it took the link.
+    virtual bool performPageCommand(const std::string& /*word*/,
+                                    const std::optional<std::vector<std::string>>& /*parameters*/) {
+        return false;
+    }
 
     OFProvider* provider() const;
     void setProvider(OFProvider* provider) { m_provider = core::keepAlive(provider); }

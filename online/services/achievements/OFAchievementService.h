@@ -15,6 +15,7 @@
 //
 // Main thread; call-backs arrive on the main thread. The database and the
 // client state outlive the service.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,15 @@ public:
                                                              const std::string& comparedUserId, unsigned page,
                                                              bool silently, const OFDelegate& success,
                                                              const OFDelegate& failure);
+
+    // The link an achievement shared on the social networks carries (none
+    // unless the game set one).
+    const std::optional<std::string>& customUrlWithSocialNotification() const {
+        return m_customUrlWithSocialNotification;
+    }
+    void setCustomUrlWithSocialNotification(std::optional<std::string> url) {
+        m_customUrlWithSocialNotification = std::move(url);
+    }
 
     // Offline store.
     bool synchAchievementsList(const OFResourceRecords& achievements, const std::string& userId);
@@ -111,6 +121,7 @@ private:
     OFClientContext& m_state;
     std::string m_appVersion;
     bool m_canSend = false;
+    std::optional<std::string> m_customUrlWithSocialNotification;
 
     OFSqlQuery m_updateQuery;
     OFSqlQuery m_pendingUnlocksQuery;

@@ -25,6 +25,7 @@ protected:
 
 class OFAbuseReportService : public OFContextService {
 public:
+    static constexpr std::string_view kServiceName = "OFAbuseReportService";
     enum AbuseType { Chat = 0, Forum = 1 };
     static core::Ref<OFAbuseReportService> make(const OFServiceParts& parts) {
         return bound(core::Ref<OFAbuseReportService>(new OFAbuseReportService), parts);

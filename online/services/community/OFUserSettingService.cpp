@@ -64,7 +64,7 @@ void OFUserSettingPushController::registerSettingAction(const std::string& contr
         settingActions().erase({controllerName, actionName});
 }
 
-core::Ref<core::Object> OFUserSettingPushController::getController(OFControllerLoader& loader) const {
+core::Ref<core::Object> OFUserSettingPushController::getController(OFSettingPageLoader& loader) const {
     core::Ref<core::Object> controller = loader.loadController(controllerName);
     if (!controller || !selectorToCall) return controller;
     auto it = settingActions().find({controllerName, *selectorToCall});

@@ -32,12 +32,12 @@ protected:
 };
 
 // Loads a screen by controller name (the dashboard's controller loader).
-class OFControllerLoader {
+class OFSettingPageLoader {
 public:
     virtual core::Ref<core::Object> loadController(const std::string& controllerName) = 0;
 
 protected:
-    virtual ~OFControllerLoader() = default;
+    virtual ~OFSettingPageLoader() = default;
 };
 
 class OFUserSettingPushController : public OFResource {
@@ -51,7 +51,7 @@ public:
     static void registerSettingAction(const std::string& controllerName, const std::string& actionName,
                                       std::function<void(core::Object& controller)> action);
     // The screen loaded by name, its registered method called first.
-    core::Ref<core::Object> getController(OFControllerLoader& loader) const;
+    core::Ref<core::Object> getController(OFSettingPageLoader& loader) const;
 
     std::string controllerName, settingTitle;
     std::optional<std::string> selectorToCall;

@@ -32,7 +32,10 @@ OFOfflineDatabase::OFOfflineDatabase(const std::string& path) : m_path(path) {
 }
 
 OFOfflineDatabase::~OFOfflineDatabase() {
-    if (m_db) sqlite3_close(m_db);
+    // A service may outlive the store with its statements still prepared
+    // (a page holding it past the client's stop): the connection then closes
+    // once the last of them is finalised, instead of staying open for good.
+    if (m_db) sqlite3_close_v2(m_db);
 }
 
 std::unique_ptr<OFOfflineDatabase> OFOfflineDatabase::openInDocuments() {

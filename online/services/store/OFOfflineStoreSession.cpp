@@ -39,6 +39,10 @@ void OFOfflineStoreSession::ensureOpen() {
         std::make_unique<OFOfflineService>(ZaruZudiv::context(), OFOfflineService::Options::forRunningGame());
     m_attached = false;
     m_store->setRegistered(true);
+    // Wired to the front at once: the first run's screens look the device's
+    // accounts up before any bootstrap (the provider still sends nothing
+    // before the player's approval).
+    attachToFront();
 }
 
 void OFOfflineStoreSession::shutdownService() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
@@ -171,6 +172,42 @@ TEST(PathDrawing, ClipLimitsEveryPainterUntilRestored) {
     d->fillRect(Rect{{0, 0}, {20, 20}});
     EXPECT_EQ(alphaAt(d.get(), 5, 10), 255);
     EXPECT_EQ(alphaAt(d.get(), 15, 10), 0);
+}
+
+TEST(PathDrawing, ClipsPaintExactlyTheirIntersectionWithTheCanvasForEveryPainter) {
+    const struct {
+        const char* what;
+        std::vector<Rect> clips;  // clipped in turn (user space, y up)
+        Rect painted;             // in device columns and memory rows; empty for nothing
+    } cases[] = {
+        {"a small box inside", {Rect{{10, 10}, {5, 5}}}, Rect{{10, 25}, {5, 5}}},
+        {"partly outside the canvas", {Rect{{-5, -5}, {10, 10}}}, Rect{{0, 35}, {5, 5}}},
+        {"wholly outside the canvas", {Rect{{50, 50}, {5, 5}}}, Rect{{0, 0}, {0, 0}}},
+        {"two that cross", {Rect{{0, 0}, {20, 20}}, Rect{{10, 10}, {20, 20}}}, Rect{{10, 20}, {10, 10}}},
+        {"two apart", {Rect{{0, 0}, {5, 5}}, Rect{{20, 20}, {5, 5}}}, Rect{{0, 0}, {0, 0}}},
+    };
+    const gfx::Gradient white{{{0, gfx::Color::white()}, {1, gfx::Color::white()}}};
+    for (const auto& c : cases) {
+        for (const bool gradient : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (gradient ? ", a gradient" : ", a filled rectangle"));
+            auto canvas = mask(40, 40);
+            for (const Rect& r : c.clips) canvas->clipToRect(r);
+            if (gradient) {
+                canvas->drawLinearGradient(white, Point{0, 0}, Point{40, 0});
+            } else {
+                canvas->fillRect(Rect{{0, 0}, {40, 40}});
+            }
+            for (int row = 0; row < 40; ++row) {
+                for (int x = 0; x < 40; ++x) {
+                    const float cx = static_cast<float>(x), cy = static_cast<float>(row);
+                    const bool inside = cx >= c.painted.minX() && cx < c.painted.maxX() &&
+                                        cy >= c.painted.minY() && cy < c.painted.maxY();
+                    ASSERT_EQ(alphaAt(canvas.get(), x, row), inside ? 255 : 0)
+                        << "column " << x << " row " << row;
+                }
+            }
+        }
+    }
 }
 
 TEST(PathDrawing, LinearGradientRunsAlongItsAxisAndPadsBeyond) {

@@ -189,10 +189,15 @@ void NavigationBar::layoutItems() {
         rightStart = placeAt(next.right, width - kEdgeMargin - next.right->bounds().size.width, height) -
                      next.right->bounds().size.width - kEdgeMargin;
     if (next.title == titleLabel_.get()) {
-        // Centred on the bar while that fits between the buttons.
+        // Centred on the bar while that fits between the buttons; a longer
+        // title takes the whole room between them (cut short only past it).
         const float side = std::max(leftEnd, width - rightStart);
-        const float w = std::max(0.0f, width - 2 * side);
-        titleLabel_->setFrame(gfx::makeRect(side, 0, w, height));
+        const float centred = std::max(0.0f, width - 2 * side);
+        const float text = titleLabel_->sizeThatFits({1e6f, height}).width;
+        if (text <= centred)
+            titleLabel_->setFrame(gfx::makeRect(side, 0, centred, height));
+        else
+            titleLabel_->setFrame(gfx::makeRect(leftEnd, 0, std::max(0.0f, rightStart - leftEnd), height));
     } else if (next.title) {
         const gfx::Size size = next.title->bounds().size;
         const float x = std::clamp(std::floor((width - size.width) / 2), leftEnd,

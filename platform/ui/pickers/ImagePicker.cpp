@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserFolders.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/SquarePicture.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -238,8 +239,7 @@ void ImagePicker::setSourceType(ImagePickerSourceType type) {
 }
 
 gfx::Rect ImagePicker::centreSquare(int width, int height) {
-    const int side = std::min(width, height);
-    return gfx::makeRect(float((width - side) / 2), float((height - side) / 2), float(side), float(side));
+    return gfx::centredSquare(width, height);
 }
 
 bool ImagePicker::pickPictureAtIndex(size_t index) {

@@ -223,6 +223,7 @@ bool Compositor::compose() {
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    list_.cullHidden();  // what an opaque quad hides whole costs the rasteriser nothing
     renderer_->render(list_, w, h);
     renderer_->dropDeadImages();
     target_->drawable()->present();

@@ -51,6 +51,60 @@ void DrawList::addQuad(const gfx::AffineTransform& toTarget, const gfx::Rect& re
     addShape(DrawRun::Kind::Triangles, toTarget, rect, uv, premultiplied);
 }
 
+namespace {
+
+// A quad's box in target pixels, cut to its run's scissor (empty when the
+// cut leaves nothing).
+struct PixelBox {
+    float x0, y0, x1, y1;
+    bool empty() const { return !(x0 < x1 && y0 < y1); }
+    bool inside(const gfx::Rect& r) const {
+        return x0 >= r.minX() && y0 >= r.minY() && x1 <= r.maxX() && y1 <= r.maxY();
+    }
+    gfx::Rect rect() const { return gfx::makeRect(x0, y0, x1 - x0, y1 - y0); }
+};
+
+PixelBox quadBox(const DrawVertex* q, const DrawClip& clip) {
+    // A quad's six vertices are tl, tr, bl, tr, br, bl.
+    PixelBox b{std::min({q[0].x, q[1].x, q[2].x, q[4].x}), std::min({q[0].y, q[1].y, q[2].y, q[4].y}),
+               std::max({q[0].x, q[1].x, q[2].x, q[4].x}), std::max({q[0].y, q[1].y, q[2].y, q[4].y})};
+    if (clip.scissor) {
+        b.x0 = std::max(b.x0, float(clip.x)), b.y0 = std::max(b.y0, float(clip.y));
+        b.x1 = std::min(b.x1, float(clip.x + clip.width)), b.y1 = std::min(b.y1, float(clip.y + clip.height));
+    }
+    return b;
+}
+
+bool axisAlignedQuad(const DrawVertex* q) {
+    return q[0].y == q[1].y && q[2].y == q[4].y && q[0].x == q[2].x && q[1].x == q[4].x;
+}
+
+}  // namespace
+
+size_t DrawList::cullHidden() {
+    std::vector<gfx::Rect>& covers = coverScratch_;
+    covers.clear();
+    size_t collapsed = 0;
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+        if (run->kind != DrawRun::Kind::Triangles) continue;
+        for (uint32_t at = run->first + run->count; at >= run->first + 6; at -= 6) {
+            DrawVertex* q = &vertices_[at - 6];
+            const PixelBox box = quadBox(q, run->clip);
+            const bool hidden =
+                box.empty() || std::any_of(covers.begin(), covers.end(),
+                                           [&](const gfx::Rect& cover) { return box.inside(cover); });
+            if (hidden) {
+                for (int i = 1; i < 6; ++i) q[i].x = q[0].x, q[i].y = q[0].y;
+                ++collapsed;
+                continue;
+            }
+            const bool opaque = !run->blend || (run->texture == 0 && q[0].a == 255);
+            if (opaque && run->clip.stencil == 0 && axisAlignedQuad(q)) covers.push_back(box.rect());
+        }
+    }
+    return collapsed;
+}
+
 void DrawList::pushStencil(const gfx::AffineTransform& toTarget, const gfx::Rect& rect) {
     static const uint8_t none[4] = {0, 0, 0, 0};
     addShape(DrawRun::Kind::StencilPush, toTarget, rect, gfx::Rect{}, none);

@@ -85,6 +85,15 @@ public:
     void popMask(const gfx::AffineTransform& toTarget, const gfx::PathPolygons& shape);
     static constexpr uint8_t kMaskBit = 0x80;
 
+    // Collapses each quad that a later opaque quad hides whole, so the
+    // rasteriser skips it: hidden when its box, cut to its scissor, lies
+    // inside the box of a later opaque, axis-aligned quad drawn with no
+    // stencil test, cut to that quad's scissor. Opaque: blending off, or
+    // untextured with alpha 255 (source-over then replaces). A collapsed
+    // quad stays in its run as zero-area triangles. Stencil and mask shapes
+    // are never touched. Answers how many quads it collapsed.
+    size_t cullHidden();
+
     const std::vector<DrawVertex>& vertices() const { return vertices_; }
     const std::vector<DrawRun>& runs() const { return runs_; }
     size_t vertexCapacity() const { return vertices_.capacity(); }
@@ -98,6 +107,7 @@ private:
 
     std::vector<DrawVertex> vertices_;
     std::vector<DrawRun> runs_;
+    std::vector<gfx::Rect> coverScratch_;  // cullHidden's opaque boxes, kept for its next call
     uint32_t texture_ = 0;
     bool blend_ = true;
     DrawClip clip_;

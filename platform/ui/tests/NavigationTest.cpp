@@ -263,6 +263,28 @@ TEST_F(UiNavigation, AModalOverTheStackSendsEachCallOnce) {
     EXPECT_EQ(nav->view()->superview(), window.get());
 }
 
+// A short title stays centred on the bar; one that the centred box would
+// cut takes the whole room right of the back button.
+TEST_F(UiNavigation, ALongTitleTakesTheRoomBesideTheBackButton) {
+    ui::NavigationBar* bar = nav->navigationBar();
+    for (const bool longTitle : {false, true}) {
+        SCOPED_TRACE(longTitle ? "long" : "short");
+        Ref<Page> below = Page::make("below", "High Scores");
+        Ref<Page> top = Page::make("top", longTitle ? "Who's Playing Today" : "Hi");
+        nav->setViewControllers({below, top}, false);
+        bar->layoutIfNeeded();
+        ASSERT_NE(bar->backButton(), nullptr);
+        const gfx::Rect title = bar->titleLabel()->frame();
+        const float backEnd = bar->backButton()->frame().maxX();
+        if (longTitle) {
+            EXPECT_GE(title.minX(), backEnd);
+            EXPECT_GT(title.minX() + title.width() / 2, 160.5f) << "the room right of centre is used";
+        } else {
+            EXPECT_FLOAT_EQ(title.minX() + title.width() / 2, 160) << "centred on the bar";
+        }
+    }
+}
+
 TEST_F(UiNavigation, TheBarShowsTitlesBackButtonsAndItems) {
     ui::NavigationBar* bar = nav->navigationBar();
     EXPECT_EQ(bar->frame(), gfx::makeRect(0, 0, 320, 44));

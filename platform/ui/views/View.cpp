@@ -236,7 +236,8 @@ void View::detachFromSuperview() {
 }
 
 void View::notifyWindowChange(Window* newWindow, bool did) {
-    const auto keep = core::keepAlive(this);
+    // The caller holds this view (attach and removeFromSuperview keep the
+    // moving view, and each child is held by its parent's copy below).
     if (did) {
         didMoveToWindow();
     } else {

@@ -347,6 +347,7 @@ private:
     gfx::Point pointToSuperviewSpace(gfx::Point point) const;
     void attach(View* view, size_t index);
     size_t indexOfSubview(const View* view) const;
+    // will/didMoveToWindow down the subtree; the caller keeps this view alive.
     void notifyWindowChange(Window* newWindow, bool did);
     void resizeSubviews(gfx::Size oldSize);
     void applyAutoresizing(gfx::Size oldSuperSize, gfx::Size newSuperSize);

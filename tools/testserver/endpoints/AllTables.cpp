@@ -13,6 +13,7 @@ std::vector<std::span<const Endpoint>> allEndpointTables() {
         userEndpoints(),
         messagingEndpoints(),
         socialEndpoints(),
+        discoveryEndpoints(),
         accountEndpoints(),
         fanbaseEndpoints(),
     };

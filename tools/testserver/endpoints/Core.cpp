@@ -14,7 +14,7 @@ const Endpoint kCore[] = {
     {"api", "GET", "oauth/authorize", AuthClass::None,
      [](Model& m, const Request& r, const oauth::Verdict&) { return m.authorizePage(r); }},
     {"api", "GET", "users/@me/activities.xml", AuthClass::Token,
-     [](Model& m, const Request& r, const oauth::Verdict&) { return m.activities(r); }},
+     [](Model& m, const Request& r, const oauth::Verdict& v) { return m.activities(r, v); }},
     {"api", "POST", "users/@me/set_location.xml", AuthClass::Token,
      [](Model& m, const Request& r, const oauth::Verdict&) { return m.setLocation(r); }},
     {"api", "POST", "presence/queue.xml", AuthClass::Token,

@@ -44,8 +44,8 @@ const Endpoint kMessaging[] = {
          return m.messaging().forums(applicationOf(r));
      }},
     {"api", "GET", "topics/:id/discussions.xml", AuthClass::Token,
-     [](Model& m, const Request& r, const oauth::Verdict&) {
-         return m.messaging().threads(segment(r, 1), page(r));
+     [](Model& m, const Request& r, const oauth::Verdict& v) {
+         return m.messaging().threads(caller(m, v), segment(r, 1), page(r));
      }},
     {"api", "POST", "topics/:id/discussions.xml", AuthClass::Token,
      [](Model& m, const Request& r, const oauth::Verdict& v) {
@@ -54,7 +54,7 @@ const Endpoint kMessaging[] = {
      }},
     {"api", "GET", "discussions/:id/posts.xml", AuthClass::Token,
      [](Model& m, const Request& r, const oauth::Verdict& v) {
-         return m.messaging().posts(caller(m, v), segment(r, 1), page(r));
+         return m.messaging().posts(caller(m, v), segment(r, 1), page(r), r.param("last_seen_post_id"));
      }},
     {"api", "POST", "discussions/:id/posts.xml", AuthClass::Token,
      [](Model& m, const Request& r, const oauth::Verdict& v) {
@@ -94,6 +94,10 @@ const Endpoint kMessaging[] = {
     {"api", "GET", "chat_room_instances/show", AuthClass::Token,
      [](Model& m, const Request&, const oauth::Verdict& v) {
          return m.messaging().lastChatRoom(caller(m, v));
+     }},
+    {"api", "POST", "chat_messages.xml", AuthClass::Token,
+     [](Model& m, const Request& r, const oauth::Verdict& v) {
+         return m.messaging().postChatMessage(m, caller(m, v), r.param("chat_message[message]"));
      }},
 };
 

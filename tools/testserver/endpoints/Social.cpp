@@ -1,7 +1,7 @@
 // The social area: friends (following, followers, the followed players who
 // own a game, invitable friends), games and profiles (played games, a
 // game's profile page and its comparison, reviews and favourites, the fan
-// club), game discovery pages, application descriptions, and challenges
+// club), application descriptions, and challenges
 // (definitions and their stats, sending with the data part, the
 // recipients' copies, results and rejections), invites, social
 // notifications, the ticker, the server's clock and announcements. Users come from the
@@ -9,10 +9,12 @@
 //
 // Sections: friends · games and profiles · challenges · invites, notifications, ticker, time
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/testserver/Endpoints.h"
 #include "tools/testserver/endpoints/EndpointHelpers.h"
@@ -41,6 +43,20 @@ std::string user(Model& m, int id) {
            xmlElement("name", m.userName(id).value_or("Player")) + "</user>";
 }
 
+// A player as the caller sees him: with whether the caller follows him
+// ("followed_by_local_user") and whether he follows the caller
+// ("following_local_user").
+std::string userSeenBy(Model& m, int caller, int id) {
+    const auto follows = [&](int follower, int followed) {
+        const auto ids = m.social().followedBy(follower);
+        return std::find(ids.begin(), ids.end(), followed) != ids.end();
+    };
+    return "<user>" + xmlElement("id", std::to_string(id)) +
+           xmlElement("name", m.userName(id).value_or("Player")) +
+           xmlElement("followed_by_local_user", follows(caller, id) ? "true" : "false") +
+           xmlElement("following_local_user", follows(id, caller) ? "true" : "false") + "</user>";
+}
+
 std::string users(Model& m, const std::vector<int>& ids, const Request& r) {
     std::string out;
     const int perPage = r.param("per_page") ? std::atoi(r.param("per_page")->c_str()) : 25;
@@ -49,21 +65,64 @@ std::string users(Model& m, const std::vector<int>& ids, const Request& r) {
     return out;
 }
 
+// One "resource_section" with its identifier and a pagination header whose
+// total is `total`.
+std::string countedSection(const std::string& identifier, size_t total, const std::string& rows) {
+    return "<resource_section>" + xmlElement("identifier", identifier) + "<resources><pagination_header>" +
+           xmlElement("current_page", "1") + xmlElement("total_pages", total ? "1" : "0") +
+           xmlElement("per_page", "25") + xmlElement("total_entries", std::to_string(total)) +
+           "</pagination_header>" + rows + "</resources></resource_section>";
+}
+
 // --- friends -----------------------------------------------------------------
 
 // A followed player who plays the game, with their score in it.
-std::string gamePlayer(Model& m, int id, const std::string& appId, int gamerscore) {
+std::string gamePlayer(Model& m, int caller, int id, const std::string& appId, int gamerscore) {
     return "<game_player>" + xmlElement("app_id", appId) +
            xmlElement("app_gamerscore", std::to_string(gamerscore)) + xmlElement("favorite", "false") +
-           user(m, id) + "</game_player>";
+           userSeenBy(m, caller, id) + "</game_player>";
+}
+
+// One page ("page", from 1) of 25 players as the caller sees them, under a
+// pagination header counting all of them.
+Reply pagedUsers(Model& m, const Request& r, const oauth::Verdict& v, const std::vector<int>& ids) {
+    constexpr size_t kPerPage = 25;
+    const int asked = r.param("page") ? std::atoi(r.param("page")->c_str()) : 1;
+    const size_t page = static_cast<size_t>(std::max(asked, 1));
+    const size_t pages = (ids.size() + kPerPage - 1) / kPerPage;
+    std::string rows = "<pagination_header>" + xmlElement("current_page", std::to_string(page)) +
+                       xmlElement("total_pages", std::to_string(pages)) +
+                       xmlElement("per_page", std::to_string(kPerPage)) +
+                       xmlElement("total_entries", std::to_string(ids.size())) + "</pagination_header>";
+    for (size_t i = (page - 1) * kPerPage; i < ids.size() && i < page * kPerPage; ++i)
+        rows += userSeenBy(m, callerOf(m, v), ids[i]);
+    return resources(rows);
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// users.xml with "name": every other player whose name holds the text (any
+// case; an empty text holds in every name), by id, a page at a time.
+Reply usersNamed(Model& m, const Request& r, const oauth::Verdict& v) {
+    const std::string wanted = lowerCase(*r.param("name"));
+    std::vector<int> ids;
+    for (int id = 1; const std::optional<std::string> name = m.userName(id); ++id)
+        if (id != callerOf(m, v) && lowerCase(*name).find(wanted) != std::string::npos) ids.push_back(id);
+    return pagedUsers(m, r, v, ids);
 }
 
 // users.xml: whom a player follows (sectioned "Online Now" and "All" unless
 // "not_sectioned" or "per_page"), or their followers ("scope" =
-// "followers"). With "with_client_application", only the players of that
-// game: as game players with their score in it in the sectioned form
-// (who is playing), as plain users in the flat one.
+// "followers", a page at a time; "im-not-following": only those the player
+// does not follow back). With "name", a search (usersNamed). With
+// "with_client_application", only the players of that game: as game players with their score in it in the
+// sectioned form (who is playing), as plain users in the flat one. With "full_alphabetical_list", every one
+// of them in one flat list by name.
 Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
+    if (r.param("name")) return usersNamed(m, r, v);
     const std::string* scope = r.param("scope");
     const std::string* who = r.param("user_id");
     const std::string* game = r.param("with_client_application");
@@ -75,12 +134,21 @@ Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
         std::erase_if(ids, [&](int u) { return std::find(mine.begin(), mine.end(), u) != mine.end(); });
     }
     if (game) std::erase_if(ids, [&](int u) { return !m.social().gamerscoreIn(u, *game); });
-    const bool sectioned = !followers && !r.param("not_sectioned") && !r.param("per_page");
+    if (flagSet(r, "full_alphabetical_list")) {
+        std::vector<std::pair<std::string, int>> named;
+        for (const int u : ids) named.emplace_back(lowerCase(m.userName(u).value_or("")), u);
+        std::sort(named.begin(), named.end());
+        std::string rows;
+        for (const auto& [name, u] : named) rows += userSeenBy(m, callerOf(m, v), u);
+        return resources(rows);
+    }
+    if (followers) return pagedUsers(m, r, v, ids);
+    const bool sectioned = !r.param("not_sectioned") && !r.param("per_page");
     if (!sectioned) return resources(users(m, ids, r));
     std::string rows;
     if (game)
         for (const int u : ids)
-            rows += gamePlayer(m, u, *game, m.social().gamerscoreIn(u, *game).value_or(0));
+            rows += gamePlayer(m, callerOf(m, v), u, *game, m.social().gamerscoreIn(u, *game).value_or(0));
     else
         rows = users(m, ids, r);
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections><resource_section>" +
@@ -105,23 +173,67 @@ Reply unfollow(Model& m, const Request& r, const oauth::Verdict& v) {
     return resources("");
 }
 
-Reply invitableFriends(Model&, const Request&, const oauth::Verdict&) {
-    return resources("");
+// The players the caller follows who do not play the game ("1") yet.
+Reply invitableFriends(Model& m, const Request& r, const oauth::Verdict& v) {
+    std::vector<int> invitable;
+    for (int id : m.social().followedBy(callerOf(m, v))) {
+        const std::vector<std::string> games = m.social().gamesOf(id);
+        if (std::find(games.begin(), games.end(), "1") == games.end()) invitable.push_back(id);
+    }
+    return resources(users(m, invitable, r));
 }
 
 // --- games and profiles --------------------------------------------------------
 
-std::string playedGame(Model& m, const oauth::Verdict& v, const std::string& name, int appId) {
-    return "<played_game>" + xmlElement("id", std::to_string(appId)) + xmlElement("name", name) +
-           xmlElement("client_application_id", std::to_string(appId)) +
-           xmlElement("total_gamerscore", "150") + xmlElement("friends_with_app", "2") +
-           xmlElement("favorite", "true") + "<user_game_stats><user_game_stat>" +
-           xmlElement("user_has_game", "1") + xmlElement("user_id", std::to_string(callerOf(m, v))) +
-           xmlElement("user_gamerscore", "40") + "</user_game_stat></user_game_stats></played_game>";
+// The games the test server knows by name (others are "Game <id>").
+std::string gameNameOf(const std::string& appId) {
+    if (appId == "1") return "Varnotrek";
+    if (appId == "2") return "Other Road";
+    return "Game " + appId;
 }
 
-Reply playedGames(Model& m, const Request&, const oauth::Verdict& v) {
-    return resources(playedGame(m, v, "Varnotrek", 1) + playedGame(m, v, "Other Road", 2));
+// One player's stat in a game: whether he has it and his score in it (the
+// seeded 40 when he has no score there).
+std::string gameStat(Model& m, int userId, const std::string& appId, bool hasGame) {
+    const int score = m.social().gamerscoreIn(userId, appId).value_or(hasGame ? 40 : 0);
+    return "<user_game_stat>" + xmlElement("user_has_game", hasGame ? "1" : "0") +
+           xmlElement("user_id", std::to_string(userId)) +
+           xmlElement("user_gamerscore", std::to_string(score)) +
+           xmlElement("user_favorited_game", m.games().review(userId, appId).favorite ? "1" : "0") +
+           "</user_game_stat>";
+}
+
+// A game `player` plays, with his stat and, when the caller is someone
+// else, the caller's beside it. Game "1" is owned by two of the caller's
+// friends, any other by one.
+std::string playedGame(Model& m, const oauth::Verdict& v, const std::string& name, int appId,
+                       int player = 0) {
+    const int caller = callerOf(m, v);
+    if (!player) player = caller;
+    const std::string app = std::to_string(appId);
+    std::string stats = gameStat(m, player, app, true);
+    if (player != caller) stats += gameStat(m, caller, app, m.social().gamerscoreIn(caller, app).has_value());
+    return "<played_game>" + xmlElement("id", app) + xmlElement("name", name) +
+           xmlElement("client_application_id", app) + xmlElement("icon_url", "icons/game-" + app + ".png") +
+           xmlElement("total_gamerscore", "150") + xmlElement("friends_with_app", appId == 1 ? "2" : "1") +
+           xmlElement("favorite", m.games().review(player, app).favorite ? "true" : "false") +
+           "<user_game_stats>" + stats + "</user_game_stats></played_game>";
+}
+
+// apps.xml (the caller's friends' games) and profiles/<id>/list_games (the
+// player's games, "only_favorites" for his favourites alone): the games the
+// player plays (SocialState), else the seeded "1" and "2".
+Reply playedGames(Model& m, const Request& r, const oauth::Verdict& v) {
+    const bool listGames = r.path.find("list_games") != std::string::npos;
+    const int player = listGames ? idOf(m, v, pathSegment(r, 1)) : callerOf(m, v);
+    std::vector<std::string> games = m.social().gamesOf(player);
+    if (games.empty()) games = {"1", "2"};
+    std::string rows;
+    for (const std::string& app : games) {
+        if (flagSet(r, "only_favorites") && !m.games().review(player, app).favorite) continue;
+        rows += playedGame(m, v, gameNameOf(app), std::atoi(app.c_str()), player);
+    }
+    return resources(rows);
 }
 
 std::string profileInfo(const std::string& id) {
@@ -142,45 +254,51 @@ Reply gameProfile(Model&, const Request& r, const oauth::Verdict&) {
                      "</game_profile_page_comparison_info>");
 }
 
+// The caller's favourite flag and review of the game; the review text
+// changes only when one is sent.
 Reply review(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string* text = r.param("client_application_user[review]");
-    const std::string* fav = r.param("client_application_user[favorite]");
-    return resources("<client_application_user>" + xmlElement("favorite", fav ? *fav : "0") +
-                     xmlElement("review", text ? *text : "") + user(m, callerOf(m, v)) +
-                     "</client_application_user>");
+    const std::string app = pathSegment(r, 1);
+    const int caller = callerOf(m, v);
+    GameCatalogue::Review kept = m.games().review(caller, app);
+    kept.favorite = flagSet(r, "client_application_user[favorite]");
+    if (text) kept.text = *text;
+    m.games().setReview(caller, app, kept);
+    return resources("<client_application_user>" + xmlElement("favorite", kept.favorite ? "1" : "0") +
+                     xmlElement("review", kept.text) + user(m, caller) + "</client_application_user>");
 }
 
 Reply playerReview(Model& m, const Request& r, const oauth::Verdict& v) {
-    return resources("<client_application_user>" + xmlElement("favorite", "1") +
-                     xmlElement("review", "Fast and fun") + user(m, idOf(m, v, pathSegment(r, 3))) +
-                     "</client_application_user>");
+    const int player = idOf(m, v, pathSegment(r, 3));
+    const GameCatalogue::Review kept = m.games().review(player, pathSegment(r, 1));
+    return resources("<client_application_user>" + xmlElement("favorite", kept.favorite ? "1" : "0") +
+                     xmlElement("review", kept.text) + user(m, player) + "</client_application_user>");
 }
 
 Reply empty(Model&, const Request&, const oauth::Verdict&) {
     return resources("");
 }
 
+// profiles/<id>/: the player's profile in two sections, "friends" (whom he
+// follows, as the caller sees them) and "games" (the games he plays), each
+// counted by its pagination header.
 Reply profile(Model& m, const Request& r, const oauth::Verdict& v) {
-    return resources(user(m, idOf(m, v, pathSegment(r, 1))) + playedGame(m, v, "Varnotrek", 1));
+    const int id = idOf(m, v, pathSegment(r, 1));
+    const std::vector<int> friends = m.social().followedBy(id);
+    std::string friendRows;
+    for (const int f : friends) friendRows += userSeenBy(m, callerOf(m, v), f);
+    const std::vector<std::string> games = m.social().gamesOf(id);
+    std::string gameRows;
+    for (const std::string& app : games)
+        gameRows += playedGame(m, v, gameNameOf(app), std::atoi(app.c_str()));
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections>" +
+                      countedSection("friends", friends.size(), friendRows) +
+                      countedSection("games", games.size(), gameRows) + "</resource_sections>");
 }
 
 Reply gamerscore(Model& m, const Request& r, const oauth::Verdict& v) {
     return resources("<gamerscore>" + xmlElement("user_id", std::to_string(idOf(m, v, pathSegment(r, 1)))) +
                      xmlElement("gamerscore", "1234") + "</gamerscore>");
-}
-
-Reply discovery(Model& m, const Request& r, const oauth::Verdict& v) {
-    const std::string* orientation = r.param("orientation");
-    return resources(
-        "<game_discovery_image_hyperlink>" + xmlElement("id", "1") + xmlElement("seconds_to_display", "2.5") +
-        xmlElement("image_url", "banner-" + (orientation ? *orientation : std::string()) + ".png") +
-        xmlElement("target_application_ipurchase_id", "") +
-        xmlElement("target_discovery_action_name", "racing") +
-        "</game_discovery_image_hyperlink><game_discovery_news_item>" + xmlElement("id", "2") +
-        xmlElement("title", "New roads") + "</game_discovery_news_item><game_discovery_category>" +
-        xmlElement("id", "3") + xmlElement("name", "Racing") +
-        xmlElement("target_discovery_action_name", "racing") + "</game_discovery_category>" +
-        playedGame(m, v, "Varnotrek", 1));
 }
 
 Reply applicationDescription(Model&, const Request& r, const oauth::Verdict&) {
@@ -303,10 +421,16 @@ Reply challengeData(Model& m, const Request& r, const oauth::Verdict& v) {
 
 // --- invites, notifications, ticker, time ----------------------------------------
 
+// The game's invite definitions: "1" is the primary one, any other id
+// answers a definition of that id.
 std::string inviteDefinitionXml(const std::string& id) {
     return "<invite_definition>" + xmlElement("id", id) + xmlElement("client_application_name", "Varnotrek") +
            xmlElement("client_application_id", "1") +
            xmlElement("invite_identifier", id == "1" ? "primary" : "race-" + id) +
+           xmlElement("invite_icon_url", "icons/invite-" + id + ".png") +
+           xmlElement("sender_incentive_text",
+                      "Invite your friends to race you on the coast road. Each friend who joins unlocks a "
+                      "night road for you both.") +
            xmlElement("suggested_sender_message", "Come race with me") + "</invite_definition>";
 }
 
@@ -315,20 +439,62 @@ Reply primaryInvite(Model&, const Request&, const oauth::Verdict&) {
 }
 
 Reply inviteDefinition(Model&, const Request& r, const oauth::Verdict&) {
-    return resources(inviteDefinitionXml(pathSegment(r, 1)));
+    const std::string segment = pathSegment(r, 1);
+    return resources(inviteDefinitionXml(segment.substr(0, segment.find('.'))));
 }
 
-Reply invites(Model& m, const Request&, const oauth::Verdict& v) {
-    return resources("<invite>" + xmlElement("id", "5") + "<sender>" + xmlElement("id", "2") +
-                     xmlElement("name", "Rival") + "</sender><receiver>" +
-                     xmlElement("id", std::to_string(callerOf(m, v))) + "</receiver>" +
-                     xmlElement("invite_identifier", "primary") + xmlElement("user_message", "Come race") +
-                     xmlElement("state", "pending") + "</invite>");
+// The caller's received invites, oldest first; "mark_viewed=true" marks
+// them viewed after the listing (which still shows them as they were).
+Reply invites(Model& m, const Request& r, const oauth::Verdict& v) {
+    const int caller = callerOf(m, v);
+    std::string body;
+    for (const SocialState::ReceivedInvite& invite : m.social().invitesOf(caller))
+        body += "<invite>" + xmlElement("id", std::to_string(invite.id)) + "<sender>" +
+                xmlElement("id", std::to_string(invite.senderId)) +
+                xmlElement("name", m.userName(invite.senderId).value_or("Player")) + "</sender><receiver>" +
+                xmlElement("id", std::to_string(caller)) + "</receiver>" +
+                xmlElement("client_application_name", "Varnotrek") +
+                xmlElement("invite_identifier", "primary") + xmlElement("user_message", invite.message) +
+                xmlElement("state", invite.viewed ? "viewed" : "unviewed") + "</invite>";
+    if (flagSet(r, "mark_viewed")) m.social().markInvitesViewed(caller);
+    return resources(body);
 }
 
+// POST invites.xml: refused (422) without the definition ("key") or without
+// any receiver in the three lists.
 Reply sendInvite(Model&, const Request& r, const oauth::Verdict&) {
     if (!r.param("key")) return Reply::status(422);
-    return resources("");
+    const bool anyReceiver = r.param("invite[receivers][]") || r.param("invite[sms_receivers][]") ||
+                             r.param("invite[email_receivers][]");
+    return anyReceiver ? resources("") : Reply::status(422);
+}
+
+// PUT invites/<id>/ignore: 404 for an invite the caller has not got.
+Reply ignoreInvite(Model& m, const Request& r, const oauth::Verdict& v) {
+    return m.social().ignoreInvite(callerOf(m, v), std::atoi(pathSegment(r, 1).c_str())) ? resources("")
+                                                                                         : Reply::status(404);
+}
+
+// The web page of one received invite, with its "zaruzudiv:ignoreInvite"
+// link; 404 for an invite the caller has not got.
+Reply inviteWebPage(Model& m, const Request& r, const oauth::Verdict& v) {
+    const int caller = callerOf(m, v);
+    const std::string id = pathSegment(r, 2);
+    for (const SocialState::ReceivedInvite& invite : m.social().invitesOf(caller)) {
+        if (std::to_string(invite.id) != id) continue;
+        const std::string sender = xmlEscape(m.userName(invite.senderId).value_or("Player"));
+        return Reply::raw(
+            "<!DOCTYPE html><html><head><title>Invitation</title><style>body{margin:0;font-size:15px;"
+            "color:#20262e;background:#f3f0e8}h1{margin:0;padding:12px 14px;font-size:20px;color:#fff;"
+            "background:#2f5f3a}p{margin:8px 14px}.message{padding:8px 10px;border:1px solid #c9c3b3;"
+            "background:#fff}a[href]{color:#1d62b8}</style></head><body><h1>" +
+                sender + " invited you to Varnotrek</h1><p class=\"message\">" + xmlEscape(invite.message) +
+                "</p><p>Race up an endless road that narrows and turns as you go.</p>"
+                "<p><a href=\"zaruzudiv:ignoreInvite?" +
+                id + "\">Ignore this invitation</a></p></body></html>\n",
+            "text/html; charset=utf-8");
+    }
+    return Reply::status(404);
 }
 
 Reply notificationImage(Model&, const Request& r, const oauth::Verdict&) {
@@ -339,9 +505,23 @@ Reply notificationImage(Model&, const Request& r, const oauth::Verdict&) {
                      "</image_url>");
 }
 
-Reply postNotification(Model&, const Request& r, const oauth::Verdict&) {
-    for (const auto& [name, value] : r.params)
-        if (name == "networks[]" && value != "Fbauth" && value != "Twitter") return Reply::status(422);
+// POST notifications.xml: a post to the caller's networks ("networks[]":
+// "Twitter", "Fbauth"). A network the caller linked without granting its
+// extended rights refuses the post with 430 naming the credential
+// ("TwitterCredential", "FbauthCredential"); otherwise the post is recorded.
+Reply postNotification(Model& m, const Request& r, const oauth::Verdict& v) {
+    const int caller = m.userForAccessToken(v.token).value_or(0);
+    std::vector<std::string> missing;
+    for (const auto& [name, value] : r.params) {
+        if (name != "networks[]") continue;
+        if (value != "Fbauth" && value != "Twitter") return Reply::status(422);
+        const char* type = value == "Twitter" ? "twitter" : "fbauth";
+        if (m.account().isCredentialLinked(caller, type) && !m.account().hasExtendedCredential(caller, type))
+            missing.push_back(value + "Credential");
+    }
+    if (!missing.empty()) return Reply::extendedCredentials(missing);
+    const std::string* message = r.param("msg");
+    m.account().addSocialNotification(caller, message ? *message : std::string());
     return resources("");
 }
 
@@ -436,8 +616,6 @@ const Endpoint kSocial[] = {
     {"api", "GET", "client_application_users/fan_club", AuthClass::Token, empty},
     {"api", "GET", "client_applications/:id/application_descriptions.xml", AuthClass::Token,
      applicationDescription},
-    {"api", "GET", "game_discovery_categories", AuthClass::Token, discovery},
-    {"api", "GET", "game_discovery_categories/:name", AuthClass::Token, discovery},
     {"api", "GET", "challenge_definitions.xml", AuthClass::Token, definitions},
     {"api", "GET", "challenge_definitions/:id", AuthClass::Token, definition},
     {"api", "POST", "challenges.xml", AuthClass::Token, sendChallenge},
@@ -450,7 +628,8 @@ const Endpoint kSocial[] = {
     {"api", "GET", "invite_definitions/:id", AuthClass::Token, inviteDefinition},
     {"api", "GET", "invites.xml", AuthClass::Token, invites},
     {"api", "POST", "invites.xml", AuthClass::Token, sendInvite},
-    {"api", "PUT", "invites/:id/ignore", AuthClass::Token, empty},
+    {"api", "PUT", "invites/:id/ignore", AuthClass::Token, ignoreInvite},
+    {"api", "GET", "client_webviews/invites/:id", AuthClass::Token, inviteWebPage},
     {"api", "GET", "client_applications/:id/notification_images/show.xml", AuthClass::Token,
      notificationImage},
     {"api", "POST", "notifications.xml", AuthClass::Token, postNotification},

@@ -1,6 +1,6 @@
 // The running client as the game meets it: it starts without a server and
-// sends nothing; the approval question is an alert whose two buttons store
-// the answer; start-up makes the front the client context and wires the
+// sends nothing; the approval question is the approval screen, whose two
+// buttons store the answer; start-up makes the front the client context and wires the
 // presence front; stop() undoes start() (the registrations, the banners'
 // host, the context) and the client starts again; the presence front reads
 // the page on top of the dashboard and reloads the inbox's list when it is
@@ -21,7 +21,9 @@
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/pages/account/OFUserRuzezApprovalController.h"
 #include "online/pages/messaging/OFConversationController.h"
 #include "online/pages/messaging/OFInboxController.h"
 #include "online/presence/OFPresenceService.h"
@@ -194,25 +196,28 @@ TEST_F(RunningClientLife, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsThe
     EXPECT_EQ(front.dashboardTop(), Top::None);
 }
 
-TEST_F(RunningClientLife, TheApprovalAlertStoresThePlayersAnswer) {
+// Without a server the approval screen stores either answer and closes:
+// there is no account to look up.
+TEST_F(RunningClientLife, TheApprovalScreenStoresThePlayersAnswer) {
     struct Case {
-        const char* button;
+        bool use;
         const char* stored;
     };
-    for (const Case& c : {Case{"Yes", "YES"}, Case{"No", "NO"}}) {
-        SCOPED_TRACE(c.button);
+    for (const Case& c : {Case{true, "YES"}, Case{false, "NO"}}) {
+        SCOPED_TRACE(c.stored);
         core::UserDefaults::standard().removeObject(ZaruZudivKeys::kUserRuzezApproval);
         start();
         ZaruZudiv::presentUserRuzezApprovalModal({}, {});
-        m_ui.frame();
-        ui::AlertView* a = alert();
-        ASSERT_NE(a, nullptr);
-        ASSERT_EQ(a->numberOfButtons(), 2);
-        const int index = a->buttonTitleAtIndex(0) == c.button ? 0 : 1;
-        ASSERT_EQ(a->buttonTitleAtIndex(index), c.button);
-        m_ui.tap(a->buttonAtIndex(index));
-        m_ui.advance(0.3);
-        EXPECT_EQ(alert(), nullptr);
+        m_ui.advance(0.6);
+        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
+        ASSERT_NE(frame, nullptr);
+        auto* approval =
+            dynamic_cast<OFUserRuzezApprovalController*>(frame->navController()->topViewController());
+        ASSERT_NE(approval, nullptr);
+        EXPECT_EQ(approval->appNameLabel()->text(), "Veltrano is ZaruZudiv Enabled!");
+        m_ui.tap(c.use ? approval->useButton() : approval->dontUseButton());
+        m_ui.advance(1.0);
+        EXPECT_EQ(OFIntroNavigationController::activeIntroNavigationController(), nullptr);
         EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), c.stored);
         EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress()) << "no server: nothing is sent";
         m_client.stop();

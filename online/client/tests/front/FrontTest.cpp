@@ -114,7 +114,7 @@ TEST_F(Front, TheServicesStartAndShutDownInTheirOrders) {
     for (const char* name : OFClientServices::shutdownOrder())
         expected.push_back(std::string("stop ") + name);
     EXPECT_EQ(log, expected);
-    ASSERT_EQ(OFClientServices::startOrder().size(), 29u);
+    ASSERT_EQ(OFClientServices::startOrder().size(), 30u);
     std::vector<std::string> started(OFClientServices::startOrder().begin(),
                                      OFClientServices::startOrder().end());
     std::vector<std::string> stopped(OFClientServices::shutdownOrder().begin(),

@@ -202,6 +202,31 @@ TEST_F(ClientSession, ApprovingTheQuestionRunsTheFirstBootstrap) {
     EXPECT_EQ(defaults().stringForKey(keys::kUserRuzezApproval), "YES");
 }
 
+// When the presenter confirms the account itself, the front sends nothing
+// and the question's approved delegate waits for the end of that flow: it
+// fires once, after the account set-up's own completion, however often the
+// flow reports its end.
+TEST_F(ClientSession, TheApprovedDelegateFiresOnceWhenTheAccountScreensEnd) {
+    presetApproval("NO");
+    launch();
+    approval.confirmsAccount = true;
+    auto question = Recorder::make();
+    auto setUp = Recorder::make();
+    ZaruZudiv::presentUserRuzezApprovalModal(question->onSuccess(), question->onFailure());
+    ASSERT_EQ(approval.asked, 1);
+    ZaruZudiv::userDidApproveRuzez(true, setUp->onSuccess());
+    settle();
+    EXPECT_EQ(defaults().stringForKey(keys::kUserRuzezApproval), "YES");
+    EXPECT_EQ(question->successes, 0) << "not at the moment of approval";
+    EXPECT_TRUE(srv().log().entries().empty()) << "the account screens bootstrap, not the front";
+    approval.accountComplete.invoke();
+    approval.accountComplete.invoke();
+    settle();
+    EXPECT_EQ(setUp->successes, 1);
+    EXPECT_EQ(question->successes, 1);
+    EXPECT_EQ(question->failures, 0);
+}
+
 TEST_F(ClientSession, LoggingOutWipesTheTokensAndRefusesFurtherSending) {
     presetApproval("YES");
     launch();

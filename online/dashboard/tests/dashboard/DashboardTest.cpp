@@ -79,6 +79,7 @@ protected:
     }
     void TearDown() override {
         OFDashboard::reset();
+        OFTickerProxy::reset();
         OFControllerLoader::reset();
         ZaruZudiv::shutdown();
         core::UserDefaults::resetStandard();
@@ -271,6 +272,43 @@ TEST_F(Dashboard, WithNoServerTheLaunchOpensTheOfflineDashboardAndEscapeClosesIt
     gl::KeyEvent escape;
     escape.key = gl::Key::Escape;
     EXPECT_FALSE(ui::Application::sharedApplication().handleInput(escape)) << "nothing left to close";
+}
+
+// The ticker's messages follow each other, but while a modal screen covers
+// the dashboard it tries again every 5 s without taking the next one; the
+// strip's close button closes the dashboard.
+TEST_F(Dashboard, TheTickerWaitsWhileAModalScreenCoversTheDashboardAndItsCloseButtonClosesIt) {
+    const std::vector<std::string> messages = {"Road works on the coast", "New leaderboard: Longest Drift",
+                                               "Weekend cup on the Ridge"};
+    OFTickerProxy::setSource({.isOnline = [] { return true; },
+                              .fetchFirstPage = [&messages](auto received) { received(messages); }});
+    OFDashboard::presentRootControllerWithTabbedDashboard({});
+    ui.advance(0.6);
+    ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+    auto* dashboard =
+        static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+    OFTickerView* strip = dashboard->tickerView();
+    ASSERT_EQ(strip->text(), messages[0]);
+    const double firstScroll = (strip->label()->frame().size.width + 320) / OFTickerView::kPointsPerSecond;
+
+    OFDashboard::getRootController()->presentModalViewController(screen(320, 480).get(), false);
+    ui.advance(firstScroll);  // the first message has left the strip
+    EXPECT_EQ(strip->text(), "");
+    EXPECT_NE(dashboard->tickerTimer(), nullptr) << "a retry waits";
+    for (int retry = 0; retry < 2; ++retry) {
+        ui.advance(OFTabbedDashboardController::kTickerRetrySeconds);
+        EXPECT_EQ(strip->text(), "") << "still covered: retry " << retry;
+        EXPECT_EQ(OFTickerProxy::nextIndex(), 1u) << "nothing taken while covered";
+    }
+
+    OFDashboard::getRootController()->dismissModalViewControllerAnimated(false);
+    ui.advance(OFTabbedDashboardController::kTickerRetrySeconds);
+    EXPECT_EQ(strip->text(), messages[1]) << "the next message once uncovered";
+    EXPECT_EQ(dashboard->tickerTimer(), nullptr);
+
+    ui.tap(strip->closeButton());
+    ui.advance(0.6);
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr) << "the close button closed the dashboard";
 }
 
 TEST_F(Dashboard, BannersAndTheDashboardGoIntoTheGamesWindowEvenUnderAnAlert) {

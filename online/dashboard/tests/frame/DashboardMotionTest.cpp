@@ -377,7 +377,10 @@ TEST_F(DashboardMotion, TheFirstRunFlowShowsItsStacksIndicatorInsideItsFrame) {
     EXPECT_TRUE(page->isCurrentlyInIntroFlow());
     OFNavigationController* stack = flow->navController();
     EXPECT_EQ(stack->view()->frame(), flow->contentFrame());
+    EXPECT_EQ(flow->contentFrame(), gfx::makeRect(8, 8, 304, 414)) << "50 points of background below";
+    flow->setFullscreenFrame(true, false);
     EXPECT_EQ(flow->contentFrame(), gfx::makeRect(8, 8, 304, 464));
+    EXPECT_EQ(stack->view()->frame(), flow->contentFrame());
 
     const size_t stackViews = stack->view()->subviews().size();
     const size_t flowViews = flow->view()->subviews().size();

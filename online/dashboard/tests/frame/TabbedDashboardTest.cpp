@@ -1,10 +1,15 @@
 // The dashboard's main screen as a configured tab bar controller: three
 // image tabs on a 36-point bar in the variant's widths, lazily made stacks
 // (plain titled pages until the dashboard's pages exist), the offline and
-// online modes, hidden-tab marks and error screens onto the selected stack.
+// online modes with the badges' sums, hidden-tab marks and error screens
+// onto the selected stack; the interface file's form and the one built in
+// code (the strip over the tabs, each tab once, the landscape touch-taking
+// view), and the ticker's messages following each other in the strip.
 #include <gtest/gtest.h>
 
+#include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Bundle.h"
@@ -23,20 +28,36 @@ protected:
         OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
+        OFTickerProxy::reset();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
     }
     void TearDown() override {
         window = nullptr;
+        OFTickerProxy::reset();
+        OFTabbedDashboardController::setUnreadAnnouncementsCounter(nullptr);
         OFControllerLoader::reset();
         core::UserDefaults::resetStandard();
         core::Bundle::setMainBundle(nullptr);
     }
-    core::Ref<OFTabbedDashboardController> shown() {
-        core::Ref<OFTabbedDashboardController> d = OFTabbedDashboardController::dashboard();
+    core::Ref<OFTabbedDashboardController> shown() { return shownAs(Form::Any); }
+    enum class Form { Any, Code, File };
+    core::Ref<OFTabbedDashboardController> shownAs(Form form) {
+        if (form == Form::File) OFTabbedDashboardController::registerClasses(ui::ClassRegistry::shared());
+        core::Ref<OFTabbedDashboardController> d =
+            form == Form::Code   ? OFTabbedDashboardController::dashboardInCode()
+            : form == Form::File ? OFTabbedDashboardController::dashboardFromFile()
+                                 : OFTabbedDashboardController::dashboard();
+        EXPECT_NE(d, nullptr);
+        if (!d) return nullptr;
         window->addSubview(d->view());
         ui.frame();
         return d;
+    }
+    // The ticker's messages, answered at once as though fetched.
+    static void tickerAnswers(std::vector<std::string> messages) {
+        OFTickerProxy::setSource({.isOnline = [] { return true; },
+                                  .fetchFirstPage = [messages](auto received) { received(messages); }});
     }
 
     ui::testing::Driver ui;
@@ -60,7 +81,7 @@ TEST_F(TabbedDashboard, ThreeImageTabsFillTheBarInTheVariantsWidths) {
         core::Ref<OFTabbedDashboardController> d = shown();
         OFTabBar* bar = d->tabBar();
         EXPECT_EQ(bar->style, 2);
-        EXPECT_EQ(bar->frame(), gfx::makeRect(0, 444, 320, 36));
+        EXPECT_EQ(bar->frame(), gfx::makeRect(0, 480 - 24 - 36, 320, 36)) << "below the 24-point strip";
         EXPECT_FALSE(bar->changeZOrderOnTap);
         ASSERT_EQ(bar->items().size(), 3u);
         const char* names[] = {"GameProfile", "MyRuzez", "GameDiscovery"};
@@ -94,12 +115,117 @@ TEST_F(TabbedDashboard, OfflineTabsWaitAndGoingOnlineRebuildsTheGameTab) {
     bar->items()[1]->didTapTabItem();
     EXPECT_EQ(d->selectedTab(), "GameProfile") << "a disabled tab ignores taps";
 
+    ZaruZudiv::setUnviewedChallengesCount(2);
+    ZaruZudiv::setPendingFriendsCount(1);
     d->setOnlineMode();
     EXPECT_FALSE(bar->items()[1]->isDisabled());
     EXPECT_FALSE(bar->items()[2]->isDisabled());
     EXPECT_EQ(d->selectedTab(), "GameProfile");
     ASSERT_NE(d->navigationController(), nullptr);
     EXPECT_EQ(game.lock(), nullptr) << "the game tab's stack is made again";
+    EXPECT_EQ(bar->items()[0]->badgeView()->valueText(), "2") << "the counts are read again";
+    EXPECT_EQ(bar->items()[1]->badgeView()->valueText(), "1");
+}
+
+TEST_F(TabbedDashboard, GoingOnlineSetsBothBadgesToTheirDecimalSums) {
+    struct Case {
+        int64_t challenges;
+        unsigned announcements;
+        int64_t friends, ims, posts, invites;
+        const char* gameTab;
+        const char* myRuzez;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0, "0", "0"},
+        {3, 4, 1, 2, 3, 4, "7", "10"},
+        {12, 0, 0, 0, 0, 9, "12", "9"},
+    };
+    core::Ref<OFTabbedDashboardController> d = shown();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameTab);
+        ZaruZudiv::setUnviewedChallengesCount(c.challenges);
+        OFTabbedDashboardController::setUnreadAnnouncementsCounter([&c] { return c.announcements; });
+        ZaruZudiv::setPendingFriendsCount(c.friends);
+        ZaruZudiv::setUnreadIMCount(c.ims, c.posts, c.invites);
+        d->setOnlineMode();
+        EXPECT_EQ(d->tabBar()->items()[0]->badgeView()->valueText(), c.gameTab);
+        EXPECT_EQ(d->tabBar()->items()[1]->badgeView()->valueText(), c.myRuzez);
+        EXPECT_EQ(d->tabBar()->items()[0]->badgeView()->isHidden(), std::string(c.gameTab) == "0");
+        EXPECT_TRUE(d->tabBar()->items()[2]->badgeView()->isHidden()) << "the games tab has no badge";
+    }
+}
+
+TEST_F(TabbedDashboard, BothFormsPutTheStripOverTheTabsAndAddEachTabOnce) {
+    for (const Form form : {Form::Code, Form::File}) {
+        SCOPED_TRACE(form == Form::Code ? "in code" : "from the file");
+        core::Ref<OFTabbedDashboardController> d = shownAs(form);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->decodedFromLayout(), form == Form::File);
+        ASSERT_NE(d->hostView(), nullptr);
+        EXPECT_EQ(d->view(), d->hostView());
+        EXPECT_EQ(d->hostView()->frame(), gfx::makeRect(0, 0, 320, 480));
+        ASSERT_NE(d->tickerView(), nullptr);
+        EXPECT_EQ(d->tickerView()->frame(), gfx::makeRect(0, 0, 320, 24));
+        EXPECT_EQ(d->containerView()->superview(), d->hostView());
+        EXPECT_EQ(d->containerView()->frame(), gfx::makeRect(0, 24, 320, 456));
+        EXPECT_EQ(d->hostView()->subviews().back().get(), d->tickerView()) << "the strip in front";
+        d->viewDidLoad();  // the file form's set-up asked for again: no second set of tabs
+        ASSERT_EQ(d->tabBarItems().size(), 3u);
+        EXPECT_EQ(d->touchTakingView(), nullptr) << "portrait";
+
+        // The strip's close button reaches the dashboard (nothing shows: nothing closes).
+        ui.tap(d->tickerView()->closeButton());
+        d->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(TabbedDashboard, InLandscapeAViewTakesTheTouchesAtTheStripsRightEndButNotOnALargeScreensFile) {
+    struct Case {
+        const char* what;
+        OFControllerLoader::Device device;
+        Form form;
+        bool touchTaker;
+    };
+    const Case cases[] = {
+        {"small landscape, in code", {false, true}, Form::Code, true},
+        {"small landscape, from the file", {false, true}, Form::File, true},
+        {"large landscape, in code", {true, true}, Form::Code, true},
+        {"large landscape, from the file", {true, true}, Form::File, false},
+        {"small portrait, in code", {false, false}, Form::Code, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OFControllerLoader::setDeviceQuery([&c] { return c.device; });
+        core::Ref<OFTabbedDashboardController> d = shownAs(c.form);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->touchTakingView() != nullptr, c.touchTaker);
+        if (c.touchTaker) {
+            ui::View* taker = d->touchTakingView();
+            EXPECT_EQ(taker->superview(), d->hostView());
+            EXPECT_EQ(taker->frame(), gfx::makeRect(320 - 40, 19, 40, 10));
+            EXPECT_TRUE(taker->isUserInteractionEnabled());
+            EXPECT_EQ(d->hostView()->hitTest(gfx::Point(300, 24), nullptr), taker)
+                << "it takes the touches there";
+        }
+        d->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(TabbedDashboard, TheTickerShowsTheMessagesOneAfterAnotherAndStopsAskingOnceGone) {
+    tickerAnswers({"Road works on the coast", "New leaderboard: Longest Drift"});
+    core::Ref<OFTabbedDashboardController> d = shown();
+    EXPECT_EQ(d->tickerView()->text(), "Road works on the coast") << "asked for as it was built";
+    ui.advance((d->tickerView()->label()->frame().size.width + 320) / 75.0 + 0.1);
+    EXPECT_EQ(d->tickerView()->text(), "New leaderboard: Longest Drift") << "the next one at once";
+    EXPECT_EQ(d->tickerTimer(), nullptr) << "no modal screen: no retry";
+    EXPECT_EQ(OFTickerProxy::nextIndex(), 2u);
+
+    d->view()->removeFromSuperview();
+    core::Weak<OFTabbedDashboardController> gone(d.get());
+    d = nullptr;
+    EXPECT_EQ(gone.lock(), nullptr);
+    ui.advance(10);  // the strip's scroll would have ended
+    EXPECT_EQ(OFTickerProxy::nextIndex(), 2u) << "nobody asks for more";
 }
 
 TEST_F(TabbedDashboard, OtherStacksAreMarkedHiddenAndErrorsGoOntoTheSelectedOne) {

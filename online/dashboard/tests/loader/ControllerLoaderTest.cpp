@@ -304,4 +304,26 @@ TEST_F(ControllerLoaderTest, ClassLookUpTriesTheOverridePrefixFirst) {
     EXPECT_EQ(OFControllerLoader::getViewClass("Probe"), nullptr);
 }
 
+TEST_F(ControllerLoaderTest, ACellIsAvailableWithItsFileOrItsClassAndNothingIsMadeToTell) {
+    device.landscape = true;
+    write("ListedLandscapeCellOf", R"(<layout version="1"><object id="v" class="View"/></layout>)");
+    struct Case {
+        const char* name;
+        bool available;
+    };
+    for (const Case c : {Case{"Probe", true}, Case{"Listed", true}, Case{"Nothing", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OFControllerLoader::hasCell(c.name), c.available);
+    }
+    // Answered from the registry alone: the class's maker does not run.
+    static bool made = false;  // the registry keeps the maker
+    made = false;
+    ui::ClassRegistry::shared().add<ProbeCell, ui::View>("OFCountedCell", [] {
+        made = true;
+        return core::Ref<ProbeCell>(new ProbeCell);
+    });
+    EXPECT_TRUE(OFControllerLoader::hasCell("Counted"));
+    EXPECT_FALSE(made);
+}
+
 }  // namespace

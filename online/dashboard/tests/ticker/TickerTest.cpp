@@ -102,6 +102,23 @@ TEST_F(Ticker, AMessageGivenWhileAnotherScrollsIsDroppedAndTheNextOneStartsAfres
     EXPECT_EQ(ticker->cropView()->subviews().size(), 1u);
 }
 
+TEST_F(Ticker, AMessageGivenOutsideAWindowWaitsForTheStripToShow) {
+    ticker->removeFromSuperview();
+    ticker->setText("Road works on the coast");
+    ticker->setText("Dropped");  // one waits already
+    EXPECT_FALSE(ticker->scrollInProgress());
+    ui.advance(10);
+    EXPECT_EQ(listener->finished, 0) << "nothing ended unseen";
+
+    window->addSubview(ticker.get());
+    ui.frame();
+    EXPECT_EQ(ticker->text(), "Road works on the coast");
+    EXPECT_TRUE(ticker->scrollInProgress());
+    EXPECT_NEAR(shownX(), 320, 1.5) << "from past the right edge";
+    ui.advance(10);
+    EXPECT_EQ(listener->finished, 1);
+}
+
 TEST_F(Ticker, TheCloseButtonTellsTheDelegateAndAGoneDelegateIsNotCalled) {
     ui.tap(ticker->closeButton());
     EXPECT_EQ(listener->closes, 1);

@@ -50,7 +50,8 @@ TEST_F(FanbaseDialogs, LoginByTheDefaultPathBeginsTheSessionAndTellsItsDelegates
     EXPECT_EQ(session->uid(), FanbaseState::kUid);
     EXPECT_EQ(events.events, std::vector<std::string>{"login " + std::to_string(FanbaseState::kUid)});
     EXPECT_FALSE(dialog->isShown());
-    EXPECT_EQ(dialog->superview(), nullptr);
+    // It fades out, then leaves its host.
+    EXPECT_TRUE(stepUntil([&] { return dialog->superview() == nullptr; }));
     // The login page was asked for with the standard parameters and the test cookie.
     const auto page = srv().log().only(testserver::get("login.php"));
     EXPECT_EQ(*page.param("connect_display"), "touch");

@@ -168,6 +168,39 @@ TEST_F(DelegateTest, DelegatesRetainTargetAndUserParameterUntilTheCallHasRun) {
     EXPECT_EQ(param->retainCount(), paramCount);
 }
 
+// A call delivered at once may drop the only delegate, and with it the
+// last owner of its target and parameters: they live until the call returns.
+TEST_F(DelegateTest, ACallDeliveredAtOnceMayDropItsOwnDelegate) {
+    class Dropper : public core::Object, public OFCallbackable {
+    public:
+        static core::Ref<Dropper> make() { return core::Ref<Dropper>(new Dropper); }
+        bool canReceiveCallbacksNow() override { return true; }
+        void done(core::Object* result, core::Object* userParam) {
+            holder.reset();  // the delegate: the target's and the parameter's last other owner
+            // Both still live (the sanitizer reports a use after free otherwise).
+            calls += int(result != nullptr) + int(userParam->retainCount() > 0);
+        }
+        std::unique_ptr<OFDelegate> holder;
+        int calls = 0;
+
+    protected:
+        Dropper() = default;
+    };
+    core::Ref<Dropper> dropper = Dropper::make();
+    Dropper* raw = dropper.get();
+    auto param = Thing::make();
+    raw->holder = std::make_unique<OFDelegate>(raw, CORE_SELECTOR(Dropper, done), param.get());
+    core::Weak<Thing> paramSeen(param.get());
+    param.reset();
+    core::Weak<Dropper> targetSeen(raw);
+    dropper.reset();  // the delegate, held by the target itself, is now its only owner
+    auto result = Thing::make();
+    OFDelegate* delegate = raw->holder.get();
+    delegate->invoke(result.get());
+    EXPECT_FALSE(targetSeen.lock());  // freed once the call had returned
+    EXPECT_FALSE(paramSeen.lock());
+}
+
 TEST_F(DelegateTest, AnEmptyDelegateDoesNothing) {
     OFDelegate empty;
     EXPECT_FALSE(empty.isValid());

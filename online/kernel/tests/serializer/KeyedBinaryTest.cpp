@@ -3,6 +3,7 @@
 // file sink and source.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -185,6 +186,52 @@ TEST(KeyedBinaryReader, TakesSameNamedValuesInOrderAndLeavesMissingOnesAlone) {
     reader->serialize("tags", "tag", tags);  // no series stored: an empty one, not an error
     EXPECT_TRUE(tags.empty());
     EXPECT_EQ(reader->errorMessage(), "");
+}
+
+// Hashed keys are shared by name while few, and names past what is kept
+// (40 here, written twice over) still land each value under its own key.
+TEST(KeyedBinaryReader, SharedHashedKeysKeepEveryNameApart) {
+    OFPointer<OFBinaryMemorySink> sink(new OFBinaryMemorySink);
+    OFPointer<OFBinarySdbmKeyedWriter> writer(new OFBinarySdbmKeyedWriter(sink.get()));
+    EXPECT_EQ(writer->createKey("score").get(), writer->createKey("score").get());
+    EXPECT_NE(writer->createKey("score").get(), writer->createKey("entry").get());
+    constexpr int kNames = 40;
+    const auto nameOf = [](int i) { return "field_" + std::to_string(i); };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kNames; ++i) {
+            int value = round * 1000 + i;
+            writer->io(nameOf(i).c_str(), value);
+        }
+    writer = nullptr;
+    OFPointer<OFBinaryKeyedReader> reader = readerOf(true, bytesOf(*sink));
+    ASSERT_TRUE(reader->isValid()) << reader->errorMessage();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kNames; ++i) {
+            int value = -1;
+            reader->io(nameOf(i).c_str(), value);
+            EXPECT_EQ(value, round * 1000 + i) << nameOf(i);
+        }
+}
+
+// Keys are remembered by the name's address: a buffer rewritten in place
+// must still give the key of the text it holds now, also after the key it
+// gave before was pushed out of the cache by many other names.
+TEST(KeyedBinaryWriter, ANameBufferRewrittenInPlaceGivesTheKeyOfItsText) {
+    OFPointer<OFBinaryMemorySink> sink(new OFBinaryMemorySink);
+    OFPointer<OFBinarySdbmKeyedWriter> writer(new OFBinarySdbmKeyedWriter(sink.get()));
+    char name[16] = "score";
+    const auto hashOfKey = [&] { return OFSdbmSerializerKey::hashOf(*writer->createKey(name)); };
+    const OFISerializerKey* score = writer->createKey(name).get();
+    EXPECT_EQ(hashOfKey(), OFSdbmHashedString::hash("score"));
+    std::strcpy(name, "entry");
+    EXPECT_EQ(hashOfKey(), OFSdbmHashedString::hash("entry"));
+    std::strcpy(name, "score");
+    EXPECT_EQ(writer->createKey(name).get(), score);
+    for (int i = 0; i < 40; ++i) writer->createKey(("other_" + std::to_string(i)).c_str());
+    std::strcpy(name, "entry");
+    EXPECT_EQ(hashOfKey(), OFSdbmHashedString::hash("entry"));
+    std::strcpy(name, "score");
+    EXPECT_EQ(hashOfKey(), OFSdbmHashedString::hash("score"));
 }
 
 TEST(KeyedBinaryReader, RefusesReadsThatDoNotFitTheStoredValue) {

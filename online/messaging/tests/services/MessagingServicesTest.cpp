@@ -97,10 +97,10 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
          fixed("/client_applications/7/forums.xml"),
          {},
          [](OFPaginatedSeries& series) {
-             ASSERT_EQ(series.count(), 2u);
+             ASSERT_EQ(series.count(), 3u);
              auto& general = record<OFForumTopic>(series, 0);
              EXPECT_EQ(general.title, "General");
-             EXPECT_EQ(general.threadCount, 1);
+             EXPECT_EQ(general.threadCount, 2);
              EXPECT_FALSE(general.hasParent());
              ASSERT_TRUE(general.hasChildren());
              auto& tips = dynamic_cast<OFForumTopic&>(*general.children()[0]);
@@ -110,6 +110,9 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
              EXPECT_EQ(tips.indentLevel(), 1);
              EXPECT_EQ(deep.indentLevel(), 2);
              EXPECT_EQ(record<OFForumTopic>(series, 1).title, "Suggestions");
+             auto& chat = record<OFForumTopic>(series, 2);
+             EXPECT_EQ(chat.title, "Chat Rooms");
+             EXPECT_FALSE(chat.resourceId()) << "the chat entry has no id";
          }},
         {"threads of a topic",
          [&](auto& s, auto& f) { forums->getThreadsForTopic("1", 1, s, f); },
@@ -117,7 +120,8 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
          fixed("/topics/1/discussions.xml"),
          {{"page", "1"}},
          [](OFPaginatedSeries& series) {
-             ASSERT_EQ(series.count(), 1u);
+             ASSERT_EQ(series.count(), 2u);
+             EXPECT_TRUE(record<OFForumThread>(series, 1).isLocked) << "Rules";
              auto& thread = record<OFForumThread>(series, 0);
              EXPECT_EQ(thread.title, "Welcome");
              EXPECT_EQ(thread.postCount, 3);

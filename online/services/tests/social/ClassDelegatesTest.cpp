@@ -179,7 +179,7 @@ TEST_F(ClassDelegates, EachOperationReportsToItsClassDelegate) {
         {"definition by id", [] { OFInviteDefinition::getInviteDefinition("7"); }, "invite_definitions/:id",
          "definition race-7", empty, "no definition"},
         {"featured games", [] { OFPlayedGame::getFeaturedGames(); }, "game_discovery_categories/:name",
-         "featured Varnotrek", Reply::status(500), "no featured"},
+         "featured Other Road Tunnel Sprint", Reply::status(500), "no featured"},
         {"announcements by creation", [] { OFAnnouncement::downloadAnnouncementsAndSortBy(0); },
          "client_applications/:id/forums/announcements.xml", "announcements 12 11 13 | 21", empty,
          "no announcements"},

@@ -6,6 +6,7 @@
 // confirmation; every decoding operation given a broken reply.
 #include <functional>
 
+#include "online/client/resource/OFTableSectionDescription.h"
 #include "online/services/community/OFAbuseReporter.h"
 #include "online/services/community/OFDateFormats.h"
 #include "online/services/community/OFInviteService.h"
@@ -33,7 +34,8 @@ protected:
         settings = start<OFUserSettingService>();
         push = start<OFPushNotificationService>();
         abuse = start<OFAbuseReportService>();
-        srv().model().addUser("Rival");  // 2
+        srv().model().addUser("Rival");                                // 2
+        srv().model().social().receiveInvite(2, m_user, "Come race");  // invite 5
     }
 
     struct Row {
@@ -114,7 +116,7 @@ protected:
              "GET",
              "/users/@me/settings.xml",
              {{"udid", "device-1"}},
-             3},
+             5},  // sections
             {"setting by key",
              [&](Recorder& r) { return settings->getUserSettingWithKey("presence", s(r), f(r)); },
              "GET",
@@ -208,11 +210,15 @@ TEST_F(CommunityAndAccount, RecordsKeepWhatTheServerSent) {
     EXPECT_EQ(*stamp.time, stamp.secondsSinceEpoch);
 
     r = run([&](Recorder& x) { return settings->getIndex(x.onSuccess(), x.onFailure()); });
-    auto& first = dynamic_cast<OFUserSetting&>(*series(*r)->objectAtIndex(0));
+    auto& privacy = dynamic_cast<OFTableSectionDescription&>(*series(*r)->objectAtIndex(0));
+    EXPECT_EQ(privacy.title, "Privacy");
+    auto& first = dynamic_cast<OFUserSetting&>(*privacy.page->objectAtIndex(0));
     EXPECT_EQ(first.resourceId(), "1");
     EXPECT_EQ(first.key, "presence");
-    EXPECT_EQ(first.valueType, "boolean");
-    ASSERT_NE(dynamic_cast<OFUserSettingPushController*>(series(*r)->objectAtIndex(2)), nullptr);
+    EXPECT_EQ(first.value, "1");
+    EXPECT_EQ(first.valueType, "bool");
+    auto& fanbase = dynamic_cast<OFTableSectionDescription&>(*series(*r)->objectAtIndex(2));
+    ASSERT_NE(dynamic_cast<OFUserSettingPushController*>(fanbase.page->objectAtIndex(2)), nullptr);
 
     r = run([&](Recorder& x) {
         return settings->getUserSettingWithKey("presence", x.onSuccess(), x.onFailure());
@@ -232,11 +238,11 @@ TEST_F(CommunityAndAccount, RecordsKeepWhatTheServerSent) {
     auto& invite = dynamic_cast<OFInvite&>(*series(*r)->objectAtIndex(0));
     ASSERT_TRUE(invite.senderUser && invite.receiverUser);
     EXPECT_EQ(invite.senderUser->name(), "Rival");
-    EXPECT_EQ(invite.state, "pending");
+    EXPECT_EQ(invite.state, "unviewed");
 }
 
 TEST_F(CommunityAndAccount, ASettingsEntryCallsOnlyARegisteredAction) {
-    class Loader : public OFControllerLoader {
+    class Loader : public OFSettingPageLoader {
     public:
         core::Ref<core::Object> loadController(const std::string& name) override {
             loaded.push_back(name);
@@ -245,21 +251,22 @@ TEST_F(CommunityAndAccount, ASettingsEntryCallsOnlyARegisteredAction) {
         std::vector<std::string> loaded;
     } loader;
     auto r = run([&](Recorder& x) { return settings->getIndex(x.onSuccess(), x.onFailure()); });
-    auto& entry = dynamic_cast<OFUserSettingPushController&>(*series(*r)->objectAtIndex(2));
-    ASSERT_EQ(entry.selectorToCall, "refresh");
+    auto& fanbase = dynamic_cast<OFTableSectionDescription&>(*series(*r)->objectAtIndex(2));
+    auto& entry = dynamic_cast<OFUserSettingPushController&>(*fanbase.page->objectAtIndex(2));
+    ASSERT_EQ(entry.selectorToCall, "setupForFanbase");
 
     int calls = 0;
     EXPECT_TRUE(entry.getController(loader)) << "an unregistered action is ignored";
-    OFUserSettingPushController::registerSettingAction("PrivacySettings", "refresh",
+    OFUserSettingPushController::registerSettingAction("RemoveCredential", "setupForFanbase",
                                                        [&](core::Object&) { ++calls; });
     EXPECT_TRUE(entry.getController(loader));
     EXPECT_EQ(calls, 1);
     entry.selectorToCall.reset();
     EXPECT_TRUE(entry.getController(loader));
     EXPECT_EQ(calls, 1);
-    OFUserSettingPushController::registerSettingAction("PrivacySettings", "refresh", nullptr);
+    OFUserSettingPushController::registerSettingAction("RemoveCredential", "setupForFanbase", nullptr);
     EXPECT_EQ(loader.loaded,
-              (std::vector<std::string>{"PrivacySettings", "PrivacySettings", "PrivacySettings"}));
+              (std::vector<std::string>{"RemoveCredential", "RemoveCredential", "RemoveCredential"}));
 }
 
 TEST_F(CommunityAndAccount, InvitesSendTheThreeReceiverListsWithSmsPreferred) {

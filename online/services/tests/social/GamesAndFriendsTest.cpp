@@ -85,7 +85,7 @@ protected:
              "GET",
              "/users.xml",
              {{"full_alphabetical_list", "1"}, {"user_id", "me"}, {"scope", "people-of-interest"}},
-             2},
+             1},  // one flat list by name: the player followed
             {"followers of local",
              [&](Recorder& r) { return friends->getUsersFollowingLocalUser(1, false, s(r), f(r)); },
              "GET",
@@ -97,7 +97,7 @@ protected:
              "GET",
              "/users.xml",
              {{"page", "4"}, {"user_id", "3"}, {"scope", "followers"}, {"im-not-following", "1"}},
-             1},
+             0},  // one follower: page 4 is past the end
             {"followed with app",
              [&](Recorder& r) { return friends->getUsersWithAppFollowedByLocalUser("", 1, s(r), f(r)); },
              "GET",
@@ -124,7 +124,7 @@ protected:
              "GET",
              "/invites/new/invitable_friends",
              {{"page", "3"}},
-             0},
+             1},  // the followed player who does not play the game
             {"played games of friends",
              [&](Recorder& r) { return games->getPlayedGamesForLocalUsersFriends(1, s(r), f(r)); },
              "GET",
@@ -136,7 +136,7 @@ protected:
              "GET",
              "/profiles/2/list_games",
              {{"page", "1"}, {"per_page", "10"}, {"compared_to_user_id", "me"}, {"only_favorites", "1"}},
-             2},
+             1},  // the seeded favourite alone
             {"played games of self by id",
              [&](Recorder& r) { return games->getPlayedGamesForUser("1", false, 2, 5, s(r), f(r)); },
              "GET",
@@ -202,19 +202,19 @@ protected:
              "GET",
              "/game_discovery_categories/developers_picks.xml",
              {{"page", "2"}, {"orientation", "portrait"}},
-             4},
+             2},
             {"unnamed discovery page",
              [&](Recorder& r) { return discovery->getGameDiscoveryCategories(s(r), f(r)); },
              "GET",
              "/game_discovery_categories",
              {{"page", "1"}, {"orientation", "portrait"}},
-             4},
+             2},  // the banner's section and the list's
             {"featured placement",
              [&](Recorder& r) { return discovery->getNowPlayingFeaturedPlacement(s(r), f(r)); },
              "GET",
              "/game_discovery_categories/now_playing_featured_placement.xml",
              {{"page", "1"}, {"orientation", "portrait"}},
-             4},
+             3},
             {"application description",
              [&](Recorder& r) { return descriptions->getShowWithId("8", s(r), f(r)); },
              "GET",
@@ -345,7 +345,8 @@ TEST_F(GamesAndFriends, TheLocalGamesProfileIsAnsweredWithoutARequest) {
 
 TEST_F(GamesAndFriends, RecordsKeepWhatTheServerSent) {
     auto r = Recorder::make();
-    discovery->getDiscoveryPageNamed("", 1, r->onSuccess(), r->onFailure());
+    discovery->getDiscoveryPageNamed("sampler", 1, r->onSuccess(),
+                                     r->onFailure());  // not in the catalogue: one of each kind
     ASSERT_TRUE(waitFor(*r));
     ASSERT_TRUE(series(*r) && series(*r)->count() == 4u);
     auto* banner = dynamic_cast<OFGameDiscoveryImageHyperlink*>(series(*r)->objectAtIndex(0));
@@ -381,6 +382,11 @@ TEST_F(GamesAndFriends, RecordsKeepWhatTheServerSent) {
 }
 
 TEST_F(GamesAndFriends, FeaturedGamesAreThePlayedGamesOfTheDevelopersPicks) {
+    testserver::GameCatalogue::Page picks;
+    picks.entries = {testserver::GameCatalogue::newsItem("5", "New roads", ""),
+                     testserver::GameCatalogue::game("2", "Other Road", false, 1),
+                     testserver::GameCatalogue::category("6", "Racing", "", "", "racing", "Racing")};
+    srv().model().games().setPage("developers_picks", picks);
     std::optional<size_t> games;
     discovery->getFeaturedGames([&](const auto& list) { games = list.size(); }, [&] { games = 99; });
     ASSERT_TRUE(waitUntil([&] { return games.has_value(); }));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "online/kernel/storage/OFSqlQuery.h"
+#include "online/services/store/OFOfflineDatabase.h"
 #include "online/services/store/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
 #include "platform/core/Bundle.h"
@@ -151,6 +153,18 @@ TEST_F(OfflineStore, AFreshStoreHasExactlyTheTablesAndVersionRowsAndStaysSoOnRes
         EXPECT_EQ(raw.rows(kVersionDump), kFreshVersions);
         EXPECT_EQ(raw.rows("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     }
+}
+
+// A statement still prepared when the store goes (a service that outlives
+// it) keeps the connection only until it is finalised: the leak checker
+// sees nothing left once both are gone.
+TEST_F(OfflineStore, AStatementThatOutlivesTheStoreStillLetsItClose) {
+    auto db = std::make_unique<OFOfflineDatabase>(dbPath());
+    ASSERT_NE(db->handle(), nullptr);
+    auto query = std::make_unique<OFSqlQuery>(db->handle(), "SELECT 1");
+    db.reset();
+    EXPECT_TRUE(query->execute());
+    query.reset();
 }
 
 TEST_F(OfflineStore, OlderStoresMigrateKeepingTheirRows) {

@@ -159,4 +159,62 @@ TEST_F(RenderFixture, RunsSplitOnStateAndTheListKeepsItsMemory) {
     EXPECT_EQ(list_.vertices().data(), memory);
 }
 
+// What cullHidden collapses, and that the picture stays the same whatever
+// it collapses: each case draws a quad under a later one and says whether the
+// earlier one is hidden whole.
+TEST_F(RenderFixture, CullingDropsOnlyWhatALaterOpaqueQuadHidesWhole) {
+    const AffineTransform turned =
+        AffineTransform::makeTranslation(50, 40).rotated(float(M_PI / 8)).translated(-45, -45);
+    ui::DrawClip cut;
+    cut.scissor = true, cut.x = 10, cut.y = 10, cut.width = 30, cut.height = 30;
+    struct Case {
+        const char* what;
+        gfx::Rect under;
+        ui::DrawClip underClip;
+        AffineTransform overTransform;
+        float overAlpha;
+        bool overBlend;
+        bool overStencilled;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"inside an opaque colour", makeRect(20, 20, 10, 10), {}, {}, 1, true, false, true},
+        {"sharing its edges", makeRect(0, 0, 100, 80), {}, {}, 1, true, false, true},
+        {"reaching past it", makeRect(20, 20, 90, 10), {}, {}, 1, true, false, false},
+        {"past it but cut by a scissor inside it",
+         makeRect(-50, -50, 300, 300),
+         cut,
+         {},
+         1,
+         true,
+         false,
+         true},
+        {"under a translucent colour", makeRect(20, 20, 10, 10), {}, {}, 0.99f, true, false, false},
+        {"under a replacing quad", makeRect(20, 20, 10, 10), {}, {}, 0.5f, false, false, true},
+        {"under a turned quad", makeRect(45, 35, 10, 10), {}, turned, 1, true, false, false},
+        {"under a stencilled quad", makeRect(45, 35, 10, 10), {}, {}, 1, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list_.clear();
+        list_.setClip(c.underClip);
+        fill({}, c.under, 0, 0, 1, 1);
+        list_.setClip({});
+        const gfx::Rect stencilShape = makeRect(0, 0, 100, 80);
+        if (c.overStencilled) list_.pushStencil({}, stencilShape);
+        list_.setBlend(c.overBlend);
+        fill(c.overTransform, makeRect(0, 0, 100, 80), 1, 0.5f, 0, c.overAlpha);
+        list_.setBlend(true);
+        if (c.overStencilled) list_.popStencil({}, stencilShape);
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        render();
+        const gl::Pixels whole = pixels_;
+        EXPECT_EQ(list_.cullHidden(), c.hidden ? 1u : 0u);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        render();
+        EXPECT_TRUE(pixels_.rgba == whole.rgba) << "the picture changed";
+    }
+}
+
 }  // namespace

@@ -326,10 +326,12 @@ TEST(WebView, StoppedOrReplacedLoadsFailAsCancelled) {
     std::condition_variable released;
     bool release = false;
     std::atomic<int> held{0};
+    core::RunLoop* loop = core::RunLoop::current();
     s.serve("/one", kLinkPage);
     s.serve("/two", kSecondPage);
     s.server->Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
         ++held;
+        loop->wake();  // the loop waits in runUntil below and sees the count only when woken
         std::unique_lock<std::mutex> g(mutex);
         released.wait_for(g, std::chrono::seconds(10), [&] { return release; });
         res.set_content("<p>slow</p>", "text/html");

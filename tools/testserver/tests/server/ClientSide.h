@@ -8,7 +8,9 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
@@ -59,6 +61,15 @@ struct Outcome {
 };
 
 // Loads a request on the main loop; waits at most `limitSeconds`.
+// Every text of `element` in an XML reply, in order.
+inline std::vector<std::string> elementTextsOf(const std::string& body, const std::string& element) {
+    const std::regex re("<" + element + ">([^<]*)</" + element + ">");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[1].str());
+    return out;
+}
+
 inline Outcome load(const net::UrlRequest& request, double limitSeconds = 20) {
     Outcome out;
     auto connection = net::UrlConnection::sendAsynchronousRequest(

@@ -6,6 +6,8 @@
 // back, and the log's view of each request.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/net/CookieStore.h"
 #include "tools/testserver/FormDecoding.h"
 #include "tools/testserver/testing/Fixture.h"
@@ -329,6 +331,129 @@ TEST_F(TestServerEndpoints, ADevicesAccountsAreListedAndRemovedOneAtATime) {
         EXPECT_EQ(o.status, c.status);
     }
     EXPECT_EQ(srv().model().deviceAccounts().usersOf("DEVICE-U"), std::vector<int>{bob});
+}
+
+// The first run: a bootstrap of an unknown device makes a new account
+// (reported new) and lists it for the device; one naming a user of the
+// device logs that user in; an e-mail sign-in binds the device to its
+// account; a new name another user has is refused with the server's reason.
+TEST_F(TestServerEndpoints, FirstRunAccountsAreMadeChosenSignedIntoAndRenamed) {
+    Credentials fresh = bootstrap("DEVICE-F");
+    EXPECT_EQ(between(lastBootstrap_, "<logged_in_user_is_new_user>", "</"), "true");
+    const int made = std::atoi(between(lastBootstrap_, "<user><id>", "</id>").c_str());
+    EXPECT_EQ(srv().model().deviceAccounts().usersOf("DEVICE-F"), std::vector<int>{made});
+    bootstrap("DEVICE-F");
+    EXPECT_EQ(between(lastBootstrap_, "<logged_in_user_is_new_user>", "</"), "false");
+
+    const int bob = srv().model().addUser("Bob");
+    srv().model().deviceAccounts().add("DEVICE-F", bob);
+    selftest::Outcome o =
+        load(signedRequest("POST", api("bootstrap.xml"),
+                           {{"udid", "DEVICE-F"}, {"user_id", std::to_string(bob)}}, Credentials{}, now()));
+    EXPECT_EQ(between(o.body, "<user><id>", "</id>"), std::to_string(bob));
+
+    const int cy = srv().model().addUser("Cy");
+    srv().model().account().addEmailLogin("cy@example.org", "s3cret pass", cy);
+    struct Login {
+        std::string password;
+        int status;
+    };
+    for (const Login& l : {Login{"wrong", 422}, Login{"s3cret pass", 200}}) {
+        SCOPED_TRACE(l.password);
+        o = load(signedRequest("POST", api("session.xml"),
+                               {{"credential[email]", "cy@example.org"},
+                                {"credential[password]", l.password},
+                                {"udid", "DEVICE-E"},
+                                {"credential_type", "http_basic"}},
+                               Credentials{}, now()));
+        EXPECT_EQ(o.status, l.status) << o.body;
+    }
+    bootstrap("DEVICE-E");
+    EXPECT_EQ(between(lastBootstrap_, "<name>", "</name>"), "Cy");
+
+    struct Rename {
+        std::string name;
+        int status;
+    };
+    for (const Rename& r : {Rename{"Bob", 422}, Rename{"Dana", 200}}) {
+        SCOPED_TRACE(r.name);
+        o = load(signedRequest("POST", api("users/update_name.xml"), {{"user[name]", r.name}, {"id", "me"}},
+                               fresh, now()));
+        EXPECT_EQ(o.status, r.status) << o.body;
+    }
+    EXPECT_NE(o.body.find("<name>Dana</name>"), std::string::npos);
+    EXPECT_EQ(srv().model().userName(made), "Dana");
+
+    o = load(signedRequest("GET", api("web_views/simple_intro/Caf%C3%A9%20Run"), {}, Credentials{}, now()));
+    EXPECT_EQ(o.status, 200);
+    EXPECT_NE(o.body.find("<body class=\"portrait\"><h1>Café Run is online!"), std::string::npos) << o.body;
+}
+
+// Social identities: a linked Twitter identity or Fanbase session signs its
+// owner in on another device (a wrong one is refused); a post to a linked
+// network without its posting rights answers 430 naming the credential,
+// and goes through once extended_credentials.xml granted them.
+TEST_F(TestServerEndpoints, SocialIdentitiesLinkSignInAndGainPostingRights) {
+    Credentials me = bootstrap("DEVICE-S");
+    const int id = std::atoi(between(lastBootstrap_, "<user><id>", "</id>").c_str());
+    const std::optional<FanbaseState::Session> fb = srv().model().fanbase().sessionForToken(
+        srv().model().fanbase().tokenForDefaultMember(), srv().model().now());
+    ASSERT_TRUE(fb);
+    const Params twitter{
+        {"credential_type", "twitter"}, {"credential[username]", "me_tw"}, {"credential[password]", "pw-1"}};
+    const Params fanbase{{"credential_type", "fbauth"},
+                         {"credential[fbuid]", std::to_string(fb->uid)},
+                         {"credential[session_key]", fb->key}};
+    for (const Params& link : {twitter, fanbase})
+        EXPECT_EQ(load(signedRequest("POST", api("users_credentials.xml"), link, me, now())).status, 200);
+    EXPECT_TRUE(srv().model().account().isCredentialLinked(id, "twitter"));
+    EXPECT_TRUE(srv().model().account().isCredentialLinked(id, "fbauth"));
+
+    struct SignIn {
+        const char* what;
+        Params params;
+        int status;
+    };
+    const SignIn signIns[] = {
+        {"twitter", twitter, 200},
+        {"twitter, wrong password",
+         {{"credential_type", "twitter"}, {"credential[username]", "me_tw"}, {"credential[password]", "no"}},
+         422},
+        {"fanbase", fanbase, 200},
+        {"fanbase, unknown key",
+         {{"credential_type", "fbauth"},
+          {"credential[fbuid]", std::to_string(fb->uid)},
+          {"credential[session_key]", "nope"}},
+         422},
+    };
+    for (const SignIn& c : signIns) {
+        SCOPED_TRACE(c.what);
+        Params p = c.params;
+        p.emplace_back("udid", std::string("DEVICE-") + c.what);
+        const selftest::Outcome o = load(signedRequest("POST", api("session.xml"), p, Credentials{}, now()));
+        EXPECT_EQ(o.status, c.status) << o.body;
+        if (c.status == 200) {
+            EXPECT_EQ(between(o.body, "<id>", "</id>"), std::to_string(id));
+        }
+    }
+
+    const Params postBoth{{"msg", "Lap record"}, {"networks[]", "Twitter"}, {"networks[]", "Fbauth"}};
+    selftest::Outcome o = load(signedRequest("POST", api("notifications.xml"), postBoth, me, now()));
+    EXPECT_EQ(o.status, 430);
+    EXPECT_NE(o.body.find("<TwitterCredential>"), std::string::npos) << o.body;
+    EXPECT_NE(o.body.find("<FbauthCredential>"), std::string::npos) << o.body;
+    EXPECT_EQ(
+        load(signedRequest("POST", api("extended_credentials.xml"),
+                           {{"credential_type", "twitter"}, {"credential[password]", "pw-1"}}, me, now()))
+            .status,
+        200);
+    Params grant = fanbase;
+    grant.emplace_back("credential[has_extended_credentials]", "true");
+    EXPECT_EQ(load(signedRequest("POST", api("extended_credentials.xml"), grant, me, now())).status, 200);
+    o = load(signedRequest("POST", api("notifications.xml"), postBoth, me, now()));
+    EXPECT_EQ(o.status, 200) << o.body;
+    ASSERT_EQ(srv().model().account().socialNotifications().size(), 1u);
+    EXPECT_EQ(srv().model().account().socialNotifications()[0].second, "Lap record");
 }
 
 // The pages face: a page is answered to a GET signed with a live access

@@ -155,6 +155,18 @@ TEST_F(TestServerGameTab, PostedScoresCountTodayAndAPlayerWithoutOneHasAnEmptyOw
     EXPECT_EQ(rowsOf(scores({{"interval", "1"}})), (std::vector<std::string>{"[My Score]", "[Everyone]"}));
 }
 
+// A best set directly with a position (the pages' tests seed the map so) is
+// on the map with it; one set without stays off.
+TEST_F(TestServerGameTab, ABestSetWithAPositionIsOnTheMap) {
+    model().scoreBoard().setBest(ann_, "Ann", kBoard, 900, std::nullopt, std::make_pair(51.5014, -0.1419));
+    model().scoreBoard().setBest(bob_, "Bob", kBoard, 700);
+    const std::string body =
+        scores({{"geolocation", "1"}, {"lat", "51.500700"}, {"lng", "-0.124600"}, {"radius", "5"}});
+    EXPECT_EQ(rowsOf(body), (std::vector<std::string>{"Ann 900 #1"}));
+    EXPECT_EQ(textsOf(body, "lat"), (std::vector<std::string>{"51.501400"}));
+    EXPECT_EQ(textsOf(body, "lng"), (std::vector<std::string>{"-0.141900"}));
+}
+
 // The map: the radius is in miles; the player's own pin by "map_me".
 TEST_F(TestServerGameTab, TheMapSearchesARadiusInMilesAndPlacesThePlayerByMapMe) {
     postFrom(tester_, 500, 51.5007, -0.1246);              // Westminster

@@ -1,0 +1,83 @@
+#include "app/AchievementScenes.h"
+
+#include "app/ScoreScenes.h"
+#include "app/UiHost.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/game/OFAchievementListController.h"
+#include "online/pages/game/OFSampleAchievements.h"
+
+namespace app {
+namespace {
+
+// The session the scenes show: online, the local player "1001".
+class SceneSession : public OFClientContext {
+public:
+    bool isOnline() override { return true; }
+    std::string lastLoggedInUserId() override { return "1001"; }
+};
+
+// The list answering from the sample achievements at once.
+class SampleAchievementList : public OFAchievementListController {
+public:
+    static core::Ref<SampleAchievementList> list() {
+        core::Ref<SampleAchievementList> made = core::makeInitialised(
+            new SampleAchievementList, [](SampleAchievementList& l) { return l.init(); });
+        if (made) {
+            made->setTitle("Achievements");
+            made->setApplicationName("Varnotrek");
+        }
+        return made;
+    }
+
+protected:
+    SampleAchievementList() = default;
+    std::vector<core::Ref<OFAchievement>> localAchievements() override {
+        return OFSampleAchievements::localPlayers();
+    }
+    void requestComparedPage(const std::string& comparedUserId, uint32_t, const OFDelegate& success,
+                             const OFDelegate&) override {
+        success.invoke(OFSampleAchievements::comparedWith(comparedUserId).get());
+    }
+};
+
+// The list compared with Bo pushed over the page it was opened from.
+void pushComparison(ui::ViewController* opener) {
+    OFFramedNavigationController* stack = framedStackOf(opener);
+    core::Ref<SampleAchievementList> comparison = SampleAchievementList::list();
+    if (!stack || !comparison) return;
+    core::Ref<OFUser> other = OFSampleRecords::bannerPlayer(1002, "Bo Lindqvist", 1250, "Varnotrek", true);
+    stack->pushViewControllerInContextOfLocalUserComparedTo(comparison.get(), false, other.get());
+}
+
+// A framed stack filling the window: the own list at its root, or the list
+// compared with another player pushed over a sample page (a list titled
+// "Game").
+UiHost::Build achievementStack(bool compared) {
+    static SceneSession* session = new SceneSession;  // outlives the scene's pages
+    if (!compared)
+        return inClientContext(*session, dashboardPageStack([] { return SampleAchievementList::list(); }));
+    return inClientContext(*session, dashboardPageStack(
+                                         [] {
+                                             core::Ref<ui::ViewController> opener =
+                                                 OFSampleLeaderboardController::controllerWithPages();
+                                             opener->setTitle("Game");
+                                             return opener;
+                                         },
+                                         pushComparison));
+}
+
+}  // namespace
+
+void registerAchievementScenes(SceneRegistry& registry) {
+    registry.startGroup(kDashboardGroup);
+    registry.add("dashboard-achievements",
+                 "the local player's achievements: two of five unlocked, one under way, a secret one",
+                 [] { return menuSceneWithUi(achievementStack(false)); });
+    registry.add("dashboard-achievements-compare",
+                 "the game's achievements compared with Bo Lindqvist: both players' columns",
+                 [] { return menuSceneWithUi(achievementStack(true)); });
+}
+
+}  // namespace app

@@ -1,0 +1,188 @@
+#include "app/ChallengeScenes.h"
+
+#include "app/ScoreScenes.h"
+#include "app/UiHost.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/game/OFChallengeDetailController.h"
+#include "online/pages/game/OFSampleAchievements.h"
+#include "online/pages/game/OFSampleChallenges.h"
+#include "online/pages/game/OFSelectAchievementToShareController.h"
+#include "online/pages/game/OFSendChallengeController.h"
+#include "online/pages/social/OFSendSocialNotificationController.h"
+#include "online/services/users/OFCredentials.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+
+namespace app {
+namespace {
+
+// The session the scenes show: online in the game "623" ("Varnotrek") as
+// the local player "1001".
+class ChallengeSceneSession : public OFClientContext {
+public:
+    bool isOnline() override { return true; }
+    std::string clientApplicationId() override { return OFSampleChallenges::kGameId; }
+    std::string lastLoggedInUserId() override { return OFSampleChallenges::kLocalPlayerId; }
+    core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override {
+        return OFSampleRecords::gameProfileInfo();
+    }
+};
+
+// A scene page made and initialised (the classes below have public
+// constructors for it).
+template <class Page>
+core::Ref<Page> makePage() {
+    return core::makeInitialised(new Page, [](Page& page) { return page.init(); });
+}
+
+// The detail page answering with the sample receivers.
+class SampleChallengeDetail : public OFChallengeDetailController {
+public:
+    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
+        success.invoke(OFSampleChallenges::receivers().get());
+    }
+};
+
+// The send page with the type at hand and the sample friends.
+class SampleSendChallenge : public OFSendChallengeController {
+public:
+    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
+        success.invoke(OFSampleChallenges::friends().get());
+    }
+};
+
+// The achievement picker over the sample achievements.
+class SampleAchievementPicker : public OFSelectAchievementToShareController {
+protected:
+    std::vector<core::Ref<OFAchievement>> storedAchievements() override {
+        return OFSampleAchievements::localPlayers();
+    }
+};
+
+// The posting page for a player who linked Twitter only.
+class SamplePostingPage : public OFSendSocialNotificationController {
+public:
+    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
+        core::Ref<OFUsersCredential> twitter = OFUsersCredential::credential();
+        twitter->setText("credential_type", "twitter");
+        twitter->setText("is_linked", "true");
+        core::Ref<OFPaginatedSeries> linked = OFPaginatedSeries::paginatedSeries();
+        linked->addObject(twitter.get());
+        success.invoke(linked.get());
+    }
+};
+
+// The page `makeRoot` makes at the root of a framed stack, settled by
+// `settle`, in the scenes' session.
+UiHost::Build challengeStack(PageMaker makeRoot, PageSettler settle = nullptr) {
+    static ChallengeSceneSession* session = new ChallengeSceneSession;  // outlives the scene's pages
+    return inClientContext(*session, dashboardPageStack(std::move(makeRoot), std::move(settle)));
+}
+
+core::Ref<ui::ViewController> pendingList() {
+    return OFSampleChallengeListController::list();
+}
+
+void pushDetail(ui::ViewController* list) {
+    OFFramedNavigationController* stack = framedStackOf(list);
+    core::Ref<SampleChallengeDetail> detail = makePage<SampleChallengeDetail>();
+    if (!stack || !detail) return;
+    detail->setClientApplicationId(OFSampleChallenges::kGameId);
+    detail->setChallengeId("777");
+    stack->pushViewController(detail.get(), false);
+}
+
+// The close button the challenge service puts on a send page.
+void addCloseButton(OFSendChallengeController& page) {
+    page.navigationItem()->setLeftBarButtonItem(
+        ui::BarButtonItem::itemWithTitle("Close", ui::BarButtonItemStyle::Bordered, &page,
+                                         CORE_SELECTOR(OFSendChallengeController, cancel))
+            .get());
+}
+
+core::Ref<ui::ViewController> sendPage() {
+    core::Ref<SampleSendChallenge> page = makePage<SampleSendChallenge>();
+    if (!page) return page;
+    page->setTitle("Challenge Friends");
+    page->setChallengeText("Drive further than 12.4 km in one run.");
+    page->setChallengeDefinition(OFSampleChallenges::definition(0).get());
+    addCloseButton(*page);
+    return page;
+}
+
+// The answering form after Bo's challenge was won on the second attempt:
+// the result to send back, Bo ticked by the header.
+core::Ref<ui::ViewController> resultPage() {
+    core::Ref<SampleSendChallenge> page = makePage<SampleSendChallenge>();
+    if (!page) return page;
+    page->setTitle("Challenge Result");
+    page->setIsCompleted(true);
+    page->setUserChallenge(OFSampleChallenges::wonCopy().get());
+    page->setChallengeText("Reach the third bridge in under 1:48.");
+    page->setResultData("run-7781");
+    addCloseButton(*page);
+    return page;
+}
+
+// Two friends ticked once the list is in.
+void tickTwoFriends(ui::ViewController* shown) {
+    auto* page = dynamic_cast<OFSendChallengeController*>(shown);
+    if (!page) return;
+    for (int row : {0, 2})
+        if (auto* user = dynamic_cast<OFUser*>(page->recordAtIndexPath({0, row})))
+            page->toggleSelectionOfUser(user);
+}
+
+core::Ref<ui::ViewController> achievementPicker() {
+    core::Ref<SampleAchievementPicker> page = makePage<SampleAchievementPicker>();
+    page->setTitle("Share");
+    return page;
+}
+
+core::Ref<ui::ViewController> postingPage() {
+    core::Ref<SamplePostingPage> page = makePage<SamplePostingPage>();
+    page->setTitle("Post");
+    return page;
+}
+
+void prefillPost(ui::ViewController* shown) {
+    auto* page = dynamic_cast<OFSendSocialNotificationController*>(shown);
+    if (!page) return;
+    page->setPrepopulatedText(std::string("I unlocked the achievement First Mile in Varnotrek."),
+                              std::string("Your turn!"));
+    page->setImageType("achievement_definitions", "101", std::nullopt);
+    page->setImageUrl(std::nullopt, std::string("OFUnlockedAchievementIcon.png"));
+}
+
+}  // namespace
+
+void registerChallengeScenes(SceneRegistry& registry) {
+    registry.startGroup(kDashboardGroup);
+    registry.add("dashboard-challenges",
+                 "the pending challenges: four friends' challenges, Bo's still new, under the Pending and "
+                 "History tabs",
+                 [] { return menuSceneWithUi(challengeStack(pendingList)); });
+    registry.add(
+        "dashboard-challenge-detail",
+        "Bo's Race to the Bridge: the challenge in its frame, Start Challenge, and who else received it",
+        [] { return menuSceneWithUi(challengeStack(pendingList, pushDetail)); });
+    registry.add(
+        "send-challenge",
+        "Challenge Friends: Beat My Distance with a message field and Send, two of five friends ticked",
+        [] { return menuSceneWithUi(challengeStack(sendPage, tickTwoFriends)); });
+    registry.add("send-challenge-result",
+                 "Challenge Result: Bo's Race to the Bridge won in 1:48, a message field and Send Result As "
+                 "Challenge, Bo ticked among five friends",
+                 [] { return menuSceneWithUi(challengeStack(resultPage)); });
+    registry.add("share-achievement",
+                 "choosing what to share: all achievements (2 out of 5) and the two unlocked ones",
+                 [] { return menuSceneWithUi(challengeStack(achievementPicker)); });
+    registry.add(
+        "post-social",
+        "posting to the social networks: the prepared line and message, Twitter ticked, Fanbase to connect",
+        [] { return menuSceneWithUi(challengeStack(postingPage, prefillPost)); });
+}
+
+}  // namespace app

@@ -1,0 +1,113 @@
+#include "app/CommunityScenes.h"
+
+#include <functional>
+
+#include "app/AnsweringPage.h"
+#include "app/ScoreScenes.h"
+#include "app/UiHost.h"
+#include "online/client/resource/OFTableSectionDescription.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/community/OFAnnouncementControllers.h"
+#include "online/pages/community/OFChatRoomController.h"
+#include "online/pages/community/OFChatRoomSelection.h"
+#include "online/pages/community/OFCommunitySamples.h"
+#include "online/pages/community/OFForumListControllers.h"
+#include "online/pages/community/OFForumThreadViewController.h"
+
+namespace app {
+namespace {
+
+namespace samples = OFCommunitySamples;
+
+// A framed stack filling the window: the game tab's root (the sample
+// leaderboard titled by the game), the forum topics pushed over it and what
+// `push` pushes over them; the loader set up as the running client sets it,
+// for the scene's length.
+UiHost::Build communityStack(std::function<void(OFFramedNavigationController&)> push) {
+    return dashboardPageStack(
+        [] {
+            core::Ref<OFSampleLeaderboardController> root =
+                OFSampleLeaderboardController::controllerWithPages();
+            root->setTitle("Varnotrek");
+            return core::Ref<ui::ViewController>(root);
+        },
+        [push = std::move(push)](ui::ViewController* root) {
+            OFFramedNavigationController* stack = framedStackOf(root);
+            if (!stack) return;
+            stack->pushViewController(AnsweringPage<OFForumTopicListController>::page(&samples::topics).get(),
+                                      false);
+            if (push) push(*stack);
+        });
+}
+
+void pushThread(OFFramedNavigationController& stack) {
+    auto page = AnsweringPage<OFForumThreadViewController>::page(&samples::coastRoadPosts);
+    page->setThread(samples::coastRoadThread().get());
+    page->setTopic(samples::generalTopic().get());
+    stack.pushViewController(page.get(), false);
+}
+
+void pushAnnouncement(OFFramedNavigationController& stack) {
+    auto page = AnsweringPage<OFAnnouncementDetailController>::page(&samples::winterTyresDiscussion);
+    page->setThread(samples::winterTyresAnnouncement().get());
+    page->setTopic(messaging::OFForumTopic::announcementsTopic().get());
+    stack.pushViewController(page.get(), false);
+}
+
+// The room last visited above the kinds, as the list shows after a chat.
+core::Ref<OFPaginatedSeries> roomsAfterAChat() {
+    core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
+    core::Ref<OFPaginatedSeries> last =
+        OFPaginatedSeries::paginatedSeriesWithObject(samples::room("Racers 1", 12, 20).get());
+    reply->addObject(OFTableSectionDescription::sectionWithTitle(
+                         std::string(OFSelectChatRoomDefinitionController::kLastVisitedTitle), last.get())
+                         .get());
+    reply->addObject(
+        OFTableSectionDescription::sectionWithTitle(std::string("Rooms"), samples::roomKinds().get()).get());
+    return reply;
+}
+
+void pushChatRooms(OFFramedNavigationController& stack) {
+    auto page = AnsweringPage<OFSelectChatRoomDefinitionController>::page(&roomsAfterAChat);
+    stack.pushViewController(page.get(), false);
+}
+
+// A dozen lines in "Racers 1", the player typing with the keyboard up.
+void pushChatRoom(OFFramedNavigationController& stack) {
+    auto page = AnsweringPage<OFChatRoomController>::page([] { return samples::chatLines(12); });
+    page->setRoomInstance(samples::room("Racers 1", 12, 20).get());
+    stack.pushViewController(page.get(), false);
+    if (OFChatRoomMessageBoxController* bar = page->messageBox()) {
+        bar->textEntryField()->setText("On my way, save me a lane");
+        bar->textEntryField()->becomeFirstResponder();
+    }
+}
+
+}  // namespace
+
+void registerCommunityScenes(SceneRegistry& registry) {
+    registry.startGroup(kDashboardGroup);
+    registry.add("dashboard-forums",
+                 "the game's forums: General, Tips & Tricks, Suggestions and the chat rooms' entry",
+                 [] { return menuSceneWithUi(communityStack(nullptr)); });
+    registry.add(
+        "dashboard-forum-thread",
+        "a followed thread: the Remove From My Conversations button over four drivers' posts, the reply "
+        "button in the bar",
+        [] { return menuSceneWithUi(communityStack(pushThread)); });
+    registry.add(
+        "dashboard-announcement",
+        "an announcement: its title and text, the buy button, the discussion below and the reply control",
+        [] { return menuSceneWithUi(communityStack(pushAnnouncement)); });
+    registry.add("dashboard-chat-rooms",
+                 "the chat rooms: the room last visited (12/20) above Lobby, Racers and Studio",
+                 [] { return menuSceneWithUi(communityStack(pushChatRooms)); });
+    registry.add(
+        "dashboard-chat-room",
+        "a chat room: a dozen lines of five drivers, the message bar with a line being typed, the keyboard "
+        "up",
+        [] { return menuSceneWithUi(communityStack(pushChatRoom)); });
+}
+
+}  // namespace app

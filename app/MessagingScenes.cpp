@@ -1,0 +1,89 @@
+#include "app/MessagingScenes.h"
+
+#include <functional>
+
+#include "app/AnsweringPage.h"
+#include "app/ScoreScenes.h"
+#include "app/UiHost.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/messaging/OFConversationController.h"
+#include "online/pages/messaging/OFInboxController.h"
+#include "online/pages/messaging/OFMessagingSamples.h"
+#include "platform/ui/tables/TableView.h"
+
+namespace app {
+namespace {
+
+namespace talk = OFMessagingSamples;
+
+// The session the scenes show: online as the local player Ann.
+class MessagingSceneSession : public OFClientContext {
+public:
+    bool isOnline() override { return true; }
+    std::string lastLoggedInUserId() override { return talk::kLocalPlayerId; }
+};
+
+// The stack of `makePage` with the scene's session current for its length.
+UiHost::Build messagingStack(PageMaker makePage, PageSettler settle) {
+    return [build = dashboardPageStack(std::move(makePage), std::move(settle))](UiHost& host,
+                                                                                ui::Window* window) {
+        static MessagingSceneSession session;
+        OFClientContext* previous = OFClientContext::current();
+        OFClientContext::setCurrent(&session);
+        host.atEnd([previous] { OFClientContext::setCurrent(previous); });
+        build(host, window);
+    };
+}
+
+core::Ref<ui::ViewController> inboxList() {
+    core::Ref<AnsweringPage<OFInboxController>> page =
+        AnsweringPage<OFInboxController>::page(&talk::subscriptions);
+    page->setTitle("Inbox");
+    return page;
+}
+
+// Bo's conversation (the first row) opened on its action row.
+void openFirstConversation(ui::ViewController* page) {
+    auto* inbox = dynamic_cast<OFInboxController*>(page);
+    ui::TableView* table = inbox ? inbox->tableView() : nullptr;
+    if (auto* row =
+            table ? dynamic_cast<OFInboxCell*>(table->cellForRowAtIndexPath(ui::IndexPath{0, 0})) : nullptr)
+        row->toggleExpansion();
+}
+
+core::Ref<ui::ViewController> conversation() {
+    core::Ref<AnsweringPage<OFConversationController>> page =
+        AnsweringPage<OFConversationController>::page([] { return talk::posts(7); });
+    page->setConversationId(std::string(talk::kConversationId));
+    page->setConversationUser(talk::otherPlayer().get());
+    return page;
+}
+
+// Bo comes online, and Ann types her answer with the keyboard up.
+void typeAnAnswer(ui::ViewController* page) {
+    auto* shown = dynamic_cast<OFConversationController*>(page);
+    if (!shown) return;
+    core::Ref<OFUser> bo = talk::otherPlayer();
+    shown->updateOnlineStatus(bo.get(), true);
+    if (OFConversationMessageBoxController* bar = shown->messageBox()) {
+        bar->messageField()->setText("Deal. See you on the grid");
+        bar->messageField()->becomeFirstResponder();
+    }
+}
+
+}  // namespace
+
+void registerMessagingScenes(SceneRegistry& registry) {
+    registry.startGroup(kDashboardGroup);
+    registry.add("dashboard-inbox",
+                 "the inbox: Bo Lindqvist's conversation (2 unread) opened on its Delete row, Marta's, and "
+                 "two starred threads (3 unread, one locked)",
+                 [] { return menuSceneWithUi(messagingStack(&inboxList, &openFirstConversation)); });
+    registry.add("dashboard-conversation",
+                 "a conversation: Ann's green bubbles on the left and Bo Lindqvist's grey ones on the right, "
+                 "\"Bo Lindqvist is ONLINE\" at the bottom, an answer being typed with the keyboard up",
+                 [] { return menuSceneWithUi(messagingStack(&conversation, &typeAnAnswer)); });
+}
+
+}  // namespace app

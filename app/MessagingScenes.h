@@ -1,0 +1,14 @@
+#pragma once
+// The inbox and a conversation in a framed page stack over the game's menu,
+// answering from the messaging sample records (no server), as the local
+// player Ann: "dashboard-inbox" (two conversations and two starred threads,
+// Bo's conversation opened on its Delete row) and "dashboard-conversation"
+// (Ann and Bo Lindqvist's bubbles on both sides, Bo's online line, a
+// message being typed with the keyboard up).
+#include "app/SceneRegistry.h"
+
+namespace app {
+
+void registerMessagingScenes(SceneRegistry& registry);
+
+}  // namespace app

@@ -1,0 +1,164 @@
+#include "app/OwnTabScenes.h"
+
+#include "app/ScoreScenes.h"
+#include "online/client/front/OFClientContext.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/social/OFFindUserController.h"
+#include "online/pages/social/OFFriendsController.h"
+#include "online/pages/social/OFMyRuzezController.h"
+#include "online/pages/social/OFSelectProfilePictureController.h"
+#include "online/services/users/OFCredentials.h"
+
+namespace app {
+namespace {
+
+// A page class answering its list at once from records made here.
+template <class Page>
+core::Ref<Page> samplePage() {
+    return core::makeInitialised(new Page,
+                                 [](Page& made) { return made.initWithStyle(ui::TableViewStyle::Plain); });
+}
+
+// Players as rows show them: name, gamer score, last game, online.
+struct Player {
+    const char* name;
+    uint32_t gamerScore;
+    const char* lastPlayed;
+    bool online;
+};
+
+core::Ref<OFPaginatedSeries> playersPage(std::initializer_list<Player> players, int firstId) {
+    core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
+    for (const Player& p : players)
+        page->addObject(
+            OFSampleRecords::bannerPlayer(firstId++, p.name, p.gamerScore, p.lastPlayed, p.online).get());
+    page->setHeader(
+        OFPaginatedSeriesHeader::withValues(0, 1, 1, 25, static_cast<uint32_t>(page->count())).get());
+    return page;
+}
+
+// The local player's friends: four followed, three asking.
+class SampleFriends : public OFFriendsController {
+public:
+    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
+        if (curTabType() == kPendingTab)
+            success.invoke(playersPage({{"Keiko", 1990, "Varnotrek", true},
+                                        {"Rafael", 640, "Night Drift", false},
+                                        {"Sven", 1205, "Varnotrek", false}},
+                                       80)
+                               .get());
+        else
+            success.invoke(playersPage({{"Ines", 3020, "Varnotrek", true},
+                                        {"Jonas", 1475, "Other Road", false},
+                                        {"Marta", 2310, "Varnotrek", true},
+                                        {"Tomasz", 880, "Varnotrek", false}},
+                                       70)
+                               .get());
+    }
+};
+
+// Players whose names hold "ma".
+class SampleFindUser : public OFFindUserController {
+public:
+    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
+        success.invoke(playersPage({{"Marta", 2310, "Varnotrek", true},
+                                    {"Mateo", 415, "Night Drift", false},
+                                    {"Emma", 1760, "Varnotrek", false},
+                                    {"Thomas", 95, "Other Road", false}},
+                                   90)
+                           .get());
+    }
+};
+
+// The player's picture sources: the own picture, Fanbase linked, Twitter not.
+class SampleProfilePictures : public OFSelectProfilePictureController {
+public:
+    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
+        core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
+        const std::pair<const char*, bool> credentials[] = {
+            {"http_basic", true}, {"fbauth", true}, {"twitter", false}};
+        for (const auto& [type, linked] : credentials) {
+            core::Ref<OFUsersCredential> credential = OFUsersCredential::credential();
+            credential->setText("credential_type", type);
+            credential->setText("is_linked", linked ? "true" : "false");
+            page->addObject(credential.get());
+        }
+        success.invoke(page.get());
+    }
+};
+
+// The local player for the scene's length: uploaded source, no picture yet.
+class SceneContext : public OFClientContext {
+public:
+    core::Ref<OFUser> localUser() override { return player; }
+    core::Ref<OFUser> player = OFSampleRecords::bannerPlayer(1, "Tester", 1250, "Varnotrek", true);
+};
+
+core::Ref<ui::ViewController> myPage() {
+    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFMyRuzezController::kName);
+    auto* page = dynamic_cast<OFMyRuzezController*>(loaded.get());
+    if (!page) return loaded;
+    page->setTitle("My Ruzez");
+    page->view();
+    page->friendsBadge()->setValue(2);
+    page->inboxBadge()->setValue(3);
+    page->friendsPlayingThisGame()->setText("4 of your friends play Varnotrek");
+    return loaded;
+}
+
+void showPendingTab(ui::ViewController* made) {
+    if (auto* page = dynamic_cast<OFFriendsController*>(made)) page->onFollowersSelected();
+}
+
+void searchForMa(ui::ViewController* made) {
+    auto* page = dynamic_cast<OFFindUserController*>(made);
+    auto* header = page ? dynamic_cast<OFFindUserHeaderController*>(page->tableHeaderController()) : nullptr;
+    if (!header || !header->searchBar()) return;
+    header->searchBar()->setText("ma");
+    page->searchBarSearchButtonClicked(header->searchBar());
+}
+
+UiHost::Build withSceneContext(UiHost::Build build) {
+    return [build = std::move(build)](UiHost& host, ui::Window* window) {
+        static SceneContext context;
+        context.player->setText("profile_picture_source", "Upload");
+        OFClientContext::setCurrent(&context);
+        host.atEnd([] { OFClientContext::setCurrent(nullptr); });
+        build(host, window);
+    };
+}
+
+}  // namespace
+
+void registerOwnTabScenes(SceneRegistry& registry) {
+    registry.startGroup(kDashboardGroup);
+    registry.add("dashboard-my-page",
+                 "the player's own page: help, settings, the message centre with 3 unread, games and friends "
+                 "with 2 requests",
+                 [] { return menuSceneWithUi(dashboardPageStack(myPage)); });
+    registry.add(
+        "dashboard-friends",
+        "the player's friends on the Pending tab: three friend requests, the tab's badge and the Edit "
+        "button",
+        [] {
+            return menuSceneWithUi(
+                dashboardPageStack([] { return samplePage<SampleFriends>(); }, showPendingTab));
+        });
+    registry.add("dashboard-find-user",
+                 "finding players by name: \"ma\" in the search bar and four players found", [] {
+                     return menuSceneWithUi(
+                         dashboardPageStack([] { return samplePage<SampleFindUser>(); }, searchForMa));
+                 });
+    registry.add(
+        "profile-picture",
+        "where the profile picture comes from: the own picture, Fanbase linked, Twitter to connect, the "
+        "default icon marked",
+        [] {
+            return menuSceneWithUi(
+                withSceneContext(dashboardPageStack([] { return samplePage<SampleProfilePictures>(); })));
+        });
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+// The stage of the dashboard pages' benchmarks: the main run loop, the
+// game's bundle (the path the first caller gives: its VT_GAME_BUNDLE), the page
+// classes registered for the controller loader with the dashboard's prefix
+// and suffix, and a shown 320 × 480 headless window on its driver. Made
+// once, on first use, and kept for the process (benchmarks run one after
+// another on the main thread).
+//
+// The client context the pages ask (OFClientContext::current) is the
+// caller's: shared(bundle, client) makes it current on every call that names
+// one (borrowed: the caller keeps it alive for the process); without one the
+// current context is left as it is.
+#include "online/client/front/OFClientContext.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+namespace bench {
+
+struct PageBenchStage {
+    static PageBenchStage& shared(const char* bundlePath, OFClientContext* client = nullptr) {
+        static PageBenchStage* stage = new PageBenchStage(bundlePath);  // lives for the process
+        if (client) OFClientContext::setCurrent(client);
+        return *stage;
+    }
+    ui::testing::Driver driver;
+    core::Ref<ui::Window> window;
+
+private:
+    explicit PageBenchStage(const char* bundlePath) {
+        core::RunLoop::initMain();
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(bundlePath).get());
+        OFControllerLoader::setClassNamePrefix("OF");
+        OFControllerLoader::setAssetFileSuffix("Of");
+        OFPages::registerClasses();
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->setBackgroundColor(ui::Color::blackColor());
+        window->makeKeyAndVisible();
+        driver.frame();
+    }
+};
+
+}  // namespace bench

@@ -1,0 +1,223 @@
+// The Games tab's screens beside a plain baseline:
+//   Banner  one composed frame (1/60 s stepped) of a 320 × 480 headless
+//           window holding the featured-game banner mid cross-fade (its
+//           background plate under the fading picture), against the same
+//           frame holding one image view of the banner's size running the
+//           same cross-fade
+//   Page    a discovery page of 30 categories and 30 games, from its reply
+//           to the first composed frame (the records mapped to their rows,
+//           sections built, the table reloaded and drawn, the stack's
+//           loading screen starting to go), against a plain
+//           table view in the same framed stack taking the same 60 records
+//           in the same row cells and drawing them.
+// The program prints both times and their ratios (goals: the banner at most
+// 1.2, the page at most 1.5).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+#include "online/client/front/OFImageCache.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/frame/OFLoadingController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/game/OFFeaturedGameCell.h"
+#include "online/pages/game/OFGameDiscoverySamples.h"
+#include "online/pages/game/OFPlayedGameController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+namespace {
+
+constexpr const char* kFadedTo = "bench/featured.png";
+constexpr uint32_t kRecords = 30;
+// A frame more than the stack's loading screen takes to come, and to go.
+constexpr double kFrame = 1.0 / 60;
+constexpr double kOverlayAppears = OFLoadingView::kAppearSeconds + kFrame;
+constexpr double kOverlayGoes = OFLoadingView::kDisappearSeconds + kFrame;
+
+struct Stage {
+    Stage() {
+        core::RunLoop::initMain();
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        OFImageCache::initializeCache();
+        OFControllerLoader::setClassNamePrefix("OF");
+        OFControllerLoader::setAssetFileSuffix("Of");
+        OFPages::registerClasses();
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->setBackgroundColor(ui::Color::blackColor());
+        window->makeKeyAndVisible();
+        from = ui::Image::named("OFNowPlayingBanner.png");
+        OFImageCache::sharedInstance()->store(ui::Image::named("OFButtonStarFilled.png").get(), kFadedTo);
+        driver.frame();
+    }
+    ui::testing::Driver driver;
+    core::Ref<ui::Window> window;
+    core::Ref<ui::Image> from;
+};
+
+Stage& stage() {
+    static Stage* s = new Stage;  // lives for the process
+    return *s;
+}
+
+// ---- the banner
+
+// Starts a long fade (every timed frame is mid-fade) from the plate to the
+// cached picture.
+void startFade(OFImageView& view) {
+    view.setCrossFadeDuration(10);
+    view.setImage(stage().from.get());
+    view.setImageUrl(kFadedTo, true);
+}
+
+// Steps `view`'s fade one frame at a time, restarting it (outside the
+// timing) before it ends.
+void runFadeFrames(benchmark::State& state, OFImageView& view) {
+    Stage& s = stage();
+    startFade(view);
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames > 500) {
+            state.PauseTiming();
+            startFade(view);
+            frames = 0;
+            state.ResumeTiming();
+        }
+        s.driver.advance(1.0 / 60);
+    }
+    if (!view.imageFadingIn()) state.SkipWithError("no fade ran");
+}
+
+void Banner_Featured(benchmark::State& state) {
+    stage();  // the page classes registered
+    core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(OFFeaturedGameCell::kCellName);
+    auto* banner = dynamic_cast<OFFeaturedGameCell*>(loaded.get());
+    if (!banner || !banner->imageView()) {
+        state.SkipWithError("no featured banner");
+        return;
+    }
+    stage().window->addSubview(banner);
+    runFadeFrames(state, *banner->imageView());
+    banner->removeFromSuperview();
+}
+
+void Banner_ImageView(benchmark::State& state) {
+    core::Ref<OFImageView> view = OFImageView::imageViewWithFrame(gfx::makeRect(0, 0, 320, 42));
+    view->setUnframed(true);
+    view->setUseSharpCorners(true);
+    stage().window->addSubview(view.get());
+    runFadeFrames(state, *view);
+    view->removeFromSuperview();
+}
+
+// ---- the page
+
+void Page_Discovery(benchmark::State& state) {
+    Stage& s = stage();
+    const core::Ref<OFPaginatedSeries> reply = OFGameDiscoverySamples::discoveryPage(kRecords, kRecords);
+    core::Ref<ui::ViewController> made = OFControllerLoader::load(OFPlayedGameController::kPageName);
+    auto* page = dynamic_cast<OFPlayedGameController*>(made.get());
+    if (!page) {
+        state.SkipWithError("no played-games page");
+        return;
+    }
+    OFDelegate held;
+    page->setTargetDiscoveryPageName("racing");
+    page->setSource([&held](uint32_t, const OFDelegate& success, const OFDelegate&) { held = success; });
+    // On a stack, as the page takes its answers only there.
+    core::Ref<OFFramedNavigationController> stack =
+        OFFramedNavigationController::controllerWithRootViewController(page);
+    stack->view()->setFrame(gfx::makeRect(0, 0, 320, 480));
+    s.window->addSubview(stack->view());
+    page->viewWillAppear(false);  // the first load asks
+    held.invoke(reply.get());
+    s.driver.advance(kOverlayGoes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Asked again, the reply held: the stack's loading screen comes up
+        // and stays while the page waits, as it does for a reply from the
+        // network.
+        page->reloadDataFromServer();
+        s.driver.advance(kOverlayAppears);
+        state.ResumeTiming();
+        held.invoke(reply.get());
+        s.driver.frame();
+        state.PauseTiming();
+        s.driver.advance(kOverlayGoes);  // the loading screen gone again
+        state.ResumeTiming();
+    }
+    if (page->sections().empty() || page->sections()[0]->page->count() != 2 * kRecords)
+        state.SkipWithError("the reply did not become the page's rows");
+    stack->view()->removeFromSuperview();
+}
+
+// The same records in the page's row cells, one plain section.
+class PlainDiscovery : public core::Object, public ui::TableViewDataSource {
+public:
+    int tableViewNumberOfRowsInSection(ui::TableView*, int) override { return int(records.size()); }
+    core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
+                                                                const ui::IndexPath& p) override {
+        core::Object* record = records[size_t(p.row)].get();
+        const char* name = dynamic_cast<OFGameDiscoveryCategory*>(record)
+                               ? OFGameDiscoveryCategoryCell::kCellName
+                               : OFPlayedGameCell::kCellName;
+        core::Ref<ui::TableViewCell> cell = table->dequeueReusableCellWithIdentifier(name);
+        if (!cell) cell = OFControllerLoader::loadCell(name);
+        if (auto* row = dynamic_cast<OFTableCellHelper*>(cell.get())) row->changeResource(record);
+        return cell;
+    }
+    std::vector<core::Ref<core::Object>> records;
+};
+
+class PlainDiscoveryHeights : public core::Object, public ui::TableViewDelegate {
+public:
+    std::optional<float> tableViewHeightForRowAtIndexPath(ui::TableView*, const ui::IndexPath& p) override {
+        return p.row < int(kRecords) ? OFGameDiscoveryCategoryCell::kHeight : OFPlayedGameCell::kHeight;
+    }
+};
+
+void Page_Plain(benchmark::State& state) {
+    Stage& s = stage();
+    const core::Ref<OFPaginatedSeries> reply = OFGameDiscoverySamples::discoveryPage(kRecords, kRecords);
+    core::Ref<ui::TableView> table =
+        ui::TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, 480), ui::TableViewStyle::Plain);
+    core::Ref<PlainDiscovery> source(new PlainDiscovery);
+    core::Ref<PlainDiscoveryHeights> heights(new PlainDiscoveryHeights);
+    table->setDataSource(source.get());
+    table->setDelegate(heights.get());
+    // In the same framed stack as the page, so that only the page's work differs.
+    core::Ref<ui::ViewController> holder(new ui::ViewController);
+    holder->setView(table.get());
+    core::Ref<OFFramedNavigationController> stack =
+        OFFramedNavigationController::controllerWithRootViewController(holder.get());
+    stack->view()->setFrame(gfx::makeRect(0, 0, 320, 480));
+    s.window->addSubview(stack->view());
+    for (auto _ : state) {
+        state.PauseTiming();
+        source->records.clear();
+        state.ResumeTiming();
+        source->records.assign(reply->objects().begin(), reply->objects().end());
+        table->reloadData();
+        s.driver.frame();
+    }
+    stack->view()->removeFromSuperview();
+}
+
+BENCHMARK(Banner_Featured)->Unit(benchmark::kMillisecond);
+BENCHMARK(Banner_ImageView)->Unit(benchmark::kMillisecond);
+BENCHMARK(Page_Discovery)->Unit(benchmark::kMillisecond);
+BENCHMARK(Page_Plain)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(argc, argv,
+                                {{"featured banner cross-fade frame", "Banner_Featured", "Banner_ImageView"},
+                                 {"30 + 30 discovery rows: reply to frame", "Page_Discovery", "Page_Plain"}},
+                                "(320 x 480 headless; compositor frame, real time)");
+}

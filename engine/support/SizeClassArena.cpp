@@ -1,0 +1,60 @@
+#include "engine/support/SizeClassArena.h"
+
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VT_ARENA_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define VT_ARENA_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define VT_ARENA_POISON(address, size) ((void)(address), (void)(size))
+#define VT_ARENA_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace engine {
+
+static_assert(SizeClassArena::kGrain % alignof(std::max_align_t) == 0, "blocks keep the heap's alignment");
+static_assert(SizeClassArena::kChunk % SizeClassArena::kLargest == 0);
+
+SizeClassArena::~SizeClassArena() {
+    // The chunks go back to the heap whole: let the sanitizer see them as the
+    // heap's again.
+    for (auto& chunk : chunks_) VT_ARENA_UNPOISON(chunk.get(), kChunk);
+}
+
+void* SizeClassArena::allocate(size_t size) {
+    if (size > kLargest) return ::operator new(size);
+    const size_t sizeClass = classOf(size);
+    const size_t bytes = (sizeClass + 1) * kGrain;
+    if (FreeBlock* block = free_[sizeClass]) {
+        VT_ARENA_UNPOISON(block, bytes);
+        free_[sizeClass] = block->next;
+        return block;
+    }
+    if (static_cast<size_t>(end_ - next_) < bytes) {
+        // The rest of the full chunk stays unused: at most kLargest bytes.
+        chunks_.push_back(std::make_unique<std::byte[]>(kChunk));
+        next_ = chunks_.back().get();
+        end_ = next_ + kChunk;
+        VT_ARENA_POISON(next_, kChunk);
+    }
+    std::byte* block = next_;
+    next_ += bytes;
+    VT_ARENA_UNPOISON(block, bytes);
+    return block;
+}
+
+void SizeClassArena::release(void* block, size_t size) noexcept {
+    if (!block) return;
+    if (size > kLargest) {
+        ::operator delete(block);
+        return;
+    }
+    const size_t sizeClass = classOf(size);
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = free_[sizeClass];
+    free_[sizeClass] = freed;
+    VT_ARENA_POISON(block, (sizeClass + 1) * kGrain);  // allocate() unpoisons before reading the link
+}
+
+}  // namespace engine

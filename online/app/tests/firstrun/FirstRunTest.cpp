@@ -1,0 +1,672 @@
+// The first run as a new player meets it, from empty user defaults, through
+// the running client against the local test server: the approval screen,
+// the bootstrap screen finding or making the account, the new-account
+// screen's name (a taken one refused with the server's reason), the chooser
+// for a device with several accounts, and the e-mail login (its request, its
+// confirmation, a password kept out of every log, and a failed sign-in that
+// keeps the old token and says so); the linking screen that ends the flow;
+// signing in with and linking either social network through the fake
+// network; the credential screens a 430 opens and the single resend; the
+// web approval page; the known credentials.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "online/app/OFRunningClient.h"
+#include "online/client/front/OFClientServices.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFRootController.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/kernel/delegate/OFCallbackBridge.h"
+#include "online/kernel/settings/OFSettings.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "online/pages/account/OFDoBootstrapController.h"
+#include "online/pages/account/OFExistingAccountController.h"
+#include "online/pages/account/OFExtendedCredentialControllers.h"
+#include "online/pages/account/OFFanbaseAccountLoginController.h"
+#include "online/pages/account/OFLinkSocialNetworksController.h"
+#include "online/pages/account/OFNewAccountController.h"
+#include "online/pages/account/OFSelectAccountTypeController.h"
+#include "online/pages/account/OFTwitterAccountLoginController.h"
+#include "online/pages/account/OFUserRuzezApprovalController.h"
+#include "online/pages/account/OFUsersCredentialCell.h"
+#include "online/pages/account/OFWebApprovalController.h"
+#include "online/pages/account/OFZaruZudivAccountLoginController.h"
+#include "online/pages/shell/OFDeadEndErrorController.h"
+#include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "online/services/community/OFSocialNotificationService.h"
+#include "online/services/community/OFUserSettingService.h"
+#include "online/services/users/OFCredentials.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/testing/Driver.h"
+#include "tools/testserver/FanbaseState.h"
+
+namespace {
+
+using testserver::post;
+
+class FirstRun : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
+        core::UserDefaults::resetStandard();
+        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        m_window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        OFDashboard::destroyDashboard();
+        m_client.stop();
+        m_window = nullptr;
+        core::UserDefaults::resetStandard();
+        unsetenv("XDG_CONFIG_HOME");
+        KernelNet::TearDown();
+    }
+    void start() {
+        m_client.start({OFRunningClient::productKeyFromSettings(),
+                        OFRunningClient::productSecretFromSettings(), "Varnotrek",
+                        std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});
+    }
+    // Runs the main loop (and the driver's clock) until `done`.
+    bool until(const std::function<bool()>& done, double seconds = 20) {
+        for (int i = 0; i < int(seconds * 20); ++i) {
+            if (done()) return true;
+            m_ui.advance(0.05);
+            core::RunLoop::main()->runUntil([] { return false; }, 0.01);
+        }
+        return done();
+    }
+    // The page on top of the live first-run frame's stack, when it is a T.
+    template <class T>
+    T* top() {
+        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
+        return frame ? dynamic_cast<T*>(frame->navController()->topViewController()) : nullptr;
+    }
+    template <class T>
+    T* waitFor() {
+        T* found = nullptr;
+        until([&] { return (found = top<T>()) != nullptr; });
+        if (!found) {
+            OFIntroNavigationController* frame =
+                OFIntroNavigationController::activeIntroNavigationController();
+            ADD_FAILURE() << "on top: "
+                          << (frame ? frame->navController()->topViewController()->className()
+                                    : "no first-run frame");
+            if (auto* b = top<OFDoBootstrapController>()) ADD_FAILURE() << b->messageLabel()->text();
+        }
+        return found;
+    }
+    static ui::AlertView* alert() {
+        const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
+        return sheets.empty() ? nullptr : dynamic_cast<ui::AlertView*>(sheets.back());
+    }
+    // The pages shown by the dashboard's root outside the first-run frame
+    // (an overlay's content), when it is a T.
+    template <class T>
+    static T* rootContent() {
+        OFRootController* root = OFDashboard::getRootController();
+        return root ? dynamic_cast<T*>(root->contentController()) : nullptr;
+    }
+    // The kernel settings with the fake social network's hosts and key.
+    void useSocialNetworkSettings() {
+        srv().writeSettingsFile(m_folder.string());
+        setenv("VARNOTREK_ONLINE_SETTINGS", (m_folder / "zaruzudiv_internal_settings.xml").c_str(), 1);
+        OFSettings::Shutdown();
+        OFSettings::Initialize();
+    }
+    // Pushes the page `name` (a T) onto the live first-run frame's stack.
+    template <class T>
+    core::Ref<T> pushOnFrame(const std::string& name) {
+        core::Ref<T> page = OFAccountFlow::load<T>(name);
+        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
+        if (!page || !frame) return nullptr;
+        frame->navController()->pushViewController(page.get(), false);
+        m_ui.advance(0.5);
+        return page;
+    }
+    // Runs the first run of a new device up to the linking screen; the
+    // approval screen's delegate counts into `completions`.
+    OFLinkSocialNetworksController* runToLinkingScreen(int& completions) {
+        const size_t sentBefore = srv().log().entries().size();
+        start();
+        auto* approval = waitFor<OFUserRuzezApprovalController>();
+        if (!approval) return nullptr;
+        EXPECT_EQ(srv().log().entries().size(), sentBefore) << "nothing is sent before the approval";
+        m_counter = OFCallbackBridge<core::Object>::make([&completions](core::Object*) { ++completions; });
+        approval->setApprovedDelegate(m_counter->onSuccess(), {});
+        m_ui.tap(approval->useButton());
+        // A new account (the device's first) or the one the device used.
+        until([&] { return top<OFNewAccountController>() || top<OFExistingAccountController>(); });
+        EXPECT_EQ(completions, 0) << "the approval's delegate waits for the account screens";
+        if (auto* created = top<OFNewAccountController>())
+            m_ui.tap(created->acceptNameButton());  // the name as it came: nothing sent
+        else if (auto* existing = top<OFExistingAccountController>())
+            m_ui.tap(existing->okButton());
+        return waitFor<OFLinkSocialNetworksController>();
+    }
+
+    // Starts from empty defaults and answers the approval screen with "Use".
+    void approve() {
+        const size_t sentBefore = srv().log().entries().size();
+        start();
+        auto* approval = waitFor<OFUserRuzezApprovalController>();
+        ASSERT_NE(approval, nullptr) << "the approval screen asks first";
+        EXPECT_EQ(approval->appNameLabel()->text(), "Varnotrek is ZaruZudiv Enabled!");
+        EXPECT_EQ(srv().log().entries().size(), sentBefore) << "nothing is sent before the approval";
+        m_ui.tap(approval->useButton());
+        EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), "YES");
+    }
+
+    core::testing::TempDir m_dir;
+    core::Ref<OFCallbackBridge<core::Object>> m_counter;
+    ui::testing::Driver m_ui;
+    core::Ref<ui::Window> m_window;
+    OFRunningClient m_client;
+};
+
+// A device the server has not seen: the bootstrap makes an account, the
+// new-account screen offers its name; a name another player has is refused
+// with the server's reason and stays in the field; a free one is POSTed with
+// id = me, becomes the local user's name, and the flow closes.
+TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
+    srv().model().addUser("Ann");
+    approve();
+    auto* account = waitFor<OFNewAccountController>();
+    ASSERT_NE(account, nullptr);
+    const auto boot = srv().log().only(post("bootstrap.xml"));
+    EXPECT_EQ(boot.request.param("create_new_account") ? *boot.request.param("create_new_account") : "", "1");
+    const std::string made = ZaruZudiv::lastLoggedInUserName();
+    EXPECT_EQ(account->nameEntryField()->text(), made);
+    EXPECT_EQ(account->useDefaultNameButton()->titleForState(ui::ControlStateBit::Normal),
+              std::optional<std::string>("Use " + made));
+
+    struct Case {
+        const char* name;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"Ann", false}, Case{"Bob", true}}) {
+        SCOPED_TRACE(c.name);
+        account->nameEntryField()->setText(c.name);
+        account->submitName();
+        ASSERT_TRUE(until([&] { return alert() != nullptr || ZaruZudiv::lastLoggedInUserName() == c.name; }));
+        const auto sent = srv().log().all(post("users/update_name.xml")).back();
+        EXPECT_EQ(*sent.request.param("user[name]"), c.name);
+        EXPECT_EQ(*sent.request.param("id"), "me");
+        if (!c.accepted) {
+            ASSERT_NE(alert(), nullptr);
+            EXPECT_NE(alert()->message().find("name: is already taken"), std::string::npos)
+                << alert()->message();
+            EXPECT_EQ(account->nameEntryField()->text(), "Ann");
+            EXPECT_TRUE(account->acceptNameButton()->isEnabled());
+            alert()->dismissWithClickedButtonIndex(0, false);
+        }
+    }
+    EXPECT_EQ(srv().model().userName(std::stoi(ZaruZudiv::lastLoggedInUserId())), "Bob");
+    auto* link = waitFor<OFLinkSocialNetworksController>();
+    EXPECT_NE(link, nullptr) << "the linking screen follows the named account";
+}
+
+// The bootstrap screen never holds the player: a failed bootstrap shows the
+// failure under "Error" with Retry and Close; Retry looks again and goes
+// on once the server answers; Close ends the flow.
+TEST_F(FirstRun, AFailedBootstrapOffersRetryAndClose) {
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retry" : "close");
+        core::UserDefaults::standard().removeObject(ZaruZudivKeys::kUserRuzezApproval);
+        srv().on(post("bootstrap.xml")).times(1).reply(testserver::Reply::status(500));
+        approve();
+        auto* screen = waitFor<OFDoBootstrapController>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(until([&] { return screen->titleLabel()->text() == "Error"; }));
+        EXPECT_EQ(screen->messageLabel()->text(), OFDoBootstrapController::failedMessage());
+        EXPECT_FALSE(screen->retryButton()->isHidden());
+        EXPECT_FALSE(screen->closeButton()->isHidden());
+        if (retry) {
+            m_ui.tap(screen->retryButton());
+            EXPECT_NE(waitFor<OFNewAccountController>(), nullptr) << "the second bootstrap makes the account";
+        } else {
+            m_ui.tap(screen->closeButton());
+            EXPECT_TRUE(until(
+                [] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
+        }
+        OFDashboard::destroyDashboard();
+        m_client.stop();
+    }
+}
+
+// A device used with two accounts shows the chooser and sends no bootstrap
+// until one is chosen.
+TEST_F(FirstRun, ADeviceWithTwoAccountsGetsTheChooser) {
+    const int ann = srv().model().addUser("Ann");
+    const int bob = srv().model().addUser("Bob");
+    const std::string udid = ZaruZudiv::deviceIdentifier();
+    srv().model().deviceAccounts().add(udid, ann);
+    srv().model().deviceAccounts().add(udid, bob);
+    approve();
+    auto* chooser = waitFor<OFExistingAccountController>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_NE(chooser->selectUserWidget(), nullptr);
+    EXPECT_EQ(srv().log().count(post("bootstrap.xml")), 0u);
+}
+
+// The e-mail login from the existing-account screen: session.xml carries the
+// fields; the device bootstraps as the account and the confirmation names
+// it; the password is in no log line. Then a sign-in whose bootstrap fails
+// ends on the dead end with the earlier token kept.
+TEST_F(FirstRun, EmailLoginSignsInAndAFailedBootstrapKeepsTheOldToken) {
+    const int cy = srv().model().addUser("Cy");
+    srv().model().account().addEmailLogin("cy@example.org", "Tr0ub4dor&3", cy);
+    const int dee = srv().model().addUser("Dee");
+    srv().model().account().addEmailLogin("dee@example.org", "c0rrect-h0rse", dee);
+    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Ann"));
+    core::LogCapture logs;
+    approve();
+    auto* existing = waitFor<OFExistingAccountController>();
+    ASSERT_NE(existing, nullptr);
+    EXPECT_EQ(existing->usernameLabel()->text(), "Ann");
+
+    struct Case {
+        const char* email;
+        const char* password;
+        bool bootstrapFails;
+    };
+    for (const Case& c :
+         {Case{"cy@example.org", "Tr0ub4dor&3", false}, Case{"dee@example.org", "c0rrect-h0rse", true}}) {
+        SCOPED_TRACE(c.email);
+        core::Ref<ui::ViewController> page = OFDashboard::loadController("ZaruZudivAccountLogin");
+        auto* login = dynamic_cast<OFZaruZudivAccountLoginController*>(page.get());
+        ASSERT_NE(login, nullptr);
+        OFIntroNavigationController::activeIntroNavigationController()->navController()->pushViewController(
+            login, false);
+        m_ui.advance(0.5);
+        const std::string oldToken = ZaruZudiv::sharedInstance()->provider()->getAccessToken().value_or("");
+        if (c.bootstrapFails) srv().on(post("bootstrap.xml")).reply(testserver::Reply::status(500));
+        login->emailField()->setText(c.email);
+        login->passwordField()->setText(c.password);
+        login->submit();
+        EXPECT_EQ(login->passwordField()->text(), "") << "the password is not kept in the form";
+        if (!c.bootstrapFails) {
+            auto* done = waitFor<OFShowMessageAndReturnController>();
+            ASSERT_NE(done, nullptr);
+            EXPECT_EQ(done->message(), "You are now logged into ZaruZudiv as:\n Cy");
+            const auto sent = srv().log().only(post("session.xml"));
+            EXPECT_EQ(*sent.request.param("credential[email]"), c.email);
+            EXPECT_EQ(*sent.request.param("credential[password]"), c.password);
+            EXPECT_EQ(*sent.request.param("udid"), ZaruZudiv::deviceIdentifier());
+            EXPECT_EQ(*sent.request.param("credential_type"), "http_basic");
+        } else {
+            auto* deadEnd = waitFor<OFDeadEndErrorController>();
+            ASSERT_NE(deadEnd, nullptr);
+            EXPECT_EQ(deadEnd->message(), OFExistingAccountController::kUnableToLogIn);
+            EXPECT_EQ(ZaruZudiv::sharedInstance()->provider()->getAccessToken().value_or(""), oldToken);
+        }
+        for (const std::string& line : logs.lines())
+            EXPECT_EQ(line.find(c.password), std::string::npos) << "logged: " << line;
+    }
+}
+
+// The whole first run: after the named account the linking screen shows
+// "Now Playing Varnotrek" and the switches as they stand; leaving it sends
+// a setting only for a switch the player changed (turning online status
+// off also stops presence), marks the screen done, closes the frame, and
+// only then does the approval's delegate fire, once.
+TEST_F(FirstRun, TheLinkingScreenEndsTheFlowAndSavesOnlyChangedSwitches) {
+    struct Case {
+        const char* what;
+        bool flipSwitches;
+    };
+    for (const Case& c : {Case{"unchanged", false}, Case{"both turned off", true}}) {
+        SCOPED_TRACE(c.what);
+        core::UserDefaults::standard().removeObject(ZaruZudivKeys::kUserRuzezApproval);
+        int completions = 0;
+        auto* link = runToLinkingScreen(completions);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->appNameLabel()->text(), "Now Playing Varnotrek");
+        EXPECT_TRUE(link->connectTwitterButton()->isEnabled());
+        EXPECT_TRUE(link->connectFanbaseButton()->isEnabled());
+        const bool locationBefore = link->shareLocationOriginalState();
+        const bool presenceBefore = link->shareOnlineStatusOriginalState();
+        EXPECT_EQ(locationBefore, ZaruZudiv::userDistanceUnit() != 1);
+        EXPECT_EQ(link->shareLocationSwitch()->isOn(), locationBefore);
+        EXPECT_EQ(link->shareOnlineStatusSwitch()->isOn(), presenceBefore);
+        if (c.flipSwitches) {
+            link->shareLocationSwitch()->setOn(!locationBefore);
+            link->shareOnlineStatusSwitch()->setOn(!presenceBefore);
+        }
+        const size_t settingsBefore = srv().log().count(post("users/@me/settings.xml"));
+        link->onSkip();
+        link->onSkip();  // a second tap does nothing more
+        EXPECT_TRUE(
+            until([] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
+        EXPECT_EQ(completions, 1);
+        EXPECT_TRUE(ZaruZudiv::doneWithGetTheMost());
+        EXPECT_TRUE(OFLinkSocialNetworksController::hasSessionSeenLinkSocialNetworksScreen());
+        if (!c.flipSwitches) {
+            // A later request's arrival proves none went before it.
+            OFClientServices::get<OFUserSettingService>()->getIndex({}, {});
+            ASSERT_TRUE(
+                until([&] { return srv().log().count(testserver::get("users/@me/settings.xml")) > 0; }));
+            EXPECT_EQ(srv().log().count(post("users/@me/settings.xml")), settingsBefore);
+        } else {
+            ASSERT_TRUE(until(
+                [&] { return srv().log().count(post("users/@me/settings.xml")) == settingsBefore + 2; }));
+            std::map<std::string, std::string> sent;
+            for (const auto& e : srv().log().all(post("users/@me/settings.xml")))
+                sent[*e.request.param("user_setting[key]")] = *e.request.param("user_setting[value]");
+            EXPECT_EQ(sent["location"], locationBefore ? "0" : "1");
+            EXPECT_EQ(sent["presence"], presenceBefore ? "0" : "1");
+            EXPECT_EQ(ZaruZudiv::userDistanceUnit(), locationBefore ? 1 : 0);
+        }
+        OFDashboard::destroyDashboard();
+        m_client.stop();
+    }
+}
+
+// Signing in with a social network from the account types the e-mail
+// login opens: Twitter
+// by user name and password, Fanbase through the fake network's dialog
+// (no field: the login submits at once). session.xml carries the
+// credential; the device bootstraps as its owner and the confirmation names
+// it; neither the password nor the session key is in any log line.
+TEST_F(FirstRun, SignInWithEitherSocialNetworkFromTheAccountTypes) {
+    useSocialNetworkSettings();
+    const int ann = srv().model().addUser("Ann");
+    srv().model().account().addTwitterLogin("ann_rally", "tw-Secret-9", ann);
+    srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, ann);
+    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
+    core::LogCapture logs;
+    approve();
+    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+
+    struct Case {
+        const char* network;
+        const char* type;
+    };
+    for (const Case& c : {Case{"Twitter", "twitter"}, Case{"Fanbase", "fbauth"}}) {
+        SCOPED_TRACE(c.network);
+        core::Ref<OFZaruZudivAccountLoginController> email =
+            pushOnFrame<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
+        ASSERT_NE(email, nullptr);
+        email->chooseAccountType();
+        auto* types = waitFor<OFSelectAccountTypeController>();
+        ASSERT_NE(types, nullptr);
+        m_ui.tap(c.type == std::string("twitter") ? types->twitterButton() : types->fanbaseButton());
+        if (c.type == std::string("twitter")) {
+            auto* form = waitFor<OFTwitterAccountLoginController>();
+            ASSERT_NE(form, nullptr);
+            EXPECT_FALSE(form->addingAdditionalCredential());
+            EXPECT_EQ(form->integrationInfoLabel()->text(), OFTwitterAccountLoginController::kSignInInfo);
+            form->usernameField()->setText("ann_rally");
+            form->passwordField()->setText("tw-Secret-9");
+            form->submit();
+            EXPECT_EQ(form->passwordField()->text(), "") << "the password is not kept in the form";
+        }
+        auto* done = waitFor<OFShowMessageAndReturnController>();
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->message(), "You are now logged into ZaruZudiv as:\n Ann");
+        EXPECT_EQ(ZaruZudiv::lastLoggedInUserName(), "Ann");
+        const auto sent = srv().log().all(post("session.xml")).back();
+        EXPECT_EQ(*sent.param("credential_type"), c.type);
+        EXPECT_EQ(*sent.param("udid"), ZaruZudiv::deviceIdentifier());
+        std::string secret;
+        if (c.type == std::string("twitter")) {
+            EXPECT_EQ(*sent.param("credential[username]"), "ann_rally");
+            secret = *sent.param("credential[password]");
+            EXPECT_EQ(secret, "tw-Secret-9");
+        } else {
+            EXPECT_EQ(*sent.param("credential[fbuid]"), std::to_string(testserver::FanbaseState::kUid));
+            secret = *sent.param("credential[session_key]");
+            ASSERT_FALSE(secret.empty());
+            EXPECT_TRUE(srv().model().fanbase().liveSession(secret, srv().model().now()));
+        }
+        for (const std::string& line : logs.lines())
+            EXPECT_EQ(line.find(secret), std::string::npos) << "logged: " << line;
+        OFIntroNavigationController::activeIntroNavigationController()
+            ->navController()
+            ->popToRootViewControllerAnimated(false);
+    }
+}
+
+// Linking from the linking screen: the friend importer finds the network
+// not linked and opens its form in linking mode; the form POSTs
+// users_credentials.xml signed, with enable_stream_integration, the server
+// links the identity, and "Connected to ..." follows under "Finding
+// Friends". The network's button is disabled the next time the screen
+// shows.
+TEST_F(FirstRun, LinkingEitherNetworkFromTheLinkingScreen) {
+    useSocialNetworkSettings();
+    int completions = 0;
+    auto* link = runToLinkingScreen(completions);
+    ASSERT_NE(link, nullptr);
+    const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
+    struct Case {
+        const char* network;
+        const char* type;
+    };
+    for (const Case& c : {Case{"Twitter", "twitter"}, Case{"Fanbase", "fbauth"}}) {
+        SCOPED_TRACE(c.network);
+        const bool twitter = c.type == std::string("twitter");
+        m_ui.tap(twitter ? link->connectTwitterButton() : link->connectFanbaseButton());
+        if (twitter) {
+            auto* form = waitFor<OFTwitterAccountLoginController>();
+            ASSERT_NE(form, nullptr);
+            EXPECT_TRUE(form->addingAdditionalCredential());
+            EXPECT_EQ(form->integrationInfoLabel()->text(), OFTwitterAccountLoginController::kLinkingInfo);
+            form->usernameField()->setText("player_tw");
+            form->passwordField()->setText("link-Pass-1");
+            form->submit();
+        }
+        auto* done = waitFor<OFShowMessageAndReturnController>();
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->messageTitle(), std::string("Connected to ") + c.network);
+        EXPECT_EQ(done->title(), "Finding Friends");
+        const auto sent = srv().log().all(post("users_credentials.xml")).back();
+        EXPECT_EQ(*sent.param("credential_type"), c.type);
+        EXPECT_EQ(*sent.param("enable_stream_integration"), "true");
+        EXPECT_FALSE(sent.oauth.token.empty()) << "linking is signed with the player's token";
+        EXPECT_TRUE(srv().model().account().isCredentialLinked(me, c.type));
+        OFIntroNavigationController::activeIntroNavigationController()->navController()->popToViewController(
+            link, false);
+        link->viewWillAppear(false);
+        EXPECT_FALSE((twitter ? link->connectTwitterButton() : link->connectFanbaseButton())->isEnabled());
+    }
+}
+
+// A post refused with 430 for both networks' extended credentials: the
+// Twitter screen comes first (showing the post, holding no request), its
+// password goes to extended_credentials.xml; then the Fanbase screen logs
+// in with the posting permission and reports it; only then is the refused
+// post sent once more, and accepted. It is sent exactly once more.
+TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
+    useSocialNetworkSettings();
+    int completions = 0;
+    auto* link = runToLinkingScreen(completions);
+    ASSERT_NE(link, nullptr);
+    link->onSkip();
+    ASSERT_TRUE(
+        until([] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
+    const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
+    for (const char* type : {"twitter", "fbauth"}) srv().model().account().linkCredential(me, type);
+    srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, me);
+
+    core::Ref<OFSocialNotification> lapRecord = OFSocialNotification::withText("New lap record: 1:02.4");
+    lapRecord->addSendToNetwork(OFSocialNotification::Twitter);
+    lapRecord->addSendToNetwork(OFSocialNotification::Fanbase);
+    OFClientServices::get<OFSocialNotificationService>()->sendSocialNotification(*lapRecord, {}, {});
+
+    OFTwitterExtendedCredentialController* twitter = nullptr;
+    ASSERT_TRUE(
+        until([&] { return (twitter = rootContent<OFTwitterExtendedCredentialController>()) != nullptr; }));
+    EXPECT_EQ(twitter->chain().notificationText(), "New lap record: 1:02.4");
+    EXPECT_EQ(twitter->chain().request(), nullptr) << "the request waits with the last screen";
+    ASSERT_NE(twitter->chain().nextController(), nullptr);
+    twitter->passwordField()->setText("tw-Again-2");
+    twitter->submit();
+    EXPECT_EQ(twitter->passwordField()->text(), "");
+
+    OFFanbaseExtendedCredentialController* fanbase = nullptr;
+    ASSERT_TRUE(
+        until([&] { return (fanbase = rootContent<OFFanbaseExtendedCredentialController>()) != nullptr; }));
+    const auto twitterGrant = srv().log().only(post("extended_credentials.xml"));
+    EXPECT_EQ(*twitterGrant.param("credential_type"), "twitter");
+    EXPECT_EQ(*twitterGrant.param("credential[password]"), "tw-Again-2");
+    EXPECT_TRUE(srv().model().account().hasExtendedCredential(me, "twitter"));
+    EXPECT_EQ(srv().log().count(post("notifications.xml")), 1u) << "not yet: the Fanbase screen holds it";
+    EXPECT_NE(fanbase->chain().request(), nullptr);
+    EXPECT_EQ(fanbase->loginDialog(), nullptr) << "the screen does not log in by itself";
+
+    fanbase->login();
+    ASSERT_TRUE(until([&] { return srv().log().count(post("notifications.xml")) == 2; }));
+    const auto fanbaseGrant = srv().log().all(post("extended_credentials.xml")).back();
+    EXPECT_EQ(*fanbaseGrant.param("credential_type"), "fbauth");
+    EXPECT_EQ(*fanbaseGrant.param("credential[has_extended_credentials]"), "true");
+    EXPECT_TRUE(srv().model().account().hasExtendedCredential(me, "fbauth"));
+    ASSERT_TRUE(until([&] { return srv().model().account().socialNotifications().size() == 1; }));
+    EXPECT_EQ(srv().model().account().socialNotifications()[0].second, "New lap record: 1:02.4");
+    // A later request's arrival proves no third post went before it.
+    OFClientServices::get<OFUserSettingService>()->getIndex({}, {});
+    ASSERT_TRUE(until([&] { return srv().log().count(testserver::get("users/@me/settings.xml")) > 0; }));
+    EXPECT_EQ(srv().log().count(post("notifications.xml")), 2u);
+}
+
+// A successful bootstrap shows the linking screen in a first-run frame while
+// the player is not done with it, once per run; logging out makes it due
+// again, and a player done with it never sees it.
+TEST_F(FirstRun, TheLinkingScreenFollowsABootstrapOncePerRunUntilThePlayerIsDone) {
+    core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+    start();
+    ASSERT_NE(waitFor<OFLinkSocialNetworksController>(), nullptr) << "the bootstrap shows it";
+    EXPECT_TRUE(ZaruZudiv::hasSessionSeenLinkSocialNetworksScreen());
+    const auto bootstrapAgain = [&] {
+        OFDashboard::destroyDashboard();
+        bool done = false;
+        ZaruZudiv::whenBootstrapped([&](bool) { done = true; });
+        ZaruZudiv::doBootstrap(false, std::nullopt, {}, {});
+        EXPECT_TRUE(until([&] { return done; }));
+        m_ui.advance(0.5);
+        return top<OFLinkSocialNetworksController>() != nullptr;
+    };
+    EXPECT_FALSE(bootstrapAgain()) << "seen in this run";
+    ZaruZudiv::logoutUser();
+    EXPECT_FALSE(ZaruZudiv::hasSessionSeenLinkSocialNetworksScreen());
+    core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+    EXPECT_TRUE(bootstrapAgain()) << "due again after logging out";
+    ZaruZudiv::setDoneWithGetTheMost(true);
+    ZaruZudiv::setSessionSeenLinkSocialNetworksScreen(false);
+    EXPECT_FALSE(bootstrapAgain()) << "the player is done with it";
+}
+
+// The approval as the service's page: the game's name goes UTF-8
+// percent-encoded into the path; a page whose body class is "portrait" is
+// shown a second after it loads; any other class puts the native approval
+// screen in its place in the same frame.
+TEST_F(FirstRun, TheWebApprovalShowsTheServicesPageOrTheNativeScreen) {
+    core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+    ZaruZudiv::setDoneWithGetTheMost(true);  // no linking screen after the bootstrap
+    start();
+    ASSERT_TRUE(until([] { return ZaruZudiv::hasBootstrapCompleted(); }));
+    struct Case {
+        const char* name;
+        const char* target;  // the path as sent
+        const char* bodyClass;
+        bool staysWeb;
+    };
+    for (const Case& c : {Case{"Varnotrek", "/web_views/simple_intro/Varnotrek", nullptr, true},
+                          Case{"Zürich Rally", "/web_views/simple_intro/Z%C3%BCrich%20Rally", nullptr, true},
+                          Case{"Varnotrek", "/web_views/simple_intro/Varnotrek", "desktop", false}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + (c.bodyClass ? c.bodyClass : "portrait"));
+        if (c.bodyClass)
+            srv()
+                .on(testserver::get("web_views/simple_intro/:name"))
+                .times(1)
+                .reply(testserver::Reply::raw(
+                    std::string("<html><body class=\"") + c.bodyClass + "\">Hi</body></html>",
+                    "text/html; charset=utf-8"));
+        core::Ref<OFWebApprovalController> page = OFAccountFlow::load<OFWebApprovalController>("WebApproval");
+        ASSERT_NE(page, nullptr);
+        page->setApplicationName(c.name);
+        core::Ref<OFNavigationController> stack =
+            OFNavigationController::controllerWithRootViewController(page.get());
+        core::Ref<OFIntroNavigationController> frame =
+            OFIntroNavigationController::controllerWithNavigationController(stack.get());
+        page->setIntroFrame(frame.get());
+        const size_t pagesBefore = srv().log().count(testserver::get("web_views/simple_intro/:name"));
+        page->startLoading();
+        ASSERT_TRUE(until([&] { return page->isShown(); }, 8));
+        const auto sent = srv().log().all(testserver::get("web_views/simple_intro/:name"));
+        ASSERT_EQ(sent.size(), pagesBefore + 1);
+        EXPECT_EQ(sent.back().request.target.substr(0, sent.back().request.target.find('?')), c.target);
+        ASSERT_NE(OFDashboard::getRootController(), nullptr);
+        EXPECT_EQ(OFDashboard::getRootController()->contentController(), frame.get());
+        EXPECT_EQ(stack->topViewController() == page.get(), c.staysWeb);
+        EXPECT_EQ(dynamic_cast<OFUserRuzezApprovalController*>(stack->topViewController()) != nullptr,
+                  !c.staysWeb);
+        OFDashboard::destroyDashboard();
+    }
+}
+
+// Passwords go only to an https server or a loopback one.
+TEST(AccountForms, PasswordsGoOnlyOverHttpsOrToTheLoopbackHost) {
+    struct Case {
+        const char* url;
+        bool safe;
+    };
+    for (const Case& c : {Case{"https://api.zz.test/", true}, Case{"http://127.0.0.1:8080/", true},
+                          Case{"http://localhost/", true}, Case{"http://[::1]:99/", true},
+                          Case{"http://api.zz.test/", false}, Case{"http://127.0.0.1.example.org/", false},
+                          Case{"http://localhost.example.org/", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(OFAccountSetupBaseController::isSafeForPasswords(c.url), c.safe);
+    }
+}
+
+// The known credentials answer by their exact type; an unknown type
+// answers nothing from every getter. The credential cell shows the cell text
+// (hidden when the type has none).
+TEST(AccountForms, KnownCredentialsAnswerByTypeAndFillTheirCell) {
+    using Text = std::optional<std::string>;
+    struct Case {
+        const char* type;
+        Text image, form, text;
+    };
+    const Case cases[] = {
+        {"twitter", "ZaruZudivAccountSetupTwitterConnectButton.png", "TwitterAccountLogin", {}},
+        {"fbauth", "ZaruZudivAccountSetupFBAuthButton.png", "FanbaseAccountLogin", {}},
+        {"http_basic", {}, {}, "Create New Password"},
+        {"Twitter", {}, {}, {}},
+        {"", {}, {}, {}},
+    };
+    ui::ClassRegistry registry;
+    OFUsersCredentialCell::registerClasses(registry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const OFKnownCredential* known = OFUsersCredentialCell::getKnownCredential(c.type);
+        EXPECT_EQ(known != nullptr, c.image || c.text);
+        EXPECT_EQ(OFUsersCredentialCell::getCredentialImage(c.type), c.image);
+        EXPECT_EQ(OFUsersCredentialCell::getCredentialControllerName(c.type), c.form);
+        EXPECT_EQ(OFUsersCredentialCell::getCredentialCellText(c.type), c.text);
+
+        core::Ref<core::Object> made = registry.find("OFUsersCredentialCell")->make();
+        auto* cell = dynamic_cast<OFUsersCredentialCell*>(made.get());
+        ASSERT_NE(cell, nullptr);
+        core::Ref<ui::Label> label = ui::Label::labelWithFrame(gfx::makeRect(0, 0, 200, 20));
+        label->setTag(OFUsersCredentialCell::kTextTag);
+        label->setText("stale");
+        cell->addSubview(label.get());
+        core::Ref<OFUsersCredential> record = OFUsersCredential::credential();
+        record->setText("credential_type", c.type);
+        cell->onResourceChanged(record.get());
+        EXPECT_EQ(label->text(), c.text.value_or(""));
+        EXPECT_EQ(label->isHidden(), !c.text);
+    }
+}
+
+}  // namespace

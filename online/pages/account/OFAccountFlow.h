@@ -1,0 +1,88 @@
+#pragma once
+// What the first-run and account screens share: asking the live first-run
+// frame for its full-screen frame, loading a screen of a known class by name,
+// the "Now Playing" line, and the plain views these screens are built from.
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFUser.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "platform/core/Log.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextField.h"
+
+namespace OFAccountFlow {
+
+// Tells the live first-run frame (none: nothing).
+void setIntroFrameFullscreen(bool fullscreen);
+
+// The screen registered as `name` when it is a T; null (logged) otherwise.
+template <class T>
+core::Ref<T> load(const std::string& name) {
+    core::Ref<ui::ViewController> made = OFDashboard::loadController(name);
+    core::Ref<T> screen = core::keepAlive(dynamic_cast<T*>(made.get()));
+    if (!screen && made) core::log("Account flow: the page %s is not of the expected class", name.c_str());
+    return screen;
+}
+
+// The game's name and the account a screen shows: the running client's,
+// unless the screen's maker set others (a scene, a preview).
+class ShownAccount {
+public:
+    void setApplicationName(std::string name) { m_name = std::move(name); }
+    void setUser(OFUser* user) { m_user = core::keepAlive(user); }
+    std::string applicationName() const;
+    std::string userName() const;
+    uint32_t gamerScore() const;
+
+private:
+    std::optional<std::string> m_name;
+    core::Ref<OFUser> m_user;
+};
+
+// "Now Playing <name>".
+std::string nowPlayingText(const std::string& applicationName);
+
+// The plain pieces of the screens' views, added to `parent`.
+core::Ref<ui::Label> addLabel(ui::View* parent, const gfx::Rect& frame, float size, bool bold);
+core::Ref<ui::Button> addButton(ui::View* parent, const gfx::Rect& frame, const std::string& title,
+                                const gfx::Color& color);
+core::Ref<ui::TextField> addField(ui::View* parent, const gfx::Rect& frame, int32_t tag,
+                                  const std::string& placeholder, bool secure);
+// The screens' background, 320 × 416.
+core::Ref<ui::View> screenView();
+
+// The session the pages answer to: the program's current context, else the
+// running client's.
+OFClientContext& clientContext();
+
+// The player can log in with an e-mail address and password.
+bool playerHasEmailSignIn();
+// The dashboard is turned to landscape.
+bool isDashboardInLandscape();
+
+// The distance-unit option doubles as the location-sharing state.
+inline constexpr int64_t kLocationSharingOnNoFix = 0;
+inline constexpr int64_t kLocationSharingOff = 1;
+// On: sharing on with no location yet, and a location search started. Off:
+// sharing off and the held location dropped.
+void setLocationSharing(bool on);
+// Connects or disconnects the running presence service (none: logged).
+void setPresenceConnected(bool connected);
+// The page `name` loaded and pushed, animated, on `nav` (or the dashboard's
+// active stack when `nav` is null); `prepare` sees it first. Null, nothing
+// pushed, when no page has that name or there is no stack.
+core::Ref<ui::ViewController> pushPage(const std::string& name, ui::NavigationController* nav,
+                                       const std::function<void(ui::ViewController&)>& prepare = nullptr);
+// Shows `sheet` in the dashboard's top-level view, else in `fallback`.
+void showInTopLevelView(ui::ActionSheet& sheet, ui::View* fallback);
+// A one-button alert ("OK").
+void showAlert(const std::string& title, const std::string& message);
+
+}  // namespace OFAccountFlow

@@ -1,0 +1,126 @@
+#include "online/pages/account/OFExistingAccountController.h"
+
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/resource/OFPaginatedSeries.h"
+#include "online/client/resource/OFUser.h"
+#include "online/pages/account/OFAccountFlow.h"
+#include "online/pages/account/OFZaruZudivAccountLoginController.h"
+#include "online/pages/shell/OFDeadEndErrorController.h"
+#include "platform/core/Format.h"
+
+void OFExistingAccountController::registerClasses(ui::ClassRegistry& r) {
+    // One account shown, or the device's accounts to choose from.
+    const auto make = [](bool multiple) {
+        core::Ref<OFExistingAccountController> made(new OFExistingAccountController);
+        made->m_multiple = multiple;
+        return made;
+    };
+    r.add<OFExistingAccountController, ui::ViewController>("OFExistingAccountController",
+                                                           [make] { return make(false); })
+        .action("ok", &OFExistingAccountController::ok)
+        .action("thisIsntMe", &OFExistingAccountController::thisIsntMe);
+    r.add<OFExistingAccountController, ui::ViewController>("OFExistingAccountMultipleController",
+                                                           [make] { return make(true); });
+}
+
+void OFExistingAccountController::loadView() {
+    using namespace OFAccountFlow;
+    core::Ref<ui::View> root = screenView();
+    m_appName.setLabel(addLabel(root.get(), gfx::makeRect(20, 16, 280, 28), 18, true).get());
+    core::Ref<ui::Button> notMe;
+    if (m_multiple) {
+        core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(16, 46, 288, 44), 15, false);
+        prompt->setText("This device was used with several accounts. Which one is yours?");
+        m_selectUserWidget =
+            OFSelectUserWidget::widgetWithFrame(gfx::makeRect(0, 96, 320, 250), m_deviceUsers);
+        m_selectUserWidget->setHideHeader(true);
+        m_selectUserWidget->setDelegate(this);
+        if (m_users) m_selectUserWidget->setUserResources(m_users.get());
+        root->addSubview(m_selectUserWidget.get());
+        notMe = addButton(root.get(), gfx::makeRect(30, 360, 260, 40), "Log in with e-mail",
+                          {0.45f, 0.48f, 0.53f, 1});
+    } else {
+        core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(20, 60, 280, 24), 15, false);
+        prompt->setText("Welcome back! You are logged in as");
+        m_username.setLabel(addLabel(root.get(), gfx::makeRect(20, 96, 280, 34), 24, true).get());
+        m_score.setLabel(addLabel(root.get(), gfx::makeRect(20, 136, 280, 24), 15, false).get());
+        m_okButton = addButton(root.get(), gfx::makeRect(30, 220, 260, 44), "OK", {0.18f, 0.37f, 0.7f, 1});
+        m_okButton->setTag(1);
+        m_okButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, ok)),
+                              ui::ControlEvent::TouchUpInside);
+        notMe =
+            addButton(root.get(), gfx::makeRect(30, 290, 260, 40), "This isn't me", {0.45f, 0.48f, 0.53f, 1});
+    }
+    notMe->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, thisIsntMe)),
+                     ui::ControlEvent::TouchUpInside);
+    setView(root.get());
+}
+
+void OFExistingAccountController::viewWillAppear(bool animated) {
+    OFViewController::viewWillAppear(animated);
+    navigationItem()->setHidesBackButton(true);
+    m_appName.setText(OFAccountFlow::nowPlayingText(m_shown.applicationName()));
+    if (!m_multiple) {
+        m_username.setText(m_shown.userName());
+        m_score.setText(core::format("%u points", m_shown.gamerScore()));
+    }
+}
+
+void OFExistingAccountController::ok() {
+    continueFlow();
+}
+
+void OFExistingAccountController::continueFlow() {
+    hideLoadingScreen();
+    if (!ZaruZudiv::hasBootstrapCompleted()) {
+        dismiss();
+        return;
+    }
+    core::Ref<ui::ViewController> link = OFDashboard::loadController("LinkSocialNetworks");
+    auto* screen = dynamic_cast<OFAccountFlowScreen*>(link.get());
+    if (!screen || !navigationController()) {
+        dismiss();  // nothing to go on to yet: the flow ends
+        return;
+    }
+    screen->setCompleteDelegate(m_onCompletionDelegate);
+    navigationController()->pushViewController(link.get(), true);
+}
+
+void OFExistingAccountController::dismiss() {
+    if (m_hasBeenDismissed) return;
+    m_hasBeenDismissed = true;
+    const core::Ref<OFExistingAccountController> keep = core::keepAlive(this);
+    OFDashboard::allowErrorScreens(true);
+    OFDashboard::dismissRootControllerOrItsModal();
+    m_onCompletionDelegate.invoke();
+}
+
+void OFExistingAccountController::popBackToMe() {
+    if (navigationController()) navigationController()->popToViewController(this, true);
+}
+
+void OFExistingAccountController::thisIsntMe() {
+    core::Ref<OFZaruZudivAccountLoginController> login =
+        OFAccountFlow::load<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
+    if (!login || !navigationController()) return;
+    login->setCancelDelegate(OFDelegate(this, CORE_SELECTOR(OFExistingAccountController, popBackToMeCall)));
+    login->setCompletionDelegate(
+        OFDelegate(this, CORE_SELECTOR(OFExistingAccountController, continueFlowCall)));
+    navigationController()->pushViewController(login.get(), true);
+}
+
+void OFExistingAccountController::selectUserWidgetDidSelectUser(OFSelectUserWidget*, OFUser* user) {
+    if (!user) return;
+    ZaruZudiv::setLocalUser(*user);
+    ZaruZudiv::doBootstrap(false, user->userId(),
+                           OFDelegate(this, CORE_SELECTOR(OFExistingAccountController, bootstrapSucceeded)),
+                           OFDelegate(this, CORE_SELECTOR(OFExistingAccountController, bootstrapFailed)));
+    showLoadingScreen();
+}
+
+void OFExistingAccountController::bootstrapFailed(core::Object*, core::Object*) {
+    hideLoadingScreen();
+    core::Ref<OFDeadEndErrorController> deadEnd =
+        OFDeadEndErrorController::deadEndErrorWithMessage(kUnableToLogIn);
+    if (deadEnd && navigationController()) navigationController()->pushViewController(deadEnd.get(), true);
+}

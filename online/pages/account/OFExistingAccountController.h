@@ -1,0 +1,82 @@
+#pragma once
+// The existing-account screen: "ExistingAccount" shows the account the
+// device logged in as (name, gamer score); "ExistingAccountMultiple" shows
+// the device's accounts in a chooser (OFSelectUserWidget) and logs in as the
+// one tapped (a bootstrap with its id, under the loading screen). "OK" goes
+// on: "LinkSocialNetworks" with the completion delegate after a completed
+// bootstrap, else the flow closes; "This isn't me" opens the e-mail login.
+// A failed bootstrap as a chosen account pushes the dead end "ZaruZudiv was
+// unable to log you in at this time.  Some features will be unavailable
+// until the next time you are online." The screen ends once.
+//
+// Ownership: holds its delegate, outlets and the chooser. Main thread only.
+#include <memory>
+
+#include "online/dashboard/dashboard/OFAccountFlowScreens.h"
+#include "online/dashboard/loader/OFLabelledText.h"
+#include "online/dashboard/loader/OFViewController.h"
+#include "online/dashboard/tables/OFSelectUserWidget.h"
+#include "online/pages/account/OFAccountFlow.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/ClassRegistry.h"
+
+class OFPaginatedSeries;
+
+class OFExistingAccountController : public OFViewController,
+                                    public OFAccountFlowScreen,
+                                    public OFCallbackable,
+                                    public OFSelectUserWidgetDelegate {
+public:
+    static constexpr const char* kUnableToLogIn =
+        "ZaruZudiv was unable to log you in at this time.  Some features will be unavailable until the "
+        "next time you are online.";
+    static void registerClasses(ui::ClassRegistry& registry);
+
+    void setCompleteDelegate(const OFDelegate& complete) override { m_onCompletionDelegate = complete; }
+    // The game's name and the account shown (default: the running client's).
+    void setApplicationName(std::string name) { m_shown.setApplicationName(std::move(name)); }
+    void setAccountUser(OFUser* user) { m_shown.setUser(user); }
+    // The several-accounts layout: the chooser lists `users`, removing
+    // through `deviceUsers`.
+    void setDeviceUsers(std::shared_ptr<OFDeviceUsers> deviceUsers) {
+        m_deviceUsers = std::move(deviceUsers);
+    }
+    void setUsers(OFPaginatedSeries* users) { m_users = core::keepAlive(users); }
+    void setMultipleAccounts(bool multiple) { m_multiple = multiple; }
+    bool canReceiveCallbacksNow() override { return true; }
+
+    OFSelectUserWidget* selectUserWidget() const { return m_selectUserWidget.get(); }
+    ui::Label* usernameLabel() const { return m_username.label(); }
+    ui::Button* okButton() const { return m_okButton.get(); }
+
+    void ok();
+    void thisIsntMe();
+    void continueFlow();
+    void dismiss();
+    void popBackToMe();
+    void selectUserWidgetDidSelectUser(OFSelectUserWidget* widget, OFUser* user) override;
+
+    void viewWillAppear(bool animated) override;
+
+protected:
+    OFExistingAccountController() = default;
+    void loadView() override;
+
+private:
+    void bootstrapSucceeded(core::Object*, core::Object*) { continueFlow(); }
+    void bootstrapFailed(core::Object*, core::Object*);
+    void popBackToMeCall(core::Object*, core::Object*) { popBackToMe(); }
+    void continueFlowCall(core::Object*, core::Object*) { continueFlow(); }
+
+    OFAccountFlow::ShownAccount m_shown;
+    OFLabelledText m_appName;
+    OFLabelledText m_username;
+    OFLabelledText m_score;
+    core::Ref<ui::Button> m_okButton;
+    core::Ref<OFSelectUserWidget> m_selectUserWidget;
+    std::shared_ptr<OFDeviceUsers> m_deviceUsers;
+    core::Ref<OFPaginatedSeries> m_users;
+    OFDelegate m_onCompletionDelegate;
+    bool m_multiple = false;
+    bool m_hasBeenDismissed = false;
+};

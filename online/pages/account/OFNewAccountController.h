@@ -1,0 +1,94 @@
+#pragma once
+// The new-account screen ("NewAccount"): the account the server just made,
+// "Now Playing <game>", and its name in an editable field. Accepting an
+// unchanged (or empty) name sends nothing and goes on; another name is
+// POSTed to users/update_name.xml (user[name], id = me) and, once accepted,
+// stored as the local user's name. A refused name (e.g. taken) shows the
+// form's error alert with the server's reason, and the name stays in the
+// field. "Use <name>" keeps the current name; "I already have an account"
+// opens the e-mail login.
+//
+// Going on: with closeDashboardOnCompletion (the first-run flow) and a
+// completed bootstrap, "LinkSocialNetworks" is pushed with the completion
+// delegate; without a completed bootstrap, or when that page is not there,
+// the screen dismisses the flow (never a dead end); without the flag it only
+// invokes the completion delegate. It ends once (dismiss).
+//
+// Ownership: holds its delegates and outlets. Main thread only.
+#include "online/dashboard/dashboard/OFAccountFlowScreens.h"
+#include "online/dashboard/forms/OFFormControllerHelper.h"
+#include "online/dashboard/loader/OFLabelledText.h"
+#include "online/pages/account/OFAccountFlow.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/ClassRegistry.h"
+
+class OFNewAccountController : public OFFormControllerHelper, public OFAccountFlowScreen {
+public:
+    static constexpr int32_t kNameFieldTag = 1;
+    static void registerClasses(ui::ClassRegistry& registry);
+
+    void setCompleteDelegate(const OFDelegate& complete) override { m_onCompletionDelegate = complete; }
+    // The game's name and the account shown (default: the running client's).
+    void setApplicationName(std::string name) { m_shown.setApplicationName(std::move(name)); }
+    void setAccountUser(OFUser* user) { m_shown.setUser(user); }
+    void setCancelDelegate(const OFDelegate& cancel) { m_onCancelDelegate = cancel; }
+    void setHideNavigationBar(bool hide) { m_hideNavigationBar = hide; }
+    void setAllowNavigatingBack(bool allow) { m_allowNavigatingBack = allow; }
+    void setCloseDashboardOnCompletion(bool close) { m_closeDashboardOnCompletion = close; }
+    bool closeDashboardOnCompletion() const { return m_closeDashboardOnCompletion; }
+
+    ui::TextField* nameEntryField() const { return m_nameEntryField.get(); }
+    ui::Button* acceptNameButton() const { return m_acceptNameButton.get(); }
+    ui::Button* useDefaultNameButton() const { return m_useDefaultNameButton.get(); }
+    ui::Button* alreadyHaveAccountButton() const { return m_alreadyHaveAccountButton.get(); }
+    ui::View* nameLoadingView() const { return m_loadingView.get(); }
+
+    // The accept button: sends the typed name unless it is the current one.
+    void submitName();
+    void useDefaultName();
+    void alreadyCreatedAccount();
+    void continueFlow();
+    void dismiss();
+    void cancelled();
+    void popBackToMe();
+
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void textFieldDidBeginEditing(ui::TextField* field) override;
+    bool canReceiveCallbacksNow() override { return true; }
+
+protected:
+    OFNewAccountController() = default;
+    void loadView() override;
+    std::string singularResourceName() override { return "user"; }
+    std::string getFormSubmissionUrl() override { return "users/update_name.xml"; }
+    void populateViewDataMap(OFViewDataMap* map) override;
+    void addHiddenParameters(OFHttpNestedQueryStringWriter* parameters) override;
+    void registerActionsNow() override {}
+    void onFormSubmitted() override;
+    void onPresentingErrorDialog() override;
+    bool shouldShowLoadingScreenWhileSubmitting() override { return false; }
+
+private:
+    void showNameLoadingView(const std::string& text);
+    void hideNameLoadingView();
+    void setButtonsEnabled(bool enabled);
+    void popBackToMeCall(core::Object*, core::Object*) { popBackToMe(); }
+    void dismissCall(core::Object*, core::Object*) { dismiss(); }
+
+    core::Ref<ui::TextField> m_nameEntryField;
+    core::Ref<ui::Button> m_acceptNameButton;
+    core::Ref<ui::Button> m_useDefaultNameButton;
+    core::Ref<ui::Button> m_alreadyHaveAccountButton;
+    OFAccountFlow::ShownAccount m_shown;
+    OFLabelledText m_appName;
+    core::Ref<ui::View> m_loadingView;
+    std::string m_desiredName;
+    OFDelegate m_onCompletionDelegate;
+    OFDelegate m_onCancelDelegate;
+    bool m_hasBeenDismissed = false;
+    bool m_hideNavigationBar = false;
+    bool m_allowNavigatingBack = false;
+    bool m_closeDashboardOnCompletion = false;
+};

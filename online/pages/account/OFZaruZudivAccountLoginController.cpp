@@ -1,0 +1,107 @@
+#include "online/pages/account/OFZaruZudivAccountLoginController.h"
+
+#include "online/client/front/ZaruZudiv.h"
+#include "online/pages/account/OFAccountFlow.h"
+#include "online/pages/account/OFNewAccountController.h"
+#include "online/pages/account/OFSelectAccountTypeController.h"
+#include "platform/ui/alerts/AlertView.h"
+
+void OFZaruZudivAccountLoginController::registerClasses(ui::ClassRegistry& r) {
+    r.add<OFZaruZudivAccountLoginController, ui::ViewController>(
+         "OFZaruZudivAccountLoginController",
+         [] { return core::Ref<OFZaruZudivAccountLoginController>(new OFZaruZudivAccountLoginController); })
+        .action("submit", &OFZaruZudivAccountLoginController::submit)
+        .action("createNewAccount", &OFZaruZudivAccountLoginController::createNewAccount)
+        .action("chooseAccountType", &OFZaruZudivAccountLoginController::chooseAccountType);
+}
+
+void OFZaruZudivAccountLoginController::loadView() {
+    using namespace OFAccountFlow;
+    core::Ref<ui::View> root = screenView();
+    m_introFlowSpacer = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 20));
+    m_introFlowSpacer->setHidden(m_hideIntroFlowSpacer);
+    root->addSubview(m_introFlowSpacer.get());
+    core::Ref<ui::Label> title = addLabel(root.get(), gfx::makeRect(20, 24, 280, 30), 20, true);
+    title->setText("Log in to ZaruZudiv");
+    core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(20, 58, 280, 40), 14, false);
+    prompt->setText("Use the e-mail address and password of your account.");
+    m_email = addField(root.get(), gfx::makeRect(30, 110, 260, 36), kEmailTag, "E-mail", false);
+    m_email->setKeyboardType(ui::KeyboardType::EmailAddress);
+    m_password = addField(root.get(), gfx::makeRect(30, 156, 260, 36), kPasswordTag, "Password", true);
+    for (ui::TextField* field : {m_email.get(), m_password.get()}) field->setDelegate(this);
+    m_login = addButton(root.get(), gfx::makeRect(30, 210, 260, 44), "Log In", {0.18f, 0.37f, 0.7f, 1});
+    m_login->addTarget(this, core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, submit)),
+                       ui::ControlEvent::TouchUpInside);
+    core::Ref<ui::Button> other = addButton(root.get(), gfx::makeRect(30, 272, 260, 40),
+                                            "Use Fanbase or Twitter", {0.23f, 0.35f, 0.6f, 1});
+    other->addTarget(this,
+                     core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, chooseAccountType)),
+                     ui::ControlEvent::TouchUpInside);
+    core::Ref<ui::Button> fresh = addButton(root.get(), gfx::makeRect(30, 330, 260, 40),
+                                            "Create a new account", {0.45f, 0.48f, 0.53f, 1});
+    fresh->addTarget(this,
+                     core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, createNewAccount)),
+                     ui::ControlEvent::TouchUpInside);
+    setView(root.get());
+}
+
+void OFZaruZudivAccountLoginController::populateViewDataMap(OFViewDataMap* map) {
+    map->addFieldReference("email", kEmailTag);
+    map->addFieldReference("password", kPasswordTag);
+}
+
+void OFZaruZudivAccountLoginController::addHiddenParameters(OFHttpNestedQueryStringWriter* parameters) {
+    OFAccountSetupBaseController::addHiddenParameters(parameters);
+    parameters->addAsciiParameter("credential_type", "http_basic");
+}
+
+void OFZaruZudivAccountLoginController::viewWillAppear(bool animated) {
+    OFAccountSetupBaseController::viewWillAppear(animated);
+    OFAccountFlow::setIntroFrameFullscreen(true);
+}
+
+void OFZaruZudivAccountLoginController::viewWillDisappear(bool animated) {
+    OFAccountSetupBaseController::viewWillDisappear(animated);
+    OFAccountFlow::setIntroFrameFullscreen(false);
+}
+
+void OFZaruZudivAccountLoginController::cancelSetup() {
+    hideLoadingScreen();
+    OFAccountSetupBaseController::cancelSetup();
+}
+
+void OFZaruZudivAccountLoginController::chooseAccountType() {
+    core::Ref<OFSelectAccountTypeController> types =
+        OFAccountFlow::load<OFSelectAccountTypeController>("SelectAccountType");
+    if (!types || !navigationController()) return;
+    types->setCancelDelegate(cancelDelegate());
+    types->setCompletionDelegate(completionDelegate());
+    navigationController()->pushViewController(types.get(), true);
+}
+
+void OFZaruZudivAccountLoginController::createNewAccount() {
+    showLoadingScreen();
+    ZaruZudiv::doBootstrap(
+        true, std::nullopt,
+        OFDelegate(this, CORE_SELECTOR(OFZaruZudivAccountLoginController, newAccountSucceeded)),
+        OFDelegate(this, CORE_SELECTOR(OFZaruZudivAccountLoginController, newAccountFailed)));
+    navigationItem()->setHidesBackButton(true);
+}
+
+void OFZaruZudivAccountLoginController::newAccountSucceeded(core::Object*, core::Object*) {
+    hideLoadingScreen();
+    core::Ref<OFNewAccountController> account = OFAccountFlow::load<OFNewAccountController>("NewAccount");
+    if (!account || !navigationController()) return;
+    account->setCompleteDelegate(
+        OFDelegate(this, CORE_SELECTOR(OFZaruZudivAccountLoginController, popOutCall)));
+    navigationController()->pushViewController(account.get(), true);
+}
+
+void OFZaruZudivAccountLoginController::newAccountFailed(core::Object*, core::Object*) {
+    hideLoadingScreen();
+    core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
+        "Error", "There was an error creating a new account. Please verify you are online and try again.",
+        nullptr, std::string("Ok"), {});
+    if (alert) alert->show();
+    navigationItem()->setHidesBackButton(false);
+}

@@ -1,0 +1,26 @@
+#include "online/pages/game/OFGameDiscoveryNewsItemController.h"
+
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/services/social/OFContextService.h"
+
+void OFGameDiscoveryNewsItemController::registerClasses(ui::ClassRegistry& registry) {
+    registry.add<OFGameDiscoveryNewsItemController, ui::ViewController>(
+        "OFGameDiscoveryNewsItemController",
+        [] { return core::Ref<OFGameDiscoveryNewsItemController>(new OFGameDiscoveryNewsItemController); });
+}
+
+core::Ref<OFGameDiscoveryNewsItemController> OFGameDiscoveryNewsItemController::controller(
+    OFGameDiscoveryNewsItem* item) {
+    core::Ref<ui::ViewController> loaded = OFControllerLoader::load("GameDiscoveryNewsItem");
+    core::Ref<OFGameDiscoveryNewsItemController> page(
+        dynamic_cast<OFGameDiscoveryNewsItemController*>(loaded.get()));
+    if (page) page->setNewsItem(item);
+    return page;
+}
+
+std::string OFGameDiscoveryNewsItemController::getAction() {
+    const std::string id = m_newsItem ? m_newsItem->resourceId().value_or("") : std::string();
+    // The id is the server's; one escaped path segment, so it cannot leave
+    // the folder.
+    return "game_discovery_news_items/" + OFContextService::segment(id) + ".iphone";
+}

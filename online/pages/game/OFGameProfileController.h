@@ -1,0 +1,163 @@
+#pragma once
+// A game's profile page ("GameProfile"): the hub of one game in the
+// dashboard, a panel of large buttons leading to its leaderboards
+// ("Leaderboard"), achievements ("AchievementList"), challenges
+// ("ChallengeList"), forums ("ForumTopicList", the first time in the process
+// after a warning), fan club ("FanClub") and who plays it ("WhosPlaying").
+// It is the game tab's root for the local game; other pages open it for any
+// game by its client application id.
+//
+// As it appears without a record, it downloads the game's
+// OFGameProfilePageInfo (the client-application service; the local game's
+// stored record answers at once when it is that game's), tells its framed
+// stack the game context and takes the record's short name as its title;
+// the record decides the buttons (refresh):
+//   grid   2 columns in portrait, 3 in landscape, up to 6 buttons in this
+//          order: leaderboards, achievements, challenges (each when the
+//          record offers it), forums (when user content is allowed), fan
+//          club, who's playing; row 0 has the "Top" pictures, row 1 the
+//          "Middle" ones in portrait, any other row "Bottom".
+//   long   when the record offers none of the first three: forums, fan
+//          club and who's playing as one column of wide bevelled buttons.
+// Offline the panel disables what needs the server (challenges, forums,
+// fan club, who's playing; leaderboards and achievements unless the local
+// store has them) and says "No offline support" when neither remains. A
+// failed download shows the page without a record. Each appearance
+// compares the online state with the last refresh and switches the
+// dashboard between its online and offline forms when it changed.
+//
+// Badges (registerForBadgeNotifications, called by the tabbed dashboard):
+// for the local game the challenges and fan-club buttons show the unviewed
+// challenges and unread announcements, and the game tab's badge their sum.
+//
+// A page opened by a button is prepared by setPushControllerData through
+// its registered properties (the game rides along as the stack's game
+// context); a name no page answers yet pushes nothing (logged by the
+// loader). The buttons are made in code (no interface file); the approval
+// button of the original file ("EnableZaruZudivInDashboard" is the disabled
+// tab's own page) is not here.
+//
+// Ownership: the page owns its buttons and panel; the service is looked up
+// when the page downloads (setService gives another). Main thread only.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/dashboard/forms/OFButtonPanel.h"
+#include "online/dashboard/frame/OFBadgeView.h"
+#include "online/dashboard/frame/OFFramedPageProtocols.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/loader/OFViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/ClassRegistry.h"
+
+class OFClientApplicationService;
+class OFPaginatedSeries;
+
+class OFGameProfileController : public OFViewController,
+                                public OFGameTabRootPage,
+                                public OFBannerProvider,
+                                public OFProfileFrame {
+public:
+    static constexpr const char* kLoadName = "GameProfile";
+    static constexpr const char* kDiscussionWarning =
+        "We will never ask for your password or contact information in forums or chat. Posting of "
+        "profanity, hateful, or threatening material may result in account suspension or removal.";
+    static constexpr const char* kNoOfflineTitle = "No offline support";
+
+    static void registerClasses(ui::ClassRegistry& registry);
+
+    // Opens the page for the local game, or for `clientApplicationId` (in the
+    // context of `compareToUser` when that is another player and the stack
+    // is framed), pushed animated onto the dashboard's selected stack (else the
+    // dashboard's active stack).
+    static void showGameProfileWithLocalApplication();
+    static void showGameProfileWithClientApplicationId(const std::string& clientApplicationId,
+                                                       OFUser* compareToUser = nullptr);
+    // Prepares a page about to be opened from a game's profile (see above);
+    // nothing for a page of another kind or without a record.
+    static void setPushControllerData(ui::ViewController& controller, const OFGameProfilePageInfo* info);
+    // Width x height of one button: long ones (n < 4) or grid ones, by the
+    // device (large screen, landscape, portrait).
+    static gfx::Size buttonSizeForMaxButtons(int n);
+
+    // Empty: the local game.
+    const std::string& clientApplicationId() const { return m_clientApplicationId; }
+    void setClientApplicationId(std::string id) { m_clientApplicationId = std::move(id); }
+    OFGameProfilePageInfo* gameProfileInfo() const { return m_gameProfileInfo.get(); }
+    // The record as though downloaded (null: downloaded on the next appearance).
+    void setGameProfileInfo(OFGameProfilePageInfo* info);
+    void setService(OFClientApplicationService* service);
+    // Whether the client is online, for every profile page; empty:
+    // ZaruZudiv::isOnline (tests and scenes set their own).
+    static void setOnlineQuery(std::function<bool()> query);
+
+    void pressedLeaderboards();
+    void pressedAchievements();
+    void pressedChallenges();
+    void pressedDiscussions();
+    void pressedFanClub();
+    void pressedWhosPlaying();
+    // Loads the page by name, prepares and pushes it; null when none answers.
+    core::Ref<ui::ViewController> pushControllerByName(const std::string& name);
+    void pushController(ui::ViewController* controller);
+
+    void registerForBadgeNotifications() override;
+    void refreshView();
+    void profileUsersChanged(OFUser* user, OFUser* comparedToUser) override;
+    bool supportsComparison() override { return false; }
+
+    // At the stack's root only, the featured-game banner (once a
+    // "FeaturedGame" cell loads: no empty strip before that page is built).
+    bool isBannerAvailableNow() override;
+    std::string bannerCellControllerName() override { return "FeaturedGame"; }
+    core::Object* getBannerResource() override { return nullptr; }
+    void onBannerClicked() override {}
+
+    void viewDidAppear(bool animated) override;
+    ~OFGameProfileController() override;
+
+    // The parts, for tests and the scene.
+    OFButtonPanel* buttonPanel() const { return m_buttonPanel.get(); }
+    ui::Button* leaderboardsButton() const { return m_leaderboardsButton.get(); }
+    ui::Button* achievementsButton() const { return m_achievementsButton.get(); }
+    OFBadgeButton* challengesButton() const { return m_challengesButton.get(); }
+    ui::Button* discussionsButton() const { return m_discussionsButton.get(); }
+    ui::Button* discussionsLongButton() const { return m_discussionsLongButton.get(); }
+    OFBadgeButton* fanClubButton() const { return m_fanClubButton.get(); }
+    OFBadgeButton* fanClubLongButton() const { return m_fanClubLongButton.get(); }
+    ui::Button* whosPlayingButton() const { return m_whosPlayingButton.get(); }
+    ui::Button* whosPlayingLongButton() const { return m_whosPlayingLongButton.get(); }
+    bool usingLongButtons() const { return m_usingLongButtons; }
+    bool wasOfflineLastRefresh() const { return m_wasOfflineLastRefresh; }
+
+protected:
+    OFGameProfileController() = default;
+    void loadView() override;
+
+private:
+    void makeButtons();
+    std::vector<ui::Button*> allButtons() const;
+    void downloadGameProfileInfo();
+    void downloadedGameProfile(OFPaginatedSeries* series);
+    void failedDownloadingGameProfile();
+    // The record is the local game's.
+    bool isLocalGame() const;
+    static bool isOnline();
+    void configureButton(ui::Button& button, int row);
+    void unviewedChallengesChanged(int64_t count);
+    void unreadAnnouncementsChanged(int64_t count);
+
+    core::Ref<ui::View> m_backgroundView;
+    core::Ref<OFButtonPanel> m_buttonPanel;
+    core::Ref<ui::Button> m_leaderboardsButton, m_achievementsButton, m_discussionsButton,
+        m_discussionsLongButton, m_whosPlayingButton, m_whosPlayingLongButton;
+    core::Ref<OFBadgeButton> m_challengesButton, m_fanClubButton, m_fanClubLongButton;
+    std::string m_clientApplicationId;
+    core::Ref<OFGameProfilePageInfo> m_gameProfileInfo;
+    core::Ref<OFClientApplicationService> m_service;
+    bool m_wasOfflineLastRefresh = false;
+    bool m_usingLongButtons = false;
+    bool m_observingBadges = false;
+};

@@ -1,0 +1,391 @@
+// Sections: registration and set-up · loading (generations) · tabs, taps
+// and the map · the row
+#include "online/pages/game/OFHighScoreController.h"
+
+#include <cstdio>
+
+#include "online/client/front/OFClientServices.h"
+#include "online/client/front/OFGameCenter.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/forms/OFSmallControls.h"
+#include "online/dashboard/frame/OFDashboardDevice.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/frame/OFSegmentedView.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/dashboard/loader/OFPageContext.h"
+#include "online/dashboard/pictures/OFImageView.h"
+#include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/kernel/delegate/OFCallbackBridge.h"
+#include "online/pages/game/OFGamePageLook.h"
+#include "online/pages/game/OFHighScoreShare.h"
+#include "online/pages/social/OFProfileController.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/web/WebUrl.h"
+
+// ---- registration and set-up
+
+void OFHighScoreController::registerClasses(ui::ClassRegistry& registry) {
+    OFTabbedPageHeaderController::registerClasses(registry);  // the page's tabs
+    OFHighScoreShare::registerClasses(registry);
+    registry
+        .add<OFHighScoreController, ui::TableViewController>(
+            "OFHighScoreController",
+            [] { return core::Ref<OFHighScoreController>(new OFHighScoreController); })
+        .action("setTimeScopingAll", &OFHighScoreController::setTimeScopingAll)
+        .action("setTimeScopingDay", &OFHighScoreController::setTimeScopingDay)
+        .action("setTimeScopingWeek", &OFHighScoreController::setTimeScopingWeek)
+        .action("nullyMethod", &OFHighScoreController::nullyMethod)
+        .action("clickedMap", &OFHighScoreController::clickedMap);
+}
+
+bool OFHighScoreController::initWithStyle(ui::TableViewStyle style) {
+    if (!OFTableSequenceControllerHelper::initWithStyle(style)) return false;
+    setCellMaker([owner = this](const std::string& name) {
+        if (name == kCellName) return core::Ref<OFTableCellHelper>(OFHighScoreCell::cell().get());
+        core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(name, owner);
+        return core::Ref<OFTableCellHelper>(dynamic_cast<OFTableCellHelper*>(loaded.get()));
+    });
+    return true;
+}
+
+void OFHighScoreController::setService(OFHighScoreService* service) {
+    if (!service) {
+        m_source = {};
+        return;
+    }
+    core::Ref<OFHighScoreService> kept = core::keepAlive(service);
+    m_source.getPage = [kept](const std::string& leaderboardId, const OFHighScoreService::PageQuery& query,
+                              const OFDelegate& success, const OFDelegate& failure) {
+        kept->getPage(leaderboardId, query, success, failure);
+    };
+    m_source.localScores = [kept](const std::string& leaderboardId) {
+        return kept->getHighScoresLocal(leaderboardId);
+    };
+}
+
+OFClientContext& OFHighScoreController::clientContext() const {
+    return m_context ? *m_context : ZaruZudiv::context();
+}
+
+void OFHighScoreController::viewDidLoad() {
+    if (!m_source.getPage) setService(OFClientServices::get<OFHighScoreService>());
+    OFTableSequenceControllerHelper::viewDidLoad();
+    m_timeScope = AllTime;
+    // The tabs show from the start, above the loading screen, and the first
+    // load scrolls to them.
+    createAndDisplayTableHeader();
+}
+
+void OFHighScoreController::viewWillAppear(bool animated) {
+    OFTableSequenceControllerHelper::viewWillAppear(animated);
+    const std::string name = m_leaderboard ? m_leaderboard->name : std::string();
+    setTitle(name);
+    OFGameCenter::loadGameCenterScores(leaderboardId());
+    OFClientContext& context = clientContext();
+    const bool mapAllowed =
+        context.isOnline() && ZaruZudiv::userDistanceUnit() != 1 && context.userLocation().has_value();
+    if (!mapAllowed)
+        navigationItem()->setRightBarButtonItem(nullptr);
+    else if (!showsMapButton())
+        navigationItem()->setRightBarButtonItem(
+            ui::BarButtonItem::itemWithImage(
+                ui::Image::named(kMapButtonPicture).get(), ui::BarButtonItemStyle::Plain, this,
+                core::CallSelector(CORE_SELECTOR(OFHighScoreController, clickedMap)))
+                .get());
+    if (!context.isOnline()) m_noDataFoundMessage = core::withObject(kNoLocalScoresMessage, name);
+}
+
+bool OFHighScoreController::showsMapButton() {
+    return navigationItem()->rightBarButtonItem() != nullptr;
+}
+
+void OFHighScoreController::populateResourceMap(OFResourceControllerMap& map) {
+    map.addResource<OFHighScore>(kCellName);
+}
+
+// ---- loading (generations)
+
+void OFHighScoreController::doIndexAction(const OFDelegate& success, const OFDelegate& failure) {
+    const std::string board = leaderboardId();
+    if (!clientContext().isOnline()) {
+        if (!m_source.localScores) {
+            core::log("OFHighScoreController: no high-score service is running; the scores stay empty");
+            failure.invoke(nullptr);
+            return;
+        }
+        core::Ref<OFPaginatedSeries> kept = OFPaginatedSeries::paginatedSeries();
+        for (const core::Ref<OFHighScore>& score : m_source.localScores(board)) kept->addObject(score.get());
+        success.invoke(kept.get());
+        return;
+    }
+    // A load of the chosen scope already under way stands.
+    if (m_loadingInProcess && m_loadScope == m_timeScope) return;
+    startOnlineLoad();
+}
+
+void OFHighScoreController::startOnlineLoad() {
+    ++m_generation;  // answers of any earlier load are dropped from now on
+    m_friendResources = nullptr;
+    m_globalResources = nullptr;
+    m_loadScope = m_timeScope;
+    if (!m_source.getPage) {
+        core::log("OFHighScoreController: no high-score service is running; the scores stay empty");
+        m_loadingInProcess = false;
+        hideLoadingScreen();
+        return;
+    }
+    m_loadingInProcess = true;
+    OFHighScoreService::PageQuery query;
+    query.page = 1;
+    query.timeScope = kTimeScopeDays[m_loadScope];
+    if (OFUser* compared = getPageComparisonUser())
+        query.comparedToUserId = compared->resourceId().value_or("");
+    const std::string board = leaderboardId();
+    const uint64_t generation = m_generation;
+    const core::Weak<OFHighScoreController> weak(this);
+    for (const bool friends : {true, false}) {
+        auto bridge = OFCallbackBridge<OFPaginatedSeries>::make(
+            [weak, generation, friends](OFPaginatedSeries* page) {
+                if (core::Ref<OFHighScoreController> self = weak.lock())
+                    self->onPageLoaded(generation, friends, page);
+            },
+            [weak, generation](const OFFailure&) {
+                if (core::Ref<OFHighScoreController> self = weak.lock()) self->onLoadFailed(generation);
+            });
+        query.friendsOnly = friends;
+        m_source.getPage(board, query, bridge->onSuccess(), bridge->onFailure());
+    }
+}
+
+void OFHighScoreController::onPageLoaded(uint64_t generation, bool friends, OFPaginatedSeries* page) {
+    if (generation != m_generation) {
+        core::log("OFHighScoreController: dropped a late answer of a superseded load");
+        return;
+    }
+    core::Ref<OFPaginatedSeries> kept = page ? core::keepAlive(page) : OFPaginatedSeries::paginatedSeries();
+    (friends ? m_friendResources : m_globalResources) = kept;
+    checkLoadFinished();
+}
+
+void OFHighScoreController::onLoadFailed(uint64_t generation) {
+    if (generation != m_generation) {
+        core::log("OFHighScoreController: dropped a late answer of a superseded load");
+        return;
+    }
+    ++m_generation;  // the other request's answer belongs to no load any more
+    hideLoadingScreen();
+    m_loadingInProcess = false;
+    m_friendResources = nullptr;
+    m_globalResources = nullptr;
+}
+
+std::string OFHighScoreController::leaderboardId() const {
+    return m_leaderboard ? m_leaderboard->leaderboardId() : std::string();
+}
+
+void OFHighScoreController::checkLoadFinished() {
+    const std::string board = leaderboardId();
+    if (!m_globalResources || !m_friendResources ||
+        !OFGameCenter::isGameCenterScoreLoadedForLeaderboardId(board, int(m_loadScope)))
+        return;
+    m_loadingInProcess = false;
+    core::Ref<OFPaginatedSeries> merged = OFGameCenter::combinedForLeaderboardId(
+        board, int(m_loadScope), *m_globalResources, *m_friendResources);
+    m_friendResources = nullptr;
+    m_globalResources = nullptr;
+    dataLoadedWrapperIncremental(merged.get(), false);
+}
+
+// ---- tabs, taps and the map
+
+namespace {
+// The tab labels' left inset: the three labels fit their segments (a
+// 28-point inset cuts "This week" short on a 320-point screen).
+constexpr float kTabLabelInset = 12;
+// The tabs not chosen: light text on their dark segments.
+constexpr gfx::Color kInactiveTabText{0.82f, 0.84f, 0.88f, 1};
+}  // namespace
+
+void OFHighScoreController::onTableHeaderCreated(ui::ViewController* header) {
+    auto* tabs = dynamic_cast<OFTabbedPageHeaderController*>(header);
+    if (!tabs) return;
+    tabs->setCallbackTarget(this);
+    if (!clientContext().isOnline()) {
+        tabs->addTab(kOfflineTab, "nullyMethod");
+        return;
+    }
+    if (tabs->tabBar()) tabs->tabBar()->inactiveTextColor = kInactiveTabText;
+    if (!OFDashboardDevice::isInLandscapeMode() && tabs->tabBar()) {
+        tabs->tabBar()->textAlignment = 0;
+        tabs->tabBar()->labelPadding = gfx::makeRect(kTabLabelInset, 0, 0, 0);
+    }
+    tabs->addTab(kAllTimeTab, "setTimeScopingAll");
+    tabs->addTab(kTodayTab, "setTimeScopingDay");
+    tabs->addTab(kThisWeekTab, "setTimeScopingWeek");
+}
+
+void OFHighScoreController::chooseTimeScope(TimeScope scope) {
+    m_noDataFoundMessage =
+        core::withObject(kNoScoresMessage, m_leaderboard ? m_leaderboard->name : std::string());
+    showLoadingScreen();
+    m_timeScope = scope;
+    doIndexAction(onSuccessDelegate(), onFailureDelegate());
+}
+
+std::optional<std::string> OFHighScoreController::trailingCellControllerNameForSection(int section) {
+    const OFTableSectionDescription* described = sectionAt(section);
+    if (!described || !OFHighScoreShare::sectionOffersShare(*described)) return std::nullopt;
+    return std::string(OFShareHighScoreCell::kCellName);
+}
+
+void OFHighScoreController::onTrailingCellWasClickedForSection(int section) {
+    const OFTableSectionDescription* described = sectionAt(section);
+    if (!described || described->title != OFHighScoreShare::kSectionTitle) return;
+    core::Ref<OFSendSocialNotificationController> page =
+        OFHighScoreShare::postingPageFor(*described, m_leaderboard.get());
+    OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
+    if (page && stack) stack->pushViewController(page.get(), true);
+}
+
+void OFHighScoreController::onCellWasClicked(core::Object* record, const ui::IndexPath& path) {
+    auto* score = dynamic_cast<OFHighScore*>(record);
+    if (!score || !clientContext().isOnline()) return;
+    if (score->user)
+        OFProfileController::showProfileForUser(score->user.get());
+    else if (tableView())
+        tableView()->deselectRowAtIndexPath(path, false);
+}
+
+void OFHighScoreController::clickedMap() {
+    // The map page takes the board's id as its "leaderboard" and fetches the
+    // nearby scores itself once shown.
+    const OFControllerLoader::Params params{{"leaderboard", leaderboardId()}};
+    core::Ref<ui::ViewController> map = OFControllerLoader::loadWithParamsDictionary(kMapPageName, params);
+    OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
+    if (!map || !stack) return;  // the loader has logged a missing page
+    stack->pushViewController(map.get(), true);
+}
+
+// ---- the row
+
+namespace {
+
+constexpr float kPictureSide = 40;
+constexpr float kTextX = 56;
+constexpr float kNameHeight = 20;
+constexpr float kDistanceHeight = 14;
+
+// The owning page when it is a high-score page.
+OFHighScoreController* highScorePageOf(const OFTableCellHelper& cell) {
+    return dynamic_cast<OFHighScoreController*>(cell.owningTable());
+}
+
+}  // namespace
+
+core::Ref<OFHighScoreCell> OFHighScoreCell::cell() {
+    core::Ref<OFHighScoreCell> cell = core::makeInitialised(new OFHighScoreCell, [](OFHighScoreCell& made) {
+        return made.initWithStyle(ui::TableViewCellStyle::Default, OFHighScoreController::kCellName);
+    });
+    if (!cell) return nullptr;
+    cell->setFrame(gfx::makeRect(0, 0, OFGamePageLook::kRowWidth, kHeight));
+    ui::View* content = cell->contentView();
+    cell->m_profilePictureView = OFImageView::imageViewWithFrame(
+        gfx::makeRect(8, (kHeight - kPictureSide) / 2, kPictureSide, kPictureSide));
+    content->addSubview(cell->m_profilePictureView.get());
+    cell->m_nameLabel = OFGamePageLook::rowLabel(gfx::makeRect(kTextX, 0, 150, kNameHeight), 15, true);
+    content->addSubview(cell->m_nameLabel.get());
+    cell->m_distLabel = OFGamePageLook::rowLabel(gfx::makeRect(kTextX, 0, 150, kDistanceHeight), 11, false);
+    content->addSubview(cell->m_distLabel.get());
+    cell->m_scoreLabel = OFGamePageLook::rowLabel(gfx::makeRect(206, (kHeight - 20) / 2, 74, 20), 15, false);
+    cell->m_scoreLabel->setTextAlignment(gfx::TextAlignment::Right);
+    content->addSubview(cell->m_scoreLabel.get());
+    cell->m_disclosureIndicator = OFGamePageLook::disclosureArrow(kHeight);
+    content->addSubview(cell->m_disclosureIndicator.get());
+    cell->m_relationshipIndicator =
+        OFUserRelationshipIndicator::indicatorWithFrame(gfx::makeRect(34, 32, 16, 16));
+    content->addSubview(cell->m_relationshipIndicator.get());
+    return cell;
+}
+
+void OFHighScoreCell::configureSelf(bool, bool, bool odd) {
+    OFGamePageLook::paintRow(*this, odd);
+}
+
+bool OFHighScoreCell::isOnline() const {
+    OFHighScoreController* page = highScorePageOf(*this);
+    return page ? page->clientContext().isOnline() : ZaruZudiv::isOnline();
+}
+
+std::optional<std::string> OFHighScoreCell::distanceText(double miles, int64_t distanceUnit) {
+    if (miles == 0.0) return std::nullopt;
+    char text[64];
+    if (distanceUnit == 2)
+        std::snprintf(text, sizeof text, "%.2f %s away", miles, "miles");
+    else
+        std::snprintf(text, sizeof text, "%.2f %s away", miles * kKilometresPerMile, "kms");
+    return std::string(text);
+}
+
+void OFHighScoreCell::onResourceChanged(core::Object* record) {
+    auto* score = dynamic_cast<OFHighScore*>(record);
+    setUserInteractionEnabled(true);
+    m_profilePictureView->useProfilePictureFromUser(score ? score->user.get() : nullptr);
+    if (!score) {
+        m_nameLabel->setText("");
+        m_scoreLabel->setText("");
+        m_distLabel->setHidden(true);
+        return;
+    }
+    // An escape that does not decode stays as it came (never an empty score).
+    const std::string scoreText = web::percentDecoded(score->displayText());
+    const std::string name = score->user ? score->user->name() : std::string();
+    std::optional<std::string> distance;
+    if (isOnline()) {
+        if (score->rank != -1) {
+            m_nameLabel->setText(std::to_string(score->rank) + ". " + name);
+            m_scoreLabel->setText(scoreText);
+        } else if (score->score != 0) {
+            m_nameLabel->setText(score->toHighRankText() + " " + name);
+            m_scoreLabel->setText(scoreText);
+        } else {
+            m_nameLabel->setText(name);
+            m_scoreLabel->setText("Not Ranked");
+        }
+        distance = distanceText(score->distance, ZaruZudiv::userDistanceUnit());
+        m_relationshipIndicator->setUser(score->user.get());
+        m_disclosureIndicator->setHidden(false);
+    } else {
+        m_nameLabel->setText(std::to_string(score->rank) + ". " + (score->user ? name : "Unregistered User"));
+        m_scoreLabel->setText(scoreText);
+        m_relationshipIndicator->setUser(nullptr);
+        m_disclosureIndicator->setHidden(true);
+    }
+    const float rightEdge = m_disclosureIndicator->frame().origin.x;
+    gfx::Rect scoreFrame = m_scoreLabel->frame();
+    const float width = rightEdge - 10 - scoreFrame.origin.x;
+    if (scoreFrame.size.width != width) {
+        scoreFrame.size.width = width;
+        m_scoreLabel->setFrame(scoreFrame);
+    }
+    m_distLabel->setText(distance.value_or(""));
+    placeLabels(distance.has_value());
+}
+
+void OFHighScoreCell::placeLabels(bool withDistance) {
+    const float height = frame().size.height;
+    gfx::Rect name = m_nameLabel->frame();
+    gfx::Rect dist = m_distLabel->frame();
+    m_distLabel->setHidden(!withDistance);
+    if (withDistance) {
+        name.origin.y = (height - name.size.height) / 3;
+        dist.origin.y = (height - dist.size.height) * 2.5f / 3;
+        m_distLabel->setFrame(dist);
+    } else {
+        name.origin.y = (height - name.size.height) * 0.5f;
+    }
+    m_nameLabel->setFrame(name);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Registers the invitation pages for the controller loader: the sending
+// flow ("SelectInviteType", "InviteFriends", "InviteComplete" and their
+// headers and rows), the recipient pickers ("SelectFriendsToInvite",
+// "SelectContactsToInvite", the contact rows) and the received invitations
+// ("Invitations", "ViewInvite", the "Invite" row). Main thread only.
+#include "platform/ui/layout/ClassRegistry.h"
+
+namespace OFInvitePages {
+
+void registerClasses(ui::ClassRegistry& registry);
+
+}  // namespace OFInvitePages

@@ -1,0 +1,227 @@
+// The forum pages against the test server, made by name as the dashboard
+// makes them: the topic list "Forums & Chat" with its chat entry (opening
+// the global chat rooms), a topic's threads with their sticky, locked,
+// count and star marks, a thread's posts under the subscription button
+// (subscribe.xml / unsubscribe.xml, a failure changing nothing), the reply
+// button only on an open thread, a post's author opening the profile, and
+// the post form: what it sends, the "Incomplete" refusals, the reload of
+// the thread below and a failed send keeping the text.
+#include <gtest/gtest.h>
+
+#include "online/pages/community/OFChatRoomSelection.h"
+#include "online/pages/community/OFForumCells.h"
+#include "online/pages/community/OFForumListControllers.h"
+#include "online/pages/community/OFForumThreadViewController.h"
+#include "online/pages/community/OFPostNewMessage.h"
+#include "online/pages/social/OFProfileController.h"
+#include "online/pages/tests/community/CommunityStage.h"
+#include "online/services/social/OFProfileService.h"
+#include "platform/ui/navigation/NavigationItem.h"
+
+namespace {
+
+using testserver::get;
+using testserver::post;
+
+class Forums : public communitytesting::CommunityStage {
+protected:
+    // The thread page of "Welcome" (10) in topic 1, reached from the topic list.
+    OFForumThreadViewController* openWelcomeThread() {
+        show("ForumTopicList");
+        EXPECT_TRUE(waitLoaded());
+        tapRow(0);
+        if (!waitForPage<OFForumThreadListController>()) return nullptr;
+        tapRow(0);
+        return waitForPage<OFForumThreadViewController>();
+    }
+    ui::Button* subscribeButton(OFForumThreadViewController& page) {
+        stage().rowTexts(0);  // the leading row made
+        return page.subscribeButton();
+    }
+};
+
+TEST_F(Forums, TheTopicListShowsTheGamesTopicsAndTheChatEntryOpensTheGlobalRooms) {
+    registerRunning(messaging::OFChatRoomDefinitionService::make(parts()));
+    core::Ref<ui::ViewController> page = show("ForumTopicList");
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(page->title(), "Forums & Chat");
+    EXPECT_EQ(srv().log().count(get("client_applications/1/forums.xml")), 1u) << "the local game's forums";
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"General", "Suggestions", "Chat Rooms"}));
+
+    tapRow(2);
+    auto* rooms = waitForPage<OFSelectChatRoomDefinitionController>();
+    ASSERT_NE(rooms, nullptr) << "the entry without an id opens the chat rooms";
+    EXPECT_TRUE(rooms->includeGlobalRooms());
+    EXPECT_FALSE(rooms->includeApplicationRooms());
+    EXPECT_FALSE(rooms->includeDeveloperRooms());
+    const testserver::LogEntry request = srv().log().only(get("chat_room_definitions.xml"));
+    EXPECT_EQ(*request.param("include_global_rooms"), "1");
+    EXPECT_EQ(*request.param("include_application_rooms"), "0");
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Lobby"}));
+}
+
+TEST_F(Forums, ThreadsShowStickyLockedCountsAndTheStarAndOnlyAnOpenThreadTakesReplies) {
+    std::string topic = "1";
+    srv().model().messaging().subscribe(m_user, 10, &topic, true);
+    show("ForumTopicList");
+    ASSERT_TRUE(waitLoaded());
+    tapRow(0);
+    auto* threads = waitForPage<OFForumThreadListController>();
+    ASSERT_NE(threads, nullptr);
+    EXPECT_EQ(threads->title(), "General");
+    EXPECT_NE(threads->navigationItem()->rightBarButtonItem(), nullptr) << "the compose button";
+    EXPECT_EQ(srv().log().only(get("topics/1/discussions.xml")).param("page")->c_str(), std::string("1"));
+    // Sticky and open: the mark, the count, the star; locked: no count.
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Sticky | Welcome | Last post by Moderator | 3",
+                                                    "Rules | Last post by Moderator",
+                                                    "No More To Load | Showing 2 of 2"}));
+    auto* welcome = dynamic_cast<OFForumThreadCell*>(stage().table()->cellForRowAtIndexPath({0, 0}));
+    auto* rules = dynamic_cast<OFForumThreadCell*>(stage().table()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(welcome && rules);
+    EXPECT_FALSE(welcome->favoritedIcon()->isHidden()) << "subscribed";
+    EXPECT_TRUE(welcome->threadStatusIcon()->isHidden());
+    EXPECT_GT(welcome->titleLabel()->frame().origin.x, rules->titleLabel()->frame().origin.x)
+        << "a sticky title starts after the mark";
+    EXPECT_TRUE(rules->postsCountLabel()->isHidden());
+    EXPECT_FALSE(rules->threadStatusIcon()->isHidden()) << "locked: the lock instead of the count";
+    EXPECT_TRUE(rules->favoritedIcon()->isHidden());
+
+    tapRow(1);
+    auto* locked = waitForPage<OFForumThreadViewController>();
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->navigationItem()->rightBarButtonItem(), nullptr) << "no reply on a locked thread";
+    locked->reply();
+    EXPECT_EQ(alertText(), "Thread is Locked / Cannot post in thread. It is locked.");
+}
+
+TEST_F(Forums, TheSubscriptionButtonAddsAndRemovesTheThreadAndAFailureChangesNothing) {
+    OFForumThreadViewController* page = openWelcomeThread();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title(), "Welcome");
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Add To My Conversations    ", "Moderator | Post 1",
+                                                    "Moderator | Post 2", "Load 1 More | Showing 2 of 3"}))
+        << "the leading row, then the first page of posts";
+    ui::Button* button = subscribeButton(*page);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->titleForState(ui::ControlStateBit::Normal), "Add To My Conversations    ")
+        << "the title keeps its four spaces";
+
+    button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(waitLoaded());
+    const testserver::LogEntry added = srv().log().only(post("discussions/10/subscribe.xml"));
+    EXPECT_EQ(*added.param("topic_id"), "1");
+    EXPECT_TRUE(srv().model().messaging().isSubscribed(m_user, 10));
+    EXPECT_TRUE(page->thread()->isSubscribed);
+    EXPECT_EQ(button->titleForState(ui::ControlStateBit::Disabled), "Remove From My Conversations    ");
+
+    srv().on(post("discussions/10/unsubscribe.xml")).times(1).reply(testserver::Reply::status(500));
+    button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(stage().waitUntil([] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(alertText(), "Error Occurred / Could not unsubscribe from thread. Please try again later.");
+    EXPECT_TRUE(page->thread()->isSubscribed) << "a failure changes nothing";
+    dismissAlerts();
+
+    button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(stage().waitUntil([&] { return !page->thread()->isSubscribed; }));
+    EXPECT_FALSE(srv().model().messaging().isSubscribed(m_user, 10));
+    EXPECT_EQ(button->titleForState(ui::ControlStateBit::Normal), "Add To My Conversations    ");
+}
+
+TEST_F(Forums, APostsAuthorOpensTheProfileToldThePostAndTheThread) {
+    registerRunning(OFProfileService::make(parts()));
+    OFForumThreadViewController* page = openWelcomeThread();
+    ASSERT_NE(page, nullptr);
+    tapRow(1);
+    settle();
+    auto* profile = dynamic_cast<OFProfileController*>(stage().page());
+    ASSERT_NE(profile, nullptr) << "the author's profile";
+    EXPECT_EQ(profile->title(), "Moderator's Profile");
+    auto* reported = dynamic_cast<messaging::OFForumPost*>(profile->reportUserForumPost());
+    ASSERT_NE(reported, nullptr);
+    EXPECT_EQ(reported->body, "Post 1");
+    EXPECT_EQ(profile->forumThreadView(), page);
+}
+
+TEST_F(Forums, ANewThreadSendsSubjectAndBodyAndEmptyFieldsAreRefused) {
+    show("ForumTopicList");
+    ASSERT_TRUE(waitLoaded());
+    tapRow(0);
+    auto* threads = waitForPage<OFForumThreadListController>();
+    ASSERT_NE(threads, nullptr);
+    threads->post();
+    settle();
+    auto* form = dynamic_cast<OFPostNewMessage*>(stage().page());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->title(), "New Post");
+    form->setProvider(m_provider.get());
+    EXPECT_FALSE(form->subjectView()->isHidden());
+    EXPECT_TRUE(form->subjectField()->isFirstResponder()) << "the subject takes the keyboard";
+
+    struct Refusal {
+        const char* subject;
+        const char* body;
+        const char* alert;
+    };
+    for (const Refusal& c :
+         {Refusal{"", "", "Incomplete / Please enter a subject and try again."},
+          Refusal{"", "Body", "Incomplete / Please enter a subject and try again."},
+          Refusal{"Carpool", "", "Incomplete / Please enter a message body and try again."}}) {
+        form->subjectField()->setText(c.subject);
+        form->bodyField()->setText(c.body);
+        form->submit();
+        EXPECT_EQ(alertText(), c.alert) << c.subject << " / " << c.body;
+        dismissAlerts();
+    }
+    EXPECT_EQ(srv().log().count(post("topics/1/discussions.xml")), 0u) << "nothing sent";
+
+    form->subjectField()->setText("Carpool");
+    form->bodyField()->setText("Who drives the coast road on Sunday?");
+    form->submit();
+    ASSERT_TRUE(stage().waitUntil([&] {
+        settle();
+        return stage().page() == threads;
+    })) << "the form closes once sent";
+    const testserver::LogEntry sent = srv().log().only(post("topics/1/discussions.xml"));
+    EXPECT_EQ(*sent.param("discussion[subject]"), "Carpool");
+    EXPECT_EQ(*sent.param("discussion[body]"), "Who drives the coast road on Sunday?");
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(srv().log().count(get("topics/1/discussions.xml")), 2u) << "the list reloads after composing";
+    EXPECT_EQ(rowTexts().back(), "Load 1 More | Showing 2 of 3") << "the new thread on the next page";
+}
+
+TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowAndAFailedSendKeepsTheText) {
+    OFForumThreadViewController* page = openWelcomeThread();
+    ASSERT_NE(page, nullptr);
+    page->reply();
+    settle();
+    auto* form = dynamic_cast<OFPostNewMessage*>(stage().page());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->title(), "Reply");
+    form->setProvider(m_provider.get());
+    EXPECT_TRUE(form->subjectView()->isHidden());
+    EXPECT_TRUE(form->bodyField()->isFirstResponder());
+    EXPECT_EQ(form->bodyView()->frame().origin.y, 5);
+
+    srv().on(post("discussions/10/posts.xml")).times(1).reply(testserver::Reply::status(500));
+    form->bodyField()->setText("See you at the lighthouse");
+    form->submit();
+    ASSERT_TRUE(stage().waitUntil([] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(stage().page(), form) << "a failed send keeps the form";
+    EXPECT_EQ(form->bodyField()->text(), "See you at the lighthouse");
+    EXPECT_EQ(*srv().log().only(post("discussions/10/posts.xml")).param("post[body]"),
+              "See you at the lighthouse");
+    dismissAlerts();
+
+    const size_t loadsBefore = srv().log().count(get("discussions/10/posts.xml"));
+    form->submit();
+    ASSERT_TRUE(stage().waitUntil([&] {
+        settle();
+        return stage().page() == page;
+    }));
+    EXPECT_EQ(srv().model().messaging().postBodies(10).back(), "See you at the lighthouse");
+    ASSERT_TRUE(stage().waitUntil([&] {
+        return srv().log().count(get("discussions/10/posts.xml")) > loadsBefore;
+    })) << "the thread below reloads";
+}
+
+}  // namespace

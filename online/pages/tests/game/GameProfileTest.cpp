@@ -1,0 +1,192 @@
+// A game's profile page against the test server, made by name as the
+// dashboard makes it: its buttons follow the game's profile record (the
+// grid in its order and rows, the record's short name as the title, the
+// game as the stack's context), a failed download leaves the long buttons,
+// offline only what the local store offers stays (and "No offline support"
+// when nothing does), the buttons open their pages by name (the forum
+// warning once per process), the featured-game banner shows, and as the game
+// tab's root in the tabbed dashboard it follows the badge counts.
+#include <gtest/gtest.h>
+
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivNotifications.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/loader/OFPageContext.h"
+#include "online/pages/game/OFFanClubController.h"
+#include "online/pages/game/OFGameProfileController.h"
+#include "online/pages/game/OFLeaderboardController.h"
+#include "online/pages/testing/PageStage.h"
+#include "online/services/social/OFClientApplicationService.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
+
+namespace {
+
+using testserver::get;
+
+constexpr const char* kGameId = "623";
+
+class GameProfile : public pagestesting::PageStage {
+protected:
+    void SetUp() override {
+        PageStage::SetUp();
+        registerRunning(OFClientApplicationService::make(parts()));
+        ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string(kGameId));
+    }
+    void TearDown() override {
+        for (ui::ModalSheet* sheet : ui::ModalSheet::sheets())
+            if (auto* alert = dynamic_cast<ui::AlertView*>(sheet))
+                alert->dismissWithClickedButtonIndex(0, false);
+        ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
+        OFGameProfileController::setOnlineQuery(nullptr);
+        PageStage::TearDown();
+    }
+    // The page by its name, online or not, shown on the stage.
+    OFGameProfileController* showProfile(bool online) {
+        OFGameProfileController::setOnlineQuery([online] { return online; });
+        core::Ref<ui::ViewController> loaded = OFDashboard::loadController("GameProfile");
+        auto* page = dynamic_cast<OFGameProfileController*>(loaded.get());
+        EXPECT_NE(page, nullptr) << "GameProfile is the game profile page";
+        if (!page) return nullptr;
+        show(page);
+        return page;
+    }
+    // Waits for the record, then composes a frame (the panel laid out).
+    bool downloaded(OFGameProfileController* page) {
+        const bool got = stage().waitUntil([page] { return page->gameProfileInfo() != nullptr; });
+        stage().driver().frame();
+        return got;
+    }
+    // The titles of the panel's shown buttons, in slot order.
+    static std::vector<std::string> panelTitles(const OFGameProfileController& page) {
+        std::vector<std::string> titles;
+        for (const auto& slot : page.buttonPanel()->slots())
+            if (auto* entry = dynamic_cast<OFButtonPanelEntry*>(slot.get()))
+                if (auto* button = dynamic_cast<ui::Button*>(entry->button()))
+                    titles.push_back(button->titleForState(ui::ControlStateBit::Normal).value_or("?"));
+        return titles;
+    }
+    static ui::AlertView* shownAlert() {
+        const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
+        return sheets.empty() ? nullptr : dynamic_cast<ui::AlertView*>(sheets.back());
+    }
+};
+
+TEST_F(GameProfile, TheButtonsFollowTheGamesProfileRecord) {
+    OFGameProfileController* page = showProfile(true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(downloaded(page));
+    const testserver::LogEntry request = srv().log().only(get(std::string("apps/") + kGameId + ".xml"));
+    EXPECT_NE(request.param("game_profile_page_info"), nullptr) << "the profile's form of the reply";
+
+    // The server's record: leaderboards and challenges, no achievements;
+    // user content is allowed. Two columns in portrait.
+    EXPECT_EQ(page->title(), "Trek");
+    EXPECT_FALSE(page->usingLongButtons());
+    EXPECT_EQ(panelTitles(*page), (std::vector<std::string>{"Leaderboards", "Challenges", "Forums",
+                                                            "Fan Club", "Who's Playing"}));
+    EXPECT_EQ(page->buttonPanel()->fixedNumColumns(), 2);
+    EXPECT_TRUE(page->achievementsButton()->isHidden());
+    EXPECT_TRUE(page->discussionsLongButton()->isHidden());
+    for (ui::Button* shown : {page->leaderboardsButton(), static_cast<ui::Button*>(page->challengesButton()),
+                              page->whosPlayingButton()}) {
+        EXPECT_FALSE(shown->isHidden());
+        EXPECT_TRUE(shown->isEnabled()) << "online";
+    }
+    EXPECT_EQ(page->challengesButton()->badgeNumber(), 0);
+    EXPECT_EQ(OFPageContext::contextGame(*page), page->gameProfileInfo())
+        << "the game is the stack's context";
+    EXPECT_TRUE(page->isBannerAvailableNow()) << "the featured-game banner at the stack's root";
+    EXPECT_FALSE(page->wasOfflineLastRefresh());
+    screenshot(::testing::TempDir() + "game-profile.png");
+}
+
+TEST_F(GameProfile, AFailedDownloadLeavesTheLongButtonsWithoutARecord) {
+    srv().on(get(std::string("apps/") + kGameId + ".xml")).reply(testserver::Reply::status(500));
+    OFGameProfileController* page = showProfile(true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(stage().waitUntil([&] { return srv().log().count(get("apps/:id")) == 1; }));
+    ASSERT_TRUE(stage().waitUntil([page] { return page->usingLongButtons(); }));
+    EXPECT_EQ(page->gameProfileInfo(), nullptr);
+    EXPECT_EQ(panelTitles(*page), (std::vector<std::string>{"Forums", "Fan Club", "Who's Playing"}));
+    EXPECT_EQ(page->buttonPanel()->fixedNumColumns(), 1);
+    EXPECT_TRUE(page->leaderboardsButton()->isHidden());
+}
+
+TEST_F(GameProfile, OfflineOnlyTheLocalStoresFeaturesStayAndNothingLeftIsSaid) {
+    OFGameProfileController* page = showProfile(false);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(downloaded(page)) << "the record still comes";
+    EXPECT_TRUE(page->wasOfflineLastRefresh());
+    for (ui::Button* button : {page->leaderboardsButton(), static_cast<ui::Button*>(page->challengesButton()),
+                               page->discussionsButton(), static_cast<ui::Button*>(page->fanClubButton()),
+                               page->whosPlayingButton()})
+        EXPECT_FALSE(button->isEnabled()) << button->titleForState(ui::ControlStateBit::Normal).value_or("");
+    ui::AlertView* alert = shownAlert();
+    ASSERT_NE(alert, nullptr) << "no local leaderboards or achievements";
+    EXPECT_EQ(alert->title(), "No offline support");
+    EXPECT_EQ(alert->message(), "No offline functionality has been enabled for Trek");
+}
+
+TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
+    OFGameProfileController* page = showProfile(true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(downloaded(page));
+    ui::NavigationController* stack = page->navigationController();
+    ASSERT_NE(stack, nullptr);
+    stage().driver().tap(page->leaderboardsButton());
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_NE(dynamic_cast<OFLeaderboardController*>(stack->topViewController()), nullptr)
+        << "the leaderboard list, made by name";
+    stack->popViewControllerAnimated(false);
+    stage().driver().tap(page->fanClubButton());
+    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_NE(dynamic_cast<OFFanClubController*>(stack->topViewController()), nullptr)
+        << "the fan club, by name";
+    stack->popViewControllerAnimated(false);
+    for (int tap = 0; tap < 2; ++tap) {
+        SCOPED_TRACE(tap);
+        stage().driver().tap(page->discussionsButton());
+        ui::AlertView* alert = shownAlert();
+        ASSERT_EQ(alert != nullptr, tap == 0) << "the warning once in the process";
+        if (alert) {
+            EXPECT_EQ(alert->message(), OFGameProfileController::kDiscussionWarning);
+            EXPECT_EQ(alert->buttonTitleAtIndex(0), "Ok");
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+    }
+}
+
+// The game tab's root in the tabbed dashboard: the game's short name as
+// its title, and the tab's badge the sum of the challenges' and the
+// announcements' counts as they change.
+TEST_F(GameProfile, AsTheGameTabsRootItFollowsTheBadgeCounts) {
+    OFGameProfileController::setOnlineQuery([] { return true; });
+    core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval,
+                                             "YES");  // else the approval page
+    core::Ref<OFTabbedDashboardController> dashboard = OFTabbedDashboardController::dashboardInCode();
+    ASSERT_NE(dashboard, nullptr);
+    stage().window()->addSubview(dashboard->view());
+    dashboard->showTabViewControllerNamed("GameProfile");
+    auto* page =
+        dynamic_cast<OFGameProfileController*>(dashboard->navigationController()->topViewController());
+    ASSERT_NE(page, nullptr) << "the game tab's root is the profile page";
+    EXPECT_EQ(page->title(), ZaruZudiv::applicationShortDisplayName());
+    page->viewDidAppear(false);
+    ASSERT_TRUE(downloaded(page));
+    OFTabBarItem* tab = dashboard->tabBar()->items()[0].get();
+
+    ZaruZudiv::setUnviewedChallengesCount(3);
+    EXPECT_EQ(page->challengesButton()->badgeNumber(), 3);
+    EXPECT_EQ(tab->badgeView()->valueText(), "3");
+    ZaruZudivNotifications::postUnreadAnnouncementCountChangedTo(2);
+    EXPECT_EQ(page->fanClubButton()->badgeNumber(), 2);
+    EXPECT_EQ(tab->badgeView()->valueText(), "5") << "challenges + announcements";
+    ZaruZudiv::setUnviewedChallengesCount(0);
+    EXPECT_EQ(tab->badgeView()->valueText(), "2");
+    dashboard->view()->removeFromSuperview();
+}
+
+}  // namespace

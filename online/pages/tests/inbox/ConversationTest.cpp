@@ -1,0 +1,257 @@
+// The conversation page against the test server: opened with a player and
+// no id it starts the conversation, loads its first page and polls every
+// 3 s on the stepped clock, a later post joining at the bottom; a start
+// answer of any other size shows the IM error and loads nothing; "Send"
+// POSTs post[body], an empty field sends nothing and a failed send keeps
+// the text; the other player's presence pushes add online lines (no one
+// else's), posts of other conversations are not shown; a failed poll
+// closes the page; the bubbles take the side of their author.
+#include <gtest/gtest.h>
+
+#include "online/client/net/OFPoller.h"
+#include "online/client/resource/OFPaginatedSeries.h"
+#include "online/messaging/ForumRecords.h"
+#include "online/pages/messaging/OFConversationCells.h"
+#include "online/pages/shell/OFDeadEndErrorController.h"
+#include "online/pages/tests/inbox/MessagingStage.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/tables/TableView.h"
+#include "tools/testserver/endpoints/EndpointHelpers.h"
+
+namespace {
+
+using testserver::get;
+using testserver::post;
+
+class Conversation : public messagingtesting::MessagingStage {
+protected:
+    // The conversation page for `id` (none: to be started) with `user`, shown and loaded.
+    OFConversationController* open(std::optional<std::string> id, OFUser* user) {
+        m_page = OFConversationController::conversationWithId(std::move(id), user);
+        show(m_page.get());
+        EXPECT_TRUE(waitLoaded());
+        if (m_page->messageBox()) m_page->messageBox()->setProvider(m_provider.get());
+        return m_page.get();
+    }
+    // The record shown on the table's last row.
+    core::Object* lastRecord() {
+        const int rows = m_page->numCellsInSection(0);
+        return rows > 0 ? m_page->recordAtIndexPath(ui::IndexPath{0, rows - 1}) : nullptr;
+    }
+    std::string lastRowText() {
+        core::Object* record = lastRecord();
+        if (auto* status = dynamic_cast<OFOnlineStatus*>(record)) return status->text();
+        if (auto* posted = dynamic_cast<messaging::OFForumPost*>(record)) return posted->body;
+        return {};
+    }
+    // Steps the clock by one polling period and waits for the poll's answer.
+    void pollOnce(const std::string& path) {
+        const size_t before = srv().log().count(get(path));
+        stage().driver().advance(3);
+        ASSERT_TRUE(stage().waitUntil([&] {
+            stage().driver().frame();
+            return srv().log().count(get(path)) > before && !m_page->poller()->isPollInFlight();
+        }));
+    }
+    static void announce(const char* notification, core::Object* record) {
+        core::Ref<OFPaginatedSeries> records = OFPaginatedSeries::paginatedSeriesWithObject(record);
+        core::NotificationCenter::defaultCenter().postNotificationName(notification, records.get());
+    }
+
+    core::Ref<OFConversationController> m_page;
+};
+
+TEST_F(Conversation, WithAPlayerAndNoIdItStartsTheConversationThenLoadsAndPollsEveryThreeSeconds) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    OFConversationController* page = open(std::nullopt, bo.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title(), "Bo");
+    const testserver::LogEntry start = srv().log().only(post("discussions.xml"));
+    EXPECT_EQ(*start.param("discussion[other_user_id]"), bo->userId());
+    const std::string id = lastConversationId();
+    ASSERT_EQ(page->conversationId(), std::optional<std::string>(id));
+    const std::string posts = "discussions/" + id + "/posts.xml";
+    EXPECT_EQ(*srv().log().only(get(posts)).param("page"), "1");
+    EXPECT_EQ(page->emptyDataSetMessage(),
+              std::optional<std::string>(OFConversationController::kNoDataMessage));
+    ASSERT_NE(page->poller(), nullptr);
+    EXPECT_EQ(page->poller()->getPollingFrequency(), 3);
+
+    postInConversation(id, std::stoi(bo->userId()), "Race you to the lighthouse?");
+    pollOnce(posts);
+    const testserver::LogEntry poll = srv().log().all(get(posts)).back();
+    EXPECT_EQ(*poll.param("last_seen_post_id"), "0") << "nothing seen in an empty conversation";
+    ASSERT_TRUE(stage().waitUntil([&] {
+        stage().driver().frame();
+        return lastRowText() == "Race you to the lighthouse?";
+    })) << "the polled post at the bottom";
+
+    postInConversation(id, 0, "Only if the bridge is open");
+    pollOnce(posts);
+    ASSERT_TRUE(stage().waitUntil([&] {
+        stage().driver().frame();
+        return lastRowText() == "Only if the bridge is open";
+    }));
+    EXPECT_EQ(page->numCellsInSection(0), 2) << "each post once";
+    EXPECT_NE(*srv().log().all(get(posts)).back().param("last_seen_post_id"), "0");
+}
+
+TEST_F(Conversation, AStartAnswerOfAnyOtherSizeShowsTheIMErrorAndLoadsNothing) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    const std::string conversation = "<conversation><id>77</id><subject>Ann and Bo</subject></conversation>";
+    for (const std::string& records : {std::string(), conversation + conversation}) {
+        SCOPED_TRACE(records.empty() ? "no record" : "two records");
+        srv().on(post("discussions.xml")).times(1).reply(testserver::endpoints::resources(records));
+        m_page = OFConversationController::conversationWithId(std::nullopt, bo.get());
+        show(m_page.get());
+        auto* deadEnd = waitForPage<OFDeadEndErrorController>();
+        ASSERT_NE(deadEnd, nullptr);
+        EXPECT_EQ(deadEnd->message(), OFConversationController::kStartErrorMessage);
+        EXPECT_EQ(m_page->conversationId(), std::nullopt);
+        EXPECT_EQ(m_page->poller(), nullptr);
+        EXPECT_EQ(srv().log().count(get("discussions/77/posts.xml")), 0u);
+        stage().navigation()->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(Conversation, SendPostsTheBodyAnEmptyFieldSendsNothingAndAFailedSendKeepsTheText) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    const std::string id = startConversationWith(*bo);
+    const std::string posts = "discussions/" + id + "/posts.xml";
+    OFConversationController* page = open(id, bo.get());
+    ASSERT_NE(page, nullptr);
+    OFConversationMessageBoxController* bar = page->messageBox();
+    ASSERT_NE(bar, nullptr);
+
+    bar->send();
+    bar->messageField()->setText("hi");
+    bar->send();
+    EXPECT_EQ(bar->messageField()->text(), "") << "the field empties as the message goes";
+    ASSERT_TRUE(
+        stage().waitUntil([&] { return srv().log().count(post(posts)) == 1 && !bar->isSubmitting(); }));
+    EXPECT_EQ(*srv().log().only(post(posts)).param("post[body]"), "hi") << "the empty field sent nothing";
+
+    srv().on(post(posts)).times(1).reply(testserver::Reply::status(500));
+    bar->messageField()->setText("hi");
+    bar->send();
+    ASSERT_TRUE(stage().waitUntil([] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(bar->messageField()->text(), "hi") << "a failed send gives the text back";
+    EXPECT_EQ(srv().model().messaging().postBodies(std::stoi(id)), (std::vector<std::string>{"hi"}));
+}
+
+TEST_F(Conversation, PresenceOfTheOtherPlayerAddsOnlineLinesAndOtherRecordsAreLeftOut) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    const std::string id = startConversationWith(*bo);
+    postInConversation(id, std::stoi(bo->userId()), "Tea at the harbour?");
+    OFConversationController* page = open(id, bo.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(lastRowText(), "Bo is offline") << "the line the first page ends with";
+
+    core::Ref<OFUser> online = addPlayer("Bo", true);
+    online->setResourceId(bo->userId());
+    core::Ref<OFUser> stranger = addPlayer("Cy", true);
+    announce("user_discovered", stranger.get());
+    EXPECT_EQ(lastRowText(), "Bo is offline") << "someone else's presence";
+    announce("user_discovered", online.get());
+    EXPECT_EQ(lastRowText(), "Bo is ONLINE");
+
+    core::Ref<core::Object> made = messaging::OFForumPost::kClass.create();
+    auto& elsewhere = dynamic_cast<messaging::OFForumPost&>(*made);
+    elsewhere.discussionId = id + "0";
+    elsewhere.body = "wrong conversation";
+    announce("post_discovered", &elsewhere);
+    EXPECT_EQ(lastRowText(), "Bo is ONLINE") << "a post of another conversation";
+    EXPECT_EQ(page->numCellsInSection(0), 3);
+}
+
+TEST_F(Conversation, AFailedPollClosesThePage) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    const std::string id = startConversationWith(*bo);
+    core::Ref<ui::ViewController> root = ui::ViewController::viewController();
+    root->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 400)).get());
+    show(root.get());
+    OFConversationController* page = open(id, bo.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(stage().page(), page);
+
+    // Another poller's failure is not the page's business.
+    core::Ref<OFPoller> other = OFPoller::pollerWithProvider(m_provider.get(), "users/@me/activities.xml");
+    core::NotificationCenter::defaultCenter().postNotificationName(OFPollerNotificationPollingFailed,
+                                                                   other.get());
+    EXPECT_EQ(stage().page(), page);
+
+    srv().on(get("discussions/" + id + "/posts.xml")).reply(testserver::Reply::status(500));
+    stage().driver().advance(3);
+    ASSERT_TRUE(stage().waitUntil([&] {
+        settle();
+        return stage().page() == root.get();
+    }));
+}
+
+TEST_F(Conversation, AGrowingMessageFieldRaisesTheBarAndScrollsTheTableByTheGrowthOnly) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    const std::string id = startConversationWith(*bo);
+    for (int i = 0; i < 2; ++i) postInConversation(id, std::stoi(bo->userId()), "Lap " + std::to_string(i));
+    OFConversationController* page = open(id, bo.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->messageBox(), nullptr);
+    ui::TableView* table = page->tableView();
+    table->setContentSize(gfx::Size{table->frame().size.width, table->frame().size.height + 200});
+    table->setContentOffset(gfx::Point{0, 40}, false);
+    OFExpandableSinglelineTextField* field = page->messageBox()->messageField();
+    ui::View* bar = page->messageBox()->view();
+    const float barHeight = bar->frame().size.height;
+    EXPECT_EQ(barHeight, field->frame().size.height + 6) << "the field and its margin";
+    const float line = 18;
+
+    struct Step {
+        float fieldGrowth;
+        float offsetAfter;
+    };
+    for (const Step& step : {Step{line, 40 + line}, Step{-line, 40 + line}}) {
+        gfx::Rect frame = field->frame();
+        frame.size.height += step.fieldGrowth;
+        field->setFrame(frame);
+        page->multilineTextFieldDidResize(field);
+        settle();
+        EXPECT_EQ(bar->frame().size.height, field->frame().size.height + 6) << step.fieldGrowth;
+        EXPECT_EQ(table->contentOffset().y, step.offsetAfter)
+            << "growing scrolls by the growth, shrinking not";
+    }
+    EXPECT_EQ(bar->frame().size.height, barHeight);
+}
+
+TEST_F(Conversation, BubblesTakeTheSideOfTheirAuthorAndAOneLinePostIs64High) {
+    core::Ref<ui::TableViewCell> made = OFControllerLoader::loadCell(OFConversationCell::kCellName, nullptr);
+    auto* cell = dynamic_cast<OFConversationCell*>(made.get());
+    ASSERT_NE(cell, nullptr);
+    core::Ref<OFUser> me = OFUser::user();
+    me->setResourceId(std::to_string(m_user));
+    me->setName("Ann");
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    struct Case {
+        OFUser* author;
+        float bubbleX, pictureX;
+        bool green;
+    };
+    for (const Case& c : {Case{me.get(), 7, 320 - 40 - 14, true}, Case{bo.get(), 40 + 28, 14, false}}) {
+        SCOPED_TRACE(c.author->name());
+        core::Ref<core::Object> record = messaging::OFForumPost::kClass.create();
+        auto& line = dynamic_cast<messaging::OFForumPost&>(*record);
+        line.author = core::keepAlive(static_cast<OFResource*>(c.author));
+        line.body = "Morning!";
+        line.date = "2026-12-01T10:00:00Z";
+        cell->changeResource(&line);
+        EXPECT_EQ(cell->bubbleView(), c.green ? cell->greenBubbleView() : cell->greyBubbleView());
+        EXPECT_NE(cell->greenBubbleView()->isHidden(), c.green);
+        EXPECT_NE(cell->greyBubbleView()->isHidden(), !c.green);
+        EXPECT_EQ(cell->bubbleView()->frame().origin.x, c.bubbleX);
+        EXPECT_EQ(cell->authorPictureView()->frame().origin.x, c.pictureX);
+        EXPECT_EQ(cell->authorLabel()->text(), c.author->name() + " | ");
+        EXPECT_EQ(cell->dateLabel()->text(), "Dec 1, 2026 10:00");
+        EXPECT_EQ(cell->frame().size.height, OFConversationCell::kMinimumHeight);
+    }
+}
+
+}  // namespace

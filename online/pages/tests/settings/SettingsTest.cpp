@@ -1,0 +1,487 @@
+// The settings page and the account pages against the test server: the
+// server's sections without the two integration rows; a switch change sent
+// at once with its effect in the client (presence off disconnects before the
+// answer), a refused change put back with its switching-on effect undone;
+// action rows opening only registered pages, set up as the row says; the
+// logout question cancelled by a rotation; removing a network (asked first
+// without an e-mail sign-in, the connector's session logged out for
+// Fanbase) and the device (logs out); the password form checked before
+// sending and emptied after; the newsletter switch put back when refused;
+// the location wait restarting at each switch-on.
+#include <gtest/gtest.h>
+
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/testing/TestContext.h"
+#include "online/kernel/keyring/OFSecretStore.h"
+#include "online/kernel/settings/OFSettings.h"
+#include "online/pages/account/OFAccountChangeControllers.h"
+#include "online/pages/account/OFAccountFlow.h"
+#include "online/pages/account/OFAccountRemovalControllers.h"
+#include "online/pages/account/OFAccountSharingControllers.h"
+#include "online/pages/account/OFTwitterAccountLoginController.h"
+#include "online/pages/account/OFUserSettingController.h"
+#include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "online/pages/testing/PageStage.h"
+#include "online/presence/OFPresenceService.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/net/TrustRegistry.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
+
+namespace {
+
+using testserver::get;
+using testserver::post;
+using testserver::Reply;
+
+// A presence front that only names the player.
+class QuietPresenceFront final : public presence::OFPresenceFront {
+public:
+    std::optional<std::string> localUserId() override { return userId; }
+    void postResourcesDiscovered(const std::string&, const OFResourceRecords&) override {}
+    void showPresenceBanner(const std::string&, int, int) override {}
+    DashboardTop dashboardTop() override { return DashboardTop::None; }
+    void reloadInbox() override {}
+    int unreadIMCount() override { return 0; }
+    void setUnreadIMCount(int) override {}
+    int unreadPostCount() override { return 0; }
+    void setUnreadPostCount(int) override {}
+    std::optional<std::string> userId;
+};
+
+// A host of the location switch, recording what it hears.
+class LocationHost final : public core::Object, public OFShareLocationControllerCallback {
+public:
+    void showLoadingScreen() override { heard.push_back("loading"); }
+    void userSharedLocation() override { heard.push_back("shared"); }
+    std::vector<std::string> heard;
+};
+
+// The session of the tests: the local player, and the installation's id
+// that the settings list is asked with.
+class SettingsSession final : public clienttesting::TestContext {
+public:
+    std::string deviceIdentifier() override { return ZaruZudiv::deviceIdentifier(); }
+};
+
+class Settings : public pagestesting::PageStage {
+protected:
+    void SetUp() override {
+        PageStage::SetUp();
+        m_session.userId = std::to_string(m_user);
+        m_session.online = true;
+        m_session.appId = "1";
+        m_current = std::make_unique<clienttesting::CurrentContext>(m_session);
+        m_settings = registerRunning(OFUserSettingService::make({*m_provider, m_front, m_session}));
+        setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, true);
+    }
+    void TearDown() override {
+        for (ui::ModalSheet* sheet : ui::ModalSheet::sheets()) {
+            if (auto* alert = dynamic_cast<ui::AlertView*>(sheet))
+                alert->dismissWithClickedButtonIndex(0, false);
+            if (auto* actions = dynamic_cast<ui::ActionSheet*>(sheet))
+                actions->dismissWithClickedButtonIndex(actions->cancelButtonIndex(), false);
+        }
+        for (const char* key : {ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential,
+                                ZaruZudivKeys::kLastLoggedInUserTwitterCredential,
+                                ZaruZudivKeys::kLastLoggedInUserFbauthCredential})
+            ZaruZudiv::setUserFlag(key, false);
+        if (m_presence) m_presence->shutdown();
+        m_presence = nullptr;
+        PageStage::TearDown();
+        m_current.reset();
+        net::TrustRegistry::reset();
+    }
+    static void setFlag(const char* key, bool on) { ZaruZudiv::setUserFlag(key, on); }
+
+    // Lets pushes and pops (animated) run their course on the stage's clock.
+    void settle() {
+        for (int i = 0; i < 6; ++i) {
+            stage().driver().advance(0.1);
+            stage().driver().frame();
+        }
+    }
+    OFUserSettingController* showSettings() {
+        core::Ref<ui::ViewController> page = show(OFUserSettingController::kName);
+        EXPECT_TRUE(waitLoaded());
+        return dynamic_cast<OFUserSettingController*>(page.get());
+    }
+    // "title: row | row" per section of the settings page.
+    std::vector<std::string> sectionsShown(OFUserSettingController& page) {
+        std::vector<std::string> shown;
+        for (int s = 0; s < int(page.sections().size()); ++s) {
+            std::string line = page.sections()[size_t(s)]->title.value_or("") + ":";
+            for (const std::string& row : rowTexts(s)) line += " " + row + ";";
+            shown.push_back(line);
+        }
+        return shown;
+    }
+    // The switch row, scrolled into view.
+    OFUserSettingCell* switchRow(int section, int row) {
+        stage().table()->scrollToRowAtIndexPath({section, row}, ui::TableViewScrollPosition::Middle, false);
+        stage().driver().frame();
+        auto* cell = dynamic_cast<OFUserSettingCell*>(stage().table()->cellForRowAtIndexPath({section, row}));
+        EXPECT_NE(cell, nullptr) << section << "/" << row;
+        return cell;
+    }
+    bool switchIsOn(int section, int row) {
+        OFUserSettingCell* cell = switchRow(section, row);
+        return cell && cell->booleanSwitch()->isOn();
+    }
+    // Flips a switch row as a tap does.
+    void flip(int section, int row, bool on) {
+        OFUserSettingCell* cell = switchRow(section, row);
+        if (!cell) return;
+        cell->booleanSwitch()->setOn(on);
+        cell->booleanSwitch()->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
+    }
+    // The showing sheet of a kind (one on its way out does not count).
+    template <class Sheet>
+    static Sheet* shown() {
+        for (ui::ModalSheet* sheet : ui::ModalSheet::sheets())
+            if (auto* typed = dynamic_cast<Sheet*>(sheet); typed && typed->isVisible()) return typed;
+        return nullptr;
+    }
+    static ui::AlertView* shownAlert() { return shown<ui::AlertView>(); }
+    static ui::ActionSheet* shownSheet() { return shown<ui::ActionSheet>(); }
+    // The top page once it is a Page; a form sends through the fixture's
+    // provider.
+    template <class Page>
+    Page* topPage() {
+        stage().waitUntil([this] {
+            settle();
+            return dynamic_cast<Page*>(stage().page()) != nullptr;
+        });
+        auto* page = dynamic_cast<Page*>(stage().page());
+        if (auto* form = dynamic_cast<OFFormControllerHelper*>(page)) form->setProvider(m_provider.get());
+        return page;
+    }
+    bool settingOnServer(const char* key) {
+        for (const auto& s : srv().model().account().settings(m_user))
+            if (s.key == key) return s.value;
+        ADD_FAILURE() << "no setting " << key;
+        return false;
+    }
+    // The presence service connected to the test server's presence face.
+    void connectPresence() {
+        net::TrustRegistry::addAnchor(srv().caPem());
+        net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(),
+                                    "127.0.0.1");
+        OFSettings::Instance()->setSetting("presence-host", testserver::TestServer::presenceHost());
+        m_presenceFront.userId = std::to_string(m_user);
+        m_presence = registerRunning(presence::OFPresenceService::make(parts(), m_presenceFront));
+        m_presence->setServerPort(static_cast<uint32_t>(srv().presencePort()));
+        m_presence->connect();
+        ASSERT_TRUE(until([&] { return m_presence->httpPipeAvailable(); })) << "never subscribed";
+    }
+
+    core::Ref<OFUserSettingService> m_settings;
+    SettingsSession m_session;
+    std::unique_ptr<clienttesting::CurrentContext> m_current;
+    QuietPresenceFront m_presenceFront;
+    core::Ref<presence::OFPresenceService> m_presence;
+};
+
+TEST_F(Settings, TheServersSectionsShowWithoutTheTwoIntegrationRows) {
+    srv().model().account().setSetting(m_user, "newsletter_open_ruzez", true, true);
+    setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
+    OFUserSettingController* page = showSettings();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(srv().log().only(get("users/@me/settings.xml")).param("udid")->empty());
+    EXPECT_EQ(sectionsShown(*page),
+              (std::vector<std::string>{
+                  "Privacy: Online presence; Notifications; Share my location;",
+                  "Email: Developer newsletter;", "Fanbase Permissions: Post to Fanbase; Remove Fanbase;",
+                  "Twitter Permissions: Post to Twitter; Remove Twitter;",
+                  "Account: Change Email; Change Password; Reset Password; Remove This Device;"}));
+    EXPECT_TRUE(switchIsOn(0, 0));
+    EXPECT_FALSE(switchIsOn(1, 0))
+        << "a newsletter stored on shows off for a player without an e-mail sign-in";
+
+    stage().navigation()->pushViewController(OFDashboard::loadController("ShowMessageAndReturn").get(),
+                                             false);
+    stage().navigation()->popViewControllerAnimated(false);
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(srv().log().count(get("users/@me/settings.xml")), 2u) << "downloaded again each time it shows";
+}
+
+TEST_F(Settings, PresenceOffIsSentAndDisconnectsAtOnce) {
+    connectPresence();
+    ASSERT_TRUE(showSettings());
+    flip(0, 0, false);
+    EXPECT_FALSE(m_presence->isActive()) << "disconnected before the server answers";
+    ASSERT_TRUE(until([&] { return srv().log().count(post("users/@me/settings.xml")) == 1; }));
+    const auto sent = srv().log().only(post("users/@me/settings.xml"));
+    EXPECT_EQ(*sent.param("user_setting[id]"), "1");
+    EXPECT_EQ(*sent.param("user_setting[value]"), "0");
+    ASSERT_TRUE(until([&] { return !settingOnServer("presence"); }));
+    EXPECT_FALSE(switchIsOn(0, 0));
+}
+
+TEST_F(Settings, ARefusedChangeIsPutBackAndItsSwitchingOnUndone) {
+    srv().model().account().setSetting(m_user, "location", true, false);
+    ZaruZudiv::setUserDistanceUnit(OFAccountFlow::kLocationSharingOff);
+    srv().on(post("users/@me/settings.xml")).reply(Reply::status(422));
+    ASSERT_TRUE(showSettings());
+    struct Case {
+        int row;
+        bool to;
+        int64_t distanceUnitAfter;
+    };
+    // Location on (its effect undone), then notifications off (nothing to undo).
+    for (const Case c : {Case{2, true, OFAccountFlow::kLocationSharingOff}, Case{1, false, 1}}) {
+        flip(0, c.row, c.to);
+        if (c.to) {
+            EXPECT_EQ(ZaruZudiv::userDistanceUnit(), OFAccountFlow::kLocationSharingOnNoFix);
+        }
+        ASSERT_TRUE(until([&] { return shownAlert() != nullptr; })) << c.row;
+        EXPECT_EQ(shownAlert()->title(), OFUserSettingController::kRefusedTitle);
+        EXPECT_EQ(shownAlert()->message(), OFUserSettingController::kRefusedMessage);
+        shownAlert()->dismissWithClickedButtonIndex(0, false);
+        EXPECT_EQ(switchIsOn(0, c.row), !c.to) << "the switch is put back";
+        EXPECT_EQ(ZaruZudiv::userDistanceUnit(), c.distanceUnitAfter);
+    }
+}
+
+TEST_F(Settings, AStreamSwitchedOnWithoutItsNetworkOpensTheLoginForm) {
+    ASSERT_TRUE(showSettings());
+    flip(3, 0, false);
+    settle();
+    EXPECT_EQ(dynamic_cast<OFTwitterAccountLoginController*>(stage().page()), nullptr) << "off opens nothing";
+    flip(3, 0, true);
+    auto* login = topPage<OFTwitterAccountLoginController>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->addingAdditionalCredential());
+    EXPECT_TRUE(until([&] { return settingOnServer("twitterstream"); })) << "the setting is sent as well";
+}
+
+TEST_F(Settings, ActionRowsOpenOnlyRegisteredPagesSetUpAsTheRowSays) {
+    ASSERT_TRUE(showSettings());
+    tapRow(1, 3);  // "Remove Twitter"
+    auto* removal = topPage<OFRemoveCredentialController>();
+    ASSERT_NE(removal, nullptr);
+    EXPECT_EQ(removal->credentialType(), "TwitterCredential");
+    EXPECT_EQ(removal->headerTitle()->text(), "Remove Twitter");
+    EXPECT_EQ(removal->warningText()->text(), "You are about to disconnect twitter from your account.");
+
+    srv()
+        .on(get("users/@me/settings.xml"))
+        .reply(Reply::xml("<resource_sections><resource_section><name>Odd</name><resources>"
+                          "<user_setting_push_controller><controller_name>NoSuchPage</controller_name>"
+                          "<setting_title>Somewhere</setting_title><selector_to_call>setupForTwitter"
+                          "</selector_to_call></user_setting_push_controller></resources></resource_section>"
+                          "</resource_sections>"));
+    stage().navigation()->popViewControllerAnimated(false);
+    auto* settings = topPage<OFUserSettingController>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_EQ(rowTexts(0), std::vector<std::string>{"Somewhere"});
+    tapRow(0, 0);
+    settle();
+    EXPECT_EQ(stage().page(), settings) << "a name no page has opens nothing";
+}
+
+TEST_F(Settings, LogoutAsksFirstAndARotationCancelsTheQuestion) {
+    OFUserSettingController* page = showSettings();
+    ASSERT_NE(page, nullptr);
+    page->logout();
+    ASSERT_NE(page->logoutSheet(), nullptr);
+    EXPECT_EQ(page->logoutSheet()->title(), "Logging out will disable all Ruzez features.  Are you sure?");
+    EXPECT_EQ(page->logoutSheet()->buttonTitleAtIndex(page->logoutSheet()->destructiveButtonIndex()),
+              "Logout");
+    const std::string before = ZaruZudiv::lastLoggedInUserId();
+    core::NotificationCenter::defaultCenter().postNotificationName(
+        OFNSNotificationDashboardOrientationChanged, nullptr);
+    settle();
+    EXPECT_EQ(page->logoutSheet(), nullptr);
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), before) << "a cancelled question logs nobody out";
+}
+
+// Removing Twitter: with an e-mail sign-in at once; without one "Go Back"
+// sends nothing and "Continue" removes it.
+TEST_F(Settings, RemovingANetworkAsksFirstOnlyWithoutAnEmailSignIn) {
+    struct Case {
+        bool emailSignIn;
+        bool goBackFirst;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.emailSignIn ? "with an e-mail sign-in" : "without one");
+        srv().model().account().linkCredential(m_user, "twitter");
+        setFlag(ZaruZudivKeys::kLastLoggedInUserTwitterCredential, true);
+        setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, c.emailSignIn);
+        const size_t removalsBefore = srv().log().count(get("users_credentials/remove.xml"));
+        ASSERT_TRUE(showSettings());
+        tapRow(1, 3);
+        auto* removal = topPage<OFRemoveCredentialController>();
+        ASSERT_NE(removal, nullptr);
+        removal->onSubmitPressed();
+        if (!c.emailSignIn) {
+            ASSERT_NE(shownSheet(), nullptr);
+            shownSheet()->dismissWithClickedButtonIndex(shownSheet()->cancelButtonIndex(), false);
+            ASSERT_NE(topPage<OFUserSettingController>(), nullptr) << "Go Back returns to the settings";
+            EXPECT_EQ(srv().log().count(get("users_credentials/remove.xml")), removalsBefore);
+            tapRow(1, 3);
+            removal = topPage<OFRemoveCredentialController>();
+            ASSERT_NE(removal, nullptr);
+            removal->onSubmitPressed();
+            ASSERT_NE(shownSheet(), nullptr);
+            shownSheet()->dismissWithClickedButtonIndex(shownSheet()->destructiveButtonIndex(), false);
+        }
+        ASSERT_NE(topPage<OFUserSettingController>(), nullptr) << "the page pops once removed";
+        ASSERT_TRUE(until([&] { return !srv().model().account().isCredentialLinked(m_user, "twitter"); }));
+        EXPECT_EQ(*srv().log().all(get("users_credentials/remove.xml")).back().param("credential_type"),
+                  "TwitterCredential");
+        EXPECT_FALSE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserTwitterCredential));
+    }
+}
+
+// Also clears the player's picture when it came from Fanbase.
+TEST_F(Settings, RemovingFanbaseLogsTheConnectorsSessionOut) {
+    srv().model().account().linkCredential(m_user, "fbauth");
+    m_session.user = OFUser::user();
+    m_session.user->setText("profile_picture_source", "FbauthCredential");
+    m_session.user->setText("profile_picture_url", "http://media.zz.test/fb.png");
+    const FBSessionStores stores{std::make_shared<OFFileSecretStore>((m_folder / "fanbase-secrets").string()),
+                                 nullptr};
+    core::Ref<FBSession> session = FBSession::sessionForApplication("key", "secret", {}, stores);
+    ASSERT_NE(session, nullptr);
+    session->begin(42, "session-key", std::string("session-secret"), std::nullopt);
+    ASSERT_TRUE(session->isConnected());
+    ASSERT_TRUE(showSettings());
+    tapRow(1, 2);  // "Remove Fanbase"
+    auto* removal = topPage<OFRemoveCredentialController>();
+    ASSERT_NE(removal, nullptr);
+    EXPECT_EQ(removal->credentialType(), "FbauthCredential");
+    removal->setFanbaseSession(session.get());
+    removal->onSubmitPressed();
+    ASSERT_NE(topPage<OFUserSettingController>(), nullptr);
+    EXPECT_FALSE(srv().model().account().isCredentialLinked(m_user, "fbauth"));
+    EXPECT_FALSE(session->isConnected());
+    EXPECT_FALSE(FBSession::sessionForApplication("key", "secret", {}, stores)->resume())
+        << "the saved session is gone";
+    ASSERT_NE(m_session.user, nullptr);
+    EXPECT_EQ(m_session.user->profilePictureUrl(), "");
+}
+
+TEST_F(Settings, RemovingTheDeviceWarnsWithoutAnEmailSignInThenLogsOut) {
+    const std::string udid = ZaruZudiv::deviceIdentifier();
+    srv().model().deviceAccounts().add(udid, m_user);
+    setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
+    ZaruZudiv::setUserApprovedRuzez();
+    ASSERT_TRUE(showSettings());
+    tapRow(3, 4);  // "Remove This Device"
+    auto* removal = topPage<OFRemoveDeviceFromAccountController>();
+    ASSERT_NE(removal, nullptr);
+    ASSERT_NE(shownSheet(), nullptr) << "warned as the page shows";
+    shownSheet()->dismissWithClickedButtonIndex(shownSheet()->destructiveButtonIndex(), false);
+    EXPECT_EQ(removal->titleLabel()->text(), "Remove Account");
+    removal->submit();
+    ASSERT_TRUE(until([&] { return srv().log().count(get("users/remove_from_device.xml")) == 1; }));
+    EXPECT_TRUE(until([&] { return srv().model().deviceAccounts().usersOf(udid).empty(); }));
+    const auto sent = srv().log().only(get("users/remove_from_device.xml"));
+    EXPECT_EQ(*sent.param("udid"), udid);
+    EXPECT_EQ(*sent.param("user_id"), std::to_string(m_user));
+    EXPECT_TRUE(until([] { return !ZaruZudiv::hasUserApprovedRuzez(); })) << "logged out";
+}
+
+// The form refuses what the server would, sending nothing; once accepted
+// the fields are empty and the confirmation follows the answer.
+TEST_F(Settings, ThePasswordFormChecksBeforeSendingAndEmptiesItsFieldsAfter) {
+    srv().model().account().addEmailLogin("tester@zz.test", "old-secret", m_user);
+    auto* form = dynamic_cast<OFChangePasswordController*>(show(OFChangePasswordController::kName).get());
+    ASSERT_NE(form, nullptr);
+    form->setProvider(m_provider.get());
+    settle();
+    struct Case {
+        const char* old;
+        const char* password;
+        const char* confirmation;
+        const char* refusal;
+    };
+    for (const Case c : {Case{"", "new-secret", "new-secret", "Please enter your current password."},
+                         Case{"old-secret", "new-secret", "", "Please enter your new password twice."},
+                         Case{"old-secret", "new-secret", "new-secrets",
+                              "The new password and its confirmation do not match."}}) {
+        form->oldPasswordField()->setText(c.old);
+        form->passwordField()->setText(c.password);
+        form->passwordConfirmationField()->setText(c.confirmation);
+        form->submit();
+        ASSERT_NE(shownAlert(), nullptr) << c.refusal;
+        EXPECT_EQ(shownAlert()->message(), c.refusal);
+        shownAlert()->dismissWithClickedButtonIndex(0, false);
+        EXPECT_EQ(form->passwordField()->text(), c.password) << "kept for the player to correct";
+    }
+    EXPECT_EQ(srv().log().count(post("http_basic_credentials/update_password.xml")), 0u);
+
+    form->oldPasswordField()->setText("old-secret");
+    form->passwordField()->setText("new-secret");
+    form->passwordConfirmationField()->setText("new-secret");
+    form->submit();
+    auto* confirmation = topPage<OFShowMessageAndReturnController>();
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->title(), "Change Password");
+    EXPECT_EQ(srv().model().account().userForEmailLogin("tester@zz.test", "new-secret"), m_user);
+    for (ui::TextField* field :
+         {form->oldPasswordField(), form->passwordField(), form->passwordConfirmationField()})
+        EXPECT_EQ(field->text(), "") << "no password is written back";
+    const auto sent = srv().log().only(post("http_basic_credentials/update_password.xml"));
+    EXPECT_EQ(*sent.param("id"), "me");
+    EXPECT_TRUE(sent.oauth.ok) << "signed";
+}
+
+TEST_F(Settings, ARefusedNewsletterChangePutsTheSwitchBack) {
+    auto* page = dynamic_cast<OFNewsLetterController*>(show(OFNewsLetterController::kName).get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_TRUE(until(
+        [&] { return srv().log().count(get("client_applications/:id/news_letter_subscription.xml")); }));
+    settle();
+    EXPECT_FALSE(page->subscriptionSwitch()->isOn());
+    srv().on(post("client_applications/:id/news_letter_subscription.xml")).times(1).reply(Reply::status(422));
+    page->subscriptionSwitch()->setOn(true);
+    page->subscriptionChanged();
+    ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(shownAlert()->title(), OFUserSettingController::kRefusedTitle);
+    EXPECT_FALSE(page->subscriptionSwitch()->isOn());
+    shownAlert()->dismissWithClickedButtonIndex(0, false);
+
+    setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
+    page->subscriptionSwitch()->setOn(true);
+    page->subscriptionChanged();
+    EXPECT_FALSE(page->subscriptionSwitch()->isOn()) << "no subscription without account retrieval";
+    ASSERT_NE(page->retrievalSheet(), nullptr);
+    EXPECT_EQ(page->retrievalSheet()->title(), OFNewsLetterController::kRetrievalQuestion);
+    EXPECT_EQ(srv().log().count(post("client_applications/:id/news_letter_subscription.xml")), 1u);
+}
+
+// Each switch-on waits 3 s and then up to 15 more seconds for a location; a
+// location arriving ends the wait at the next check.
+TEST_F(Settings, TheLocationWaitRestartsAtEachSwitchOn) {
+    auto* page = dynamic_cast<OFShareLocationController*>(show(OFShareLocationController::kName).get());
+    ASSERT_NE(page, nullptr);
+    const core::Ref<LocationHost> host(new LocationHost);
+    page->setDelegate(host.get());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        host->heard.clear();
+        page->shareLocationSwitch()->setOn(true);
+        page->shareLocationChanged();
+        stage().driver().advance(OFShareLocationController::kFirstCheckSeconds + 14.5);
+        EXPECT_EQ(host->heard, std::vector<std::string>{"loading"}) << "still waiting for a fix";
+        stage().driver().advance(1.0);
+        EXPECT_EQ(host->heard, (std::vector<std::string>{"loading", "shared"}));
+    }
+    host->heard.clear();
+    page->shareLocationSwitch()->setOn(true);
+    page->shareLocationChanged();
+    ZaruZudiv::setUserDistanceUnit(2);  // a location came
+    stage().driver().advance(OFShareLocationController::kFirstCheckSeconds + 0.1);
+    EXPECT_EQ(host->heard, (std::vector<std::string>{"loading", "shared"}));
+    page->shareLocationSwitch()->setOn(false);
+    page->shareLocationChanged();
+    EXPECT_EQ(ZaruZudiv::userDistanceUnit(), OFAccountFlow::kLocationSharingOff);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "tools/testserver/GameCatalogue.h"
+
+namespace testserver {
+
+using Kind = GameCatalogue::Entry::Kind;
+
+GameCatalogue::Entry GameCatalogue::category(std::string id, std::string name, std::string text,
+                                             std::string secondary, std::string target, std::string title) {
+    GameCatalogue::Entry e;
+    e.kind = Kind::Category;
+    e.picture = "icons/category-" + id + ".png";
+    e.id = std::move(id);
+    e.name = std::move(name);
+    e.text = std::move(text);
+    e.secondaryText = std::move(secondary);
+    e.target = std::move(target);
+    e.targetTitle = std::move(title);
+    return e;
+}
+
+GameCatalogue::Entry GameCatalogue::game(std::string id, std::string name, bool owned, int friends) {
+    GameCatalogue::Entry e;
+    e.picture = "icons/game-" + id + ".png";
+    e.id = std::move(id);
+    e.name = std::move(name);
+    e.owned = owned;
+    e.friendsWithApp = friends;
+    return e;
+}
+
+GameCatalogue::Entry GameCatalogue::newsItem(std::string id, std::string title, std::string subtitle) {
+    GameCatalogue::Entry e;
+    e.kind = Kind::NewsItem;
+    e.picture = "icons/news-" + id + ".png";
+    e.id = std::move(id);
+    e.name = std::move(title);
+    e.text = std::move(subtitle);
+    return e;
+}
+
+GameCatalogue::Entry GameCatalogue::imageLink(std::string id, double seconds, std::string target,
+                                              std::string title, std::string purchaseId) {
+    GameCatalogue::Entry e;
+    e.kind = Kind::ImageLink;
+    e.picture = "banners/featured-" + id + ".png";
+    e.id = std::move(id);
+    e.secondsToDisplay = seconds;
+    e.target = std::move(target);
+    e.targetTitle = std::move(title);
+    e.purchaseId = std::move(purchaseId);
+    return e;
+}
+
+GameCatalogue::GameCatalogue() {
+    pool_ = {game("1", "Varnotrek", true, 3),      game("2", "Other Road", false, 1),
+             game("3", "Tunnel Sprint", false, 0), game("4", "Harbour Rally", false, 2),
+             game("5", "Snowline", false, 0),      game("6", "Canal Drift", false, 4),
+             game("7", "Night Convoy", false, 1),  game("8", "Ridge Runner", false, 0),
+             game("9", "Dune Crossing", false, 0), game("10", "Lantern Loop", false, 2),
+             game("11", "Ferry Dash", false, 0),   game("12", "Bridge Builder", false, 1)};
+    pages_[""] = Page{
+        .banner = {imageLink("100", 5, "racing", "Racing", "")},
+        .entries = {
+            category("201", "Ruzez Five", "Five picks for you", "Shake for five more", kShufflePage,
+                     "Ruzez Five"),
+            category("202", "Racing", "Roads, rallies and drifts", "12 games", "racing", "Racing"),
+            category("203", "Puzzle", "Bridges and junctions", "6 games", "puzzle", "Puzzle"),
+            category("204", "What are my friends playing?", "Find your friends", "Import from your networks",
+                     "what_are_my_friends_playing_find_friends", "Find Friends"),
+            newsItem("301", "Coast road open", "New stages this week"),
+            newsItem("302", "Winter tyres", "Snowline gets studded tyres")}};
+    pages_["racing"] =
+        Page{.banner = {},
+             .entries = {game("1", "Varnotrek", true, 3), game("2", "Other Road", false, 1),
+                         game("4", "Harbour Rally", false, 2), game("6", "Canal Drift", false, 4)}};
+    pages_["puzzle"] =
+        Page{.banner = {},
+             .entries = {game("12", "Bridge Builder", false, 1), game("10", "Lantern Loop", false, 2)}};
+    pages_["developers_picks"] = Page{
+        .banner = {}, .entries = {game("2", "Other Road", false, 1), game("3", "Tunnel Sprint", false, 0)}};
+    pages_["now_playing_featured_placement"] =
+        Page{.banner = {},
+             .entries = {imageLink("401", 4, "", "", "2"), imageLink("402", 3, "racing", "Racing", ""),
+                         imageLink("403", 5, "", "", "4")}};
+}
+
+void GameCatalogue::setPage(const std::string& name, Page page) {
+    std::lock_guard lock(mutex_);
+    pages_[name] = std::move(page);
+}
+
+std::optional<GameCatalogue::Page> GameCatalogue::page(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (name == kShufflePage && !pages_.count(name)) {
+        // Five consecutive games of the pool, starting further on each time.
+        Page picks;
+        const size_t start = static_cast<size_t>(shuffles_) * kPicks;
+        for (size_t i = 0; i < kPicks; ++i) picks.entries.push_back(pool_[(start + i) % pool_.size()]);
+        ++shuffles_;
+        return picks;
+    }
+    const auto found = pages_.find(name);
+    if (found == pages_.end()) return std::nullopt;
+    return found->second;
+}
+
+int GameCatalogue::shuffles() {
+    std::lock_guard lock(mutex_);
+    return shuffles_;
+}
+
+GameCatalogue::Review GameCatalogue::review(int userId, const std::string& appId) {
+    std::lock_guard lock(mutex_);
+    const auto found = reviews_.find({userId, appId});
+    if (found != reviews_.end()) return found->second;
+    return appId == "1" ? Review{.favorite = true, .text = "Fast and fun"} : Review{};
+}
+
+void GameCatalogue::setReview(int userId, const std::string& appId, Review review) {
+    std::lock_guard lock(mutex_);
+    reviews_[{userId, appId}] = std::move(review);
+}
+
+}  // namespace testserver

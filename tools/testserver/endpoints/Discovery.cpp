@@ -1,0 +1,108 @@
+// The game-discovery pages (GameCatalogue): GET "game_discovery_categories"
+// (the index) and "game_discovery_categories/<name>.xml". A page with a
+// banner answers two sections, "banner_frame_content" and the entries; any
+// other page a flat list. A name the catalogue does not have answers one
+// entry of each kind (a banner of 2.5 s linking to "racing", a news item, a
+// category and a game). The news items' pages are web pages (WebPages.cpp).
+// The catalogue's pictures ("icons/<name>", "banners/<name>") are one small
+// blue PNG, unsigned.
+#include <string>
+
+#include "tools/testserver/Endpoints.h"
+#include "tools/testserver/endpoints/EndpointHelpers.h"
+
+namespace testserver {
+
+namespace {
+
+using endpoints::pathSegment;
+using endpoints::resources;
+using Entry = GameCatalogue::Entry;
+
+std::string entryXml(const Entry& e, int caller) {
+    switch (e.kind) {
+        case Entry::Kind::Category:
+            return "<game_discovery_category>" + xmlElement("id", e.id) + xmlElement("name", e.name) +
+                   xmlElement("subtext", e.text) + xmlElement("secondary_text", e.secondaryText) +
+                   xmlElement("icon_url", e.picture) + xmlElement("target_discovery_action_name", e.target) +
+                   xmlElement("target_discovery_page_title", e.targetTitle) + "</game_discovery_category>";
+        case Entry::Kind::NewsItem:
+            return "<game_discovery_news_item>" + xmlElement("id", e.id) + xmlElement("title", e.name) +
+                   xmlElement("subtitle", e.text) + xmlElement("icon_url", e.picture) +
+                   "</game_discovery_news_item>";
+        case Entry::Kind::ImageLink:
+            return "<game_discovery_image_hyperlink>" + xmlElement("id", e.id) +
+                   xmlElement("seconds_to_display", std::to_string(e.secondsToDisplay)) +
+                   xmlElement("image_url", e.picture) +
+                   xmlElement("target_application_ipurchase_id", e.purchaseId) +
+                   xmlElement("target_discovery_action_name", e.target) +
+                   xmlElement("target_discovery_page_title", e.targetTitle) +
+                   xmlElement("app_banner_placement", "discovery") + "</game_discovery_image_hyperlink>";
+        case Entry::Kind::Game:
+            return "<played_game>" + xmlElement("id", e.id) + xmlElement("name", e.name) +
+                   xmlElement("client_application_id", e.id) + xmlElement("icon_url", e.picture) +
+                   xmlElement("friends_with_app", std::to_string(e.friendsWithApp)) +
+                   "<user_game_stats><user_game_stat>" + xmlElement("user_id", std::to_string(caller)) +
+                   xmlElement("user_has_game", e.owned ? "1" : "0") + xmlElement("user_gamerscore", "0") +
+                   "</user_game_stat></user_game_stats></played_game>";
+    }
+    return {};
+}
+
+std::string entriesXml(const std::vector<Entry>& entries, int caller) {
+    std::string out;
+    for (const Entry& e : entries) out += entryXml(e, caller);
+    return out;
+}
+
+std::string section(const char* identifier, const std::string& rows) {
+    return "<resource_section>" + (identifier ? xmlElement("identifier", identifier) : std::string()) +
+           "<resources>" + rows + "</resources></resource_section>";
+}
+
+Reply discoveryPage(Model& m, const Request& r, const oauth::Verdict& v) {
+    const std::string name = pathSegment(r, 1);
+    const int caller = endpoints::callerOf(m, v);
+    const std::optional<GameCatalogue::Page> page = m.games().page(name);
+    if (!page) {
+        const std::string* orientation = r.param("orientation");
+        Entry banner = GameCatalogue::imageLink("1", 2.5, "racing", "", "");
+        banner.picture = "banner-" + (orientation ? *orientation : std::string()) + ".png";
+        return resources(entryXml(banner, caller) +
+                         entryXml(GameCatalogue::newsItem("2", "New roads", ""), caller) +
+                         entryXml(GameCatalogue::category("3", "Racing", "", "", "racing", ""), caller) +
+                         entryXml(GameCatalogue::game("1", "Varnotrek", false, 0), caller));
+    }
+    if (page->banner.empty()) return resources(entriesXml(page->entries, caller));
+    return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections>" +
+                      section("banner_frame_content", entriesXml(page->banner, caller)) +
+                      section(nullptr, entriesXml(page->entries, caller)) + "</resource_sections>");
+}
+
+// A 4 x 4 blue PNG: every catalogue picture.
+constexpr unsigned char kCataloguePicture[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x26,
+    0x93, 0x09, 0x29, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xb0,
+    0xca, 0x5b, 0x0a, 0x47, 0x0c, 0xc4, 0x71, 0x00, 0x16, 0xc2, 0x14, 0xd1, 0x8d, 0x87, 0x96,
+    0xbe, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+Reply cataloguePicture(Model&, const Request&, const oauth::Verdict&) {
+    return Reply::raw(std::string(reinterpret_cast<const char*>(kCataloguePicture), sizeof kCataloguePicture),
+                      "image/png");
+}
+
+const Endpoint kDiscovery[] = {
+    {"api", "GET", "game_discovery_categories", AuthClass::Token, discoveryPage},
+    {"api", "GET", "game_discovery_categories/:name", AuthClass::Token, discoveryPage},
+    {"api", "GET", "icons/:name", AuthClass::None, cataloguePicture},
+    {"api", "GET", "banners/:name", AuthClass::None, cataloguePicture},
+};
+
+}  // namespace
+
+std::span<const Endpoint> discoveryEndpoints() {
+    return kDiscovery;
+}
+
+}  // namespace testserver
