@@ -72,9 +72,12 @@ TEST(UiApplicationServices, AnAcceptedUrlStartsTheOpenerWithItAsItsOneArgument) 
     }
     EXPECT_EQ(text, "1\n" + url + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
-    // The ended opener does not stay behind as a zombie child.
-    auto zombieChildren = [] {
-        int zombies = 0;
+    // The ended opener does not stay behind as a zombie child: once it has
+    // written its file it exits and is reaped, and then no child of this
+    // process is left in any state (a check for zombies alone could pass
+    // while the opener still runs and become one just after).
+    auto childProcesses = [] {
+        int children = 0;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
             std::ifstream stat(entry.path() / "stat");
             std::string line;
@@ -85,12 +88,12 @@ TEST(UiApplicationServices, AnAcceptedUrlStartsTheOpenerWithItAsItsOneArgument) 
             char state = 0;
             long parent = 0;
             rest >> state >> parent;
-            zombies += state == 'Z' && parent == ::getpid();
+            children += parent == ::getpid();
         }
-        return zombies;
+        return children;
     };
-    for (int i = 0; i < 20000 && zombieChildren() > 0; ++i) ::usleep(1000);
-    EXPECT_EQ(zombieChildren(), 0);
+    for (int i = 0; i < 20000 && childProcesses() > 0; ++i) ::usleep(1000);
+    EXPECT_EQ(childProcesses(), 0);
 }
 
 TEST(UiApplicationServices, TheActivityIndicatorCountsOverlappingRequests) {
