@@ -107,7 +107,7 @@ protected:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    // Nodes reserved at most before parsing (about 2.5 MiB).
+    // Nodes reserved at most before parsing (2 MiB).
     static constexpr size_t kReservedNodes = 65536;
     // One record of the stream; a scope's children are a list in stream
     // order, linked through nextSibling. Offsets fit in 32 bits: longer

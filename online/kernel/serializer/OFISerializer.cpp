@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 #include "online/kernel/serializer/OFReadOnlyText.h"
 
@@ -128,7 +129,7 @@ void OFISerializer::pushScope(const char* name, bool isSeries) {
 
 void OFISerializer::popScope() {
     if (m_activeScopes.empty()) return;
-    OFPointer<OFISerializerKey> key = m_activeScopes.back().key;
+    const OFPointer<OFISerializerKey> key = std::move(m_activeScopes.back().key);
     m_activeScopes.pop_back();
     onScopePopped(*key);
 }
