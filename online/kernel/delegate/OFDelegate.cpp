@@ -1,22 +1,89 @@
 #include "online/kernel/delegate/OFDelegate.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/core/Timer.h"
+
+namespace {
+
+// Calls delivered at once running on this thread (nested ones included).
+int& directDeliveries() noexcept {
+    static thread_local int depth = 0;
+    return depth;
+}
+
+// What delegates let go of while such calls run; released after the outermost.
+std::vector<core::Ref<core::Object>>& heldDuringDelivery() {
+    static thread_local std::vector<core::Ref<core::Object>> held;
+    return held;
+}
+
+// Counts one call delivered at once for its lifetime; the last to end
+// releases what was held meanwhile (which may end further delegates: those
+// release at once).
+class DirectDelivery {
+public:
+    DirectDelivery() noexcept { ++directDeliveries(); }
+    ~DirectDelivery() {
+        if (--directDeliveries() > 0) return;
+        std::vector<core::Ref<core::Object>>& held = heldDuringDelivery();
+        while (!held.empty()) {
+            std::vector<core::Ref<core::Object>> releasing;
+            releasing.swap(held);
+        }
+    }
+    DirectDelivery(const DirectDelivery&) = delete;
+    DirectDelivery& operator=(const DirectDelivery&) = delete;
+};
+
+}  // namespace
 
 core::Ref<core::Object> OFDelegate::chainedParameter(const OFDelegate& chained) {
     return OFDelegateChained::delegateWith(chained);
 }
 
+void OFDelegate::holdWhileDelivering() noexcept {
+    if (directDeliveries() == 0) return;
+    std::vector<core::Ref<core::Object>>& held = heldDuringDelivery();
+    if (m_target) held.push_back(std::move(m_target));
+    if (m_userParam) held.push_back(std::move(m_userParam));
+}
+
+OFDelegate::~OFDelegate() {
+    holdWhileDelivering();
+}
+
+OFDelegate& OFDelegate::operator=(const OFDelegate& other) {
+    OFDelegate copy(other);
+    return *this = std::move(copy);
+}
+
+OFDelegate& OFDelegate::operator=(OFDelegate&& other) noexcept {
+    if (this == &other) return *this;
+    holdWhileDelivering();
+    m_target = std::move(other.m_target);
+    m_callbackable = other.m_callbackable;
+    m_userParam = std::move(other.m_userParam);
+    m_targetThread = std::move(other.m_targetThread);
+    m_selector = other.m_selector;
+    return *this;
+}
+
 void OFDelegate::invoke(core::Object* result, double delaySeconds) const {
     if (!m_target || !m_targetThread) return;
     if (static_cast<float>(delaySeconds) == 0 && m_targetThread->isCurrent()) {
-        // Delivered at once: the retains a pending delivery would hold live
-        // on the stack for the call, so the callee may drop this delegate
-        // (and its target's last other owner) while it runs.
-        const core::Ref<core::Object> target = m_target, userParam = m_userParam,
-                                      keptResult = core::keepAlive(result);
+        // Delivered at once, on this delegate's own retains: should the
+        // callee drop the delegate (and its target's last other owner), the
+        // target and parameter are held until the call returns
+        // (holdWhileDelivering). Nothing of the delegate is read after the call.
+        const DirectDelivery delivery;
+        const core::Ref<core::Object> keptResult = core::keepAlive(result);
+        core::Object* const target = m_target.get();
+        core::Object* const userParam = m_userParam.get();
         OFCallbackable* const callbackable = m_callbackable;
         const OFDelegateSelector selector = m_selector;
-        if (callbackable->canReceiveCallbacksNow()) selector(target.get(), result, userParam.get());
+        if (callbackable->canReceiveCallbacksNow()) selector(target, result, userParam);
         return;
     }
     OFDeferredThreadedCallback::deferredThreadedCallbackWith(m_target.get(), m_callbackable, m_selector,

@@ -19,7 +19,11 @@
 // main loop) for as long as it lives, and every pending invocation retains
 // the target and both arguments until it has run or been dropped; so an
 // object that hands out a call-back stays alive until the request ends.
-// Copies share the retained objects.
+// Copies share the retained objects. A call delivered at once runs on the
+// delegate's own retains: a delegate destroyed or assigned on that thread
+// while such a call runs hands its target and user parameter over, and they
+// are released once the outermost call delivered at once has returned, so
+// the callee may drop the delegate it was called through.
 //
 // Threads: delegates may be built, copied and invoked on any thread (the
 // counts are atomic); one delegate value is not written by two threads at
@@ -46,6 +50,11 @@ using OFDelegateSelector = core::Selector<void(core::Object*, core::Object*)>;
 class OFDelegate {
 public:
     OFDelegate() = default;
+    OFDelegate(const OFDelegate&) = default;
+    OFDelegate(OFDelegate&&) noexcept = default;
+    OFDelegate& operator=(const OFDelegate& other);
+    OFDelegate& operator=(OFDelegate&& other) noexcept;
+    ~OFDelegate();
     template <class T>
     OFDelegate(T* target, OFDelegateSelector selector) : OFDelegate(target, target, selector, nullptr) {}
     template <class T>
@@ -78,6 +87,9 @@ private:
                       "a delegate target is a core::Object and an OFCallbackable");
     }
     static core::Ref<core::Object> chainedParameter(const OFDelegate& chained);
+    // While a call delivered at once runs on this thread, moves the target
+    // and user parameter to the objects released after it.
+    void holdWhileDelivering() noexcept;
 
     core::Ref<core::Object> m_target;
     OFCallbackable* m_callbackable = nullptr;  // the target, seen as a call-back receiver

@@ -32,6 +32,8 @@ bool OFBinaryKeyedReader::fail(const std::string& message) {
     m_nodes.clear();
     m_scopes.clear();
     m_indexes.clear();
+    m_slots.clear();
+    m_nextSameKey.clear();
     m_valid = false;
     m_error = message;
     return false;
@@ -41,8 +43,7 @@ void OFBinaryKeyedReader::note(const std::string& message) {
     if (m_error.empty()) m_error = message;
 }
 
-bool OFBinaryKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength,
-                                  std::string& error) const {
+bool OFBinaryKeyedReader::readKey(Cursor& cursor, StoredKey& key, std::string& error) const {
     if (cursor.left() < 1) {
         error = "a key's length is missing";
         return false;
@@ -52,8 +53,10 @@ bool OFBinaryKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t& key
         error = core::format("a key of %zu bytes has only %zu left", length, cursor.left() - 1);
         return false;
     }
-    keyOffset = cursor.position + 1;
-    keyLength = length;
+    key.offset = cursor.position + 1;
+    key.length = length;
+    key.hash = OFSdbmHashedString::hash(
+        std::string_view(reinterpret_cast<const char*>(cursor.data + key.offset), length));
     cursor.position += 1 + length;
     return true;
 }
@@ -62,18 +65,29 @@ size_t OFBinaryKeyedReader::shortestKeyBytes() const {
     return 1;  // the length byte of an empty name
 }
 
-std::string OFBinaryKeyedReader::storedKeyBytes(const OFISerializerKey& key) const {
-    return key.getAsString();
+OFBinaryKeyedReader::Lookup OFBinaryKeyedReader::lookupFor(const OFISerializerKey& key) const {
+    const char* name = key.getAsString();
+    const size_t length = std::strlen(name);
+    return {OFSdbmHashedString::hash(std::string_view(name, length)), name, length};
 }
 
 std::string OFBinaryKeyedReader::keyText(const uint8_t* stored, size_t length) const {
     return std::string(reinterpret_cast<const char*>(stored), length);
 }
 
+bool OFBinaryKeyedReader::matches(const Node& node, const Lookup& lookup, bool isScope) const {
+    if (node.keyHash != lookup.hash || node.isScope != isScope) return false;
+    return !lookup.name ||
+           (node.keyLength == lookup.length &&
+            std::memcmp(m_source->getDataBuffer() + node.keyOffset, lookup.name, lookup.length) == 0);
+}
+
 void OFBinaryKeyedReader::parse() {
     m_nodes.clear();
     m_scopes.clear();
     m_indexes.clear();
+    m_slots.clear();
+    m_nextSameKey.clear();
     m_valid = false;
     if (!m_source) {
         fail("no source");
@@ -83,11 +97,16 @@ void OFBinaryKeyedReader::parse() {
         fail("the source could not be read: " + m_source->errorMessage());
         return;
     }
-    Cursor cursor{m_source->getDataBuffer(), m_source->getDataSize(), 0};
-    if (cursor.size == 0) {
-        fail("empty stream: no root scope");
-        return;
-    }
+    if (!parseRecords(m_source->getDataBuffer(), m_source->getDataSize())) return;
+    m_valid = true;
+    m_scopes.push_back(0);
+}
+
+bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size) {
+    Cursor cursor{data, size, 0};
+    if (cursor.size == 0) return fail("empty stream: no root scope");
+    if (cursor.size > UINT32_MAX)
+        return fail(core::format("a stream of %zu bytes is more than 4 GiB - 1", cursor.size));
     // Nodes are one per record, and the shortest record is a scope with the
     // shortest key and its end marker: room for that many at once spares
     // the table's regrowth (each one copying it into memory not touched
@@ -95,130 +114,152 @@ void OFBinaryKeyedReader::parse() {
     // and is capped (kReservedNodes) so a large file reserves no more than
     // a few MiB up front; beyond it the table grows as it fills.
     m_nodes.reserve(std::min(cursor.size / (shortestKeyBytes() + 2) + 1, kReservedNodes));
-    std::vector<uint32_t> open;
+    // The open scopes and the last child of each.
+    struct Open {
+        uint32_t scope, lastChild;
+    };
+    std::vector<Open> open;
+    const OFPointer<OFISerializerKey> rootKey = createKey(ofbinary::kRootName);  // the look-up points into it
+    const Lookup root = lookupFor(*rootKey);
     std::string keyError;
+    StoredKey key;
     while (true) {
         const size_t at = cursor.position;
-        if (cursor.left() == 0) {
-            fail(core::format("truncated at offset %zu: %zu scope%s not closed", at, open.size(),
-                              open.size() == 1 ? "" : "s"));
-            return;
-        }
+        if (cursor.left() == 0)
+            return fail(core::format("truncated at offset %zu: %zu scope%s not closed", at, open.size(),
+                                     open.size() == 1 ? "" : "s"));
         const uint8_t marker = cursor.data[cursor.position++];
-        if (open.empty() && marker != ofbinary::kScopeStart) {
-            fail(core::format("offset %zu: the stream must start with a scope ('$'), found 0x%02X", at,
-                              marker));
-            return;
-        }
+        if (open.empty() && marker != ofbinary::kScopeStart)
+            return fail(core::format("offset %zu: the stream must start with a scope ('$'), found 0x%02X", at,
+                                     marker));
         if (marker == ofbinary::kScopeEnd) {
             open.pop_back();
             if (open.empty()) break;
             continue;
         }
-        if (marker != ofbinary::kScopeStart && marker != ofbinary::kValue) {
-            fail(core::format("offset %zu: unknown marker 0x%02X", at, marker));
-            return;
-        }
+        if (marker != ofbinary::kScopeStart && marker != ofbinary::kValue)
+            return fail(core::format("offset %zu: unknown marker 0x%02X", at, marker));
+        if (!readKey(cursor, key, keyError))
+            return fail(core::format("truncated at offset %zu: %s", at, keyError.c_str()));
         Node node;
-        if (!readKey(cursor, node.keyOffset, node.keyLength, keyError)) {
-            fail(core::format("truncated at offset %zu: %s", at, keyError.c_str()));
-            return;
-        }
+        node.keyHash = key.hash;
+        node.keyOffset = static_cast<uint32_t>(key.offset);
+        node.keyLength = static_cast<uint8_t>(key.length);
         // For messages only.
-        auto keyName = [&] { return keyText(cursor.data + node.keyOffset, node.keyLength); };
+        auto keyName = [&] { return keyText(cursor.data + key.offset, key.length); };
         if (marker == ofbinary::kScopeStart) {
-            if (open.size() >= ofbinary::kMaxNestingDepth) {
-                fail(core::format("offset %zu: scopes nested deeper than %zu", at,
-                                  ofbinary::kMaxNestingDepth));
-                return;
-            }
-            if (open.empty() &&
-                std::string_view(reinterpret_cast<const char*>(cursor.data + node.keyOffset),
-                                 node.keyLength) != storedKeyBytes(*createKey(ofbinary::kRootName))) {
-                fail(
+            if (open.size() >= ofbinary::kMaxNestingDepth)
+                return fail(core::format("offset %zu: scopes nested deeper than %zu", at,
+                                         ofbinary::kMaxNestingDepth));
+            if (open.empty() && !matches(node, root, false))
+                return fail(
                     core::format("offset %zu: the first scope is '%s', not the root", at, keyName().c_str()));
-                return;
-            }
             node.isScope = true;
         } else {
-            if (cursor.left() < 4) {
-                fail(core::format("truncated at offset %zu: value '%s' has no size", at, keyName().c_str()));
-                return;
-            }
-            const uint64_t size = readLittleEndian(cursor.data + cursor.position, 4);
+            if (cursor.left() < 4)
+                return fail(
+                    core::format("truncated at offset %zu: value '%s' has no size", at, keyName().c_str()));
+            const uint64_t valueSize = readLittleEndian(cursor.data + cursor.position, 4);
             cursor.position += 4;
-            if (size > cursor.left()) {
-                fail(core::format("truncated at offset %zu: value '%s' claims %llu bytes, %zu are left", at,
-                                  keyName().c_str(), static_cast<unsigned long long>(size), cursor.left()));
-                return;
-            }
-            node.offset = cursor.position;
-            node.size = static_cast<size_t>(size);
-            cursor.position += node.size;
+            if (valueSize > cursor.left())
+                return fail(core::format(
+                    "truncated at offset %zu: value '%s' claims %llu bytes, %zu are left", at,
+                    keyName().c_str(), static_cast<unsigned long long>(valueSize), cursor.left()));
+            node.first = static_cast<uint32_t>(cursor.position);
+            node.count = static_cast<uint32_t>(valueSize);
+            cursor.position += node.count;
         }
         const auto index = static_cast<uint32_t>(m_nodes.size());
         m_nodes.push_back(node);
         if (!open.empty()) {
-            Node& parent = m_nodes[open.back()];
+            Open& parent = open.back();
+            Node& scope = m_nodes[parent.scope];
             if (parent.lastChild == kNone)
-                parent.firstChild = index;
+                scope.first = scope.firstUnread = index;
             else
                 m_nodes[parent.lastChild].nextSibling = index;
             parent.lastChild = index;
-            ++parent.children;
-            ++parent.unreadChildren;
+            ++scope.count;
+            ++scope.unread;
         }
-        if (marker == ofbinary::kScopeStart) open.push_back(index);
+        if (node.isScope) open.push_back({index, kNone});
     }
-    if (cursor.left() > 0) {
-        fail(core::format("%zu bytes after the end of the root scope at offset %zu", cursor.left(),
-                          cursor.position));
-        return;
-    }
-    m_valid = true;
-    m_scopes.push_back(0);
+    if (cursor.left() > 0)
+        return fail(core::format("%zu bytes after the end of the root scope at offset %zu", cursor.left(),
+                                 cursor.position));
+    return true;
 }
 
-OFBinaryKeyedReader::ScopeIndex& OFBinaryKeyedReader::indexOf(uint32_t scope) {
+const OFBinaryKeyedReader::ScopeIndex& OFBinaryKeyedReader::indexOf(uint32_t scope) {
     auto [it, made] = m_indexes.try_emplace(scope);
     if (!made) return it->second;
+    if (m_nextSameKey.empty()) m_nextSameKey.assign(m_nodes.size(), kNone);
+    // At least twice as many slots as children, so probes stay short.
+    size_t slots = 4;
+    while (slots < 2 * size_t(m_nodes[scope].count)) slots *= 2;
+    ScopeIndex& index = it->second;
+    index.slots = m_slots.size();
+    index.mask = slots - 1;
+    m_slots.resize(m_slots.size() + slots);
+    // The last child of each slot's key so far, to link the next one to it;
+    // taken children stay linked and are stepped over when met.
+    std::vector<uint32_t> last(slots, kNone);
     const uint8_t* data = m_source->getDataBuffer();
-    std::string lookup;
-    for (uint32_t i = m_nodes[scope].firstChild; i != kNone; i = m_nodes[i].nextSibling) {
+    for (uint32_t i = m_nodes[scope].first; i != kNone; i = m_nodes[i].nextSibling) {
         const Node& child = m_nodes[i];
-        lookup.assign(1, child.isScope ? '$' : '&');
-        lookup.append(reinterpret_cast<const char*>(data + child.keyOffset), child.keyLength);
-        it->second[lookup].children.push_back(i);
+        const Lookup lookup{child.keyHash, reinterpret_cast<const char*>(data + child.keyOffset),
+                            child.keyLength};
+        IndexSlot& slot = slotOf(index, lookup, child.isScope);
+        const size_t at = &slot - &m_slots[index.slots];
+        if (slot.first == kNone) {
+            slot.hash = child.keyHash;
+            slot.first = slot.head = i;
+        } else {
+            m_nextSameKey[last[at]] = i;
+        }
+        last[at] = i;
     }
-    return it->second;
+    return index;
 }
 
-uint32_t OFBinaryKeyedReader::scanForChild(uint32_t scope, const std::string& storedKey, bool isScope) const {
-    const uint8_t* data = m_source->getDataBuffer();
-    for (uint32_t i = m_nodes[scope].firstChild; i != kNone; i = m_nodes[i].nextSibling) {
-        const Node& child = m_nodes[i];
-        if (!child.taken && child.isScope == isScope && child.keyLength == storedKey.size() &&
-            std::memcmp(data + child.keyOffset, storedKey.data(), storedKey.size()) == 0)
-            return i;
+OFBinaryKeyedReader::IndexSlot& OFBinaryKeyedReader::slotOf(const ScopeIndex& index, const Lookup& lookup,
+                                                            bool isScope) {
+    // Linear probing from the hash; a slot is identified by its first child.
+    for (size_t probe = lookup.hash * 2u + (isScope ? 1u : 0u);; ++probe) {
+        IndexSlot& slot = m_slots[index.slots + (probe & index.mask)];
+        if (slot.first == kNone ||
+            (slot.hash == lookup.hash && matches(m_nodes[slot.first], lookup, isScope)))
+            return slot;
     }
-    return kNone;
+}
+
+uint32_t OFBinaryKeyedReader::takeFromIndex(uint32_t parent, const Lookup& lookup, bool scope) {
+    const ScopeIndex& index = indexOf(parent);
+    IndexSlot& slot = slotOf(index, lookup, scope);
+    while (slot.head != kNone && m_nodes[slot.head].taken) slot.head = m_nextSameKey[slot.head];
+    return slot.head;
 }
 
 uint32_t OFBinaryKeyedReader::takeChild(const OFISerializerKey& key, bool scope) {
     if (m_scopes.empty() || m_scopes.back() == kNone) return kNone;
     const uint32_t parent = m_scopes.back();
-    uint32_t child = kNone;
-    if (m_nodes[parent].children <= kScanLimit) {
-        child = scanForChild(parent, storedKeyBytes(key), scope);
-        if (child == kNone) return kNone;
-        m_nodes[child].taken = true;
-    } else {
-        ScopeIndex& index = indexOf(parent);
-        auto found = index.find((scope ? "$" : "&") + storedKeyBytes(key));
-        if (found == index.end() || found->second.taken == found->second.children.size()) return kNone;
-        child = found->second.children[found->second.taken++];
+    const Lookup lookup = lookupFor(key);
+    uint32_t& firstUnread = m_nodes[parent].firstUnread;
+    while (firstUnread != kNone && m_nodes[firstUnread].taken) firstUnread = m_nodes[firstUnread].nextSibling;
+    // Children read out of order stay in the list: every step counts, so
+    // a scan never walks further than kScanLimit.
+    uint32_t child = kNone, at = firstUnread;
+    for (uint32_t tried = 0; at != kNone && tried < kScanLimit; at = m_nodes[at].nextSibling, ++tried) {
+        if (!m_nodes[at].taken && matches(m_nodes[at], lookup, scope)) {
+            child = at;
+            break;
+        }
     }
-    --m_nodes[parent].unreadChildren;
+    // Children are left past the scan: the scope's index knows them all.
+    if (child == kNone && at != kNone) child = takeFromIndex(parent, lookup, scope);
+    if (child == kNone) return kNone;
+    m_nodes[child].taken = true;
+    --m_nodes[parent].unread;
     return child;
 }
 
@@ -227,13 +268,13 @@ const uint8_t* OFBinaryKeyedReader::takeValue(const OFISerializerKey& key, size_
     const uint32_t index = takeChild(key, false);
     if (index == kNone) return nullptr;
     const Node& node = m_nodes[index];
-    if (size != 0 && node.size != size) {
-        note(core::format("value '%s' has %zu bytes, a%s %s has %zu", key.getAsString(), node.size,
+    if (size != 0 && node.count != size) {
+        note(core::format("value '%s' has %u bytes, a%s %s has %zu", key.getAsString(), node.count,
                           typeName[0] == 'i' ? "n" : "", typeName, size));
         return nullptr;
     }
-    if (actual) *actual = node.size;
-    return m_source->getDataBuffer() + node.offset;
+    if (actual) *actual = node.count;
+    return m_source->getDataBuffer() + node.first;
 }
 
 template <class T>
@@ -300,8 +341,7 @@ void OFBinaryKeyedReader::serializeNumElementsInScopeSeries(unsigned int& count)
     // No stored count reads as an empty series.
     unsigned int stored = 0;
     io("num_elements", stored);
-    const size_t left =
-        !m_scopes.empty() && m_scopes.back() != kNone ? m_nodes[m_scopes.back()].unreadChildren : 0;
+    const size_t left = !m_scopes.empty() && m_scopes.back() != kNone ? m_nodes[m_scopes.back()].unread : 0;
     if (stored > left) {
         note(core::format("a series claims %u entries, its scope holds %zu", stored, left));
         stored = 0;
@@ -328,14 +368,14 @@ OFPointer<OFISerializerKey> OFBinarySdbmKeyedReader::createKey(const char* name)
     return m_keys.keyFor(name);
 }
 
-bool OFBinarySdbmKeyedReader::readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength,
-                                      std::string& error) const {
+bool OFBinarySdbmKeyedReader::readKey(Cursor& cursor, StoredKey& key, std::string& error) const {
     if (cursor.left() < 4) {
         error = core::format("a hashed key needs 4 bytes, %zu are left", cursor.left());
         return false;
     }
-    keyOffset = cursor.position;
-    keyLength = 4;
+    key.offset = cursor.position;
+    key.length = 4;
+    key.hash = static_cast<uint32_t>(readLittleEndian(cursor.data + cursor.position, 4));
     cursor.position += 4;
     return true;
 }
@@ -344,11 +384,8 @@ size_t OFBinarySdbmKeyedReader::shortestKeyBytes() const {
     return 4;
 }
 
-std::string OFBinarySdbmKeyedReader::storedKeyBytes(const OFISerializerKey& key) const {
-    const uint32_t hash = OFSdbmSerializerKey::hashOf(key);
-    std::string bytes(4, '\0');
-    for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>(hash >> (8 * i));
-    return bytes;
+OFBinaryKeyedReader::Lookup OFBinarySdbmKeyedReader::lookupFor(const OFISerializerKey& key) const {
+    return {OFSdbmSerializerKey::hashOf(key), nullptr, 0};
 }
 
 std::string OFBinarySdbmKeyedReader::keyText(const uint8_t* stored, size_t) const {

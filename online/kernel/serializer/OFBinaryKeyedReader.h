@@ -7,12 +7,16 @@
 // name in the current scope, pushScope(name) the next unread scope of that
 // name (a missing scope makes every read inside it find nothing).
 //
-// Look-ups: each scope's children are indexed by key the first time the
-// scope is read, so a read costs the same whatever the unread siblings
-// before it (a scope of many entries of another key included).
+// Look-ups: reads usually take a scope's children in stream order, so a
+// read first tries the few children from the first unread one; a large
+// scope is then indexed by key, so a read costs the same whatever the
+// unread siblings before it (a scope of many entries of another key
+// included). Stored keys are compared by hash, and byte-name keys then by
+// their bytes.
 //
 // Hostile input: every key length, value size and series count is bounded
-// by the bytes (or records) actually left, nesting is bounded by
+// by the bytes (or records) actually left, a stream is at most 4 GiB - 1
+// bytes, nesting is bounded by
 // ofbinary::kMaxNestingDepth, and nothing is allocated from a size read from
 // the stream. An empty, truncated or oversized stream, a wrong root, an
 // unknown marker or bytes after the root end leave the reader invalid
@@ -59,19 +63,33 @@ protected:
         size_t position;
         size_t left() const { return size - position; }
     };
+    // Where a key stands in the stream, and the hash reads find it by.
+    struct StoredKey {
+        size_t offset = 0;
+        size_t length = 0;
+        uint32_t hash = 0;
+    };
+    // A key as reads look for it: its hash, and (unless the hash is the key)
+    // its name's bytes to confirm a match.
+    struct Lookup {
+        uint32_t hash = 0;
+        const char* name = nullptr;  // null: the hash alone decides
+        size_t length = 0;
+    };
 
     // Builds the reader without parsing: a subclass parses once its key
     // reading is in force.
     OFBinaryKeyedReader(OFBinarySource* source, bool parseNow);
     void parse();
     // Steps over one key at the cursor and answers where its bytes are (the
-    // name's bytes, or the four bytes of a hash); false (with `error` set)
-    // when the bytes left cannot hold it.
-    virtual bool readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength, std::string& error) const;
+    // name's bytes, or the four bytes of a hash) and its hash; false (with
+    // `error` set) when the bytes left cannot hold it.
+    virtual bool readKey(Cursor& cursor, StoredKey& key, std::string& error) const;
     // The fewest bytes readKey steps over for one key.
     virtual size_t shortestKeyBytes() const;
-    // The bytes `key` has in the stream (what readKey finds for it).
-    virtual std::string storedKeyBytes(const OFISerializerKey& key) const;
+    // What reads look for to find `key` (the same hash readKey gives); it
+    // points into the key's text, so the key must outlive it.
+    virtual Lookup lookupFor(const OFISerializerKey& key) const;
     // The stored key as text, for messages.
     virtual std::string keyText(const uint8_t* stored, size_t length) const;
 
@@ -89,43 +107,52 @@ protected:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    // Nodes reserved at most before parsing (about 3.5 MiB).
+    // Nodes reserved at most before parsing (2 MiB).
     static constexpr size_t kReservedNodes = 65536;
     // One record of the stream; a scope's children are a list in stream
-    // order, linked through nextSibling.
+    // order, linked through nextSibling. Offsets fit in 32 bits: longer
+    // streams are refused.
     struct Node {
-        size_t keyOffset = 0;  // the key's bytes in the source
-        size_t keyLength = 0;
-        size_t offset = 0;  // a value's bytes
-        size_t size = 0;
-        uint32_t firstChild = kNone;
-        uint32_t lastChild = kNone;
+        uint32_t keyHash = 0;
+        uint32_t keyOffset = 0;  // the key's bytes in the source
         uint32_t nextSibling = kNone;
-        uint32_t children = 0;
-        uint32_t unreadChildren = 0;
+        uint32_t first = kNone;        // a value: its bytes' offset; a scope: its first child
+        uint32_t count = 0;            // a value: its size; a scope: its children
+        uint32_t unread = 0;           // a scope: children not read yet
+        uint32_t firstUnread = kNone;  // a scope: every child before it has been read
+        uint8_t keyLength = 0;
         bool isScope = false;
-        bool taken = false;  // read already (children of scopes found by a scan)
+        bool taken = false;  // read already
     };
-    // A scope with at most this many children is searched child by child;
-    // a larger one gets an index on its first read.
+    // From a scope's first unread child, reads try this many children in
+    // stream order; past them a scope's index answers (made on first use),
+    // so a read costs the same whatever the unread siblings before it.
     static constexpr uint32_t kScanLimit = 16;
-    // A scope's children of one key and kind, in stream order; the first
-    // `taken` of them have been read.
-    struct SameKeyChildren {
-        std::vector<uint32_t> children;
-        size_t taken = 0;
+    // One key and kind of a scope's index: `head` is the first child of it
+    // that may be unread; the rest follow through m_nextSameKey.
+    struct IndexSlot {
+        uint32_t hash = 0;
+        uint32_t first = kNone;  // the first child of this key (kNone: free slot)
+        uint32_t head = kNone;
     };
-    // Look-up key: the kind ('$' scope, '&' value) then the stored key bytes.
-    using ScopeIndex = std::unordered_map<std::string, SameKeyChildren>;
-    ScopeIndex& indexOf(uint32_t scope);
-    // The first child of `scope` not read yet with this kind and stored key.
-    uint32_t scanForChild(uint32_t scope, const std::string& storedKey, bool isScope) const;
+    struct ScopeIndex {
+        size_t slots = 0;  // where the scope's slots start in m_slots
+        size_t mask = 0;   // their count less one (a power of two)
+    };
+    const ScopeIndex& indexOf(uint32_t scope);
+    // The slot of this key and kind in the scope's index (a free one when absent).
+    IndexSlot& slotOf(const ScopeIndex& index, const Lookup& lookup, bool isScope);
+    bool matches(const Node& node, const Lookup& lookup, bool isScope) const;
+    // Reads the stored bytes: false (with the message set) when they are not
+    // a well-formed stream.
+    bool parseRecords(const uint8_t* data, size_t size);
 
     bool fail(const std::string& message);
     void note(const std::string& message);
     // The next unread child of the current scope with this key (marked
     // read), or kNone.
     uint32_t takeChild(const OFISerializerKey& key, bool scope);
+    uint32_t takeFromIndex(uint32_t parent, const Lookup& lookup, bool scope);
     // The bytes of the next value of this key when it has `size` bytes
     // (any size when `size` is 0); null otherwise.
     const uint8_t* takeValue(const OFISerializerKey& key, size_t size, const char* typeName, size_t* actual);
@@ -133,9 +160,13 @@ private:
     void readFixed(const OFISerializerKey& key, T& value, const char* typeName);
 
     OFPointer<OFBinarySource> m_source;
-    std::vector<Node> m_nodes;                           // [0] is the root once parsed
-    std::vector<uint32_t> m_scopes;                      // open scopes; kNone for a missing one
-    std::unordered_map<uint32_t, ScopeIndex> m_indexes;  // by scope node, made on first read
+    std::vector<Node> m_nodes;       // [0] is the root once parsed
+    std::vector<uint32_t> m_scopes;  // open scopes; kNone for a missing one
+    // Indexes of large scopes, made on first need: their slots, and the
+    // next child of the same key and kind after each node.
+    std::unordered_map<uint32_t, ScopeIndex> m_indexes;
+    std::vector<IndexSlot> m_slots;
+    std::vector<uint32_t> m_nextSameKey;
     bool m_valid = false;
     std::string m_error;
 };
@@ -149,9 +180,9 @@ public:
     OFPointer<OFISerializerKey> createKey(const char* name) const override;
 
 protected:
-    bool readKey(Cursor& cursor, size_t& keyOffset, size_t& keyLength, std::string& error) const override;
+    bool readKey(Cursor& cursor, StoredKey& key, std::string& error) const override;
     size_t shortestKeyBytes() const override;
-    std::string storedKeyBytes(const OFISerializerKey& key) const override;
+    Lookup lookupFor(const OFISerializerKey& key) const override;
     std::string keyText(const uint8_t* stored, size_t length) const override;
 
 private:

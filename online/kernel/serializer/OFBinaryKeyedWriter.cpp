@@ -48,6 +48,7 @@ OFBinaryKeyedWriter::~OFBinaryKeyedWriter() {
     // Scopes left open are closed, so the stream is whole.
     const size_t open = getActiveScopes().size() - std::min(getActiveScopes().size(), m_suppressedScopes);
     for (size_t i = 0; i <= open; ++i) writeBytes(&ofbinary::kScopeEnd, 1);
+    flush();
 }
 
 void OFBinaryKeyedWriter::initialize(OFBinarySink* sink) {
@@ -55,8 +56,32 @@ void OFBinaryKeyedWriter::initialize(OFBinarySink* sink) {
     onScopePushed(*createKey(ofbinary::kRootName));
 }
 
+OFPointer<OFBinarySink> OFBinaryKeyedWriter::getDataSink() const {
+    flush();
+    return m_sink;
+}
+
+void OFBinaryKeyedWriter::flush() const {
+    if (m_sink && m_stagedLength > 0)
+        m_sink->write(m_staged.data(), static_cast<unsigned int>(m_stagedLength));
+    m_stagedLength = 0;
+}
+
+uint8_t* OFBinaryKeyedWriter::reserve(size_t length) {
+    if (kStagedBytes - m_stagedLength < length) flush();
+    return m_staged.data() + m_stagedLength;
+}
+
 void OFBinaryKeyedWriter::writeBytes(const void* bytes, size_t length) {
-    if (m_sink && length > 0) m_sink->write(bytes, static_cast<unsigned int>(length));
+    if (!m_sink || length == 0) return;
+    if (length > kStagedBytes / 2) {
+        // A large value goes straight through, after what came before it.
+        flush();
+        m_sink->write(bytes, static_cast<unsigned int>(length));
+        return;
+    }
+    std::memcpy(reserve(length), bytes, length);
+    commit(length);
 }
 
 size_t OFBinaryKeyedWriter::encodeKey(const OFISerializerKey& key, uint8_t* out) const {
@@ -70,9 +95,11 @@ size_t OFBinaryKeyedWriter::encodeKey(const OFISerializerKey& key, uint8_t* out)
 
 bool OFBinaryKeyedWriter::writeRecord(uint8_t marker, const OFISerializerKey& key, bool withSize,
                                       const void* bytes, size_t length) {
-    // A short value goes out with its header in one write.
+    // The header (and a short value with it) is built in place among the
+    // gathered records.
     constexpr size_t kShortValue = 16;
-    uint8_t record[1 + kMaxEncodedKeyBytes + 4 + kShortValue];
+    const bool shortValue = length <= kShortValue;
+    uint8_t* record = reserve(1 + kMaxEncodedKeyBytes + 4 + (shortValue ? length : 0));
     record[0] = marker;
     const size_t keyLength = encodeKey(key, record + 1);
     if (keyLength == 0) return false;
@@ -83,11 +110,11 @@ bool OFBinaryKeyedWriter::writeRecord(uint8_t marker, const OFISerializerKey& ke
         std::memcpy(record + headerLength, size, sizeof size);
         headerLength += sizeof size;
     }
-    if (length <= kShortValue) {
+    if (shortValue) {
         if (length > 0) std::memcpy(record + headerLength, bytes, length);
-        writeBytes(record, headerLength + length);
+        if (m_sink) commit(headerLength + length);
     } else {
-        writeBytes(record, headerLength);
+        if (m_sink) commit(headerLength);
         writeBytes(bytes, length);
     }
     return true;

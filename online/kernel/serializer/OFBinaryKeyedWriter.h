@@ -4,7 +4,9 @@
 // OFBinarySdbmKeyedWriter by their names' sdbm hashes. The stream's root
 // scope starts when the sink is given (initialize) and ends when the writer
 // is destroyed (which also closes any scope still open), so the sink's bytes
-// are whole once the writer is gone.
+// are whole once the writer is gone. Records are gathered in the writer and
+// handed to the sink a few KiB at a time: the sink has everything written so
+// far after getDataSink() or flush(), and everything once the writer is gone.
 //
 // Refused, each with one log line and counted by refusedCount(): a name
 // longer than 255 bytes in the byte-name writer (the value, or the whole
@@ -16,6 +18,7 @@
 // logged. Binary data is not part of the format: writing it changes nothing.
 //
 // OFSmartObjects; the writer holds its sink. One thread at a time.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,7 +35,10 @@ public:
 
     // Stores the sink and writes the root scope start.
     void initialize(OFBinarySink* sink);
-    OFPointer<OFBinarySink> getDataSink() const { return m_sink; }
+    // The sink, holding everything written so far (flushed first).
+    OFPointer<OFBinarySink> getDataSink() const;
+    // Hands the records gathered so far to the sink.
+    void flush() const;
     size_t refusedCount() const { return m_refused; }
 
     bool supportsKeys() const override { return true; }
@@ -66,6 +72,13 @@ protected:
     void writeBytes(const void* bytes, size_t length);
 
 private:
+    // Records gathered before they go to the sink.
+    static constexpr size_t kStagedBytes = 4096;
+    // Room for `length` bytes at the end of the gathered records (flushing
+    // first when they would not fit); commit() the bytes written there.
+    uint8_t* reserve(size_t length);
+    void commit(size_t length) { m_stagedLength += length; }
+
     // Writes `marker` and the key as one piece, then `length` of `bytes`
     // (the size first when `withSize`); false when the key was refused.
     bool writeRecord(uint8_t marker, const OFISerializerKey& key, bool withSize, const void* bytes,
@@ -74,6 +87,9 @@ private:
     void refuse(const char* what, const OFISerializerKey& key, const char* reason);
 
     OFPointer<OFBinarySink> m_sink;
+    // Gathered records; flush() is const (getDataSink() flushes), so they are mutable.
+    mutable std::array<uint8_t, kStagedBytes> m_staged;
+    mutable size_t m_stagedLength = 0;
     // Scopes being left out (opened inside a refused scope, or refused).
     size_t m_suppressedScopes = 0;
     size_t m_refused = 0;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
+
+#include "online/kernel/serializer/OFReadOnlyText.h"
 
 OF_DEFINE_RTTI(OFISerializer, OFSmartObject)
 OF_DEFINE_RTTI(OFInputSerializer, OFISerializer)
@@ -31,19 +34,25 @@ bool OFSdbmSerializerKey::lessthan(const OFISerializerKey& other) const {
     return m_hash.getHash() < hashOf(other);
 }
 
-uint32_t OFSdbmSerializerKey::hashOf(const OFISerializerKey& key) {
-    // The serialisers' own keys are exactly this class: no cast search.
-    if (typeid(key) == typeid(OFSdbmSerializerKey))
-        return static_cast<const OFSdbmSerializerKey&>(key).m_hash.getHash();
+uint32_t OFSdbmSerializerKey::hashOfOther(const OFISerializerKey& key) {
     const auto* sdbm = dynamic_cast<const OFSdbmSerializerKey*>(&key);
     return sdbm ? sdbm->m_hash.getHash() : OFSdbmHashedString(key.getAsString()).getHash();
 }
 
 size_t OFSdbmKeyCache::recentIndex(const char* name) noexcept {
-    // Literals are at least byte-aligned and often a few bytes apart: mix
-    // the low bits so neighbours land in different entries.
-    const auto bits = reinterpret_cast<uintptr_t>(name);
-    return (bits ^ (bits >> 4) ^ (bits >> 9)) & (kRecentNames - 1);
+    // Literals sit a few bytes apart: a multiplicative hash spreads
+    // neighbouring addresses over the whole table.
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58) & (kRecentNames - 1);
+}
+
+bool OFSdbmKeyCache::sameText(const char* name, const std::string& text) noexcept {
+    // Stops at the first difference, so a shorter name is never read past
+    // its end; names are short, and a call to strcmp costs more than this.
+    const size_t length = text.size();
+    for (size_t i = 0; i < length; ++i)
+        if (name[i] != text[i]) return false;
+    return name[length] == '\0';
 }
 
 size_t OFSdbmKeyCache::slotFor(uint32_t hash) {
@@ -64,12 +73,13 @@ size_t OFSdbmKeyCache::slotFor(uint32_t hash) {
 OFPointer<OFISerializerKey> OFSdbmKeyCache::keyFor(const char* name) {
     if (!name) return m_keys[slotFor(OFSdbmHashedString::sNullHash)];
     RecentName& recent = m_recent[recentIndex(name)];
-    if (recent.address == name && std::strcmp(name, recent.text.c_str()) == 0 &&
-        m_hashes[recent.slot] == recent.hash && recent.slot < m_filled)
+    if (recent.address == name && recent.slot < m_filled && m_hashes[recent.slot] == recent.hash &&
+        (recent.readOnly || sameText(name, recent.text)))
         return m_keys[recent.slot];
     const uint32_t hash = OFSdbmHashedString(name).getHash();
     const size_t slot = slotFor(hash);
     recent.address = name;
+    recent.readOnly = OFIsInReadOnlyImage(name);
     recent.text = name;
     recent.hash = hash;
     recent.slot = static_cast<uint32_t>(slot);
@@ -119,7 +129,7 @@ void OFISerializer::pushScope(const char* name, bool isSeries) {
 
 void OFISerializer::popScope() {
     if (m_activeScopes.empty()) return;
-    OFPointer<OFISerializerKey> key = m_activeScopes.back().key;
+    const OFPointer<OFISerializerKey> key = std::move(m_activeScopes.back().key);
     m_activeScopes.pop_back();
     onScopePopped(*key);
 }

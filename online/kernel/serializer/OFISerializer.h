@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "online/kernel/smart/OFSdbmHashedString.h"
@@ -53,12 +54,19 @@ public:
 
     const OFSdbmHashedString& getHash() const { return m_hash; }
     // The hash any key stands for: an sdbm key's own, else its text's.
-    static uint32_t hashOf(const OFISerializerKey& key);
+    static uint32_t hashOf(const OFISerializerKey& key) {
+        // The serialisers' own keys are exactly this class: no cast search.
+        if (typeid(key) == typeid(OFSdbmSerializerKey))
+            return static_cast<const OFSdbmSerializerKey&>(key).m_hash.getHash();
+        return hashOfOther(key);
+    }
     bool equals(const OFISerializerKey& other) const override;
     bool lessthan(const OFISerializerKey& other) const override;
     const char* getAsString() const override;
 
 private:
+    static uint32_t hashOfOther(const OFISerializerKey& key);
+
     OFSdbmHashedString m_hash;
     mutable std::string m_text;
 };
@@ -72,22 +80,26 @@ private:
 // Callers mostly pass the same literal for a field every time: a small
 // table remembers, by the name's address, the text seen there and its slot,
 // so a name met before is answered after one comparison of its text instead
-// of hashing it again. The text is always compared, so a buffer reused for
-// another name is hashed as new.
+// of hashing it again. The text is compared unless it lies in the program's
+// read-only image (a literal, which cannot change: OFReadOnlyText.h), so a
+// buffer reused for another name is hashed as new.
 class OFSdbmKeyCache {
 public:
     OFPointer<OFISerializerKey> keyFor(const char* name);
 
 private:
     static constexpr size_t kSize = 32;
-    static constexpr size_t kRecentNames = 16;  // a power of two
+    static constexpr size_t kRecentNames = 64;  // a power of two, at most 64
     struct RecentName {
         const char* address = nullptr;
-        std::string text;   // the name as it was at `address`
-        uint32_t hash = 0;  // its hash, still in m_hashes[slot] while the slot holds it
+        std::string text;       // the name as it was at `address`
+        bool readOnly = false;  // `address` is in the read-only image: the text cannot change
+        uint32_t hash = 0;      // its hash, still in m_hashes[slot] while the slot holds it
         uint32_t slot = 0;
     };
     static size_t recentIndex(const char* name) noexcept;
+    // Whether the zero-terminated `name` is exactly `text`.
+    static bool sameText(const char* name, const std::string& text) noexcept;
     // The slot holding `hash`, after adding it (replacing the oldest) when absent.
     size_t slotFor(uint32_t hash);
 

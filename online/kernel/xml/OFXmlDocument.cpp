@@ -69,6 +69,7 @@ bool OFXmlDocument::initWithData(std::string_view data, const OFXmlBudget& budge
         parser->startElementHandler = StartElement;
         parser->endElementHandler = EndElement;
         parser->charactersHandler = CharactersFound;
+        parser->InputSizeHint = data.size();
         Input input{data};
         XMLParser_Parse(parser, XMLInputCallback, &input, nullptr);
         mParseErrorCode = parser->ErrorCode;

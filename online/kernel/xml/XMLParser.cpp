@@ -170,6 +170,9 @@ bool XMLParserState::prepareInput(XML_InputProc input, void* inputData, const ch
 
 void XMLParserState::readAll(XML_InputProc input, void* inputData) {
     if (!input) return;
+    // One block past the announced size: the procedure's last call may
+    // still ask for a whole block.
+    if (parser->InputSizeHint > 0) raw.reserve(parser->InputSizeHint + kBlockSize);
     uint8_t block[kBlockSize];
     for (;;) {
         int delivered = 0;

@@ -120,6 +120,11 @@ struct XMLParser {
     XML_XmlDeclHandler xmlDeclHandler;
     XML_ErrorHandler errorHandler;
 
+    // The bytes the input procedure will deliver, when the caller knows
+    // (0: not known). The whole input is gathered before parsing; with the
+    // size known, room for it is made once instead of growing block by block.
+    size_t InputSizeHint;
+
     XMLParserState* state;  // private to the parser
 };
 

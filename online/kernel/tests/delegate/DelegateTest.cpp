@@ -201,6 +201,66 @@ TEST_F(DelegateTest, ACallDeliveredAtOnceMayDropItsOwnDelegate) {
     EXPECT_FALSE(paramSeen.lock());
 }
 
+// However the callee lets go of the delegate it was called through, its
+// target and parameter live until the call has returned, then go: also when
+// the call is nested in another call delivered at once.
+TEST_F(DelegateTest, ACallDeliveredAtOnceOutlivesEveryWayOfDroppingItsDelegate) {
+    enum class Drop { destroy, assignCopy, assignMoved, moveOut };
+    class Dropper : public core::Object, public OFCallbackable {
+    public:
+        static core::Ref<Dropper> make() { return core::Ref<Dropper>(new Dropper); }
+        bool canReceiveCallbacksNow() override { return true; }
+        void done(core::Object*, core::Object* userParam) {
+            const OFDelegate other;  // an empty delegate to assign over it
+            switch (drop) {
+                case Drop::destroy:
+                    holder.reset();
+                    break;
+                case Drop::assignCopy:
+                    *holder = other;
+                    break;
+                case Drop::assignMoved:
+                    *holder = OFDelegate();
+                    break;
+                case Drop::moveOut: {
+                    OFDelegate taken = std::move(*holder);
+                    break;
+                }
+            }
+            *alive = retainCount() > 0 && userParam->retainCount() > 0;  // a use after free otherwise
+        }
+        void outer(core::Object*, core::Object*) { holder->invoke(nullptr); }
+        Drop drop = Drop::destroy;
+        std::unique_ptr<OFDelegate> holder;
+        bool* alive = nullptr;
+
+    protected:
+        Dropper() = default;
+    };
+    for (bool nested : {false, true})
+        for (Drop drop : {Drop::destroy, Drop::assignCopy, Drop::assignMoved, Drop::moveOut}) {
+            SCOPED_TRACE(std::to_string(int(drop)) + (nested ? ", nested" : ""));
+            core::Ref<Dropper> dropper = Dropper::make();
+            Dropper* raw = dropper.get();
+            raw->drop = drop;
+            bool alive = false;
+            raw->alive = &alive;
+            auto param = Thing::make();
+            raw->holder = std::make_unique<OFDelegate>(raw, CORE_SELECTOR(Dropper, done), param.get());
+            core::Weak<Thing> paramSeen(param.get());
+            core::Weak<Dropper> targetSeen(raw);
+            param.reset();
+            dropper.reset();  // the delegate, held by the target itself, is now its only owner
+            if (nested)
+                OFDelegate(raw, CORE_SELECTOR(Dropper, outer)).invoke(nullptr);  // makes the call
+            else
+                raw->holder->invoke(nullptr);
+            EXPECT_TRUE(alive);
+            EXPECT_FALSE(targetSeen.lock());  // freed once the outermost call had returned
+            EXPECT_FALSE(paramSeen.lock());
+        }
+}
+
 TEST_F(DelegateTest, AnEmptyDelegateDoesNothing) {
     OFDelegate empty;
     EXPECT_FALSE(empty.isValid());

@@ -234,6 +234,122 @@ TEST(KeyedBinaryWriter, ANameBufferRewrittenInPlaceGivesTheKeyOfItsText) {
     EXPECT_EQ(hashOfKey(), OFSdbmHashedString::hash("score"));
 }
 
+// Reads find their value whatever the order: in stream order (the usual
+// case), against it, and by the other key first, in a scope small enough to
+// search and in one that needs its index; hashed and byte-name keys alike.
+TEST(KeyedBinaryReader, FindsEachValueInAnyReadOrder) {
+    enum class Order { stream, reversed, otherKeyFirst };
+    struct Case {
+        const char* what;
+        int pairs;  // children of the scope: an "a" and a "b" value per pair
+        Order order;
+    };
+    const Case cases[] = {
+        {"few, in stream order", 4, Order::stream},    {"few, reversed", 4, Order::reversed},
+        {"few, all b first", 4, Order::otherKeyFirst}, {"many, in stream order", 200, Order::stream},
+        {"many, reversed", 200, Order::reversed},      {"many, all b first", 200, Order::otherKeyFirst},
+    };
+    for (bool sdbm : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (sdbm ? ", hashed keys" : ", byte names"));
+            const std::string stream = written(sdbm, [&](OFISerializer& w) {
+                OFISerializer::Scope scope(&w, "s");
+                for (int i = 0; i < c.pairs; ++i) {
+                    int a = i, b = 1000 + i;
+                    w.io("a", a);
+                    w.io("b", b);
+                }
+            });
+            OFPointer<OFBinaryKeyedReader> reader = readerOf(sdbm, stream);
+            ASSERT_TRUE(reader->isValid()) << reader->errorMessage();
+            OFISerializer::Scope scope(reader.get(), "s");
+            // Same-named values come in stream order whatever else is read between.
+            std::vector<int> as, bs;
+            const auto read = [&](const char* name, std::vector<int>& into) {
+                int value = -1;
+                reader->io(name, value);
+                into.push_back(value);
+            };
+            if (c.order == Order::otherKeyFirst) {
+                for (int i = 0; i < c.pairs; ++i) read("b", bs);
+                for (int i = 0; i < c.pairs; ++i) read("a", as);
+            } else {
+                for (int i = 0; i < c.pairs; ++i) {
+                    if (c.order == Order::reversed) read("b", bs);
+                    read("a", as);
+                    if (c.order == Order::stream) read("b", bs);
+                }
+            }
+            int past = -1;
+            reader->io("a", past);  // all taken: left untouched
+            std::vector<int> expectedA, expectedB;
+            for (int i = 0; i < c.pairs; ++i) {
+                expectedA.push_back(i);
+                expectedB.push_back(1000 + i);
+            }
+            EXPECT_EQ(as, expectedA);
+            EXPECT_EQ(bs, expectedB);
+            EXPECT_EQ(past, -1);
+            EXPECT_EQ(reader->errorMessage(), "");
+        }
+}
+
+// Byte-name keys are found by their names' hash and then compared: two
+// names of the same sdbm hash ("ipigcnu", "mgbclui") keep their own values,
+// in a small scope and in an indexed one.
+TEST(KeyedBinaryReader, ByteNamesOfTheSameHashStayApart) {
+    ASSERT_EQ(OFSdbmHashedString::hash("ipigcnu"), OFSdbmHashedString::hash("mgbclui"));
+    for (int filler : {0, 40}) {
+        SCOPED_TRACE(filler);
+        const std::string stream = written(false, [&](OFISerializer& w) {
+            for (int i = 0; i < filler; ++i) w.io("filler", i);
+            int first = 1, second = 2;
+            w.io("ipigcnu", first);
+            w.io("mgbclui", second);
+        });
+        OFPointer<OFBinaryKeyedReader> reader = readerOf(false, stream);
+        int second = 0, first = 0, again = -1;
+        reader->io("mgbclui", second);
+        reader->io("ipigcnu", first);
+        reader->io("mgbclui", again);
+        EXPECT_EQ(std::vector<int>({first, second, again}), std::vector<int>({1, 2, -1}));
+    }
+}
+
+// The writer gathers records before handing them to its sink: flush() and
+// getDataSink() give the sink everything written so far, a value larger
+// than what is gathered goes through in its place, and the writer's end
+// gives the rest.
+TEST(KeyedBinaryWriter, TheSinkHasEverythingWrittenOnceFlushed) {
+    OFPointer<OFBinaryMemorySink> sink(new OFBinaryMemorySink);
+    const std::string large(10000, 'x');
+    {
+        OFPointer<OFBinaryKeyedWriter> writer(new OFBinarySdbmKeyedWriter(sink.get()));
+        int small = 5;
+        writer->io("small", small);
+        writer->flush();
+        EXPECT_EQ(bytesOf(*sink), kSdbmRoot + "&" + u32(OFSdbmHashedString::hash("small")) + u32(4) + u32(5));
+        std::string bytes = large;
+        writer->io("large", bytes);
+        for (int i = 0; i < 1000; ++i) writer->io("many", i);  // more than is gathered at once
+        writer->flush();
+        const size_t before = bytesOf(*sink).size();
+        writer->io("small", small);
+        EXPECT_EQ(writer->getDataSink()->IsKindOf(&OFBinaryMemorySink::s_RTTI), true);
+        EXPECT_EQ(bytesOf(*sink).size(), before + 13);  // the last value, flushed by getDataSink()
+    }
+    OFPointer<OFBinaryKeyedReader> reader = readerOf(true, bytesOf(*sink));
+    ASSERT_TRUE(reader->isValid()) << reader->errorMessage();
+    std::string bytes;
+    int small = 0, last = 0, many = -1;
+    reader->io("large", bytes);
+    reader->io("small", small);
+    for (int i = 0; i < 1000; ++i) reader->io("many", many);
+    reader->io("small", last);
+    EXPECT_EQ(bytes, large);
+    EXPECT_EQ(std::vector<int>({small, many, last}), std::vector<int>({5, 999, 5}));
+}
+
 TEST(KeyedBinaryReader, RefusesReadsThatDoNotFitTheStoredValue) {
     struct Case {
         const char* what;

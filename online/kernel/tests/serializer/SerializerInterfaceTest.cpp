@@ -10,6 +10,7 @@
 #include "online/kernel/serializer/OFBinaryKeyedWriter.h"
 #include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
 #include "online/kernel/serializer/OFKeyValuePair.h"
+#include "online/kernel/serializer/OFReadOnlyText.h"
 #include "online/kernel/serializer/OFXmlReader.h"
 #include "online/kernel/storage/OFTransactionalSaveFile.h"
 #include "platform/core/Documents.h"
@@ -77,6 +78,26 @@ TEST(SerializerKeys, CompareAndPrintByTheirKind) {
     OFISerializer::StringKey owned(name.c_str());
     name.assign("changed!!");
     EXPECT_STREQ(owned.getAsString(), "temporary");
+}
+
+// The key caches trust a name's address alone only where its bytes cannot
+// change: a literal is in the read-only image; a writable array, the stack
+// and the heap are not (a buffer there may be rewritten with another name).
+TEST(SerializerKeys, OnlyTheProgramsLiteralsAreInTheReadOnlyImage) {
+    static char writable[] = "score";
+    char onStack[] = "score";
+    const std::string onHeap(40, 's');
+    struct Case {
+        const char* what;
+        const char* text;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"a literal", "score", true},  {"a writable array", writable, false},
+        {"the stack", onStack, false}, {"the heap", onHeap.c_str(), false},
+        {"no text", nullptr, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OFIsInReadOnlyImage(c.text), c.readOnly) << c.what;
 }
 
 TEST(SerializerScopes, PushPopAndTheGuard) {

@@ -50,7 +50,7 @@ struct Result {
 };
 
 Result parse(const std::string& text, int flags = -1, const char* encoding = nullptr, int abortOn = -1,
-             int failWith = 0, XML_EncodingAliasHandler alias = nullptr) {
+             int failWith = 0, XML_EncodingAliasHandler alias = nullptr, size_t sizeHint = 0) {
     Recorder r;
     r.abortOn = abortOn;
     XMLParser* p = nullptr;
@@ -93,6 +93,7 @@ Result parse(const std::string& text, int flags = -1, const char* encoding = nul
     p->endDTDHandler = [](void* u) { return rec(u)->add("endDtd"); };
     p->encodingAliasHandler = alias;
     p->errorHandler = [](XMLParser* parser) { ++rec(parser->UserData)->errorCalls; };
+    p->InputSizeHint = sizeHint;
     Input in{text, 0, failWith};
     Result res;
     res.ok = XMLParser_Parse(p, readInput, &in, encoding);
@@ -450,6 +451,34 @@ TEST(XMLParser, FlagsChangeWhatHandlersSee) {
     EXPECT_EQ(split.events[4].size(), 10000u - 2 * 4091u + 8);
     Result whole = parse("<a>" + body + "</a>");
     EXPECT_EQ(whole.events.size(), 5u);
+}
+
+// The announced input size only makes room: a right, short, long or absent
+// size gives the same events, errors and positions, for input of one block
+// and of many, clean, malformed or converted from another encoding.
+TEST(XMLParser, TheAnnouncedInputSizeChangesNothingButRoom) {
+    std::string many = "<r>";
+    for (int i = 0; i < 300; ++i)
+        many += "<v a=\"" + std::to_string(i) + "\">t&amp;" + std::to_string(i) + "</v>";
+    const std::string texts[] = {
+        "<a>x</a>",
+        many + "</r>",
+        many + "<unclosed>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const Result unknown = parse(text);
+        for (size_t hint : {text.size(), size_t(1), 10 * text.size()}) {
+            SCOPED_TRACE(hint);
+            const Result announced = parse(text, -1, nullptr, -1, 0, nullptr, hint);
+            EXPECT_EQ(announced.ok, unknown.ok);
+            EXPECT_EQ(announced.code, unknown.code);
+            EXPECT_EQ(announced.line, unknown.line);
+            EXPECT_EQ(announced.column, unknown.column);
+            EXPECT_EQ(joined(announced.events), joined(unknown.events));
+        }
+    }
 }
 
 TEST(XMLParser, NoInputProcedureAndNoParserAreHandled) {
