@@ -5,9 +5,28 @@
 #include "online/client/resource/OFServerNotification.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/client/resource/OFXmlResourceWriter.h"
+#include "online/kernel/xml/XMLBlockPool.h"
 #include "platform/core/Log.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecordsPooled = false;  // each record its own block, so misuse is reported
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecordsPooled = false;
+#else
+constexpr bool kRecordsPooled = true;
+#endif
+#else
+constexpr bool kRecordsPooled = true;
+#endif
+
+// Never destroyed: records may still be released while statics are destroyed.
+xmlpool::BlockPool& recordPool() {
+    static xmlpool::BlockPool* const pool = new xmlpool::BlockPool;
+    return *pool;
+}
 
 void reportMissingOverride(const core::Object& record, const char* operation) {
     core::log("Controller '%s' forgot to override '%s'", record.className().c_str(), operation);
@@ -17,7 +36,7 @@ core::Ref<OFPaginatedSeries> seriesFromResourcesScope(OFXmlDocument& document, c
                                                       OFServerNotificationSink* notifications) {
     core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
     document.pushNextScope("resources");
-    while (OFPointer<OFXmlElement> element = document.readNextElement()) {
+    while (OFXmlElement* element = document.readNextElement()) {
         const std::string& name = element->getName();
         if (name == "table_meta_data") {
             series->setTableMetaDataObjects(OFResource::parseNestedResourceArrayFromElement(*element, map));
@@ -51,6 +70,19 @@ core::Ref<OFTableSectionDescription> parseSection(OFXmlDocument& document, const
 
 }  // namespace
 
+void* OFResource::operator new(std::size_t bytes) {
+    if (!kRecordsPooled || bytes > xmlpool::BlockPool::kLargestBlock) return ::operator new(bytes);
+    return recordPool().allocate(bytes);
+}
+
+void OFResource::operator delete(void* block, std::size_t bytes) noexcept {
+    if (!kRecordsPooled || bytes > xmlpool::BlockPool::kLargestBlock) {
+        ::operator delete(block);
+        return;
+    }
+    recordPool().deallocate(block, bytes);
+}
+
 const char* OFResource::getResourceName() const {
     reportMissingOverride(*this, "getResourceName");
     return "";
@@ -74,7 +106,7 @@ void OFResource::populateFromXml(OFXmlElement& element, const OFResourceNameMap&
         }
     }
     const OFResourceDataMap& dataMap = getDataMap();
-    while (OFPointer<OFXmlElement> child = element.dequeueNextUnreadChild()) {
+    while (OFXmlElement* child = element.dequeueNextUnreadChild()) {
         const OFResourceDataMap::FieldDescription* field = dataMap.getFieldDescription(child->getName());
         if (!field || !field->setter) continue;
         if (field->isResourceArray) {
@@ -109,7 +141,7 @@ core::Ref<OFPaginatedSeries> OFResource::resourcesFromXml(OFXmlDocument& documen
     core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
     if (document.pushNextUnreadScopeWithNameIfAvailable("table_meta_data")) {
         OFResourceRecords metaData;
-        while (OFPointer<OFXmlElement> element = document.readNextElement()) {
+        while (OFXmlElement* element = document.readNextElement()) {
             if (core::Ref<OFResource> record = parseResource(*element, map)) metaData.push_back(record);
         }
         series->setTableMetaDataObjects(std::move(metaData));
@@ -144,7 +176,7 @@ OFResourceRecords OFResource::parseNestedResourceArrayFromElement(OFXmlElement& 
                                                                   const OFResourceNameMap& map) {
     OFResourceRecords records;
     records.reserve(10);
-    while (OFPointer<OFXmlElement> child = element.dequeueNextUnreadChild()) {
+    while (OFXmlElement* child = element.dequeueNextUnreadChild()) {
         if (core::Ref<OFResource> record = parseResource(*child, map)) records.push_back(record);
     }
     return records;

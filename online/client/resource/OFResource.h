@@ -17,6 +17,7 @@
 // a record: it goes to the OFServerNotificationSink (banners) once each.
 //
 // Main thread; the document's scope stack must be at its bottom.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,14 @@ protected:
 class OFResource : public core::Object {
 public:
     static constexpr const char* kServerNotificationElement = "server_notification";
+
+    // Records of every class come from one block pool of the process (a
+    // reply of hundreds of records makes as many at once, and frees them
+    // together): a block of up to 256 bytes costs a list push or pop instead
+    // of a trip through the general allocator; larger records, and every
+    // record under the address sanitizer, use operator new. Any thread.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block, std::size_t bytes) noexcept;
 
     const std::optional<std::string>& resourceId() const { return m_resourceId; }
     void setResourceId(std::optional<std::string> id) { m_resourceId = std::move(id); }

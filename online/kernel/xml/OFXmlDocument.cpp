@@ -142,7 +142,7 @@ bool OFXmlDocument::nextValueAtCurrentScopeWithKey(const char* key, std::string*
     return top->getValueWithName(key, *outValue, true);
 }
 
-OFPointer<OFXmlElement> OFXmlDocument::readNextElement() {
+OFXmlElement* OFXmlDocument::readNextElement() {
     OFXmlElement* top = activeElement();
     return top ? top->dequeueNextUnreadChild() : nullptr;
 }

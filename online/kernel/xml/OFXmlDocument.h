@@ -57,8 +57,9 @@ public:
     // The value of the top element's first unread child with this name (now
     // marked read); false and `outValue` untouched when none.
     bool nextValueAtCurrentScopeWithKey(const char* key, std::string* outValue);
-    // The top element's first unread child, marked read; the stack is unchanged.
-    OFPointer<OFXmlElement> readNextElement();
+    // The top element's first unread child, marked read; the stack is
+    // unchanged. Owned by its parent (no retain): valid while the document is.
+    OFXmlElement* readNextElement();
     // The text at a dotted path below the document element (its first
     // component stands for the document element, whatever its name); "" when
     // a step is missing. Read flags are neither used nor changed.

@@ -65,7 +65,7 @@ bool OFXmlElement::getValueWithName(std::string_view name, std::string& value, b
     return true;
 }
 
-OFPointer<OFXmlElement> OFXmlElement::dequeueNextUnreadChild() {
+OFXmlElement* OFXmlElement::dequeueNextUnreadChild() {
     while (m_firstUnread < m_children.size() && m_children[m_firstUnread]->m_read) ++m_firstUnread;
     if (m_firstUnread == m_children.size()) return nullptr;
     OFXmlElement* child = m_children[m_firstUnread++].get();

@@ -70,7 +70,9 @@ public:
     // marking the child read when markRead; false (value untouched) when none.
     bool getValueWithName(std::string_view name, std::string& value, bool markRead);
     // The first unread child (of this name), marked read; null when none.
-    OFPointer<OFXmlElement> dequeueNextUnreadChild();
+    // The first form hands the child without a retain: it stays owned by this
+    // element (hold an OFPointer to keep it beyond this element).
+    OFXmlElement* dequeueNextUnreadChild();
     OFPointer<OFXmlElement> dequeueNextUnreadChild(std::string_view name);
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/ui/people/ContactsStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/core/Format.h"
@@ -50,15 +51,27 @@ bool isLetter(char c) {
     return c >= 'a' && c <= 'z';
 }
 
+// A key's first eight bytes as a number that orders as the bytes do (NULs
+// past a short key's end; such ties are settled on the whole keys).
+uint64_t keyPrefix(std::string_view key) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+}
+
 }  // namespace
 
 std::string contactSortKey(const Person& person) {
     const bool hasNames = !person.firstName.empty() || !person.lastName.empty();
-    const std::string primary = !person.lastName.empty() ? person.lastName
-                                : hasNames               ? person.firstName
-                                                         : person.displayName();
+    std::string shown;  // only for a person without names
+    if (!hasNames) shown = person.displayName();
+    const std::string_view primary = !person.lastName.empty() ? std::string_view(person.lastName)
+                                     : hasNames               ? std::string_view(person.firstName)
+                                                              : std::string_view(shown);
     const std::string_view secondary = person.lastName.empty() ? std::string_view() : person.firstName;
     std::string key = "0";
+    key.reserve(primary.size() + secondary.size() + 2);
     appendFolded(primary, key);
     if (key.size() < 2 || !isLetter(key[1])) key[0] = '1';
     key += '\x01';
@@ -109,19 +122,33 @@ void ContactsStore::take(VCardReading reading, const std::string& source) {
     if (problemCount_ > kMaxProblemsLogged)
         core::log("Contacts: %s: %zu more problems", source.c_str(), problemCount_ - kMaxProblemsLogged);
 
-    // Sort by key (then file order), moving each person once.
-    std::vector<std::pair<std::string, size_t>> order;
-    order.reserve(reading.people.size());
-    for (size_t i = 0; i < reading.people.size(); ++i)
-        order.emplace_back(contactSortKey(reading.people[i]), i);
-    std::sort(order.begin(), order.end());
-    people_.reserve(order.size());
-    for (const auto& [key, index] : order) {
-        const std::string title = key[0] == '0' ? std::string(1, char(key[1] - 'a' + 'A')) : "#";
-        if (sections_.empty() || sections_.back().title != title)
-            sections_.push_back({title, people_.size(), 0});
+    // Sort by key (then file order), moving each person once. Each key is
+    // made once; the sort compares the keys' first eight bytes as one number
+    // and reads the rest only where those are equal.
+    const size_t count = reading.people.size();
+    std::vector<std::string> keys(count);
+    struct Place {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Place> order(count);
+    for (size_t i = 0; i < count; ++i) {
+        keys[i] = contactSortKey(reading.people[i]);
+        order[i] = {keyPrefix(keys[i]), uint32_t(i)};
+    }
+    std::sort(order.begin(), order.end(), [&keys](const Place& a, const Place& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (const int c = keys[a.index].compare(keys[b.index]); c != 0) return c < 0;
+        return a.index < b.index;
+    });
+    people_.reserve(count);
+    for (const Place& place : order) {
+        const std::string& key = keys[place.index];
+        const char title = key[0] == '0' ? char(key[1] - 'a' + 'A') : '#';
+        if (sections_.empty() || sections_.back().title[0] != title)
+            sections_.push_back({std::string(1, title), people_.size(), 0});
         ++sections_.back().count;
-        people_.push_back(std::move(reading.people[index]));
+        people_.push_back(std::move(reading.people[place.index]));
     }
 }
 

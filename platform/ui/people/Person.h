@@ -34,6 +34,8 @@ public:
     const LabeledValue* entryWithIdentifier(int32_t identifier) const;
     // Appends an entry under the next identifier; answers the identifier.
     int32_t add(std::string label, std::string value);
+    // Room for `count` entries in all, so that adding them moves none.
+    void reserve(size_t count) { entries_.reserve(count); }
 
 private:
     std::vector<LabeledValue> entries_;

@@ -137,13 +137,28 @@ bool splitContentLine(std::string_view line, ContentLine& out) {
 }
 
 uint32_t typeBit(std::string_view word) {
-    static constexpr std::pair<std::string_view, uint32_t> kWords[] = {
-        {"HOME", type::kHome}, {"WORK", type::kWork},   {"CELL", type::kCell}, {"MOBILE", type::kCell},
-        {"FAX", type::kFax},   {"PAGER", type::kPager}, {"MAIN", type::kMain}, {"OTHER", type::kOther},
-    };
-    for (const auto& [text, bit] : kWords)
-        if (equalsIgnoringCase(word, text)) return bit;
-    return 0;
+    if (word.empty()) return 0;
+    // The first letter picks the one or two words it can be.
+    switch (word.front() & ~0x20) {
+        case 'H':
+            return equalsIgnoringCase(word, "HOME") ? type::kHome : 0;
+        case 'W':
+            return equalsIgnoringCase(word, "WORK") ? type::kWork : 0;
+        case 'C':
+            return equalsIgnoringCase(word, "CELL") ? type::kCell : 0;
+        case 'M':
+            return equalsIgnoringCase(word, "MOBILE") ? type::kCell
+                   : equalsIgnoringCase(word, "MAIN") ? type::kMain
+                                                      : 0;
+        case 'F':
+            return equalsIgnoringCase(word, "FAX") ? type::kFax : 0;
+        case 'P':
+            return equalsIgnoringCase(word, "PAGER") ? type::kPager : 0;
+        case 'O':
+            return equalsIgnoringCase(word, "OTHER") ? type::kOther : 0;
+        default:
+            return 0;
+    }
 }
 
 bool isEncodingWord(std::string_view word) {
@@ -154,6 +169,17 @@ bool isEncodingWord(std::string_view word) {
 // Calls f(piece) for each piece of `text` split at `separator` outside quotes.
 template <class F>
 void forEachUnquoted(std::string_view text, char separator, F&& f) {
+    if (text.find('"') == std::string_view::npos) {  // the usual case: split at each separator
+        for (size_t start = 0;;) {
+            const size_t end = text.find(separator, start);
+            if (end == std::string_view::npos) {
+                f(text.substr(start));
+                return;
+            }
+            f(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     size_t start = 0;
     bool quoted = false;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -296,22 +322,23 @@ Charset charsetNamed(std::string_view name) {
     return Charset::Unknown;
 }
 
-// `bytes` in `charset` as UTF-8 into `out`; false when a byte has no
-// character there.
-bool toUtf8(std::string_view bytes, Charset charset, std::string& out) {
+// `bytes` in `charset` as UTF-8 in `out`: the bytes themselves when they
+// are UTF-8 already, else converted into `converted`. False when a byte has
+// no character there.
+bool toUtf8(std::string_view bytes, Charset charset, std::string& converted, std::string_view& out) {
     switch (charset) {
         case Charset::Utf8:
             if (!utf8::isValid(bytes)) return false;
-            out.assign(bytes);
+            out = bytes;
             return true;
         case Charset::Ascii:
             for (char c : bytes)
                 if (static_cast<unsigned char>(c) >= 0x80) return false;
-            out.assign(bytes);
+            out = bytes;
             return true;
         case Charset::Latin1:
         case Charset::Windows1252:
-            out.clear();
+            converted.clear();
             for (char c : bytes) {
                 const auto byte = static_cast<unsigned char>(c);
                 char32_t code = byte;
@@ -319,8 +346,9 @@ bool toUtf8(std::string_view bytes, Charset charset, std::string& out) {
                     code = kWindows1252High[byte - 0x80];
                     if (code == 0) return false;
                 }
-                appendUtf8(code, out);
+                appendUtf8(code, converted);
             }
+            out = converted;
             return true;
         case Charset::Unknown:
             break;
@@ -328,39 +356,31 @@ bool toUtf8(std::string_view bytes, Charset charset, std::string& out) {
     return false;
 }
 
-// Backslash escapes of 3.0 and 4.0 (\n, \N, \, \; \\ and \:).
-void unescapeInto(std::string_view text, std::string& out) {
-    if (text.find('\\') == std::string_view::npos) {
-        out.assign(text);
-        return;
-    }
-    out.clear();
+// Backslash escapes of 3.0 and 4.0 (\n, \N, \, \; \\ and \:) undone: the
+// text itself when it has none, else its unescaped form in `scratch`.
+std::string_view unescaped(std::string_view text, std::string& scratch) {
+    if (text.find('\\') == std::string_view::npos) return text;
+    scratch.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             const char next = text[++i];
-            out += next == 'n' || next == 'N' ? '\n' : next;
+            scratch += next == 'n' || next == 'N' ? '\n' : next;
         } else {
-            out += text[i];
+            scratch += text[i];
         }
     }
+    return scratch;
 }
 
-// The components of a structured value (N, ORG), split at unescaped ';';
-// always at least one (a lone backslash at the end escapes nothing).
-std::vector<std::string_view> components(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i + 1 < text.size() && text[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (i == text.size() || text[i] == ';') {
-            out.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return out;
+// The component of a structured value (N, ORG) that starts at `start`, up to
+// the next unescaped ';' (a lone backslash at the end escapes nothing).
+// `start` moves past that ';': beyond the end after the last component.
+std::string_view nextComponent(std::string_view text, size_t& start) {
+    size_t i = start;
+    while (i < text.size() && text[i] != ';') i += text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
+    const std::string_view component = text.substr(start, i - start);
+    start = i + 1;
+    return component;
 }
 
 bool hasControlCharacter(std::string_view text) {
@@ -396,7 +416,7 @@ bool isPlausiblePhone(std::string_view text) {
     return digit;
 }
 
-std::string labelFor(uint32_t types, PersonProperty property) {
+const char* labelFor(uint32_t types, PersonProperty property) {
     if (property == PersonProperty::Phone) {
         if (types & type::kFax) return types & type::kWork ? "work fax" : "home fax";
         if (types & type::kCell) return "mobile";
@@ -421,8 +441,10 @@ public:
             if (full_) break;
             readLine(line, number);
         }
-        if (inCard_)
+        if (inCard_) {
             problem(cardLine_, "the text ends inside the card that starts here; the card is skipped");
+            dropPerson();
+        }
         return std::move(reading_);
     }
 
@@ -435,6 +457,14 @@ private:
     void refuseCard(size_t line, std::string message) {
         if (!cardRefused_) problem(line, std::move(message) + "; the card is skipped");
         cardRefused_ = true;
+        dropPerson();
+    }
+
+    // The person of the open card is built in place at the end of the list.
+    Person& person() { return reading_.people.back(); }
+    void dropPerson() {
+        if (personOpen_) reading_.people.pop_back();
+        personOpen_ = false;
     }
 
     void readLine(std::string_view line, size_t number) {
@@ -485,30 +515,51 @@ private:
     }
 
     void startCard(size_t number) {
+        dropPerson();  // a card without END:VCARD before this one
         inCard_ = true;
         cardRefused_ = false;
         cardLine_ = number;
-        person_ = Person();
+        reading_.people.emplace_back();
+        personOpen_ = true;
         fullName_.clear();
+        emails_.clear();
+        phones_.clear();
     }
 
     void endCard() {
         inCard_ = false;
         if (cardRefused_) return;
-        if (person_.firstName.empty() && person_.lastName.empty()) person_.firstName = std::move(fullName_);
-        if (reading_.people.size() == limits_.maxPeople) {
+        if (reading_.people.size() > limits_.maxPeople) {
             problem(cardLine_, "more than " + std::to_string(limits_.maxPeople) +
                                    " people; this card and the rest are skipped");
+            dropPerson();
             full_ = true;
             return;
         }
-        person_.recordId = int32_t(reading_.people.size() + 1);
-        reading_.people.push_back(std::move(person_));
+        personOpen_ = false;
+        Person& done = person();
+        if (done.firstName.empty() && done.lastName.empty()) done.firstName = std::move(fullName_);
+        done.recordId = int32_t(reading_.people.size());
+        moveValues(emails_, done.emails);
+        moveValues(phones_, done.phones);
     }
 
-    // The value's text as UTF-8 in `decoded_` (encoding and charset undone);
-    // false, with a problem, when it cannot be.
-    bool decodeText(const ContentLine& content, const VCardParameters& parameters, size_t number) {
+    // The card's values, gathered first so that each multi-value is made at its size.
+    struct PendingValue {
+        const char* label;
+        std::string value;
+    };
+    static void moveValues(std::vector<PendingValue>& pending, MultiValue& values) {
+        values.reserve(pending.size());
+        for (PendingValue& entry : pending) values.add(entry.label, std::move(entry.value));
+        pending.clear();
+    }
+
+    // The value's text as UTF-8 in `text` (encoding and charset undone; the
+    // line's own bytes when nothing needed undoing); false, with a problem,
+    // when it cannot be. `text` lives until the next line or decoding.
+    bool decodeText(const ContentLine& content, const VCardParameters& parameters, size_t number,
+                    std::string_view& text) {
         std::string_view bytes = content.value;
         const std::string_view encoding = parameters.encoding;
         if (equalsIgnoringCase(encoding, "QUOTED-PRINTABLE")) {
@@ -537,7 +588,7 @@ private:
                                 " is not supported; the value is skipped");
             return false;
         }
-        if (!toUtf8(bytes, charset, decoded_)) {
+        if (!toUtf8(bytes, charset, decoded_, text)) {
             problem(number, std::string(content.name) + ": bytes that are not " +
                                 (parameters.charset.empty() ? std::string("UTF-8")
                                                             : std::string(parameters.charset)) +
@@ -547,22 +598,28 @@ private:
         return true;
     }
 
-    // One text field: unescaped, checked for length and control characters,
-    // then stored in `out`; a refused one leaves `out` as it was.
-    bool acceptText(std::string_view raw, std::string_view name, size_t number, std::string& out) {
-        std::string text;
-        unescapeInto(raw, text);
+    // One text field, unescaped (into `scratch` when it has escapes) and
+    // checked for length and control characters; nothing, with a problem,
+    // when refused.
+    std::optional<std::string_view> checkedText(std::string_view raw, std::string_view name, size_t number,
+                                                std::string& scratch) {
+        const std::string_view text = unescaped(raw, scratch);
         if (text.size() > limits_.maxTextBytes) {
             problem(number, std::string(name) + ": longer than " + std::to_string(limits_.maxTextBytes) +
                                 " bytes; the value is skipped");
-            return false;
+            return std::nullopt;
         }
         if (hasControlCharacter(text)) {
             problem(number, std::string(name) + ": holds a control character; the value is skipped");
-            return false;
+            return std::nullopt;
         }
-        out = std::move(text);
-        return true;
+        return text;
+    }
+
+    // A checked text field stored in `out`; a refused one leaves `out` as it was.
+    void acceptText(std::string_view raw, std::string_view name, size_t number, std::string& out) {
+        if (const std::optional<std::string_view> text = checkedText(raw, name, number, unescaped_))
+            out.assign(*text);
     }
 
     void readProperty(const ContentLine& content, const VCardParameters& parameters, size_t number) {
@@ -572,18 +629,15 @@ private:
             if (version != "2.1" && version != "3.0" && version != "4.0")
                 refuseCard(number, "version " + std::string(version) + " is not supported");
         } else if (equalsIgnoringCase(name, "N")) {
-            if (!decodeText(content, parameters, number)) return;
-            const std::vector<std::string_view> parts = components(decoded_);
-            std::string family, given;
-            if (!acceptText(parts[0], name, number, family)) return;
-            if (parts.size() > 1 && !acceptText(parts[1], name, number, given)) return;
-            person_.lastName = std::move(family);
-            person_.firstName = std::move(given);
+            readName(content, parameters, number);
         } else if (equalsIgnoringCase(name, "FN")) {
-            if (decodeText(content, parameters, number)) acceptText(decoded_, name, number, fullName_);
+            std::string_view text;
+            if (decodeText(content, parameters, number, text)) acceptText(text, name, number, fullName_);
         } else if (equalsIgnoringCase(name, "ORG")) {
-            if (decodeText(content, parameters, number))
-                acceptText(components(decoded_)[0], name, number, person_.organization);
+            std::string_view text;
+            size_t start = 0;
+            if (decodeText(content, parameters, number, text))
+                acceptText(nextComponent(text, start), name, number, person().organization);
         } else if (equalsIgnoringCase(name, "EMAIL")) {
             readValue(content, parameters, number, PersonProperty::Email);
         } else if (equalsIgnoringCase(name, "TEL")) {
@@ -593,19 +647,38 @@ private:
         }
     }
 
+    // The family and given names; both are kept, or neither when one is refused.
+    void readName(const ContentLine& content, const VCardParameters& parameters, size_t number) {
+        std::string_view text;
+        if (!decodeText(content, parameters, number, text)) return;
+        size_t next = 0;
+        const std::optional<std::string_view> family =
+            checkedText(nextComponent(text, next), content.name, number, unescaped_);
+        if (!family) return;
+        std::optional<std::string_view> given = std::string_view();
+        if (next <= text.size()) {
+            given = checkedText(nextComponent(text, next), content.name, number, unescapedGiven_);
+            if (!given) return;
+        }
+        person().lastName.assign(*family);
+        person().firstName.assign(*given);
+    }
+
     void readValue(const ContentLine& content, const VCardParameters& parameters, size_t number,
                    PersonProperty property) {
-        MultiValue& values = property == PersonProperty::Email ? person_.emails : person_.phones;
-        if (values.count() == limits_.maxValuesPerProperty) {
+        std::vector<PendingValue>& values = property == PersonProperty::Email ? emails_ : phones_;
+        if (values.size() == limits_.maxValuesPerProperty) {
             problem(number, std::string(content.name) + ": more than " +
                                 std::to_string(limits_.maxValuesPerProperty) +
                                 " values; the rest are skipped");
             return;
         }
-        if (!decodeText(content, parameters, number)) return;
-        std::string text;
-        if (!acceptText(trimmed(decoded_), content.name, number, text)) return;
-        std::string_view value = text;
+        std::string_view decoded;
+        if (!decodeText(content, parameters, number, decoded)) return;
+        const std::optional<std::string_view> text =
+            checkedText(trimmed(decoded), content.name, number, unescaped_);
+        if (!text) return;
+        std::string_view value = *text;
         const std::string_view scheme = property == PersonProperty::Email ? "mailto:" : "tel:";
         const bool link = startsWithIgnoringCase(value, scheme);
         if (link) value.remove_prefix(scheme.size());
@@ -621,11 +694,11 @@ private:
             problem(number, "EMAIL: \"" + std::string(value) + "\" is not an e-mail address; skipped");
             return;
         }
-        values.add(labelFor(parameters.types, property), std::string(value));
+        values.push_back({labelFor(parameters.types, property), std::string(value)});
     }
 
     void readPhoto(const ContentLine& content, const VCardParameters& parameters, size_t number) {
-        if (person_.hasImageData()) return;  // the first photo counts
+        if (person().hasImageData()) return;  // the first photo counts
         std::string_view payload = trimmed(content.value);
         const bool base64 =
             equalsIgnoringCase(parameters.encoding, "BASE64") || equalsIgnoringCase(parameters.encoding, "B");
@@ -665,7 +738,7 @@ private:
             problem(number, "PHOTO: not a PNG or JPEG picture; the photo is skipped");
             return;
         }
-        person_.imageData = std::move(data);
+        person().imageData = std::move(data);
     }
 
     VCardLines lines_;
@@ -674,11 +747,15 @@ private:
     bool inCard_ = false;
     bool cardRefused_ = false;
     bool full_ = false;
+    bool personOpen_ = false;  // the open card's person is the last of reading_.people
     size_t cardLine_ = 0;
-    Person person_;
     std::string fullName_;
-    std::string scratch_;  // quoted-printable or base64 text, decoded
-    std::string decoded_;  // the value as UTF-8
+    std::vector<PendingValue> emails_;
+    std::vector<PendingValue> phones_;
+    std::string scratch_;         // quoted-printable or base64 text, decoded
+    std::string decoded_;         // the value converted to UTF-8
+    std::string unescaped_;       // a text field with its escapes undone
+    std::string unescapedGiven_;  // the given name's, beside the family name's
     std::vector<uint8_t> binary_;
 };
 

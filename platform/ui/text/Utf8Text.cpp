@@ -1,5 +1,8 @@
 #include "platform/ui/text/Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ui::utf8 {
 namespace {
 
@@ -53,6 +56,15 @@ std::string sanitize(std::string_view text) {
 
 bool isValid(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
+        // Plain ASCII eight bytes at a time.
+        uint64_t word;
+        if (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;

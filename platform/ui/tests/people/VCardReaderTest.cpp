@@ -136,6 +136,27 @@ const std::vector<Case>& cases() {
              EXPECT_EQ(r.people[0].emails.entries()[0].value, "pat@example.org");
          },
          {}},
+        {"family and given names both escaped; a refused given name keeps neither part",
+         versionedCard("N:O\\;Brien;Pat\\,Jo;;;\r\n") +
+             versionedCard("FN:Stand In\r\nN:Short;Tab\\nbed;;;\r\n"),
+         2,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "O;Brien");
+             EXPECT_EQ(r.people[0].firstName, "Pat,Jo");
+             EXPECT_EQ(r.people[1].lastName, "");
+             EXPECT_EQ(r.people[1].firstName, "Stand In");
+         },
+         {{8, "N: holds a control character"}}},
+        {"UTF-8 checked past long plain runs: a letter across an eight-byte step, a stray byte after nine",
+         versionedCard("N:Abcdefg\xC3\xA9hijklmnop;Zo\xC3\xAB\r\nEMAIL:abcdefghi\xFFjk@example.org\r\n"
+                       "EMAIL:abcdefghijklmnopqrstuvw@example.org\xC3\r\n"),
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "Abcdefg\xC3\xA9hijklmnop");
+             EXPECT_EQ(r.people[0].firstName, "Zo\xC3\xAB");
+             EXPECT_TRUE(r.people[0].emails.empty());
+         },
+         {{4, "bytes that are not UTF-8"}, {5, "bytes that are not UTF-8"}}},
         {"bad photos: not base64, a link, not a picture; the person stays",
          versionedCard("N:One;Photo\r\nPHOTO;ENCODING=b;TYPE=JPEG:!!!notbase64\r\n") +
              versionedCard("N:Two;Photo\r\nPHOTO;VALUE=uri:http://example.org/me.jpg\r\n") +
