@@ -27,7 +27,9 @@
 //
 // Keyboard: on a large screen the table scrolls 85 points; on a small one
 // the navigation bar hides, the framed stack makes room and the table
-// scrolls by the keyboard's height (never past its end nor above its top).
+// scrolls by the keyboard's height (never past its end nor above its top);
+// a table that showed its newest line, or was scrolling to it, shows it
+// again just above the message bar.
 //
 // The poller's provider comes from setProviderSource (tests), else the
 // running client's. The service is the running OFConversationService,
@@ -153,6 +155,9 @@ public:
     // Adds the online line of `user` at the bottom and scrolls to it.
     void updateOnlineStatus(OFResource* user, bool online);
     void multilineTextFieldDidResize(OFExpandableSinglelineTextField* field) override;
+    // The scroll to the newest line has ended, or the player took the table.
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView* scrollView) override;
+    void scrollViewWillBeginDragging(ui::ScrollView* scrollView) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -202,4 +207,5 @@ private:
     OFChatPageKit::RowHeights m_rowHeights;
     bool m_isKeyboardShown = false;
     bool m_hasCompletedInitialIndex = false;
+    bool m_isScrollingToEnd = false;  // an animated scroll to the newest line is under way
 };
