@@ -44,7 +44,7 @@ core::Ref<ui::ViewController> invitations() {
 void announceInvitation(UiHost& host, ui::Window*) {
     core::Ref<OFUser> bo = OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false);
     OFInviteNotificationController::showInviteNotification(
-        "Bo Lindqvist invited you to race the coast road in Veltrano", bo.get(), "New Invitation");
+        "Bo Lindqvist invited you to race him on the coast road tonight", bo.get(), "New Invitation");
     host.atEnd(&OFDashboard::reset);
 }
 

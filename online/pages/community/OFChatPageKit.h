@@ -40,6 +40,21 @@ bool showsEnd(const ui::TableView& table);
 // leave the newest rows under the message bar) shows its end again, without
 // animation; any other moves by `dy` as adjustTableOffsetY does.
 void keepEndOrAdjust(ui::TableView& table, bool showedEnd, float dy);
+
+// The page's animated scroll to its newest (last) row, remembered while it
+// runs: the page tells ended() when the table's scroll animation ends or
+// the player drags it.
+class EndScroll {
+public:
+    // Scrolls to the last of `rows` rows, its bottom at the table's, animated.
+    void scrollToLastRow(ui::TableView& table, int rows);
+    void ended() { m_underWay = false; }
+    // The table shows its end or is on its way there; forgets the way.
+    bool takeShowedEnd(const ui::TableView& table);
+
+private:
+    bool m_underWay = false;
+};
 // The page's framed stack makes room for a keyboard of `height` (or gives
 // it back); nothing outside a framed stack.
 void fitFramedStackToKeyboard(ui::ViewController& page, bool shown, float height);

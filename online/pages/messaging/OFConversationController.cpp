@@ -313,18 +313,15 @@ void OFConversationController::updateOnlineStatus(OFResource* user, bool online)
     first->page->prependObject(OFOnlineStatus::statusWithUser(user, online).get());
     reloadTableData();
     const int rows = numCellsInSection(0);
-    if (ui::TableView* table = tableView(); table && rows > 0) {
-        table->scrollToRowAtIndexPath(ui::IndexPath{0, rows - 1}, ui::TableViewScrollPosition::Bottom, true);
-        m_isScrollingToEnd = true;
-    }
+    if (ui::TableView* table = tableView()) m_endScroll.scrollToLastRow(*table, rows);
 }
 
 void OFConversationController::scrollViewDidEndScrollingAnimation(ui::ScrollView*) {
-    m_isScrollingToEnd = false;
+    m_endScroll.ended();
 }
 
 void OFConversationController::scrollViewWillBeginDragging(ui::ScrollView*) {
-    m_isScrollingToEnd = false;
+    m_endScroll.ended();
 }
 
 void OFConversationController::onPollingFailed(core::Notification* note) {
@@ -430,11 +427,10 @@ void OFConversationController::keyboardWillShow(const core::Value& userInfo) {
     } else {
         if (ui::NavigationController* stack = navigationController())
             stack->setNavigationBarHidden(true, true);
-        const bool showedEnd = m_isScrollingToEnd || OFChatPageKit::showsEnd(*table);
+        const bool showedEnd = m_endScroll.takeShowedEnd(*table);
         const float k = OFChatPageKit::keyboardHeight(userInfo);
         OFChatPageKit::fitFramedStackToKeyboard(*this, true, k);
         OFChatPageKit::keepEndOrAdjust(*table, showedEnd, k);
-        m_isScrollingToEnd = false;
     }
     m_isKeyboardShown = true;
 }

@@ -205,7 +205,7 @@ private:
     core::Ref<messaging::OFConversationService> m_service;
     core::Ref<core::Object> m_observers[4];
     OFChatPageKit::RowHeights m_rowHeights;
+    OFChatPageKit::EndScroll m_endScroll;
     bool m_isKeyboardShown = false;
     bool m_hasCompletedInitialIndex = false;
-    bool m_isScrollingToEnd = false;  // an animated scroll to the newest line is under way
 };

@@ -75,6 +75,19 @@ protected:
             return done();
         });
     }
+    // Bo, a player of the server, as the client's record.
+    core::Ref<OFUser> addBo() {
+        core::Ref<OFUser> bo = OFUser::user();
+        bo->setResourceId(std::to_string(srv().model().addUser("Bo")));
+        bo->setName("Bo");
+        return bo;
+    }
+    // The page on top of the selected tab's stack when it is a conversation.
+    static OFConversationController* shownConversation() {
+        OFTabbedDashboardController* shown = dashboard();
+        OFNavigationController* stack = shown ? shown->navigationController() : nullptr;
+        return stack ? dynamic_cast<OFConversationController*>(stack->topViewController()) : nullptr;
+    }
     static OFTabbedDashboardController* dashboard() {
         OFRootController* root = OFDashboard::getRootController();
         return root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
@@ -91,17 +104,12 @@ protected:
 };
 
 TEST_F(LaunchedConversation, OpensOnMyRuzezWithTheTextHalfASecondLaterAndTheFirstSendFollowsTheStart) {
-    const int boId = srv().model().addUser("Bo");
-    core::Ref<OFUser> bo = OFUser::user();
-    bo->setResourceId(std::to_string(boId));
-    bo->setName("Bo");
-
+    core::Ref<OFUser> bo = addBo();
     ZaruZudiv::launchDashboardWithIMToUser(bo.get(), "Rematch tonight?");
     OFTabbedDashboardController* shown = dashboard();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->selectedTab(), "MyRuzez");
-    ASSERT_NE(shown->navigationController(), nullptr);
-    auto* page = dynamic_cast<OFConversationController*>(shown->navigationController()->topViewController());
+    OFConversationController* page = shownConversation();
     ASSERT_NE(page, nullptr) << "the conversation is on the tab's stack";
     EXPECT_EQ(shown->navigationController()->viewControllers().size(), 2u) << "over the tab's own page";
     EXPECT_EQ(page->conversationUser(), bo.get());
@@ -119,8 +127,7 @@ TEST_F(LaunchedConversation, OpensOnMyRuzezWithTheTextHalfASecondLaterAndTheFirs
     const std::string posts = "discussions/" + *page->conversationId() + "/posts.xml";
     const int started = sequenceOf(post("discussions.xml"));
     ASSERT_GE(started, 0);
-    EXPECT_EQ(*srv().log().only(post("discussions.xml")).param("discussion[other_user_id]"),
-              std::to_string(boId));
+    EXPECT_EQ(*srv().log().only(post("discussions.xml")).param("discussion[other_user_id]"), bo->userId());
     EXPECT_GT(sequenceOf(get(posts)), started) << "the first page once the conversation exists";
 
     page->messageBox()->send();
@@ -132,14 +139,9 @@ TEST_F(LaunchedConversation, OpensOnMyRuzezWithTheTextHalfASecondLaterAndTheFirs
 }
 
 TEST_F(LaunchedConversation, TheTextStaysOutOnceTheKeyboardWentDownBeforeItsTime) {
-    const int boId = srv().model().addUser("Bo");
-    core::Ref<OFUser> bo = OFUser::user();
-    bo->setResourceId(std::to_string(boId));
-    bo->setName("Bo");
+    core::Ref<OFUser> bo = addBo();
     ZaruZudiv::launchDashboardWithIMToUser(bo.get(), "Rematch tonight?");
-    OFTabbedDashboardController* shown = dashboard();
-    ASSERT_NE(shown, nullptr);
-    auto* page = dynamic_cast<OFConversationController*>(shown->navigationController()->topViewController());
+    OFConversationController* page = shownConversation();
     ASSERT_NE(page, nullptr);
     page->keyboardWillShow(core::Value());
     page->keyboardWillHide(core::Value());

@@ -103,6 +103,16 @@ protected:
         EXPECT_TRUE(waitForTop([page] { return page && page->definition(); }));
         return page;
     }
+    // The contact picker opened from the type page over the fixture's
+    // contacts file, its header made; null (and a failure) otherwise.
+    OFSelectContactsToInviteController* openContactPicker(OFSelectInviteTypeController* page) {
+        page->setContactsFile(writeContacts());
+        tapRow(1);
+        auto* picker = topAs<OFSelectContactsToInviteController>();
+        EXPECT_NE(picker, nullptr);
+        if (!picker || !waitForTop([&] { return picker->header() != nullptr; })) return nullptr;
+        return picker;
+    }
     // A followed player who does not play the game yet.
     core::Ref<OFUser> invitableFriend(const std::string& name) {
         const int id = srv().model().addUser(name);
@@ -218,12 +228,9 @@ TEST_F(Invites, AfterItsFirstLoadTheFriendPickerWaitsBeforeFetchingAgain) {
 TEST_F(Invites, TheContactPickerAddsPeopleFromTheContactsFileByEmailOrPhone) {
     OFSelectInviteTypeController* page = showTypePage();
     ASSERT_NE(page, nullptr);
-    page->setContactsFile(writeContacts());
-    tapRow(1);
-    auto* picker = topAs<OFSelectContactsToInviteController>();
+    OFSelectContactsToInviteController* picker = openContactPicker(page);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->title(), "Invite Contacts");
-    ASSERT_TRUE(waitForTop([&] { return picker->header() != nullptr; }));
     EXPECT_TRUE(rowTexts().empty()) << "nothing is listed until the player adds someone";
 
     struct Pick {
@@ -552,11 +559,8 @@ protected:
 TEST_F(LargeScreenInvites, AddContactOpensThePeoplePickerInAPopoverThatATouchOutsideTakesAway) {
     OFSelectInviteTypeController* page = showTypePage();
     ASSERT_NE(page, nullptr);
-    page->setContactsFile(writeContacts());
-    tapRow(1);
-    auto* picker = topAs<OFSelectContactsToInviteController>();
+    OFSelectContactsToInviteController* picker = openContactPicker(page);
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(waitForTop([&] { return picker->header() != nullptr; }));
     OFSelectContactsToInviteHeaderController* header = picker->header();
 
     for (int round = 0; round < 2; ++round) {
