@@ -549,11 +549,7 @@ TEST_F(Invites, WithoutASenderTheOverlayShowsTheOtherPlayersPictureAndAsksForNon
 
 class LargeScreenInvites : public Invites {
 protected:
-    ui::testing::DriverOptions stageOptions() const override {
-        ui::testing::DriverOptions options;
-        options.screen = {768, 1024};
-        return options;
-    }
+    ui::testing::DriverOptions stageOptions() const override { return {.screen = {768, 1024}}; }
 };
 
 TEST_F(LargeScreenInvites, AddContactOpensThePeoplePickerInAPopoverThatATouchOutsideTakesAway) {
