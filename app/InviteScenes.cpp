@@ -2,9 +2,11 @@
 
 #include "app/AnsweringPage.h"
 #include "app/ScoreScenes.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/invites/OFInvitationsController.h"
+#include "online/pages/invites/OFInviteNotificationController.h"
 #include "online/pages/invites/OFInvitePickers.h"
 #include "online/pages/invites/OFInviteSamples.h"
 #include "online/pages/invites/OFSelectInviteTypeController.h"
@@ -38,6 +40,14 @@ core::Ref<ui::ViewController> invitations() {
     return AnsweringPage<OFInvitationsController>::page(&OFInviteSamples::receivedInvites);
 }
 
+// Bo's invitation announced over the game's menu.
+void announceInvitation(UiHost& host, ui::Window*) {
+    core::Ref<OFUser> bo = OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false);
+    OFInviteNotificationController::showInviteNotification(
+        "Bo Lindqvist invited you to race him on the coast road tonight", bo.get(), "New Invitation");
+    host.atEnd(&OFDashboard::reset);
+}
+
 }  // namespace
 
 void registerInviteScenes(SceneRegistry& registry) {
@@ -50,6 +60,9 @@ void registerInviteScenes(SceneRegistry& registry) {
                  [] { return menuSceneWithUi(dashboardPageStack(contactPicker)); });
     registry.add("dashboard-invitations", "the invitations three drivers sent, the newest not seen yet",
                  [] { return menuSceneWithUi(dashboardPageStack(invitations)); });
+    registry.add("invite-notification",
+                 "an invitation from Bo Lindqvist announced over the game's menu, with his picture",
+                 [] { return menuSceneWithUi(&announceInvitation); });
 }
 
 }  // namespace app

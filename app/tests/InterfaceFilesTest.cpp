@@ -191,6 +191,10 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     // header's outlet).
     for (const char* ownTab : {"FriendsHeaderControllerOf", "SelectProfilePictureHeaderOf"})
         checked.insert(ownTab);
+    // The overlay announcing an invitation: the invitations' suite
+    // (online/pages/tests/invites) shows it through the controller loader
+    // with its own class, reads every outlet and taps its dismiss button.
+    checked.insert("InviteNotificationControllerOf");
     EXPECT_EQ(bundled, checked);
 }
 

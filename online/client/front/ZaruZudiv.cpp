@@ -239,6 +239,13 @@ void ZaruZudiv::launchGetExtendedCredentialsFlowForRequest(OFActionRequest& requ
         request.abandonInLightOfASeriousError();
 }
 
+void ZaruZudiv::launchDashboardWithIMToUser(OFUser* user, const std::string& initialText) {
+    if (OFScreensPresenter* screens = seams().screens)
+        screens->launchConversationWithUser(user, initialText);
+    else
+        core::log("Online client: no dashboard to open a conversation in");
+}
+
 bool ZaruZudiv::isShowingFullScreen() {
     return seams().screens && seams().screens->isShowingFullScreen();
 }

@@ -101,6 +101,10 @@ public:
                                                core::Object* /*noticeUserData*/) {
         return false;
     }
+    // The dashboard opened on its "MyRuzez" tab with a conversation page
+    // pushed: no conversation yet (the page starts one with `user`) and
+    // `initialText` for its message field. Nothing by default.
+    virtual void launchConversationWithUser(OFUser* /*user*/, const std::string& /*initialText*/) {}
 
 protected:
     virtual ~OFScreensPresenter() = default;
@@ -216,6 +220,10 @@ public:
     static void launchLoginFlowAndShowDashboard(bool showDashboard, OFActionRequest* request);
     static void launchLoginFlowToDashboard();
     static void launchLoginFlowThenDismiss();
+    // The dashboard on its "MyRuzez" tab with a new conversation with
+    // `user` pushed, `initialText` in its message field (the screens
+    // presenter's; logged without one).
+    static void launchDashboardWithIMToUser(OFUser* user, const std::string& initialText);
     // `waiter` hears how the next bootstrap ends (true: it succeeded); with
     // no instance it hears false at once.
     static void whenBootstrapped(std::function<void(bool succeeded)> waiter);

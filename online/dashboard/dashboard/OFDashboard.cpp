@@ -10,6 +10,7 @@
 #include "online/dashboard/banners/OFStatusBanners.h"
 #include "online/dashboard/dashboard/OFApprovalFlow.h"
 #include "online/dashboard/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/dashboard/OFDashboardShortcuts.h"
 #include "online/dashboard/dashboard/OFErrorScreen.h"
 #include "online/dashboard/dashboard/OFExtendedCredentialFlow.h"
 #include "online/dashboard/frame/OFBadgeView.h"
@@ -177,6 +178,9 @@ public:
     bool launchExtendedCredentialsFlow(OFActionRequest& request, const std::string& replyBody,
                                        core::Object* noticeUserData) override {
         return OFExtendedCredentialFlow::launch(request, replyBody, noticeUserData);
+    }
+    void launchConversationWithUser(OFUser* user, const std::string& initialText) override {
+        OFDashboardShortcuts::launchIMToUser(user, initialText);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "platform/core/Log.h"
 
 OFDashboardLaunch OFDashboardShortcuts::imToUser() {
     return {ZaruZudivDashBoardTabMyRuzez, {"Conversation"}};
@@ -52,4 +53,16 @@ void OFDashboardShortcuts::launch(const std::optional<OFDashboardLaunch>& destin
     if (!destination) return;
     std::vector<OFDashboard::Entry> entries(destination->screens.begin(), destination->screens.end());
     OFDashboard::launchDashboard(nullptr, destination->tab, entries);
+}
+
+void OFDashboardShortcuts::launchIMToUser(OFUser* user, const std::string& initialText) {
+    const OFDashboardLaunch destination = imToUser();
+    core::Ref<ui::ViewController> page = OFDashboard::loadController(destination.screens.front());
+    auto* opening = dynamic_cast<OFConversationOpening*>(page.get());
+    if (!opening) {
+        core::log("ZaruZudiv: no conversation page to open");
+        return;
+    }
+    opening->openNewConversation(user, initialText);
+    OFDashboard::launchDashboard(nullptr, destination.tab, {page});
 }

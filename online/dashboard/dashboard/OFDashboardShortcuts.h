@@ -4,14 +4,27 @@
 // first), which goes through the general launch with no delegate (so the
 // approval, account and offline decisions are the launch's).
 //
-// Screens that take arguments (a conversation's user and text, an invite
-// id, an application id, a social post's text and picture) are named here
-// and get their arguments once those screens exist.
+// Screens that take arguments (an invite id, an application id, a social
+// post's text and picture) are named here and get their arguments once
+// those screens exist. The conversation gets its player and text through
+// OFConversationOpening, which the conversation page answers.
 //
 // Main thread.
 #include <optional>
 #include <string>
 #include <vector>
+
+class OFUser;
+
+// A page that opens a new conversation: no conversation yet, started with
+// `user` as the page loads, and `initialText` for its message field.
+class OFConversationOpening {
+public:
+    virtual void openNewConversation(OFUser* user, const std::string& initialText) = 0;
+
+protected:
+    ~OFConversationOpening() = default;
+};
 
 inline constexpr const char* ZaruZudivDashBoardTabNowPlaying = "GameProfile";
 inline constexpr const char* ZaruZudivDashBoardTabMyRuzez = "MyRuzez";
@@ -49,4 +62,8 @@ public:
 
     // The general launch of one destination (nothing for none).
     static void launch(const std::optional<OFDashboardLaunch>& destination);
+    // imToUser's destination with its page loaded and opened on a new
+    // conversation with `user` and `initialText`; logged and nothing when
+    // no loaded page opens conversations.
+    static void launchIMToUser(OFUser* user, const std::string& initialText);
 };

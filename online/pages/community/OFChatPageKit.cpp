@@ -22,6 +22,34 @@ void adjustTableOffsetY(ui::TableView& table, float dy, bool animated) {
     table.setContentOffset(offset, animated);
 }
 
+float endOffsetY(const ui::TableView& table) {
+    return std::max(0.f, table.contentSize().height - table.frame().size.height);
+}
+
+bool showsEnd(const ui::TableView& table) {
+    return table.contentOffset().y >= endOffsetY(table) - 0.5f;
+}
+
+void keepEndOrAdjust(ui::TableView& table, bool showedEnd, float dy) {
+    if (!showedEnd) {
+        adjustTableOffsetY(table, dy, false);
+        return;
+    }
+    table.setContentOffset(gfx::Point{table.contentOffset().x, endOffsetY(table)}, false);
+}
+
+void EndScroll::scrollToLastRow(ui::TableView& table, int rows) {
+    if (rows <= 0) return;
+    table.scrollToRowAtIndexPath(ui::IndexPath{0, rows - 1}, ui::TableViewScrollPosition::Bottom, true);
+    m_underWay = true;
+}
+
+bool EndScroll::takeShowedEnd(const ui::TableView& table) {
+    const bool showed = m_underWay || showsEnd(table);
+    m_underWay = false;
+    return showed;
+}
+
 void fitFramedStackToKeyboard(ui::ViewController& page, bool shown, float height) {
     if (auto* framed = dynamic_cast<OFFramedNavigationController*>(page.navigationController()))
         framed->adjustForKeyboard(shown, height);

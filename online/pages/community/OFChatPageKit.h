@@ -30,6 +30,31 @@ float keyboardHeight(const core::Value& userInfo);
 // Moves the table's content by `dy`: y = min(y + dy, content height - table
 // height), never above 0.
 void adjustTableOffsetY(ui::TableView& table, float dy, bool animated);
+// The offset that puts the table's last row at its bottom edge (0 when
+// everything fits).
+float endOffsetY(const ui::TableView& table);
+// The table shows its end (within half a point).
+bool showsEnd(const ui::TableView& table);
+// After the table got smaller for the keyboard: a table that showed its end
+// before (or was scrolling to it: an animated offset read mid-way would
+// leave the newest rows under the message bar) shows its end again, without
+// animation; any other moves by `dy` as adjustTableOffsetY does.
+void keepEndOrAdjust(ui::TableView& table, bool showedEnd, float dy);
+
+// The page's animated scroll to its newest (last) row, remembered while it
+// runs: the page tells ended() when the table's scroll animation ends or
+// the player drags it.
+class EndScroll {
+public:
+    // Scrolls to the last of `rows` rows, its bottom at the table's, animated.
+    void scrollToLastRow(ui::TableView& table, int rows);
+    void ended() { m_underWay = false; }
+    // The table shows its end or is on its way there; forgets the way.
+    bool takeShowedEnd(const ui::TableView& table);
+
+private:
+    bool m_underWay = false;
+};
 // The page's framed stack makes room for a keyboard of `height` (or gives
 // it back); nothing outside a framed stack.
 void fitFramedStackToKeyboard(ui::ViewController& page, bool shown, float height);

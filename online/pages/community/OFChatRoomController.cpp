@@ -299,10 +299,11 @@ void OFChatRoomController::keyboardWillShow(const core::Value& userInfo) {
         offset.y += kKeyboardAdjustment;
         table->setContentOffset(offset, true);
     } else {
+        const bool showedEnd = m_endScroll.takeShowedEnd(*table);
         const float k = OFChatPageKit::keyboardHeight(userInfo);
         if (OFDashboardDevice::isInLandscapeMode()) setTopBarsVisible(false);
         OFChatPageKit::fitFramedStackToKeyboard(*this, true, k);
-        OFChatPageKit::adjustTableOffsetY(*table, k, false);
+        OFChatPageKit::keepEndOrAdjust(*table, showedEnd, k);
     }
     m_isKeyboardShown = true;
 }
@@ -353,9 +354,15 @@ void OFChatRoomController::onResourcesDownloaded(OFPaginatedSeries* series) {
     ui::TableView* table = tableView();
     if (!first || !first->page || first->page->count() == 0 || !table) return;
     m_didScrollToBottom = true;
-    const int rows = numCellsInSection(0);
-    if (rows > 0)
-        table->scrollToRowAtIndexPath(ui::IndexPath{0, rows - 1}, ui::TableViewScrollPosition::Bottom, true);
+    m_endScroll.scrollToLastRow(*table, numCellsInSection(0));
+}
+
+void OFChatRoomController::scrollViewDidEndScrollingAnimation(ui::ScrollView*) {
+    m_endScroll.ended();
+}
+
+void OFChatRoomController::scrollViewWillBeginDragging(ui::ScrollView*) {
+    m_endScroll.ended();
 }
 
 void OFChatRoomController::onRefreshingData() {

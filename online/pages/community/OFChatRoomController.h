@@ -16,7 +16,8 @@
 // Keyboard: on a large screen the table scrolls 85 points up; on a small
 // one the framed stack makes room for the keyboard (the page shrinks) and
 // the table scrolls by the keyboard's height, never past its end nor above
-// its top.
+// its top; a table that showed its newest line, or was still scrolling to
+// it, shows it again just above the message bar.
 //
 // Rows grow with their text; their measured heights are cached per line
 // (dropped when the table's width changes or the list reloads).
@@ -116,6 +117,9 @@ public:
     void setTopBarsVisible(bool visible);
     void keyboardWillShow(const core::Value& userInfo);
     void keyboardWillHide(const core::Value& userInfo);
+    // The scroll to the newest line has ended, or the player took the table.
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView* scrollView) override;
+    void scrollViewWillBeginDragging(ui::ScrollView* scrollView) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -155,6 +159,7 @@ private:
     bool m_isKeyboardShown = false;
     bool m_hasAppearedBefore = false;
     bool m_didScrollToBottom = false;
+    OFChatPageKit::EndScroll m_endScroll;
 };
 
 // One line of the chat: the player's picture, "Name | " and the game he last

@@ -2,6 +2,7 @@
 
 #include "online/pages/invites/OFInvitationsController.h"
 #include "online/pages/invites/OFInviteFriendsController.h"
+#include "online/pages/invites/OFInviteNotificationController.h"
 #include "online/pages/invites/OFInvitePickers.h"
 #include "online/pages/invites/OFSelectInviteTypeController.h"
 
@@ -12,4 +13,5 @@ void OFInvitePages::registerClasses(ui::ClassRegistry& registry) {
     OFSelectContactsToInviteController::registerClasses(registry);
     OFInvitationsController::registerClasses(registry);
     OFViewInviteController::registerClasses(registry);
+    OFInviteNotificationController::registerClasses(registry);
 }

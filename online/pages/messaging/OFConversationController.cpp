@@ -100,13 +100,34 @@ void OFConversationMessageBoxController::setResizeDelegate(OFMultilineTextFieldD
 
 void OFConversationMessageBoxController::viewWillAppear(bool animated) {
     OFChatPageKit::fadeViews({m_messageField.get(), m_sendButton.get(), m_backgroundView.get()}, 1, animated);
-    if (!m_initialText.empty()) m_messageField->setText(m_initialText);
+    cancelInitialText();
+    if (!animated) {
+        if (!m_initialText.empty()) m_messageField->setText(m_initialText);
+    } else if (!m_initialText.empty()) {
+        core::Weak<OFConversationMessageBoxController> weak(this);
+        m_initialTextTimer = core::Timer::scheduledTimer(
+            kInitialTextDelay,
+            [weak](core::Timer*) {
+                core::Ref<OFConversationMessageBoxController> bar = weak.lock();
+                if (!bar) return;
+                bar->m_initialTextTimer = nullptr;
+                // Emptied meanwhile when the keyboard went down.
+                if (!bar->m_initialText.empty()) bar->m_messageField->setText(bar->m_initialText);
+            },
+            false);
+    }
     OFFormControllerHelper::viewWillAppear(animated);
 }
 
 void OFConversationMessageBoxController::viewWillDisappear(bool animated) {
+    cancelInitialText();
     OFChatPageKit::fadeViews({m_messageField.get(), m_sendButton.get(), m_backgroundView.get()}, 0, animated);
     OFFormControllerHelper::viewWillDisappear(animated);
+}
+
+void OFConversationMessageBoxController::cancelInitialText() {
+    if (m_initialTextTimer) m_initialTextTimer->invalidate();
+    m_initialTextTimer = nullptr;
 }
 
 void OFConversationMessageBoxController::send() {
@@ -163,9 +184,19 @@ core::Ref<OFConversationController> OFConversationController::conversationWithId
     if (!page) return nullptr;
     page->setConversationId(std::move(conversationId));
     page->setConversationUser(user);
-    page->m_initialText = initialText;
-    if (page->m_messageBox && !initialText.empty()) page->m_messageBox->setInitialText(initialText);
+    page->setInitialText(initialText);
     return page;
+}
+
+void OFConversationController::openNewConversation(OFUser* user, const std::string& initialText) {
+    setConversationId(std::nullopt);
+    setConversationUser(user);
+    setInitialText(initialText);
+}
+
+void OFConversationController::setInitialText(const std::string& text) {
+    m_initialText = text;
+    if (m_messageBox && !text.empty()) m_messageBox->setInitialText(text);
 }
 
 void OFConversationController::setProviderSource(std::function<OFProvider*()> source) {
@@ -282,8 +313,15 @@ void OFConversationController::updateOnlineStatus(OFResource* user, bool online)
     first->page->prependObject(OFOnlineStatus::statusWithUser(user, online).get());
     reloadTableData();
     const int rows = numCellsInSection(0);
-    if (ui::TableView* table = tableView(); table && rows > 0)
-        table->scrollToRowAtIndexPath(ui::IndexPath{0, rows - 1}, ui::TableViewScrollPosition::Bottom, true);
+    if (ui::TableView* table = tableView()) m_endScroll.scrollToLastRow(*table, rows);
+}
+
+void OFConversationController::scrollViewDidEndScrollingAnimation(ui::ScrollView*) {
+    m_endScroll.ended();
+}
+
+void OFConversationController::scrollViewWillBeginDragging(ui::ScrollView*) {
+    m_endScroll.ended();
 }
 
 void OFConversationController::onPollingFailed(core::Notification* note) {
@@ -389,9 +427,10 @@ void OFConversationController::keyboardWillShow(const core::Value& userInfo) {
     } else {
         if (ui::NavigationController* stack = navigationController())
             stack->setNavigationBarHidden(true, true);
+        const bool showedEnd = m_endScroll.takeShowedEnd(*table);
         const float k = OFChatPageKit::keyboardHeight(userInfo);
         OFChatPageKit::fitFramedStackToKeyboard(*this, true, k);
-        OFChatPageKit::adjustTableOffsetY(*table, k, false);
+        OFChatPageKit::keepEndOrAdjust(*table, showedEnd, k);
     }
     m_isKeyboardShown = true;
 }

@@ -27,7 +27,9 @@
 //
 // Keyboard: on a large screen the table scrolls 85 points; on a small one
 // the navigation bar hides, the framed stack makes room and the table
-// scrolls by the keyboard's height (never past its end nor above its top).
+// scrolls by the keyboard's height (never past its end nor above its top);
+// a table that showed its newest line, or was scrolling to it, shows it
+// again just above the message bar.
 //
 // The poller's provider comes from setProviderSource (tests), else the
 // running client's. The service is the running OFConversationService,
@@ -40,6 +42,7 @@
 #include "online/client/net/OFPoller.h"
 #include "online/client/net/OFProvider.h"
 #include "online/client/resource/OFUser.h"
+#include "online/dashboard/dashboard/OFDashboardShortcuts.h"
 #include "online/dashboard/forms/OFFormControllerHelper.h"
 #include "online/dashboard/forms/OFTextFields.h"
 #include "online/dashboard/frame/OFNavigationController.h"
@@ -47,6 +50,7 @@
 #include "online/messaging/OFConversationService.h"
 #include "online/pages/community/OFChatPageKit.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Timer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -55,11 +59,14 @@
 // "Send". A message goes out as a POST of discussions/<id>/posts.xml with
 // post[body]; the field empties as it goes and gets the message back when
 // the send fails (besides the form base's alert). An empty field sends
-// nothing and only hides the keyboard.
+// nothing and only hides the keyboard. The initial text goes into the field
+// kInitialTextDelay seconds after an animated appearance (at once without
+// animation); leaving first cancels a pending one.
 class OFConversationMessageBoxController : public OFFormControllerHelper {
 public:
     static constexpr const char* kName = "ConversationMessageBox";
     static constexpr float kHeight = 43;
+    static constexpr double kInitialTextDelay = 0.5;
 
     OFExpandableSinglelineTextField* messageField() const { return m_messageField.get(); }
     ui::Button* sendButton() const { return m_sendButton.get(); }
@@ -92,17 +99,21 @@ protected:
     bool canReceiveCallbacksNow() override { return true; }
 
 private:
+    void cancelInitialText();
+
     core::Ref<OFExpandableSinglelineTextField> m_messageField;
     core::Ref<ui::Button> m_sendButton;
     core::Ref<ui::ImageView> m_backgroundView;
     std::string m_conversationId;
     std::string m_initialText;
+    core::Ref<core::Timer> m_initialTextTimer;
     OFChatPageKit::LineInFlight m_lineInFlight;
 };
 
 class OFConversationController : public OFTableSequenceControllerHelper,
                                  public OFCustomBottomView,
-                                 public OFMultilineTextFieldDelegate {
+                                 public OFMultilineTextFieldDelegate,
+                                 public OFConversationOpening {
 public:
     static constexpr const char* kName = "Conversation";
     static constexpr const char* kNoDataMessage =
@@ -130,6 +141,8 @@ public:
     void setConversationUser(OFResource* user) {
         m_conversationUser = core::keepAlive(dynamic_cast<OFUser*>(user));
     }
+    // No conversation id, `user` and `initialText` (the dashboard's launch of a conversation).
+    void openNewConversation(OFUser* user, const std::string& initialText) override;
     OFConversationMessageBoxController* messageBox() const { return m_messageBox.get(); }
     OFPoller* poller() const { return m_poller.get(); }
     bool isKeyboardShown() const { return m_isKeyboardShown; }
@@ -142,6 +155,9 @@ public:
     // Adds the online line of `user` at the bottom and scrolls to it.
     void updateOnlineStatus(OFResource* user, bool online);
     void multilineTextFieldDidResize(OFExpandableSinglelineTextField* field) override;
+    // The scroll to the newest line has ended, or the player took the table.
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView* scrollView) override;
+    void scrollViewWillBeginDragging(ui::ScrollView* scrollView) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -170,6 +186,8 @@ protected:
     ~OFConversationController() override;
 
 private:
+    // Kept for the message bar, which gets it now or once it is made.
+    void setInitialText(const std::string& text);
     void onStartedConversation(core::Object* records, core::Object*);
     void onErrorStartingConversation(core::Object*, core::Object*);
     void onInitialIndexComplete(core::Object* page, core::Object* next);
@@ -187,6 +205,7 @@ private:
     core::Ref<messaging::OFConversationService> m_service;
     core::Ref<core::Object> m_observers[4];
     OFChatPageKit::RowHeights m_rowHeights;
+    OFChatPageKit::EndScroll m_endScroll;
     bool m_isKeyboardShown = false;
     bool m_hasCompletedInitialIndex = false;
 };

@@ -5,7 +5,8 @@
 // POSTs post[body], an empty field sends nothing and a failed send keeps
 // the text; the other player's presence pushes add online lines (no one
 // else's), posts of other conversations are not shown; a failed poll
-// closes the page; the bubbles take the side of their author.
+// closes the page; with the keyboard up the last line sits whole just above
+// the message bar; the bubbles take the side of their author.
 #include <gtest/gtest.h>
 
 #include "online/client/net/OFPoller.h"
@@ -16,6 +17,7 @@
 #include "online/pages/tests/inbox/MessagingStage.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/tables/TableView.h"
+#include "platform/ui/text/Keyboard.h"
 #include "tools/testserver/endpoints/EndpointHelpers.h"
 
 namespace {
@@ -220,6 +222,43 @@ TEST_F(Conversation, AGrowingMessageFieldRaisesTheBarAndScrollsTheTableByTheGrow
             << "growing scrolls by the growth, shrinking not";
     }
     EXPECT_EQ(bar->frame().size.height, barHeight);
+}
+
+TEST_F(Conversation, WithTheKeyboardUpTheLastLineSitsWholeJustAboveTheMessageBar) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    const std::string id = startConversationWith(*bo);
+    for (int i = 0; i < 8; ++i)
+        postInConversation(id, i % 2 ? 0 : std::stoi(bo->userId()),
+                           "Lap " + std::to_string(i) +
+                               ": the coast road was clear all the way from the bridge to the harbour, "
+                               "and the nitro token came right after the lighthouse. The snowline pass was "
+                               "closed again, so the long way round the bay it was, twice, in the dark, with "
+                               "the traffic of the ferry coming the other way all the time.");
+    OFConversationController* page = open(id, bo.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->messageBox(), nullptr);
+    page->updateOnlineStatus(bo.get(), true);
+    page->messageBox()->messageField()->setText("Deal. See you on the grid");
+    page->messageBox()->messageField()->becomeFirstResponder();
+    ASSERT_TRUE(stage().waitUntil([&] {
+        settle();
+        return page->isKeyboardShown();
+    }));
+    settle();
+    ASSERT_EQ(lastRowText(), "Bo is ONLINE");
+
+    ui::TableView* table = page->tableView();
+    const gfx::Rect last = table->rectForRowAtIndexPath(ui::IndexPath{0, page->numCellsInSection(0) - 1});
+    const float tableTop = table->superview()->convertPointToWindow(table->frame().origin).y;
+    const float lastBottom = tableTop + last.maxY() - table->contentOffset().y;
+    ui::View* bar = page->messageBox()->view();
+    const float barTop = bar->convertPointToWindow(gfx::Point{0, 0}).y;
+    const float keyboardTop = stage().window()->bounds().height() - ui::Keyboard::kPortraitHeight;
+    EXPECT_LE(barTop + bar->frame().size.height, keyboardTop + 0.5f) << "the bar rests on the keyboard";
+    const float tableBottom = tableTop + table->frame().size.height;
+    EXPECT_LE(tableBottom, barTop + 0.5f) << "the table ends above the bar";
+    EXPECT_LE(lastBottom, barTop + 0.5f) << "the last line is not under the bar";
+    EXPECT_GE(lastBottom, tableBottom - 0.5f) << "the table shows its end";
 }
 
 TEST_F(Conversation, BubblesTakeTheSideOfTheirAuthorAndAOneLinePostIs64High) {

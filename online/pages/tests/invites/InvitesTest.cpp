@@ -7,7 +7,9 @@
 // send), the compose header's suggested message, and the received
 // invitations: the unread count, a swipe that ignores (and a refused one
 // that brings the row back), and the invitation's page whose ignore link
-// ignores and goes back.
+// ignores and goes back; the overlay announcing an invitation over the game
+// (its texts, the sender's picture fetched, a tap closing it); on a large
+// screen the people picker in a popover that a touch outside takes away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/pages/invites/OFInvitationsController.h"
 #include "online/pages/invites/OFInviteFriendsController.h"
+#include "online/pages/invites/OFInviteNotificationController.h"
 #include "online/pages/invites/OFInvitePickers.h"
 #include "online/pages/invites/OFSelectInviteTypeController.h"
 #include "online/pages/social/OFUserCells.h"
@@ -24,9 +27,13 @@
 #include "online/services/social/OFFriendsService.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/popover/Popover.h"
 #include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/Window.h"
 #include "platform/web/WebView.h"
 
 namespace {
@@ -95,6 +102,16 @@ protected:
         EXPECT_NE(page, nullptr);
         EXPECT_TRUE(waitForTop([page] { return page && page->definition(); }));
         return page;
+    }
+    // The contact picker opened from the type page over the fixture's
+    // contacts file, its header made; null (and a failure) otherwise.
+    OFSelectContactsToInviteController* openContactPicker(OFSelectInviteTypeController* page) {
+        page->setContactsFile(writeContacts());
+        tapRow(1);
+        auto* picker = topAs<OFSelectContactsToInviteController>();
+        EXPECT_NE(picker, nullptr);
+        if (!picker || !waitForTop([&] { return picker->header() != nullptr; })) return nullptr;
+        return picker;
     }
     // A followed player who does not play the game yet.
     core::Ref<OFUser> invitableFriend(const std::string& name) {
@@ -211,12 +228,9 @@ TEST_F(Invites, AfterItsFirstLoadTheFriendPickerWaitsBeforeFetchingAgain) {
 TEST_F(Invites, TheContactPickerAddsPeopleFromTheContactsFileByEmailOrPhone) {
     OFSelectInviteTypeController* page = showTypePage();
     ASSERT_NE(page, nullptr);
-    page->setContactsFile(writeContacts());
-    tapRow(1);
-    auto* picker = topAs<OFSelectContactsToInviteController>();
+    OFSelectContactsToInviteController* picker = openContactPicker(page);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->title(), "Invite Contacts");
-    ASSERT_TRUE(waitForTop([&] { return picker->header() != nullptr; }));
     EXPECT_TRUE(rowTexts().empty()) << "nothing is listed until the player adds someone";
 
     struct Pick {
@@ -481,6 +495,89 @@ TEST_F(Invites, ARowOpensTheInvitationWhoseIgnoreLinkIgnoresAndGoesBack) {
     ASSERT_TRUE(waitForTop([&] { return list->emptyDataSetMessage().has_value(); }))
         << "the list came back without the invitation";
     EXPECT_TRUE(srv().model().social().invitesOf(m_user).empty());
+}
+
+TEST_F(Invites, TheOverlayShowsTheInvitationFetchesTheSendersPictureAndATapClosesIt) {
+    core::Ref<OFUser> bo = invitableFriend("Bo");
+    bo->setText("profile_picture_url", "pictures/bo.png");
+    srv().on(get("pictures/bo.png")).times(1).reply(Reply::raw("picture bytes", "image/png"));
+    ASSERT_EQ(bo->profilePictureUrl(), "pictures/bo.png");
+    core::Ref<OFInviteNotificationController> overlay =
+        OFInviteNotificationController::showInviteNotification("Bo invited you to race the coast road",
+                                                               bo.get(), "New Invitation");
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->headerText(), nullptr);
+    ASSERT_NE(overlay->notificationText(), nullptr);
+    ASSERT_NE(overlay->userIcon(), nullptr);
+    ASSERT_NE(overlay->bgImage(), nullptr);
+    EXPECT_EQ(overlay->headerText()->text(), "New Invitation");
+    EXPECT_EQ(overlay->notificationText()->text(), "Bo invited you to race the coast road");
+    ASSERT_NE(overlay->bgImage()->image(), nullptr);
+    EXPECT_TRUE(overlay->bgImage()->image()->isStretchable()) << "the plate grows from its middle";
+    EXPECT_EQ(overlay->userIcon()->imageUrl(), "pictures/bo.png");
+    EXPECT_TRUE(waitForTop([&] { return srv().log().count(get("pictures/bo.png")) == 1; }))
+        << "the sender's picture is asked for";
+    OFRootController* root = OFDashboard::getRootController();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(overlay->view()->isDescendantOfView(root->view()));
+    settle();
+
+    auto* close = dynamic_cast<ui::Control*>(overlay->view()->viewWithTag(4));
+    ASSERT_NE(close, nullptr);
+    close->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr) << "the tap closed the dashboard it was in";
+    EXPECT_EQ(overlay->view()->window(), nullptr);
+    OFDashboard::reset();
+}
+
+TEST_F(Invites, WithoutASenderTheOverlayShowsTheOtherPlayersPictureAndAsksForNone) {
+    const size_t before = srv().log().entries().size();
+    core::Ref<OFInviteNotificationController> overlay =
+        OFInviteNotificationController::showInviteNotification("You have been invited", nullptr,
+                                                               "Invitation");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->userIcon()->imageUrl(), "");
+    EXPECT_EQ(overlay->userIcon()->image(), ui::Image::named(OFImageView::kOtherPlayerDefault).get());
+    settle();
+    EXPECT_EQ(srv().log().entries().size(), before);
+    overlay->dismiss();
+    settle();
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+    OFDashboard::reset();
+}
+
+class LargeScreenInvites : public Invites {
+protected:
+    ui::testing::DriverOptions stageOptions() const override { return {.screen = {768, 1024}}; }
+};
+
+TEST_F(LargeScreenInvites, AddContactOpensThePeoplePickerInAPopoverThatATouchOutsideTakesAway) {
+    OFSelectInviteTypeController* page = showTypePage();
+    ASSERT_NE(page, nullptr);
+    OFSelectContactsToInviteController* picker = openContactPicker(page);
+    ASSERT_NE(picker, nullptr);
+    OFSelectContactsToInviteHeaderController* header = picker->header();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first" : "opened again");
+        header->addContact();
+        core::Ref<ui::PeoplePicker> people = core::keepAlive(header->peoplePicker());
+        ASSERT_NE(people, nullptr);
+        ui::Window* panel = people->view()->window();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowLevel(), ui::kWindowLevelPopover) << "a popover, not a modal page";
+        EXPECT_EQ(stage().navigation()->modalViewController(), nullptr);
+        EXPECT_EQ(people->store()->people().size(), 4u);
+        settle();
+
+        stage().driver().tap(gfx::Point{740, 1000});  // far from the panel under the header
+        settle();
+        EXPECT_EQ(people->view()->window(), nullptr);
+        EXPECT_EQ(header->peoplePicker(), nullptr) << "the header was told and let the picker go";
+        EXPECT_TRUE(rowTexts().empty()) << "nobody added";
+        EXPECT_TRUE(picker->addedContacts().empty());
+    }
 }
 
 }  // namespace
