@@ -4,16 +4,17 @@
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/dashboard/dashboard/OFScreenRequests.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/game/OFChallengeDetailController.h"
+#include "online/pages/game/OFCompletedChallengeHeaderController.h"
 #include "online/pages/game/OFSampleAchievements.h"
 #include "online/pages/game/OFSampleChallenges.h"
 #include "online/pages/game/OFSelectAchievementToShareController.h"
 #include "online/pages/game/OFSendChallengeController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/users/OFCredentials.h"
-#include "platform/ui/navigation/BarButtonItem.h"
 
 namespace app {
 namespace {
@@ -94,21 +95,13 @@ void pushDetail(ui::ViewController* list) {
     stack->pushViewController(detail.get(), false);
 }
 
-// The close button the challenge service puts on a send page.
-void addCloseButton(OFSendChallengeController& page) {
-    page.navigationItem()->setLeftBarButtonItem(
-        ui::BarButtonItem::itemWithTitle("Close", ui::BarButtonItemStyle::Bordered, &page,
-                                         CORE_SELECTOR(OFSendChallengeController, cancel))
-            .get());
-}
-
 core::Ref<ui::ViewController> sendPage() {
     core::Ref<SampleSendChallenge> page = makePage<SampleSendChallenge>();
     if (!page) return page;
     page->setTitle("Challenge Friends");
     page->setChallengeText("Drive further than 12.4 km in one run.");
     page->setChallengeDefinition(OFSampleChallenges::definition(0).get());
-    addCloseButton(*page);
+    OFScreenRequests::addCloseButton(*page);  // as the challenge service shows it
     return page;
 }
 
@@ -122,7 +115,18 @@ core::Ref<ui::ViewController> resultPage() {
     page->setUserChallenge(OFSampleChallenges::wonCopy().get());
     page->setChallengeText("Reach the third bridge in under 1:48.");
     page->setResultData("run-7781");
-    addCloseButton(*page);
+    OFScreenRequests::addCloseButton(*page);  // as the challenge service shows it
+    return page;
+}
+
+// The completed header on its own, as the challenge service shows a lost
+// one-attempt challenge: loaded by name with the record.
+core::Ref<ui::ViewController> completedHeaderPage() {
+    core::Ref<ui::ViewController> page =
+        OFScreenRequests::load({OFCompletedChallengeHeaderController::kName,
+                                {},
+                                {{"challenge", OFSampleChallenges::shortOneShotCopy()}}});
+    if (page) OFScreenRequests::addCloseButton(*page);
     return page;
 }
 
@@ -176,6 +180,10 @@ void registerChallengeScenes(SceneRegistry& registry) {
                  "Challenge Result: Bo's Race to the Bridge won in 1:48, a message field and Send Result As "
                  "Challenge, Bo ticked among five friends",
                  [] { return menuSceneWithUi(challengeStack(resultPage)); });
+    registry.add("challenge-completed",
+                 "a finished one-attempt challenge over the game: Di's Beat My Distance lost at 11.9 km, OK "
+                 "to close, Cancel in the bar",
+                 [] { return menuSceneWithUi(challengeStack(completedHeaderPage)); });
     registry.add("share-achievement",
                  "choosing what to share: all achievements (2 out of 5) and the two unlocked ones",
                  [] { return menuSceneWithUi(challengeStack(achievementPicker)); });

@@ -2,6 +2,7 @@
 
 #include "online/app/OFOnlinePresence.h"
 #include "online/client/front/OFClientServices.h"
+#include "online/client/front/OFFrontContext.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
@@ -9,6 +10,7 @@
 #include "online/dashboard/ticker/OFTickerProxy.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "online/pages/OFDashboardScreens.h"
 #include "online/pages/OFPages.h"
 #include "online/services/OFServiceTable.h"
 #include "online/services/achievements/OFAchievementService.h"
@@ -58,6 +60,7 @@ OFRunningClient::~OFRunningClient() {
     (void)m_storeSession.release();
     (void)m_presence.release();
     (void)m_dashboard.release();
+    (void)m_screens.release();
 }
 
 std::string OFRunningClient::productKeyFromSettings() {
@@ -80,6 +83,8 @@ void OFRunningClient::start(const Start& start) {
     // The dashboard over the game: banners, error screens, the approval alert.
     m_dashboard = std::make_unique<OFDashboardInstallation>();
     OFPages::registerClasses();  // the pages the dashboard's loader makes by name
+    m_screens = std::make_unique<OFDashboardScreens>(m_dashboard->notifications());
+    OFFrontContext::setScreens(m_screens.get());
     OFTickerProxy::setSource({.isOnline = nullptr, .fetchFirstPage = &fetchTickerMessages});
     OFTabbedDashboardController::setUnreadAnnouncementsCounter(&unreadAnnouncements);
     OFFrontSeams seams = m_dashboard->seams();
@@ -92,6 +97,8 @@ void OFRunningClient::stop() {
     if (!m_running) return;
     m_running = false;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
+    OFFrontContext::setScreens(nullptr);
+    m_screens = nullptr;
     m_dashboard = nullptr;
     OFTabbedDashboardController::setUnreadAnnouncementsCounter(nullptr);
     OFTickerProxy::setSource({});

@@ -5,14 +5,16 @@
 // store once the front has started, and the presence connection, both members
 // of this object), installs the
 // dashboard over the game (its view classes, the banners' host, the badge) and
-// registers the page classes for its loader, hands the front its seams (the
+// registers the page classes for its loader, installs the dashboard's answer
+// to the services' screen requests (OFDashboardScreens, through
+// OFFrontContext::setScreens), hands the front its seams (the
 // dashboard's banner, screens and approval presenters, the token store) and
 // starts the front (ZaruZudiv::initialize) with the product's credentials and
 // display name. stop() undoes it in reverse order: the front shut down (which
-// shuts the registry's services down), the dashboard closed and uninstalled,
-// the registrations removed. The seams are members of this object, never
-// process-wide: whoever needs a presenter reaches it through the front it was
-// handed to.
+// shuts the registry's services down), the screen requests' answer removed,
+// the dashboard closed and uninstalled, the registrations removed. The seams
+// are members of this object, never process-wide: whoever needs a presenter
+// reaches it through the front it was handed to.
 //
 // The game calls start() at launch and stop() at the end (game/OnlineClient);
 // it posts its scores and unlocks to the store's two services (highScores(),
@@ -27,6 +29,7 @@
 
 class OFAchievementService;
 class OFDashboardInstallation;
+class OFDashboardScreens;
 class OFHighScoreService;
 class OFOfflineStoreSession;
 class OFOnlinePresence;
@@ -82,4 +85,5 @@ private:
     std::unique_ptr<OFOfflineStoreSession> m_storeSession;
     std::unique_ptr<OFOnlinePresence> m_presence;
     std::unique_ptr<OFDashboardInstallation> m_dashboard;
+    std::unique_ptr<OFDashboardScreens> m_screens;
 };

@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Location.h"
@@ -30,10 +31,21 @@ class OFResource;
 class OFUser;
 
 // One screen loaded by controller name, with the values handed to it by
-// setter name ("challengeId" → setChallengeId:).
+// setter name ("challengeId" → setChallengeId:) and the records by outlet
+// name ("userChallenge" → setUserChallenge:). A record travels as the
+// object itself, not its id: the screen shows the very copy the service
+// holds, with what the service changed in it.
 struct OFScreenRequest {
+    OFScreenRequest() = default;
+    OFScreenRequest(std::string name, std::map<std::string, std::string> valuesByName = {},
+                    std::map<std::string, core::Ref<core::Object>> recordsByName = {})
+        : controllerName(std::move(name)),
+          values(std::move(valuesByName)),
+          records(std::move(recordsByName)) {}
+
     std::string controllerName;
     std::map<std::string, std::string> values;
+    std::map<std::string, core::Ref<core::Object>> records;
 };
 
 class OFClientContext {

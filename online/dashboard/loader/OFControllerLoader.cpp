@@ -219,6 +219,21 @@ void OFControllerLoader::setParams(ui::ViewController& controller, const Params&
     }
 }
 
+void OFControllerLoader::setRecords(ui::ViewController& controller,
+                                    const std::map<std::string, core::Ref<core::Object>>& records) {
+    const ui::ClassRegistry& registry = ui::ClassRegistry::shared();
+    const ui::ClassRegistry::ClassInfo* info = registry.mostDerivedClassOf(controller);
+    for (const auto& [key, record] : records) {
+        const auto* setter = info ? registry.outlet(*info, key) : nullptr;
+        if (!setter) {
+            core::log("ControllerLoader received unknown record %s", key.c_str());
+            continue;
+        }
+        if (!(*setter)(controller, record.get()))
+            core::log("ControllerLoader refused the record %s: not of the class it takes", key.c_str());
+    }
+}
+
 const ui::ClassRegistry::ClassInfo* OFControllerLoader::getControllerClass(const std::string& name) {
     return findClass(name, "Controller");
 }

@@ -21,6 +21,7 @@
 // State: four process-wide strings and the device query; nothing cached.
 // Main thread only.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -93,6 +94,11 @@ public:
                                                                   core::Object* owner = nullptr);
     // The parameters alone, to a controller made already (as above).
     static void setParams(ui::ViewController& controller, const Params& params);
+    // Records by name: each to the controller's registered outlet of that
+    // name. A name with no outlet, and a record of a class the outlet does
+    // not take, is logged and skipped.
+    static void setRecords(ui::ViewController& controller,
+                           const std::map<std::string, core::Ref<core::Object>>& records);
 
     // The registered class <P><N>Controller / <P><N>View, override prefix
     // first; null when neither exists.

@@ -27,6 +27,7 @@ void OFCompletedChallengeHeaderController::registerClasses(ui::ClassRegistry& re
                 return core::Ref<OFCompletedChallengeHeaderController>(
                     new OFCompletedChallengeHeaderController);
             })
+        .outlet("challenge", &OFCompletedChallengeHeaderController::setChallengeRecord)
         .action("onActionButtonPressed", &OFCompletedChallengeHeaderController::onActionButtonPressed)
         .action("tryAgainPressed", &OFCompletedChallengeHeaderController::tryAgainPressed)
         .action("cancel", &OFCompletedChallengeHeaderController::cancel);
@@ -100,6 +101,10 @@ void OFCompletedChallengeHeaderController::setChallenge(const OFChallengeToUser&
     gfx::Rect button = m_actionButton->frame();
     button.origin.y = frame.frame().origin.y + challengeBottom + kButtonGap;
     m_actionButton->setFrame(button);
+}
+
+void OFCompletedChallengeHeaderController::setChallengeRecord(OFChallengeToUser* record) {
+    if (record) setChallenge(*record);
 }
 
 void OFCompletedChallengeHeaderController::onActionButtonPressed() {

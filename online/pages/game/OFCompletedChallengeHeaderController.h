@@ -51,6 +51,9 @@ public:
     void setSendChallengeController(OFSendChallengeController* page);
     void loadView() override;
     void setChallenge(const OFChallengeToUser& record);
+    // The same for the record an opener hands by name ("challenge"); null
+    // changes nothing.
+    void setChallengeRecord(OFChallengeToUser* record);
     void resizeView(ui::View* pageView) override;
 
     // The actions the button may be given.

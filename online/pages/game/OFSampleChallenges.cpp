@@ -115,6 +115,17 @@ core::Ref<OFChallengeToUser> wonCopy() {
     return won;
 }
 
+core::Ref<OFChallengeToUser> shortOneShotCopy() {
+    core::Ref<OFChallenge> challenge = challengeOf(0, kSenders[3], 779);
+    core::Ref<OFChallengeToUser> lost = copyOf(challenge.get(), localPlayer(), 7791);
+    lost->isCompleted = true;
+    lost->hasBeenViewed = true;
+    lost->result = OFChallengeToUser::Lost;
+    lost->resultDescription = "%@ ran out of road at 11.9 km.";
+    lost->attempts = 1;
+    return lost;
+}
+
 core::Ref<OFPaginatedSeries> receivers() {
     core::Ref<OFChallengeToUser> own = ownCopy();
     OFChallenge* challenge = own->challenge.get();

@@ -4,8 +4,8 @@
 // Distance", one attempt; "Race to the Bridge" and "Fuel Frenzy", several),
 // the local player's ("1001") pending challenges from four friends (the
 // first not yet viewed), the player's results per type, the receivers of one
-// "Race to the Bridge" challenge Bo sent, a won copy of another, and the
-// friends to challenge.
+// "Race to the Bridge" challenge Bo sent, a won copy of another, a lost
+// one-attempt copy, and the friends to challenge.
 // OFSampleChallengeListController is the challenge list answering from
 // these at once.
 //
@@ -36,6 +36,9 @@ core::Ref<OFChallengeToUser> ownCopy();
 // The local player's copy of another of Bo's "Race to the Bridge"
 // challenges, won on the second attempt.
 core::Ref<OFChallengeToUser> wonCopy();
+// The local player's copy of Di's "Beat My Distance" (one attempt), lost
+// 0.5 km short.
+core::Ref<OFChallengeToUser> shortOneShotCopy();
 // Five friends who play the game.
 core::Ref<OFPaginatedSeries> friends();
 

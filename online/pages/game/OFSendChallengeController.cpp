@@ -52,6 +52,7 @@ void OFSendChallengeController::registerClasses(ui::ClassRegistry& registry) {
         .property("hiddenText", &OFSendChallengeController::setHiddenText)
         .property("isCompleted", &OFSendChallengeController::setIsCompleted)
         .property("title", &OFSendChallengeController::setPageTitle)
+        .outlet("userChallenge", &OFSendChallengeController::setUserChallenge)
         .action("submitChallenge", &OFSendChallengeController::submitChallenge)
         .action("submitChallengeBack", &OFSendChallengeController::submitChallengeBack)
         .action("cancel", &OFSendChallengeController::cancel)

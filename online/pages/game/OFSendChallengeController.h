@@ -26,7 +26,8 @@
 // completedChallengeScreenClosed, as the completed header does.
 //
 // The opener sets challengeDefinitionId, challengeText, challengeData,
-// resultData, hiddenText, isCompleted and the title by name. The page finds
+// resultData, hiddenText, isCompleted and the title by name, and the
+// received copy as the record "userChallenge". The page finds
 // the running challenge services when its view loads (setServices for
 // tests) and holds them, its selection and its timer. Reachability comes
 // from the client (setReachability for tests). Main thread only.

@@ -198,18 +198,18 @@ void OFChallengeService::displayChallengeCompletedModal(OFChallengeToUser& recor
     const bool multi = definition && definition->multiAttempt;
     record.isCompleted = multi ? record.result == OFChallengeToUser::Won : true;
     record.resultDescription = resultDescription;
-    const std::string recordId = record.resourceId().value_or("");
+    const core::Ref<core::Object> copy = core::keepAlive<core::Object>(&record);
     if (multi && record.result == OFChallengeToUser::Won) {
         context().presentModal({"SendChallenge",
                                 {{"challengeDefinitionId", definition->resourceId().value_or("")},
                                  {"challengeText", reChallengeDescription},
                                  {"resultData", resultData},
-                                 {"userChallenge", recordId},
                                  {"isCompleted", record.isCompleted ? "1" : "0"},
-                                 {"title", "Challenge Result"}}});
+                                 {"title", "Challenge Result"}},
+                                {{"userChallenge", copy}}});
         return;
     }
-    context().presentModal({"CompletedChallengeHeader", {{"challenge", recordId}}});
+    context().presentModal({"CompletedChallengeHeader", {}, {{"challenge", copy}}});
 }
 
 void OFChallengeService::getChallengeToUserAndShowNotification(const std::string& challengeToUserId) {

@@ -16,6 +16,7 @@
 #include "online/client/net/OFProvider.h"
 #include "online/client/net/OFService.h"
 #include "online/client/resource/OFPaginatedSeries.h"
+#include "online/client/resource/OFResource.h"
 #include "online/client/resource/OFUser.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/client/testing/TestContext.h"
@@ -57,6 +58,7 @@ public:
     }
     void presentModal(const OFScreenRequest& screen) override {
         calls.push_back("modal:" + describe(screen));
+        lastModal = screen;
     }
     void showBackgroundNotice(const OFNotificationData& notice, int type, bool success) override {
         calls.push_back("notice:" + notice.notificationText() + " " +
@@ -84,17 +86,24 @@ public:
         sheet = std::move(chosen);
     }
 
-    // "Name{key=value,…}" with the values in key order.
+    // "Name{key=value,…}" with the values in key order, then the records
+    // as "key=#id".
     static std::string describe(const OFScreenRequest& s) {
         std::string out = s.controllerName + "{";
         bool first = true;
-        for (const auto& [k, v] : s.values) {
-            out += (first ? "" : ",") + k + "=" + v;
+        const auto add = [&](const std::string& key, const std::string& value) {
+            out += (first ? "" : ",") + key + "=" + value;
             first = false;
+        };
+        for (const auto& [k, v] : s.values) add(k, v);
+        for (const auto& [k, record] : s.records) {
+            const auto* resource = dynamic_cast<const OFResource*>(record.get());
+            add(k, "#" + (resource ? resource->resourceId().value_or("") : std::string()));
         }
         return out + "}";
     }
 
+    OFScreenRequest lastModal;  // the last presentModal's request
     bool largeScreen = false, landscape = false;
     unsigned unviewed = 0, pendingFriends = 0, unreadInbox = 0;
     bool hadFriends = false, allowsNotifications = true;

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "online/app/OFRunningClient.h"
+#include "online/app/tests/RunningClientNet.h"
 #include "online/client/front/OFClientServices.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
@@ -53,37 +54,8 @@ namespace {
 
 using testserver::post;
 
-class FirstRun : public kernelnet::KernelNet {
+class FirstRun : public apptesting::RunningClientNet {
 protected:
-    void SetUp() override {
-        KernelNet::SetUp();
-        setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
-        core::UserDefaults::resetStandard();
-        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        m_window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        OFDashboard::destroyDashboard();
-        m_client.stop();
-        m_window = nullptr;
-        core::UserDefaults::resetStandard();
-        unsetenv("XDG_CONFIG_HOME");
-        KernelNet::TearDown();
-    }
-    void start() {
-        m_client.start({OFRunningClient::productKeyFromSettings(),
-                        OFRunningClient::productSecretFromSettings(), "Varnotrek",
-                        std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});
-    }
-    // Runs the main loop (and the driver's clock) until `done`.
-    bool until(const std::function<bool()>& done, double seconds = 20) {
-        for (int i = 0; i < int(seconds * 20); ++i) {
-            if (done()) return true;
-            m_ui.advance(0.05);
-            core::RunLoop::main()->runUntil([] { return false; }, 0.01);
-        }
-        return done();
-    }
     // The page on top of the live first-run frame's stack, when it is a T.
     template <class T>
     T* top() {
@@ -165,11 +137,7 @@ protected:
         EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), "YES");
     }
 
-    core::testing::TempDir m_dir;
     core::Ref<OFCallbackBridge<core::Object>> m_counter;
-    ui::testing::Driver m_ui;
-    core::Ref<ui::Window> m_window;
-    OFRunningClient m_client;
 };
 
 // A device the server has not seen: the bootstrap makes an account, the

@@ -17,6 +17,7 @@
 #include "online/app/OFRunningClient.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/client/front/OFClientServices.h"
+#include "online/client/front/OFFrontContext.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/cloud/OFCloudStorageService.h"
@@ -101,15 +102,21 @@ TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) 
     EXPECT_EQ(OFClientContext::currentClientApplicationId(), "");
 }
 
-// stop() takes away what start() put in place, so nothing of the stopped
-// client is reached; a second start wires everything again.
+// stop() takes away what start() put in place (the registrations, the
+// dashboard's answer to screen requests), so nothing of the stopped client
+// is reached; a second start wires everything again.
 TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         start();
         for (const char* name : {"OFOfflineService", "OFPresenceService"})
             EXPECT_NE(OFClientServices::registeredService(name), nullptr) << name;
+        ZaruZudiv::context().presentModal({"DeadEndError", {}, {}});
+        EXPECT_NE(OFDashboard::getRootController(), nullptr) << "the dashboard answers the screen requests";
+        OFDashboard::destroyDashboard();
         m_client.stop();
+        OFFrontContext::shared().presentModal({"DeadEndError", {}, {}});
+        EXPECT_EQ(OFDashboard::getRootController(), nullptr) << "a stopped client's requests reach nothing";
         EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
         EXPECT_EQ(m_client.presence(), nullptr);
         EXPECT_EQ(m_client.storeSession(), nullptr);

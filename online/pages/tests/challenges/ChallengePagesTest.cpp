@@ -27,6 +27,7 @@
 #include "online/pages/social/OFFullScreenImportFriendsMessage.h"
 #include "online/pages/social/OFUserCells.h"
 #include "online/pages/testing/PageStage.h"
+#include "online/pages/testing/RecordingChallengeDelegate.h"
 #include "platform/ui/alerts/AlertView.h"
 
 namespace {
@@ -43,25 +44,7 @@ struct ChallengeSession : OFClientContext {
     std::string lastLoggedInUserId() override { return userId; }
 };
 
-// A game's challenge delegate that implements the operations it is given
-// and records every call it gets (implemented or not).
-class RecordingChallengeDelegate : public OFChallengeDelegate {
-public:
-    std::set<Op> implemented;
-    std::vector<std::string> calls;
-    std::vector<std::optional<std::string>> launchedData;
-
-    bool implements(Op op) const override { return implemented.count(op) > 0; }
-    void userLaunchedChallenge(OFChallengeToUser&, const std::string* data) override {
-        calls.push_back("launched");
-        launchedData.push_back(data ? std::optional<std::string>(*data) : std::nullopt);
-    }
-    void userSentChallenges() override { calls.push_back("sent"); }
-    void sendChallengeScreenClosed() override { calls.push_back("sendClosed"); }
-    void completedChallengeScreenClosed() override { calls.push_back("completedClosed"); }
-    void userRestartedChallenge() override { calls.push_back("restarted"); }
-    void createStrongerChallenge() override { calls.push_back("stronger"); }
-};
+using pagestesting::RecordingChallengeDelegate;
 
 class ChallengePages : public pagestesting::PageStage {
 protected:

@@ -401,9 +401,9 @@ TEST_F(Challenges, TheGamesModalScreensGetTheirValues) {
     const Case cases[] = {
         {2, OFChallengeToUser::Won,
          "modal:SendChallenge{challengeDefinitionId=2,challengeText=Again?,isCompleted=1,resultData=run,"
-         "title=Challenge Result,userChallenge=1}"},
-        {2, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{challenge=1}"},
-        {1, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{challenge=1}"},
+         "title=Challenge Result,userChallenge=#1}"},
+        {2, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{challenge=#1}"},
+        {1, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{challenge=#1}"},
     };
     auto r = run(
         [&](Recorder& x) { return challenges->getChallengeToUserWithId("1", x.onSuccess(), x.onFailure()); });
@@ -419,6 +419,9 @@ TEST_F(Challenges, TheGamesModalScreensGetTheirValues) {
         copy->result = c.result;
         challenges->displayChallengeCompletedModal(*copy, "run", "You did it", "Again?");
         EXPECT_EQ(context.calls.back(), c.screen);
+        ASSERT_EQ(context.lastModal.records.size(), 1u);
+        EXPECT_EQ(context.lastModal.records.begin()->second.get(), copy)
+            << "the screen gets the very copy the service changed";
         EXPECT_EQ(copy->isCompleted, c.definition == 1 || c.result == OFChallengeToUser::Won);
         EXPECT_EQ(copy->resultDescription, "You did it");
     }

@@ -1,0 +1,63 @@
+#pragma once
+// The fixture of the running client's suites against the local test server:
+// the kernel's network fixture (the server, its trust and the settings file
+// naming it), empty user defaults in a folder of the test's own, a shown
+// 320 × 480 window, the UI driver and the running client, started by
+// start() and stopped (the dashboard destroyed first) at tear-down.
+//
+// Main thread only.
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "online/app/OFRunningClient.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/kernel/keyring/OFSecretStore.h"
+#include "online/kernel/testing/NetFixture.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+namespace apptesting {
+
+class RunningClientNet : public kernelnet::KernelNet {
+protected:
+    void SetUp() override {
+        KernelNet::SetUp();
+        setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
+        core::UserDefaults::resetStandard();
+        m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        m_window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        OFDashboard::destroyDashboard();
+        m_client.stop();
+        m_window = nullptr;
+        core::UserDefaults::resetStandard();
+        unsetenv("XDG_CONFIG_HOME");
+        KernelNet::TearDown();
+    }
+    void start() {
+        m_client.start({OFRunningClient::productKeyFromSettings(),
+                        OFRunningClient::productSecretFromSettings(), "Varnotrek",
+                        std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});
+    }
+    // Runs the main loop (and the driver's clock) until `done`.
+    bool until(const std::function<bool()>& done, double seconds = 20) {
+        for (int i = 0; i < int(seconds * 20); ++i) {
+            if (done()) return true;
+            m_ui.advance(0.05);
+            core::RunLoop::main()->runUntil([] { return false; }, 0.01);
+        }
+        return done();
+    }
+
+    core::testing::TempDir m_dir;
+    ui::testing::Driver m_ui;
+    core::Ref<ui::Window> m_window;
+    OFRunningClient m_client;
+};
+
+}  // namespace apptesting

@@ -1,0 +1,33 @@
+#pragma once
+// The dashboard's answer to the screens the services ask for (the screen
+// part of OFClientContext; the running client installs it with
+// OFFrontContext::setScreens while it runs): a modal screen framed over the
+// game with its close button, the dashboard opened on a tab with screens
+// pushed (both OFScreenRequests), and a received challenge's banner ("New
+// Challenge!", its challenger and its type's icon) through the
+// installation's banner dispatcher. The other screen requests keep the
+// context's defaults (nothing is shown).
+//
+// The dispatcher is borrowed: it outlives this object. Main thread only.
+#include <string>
+#include <vector>
+
+#include "online/client/front/OFClientContext.h"
+
+class OFNotification;
+
+class OFDashboardScreens final : public OFClientContext {
+public:
+    explicit OFDashboardScreens(OFNotification& banners) : m_banners(banners) {}
+    ~OFDashboardScreens() override = default;
+    OFDashboardScreens(const OFDashboardScreens&) = delete;
+    OFDashboardScreens& operator=(const OFDashboardScreens&) = delete;
+
+    void launchDashboard(const std::string& tabName, const std::vector<OFScreenRequest>& screens) override;
+    void presentModal(const OFScreenRequest& screen) override;
+    // A challenge-to-user record; anything else is logged and shows nothing.
+    void showChallengeNotice(core::Object& challengeToUser) override;
+
+private:
+    OFNotification& m_banners;
+};
