@@ -143,18 +143,13 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                     "--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"",
                     defaultScene);
             options.screenshots.push_back(shot);
-        } else if (arg == "--tap") {
+        } else if (arg == "--tap" || arg == "--tap-text") {
             const std::string& text = args[++i];
+            const bool byText = arg == "--tap-text";
             Tap tap;
-            if (!readTap(text, &tap))
-                return badCommandLine("--tap needs X,Y@FRAME (FRAME from 1), not \"" + text + "\"",
-                                      defaultScene);
-            options.taps.push_back(tap);
-        } else if (arg == "--tap-text") {
-            const std::string& text = args[++i];
-            Tap tap;
-            if (!readTextTap(text, &tap))
-                return badCommandLine("--tap-text needs TEXT@FRAME (FRAME from 1), not \"" + text + "\"",
+            if (!(byText ? readTextTap(text, &tap) : readTap(text, &tap)))
+                return badCommandLine(arg + " needs " + (byText ? "TEXT" : "X,Y") +
+                                          "@FRAME (FRAME from 1), not \"" + text + "\"",
                                       defaultScene);
             options.taps.push_back(tap);
         } else if (arg == "--seed") {
