@@ -13,7 +13,8 @@ namespace {
 std::string usage(std::string_view defaultScene) {
     return core::format(
         "usage: varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]\n"
-        "                 [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...\n"
+        "                 [--tap X,Y@FRAME]... [--tap-text TEXT@FRAME]...\n"
+        "                 [--screenshot FILE.png[@FRAME]]...\n"
         "                 [--autopilot [--until-km K]] [--crash-at-km K]\n"
         "       varnotrek --list-scenes\n"
         "  --headless          play without a window (also when there is no display)\n"
@@ -21,6 +22,9 @@ std::string usage(std::string_view defaultScene) {
         "  --screenshot FILE[@FRAME]\n"
         "                      write frame FRAME (from 1; default the last) as a PNG file; repeatable\n"
         "  --tap X,Y@FRAME     tap at X,Y (points from the top left) after frame FRAME; repeatable\n"
+        "  --tap-text TEXT@FRAME\n"
+        "                      tap the visible control showing TEXT (or labelled so) after frame\n"
+        "                      FRAME; the run fails when none shows then; repeatable\n"
         "  --seed N            seed every random draw with N; the clock steps 1/60 s per frame\n"
         "  --autopilot         steer the run; headless, play until the distance passes --until-km\n"
         "  --until-km K        where the autopilot stops (default %d); it exits 1 on a crash before\n"
@@ -85,6 +89,14 @@ bool readTap(const std::string& text, Tap* tap) {
            isWholeNumberAboveZero(text.substr(at + 1), &tap->frame);
 }
 
+// "TEXT@FRAME": the last '@' marks the frame, so TEXT may hold one.
+bool readTextTap(const std::string& text, Tap* tap) {
+    const size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0) return false;
+    tap->text = text.substr(0, at);
+    return isWholeNumberAboveZero(text.substr(at + 1), &tap->frame);
+}
+
 // "FILE" or "FILE@FRAME" (the last '@' followed by digits only marks a frame).
 bool readScreenshot(const std::string& text, Screenshot* shot) {
     const size_t at = text.rfind('@');
@@ -108,8 +120,8 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--frames" || arg == "--screenshot" || arg == "--scene" ||
-                                arg == "--seed" || arg == "--tap" || arg == "--until-km" ||
-                                arg == "--crash-at-km";
+                                arg == "--seed" || arg == "--tap" || arg == "--tap-text" ||
+                                arg == "--until-km" || arg == "--crash-at-km";
         if (takesValue && (i + 1 >= args.size() || args[i + 1].empty()))
             return badCommandLine("missing value for \"" + arg + "\"", defaultScene);
         if (arg == "--help" || arg == "-h") {
@@ -131,11 +143,13 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                     "--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"",
                     defaultScene);
             options.screenshots.push_back(shot);
-        } else if (arg == "--tap") {
+        } else if (arg == "--tap" || arg == "--tap-text") {
             const std::string& text = args[++i];
+            const bool byText = arg == "--tap-text";
             Tap tap;
-            if (!readTap(text, &tap))
-                return badCommandLine("--tap needs X,Y@FRAME (FRAME from 1), not \"" + text + "\"",
+            if (!(byText ? readTextTap(text, &tap) : readTap(text, &tap)))
+                return badCommandLine(arg + " needs " + (byText ? "TEXT" : "X,Y") +
+                                          "@FRAME (FRAME from 1), not \"" + text + "\"",
                                       defaultScene);
             options.taps.push_back(tap);
         } else if (arg == "--seed") {

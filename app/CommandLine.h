@@ -2,13 +2,16 @@
 // The game's command line:
 //
 //   varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]
-//             [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...
+//             [--tap X,Y@FRAME]... [--tap-text TEXT@FRAME]...
+//             [--screenshot FILE.png[@FRAME]]...
 //             [--autopilot [--until-km K]] [--crash-at-km K]
 //   varnotrek --list-scenes
 //
 // Frames are counted as presented, from 1. A tap is a press and a release at
 // X,Y (screen points, origin top left, as the window's pointer events) handed
-// to the view after frame FRAME was presented; a screenshot with @FRAME is
+// to the view after frame FRAME was presented; --tap-text taps the middle of
+// the visible view showing TEXT (its text or accessibility label) at that
+// frame instead (TapTarget.h); a screenshot with @FRAME is
 // written after that frame, one without it after the last. --seed N seeds
 // every random draw of the game with N and steps the clock 1/60 s per frame.
 // --autopilot steers the run (RunDriver.h) and, headless, plays with no frame
@@ -41,6 +44,7 @@ struct Tap {
     float x = 0;
     float y = 0;
     uint64_t frame = 1;  // after this presented frame (from 1)
+    std::string text;    // non-empty: tap the view showing this text instead of x, y
     friend bool operator==(const Tap&, const Tap&) = default;
 };
 
@@ -54,7 +58,7 @@ struct PlayOptions {
     bool headless = false;
     uint64_t frames = 0;                  // 0: the default for the display
     std::vector<Screenshot> screenshots;  // in the order given
-    std::vector<Tap> taps;                // in the order given
+    std::vector<Tap> taps;                // by point or text, in the order given
     std::optional<unsigned> seed;         // a fixed seed and a stepped clock
     const SceneEntry* scene = nullptr;    // in the registry given; never null when playing
     bool autopilot = false;

@@ -1,29 +1,43 @@
 #include "app/FrameScript.h"
 
+#include <utility>
+
+#include "app/TapTarget.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/gl/Display.h"
+#include "platform/ui/views/Application.h"
 
 namespace app {
+namespace {
 
-FrameScript::FrameScript(std::vector<Tap> taps, std::vector<Screenshot> screenshots)
-    : taps_(std::move(taps)), screenshots_(std::move(screenshots)) {}
+void tapAt(gfx::Point point) {
+    gl::PointerEvent event;
+    event.x = point.x;
+    event.y = point.y;
+    event.timestamp = core::Clock::current().now();
+    event.phase = gl::PointerEvent::Phase::Began;
+    gl::Display::deliverPointerEvent(event);
+    event.phase = gl::PointerEvent::Phase::Ended;
+    gl::Display::deliverPointerEvent(event);
+}
+
+}  // namespace
+
+FrameScript::FrameScript(std::vector<Tap> taps, std::vector<Screenshot> screenshots, uint64_t patience)
+    : taps_(std::move(taps)),
+      tapped_(taps_.size()),
+      screenshots_(std::move(screenshots)),
+      patience_(patience) {}
 
 void FrameScript::frameDone(gl::Drawable* screen) {
     if (!screen) return;
     const uint64_t presented = screen->presentedFrames();
     while (played_ < presented) {
-        const uint64_t frame = ++played_;
-        for (const Tap& tap : taps_) {
-            if (tap.frame != frame) continue;
-            gl::PointerEvent event;
-            event.x = tap.x;
-            event.y = tap.y;
-            event.timestamp = core::Clock::current().now();
-            event.phase = gl::PointerEvent::Phase::Began;
-            gl::Display::deliverPointerEvent(event);
-            event.phase = gl::PointerEvent::Phase::Ended;
-            gl::Display::deliverPointerEvent(event);
+        const uint64_t frame = ++played_ - delay_;
+        if (!playTaps(frame)) {
+            ++delay_;
+            continue;
         }
         for (const Screenshot& shot : screenshots_)
             if (shot.frame == frame) ok_ = write(screen, shot) && ok_;
@@ -35,14 +49,53 @@ bool FrameScript::finish(gl::Drawable* screen) {
     for (const Screenshot& shot : screenshots_) {
         if (shot.frame == 0) {
             ok_ = write(screen, shot) && ok_;
-        } else if (shot.frame > played_) {
+        } else if (shot.frame > played_ - delay_) {
             core::log("Varnotrek: no screenshot %s: frame %llu was never presented (%llu were)",
                       shot.file.c_str(), static_cast<unsigned long long>(shot.frame),
-                      static_cast<unsigned long long>(played_));
+                      static_cast<unsigned long long>(played_ - delay_));
             ok_ = false;
         }
     }
     return ok_;
+}
+
+bool FrameScript::playTaps(uint64_t frame) {
+    for (size_t i = 0; i < taps_.size(); ++i) {
+        if (taps_[i].frame != frame || tapped_[i]) continue;
+        if (!tap(taps_[i])) return false;
+        tapped_[i] = true;
+    }
+    return true;
+}
+
+bool FrameScript::tap(const Tap& tap) {
+    if (tap.text.empty()) {
+        tapAt({tap.x, tap.y});
+        return true;
+    }
+    const TapTarget target = findTapTarget(ui::Application::sharedApplication(), tap.text);
+    if (!target.point && waited_ < patience_) {
+        ++waited_;
+        return false;
+    }
+    const uint64_t waited = std::exchange(waited_, 0);
+    if (!target.point) {
+        std::string shown;
+        for (const std::string& text : target.shown) shown += (shown.empty() ? "\"" : ", \"") + text + "\"";
+        core::log("Varnotrek: nothing showed \"%s\" to tap in the %llu frames after frame %llu; showing: %s",
+                  tap.text.c_str(), static_cast<unsigned long long>(patience_),
+                  static_cast<unsigned long long>(tap.frame), shown.empty() ? "no text" : shown.c_str());
+        ok_ = false;
+        gaveUp_ = true;
+        // The taps after it were meant for screens that did not come.
+        tapped_.assign(tapped_.size(), true);
+        return true;
+    }
+    core::log("Varnotrek: tap \"%s\" at %.0f,%.0f after frame %llu (%llu frames waited)", tap.text.c_str(),
+              double(target.point->x), double(target.point->y), static_cast<unsigned long long>(tap.frame),
+              static_cast<unsigned long long>(waited));
+    tapAt(*target.point);
+    return true;
 }
 
 bool FrameScript::write(gl::Drawable* screen, const Screenshot& shot) {

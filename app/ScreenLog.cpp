@@ -43,12 +43,22 @@ void ScreenLog::checkDashboard() {
         if (ui::ViewController* page = stack ? stack->visibleViewController() : nullptr) {
             std::string buttons;
             if (page->isViewLoaded()) collectShownButtons(*page->view(), buttons);
-            shown += ", page \"" + page->title() + "\"" + (buttons.empty() ? "" : ": " + buttons);
+            shown += ", page \"" + page->title() + "\"" + (buttons.empty() ? "" : ": " + buttons) + " [" +
+                     page->className() + "]";
+        }
+        // A page shown over the tabs (a form, a picker) names its visible page.
+        if (ui::ViewController* modal = root->modalViewController()) {
+            auto* modalStack = dynamic_cast<ui::NavigationController*>(modal);
+            ui::ViewController* top = modalStack ? modalStack->visibleViewController() : modal;
+            if (top) shown += ", over it page \"" + top->title() + "\" [" + top->className() + "]";
         }
     }
     if (shown != dashboard_) {
+        if (!shown.empty())
+            core::log("Varnotrek: dashboard %s", shown.c_str());
+        else
+            core::log("Varnotrek: dashboard closed");
         dashboard_ = shown;
-        if (!shown.empty()) core::log("Varnotrek: dashboard %s", shown.c_str());
     }
     // Each scroll is logged as it begins (a poll could miss one that a slow
     // frame swallowed whole); the end of the last one by the poll.

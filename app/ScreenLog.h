@@ -4,8 +4,11 @@
 // ("Varnotrek: showing high-scores", by its registry name, GameScenes.h) and
 // each alert as it comes to the front ("Varnotrek: alert \"GAME PAUSED\""),
 // the tabbed dashboard's tabs and visible page with the page's shown
-// buttons as they change ("Varnotrek: dashboard tabs \"Varnotrek\" \"My
-// Ruzez\" \"Games\", page \"Trek\": Leaderboards | Fan Club"), and each
+// buttons and class as they change ("Varnotrek: dashboard tabs \"Varnotrek\"
+// \"My Ruzez\" \"Games\", page \"Trek\": Leaderboards | Fan Club
+// [OFGameProfileController]", with ", over it page \"TITLE\" [CLASS]" while
+// a page is shown over the tabs) and its closing ("Varnotrek: dashboard
+// closed"), and each
 // ticker message as it starts and ends, with its width, the time its
 // scroll began and how long it scrolls ("Varnotrek: ticker \"Road works\"
 // 120 points in 320 at 12.350 s for 5.867 s", "Varnotrek: ticker done at

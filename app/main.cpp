@@ -4,15 +4,17 @@
 // and runs the main run loop. The command line is read by CommandLine.h:
 //
 //   varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]
-//             [--tap X,Y@FRAME]... [--screenshot FILE.png[@FRAME]]...
-//             [--autopilot [--until-km K]] [--crash-at-km K]
+//             [--tap X,Y@FRAME]... [--tap-text TEXT@FRAME]...
+//             [--screenshot FILE.png[@FRAME]]... [--autopilot [--until-km K]] [--crash-at-km K]
 //   varnotrek --list-scenes
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY set), or when no
 // window can be opened, it plays headless. Headless it stops after 120 frames
 // unless --frames says otherwise; in a window it plays until the window is
 // closed or N frames were presented. Taps and screenshots are played against
-// the presented frames (FrameScript.h). --seed N fixes every random seed of
+// the presented frames (FrameScript.h); taps by text that wait for their
+// text move the frame limit later by as much, and one whose text never
+// comes ends the run (exit 1). --seed N fixes every random seed of
 // the game and installs a clock that steps 1/60 s per frame (to the next
 // due timer), headless or in a window, so a run replays exactly. --scene
 // starts with a registered scene (AppScenes.h) instead of the menu. A run is
@@ -142,8 +144,9 @@ int play(const app::PlayOptions& options) {
         screenLog.check(director);
         if (outcome == app::RunDriver::Outcome::Running) outcome = driver.outcome(director);
         driver.steer(director, core::Clock::current().now());
-        const bool decided = outcome != app::RunDriver::Outcome::Running ||
-                             (frames && screenFrames && screenFrames->presentedFrames() >= frames);
+        const bool decided =
+            outcome != app::RunDriver::Outcome::Running ||
+            (frames && screenFrames && screenFrames->presentedFrames() >= frames + script.delay());
         if (decided && !decidedAt) decidedAt = std::chrono::steady_clock::now();
         const bool busy = decided && game::online().isBusy();
         const bool settling = busy && std::chrono::steady_clock::now() - *decidedAt < app::kOnlineSettleTime;
@@ -152,7 +155,7 @@ int play(const app::PlayOptions& options) {
                 "Varnotrek: the online client is still busy after %lld s; what it was sending stays "
                 "pending for the next launch",
                 static_cast<long long>(app::kOnlineSettleTime.count()));
-        if ((decided && !settling) || gl::Display::quitRequested()) loop->stop();
+        if ((decided && !settling) || gl::Display::quitRequested() || script.gaveUp()) loop->stop();
         if (steppedClock) {
             const double now = steppedClock->now();
             const double due = loop->nextFireDate();

@@ -18,6 +18,9 @@
 #include "platform/core/ReadFile.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/gl/Display.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
@@ -35,11 +38,11 @@ TEST(FrameScript, TapsAndScreenshotsLandOnTheirFrames) {
     stage.director()->runWithScene(game::Menu::scene());
 
     // The splash at frames 1 and 2, the tap after frame 2, the menu from frame 3 on.
-    app::FrameScript script({{160, 240, 2}}, {{dir.file("one.png"), 1},
-                                              {dir.file("two.png"), 2},
-                                              {dir.file("four.png"), 4},
-                                              {dir.file("last.png"), 0},
-                                              {dir.file("never.png"), 9}});
+    app::FrameScript script({{160, 240, 2, ""}}, {{dir.file("one.png"), 1},
+                                                  {dir.file("two.png"), 2},
+                                                  {dir.file("four.png"), 4},
+                                                  {dir.file("last.png"), 0},
+                                                  {dir.file("never.png"), 9}});
     for (int i = 0; i < 5; ++i) {
         stage.frames(1);
         script.frameDone(stage.view()->layer());
@@ -58,6 +61,61 @@ TEST(FrameScript, TapsAndScreenshotsLandOnTheirFrames) {
     for (uint32_t i = 0; scene && i < scene->children()->count(); ++i)
         core::RunLoop::main()->cancelPerforms(scene->children()->objectAtIndex(i));
     game::Menu::setSplashShown(false);
+}
+
+// The pointer events the script hands the window, as "x,y" per press.
+struct Presses {
+    Presses() {
+        gl::Display::setPointerHandler([this](const gl::PointerEvent& e) {
+            if (e.phase == gl::PointerEvent::Phase::Began)
+                at.push_back(std::to_string(int(e.x)) + "," + std::to_string(int(e.y)));
+        });
+    }
+    ~Presses() { gl::Display::setPointerHandler(nullptr); }
+    std::vector<std::string> at;
+};
+
+TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
+    core::testing::TempDir dir;
+    enginetest::SceneStage stage;
+    stage.director()->runWithScene(CCScene::node().get());
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+    window->setHidden(false);
+    core::Ref<ui::Label> later = ui::Label::labelWithFrame(gfx::makeRect(100, 200, 40, 20));
+    later->setText("Later");
+    later->setHidden(true);
+    window->addSubview(later.get());
+    Presses presses;
+
+    // "Later" is due after frame 2 but shows only from frame 4 on: it is
+    // tapped then, and the point tap and screenshot of frame 3 come two frames late.
+    app::FrameScript script({{0, 0, 2, "Later"}, {5, 6, 3, ""}}, {{dir.file("three.png"), 3}}, 10);
+    const std::vector<std::vector<std::string>> afterFrame = {
+        {}, {}, {}, {"120,210"}, {"120,210", "5,6"}, {"120,210", "5,6"}};
+    for (size_t frame = 1; frame <= afterFrame.size(); ++frame) {
+        if (frame == 4) later->setHidden(false);
+        stage.frames(1);
+        script.frameDone(stage.view()->layer());
+        EXPECT_EQ(presses.at, afterFrame[frame - 1]) << "after frame " << frame;
+        EXPECT_EQ(std::ifstream(dir.file("three.png")).good(), frame >= 5) << "after frame " << frame;
+    }
+    EXPECT_EQ(script.delay(), 2u);
+    EXPECT_TRUE(script.finish(stage.view()->layer()));
+}
+
+TEST(FrameScript, ATextThatNeverShowsFailsTheScriptAfterItsPatienceAndDropsTheTapsAfterIt) {
+    enginetest::SceneStage stage;
+    stage.director()->runWithScene(CCScene::node().get());
+    Presses presses;
+    app::FrameScript script({{0, 0, 1, "Nowhere"}, {5, 6, 2, ""}, {0, 0, 3, "Nowhere either"}}, {}, 3);
+    for (int frame = 1; frame <= 8; ++frame) {
+        stage.frames(1);
+        script.frameDone(stage.view()->layer());
+    }
+    EXPECT_EQ(script.delay(), 3u);  // waited three frames, then gave up
+    EXPECT_TRUE(script.gaveUp());
+    EXPECT_TRUE(presses.at.empty());
+    EXPECT_FALSE(script.finish(stage.view()->layer()));
 }
 
 TEST(WindowLifecycle, TheWindowsEventsArePostedAsTheApplications) {

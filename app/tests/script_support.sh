@@ -30,14 +30,14 @@ wait_for() {
     done
     return 1
 }
-# The host map pointing the names of the test server started with
-# --out "$work/ts" at 127.0.0.1: the API face and the presence face (an
-# unmapped name would be looked up in DNS).
+# The host map pointing every name the test server started with
+# --out "$work/ts" serves at 127.0.0.1, as it prints it at start (the API
+# face and its aliases, the blob, media, store and affiliate hosts, the
+# social network's faces, presence; an unmapped name would be looked up in
+# DNS).
 server_host_map() {
-    local https presence
-    https=$(grep -o '"https": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
-    presence=$(grep -o '"presence": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')
-    echo "api.zz.test:$https:127.0.0.1,presence.zz.test:$presence:127.0.0.1"
+    wait_for 20 grep -q "VARNOTREK_HOST_MAP=" "$work/server.log" || fail "the test server printed no host map"
+    grep -m1 -o "VARNOTREK_HOST_MAP=.*" "$work/server.log" | sed 's/^VARNOTREK_HOST_MAP=//'
 }
 # Starts $server (testserver-run) with --out "$work/ts" (which it makes)
 # and the other arguments, its log in $work/server.log, and waits for its

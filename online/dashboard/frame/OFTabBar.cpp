@@ -55,6 +55,7 @@ void OFTabBarItem::build() {
     m_button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_button->setFrame(bounds());
     m_button->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_button->setAccessibilityLabel(m_name);  // the bar may show only its picture
     m_button->addTarget(this, CORE_SELECTOR(OFTabBarItem, didHit), ui::ControlEvent::TouchDown);
     m_button->addTarget(this, CORE_SELECTOR(OFTabBarItem, didTapTabItem), ui::ControlEvent::TouchUpInside);
     m_button->addTarget(this, CORE_SELECTOR(OFTabBarItem, didCancelHit),

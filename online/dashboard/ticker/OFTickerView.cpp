@@ -63,6 +63,7 @@ void OFTickerView::build() {
     m_closeButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin |
                                        ui::Autoresizing::FlexibleRightMargin);
     m_closeButton->setImage(close.get(), ui::ControlStateBit::Normal);
+    m_closeButton->setAccessibilityLabel("Close");  // a picture only: named for assistive tools and scripts
     m_closeButton->addTarget(this, CORE_SELECTOR(OFTickerView, closePressed),
                              ui::ControlEvent::TouchUpInside);
     addSubview(m_closeButton.get());

@@ -1,0 +1,113 @@
+#include "app/TapTarget.h"
+
+#include <algorithm>
+
+#include "platform/ui/views/Window.h"
+
+namespace app {
+namespace {
+
+bool isSeen(const ui::View& view) {
+    return !view.isHidden() && view.alpha() > 0.01f;
+}
+
+// The text a person reads on `view`, or its accessibility label.
+std::optional<std::string> textOf(const ui::View& view) {
+    ui::DumpInfo info;
+    view.describeForDump(info);
+    if (info.text && !info.text->empty()) return info.text;
+    if (!view.accessibilityLabel().empty()) return view.accessibilityLabel();
+    return std::nullopt;
+}
+
+bool showsText(const ui::View& view, std::string_view text) {
+    ui::DumpInfo info;
+    view.describeForDump(info);
+    return (info.text && *info.text == text) || view.accessibilityLabel() == text;
+}
+
+// `view` and its ancestors, the root first.
+std::vector<const ui::View*> lineOf(const ui::View& view) {
+    std::vector<const ui::View*> line;
+    for (const ui::View* v = &view; v; v = v->superview()) line.insert(line.begin(), v);
+    return line;
+}
+
+// Whether `a` is drawn after (over) `b`, neither holding the other: a later
+// window, or a later subview of the first ancestor they share.
+bool drawsOver(const ui::Application& application, const ui::View& a, const ui::View& b) {
+    const std::vector<const ui::View*> lineA = lineOf(a), lineB = lineOf(b);
+    if (lineA.front() != lineB.front()) {
+        const std::vector<ui::Window*>& windows = application.windows();
+        const auto rank = [&](const ui::View* root) {
+            return std::find(windows.begin(), windows.end(), root);
+        };
+        return rank(lineA.front()) > rank(lineB.front());
+    }
+    size_t shared = 0;
+    while (shared + 1 < lineA.size() && shared + 1 < lineB.size() && lineA[shared + 1] == lineB[shared + 1])
+        ++shared;
+    const auto& siblings = lineA[shared]->subviews();
+    const auto indexOf = [&](const ui::View* v) {
+        return std::find_if(siblings.begin(), siblings.end(), [v](const auto& s) { return s.get() == v; });
+    };
+    return indexOf(lineA[shared + 1]) > indexOf(lineB[shared + 1]);
+}
+
+// Whether `point` (window coordinates) is cut off by a clipping ancestor of
+// `view` (a row scrolled out of its list).
+bool clippedAway(const ui::View& view, gfx::Point point) {
+    for (const ui::View* v = view.superview(); v; v = v->superview())
+        if (v->clipsToBounds() && !v->bounds().containsPoint(v->convertPointFromWindow(point))) return true;
+    return false;
+}
+
+// A tap at `point` reaches what `view` shows: the hit view is it, inside it
+// or holding it (a label in its row), or lies behind it (a title drawn over
+// its button, taking no touches itself).
+bool reaches(const ui::Application& application, gfx::Point point, const ui::View& view) {
+    if (clippedAway(view, point)) return false;
+    const ui::View* hit = application.hitTest(point);
+    if (!hit) return false;
+    if (hit == &view || hit->isDescendantOfView(&view) || view.isDescendantOfView(hit)) return true;
+    return drawsOver(application, view, *hit);
+}
+
+// Visits the seen views under `view`, front to back (the later subviews, which
+// draw over the earlier ones, first; a view's subviews before the view),
+// until `visit` answers true.
+template <class Visit>
+bool frontToBack(const ui::View& view, Visit&& visit) {
+    if (!isSeen(view)) return false;
+    const auto& subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (frontToBack(**it, visit)) return true;
+    return visit(view);
+}
+
+}  // namespace
+
+TapTarget findTapTarget(const ui::Application& application, std::string_view text) {
+    TapTarget target;
+    const std::vector<ui::Window*> windows = application.windows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !target.point; ++it) {
+        frontToBack(**it, [&](const ui::View& view) {
+            if (!showsText(view, text)) return false;
+            const gfx::Rect bounds = view.bounds();
+            const gfx::Point middle = view.convertPointToWindow({bounds.midX(), bounds.midY()});
+            if (reaches(application, middle, view)) target.point = middle;
+            return target.point.has_value();
+        });
+    }
+    if (target.point) return target;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        frontToBack(**it, [&](const ui::View& view) {
+            const std::optional<std::string> shown = textOf(view);
+            if (shown && std::find(target.shown.begin(), target.shown.end(), *shown) == target.shown.end())
+                target.shown.push_back(*shown);
+            return false;
+        });
+    return target;
+}
+
+}  // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+// Finds where a tap lands on the control that shows a text, for the command
+// line's --tap-text (FrameScript.h): scripts tap "Leaderboards" rather than a
+// point that moves whenever a page's layout does.
+//
+// A view shows `text` when the text it draws (a label's text, a button's
+// title, a field's contents: what View::describeForDump reports; never a
+// secure field's) or its accessibility label equals it. Only views that can be
+// seen count (neither they nor an ancestor hidden or at alpha ≤ 0.01), in the
+// visible windows, the topmost window first and, within a window, the
+// frontmost view first. The tap goes to the middle of the first such view that
+// a tap there would reach: the hit view is the view itself, one inside it, one
+// it sits in (a label in its row), or one drawn behind it (a title over its
+// button). A view under another one that takes the touch, or scrolled out of
+// its clipping parent, is passed over.
+//
+// Main thread.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/views/Application.h"
+
+namespace app {
+
+struct TapTarget {
+    // In screen points, as the window's pointer events; nullopt when no view
+    // a tap would reach shows the text.
+    std::optional<gfx::Point> point;
+    // When there is no point: every text the windows show, in search order,
+    // once each, for the error that says what was there instead.
+    std::vector<std::string> shown;
+};
+
+TapTarget findTapTarget(const ui::Application& application, std::string_view text);
+
+}  // namespace app

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The whole product toured as a player would, against testserver-run (a
+# fresh install with the online features approved): a run posts its scores;
+# then the game starts at its menu, HIGH SCORES shows the high-score screen
+# with the dashboard over it, the dashboard's pages are visited by tapping
+# what they show (--tap-text: the pages' own titles, buttons and rows, never
+# a scene name), a conversation gets a line typed on the on-screen keyboard,
+# the social network's login dialog logs in through the server's fake, the
+# dashboard closes, ONLINE SCORES opens it again, and it closes again.
+#
+# The tour is the STEPS table below, one line a step:
+#   TEXT TO TAP | WHAT THE SCREEN LOG SHOWS AFTER IT | REQUEST THE SERVER SAW | SCREENSHOT
+# A step taps the visible control showing TEXT, its title or accessibility
+# label (waiting for it while the page before still loads). The screen log
+# (app/ScreenLog.h: the dashboard's visible page as `page "TITLE"... [CLASS]`,
+# an alert as `alert "TITLE"`) must show the fragment given, word for word,
+# before the next step's tap; the request (an extended regular expression
+# over the server's log lines "#N conn C METHOD host/path?query") must be in
+# the server's log; the screenshot (SHOT.png) is taken as the next step's
+# text shows, so it shows the page loaded. An empty column checks nothing.
+# A page is added to the tour with one line.
+#
+# Usage: tour.sh VARNOTREK TESTSERVER-RUN [SHOTS-FOLDER]
+# The screenshots go to SHOTS-FOLDER (default: a scratch folder removed at
+# the end), with the game's log (run.log) and the server's (server.log).
+set -euo pipefail
+game=$1
+server=$2
+shots=${3:-}
+source "$(dirname "$0")/script_support.sh"
+[[ -n $shots ]] || shots=$work/shots
+mkdir -p "$shots"
+
+STEPS=(
+    # The game tab, opened with the high-score screen: the game's profile page.
+    "Leaderboards      | [OFLeaderboardController]             | GET .*/leaderboards.xml                      | leaderboards"
+    "Distance          | page \"Distance\"                     | GET .*/high_scores.xml\\?leaderboard_id=      | high-scores"
+    "Today             |                                       | GET .*/high_scores.xml.*interval=1            | high-scores-today"
+    "1. Player 2       | [OFProfileController]                 | GET .*/profiles/                             | profile"
+    "Veltrano          | [OFGameProfileController]             |                                              | game-tab"
+    "Challenges        | [OFChallengeListController]           | GET .*/challenges                            | challenges"
+    "Veltrano          |                                       |                                              |"
+    "Forums            | [OFForumTopicListController]          | GET .*/discussions                           | forums"
+    "Ok                |                                       |                                              |"
+    "General           | [OFForumThreadListController]         | GET .*/topics/[0-9]+/discussions.xml         | forum-threads"
+    "Welcome           | [OFForumThreadViewController]         | GET .*/discussions/[0-9]+/posts.xml          | forum-thread"
+    "Load 1 More       |                                       | GET .*/posts.xml\\?page=2                    | forum-thread-more"
+    "General           | [OFForumThreadListController]         |                                              |"
+    "Compose           | [OFPostNewMessage]                    |                                              | forum-compose"
+    "General           | [OFForumThreadListController]         |                                              |"
+    "Forums & Chat     | [OFForumTopicListController]          |                                              |"
+    "Chat Rooms        | [OFSelectChatRoomDefinitionController] | GET .*/chat_room_definitions                | chat-rooms"
+    "Lobby             | [OFSelectChatRoomInstanceController]  | GET .*/chat_room_instances                   | chat-room-instances"
+    "Lobby 1           | [OFChatRoomController]                | GET .*/chat_room_instances/join              | chat-room"
+    "Back              | [OFSelectChatRoomInstanceController]  |                                              |"
+    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Fan Club          | [OFFanClubController]                 |                                              | fan-club"
+    "Add Game as Favorite | [OFFavoriteThisGameController]     |                                              | favorite"
+    "Back              | [OFFanClubController]                 |                                              |"
+    "Developer Announcements | [OFAnnouncementBrowserController] |                                             | announcements"
+    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Who's Playing     | [OFWhosPlayingController]             | GET .*/users.xml.*with_client_application    | whos-playing"
+    "My Ruzez          | [OFMyRuzezController]                 | GET .*/profiles/viewed_own                   | my-page"
+    "Help              | [OFHelpController]                    | GET .*/help.iphone                           | help"
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
+    "Settings          | [OFUserSettingController]             | GET .*/users/@me/settings.xml                | settings"
+    "Remove Fanbase    | [OFRemoveCredentialController]        |                                              | remove-network"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
+    "Message Center    | [OFInboxTopLevelController]           |                                              | message-center"
+    "Invitations       | [OFInvitationsController]             |                                              | invitations"
+    "Inbox             | [OFInboxTopLevelController]           |                                              |"
+    "IM Conversations  |                                       |                                              | conversations"
+    "Inbox             | [OFInboxTopLevelController]           |                                              |"
+    "Starred Forum Posts | page \"Starred Threads\"                  |                                      | starred-posts"
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
+    "My Games          | [OFPlayedGameController]              |                                              | my-games"
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
+    "My Friends        | [OFFriendsController]                 |                                              | friends"
+    "Import from Fanbase | [OFFanbaseAccountLoginController]   | GET sn-www.*/login.php                       | fanbase-connected"
+    "Continue          | [OFFriendsController]                 | POST .*/users_credentials.xml                |"
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
+    "My Friends        | [OFFriendsController]                 |                                              |"
+    "Find by Name      | [OFFindUserController]                |                                              | find-user"
+    "Games             | [OFGameDiscoveryController]           | GET .*/game_discovery                        | games"
+)
+
+# Frames: the splash and the menu are the game's own pictures, tapped by
+# point (the menu's HIGH SCORES shows the high-score screen with the
+# dashboard over it); the steps follow GAP frames apart; after the last,
+# "Close", then the high-score screen's ONLINE SCORES (by point) opens the
+# dashboard again and "Close" closes it; the game ends on the high-score screen.
+readonly GAP=60 FIRST=250
+taps=(--tap 160,240@30 --tap 185,290@90)
+shotsArgs=()
+names=()
+pages=()
+requests=()
+frame=$FIRST
+trim() { sed -E 's/^ +//; s/ +$//' <<<"$1"; }
+for step in "${STEPS[@]}"; do
+    IFS='|' read -r text page request shot <<<"$step"
+    text=$(trim "$text") page=$(trim "$page") request=$(trim "$request") shot=$(trim "$shot")
+    taps+=(--tap-text "$text@$frame")
+    # The previous step's picture, as this step's text shows.
+    [[ ${#names[@]} -gt 0 && -n ${names[-1]} ]] && shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
+    names+=("$shot") pages+=("$page") requests+=("$request")
+    frame=$((frame + GAP))
+done
+[[ -n ${names[-1]} ]] && shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
+taps+=(--tap-text "Close@$frame" --tap 160,463@$((frame + GAP)) --tap-text "Close@$((frame + 3 * GAP))")
+shotsArgs+=(--screenshot "$shots/game-high-scores.png@$((frame + GAP - 1))"
+    --screenshot "$shots/dashboard-again.png@$((frame + 3 * GAP - 1))")
+frames=$((frame + 4 * GAP))
+
+start_test_server --max-seconds 600
+play_against_test_server
+# A run posts its scores first, so the boards have a row.
+"$game" --headless --seed 7 --autopilot --crash-at-km 2 >"$work/scoring.log" 2>&1 || fail "the scoring run failed"
+"$game" --headless --seed 7 --frames "$frames" "${taps[@]}" "${shotsArgs[@]}" >"$work/run.log" 2>&1 ||
+    fail "the tour did not finish: $(grep -m1 'nothing showed' "$work/run.log" || tail -n 1 "$work/run.log")"
+cp "$work/run.log" "$work/server.log" "$shots/"
+
+grep -q "Varnotrek: showing high-scores" "$work/run.log" || fail "the high-score screen did not show"
+# Closed, opened again from the high-score screen, closed again.
+awk '/Varnotrek: dashboard closed/ { closed++ } closed == 1 && /Varnotrek: dashboard tabs/ { again = 1 }
+     END { exit !(closed == 2 && again) }' "$work/run.log" ||
+    fail "the dashboard did not close, open again from ONLINE SCORES and close"
+# Each step's screen shows between its tap and the next.
+for i in "${!pages[@]}"; do
+    step=$(trim "${STEPS[$i]%%|*}")
+    [[ -z ${pages[$i]} ]] && continue
+    shown=$(awk -v n=$((i + 1)) '/Varnotrek: tap "/ { taps++ } taps == n' "$work/run.log")
+    grep -Fq -- "${pages[$i]}" <<<"$shown" || fail "step $((i + 1)) (\"$step\"): the log never showed ${pages[$i]}"
+done
+for i in "${!requests[@]}"; do
+    [[ -z ${requests[$i]} ]] && continue
+    grep -Eq "${requests[$i]}" "$work/server.log" || fail "step $((i + 1)): the server saw no ${requests[$i]}"
+done
+for name in "${names[@]}"; do
+    [[ -z $name ]] || [[ -s $shots/$name.png ]] || fail "no screenshot $name.png"
+done
+echo "PASS: ${#STEPS[@]} steps through the dashboard, $(ls "$shots"/*.png | wc -l) screenshots in $shots"
