@@ -273,9 +273,12 @@ OFTableCellHelper* OFTableControllerHelper::measuringCellFor(const RowContent& r
 }
 
 OFTableControllerHelper::MeasuringCell& OFTableControllerHelper::measuringEntryFor(const std::string& name) {
+    // Rows of one list mostly share a name: the last entry answers without a search.
+    if (m_lastMeasuring && m_lastMeasuring->first == name) return m_lastMeasuring->second;
     auto cached = m_helperCellsForHeight.find(name);
     if (cached == m_helperCellsForHeight.end())
         cached = m_helperCellsForHeight.emplace(name, MeasuringCell{loadCell(name), std::nullopt}).first;
+    m_lastMeasuring = &*cached;
     return cached->second;
 }
 
@@ -468,9 +471,12 @@ OFDelegate OFTableControllerHelper::onFailureDelegate() {
 }
 
 void OFTableControllerHelper::refreshData() {
-    showLoadingScreen();
     onRefreshingData();
+    // The indicator is for an answer still awaited: one given before
+    // doIndexAction returns (data at hand) would only flash it in and out.
+    m_awaitingAnswer = true;
     doIndexAction(onSuccessDelegate(), onFailureDelegate());
+    if (m_awaitingAnswer) showLoadingScreen();
 }
 
 bool OFTableControllerHelper::shouldRefresh() {
@@ -484,6 +490,7 @@ void OFTableControllerHelper::dataLoadedWrapper(core::Object* series, core::Obje
 }
 
 void OFTableControllerHelper::dataLoadedWrapperIncremental(OFPaginatedSeries* series, bool incremental) {
+    m_awaitingAnswer = false;
     hideLoadingScreen();
     onDataLoaded(series, incremental);
     createAndDisplayTableHeader();
@@ -499,6 +506,7 @@ void OFTableControllerHelper::dataLoadedWrapperIncremental(OFPaginatedSeries* se
 }
 
 void OFTableControllerHelper::dataFailedLoading(core::Object*, core::Object*) {
+    m_awaitingAnswer = false;
     hideLoadingScreen();
 }
 
@@ -652,6 +660,7 @@ void OFTableControllerHelper::scrollToTableHead(bool animated) {
 void OFTableControllerHelper::viewDidLoad() {
     TableViewController::viewDidLoad();
     m_helperCellsForHeight.clear();
+    m_lastMeasuring = nullptr;
     view()->setBackgroundColor(ui::Color::clearColor());
     view()->setOpaque(false);
     core::Ref<ui::View> container = backgroundView();

@@ -13,7 +13,8 @@
 // (a cell with constant height is measured once).
 //
 // Loading: the page's dashboard navigation controller shows its loading
-// indicator while a request runs (nothing outside a dashboard stack). An
+// indicator while a request runs (nothing outside a dashboard stack); a
+// request answered before doIndexAction returns shows none. An
 // empty answer shows the empty-data page as the table's footer: the page's
 // own (noDataFoundViewController), else the interface file "EmptyDataSet"
 // with the page's message; onTableFooterCreated hears of it. Leaving the
@@ -295,9 +296,12 @@ private:
     core::Ref<ui::View> m_headerView;
     std::optional<std::string> m_observedNotification;
     std::map<std::string, MeasuringCell, std::less<>> m_helperCellsForHeight;
+    // The entry found last (map nodes stay put), or null.
+    std::pair<const std::string, MeasuringCell>* m_lastMeasuring = nullptr;
     core::Ref<ui::ViewController> m_emptyController;
     std::optional<std::string> m_emptyMessage;
     std::optional<ui::IndexPath> m_deletingIndexPath;
     core::Ref<ui::ActionSheet> m_deleteSheet;
     OFTabBarItem* m_owningItem = nullptr;  // not owned: the tab outlives its page
+    bool m_awaitingAnswer = false;         // a refresh's request not yet answered
 };

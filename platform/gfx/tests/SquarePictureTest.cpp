@@ -3,6 +3,10 @@
 // side × side picture whose quadrants keep their colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "platform/gfx/Image.h"
 #include "platform/gfx/SquarePicture.h"
 
@@ -63,6 +67,47 @@ TEST(SquarePicture, GoingDownAveragesTheCoveredPixelsOfTheCentredSquareUpright) 
     EXPECT_NEAR(topLeft.g, 44, 2) << "the square starts 150 rows down";
     EXPECT_NEAR(bottomLeft.g, 211, 2) << "and ends 150 rows above the bottom";
     EXPECT_LT(topRight.g, bottomLeft.g) << "not turned";
+}
+
+// Every target pixel is the rounded mean of exactly the source pixels it
+// covers, whatever the shape: checked against a plain pixel-by-pixel mean
+// on a picture of uneven values, for sides that do and do not divide the
+// square, going down (also by more than 257 rows a pixel, past what 16-bit
+// sums of 255 hold), to one pixel and going up.
+TEST(SquarePicture, EveryPixelIsTheRoundedMeanOfTheSourcePixelsItCovers) {
+    struct Case {
+        int width, height, side;
+    } cases[] = {{300, 200, 50}, {200, 300, 50}, {97, 131, 13}, {64, 64, 64}, {5, 3, 1},
+                 {7, 9, 11},     {3, 4, 50},     {600, 520, 2}, {300, 260, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rgba(size_t(c.width) * c.height * 4);
+        for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t((i * 2654435761u) >> 13);
+        const auto picture = gfx::Image::imageWithRGBA(rgba.data(), c.width, c.height);
+        const std::vector<uint8_t> square = gfx::centredSquarePixels(*picture, c.side);
+        ASSERT_EQ(square.size(), size_t(c.side) * c.side * 4) << c.width << "x" << c.height;
+        const gfx::Rect box = gfx::centredSquare(c.width, c.height);
+        const int left = int(box.origin.x), top = int(box.origin.y), length = int(box.size.width);
+        auto span = [&](int i) {
+            const int first = int(int64_t(i) * length / c.side), last = int(int64_t(i + 1) * length / c.side);
+            return std::pair{first, std::max(last, first + 1)};
+        };
+        int wrong = 0;
+        for (int ty = 0; ty < c.side; ++ty)
+            for (int tx = 0; tx < c.side; ++tx) {
+                const auto [y0, y1] = span(ty);
+                const auto [x0, x1] = span(tx);
+                const uint64_t count = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+                for (int k = 0; k < 4; ++k) {
+                    uint64_t sum = 0;
+                    for (int y = top + y0; y < top + y1; ++y)
+                        for (int x = left + x0; x < left + x1; ++x)
+                            sum += rgba[(size_t(y) * c.width + x) * 4 + k];
+                    if (square[(size_t(ty) * c.side + tx) * 4 + k] != uint8_t((sum + count / 2) / count))
+                        ++wrong;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " to " << c.side;
+    }
 }
 
 TEST(SquarePicture, GoingUpTakesTheNearestPixel) {

@@ -94,3 +94,17 @@ TEST_F(TablePages, HeightsComeFromOneMeasuringCellPerControllerName) {
     EXPECT_LE(page->cellsMade, onScreen + 2);
     EXPECT_EQ(rows(), 200);
 }
+
+TEST_F(TablePages, EachRowIsAsHighAsTheCellOfItsName) {
+    // Rows of three names mixed: the leading row, records, and the action
+    // row under an expanded record.
+    page->heightByName = {{"Lead", 70}, {"Player", 44}, {"Actions", 30}};
+    page->leadingName = "Lead";
+    show();
+    answer(players(10, 4).get());
+    page->toggleExpansionAtIndexPath({0, 2});
+    const float expected[] = {70, 44, 44, 30, 44, 44};
+    ASSERT_EQ(rows(), 6);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(table()->rectForRowAtIndexPath({0, row}).height(), expected[row]) << "row " << row;
+}

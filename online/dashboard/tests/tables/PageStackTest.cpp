@@ -7,6 +7,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/frame/OFLoadingController.h"
 #include "online/dashboard/frame/OFTabBar.h"
 #include "online/dashboard/tables/OFEmptyDataSetController.h"
 #include "online/dashboard/tables/OFTableView.h"
@@ -43,6 +44,14 @@ protected:
                                                                                  : nullptr;
     }
 
+    // The first loading view in `view`'s tree, or null.
+    static OFLoadingView* loadingViewIn(ui::View* view) {
+        if (auto* loading = dynamic_cast<OFLoadingView*>(view)) return loading;
+        for (const auto& sub : view->subviews())
+            if (OFLoadingView* loading = loadingViewIn(sub.get())) return loading;
+        return nullptr;
+    }
+
     dashboardtesting::DashboardStage stage;
     OFFramedNavigationController* stack = nullptr;
 };
@@ -68,6 +77,28 @@ TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
     stage.driver().advance(kLoadingInAndOut);
     EXPECT_EQ(second->superview(), nullptr) << "so does a failure";
     EXPECT_FALSE(page->isShowingLoadingScreen());
+}
+
+TEST_F(PageInStack, ARequestAnsweredBeforeItReturnsShowsNoIndicator) {
+    struct Case {
+        const char* what;
+        core::Ref<OFPaginatedSeries> answer;  // null: a failure
+        int rows;
+    } cases[] = {
+        {"records", players(10, 3), 3},
+        {"an empty list", OFPaginatedSeries::paginatedSeries(), 0},
+        {"a failure", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        newPage();
+        page->answersAtOnce = c.answer;
+        showInStack();
+        EXPECT_EQ(page->requests, std::vector<std::string>{"index"}) << c.what;
+        EXPECT_FALSE(page->isShowingLoadingScreen()) << c.what;
+        // Not even on its way out: the indicator was never put over the stack.
+        EXPECT_EQ(loadingViewIn(stack->view()), nullptr) << c.what;
+        EXPECT_EQ(rows(), c.rows) << c.what;
+    }
 }
 
 TEST_F(PageInStack, ATapOnARowReachesThePageWithItsRecord) {

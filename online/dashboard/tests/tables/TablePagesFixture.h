@@ -4,6 +4,8 @@
 // a test can answer them with the shared sample records (OFSampleRecords).
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,10 @@ public:
         page->initWithStyle(ui::TableViewStyle::Plain);
         page->setCellMaker([raw = page.get()](const std::string& name) {
             ++raw->cellsMade;
-            return core::Ref<OFTableCellHelper>(PlayerCell::make(name).get());
+            core::Ref<PlayerCell> cell = PlayerCell::make(name);
+            if (auto height = raw->heightByName.find(name); height != raw->heightByName.end())
+                cell->setFrame(gfx::makeRect(0, 0, 320, height->second));
+            return core::Ref<OFTableCellHelper>(cell.get());
         });
         return page;
     }
@@ -56,6 +61,13 @@ public:
     void populateResourceMap(OFResourceControllerMap& map) override { map.addResource<OFUser>("Player"); }
     void doIndexAction(const OFDelegate& s, const OFDelegate& f) override {
         requests.push_back("index");
+        if (answersAtOnce) {
+            if (*answersAtOnce)
+                s.invoke(answersAtOnce->get());
+            else
+                f.invoke(nullptr);
+            return;
+        }
         success = s;
         failure = f;
     }
@@ -105,6 +117,11 @@ public:
     int messagesAsked = 0;
     OFDelegate success, failure;
     std::optional<std::string> leadingName;
+    // Cells of these names are made this high (else 44).
+    std::map<std::string, float> heightByName;
+    // Set: the index request is answered before doIndexAction returns, with
+    // these records, or (null) with a failure.
+    std::optional<core::Ref<OFPaginatedSeries>> answersAtOnce;
     bool streaming = false, editable = false, confirmDeletion = false;
     int cellsMade = 0, reloads = 0, resourceNotices = 0;
 
