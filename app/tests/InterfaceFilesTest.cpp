@@ -191,6 +191,10 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     // header's outlet).
     for (const char* ownTab : {"FriendsHeaderControllerOf", "SelectProfilePictureHeaderOf"})
         checked.insert(ownTab);
+    // The secure-account form: the settings suite (online/pages/tests/
+    // settings) loads it through the controller loader with its own class,
+    // fills its fields by tag and sends it with its button.
+    checked.insert("HttpCredentialsCreateControllerOf");
     EXPECT_EQ(bundled, checked);
 }
 
