@@ -10,6 +10,11 @@ void OFHttpCredentialsCreateController::registerClasses(ui::ClassRegistry& r) {
      }).action("submit", &OFHttpCredentialsCreateController::submit);
 }
 
+void OFHttpCredentialsCreateController::awakeFromNib() {
+    OFAccountSetupBaseController::awakeFromNib();
+    if (isViewLoaded()) viewDidLoad();
+}
+
 ui::TextField* OFHttpCredentialsCreateController::fieldWithTag(int32_t tag) {
     return isViewLoaded() ? dynamic_cast<ui::TextField*>(view()->viewWithTag(tag)) : nullptr;
 }

@@ -42,6 +42,9 @@ public:
     ui::TextField* passwordField();
     ui::TextField* passwordConfirmationField();
     void submit() { onSubmitForm(view()); }
+    // The interface file hands the page its view, so no view load runs: the
+    // form is set up here (its field map, its fields' delegates).
+    void awakeFromNib() override;
 
 protected:
     OFHttpCredentialsCreateController() = default;

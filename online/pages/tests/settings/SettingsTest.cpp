@@ -494,7 +494,7 @@ TEST_F(Settings, TheSecureAccountFormChecksBeforeSendingAndShowsTheServersRefusa
 // secure the account: the form links an e-mail sign-in to the signed-in
 // account (no new sign-in, no bootstrap), records it in the client, and
 // the confirmation's button returns to the newsletter page below the form,
-// not to the stack's root.
+// not to the stack's root, which then subscribes.
 TEST_F(Settings, SecuringTheAccountFromTheNewsletterLinksAnEmailSignInAndReturnsThere) {
     setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
     setFlag(ZaruZudivKeys::kLastLoggedInUserNonDeviceCredential, false);
@@ -549,6 +549,9 @@ TEST_F(Settings, SecuringTheAccountFromTheNewsletterLinksAnEmailSignInAndReturns
     confirmation->clickedContinue();
     settle();
     EXPECT_EQ(stage().page(), newsletter) << "back below the account form";
+    EXPECT_TRUE(until([&] {
+        return srv().log().count(post("client_applications/:id/news_letter_subscription.xml")) == 1;
+    })) << "back with an e-mail sign-in, the newsletter subscribes";
 }
 
 TEST_F(Settings, ARefusedNewsletterChangePutsTheSwitchBack) {

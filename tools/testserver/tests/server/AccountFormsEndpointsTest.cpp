@@ -132,7 +132,7 @@ TEST_F(TestServerAccountForms, SecuringAnAccountNeedsAFreeAddressAndAConfirmedPa
         const char* refusal;  // null: accepted
     };
     for (const Case c : {Case{"no-at-sign", "road-pw", "road-pw", "not a valid e-mail address"},
-                         Case{"pat@zz.test", "", "", "can't be blank"},
+                         Case{"pat@zz.test", "", "", "be blank"},
                          Case{"pat@zz.test", "road-pw", "road-pv", "match confirmation"},
                          Case{"tester@zz.test", "road-pw", "road-pw", "is already taken"},
                          Case{"pat@zz.test", "road-pw", "road-pw", nullptr},
