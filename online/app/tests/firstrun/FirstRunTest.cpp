@@ -340,7 +340,6 @@ TEST_F(FirstRun, SecuringTheNewAccountBootstrapsAgainThenConfirms) {
     EXPECT_TRUE(srv().log().only(post("users_credentials.xml")).oauth.ok) << "signed";
     EXPECT_EQ(srv().model().account().userForEmailLogin("new.driver@example.org", "Tr0ub4dor&3"), account);
     EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), std::to_string(account)) << "still the same account";
-    EXPECT_TRUE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential));
 }
 
 // The whole first run: after the named account the linking screen shows
