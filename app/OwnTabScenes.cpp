@@ -2,6 +2,7 @@
 
 #include "app/ScoreScenes.h"
 #include "online/client/front/OFClientContext.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
@@ -89,7 +90,9 @@ public:
     }
 };
 
-// The local player for the scene's length: uploaded source, no picture yet.
+// The local player for the scene's length (the own page's banner and the
+// picture page ask the client context for him): uploaded source, no
+// picture yet.
 class SceneContext : public OFClientContext {
 public:
     core::Ref<OFUser> localUser() override { return player; }
@@ -130,6 +133,21 @@ UiHost::Build withSceneContext(UiHost::Build build) {
     };
 }
 
+// withSceneContext, its player also signed in to the running client for the
+// scene's length: the player banner asks the client who the local player is
+// ("Playing <game>" for him). The player saved before comes back at the end.
+UiHost::Build withSignedInPlayer(UiHost::Build build) {
+    return withSceneContext([build = std::move(build)](UiHost& host, ui::Window* window) {
+        const core::Ref<OFUser> saved = ZaruZudiv::localUser();
+        if (const core::Ref<OFUser> player = OFClientContext::currentLocalUser())
+            ZaruZudiv::setLocalUser(*player);
+        host.atEnd([saved] {
+            if (saved) ZaruZudiv::setLocalUser(*saved);
+        });
+        build(host, window);
+    });
+}
+
 }  // namespace
 
 void registerOwnTabScenes(SceneRegistry& registry) {
@@ -137,7 +155,7 @@ void registerOwnTabScenes(SceneRegistry& registry) {
     registry.add("dashboard-my-page",
                  "the player's own page: help, settings, the message centre with 3 unread, games and friends "
                  "with 2 requests",
-                 [] { return menuSceneWithUi(dashboardPageStack(myPage)); });
+                 [] { return menuSceneWithUi(withSignedInPlayer(dashboardPageStack(myPage))); });
     registry.add(
         "dashboard-friends",
         "the player's friends on the Pending tab: three friend requests, the tab's badge and the Edit "

@@ -4,6 +4,7 @@
 #include "app/UiHost.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/account/OFAccountChangeControllers.h"
+#include "online/pages/account/OFHttpCredentialsCreateController.h"
 #include "online/pages/account/OFSettingsSamples.h"
 
 namespace app {
@@ -26,6 +27,18 @@ void typePasswords(ui::ViewController* made) {
     form->passwordField()->setText("duskdrive77");
 }
 
+core::Ref<ui::ViewController> secureAccountPage() {
+    return OFControllerLoader::load(OFHttpCredentialsCreateController::kName);
+}
+
+// The address and the password typed, the confirmation not yet.
+void typeAddressAndPassword(ui::ViewController* made) {
+    auto* form = dynamic_cast<OFHttpCredentialsCreateController*>(made);
+    if (!form || !form->emailField() || !form->passwordField()) return;
+    form->emailField()->setText("tester@varnotrek.example");
+    form->passwordField()->setText("duskdrive77");
+}
+
 }  // namespace
 
 void registerSettingsScenes(SceneRegistry& registry) {
@@ -38,6 +51,11 @@ void registerSettingsScenes(SceneRegistry& registry) {
                  "the change-password form: the current and new passwords typed (hidden), the confirmation "
                  "empty, and the button",
                  [] { return menuSceneWithUi(dashboardPageStack(changePasswordPage, typePasswords)); });
+    registry.add(
+        "account-secure",
+        "securing the account: the e-mail address and the password typed (hidden), the confirmation "
+        "empty, and the button",
+        [] { return menuSceneWithUi(dashboardPageStack(secureAccountPage, typeAddressAndPassword)); });
 }
 
 }  // namespace app

@@ -195,6 +195,10 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     // (online/pages/tests/invites) shows it through the controller loader
     // with its own class, reads every outlet and taps its dismiss button.
     checked.insert("InviteNotificationControllerOf");
+    // The secure-account form: the settings suite (online/pages/tests/
+    // settings) loads it through the controller loader with its own class,
+    // fills its fields by tag and sends it with its button.
+    checked.insert("HttpCredentialsCreateControllerOf");
     EXPECT_EQ(bundled, checked);
 }
 

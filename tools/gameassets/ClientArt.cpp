@@ -130,6 +130,23 @@ Canvas buttonPlate(int w, int h, gfx::Color face, bool pressed) {
     return c;
 }
 
+// A long bevelled button face, the same in every column: its users stretch
+// it with caps 0 and 1 (scaled across, its second row repeated down), so
+// only a picture without sides or corners keeps its look at any size. The
+// top row is a highlight, the second the face, then the face darkens to a
+// shaded bottom edge.
+Canvas bevelStrip(int w, int h, gfx::Color face, bool pressed) {
+    Canvas c(w, h);
+    const gfx::Color body = pressed ? mix(face, pal::ink, 0.3f) : face;
+    c.field([&](int, int y) {
+        const int row = h - 1 - y;  // from the top
+        if (row == 0) return mix(body, pal::white, pressed ? 0.15f : 0.35f);
+        if (row >= h - 2) return mix(body, pal::ink, row == h - 1 ? 0.65f : 0.45f);
+        return mix(body, pal::ink, 0.3f * float(row - 1) / float(h - 3));
+    });
+    return c;
+}
+
 // A grid tile of the game profile page, 3 x 3 so its 1-point caps keep a
 // 1-point rim and stretch the face: the rim lighter towards the top row.
 Canvas profileTile(float rimLight, bool pressed) {
@@ -238,8 +255,8 @@ void makeDashboardControlArt(Output& out) {
     out.png("OFButtonSmallGreyHit.png", buttonPlate(60, 30, pal::concrete, true), PngKind::RGBA);
     out.png("OFButtonShadowGreen.png", shadowedPlate(pal::grass), PngKind::RGBA);
     out.png("OFButtonShadowGrey.png", shadowedPlate(pal::concrete), PngKind::RGBA);
-    out.png("OFButtonBevel.png", buttonPlate(40, 32, pal::navySelected, false), PngKind::RGBA);
-    out.png("OFButtonBevelHit.png", buttonPlate(40, 32, pal::navySelected, true), PngKind::RGBA);
+    out.png("OFButtonBevel.png", bevelStrip(40, 32, pal::navySelected, false), PngKind::RGBA);
+    out.png("OFButtonBevelHit.png", bevelStrip(40, 32, pal::navySelected, true), PngKind::RGBA);
     // The game profile page's grid buttons, by row.
     const std::pair<const char*, float> rows[] = {{"Top", 0.30f}, {"Middle", 0.22f}, {"Bottom", 0.15f}};
     for (const auto& [row, rim] : rows) {

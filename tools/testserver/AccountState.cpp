@@ -77,6 +77,15 @@ std::optional<int> AccountState::userForEmailLogin(const std::string& email, con
     return it->second.second;
 }
 
+bool AccountState::secureWithEmail(const std::string& email, const std::string& password, int user) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (emailLogins_.count(email)) return false;
+    for (const auto& [known, login] : emailLogins_)
+        if (login.second == user) return false;
+    emailLogins_[email] = {password, user};
+    return true;
+}
+
 std::optional<std::string> AccountState::emailOf(int user) {
     std::lock_guard<std::mutex> g(mutex_);
     for (const auto& [email, login] : emailLogins_)

@@ -60,6 +60,10 @@ public:
     std::optional<int> userForEmailLogin(const std::string& email, const std::string& password);
     // The e-mail address of a user's e-mail sign-in; none without one.
     std::optional<std::string> emailOf(int user);
+    // Gives a user without one an e-mail sign-in (securing a device-only
+    // account); false when the user has one already or another sign-in has
+    // that address.
+    bool secureWithEmail(const std::string& email, const std::string& password, int user);
     // Moves the user's e-mail sign-in to `email`; false without one, or when
     // another sign-in has that address.
     bool changeEmail(int user, const std::string& email);

@@ -215,11 +215,8 @@ std::string OFChangePasswordController::refusalBeforeSending() {
     if (std::string refusal = OFAccountSetupBaseController::passwordTransportRefusal(); !refusal.empty())
         return refusal;
     if (oldPasswordField()->text().empty()) return "Please enter your current password.";
-    if (passwordField()->text().empty() || passwordConfirmationField()->text().empty())
-        return "Please enter your new password twice.";
-    if (passwordField()->text() != passwordConfirmationField()->text())
-        return "The new password and its confirmation do not match.";
-    return {};
+    return OFAccountSetupBaseController::passwordPairRefusal(
+        passwordField()->text(), passwordConfirmationField()->text(), "new password");
 }
 
 void OFChangePasswordController::onFormSubmitted() {

@@ -9,6 +9,7 @@
 #include "online/pages/account/OFExtendedCredentialControllers.h"
 #include "online/pages/account/OFFanbaseAccountLoginController.h"
 #include "online/pages/account/OFGameCenterIntegrationController.h"
+#include "online/pages/account/OFHttpCredentialsCreateController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/account/OFNewAccountController.h"
 #include "online/pages/account/OFSelectAccountTypeController.h"
@@ -25,6 +26,7 @@ void OFAccountPages::registerClasses(ui::ClassRegistry& registry) {
     OFNewAccountController::registerClasses(registry);
     OFExistingAccountController::registerClasses(registry);
     OFZaruZudivAccountLoginController::registerClasses(registry);
+    OFHttpCredentialsCreateController::registerClasses(registry);
     OFLinkSocialNetworksController::registerClasses(registry);
     OFGameCenterIntegrationController::registerClasses(registry);
     OFUsersCredentialCell::registerClasses(registry);

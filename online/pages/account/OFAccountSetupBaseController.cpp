@@ -33,6 +33,14 @@ std::string OFAccountSetupBaseController::passwordTransportRefusal() {
     return "Your password can only be sent over a secure connection, and this server's is not secure.";
 }
 
+std::string OFAccountSetupBaseController::passwordPairRefusal(const std::string& password,
+                                                              const std::string& confirmation,
+                                                              const std::string& what) {
+    if (password.empty() || confirmation.empty()) return "Please enter your " + what + " twice.";
+    if (password != confirmation) return "The " + what + " and its confirmation do not match.";
+    return {};
+}
+
 void OFAccountSetupBaseController::addHiddenParameters(OFHttpNestedQueryStringWriter* parameters) {
     parameters->addAsciiParameter("udid", ZaruZudiv::deviceIdentifier());
 }

@@ -55,6 +55,11 @@ public:
     // Why a password must not be sent to the configured server now (empty:
     // it may be): every password-bearing form asks this before sending.
     static std::string passwordTransportRefusal();
+    // Why a password typed twice must not be sent (empty: it may be): "Please
+    // enter your <what> twice." when either is empty, "The <what> and its
+    // confirmation do not match." when they differ.
+    static std::string passwordPairRefusal(const std::string& password, const std::string& confirmation,
+                                           const std::string& what);
     // "ShowMessageAndReturn" titled "Finding Friends" with `messageTitle`
     // and `message`: a linked network's confirmation.
     static core::Ref<ui::ViewController> connectedController(const std::string& messageTitle,

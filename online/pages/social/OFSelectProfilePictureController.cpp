@@ -5,6 +5,7 @@
 #include "online/client/front/OFClientServices.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/dashboard/OFRootController.h"
+#include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/frame/OFFramedContentWrapperView.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
@@ -188,7 +189,7 @@ void OFSelectProfilePictureController::onCellWasClicked(core::Object* record, co
     }
     const OFDelegate failed(this, CORE_SELECTOR(OFSelectProfilePictureController, selectSourceFailed));
     if (credential->isHttpBasic()) {
-        presentImagePicker();
+        presentImagePicker(path);
     } else if (!m_service) {
         failed.invoke(nullptr);
     } else if (!credential->credentialType().empty()) {
@@ -230,12 +231,29 @@ void OFSelectProfilePictureController::uploadSucceeded(core::Object*, core::Obje
 // --- the picker and the upload ------------------------------------------------------------------
 
 // No camera here: straight to the picture library.
-void OFSelectProfilePictureController::presentImagePicker() {
+void OFSelectProfilePictureController::presentImagePicker(const ui::IndexPath& row) {
     m_picker = m_pictureFolder ? ui::ImagePicker::imagePickerWithFolder(*m_pictureFolder)
                                : ui::ImagePicker::imagePicker();
     m_picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
     m_picker->setAllowsEditing(true);
     m_picker->setImagePickerDelegate(this);
+    if (OFDashboardDevice::isLargeScreen()) {
+        auto* cell = tableView()
+                         ? dynamic_cast<OFProfilePictureCell*>(tableView()->cellForRowAtIndexPath(row))
+                         : nullptr;
+        ui::View* anchor = cell ? cell->credentialImageView() : nullptr;
+        core::Ref<ui::Popover> popover = ui::Popover::popoverWithContentViewController(m_picker.get());
+        popover->setDelegate(this);
+        if (anchor && anchor->superview() &&
+            popover->presentPopoverFromRect(anchor->frame(), anchor->superview(), ui::kPopoverArrowAny,
+                                            true)) {
+            m_pickerPopover = popover;
+            return;
+        }
+        core::log(
+            "OFSelectProfilePictureController: the picker's popover could not be shown; it comes over "
+            "the dashboard");
+    }
     ui::ViewController* presenter = OFDashboard::getRootController();
     if (!presenter) presenter = navigationController();
     if (!presenter) return;
@@ -245,6 +263,10 @@ void OFSelectProfilePictureController::presentImagePicker() {
 
 void OFSelectProfilePictureController::hideImagePicker() {
     core::Ref<ui::ImagePicker> picker = std::move(m_picker);
+    if (core::Ref<ui::Popover> popover = std::move(m_pickerPopover)) {
+        popover->dismissPopoverAnimated(true);
+        return;
+    }
     core::Ref<ui::ViewController> presenter = m_pickerPresenter.lock();
     m_pickerPresenter = {};
     if (picker && presenter && presenter->modalViewController() == picker.get())
@@ -259,6 +281,12 @@ void OFSelectProfilePictureController::imagePickerControllerDidFinishPickingMedi
 
 void OFSelectProfilePictureController::imagePickerControllerDidCancel(ui::ImagePicker*) {
     hideImagePicker();
+}
+
+void OFSelectProfilePictureController::popoverControllerDidDismissPopover(ui::Popover* popover) {
+    if (popover != m_pickerPopover.get()) return;
+    m_pickerPopover = nullptr;  // already gone: nothing to dismiss
+    m_picker = nullptr;
 }
 
 void OFSelectProfilePictureController::imageSelected(ui::Image* image) {

@@ -8,7 +8,10 @@
 //     (addingAdditionalCredential); the list comes again, then every picture
 //     is refreshed, when the page shows again;
 //   - the own picture ("Choose your own!"): the picture library (no camera:
-//     ImagePicker); a picked picture (its edited square, else the original)
+//     ImagePicker), over the dashboard, or on a large screen in a popover
+//     pointing at the row's network picture (a touch outside closes it and
+//     the picker goes, nothing chosen); a picked picture (its edited
+//     square, else the original)
 //     is uploaded as a 50 × 50 upright JPEG of its largest centred square
 //     (SquarePicture.h), then the own picture is waited for;
 //   - a linked network: it becomes the source (POST profile_picture/select),
@@ -44,6 +47,7 @@
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/pickers/ImagePicker.h"
+#include "platform/ui/popover/Popover.h"
 
 // One credential's row: its picture, the network's button picture or a
 // text, and the check mark on the current source.
@@ -76,7 +80,8 @@ private:
 };
 
 class OFSelectProfilePictureController : public OFTableSequenceControllerHelper,
-                                         public ui::ImagePickerDelegate {
+                                         public ui::ImagePickerDelegate,
+                                         public ui::PopoverDelegate {
 public:
     static constexpr const char* kName = "SelectProfilePicture";
     static constexpr const char* kTitle = "Change Profile Picture";
@@ -107,6 +112,8 @@ public:
     bool isWaitingToRedownload() const { return m_redownloadTimer != nullptr; }
     // The picker while it shows; null otherwise.
     ui::ImagePicker* imagePicker() const { return m_picker.get(); }
+    // The popover holding the picker on a large screen while it shows.
+    ui::Popover* imagePickerPopoverController() const { return m_pickerPopover.get(); }
 
     // The refresh button's action (every picture) and a refresh with a mask.
     void clickedRefresh();
@@ -129,6 +136,8 @@ public:
     void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePicker* picker,
                                                             const ui::PickedMedia& media) override;
     void imagePickerControllerDidCancel(ui::ImagePicker* picker) override;
+    // A touch outside closed the picker's popover: the picker goes too.
+    void popoverControllerDidDismissPopover(ui::Popover* popover) override;
 
 protected:
     OFSelectProfilePictureController() = default;
@@ -140,7 +149,9 @@ private:
         std::string updatedAt;
     };
 
-    void presentImagePicker();
+    // Over the dashboard, or in a popover at `row`'s network picture on a
+    // large screen.
+    void presentImagePicker(const ui::IndexPath& row);
     void hideImagePicker();
     void selectSourceSucceeded(core::Object* result, core::Object* credential);
     void selectSourceFailed(core::Object*, core::Object*);
@@ -157,6 +168,7 @@ private:
     core::Ref<ui::BarButtonItem> m_refreshButton;
     core::Ref<ui::ImagePicker> m_picker;
     core::Weak<ui::ViewController> m_pickerPresenter;
+    core::Ref<ui::Popover> m_pickerPopover;
     core::Ref<core::Timer> m_redownloadTimer;
     std::optional<std::string> m_pictureFolder;
     std::optional<AwaitedPicture> m_fanbaseWaitingForUpdate;

@@ -67,9 +67,15 @@ protected:
         LoggedInClient::TearDown();
     }
 
-    // The driver's screen (a large-screen suite answers 768 × 1024).
+    // The driver's screen (a large-screen suite answers largeScreen()).
     virtual ui::testing::DriverOptions stageOptions() const {
         return {};
+    }
+    // A large screen, 768 × 1024.
+    static ui::testing::DriverOptions largeScreen() {
+        ui::testing::DriverOptions options;
+        options.screen = {768, 1024};
+        return options;
     }
 
     // The page the loader makes for `name`, shown (null, and a test

@@ -597,6 +597,23 @@ TEST(GameAssets, PairedButtonsHaveOneSize) {
     }
 }
 
+// Pictures their users stretch with a left cap of 0 are scaled across as a
+// whole: any side or corner in them would be smeared over the width (the
+// long buttons of the own page and the game profile looked stretched with
+// dark bars). Each of their rows is one colour.
+TEST(GameAssets, PicturesScaledAcrossAreTheSameInEveryColumn) {
+    for (const char* name : {"OFButtonBevel.png", "OFButtonBevelHit.png"}) {
+        SCOPED_TRACE(name);
+        core::Ref<gfx::Image> image = load(name);
+        ASSERT_TRUE(image);
+        for (int row = 0; row < image->height(); ++row)
+            for (int x = 1; x < image->width(); ++x)
+                ASSERT_EQ(0, std::memcmp(image->pixel(0, row), image->pixel(x, row), 4))
+                    << "row " << row << ", column " << x;
+        EXPECT_EQ(image->pixel(0, 1)[3], 255) << "the stretched second row is opaque face";
+    }
+}
+
 TEST(GameAssets, DefaultScoreFileHoldsTheDefaultRows) {
     std::optional<core::Value> v = core::readPropertyListFile(kBundle + "/newScore.plist");
     ASSERT_TRUE(v && v->isDictionary());

@@ -8,7 +8,8 @@
 // only key the client sends; removed one at a time); the first run's
 // e-mail sign-in (the device then belongs to the account signed into, so
 // its next bootstrap logs that account in) by e-mail, Twitter or Fanbase,
-// linking a social network to an account, granting a network's extended
+// linking a social network to an account or securing it with an e-mail
+// sign-in, granting a network's extended
 // (posting) rights, the new account's choice of name (a name another user
 // has is refused) and the approval's intro page. State lives in
 // AccountState, DeviceAccounts and FanbaseState.
@@ -216,13 +217,33 @@ Reply session(Model& m, const Request& r, const oauth::Verdict&) {
     return userRecord(m, *user);
 }
 
+// The e-mail sign-in that secures the caller's account: credential[email]
+// (with an "@"), credential[password] and its [password_confirmation]; an
+// address another sign-in has, or a caller secured already, is refused.
+std::optional<Reply> secureWithEmail(Model& m, const Request& r, int caller) {
+    const std::string email = text(r, "credential[email]");
+    const std::string password = text(r, "credential[password]");
+    if (email.find('@') == std::string::npos)
+        return Reply::formErrors({{"email", "is not a valid e-mail address"}});
+    if (password.empty()) return Reply::formErrors({{"password", "can't be blank"}});
+    if (password != text(r, "credential[password_confirmation]"))
+        return Reply::formErrors({{"password", "doesn't match confirmation"}});
+    if (m.account().emailOf(caller)) return Reply::formErrors({{"base", "This account is already secured."}});
+    if (!m.account().secureWithEmail(email, password, caller))
+        return Reply::formErrors({{"email", "is already taken"}});
+    return std::nullopt;
+}
+
 // POST users_credentials.xml: links a Twitter identity
 // (credential[username], credential[password]) or a Fanbase one (a live
-// session) to the caller; an identity another account owns is refused.
+// session) to the caller, an identity another account owns being refused;
+// or secures the caller's account with an e-mail sign-in (http_basic).
 Reply linkCredential(Model& m, const Request& r, const oauth::Verdict& v) {
     const int caller = callerOf(m, v);
     const std::string type = text(r, "credential_type");
-    if (type == "twitter") {
+    if (type == "http_basic") {
+        if (std::optional<Reply> refused = secureWithEmail(m, r, caller)) return *refused;
+    } else if (type == "twitter") {
         const std::string name = text(r, "credential[username]");
         const std::string password = text(r, "credential[password]");
         if (name.empty() || password.empty())

@@ -4,7 +4,8 @@
 // screen's name (a taken one refused with the server's reason), the chooser
 // for a device with several accounts, and the e-mail login (its request, its
 // confirmation, a password kept out of every log, and a failed sign-in that
-// keeps the old token and says so); the linking screen that ends the flow;
+// keeps the old token and says so); securing the new account with an e-mail
+// sign-in, then bootstrapping again; the linking screen that ends the flow;
 // signing in with and linking either social network through the fake
 // network; the credential screens a 430 opens and the single resend; the
 // web approval page; the known credentials.
@@ -29,6 +30,7 @@
 #include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFExtendedCredentialControllers.h"
 #include "online/pages/account/OFFanbaseAccountLoginController.h"
+#include "online/pages/account/OFHttpCredentialsCreateController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/account/OFNewAccountController.h"
 #include "online/pages/account/OFSelectAccountTypeController.h"
@@ -279,6 +281,33 @@ TEST_F(FirstRun, EmailLoginSignsInAndAFailedBootstrapKeepsTheOldToken) {
         for (const std::string& line : logs.lines())
             EXPECT_EQ(line.find(c.password), std::string::npos) << "logged: " << line;
     }
+}
+
+// The account a new device made is secured by the form opened to sign in
+// (not adding a credential): the signed POST links the e-mail sign-in, the
+// device bootstraps again, and the secured confirmation follows; the
+// account now signs in by that address.
+TEST_F(FirstRun, SecuringTheNewAccountBootstrapsAgainThenConfirms) {
+    approve();
+    ASSERT_NE(waitFor<OFNewAccountController>(), nullptr);
+    const int account = std::stoi(ZaruZudiv::lastLoggedInUserId());
+    const size_t bootstraps = srv().log().count(post("bootstrap.xml"));
+    core::Ref<OFHttpCredentialsCreateController> form =
+        pushOnFrame<OFHttpCredentialsCreateController>(OFHttpCredentialsCreateController::kName);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->addingAdditionalCredential());
+    form->emailField()->setText("new.driver@example.org");
+    form->passwordField()->setText("Tr0ub4dor&3");
+    form->passwordConfirmationField()->setText("Tr0ub4dor&3");
+    form->submit();
+    auto* done = waitFor<OFShowMessageAndReturnController>();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->message(), OFHttpCredentialsCreateController::kSecuredMessage);
+    EXPECT_EQ(done->title(), OFHttpCredentialsCreateController::kSecuredTitle);
+    EXPECT_EQ(srv().log().count(post("bootstrap.xml")), bootstraps + 1) << "bootstrapped again";
+    EXPECT_TRUE(srv().log().only(post("users_credentials.xml")).oauth.ok) << "signed";
+    EXPECT_EQ(srv().model().account().userForEmailLogin("new.driver@example.org", "Tr0ub4dor&3"), account);
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), std::to_string(account)) << "still the same account";
 }
 
 // The whole first run: after the named account the linking screen shows

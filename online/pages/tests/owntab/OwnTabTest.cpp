@@ -339,6 +339,29 @@ protected:
         EXPECT_TRUE(settle());
         return page;
     }
+    // A 400 × 300 picture in the player's pictures folder: red on its left
+    // half, dark on its right.
+    void writeSplitPicture() {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) rgba.insert(rgba.end(), {uint8_t(x < 200 ? 250 : 10), 40, 90, 255});
+        std::filesystem::create_directories(m_dir.file("pictures"));
+        ASSERT_TRUE(gfx::writePngFile(m_dir.file("pictures/road.png"), rgba.data(), 400, 300, 4, 400 * 4));
+    }
+    // The player's last upload is the 50 × 50 JPEG of the split picture's
+    // centred square, and the player's picture is the uploaded one.
+    void expectCentredSquareUploaded() {
+        const auto upload = srv().model().pictures().lastUpload(m_user);
+        ASSERT_TRUE(upload.has_value());
+        EXPECT_EQ(upload->width, 50);
+        EXPECT_EQ(upload->height, 50);
+        const auto decoded = gfx::Image::imageWithData(upload->jpeg.data(), upload->jpeg.size());
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_GT(decoded->pixel(5, 25)[0], 200) << "the square's left half is the picture's red middle-left";
+        EXPECT_LT(decoded->pixel(44, 25)[0], 60);
+        EXPECT_EQ(m_context.user->profilePictureSource(), "Upload");
+        EXPECT_NE(m_context.user->profilePictureUrl().find("upload.jpg"), std::string::npos);
+    }
     // Runs the main loop until `count` credential downloads have come.
     bool downloads(size_t count) {
         return stage().waitUntil([&] { return srv().log().count(get("profile_picture")) >= count; }) &&
@@ -368,11 +391,7 @@ TEST_F(OwnTabPicture, TheRowsEndWithTheDefaultIconMarkedForAPlayerWithoutAPictur
 // square; then only the own picture is waited for, and the player's
 // picture becomes the uploaded one.
 TEST_F(OwnTabPicture, ALibraryPictureUploadsAsA50By50JpegOfItsCentredSquare) {
-    std::vector<uint8_t> rgba;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) rgba.insert(rgba.end(), {uint8_t(x < 200 ? 250 : 10), 40, 90, 255});
-    std::filesystem::create_directories(m_dir.file("pictures"));
-    ASSERT_TRUE(gfx::writePngFile(m_dir.file("pictures/road.png"), rgba.data(), 400, 300, 4, 400 * 4));
+    writeSplitPicture();
     OFSelectProfilePictureController* page = showPictures();
     ASSERT_NE(page, nullptr);
 
@@ -383,17 +402,8 @@ TEST_F(OwnTabPicture, ALibraryPictureUploadsAsA50By50JpegOfItsCentredSquare) {
     ASSERT_TRUE(downloads(2));
     ASSERT_TRUE(waitLoaded());
 
-    const auto upload = srv().model().pictures().lastUpload(m_user);
-    ASSERT_TRUE(upload.has_value());
-    EXPECT_EQ(upload->width, 50);
-    EXPECT_EQ(upload->height, 50);
-    const auto decoded = gfx::Image::imageWithData(upload->jpeg.data(), upload->jpeg.size());
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_GT(decoded->pixel(5, 25)[0], 200) << "the square's left half is the picture's red middle-left";
-    EXPECT_LT(decoded->pixel(44, 25)[0], 60);
+    expectCentredSquareUploaded();
     EXPECT_EQ(srv().log().count(post("profile_picture/refresh")), 1u);
-    EXPECT_EQ(m_context.user->profilePictureSource(), "Upload");
-    EXPECT_NE(m_context.user->profilePictureUrl().find("upload.jpg"), std::string::npos);
     EXPECT_TRUE(page->refreshButton()->isEnabled());
     EXPECT_EQ(shownAlert(), nullptr);
 }
@@ -446,6 +456,59 @@ TEST_F(OwnTabPicture, ARefreshThatNeverChangesPollsThreeTimesThreeSecondsApartTh
     stage().driver().advance(10);
     EXPECT_EQ(srv().log().count(get("profile_picture")), 4u) << "no fourth download";
     shownAlert()->dismissWithClickedButtonIndex(0, false);
+}
+
+// On a large screen the library opens in a popover pointing at the own
+// picture's row, not over the dashboard. A touch outside closes it: the page
+// hears it and lets the picker go, and nothing is sent. Opened again, a pick
+// closes the popover and uploads as on a small screen.
+class LargeScreenPicture : public OwnTabPicture {
+protected:
+    ui::testing::DriverOptions stageOptions() const override { return largeScreen(); }
+};
+
+TEST_F(LargeScreenPicture, TheLibraryOpensInAPopoverThatATouchOutsideClosesAndAPickUploadsFrom) {
+    writeSplitPicture();
+    OFSelectProfilePictureController* page = showPictures();
+    ASSERT_NE(page, nullptr);
+    tapRow(0);  // "Choose your own!"
+    core::Ref<ui::Popover> popover = core::keepAlive(page->imagePickerPopoverController());
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_EQ(popover->contentViewController(), page->imagePicker());
+    ui::ViewController* root = OFDashboard::getRootController();
+    EXPECT_EQ(root ? root->modalViewController() : nullptr, nullptr) << "not over the dashboard";
+    EXPECT_EQ(stage().navigation()->modalViewController(), nullptr);
+    auto* row = dynamic_cast<OFProfilePictureCell*>(stage().table()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(row, nullptr);
+    const gfx::Rect anchor =
+        row->credentialImageView()->convertRectToView(row->credentialImageView()->bounds(), nullptr);
+    ASSERT_NE(popover->panelView(), nullptr);
+    EXPECT_FALSE(
+        popover->panelView()->convertRectToView(popover->panelView()->bounds(), nullptr).intersects(anchor))
+        << "the panel leaves the row's picture in view";
+    screenshot(::testing::TempDir() + "profile-picture-popover.png");
+
+    stage().driver().tap(gfx::Point{740, 1000});  // far from the panel
+    stage().driver().advance(1);
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(page->imagePickerPopoverController(), nullptr) << "the page heard the popover close";
+    EXPECT_EQ(page->imagePicker(), nullptr);
+    EXPECT_FALSE(srv().model().pictures().lastUpload(m_user).has_value());
+    EXPECT_EQ(srv().log().count(post("profile_picture/refresh")), 0u);
+
+    tapRow(0);
+    popover = core::keepAlive(page->imagePickerPopoverController());
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(page->imagePicker()->pickPictureAtIndex(0));
+    EXPECT_EQ(page->imagePickerPopoverController(), nullptr);
+    EXPECT_EQ(page->imagePicker(), nullptr);
+    stage().driver().advance(1);
+    EXPECT_FALSE(popover->isPopoverVisible());
+    ASSERT_TRUE(downloads(2));
+    ASSERT_TRUE(waitLoaded());
+    expectCentredSquareUploaded();
+    EXPECT_EQ(shownAlert(), nullptr);
 }
 
 }  // namespace

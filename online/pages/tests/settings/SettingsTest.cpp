@@ -6,20 +6,24 @@
 // logout question cancelled by a rotation; removing a network (asked first
 // without an e-mail sign-in, the connector's session logged out for
 // Fanbase) and the device (logs out); the password form checked before
-// sending and emptied after; the newsletter switch put back when refused;
-// the location wait restarting at each switch-on.
+// sending and emptied after; securing the account with an e-mail sign-in
+// (checked before sending, linked from the newsletter page and back to it);
+// the newsletter switch put back when refused; the location wait restarting
+// at each switch-on.
 #include <gtest/gtest.h>
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/client/testing/TestContext.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/account/OFAccountChangeControllers.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFAccountRemovalControllers.h"
 #include "online/pages/account/OFAccountSharingControllers.h"
+#include "online/pages/account/OFHttpCredentialsCreateController.h"
 #include "online/pages/account/OFTwitterAccountLoginController.h"
 #include "online/pages/account/OFUserSettingController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
@@ -27,8 +31,10 @@
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/TrustRegistry.h"
+#include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/navigation/NavigationItem.h"
 
 namespace {
 
@@ -85,6 +91,7 @@ protected:
                 actions->dismissWithClickedButtonIndex(actions->cancelButtonIndex(), false);
         }
         for (const char* key : {ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential,
+                                ZaruZudivKeys::kLastLoggedInUserNonDeviceCredential,
                                 ZaruZudivKeys::kLastLoggedInUserTwitterCredential,
                                 ZaruZudivKeys::kLastLoggedInUserFbauthCredential})
             ZaruZudiv::setUserFlag(key, false);
@@ -429,6 +436,122 @@ TEST_F(Settings, ThePasswordFormChecksBeforeSendingAndEmptiesItsFieldsAfter) {
     const auto sent = srv().log().only(post("http_basic_credentials/update_password.xml"));
     EXPECT_EQ(*sent.param("id"), "me");
     EXPECT_TRUE(sent.oauth.ok) << "signed";
+}
+
+// The secure-account form sends nothing that lacks an address or a
+// confirmed password; the server's refusal shows its reason and keeps the
+// address typed. Nothing is linked by either.
+TEST_F(Settings, TheSecureAccountFormChecksBeforeSendingAndShowsTheServersRefusal) {
+    setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
+    srv().model().account().addEmailLogin("taken@zz.test", "x", srv().model().addUser("Ann"));
+    auto* form = dynamic_cast<OFHttpCredentialsCreateController*>(
+        show(OFHttpCredentialsCreateController::kName).get());
+    ASSERT_NE(form, nullptr);
+    form->setProvider(m_provider.get());
+    settle();
+    ASSERT_NE(form->emailField(), nullptr) << "the interface file's fields by tag";
+    ASSERT_NE(form->passwordField(), nullptr);
+    ASSERT_NE(form->passwordConfirmationField(), nullptr);
+    struct Case {
+        const char* email;
+        const char* password;
+        const char* confirmation;
+        const char* refusal;
+    };
+    for (const Case c :
+         {Case{"", "road-pw", "road-pw", OFHttpCredentialsCreateController::kNoEmailRefusal},
+          Case{"pat@zz.test", "road-pw", "", "Please enter your password twice."},
+          Case{"pat@zz.test", "road-pw", "road-pv", "The password and its confirmation do not match."}}) {
+        SCOPED_TRACE(c.refusal);
+        form->emailField()->setText(c.email);
+        form->passwordField()->setText(c.password);
+        form->passwordConfirmationField()->setText(c.confirmation);
+        form->submit();
+        ASSERT_NE(shownAlert(), nullptr);
+        EXPECT_EQ(shownAlert()->message(), c.refusal);
+        shownAlert()->dismissWithClickedButtonIndex(0, false);
+        EXPECT_EQ(form->passwordField()->text(), c.password) << "kept for the player to correct";
+    }
+    EXPECT_EQ(srv().log().count(post("users_credentials.xml")), 0u);
+
+    form->emailField()->setText("taken@zz.test");
+    form->passwordField()->setText("road-pw");
+    form->passwordConfirmationField()->setText("road-pw");
+    form->submit();
+    ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(shownAlert()->title(), OFFormControllerHelper::kErrorTitle);
+    EXPECT_NE(shownAlert()->message().find("email: is already taken"), std::string::npos)
+        << shownAlert()->message();
+    shownAlert()->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(form->emailField()->text(), "taken@zz.test");
+    EXPECT_EQ(form->passwordField()->text(), "") << "a sent password is not kept";
+    EXPECT_EQ(stage().page(), form) << "the form stays";
+    EXPECT_FALSE(srv().model().account().isCredentialLinked(m_user, "http_basic"));
+    EXPECT_FALSE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential));
+}
+
+// A player with only this device turns the newsletter on and chooses to
+// secure the account: the form links an e-mail sign-in to the signed-in
+// account (no new sign-in, no bootstrap), records it in the client, and
+// the confirmation's button returns to the newsletter page below the form,
+// not to the stack's root, which then subscribes.
+TEST_F(Settings, SecuringTheAccountFromTheNewsletterLinksAnEmailSignInAndReturnsThere) {
+    setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
+    setFlag(ZaruZudivKeys::kLastLoggedInUserNonDeviceCredential, false);
+    ASSERT_NE(showSettings(), nullptr);
+    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFNewsLetterController::kName);
+    auto* newsletter = dynamic_cast<OFNewsLetterController*>(loaded.get());
+    ASSERT_NE(newsletter, nullptr);
+    stage().navigation()->pushViewController(newsletter, false);
+    settle();
+    ASSERT_TRUE(waitLoaded());
+    newsletter->subscriptionSwitch()->setOn(true);
+    newsletter->subscriptionChanged();
+    ui::ActionSheet* sheet = newsletter->retrievalSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->buttonPressed(sheet->buttonAtIndex(sheet->destructiveButtonIndex()));
+
+    auto* form = topPage<OFHttpCredentialsCreateController>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->addingAdditionalCredential());
+    form->emailField()->setText("tester@zz.test");
+    form->passwordField()->setText("road-pw");
+    form->passwordConfirmationField()->setText("road-pw");
+    form->submit();
+    auto* confirmation = topPage<OFShowMessageAndReturnController>();
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->title(), OFHttpCredentialsCreateController::kSecuredTitle);
+    EXPECT_EQ(confirmation->messageTitle(), OFHttpCredentialsCreateController::kSecuredMessageTitle);
+    EXPECT_EQ(confirmation->message(), OFHttpCredentialsCreateController::kSecuredMessage);
+    EXPECT_TRUE(confirmation->navigationItem()->hidesBackButton());
+
+    const auto sent = srv().log().only(post("users_credentials.xml"));
+    EXPECT_TRUE(sent.oauth.ok) << "signed";
+    const std::pair<const char*, std::string> expected[] = {
+        {"credential_type", "http_basic"},
+        {"udid", ZaruZudiv::deviceIdentifier()},
+        {"credential[email]", "tester@zz.test"},
+        {"credential[password]", "road-pw"},
+        {"credential[password_confirmation]", "road-pw"},
+    };
+    for (const auto& [name, value] : expected) {
+        ASSERT_NE(sent.param(name), nullptr) << name;
+        EXPECT_EQ(*sent.param(name), value) << name;
+    }
+    EXPECT_EQ(srv().model().account().userForEmailLogin("tester@zz.test", "road-pw"), m_user);
+    EXPECT_TRUE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential));
+    EXPECT_TRUE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserNonDeviceCredential));
+    EXPECT_TRUE(OFAccountFlow::playerHasEmailSignIn());
+    EXPECT_EQ(srv().log().count(post("bootstrap.xml")), 0u) << "the player stays signed in as before";
+    for (ui::TextField* field : {form->passwordField(), form->passwordConfirmationField()})
+        EXPECT_EQ(field->text(), "") << "no password is kept in the form";
+
+    confirmation->clickedContinue();
+    settle();
+    EXPECT_EQ(stage().page(), newsletter) << "back below the account form";
+    EXPECT_TRUE(until([&] {
+        return srv().log().count(post("client_applications/:id/news_letter_subscription.xml")) == 1;
+    })) << "back with an e-mail sign-in, the newsletter subscribes";
 }
 
 TEST_F(Settings, ARefusedNewsletterChangePutsTheSwitchBack) {

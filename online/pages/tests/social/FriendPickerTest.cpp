@@ -193,11 +193,7 @@ TEST_F(FriendPicker, AnEmptyListIsTheImportPageAndAFailedDownloadADeadEndThatCan
 
 class LargeScreenFriendPicker : public FriendPicker {
 protected:
-    ui::testing::DriverOptions stageOptions() const override {
-        ui::testing::DriverOptions options;
-        options.screen = {768, 1024};
-        return options;
-    }
+    ui::testing::DriverOptions stageOptions() const override { return largeScreen(); }
 };
 
 TEST_F(LargeScreenFriendPicker, ItComesInAPopoverFromTheOpenersButtonAndATouchOutsideFreesTheButton) {

@@ -1,5 +1,6 @@
 // The settings list in its sections, the e-mail sign-in's address and
-// password changes, the password reset and the removal of a linked network:
+// password changes, securing an account with an e-mail sign-in, the
+// password reset and the removal of a linked network:
 // what each accepts, what it refuses, and what the model keeps.
 #include <gtest/gtest.h>
 
@@ -114,6 +115,49 @@ TEST_F(TestServerAccountForms, TheEmailMovesOnlyToAFreeValidAddress) {
     EXPECT_EQ(srv().model().account().emailOf(player_), "new@zz.test");
     const selftest::Outcome shown = send("GET", "http_basic_credentials/@me.xml", {});
     EXPECT_NE(shown.body.find("<email>new@zz.test</email>"), std::string::npos) << shown.body;
+}
+
+// Securing a device-only account (users_credentials.xml, http_basic): the
+// address needs an "@" and must be free, the password is confirmed; once
+// secured the account signs in by e-mail and is not secured twice.
+TEST_F(TestServerAccountForms, SecuringAnAccountNeedsAFreeAddressAndAConfirmedPassword) {
+    const int pat = srv().model().addUser("Pat");
+    Credentials patsToken;
+    patsToken.token = srv().model().grantAccessToken(pat);
+    patsToken.tokenSecret = srv().model().tokenSecret(patsToken.token);
+    struct Case {
+        const char* email;
+        const char* password;
+        const char* confirmation;
+        const char* refusal;  // null: accepted
+    };
+    for (const Case c : {Case{"no-at-sign", "road-pw", "road-pw", "not a valid e-mail address"},
+                         Case{"pat@zz.test", "", "", "be blank"},
+                         Case{"pat@zz.test", "road-pw", "road-pv", "match confirmation"},
+                         Case{"tester@zz.test", "road-pw", "road-pw", "is already taken"},
+                         Case{"pat@zz.test", "road-pw", "road-pw", nullptr},
+                         Case{"pat2@zz.test", "road-pw", "road-pw", "already secured"}}) {
+        SCOPED_TRACE(std::string(c.email) + " " + c.confirmation);
+        const selftest::Outcome o =
+            load(signedRequest("POST", srv().url("api", "users_credentials.xml"),
+                               {{"credential_type", "http_basic"},
+                                {"udid", "install-1"},
+                                {"credential[email]", c.email},
+                                {"credential[password]", c.password},
+                                {"credential[password_confirmation]", c.confirmation}},
+                               patsToken, srv().model().now()));
+        if (c.refusal) {
+            EXPECT_NE(o.status, 200);
+            EXPECT_NE(o.body.find(c.refusal), std::string::npos) << o.body;
+        } else {
+            EXPECT_EQ(o.status, 200) << o.body;
+            EXPECT_NE(o.body.find("<credential_type>http_basic</credential_type>"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(srv().model().account().userForEmailLogin("pat@zz.test", "road-pw"), pat);
+    EXPECT_TRUE(srv().model().account().isCredentialLinked(pat, "http_basic"));
+    EXPECT_EQ(srv().model().account().userForEmailLogin("tester@zz.test", "old-secret"), player_)
+        << "the taken address still signs its owner in";
 }
 
 TEST_F(TestServerAccountForms, AResetIsRecordedOnlyForTheCallersOwnId) {
