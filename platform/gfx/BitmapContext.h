@@ -208,6 +208,13 @@ private:
     // Blends a premultiplied colour with coverage (0..255) into one pixel.
     void blendPixel(uint8_t* p, const float premul[4], int coverage) const;
     void paintRect(const Rect& r, bool clear);
+    // Straight RGBA image texels over 4-byte pixels in normal blending,
+    // through the clip and the global alpha, in integers: device rows
+    // [y0, y1), columns [x0, x1) mapped to image columns by `columns`
+    // (-1 outside) and to image rows by `imageRow(y)` (-1 outside).
+    template <typename RowFn>
+    void blendImageRows(const Image& image, const int* columns, int x0, int x1, int y0, int y1,
+                        RowFn&& imageRow);
     // Spans (device row, first column, length, coverage) of a device path.
     template <typename SpanFn>
     void rasterize(const Path& devicePath, FillRule rule, bool stroke, SpanFn&& fn) const;
