@@ -769,7 +769,25 @@ void BitmapContext::strokePath() {
     path_.clear();
 }
 
+namespace {
+
+bool samePath(const std::vector<Path::Element>& a, const std::vector<Path::Element>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Path::Element& x, const Path::Element& y) {
+                          return x.op == y.op && x.p[0] == y.p[0] && x.p[1] == y.p[1] && x.p[2] == y.p[2];
+                      });
+}
+
+}  // namespace
+
 void BitmapContext::clip(FillRule rule) {
+    for (const RecentClip& known : recentClips_) {
+        if (known.rule == rule && known.before == state_.clip && samePath(known.path, path_.elements())) {
+            state_.clip = known.mask;
+            path_.clear();
+            return;
+        }
+    }
     struct CoveredSpan {
         int y, from, to, coverage;
     };
@@ -812,8 +830,21 @@ void BitmapContext::clip(FillRule rule) {
             }
         }
     }
+    rememberClip(rule, mask);
     state_.clip = std::move(mask);
     path_.clear();
+}
+
+void BitmapContext::rememberClip(FillRule rule, const std::shared_ptr<const ClipMask>& mask) {
+    const size_t bytes = mask->coverage.size();
+    if (bytes > kRecentClipBytes) return;
+    while (!recentClips_.empty() &&
+           (recentClips_.size() >= kRecentClips || recentClipBytes_ + bytes > kRecentClipBytes)) {
+        recentClipBytes_ -= recentClips_.front().mask->coverage.size();
+        recentClips_.erase(recentClips_.begin());
+    }
+    recentClips_.push_back({path_.elements(), rule, state_.clip, mask});
+    recentClipBytes_ += bytes;
 }
 
 void BitmapContext::clipToRect(const Rect& r) {

@@ -224,6 +224,9 @@ private:
     template <typename ColorFn>
     void paintEverywhere(ColorFn&& colorAt);
     int clipAt(int x, int y) const;
+    // Keeps `mask`, just made from the current path with `rule` over the
+    // clip in force, among the recent clips.
+    void rememberClip(FillRule rule, const std::shared_ptr<const ClipMask>& mask);
     Point toDevice(float x, float y) const;
 
     int width_ = 0, height_ = 0, bytesPerRow_ = 0, bpp_ = 0;
@@ -234,6 +237,20 @@ private:
     State state_;
     std::vector<State> saved_;
     Path path_;
+    // Clips made lately, by what made them: the same device path, rule and
+    // clip before give the same mask, so a clip set again (the two pictures
+    // of a cross-fading view, a view drawn every frame) is taken from here.
+    // Oldest first; at most kRecentClips masks of kRecentClipBytes in all.
+    struct RecentClip {
+        std::vector<Path::Element> path;
+        FillRule rule;
+        std::shared_ptr<const ClipMask> before;
+        std::shared_ptr<const ClipMask> mask;
+    };
+    static constexpr size_t kRecentClips = 32;
+    static constexpr size_t kRecentClipBytes = 256 * 1024;
+    std::vector<RecentClip> recentClips_;
+    size_t recentClipBytes_ = 0;
 };
 
 // The current context of the calling thread (the top of its stack), or null.

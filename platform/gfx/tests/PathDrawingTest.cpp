@@ -210,6 +210,67 @@ TEST(PathDrawing, ClipsPaintExactlyTheirIntersectionWithTheCanvasForEveryPainter
     }
 }
 
+TEST(PathDrawing, AClipSetAgainIsTheClipAFreshContextMakes) {
+    // A context remembers the clips it made; each case clips, paints and
+    // restores (`earlier`), then clips again (`last`, each step under its own
+    // transform) and fills everything. The picture must be what a fresh
+    // context makes from `last` alone.
+    struct Step {
+        Rect shape;
+        bool ellipse;
+        Point offset;  // translation before the shape is added
+        gfx::FillRule rule;
+    };
+    const Rect disc{{2, 2}, {14, 14}}, bar{{0, 6}, {20, 6}};
+    const auto nonZero = gfx::FillRule::NonZero, evenOdd = gfx::FillRule::EvenOdd;
+    const struct {
+        const char* what;
+        std::vector<std::vector<Step>> earlier;
+        std::vector<Step> last;
+    } cases[] = {
+        {"the same disc again", {{{disc, true, {0, 0}, nonZero}}}, {{disc, true, {0, 0}, nonZero}}},
+        {"the disc again inside a bar",
+         {{{disc, true, {0, 0}, nonZero}}},
+         {{bar, false, {0, 0}, nonZero}, {disc, true, {0, 0}, nonZero}}},
+        {"the disc again, moved", {{{disc, true, {0, 0}, nonZero}}}, {{disc, true, {3, 1}, nonZero}}},
+        {"the disc again, alone after a bar",
+         {{{bar, false, {0, 0}, nonZero}, {disc, true, {0, 0}, nonZero}}},
+         {{disc, true, {0, 0}, nonZero}}},
+        {"the same shape, another rule", {{{disc, true, {0, 0}, nonZero}}}, {{disc, true, {0, 0}, evenOdd}}},
+    };
+    const auto clipTo = [](gfx::BitmapContext& c, const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            c.saveGState();
+            c.translateCTM(step.offset.x, step.offset.y);
+            if (step.ellipse) {
+                c.addEllipseInRect(step.shape);
+                c.addEllipseInRect(step.shape.insetBy(4, 4));  // a hole by the even-odd rule
+            } else {
+                c.addRect(step.shape);
+            }
+            c.restoreGState();  // the path is kept in device space
+            c.clip(step.rule);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto used = mask(20, 20);
+        for (const std::vector<Step>& steps : c.earlier) {
+            used->saveGState();
+            clipTo(*used, steps);
+            used->fillRect(Rect{{0, 0}, {20, 20}});
+            used->restoreGState();
+        }
+        std::fill_n(used->data(), 20 * 20, uint8_t(0));
+        clipTo(*used, c.last);
+        used->fillRect(Rect{{0, 0}, {20, 20}});
+        auto fresh = mask(20, 20);
+        clipTo(*fresh, c.last);
+        fresh->fillRect(Rect{{0, 0}, {20, 20}});
+        ASSERT_TRUE(std::equal(used->data(), used->data() + 400, fresh->data()));
+    }
+}
+
 TEST(PathDrawing, LinearGradientRunsAlongItsAxisAndPadsBeyond) {
     auto c = rgba(20, 4);
     gfx::Gradient g{{{0, gfx::Color::black()}, {1, gfx::Color::white()}}};
