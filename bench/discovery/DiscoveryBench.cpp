@@ -5,9 +5,10 @@
 //           frame holding one image view of the banner's size running the
 //           same cross-fade
 //   Page    a discovery page of 30 categories and 30 games, from its reply
-//           to the first composed frame (the records mapped to their rows,
-//           sections built, the table reloaded and drawn, the stack's
-//           loading screen starting to go), against a plain
+//           to the first composed frame drawn by the GL threads (the
+//           records mapped to their rows, sections built, the table
+//           reloaded and drawn, the stack's loading screen starting to
+//           go), against a plain
 //           table view in the same framed stack taking the same 60 records
 //           in the same row cells and drawing them.
 // The program prints both times and their ratios (goals: the banner at most
@@ -27,6 +28,7 @@
 #include "online/pages/game/OFPlayedGameController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gl/GL.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -141,12 +143,15 @@ void Page_Discovery(benchmark::State& state) {
         state.PauseTiming();
         // Asked again, the reply held: the stack's loading screen comes up
         // and stays while the page waits, as it does for a reply from the
-        // network.
+        // network. The GL threads finish those frames before the timing
+        // resumes: left queued, the timed frame would wait for them.
         page->reloadDataFromServer();
         s.driver.advance(kOverlayAppears);
+        glFinish();
         state.ResumeTiming();
         held.invoke(reply.get());
         s.driver.frame();
+        glFinish();
         state.PauseTiming();
         s.driver.advance(kOverlayGoes);  // the loading screen gone again
         state.ResumeTiming();
@@ -204,6 +209,7 @@ void Page_Plain(benchmark::State& state) {
         source->records.assign(reply->objects().begin(), reply->objects().end());
         table->reloadData();
         s.driver.frame();
+        glFinish();  // the frame drawn, as on the page's side
     }
     stack->view()->removeFromSuperview();
 }

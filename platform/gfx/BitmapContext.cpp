@@ -29,6 +29,30 @@ inline int div255(int v) {
     return (v + 128 + ((v + 128) >> 8)) >> 8;
 }
 
+// Source-over of one straight RGBA texel onto a premultiplied 4-byte pixel,
+// the texel weighted by `weight` (0..255: clip coverage times alpha), in
+// integers rounded as the float blend rounds them. `opaque` pixels keep
+// alpha 255 (NoneSkipLast).
+inline void blendTexel(uint8_t* p, const uint8_t* s, int weight, bool opaque) {
+    const int sa = s[3];
+    if (sa == 0 || weight == 0) return;
+    if (weight == 255) {
+        if (sa == 255) {
+            p[0] = s[0], p[1] = s[1], p[2] = s[2], p[3] = 255;
+            return;
+        }
+        const int keep = 255 - sa;
+        for (int i = 0; i < 3; ++i) p[i] = uint8_t(div255(s[i] * sa) + div255(p[i] * keep));
+        p[3] = opaque ? 255 : uint8_t(sa + div255(p[3] * keep));
+        return;
+    }
+    const int a = div255(sa * weight), keep = 255 - a;
+    const int scale = sa * weight;  // the colour's premultiplied weight over 255²
+    for (int i = 0; i < 3; ++i)
+        p[i] = uint8_t(std::min(255, (s[i] * scale + 65025 / 2) / 65025 + div255(p[i] * keep)));
+    p[3] = opaque ? 255 : uint8_t(std::min(255, a + div255(p[3] * keep)));
+}
+
 // Device pixels whose centres fall in [lo, hi).
 inline void pixelSpan(double lo, double hi, int limit, int* first, int* end) {
     *first = std::max(0, int(std::ceil(lo - 0.5)));
@@ -421,6 +445,39 @@ void BitmapContext::paintRect(const Rect& rect, bool clear) {
         }
 }
 
+template <typename RowFn>
+void BitmapContext::blendImageRows(const Image& image, const int* columns, int x0, int x1, int y0, int y1,
+                                   RowFn&& imageRow) {
+    // Each pixel's weight: its clip coverage times the global alpha, rounded
+    // as blendPixel rounds it; one entry per coverage byte.
+    const float alpha = std::clamp(state_.alpha, 0.0f, 1.0f);
+    uint8_t weightOf[256];
+    for (int c = 0; c < 256; ++c) weightOf[c] = uint8_t(std::lround(static_cast<float>(c) * alpha));
+    const ClipMask* clip = state_.clip.get();
+    const bool skip = alpha_ == AlphaInfo::NoneSkipLast;
+    for (int y = y0; y < y1; ++y) {
+        int from = x0, to = x1;
+        const uint8_t* coverage = nullptr;  // the clip's row, from column clipX
+        int clipX = 0;
+        if (clip) {  // nothing outside the clip's box is painted
+            if (y < clip->y || y >= clip->y + clip->height) continue;
+            from = std::max(x0, clip->x);
+            to = std::min(x1, clip->x + clip->width);
+            coverage = clip->coverage.data() + size_t(y - clip->y) * size_t(clip->width);
+            clipX = clip->x;
+        }
+        const int iy = from < to ? imageRow(y) : -1;
+        if (iy < 0) continue;
+        uint8_t* line = data_ + size_t(y) * bytesPerRow_;
+        for (int x = from; x < to; ++x) {
+            const int ix = columns[x - x0];
+            if (ix < 0) continue;
+            blendTexel(line + size_t(x) * 4, image.pixel(ix, iy),
+                       weightOf[coverage ? coverage[x - clipX] : 255], skip);
+        }
+    }
+}
+
 void BitmapContext::clearRect(const Rect& r) {
     paintRect(r, true);
 }
@@ -498,29 +555,15 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
     if (isAxisAligned(m)) {
         std::vector<int> cols(size_t(x1 - x0));
         for (int x = x0; x < x1; ++x) cols[size_t(x - x0)] = column((x + 0.5 - m.tx) / m.a);
-        const bool fast = plain && !mask && bpp_ == 4 && state_.blend == BlendMode::Normal;
-        const bool skip = alpha_ == AlphaInfo::NoneSkipLast;
+        if (!mask && bpp_ == 4 && state_.blend == BlendMode::Normal) {
+            blendImageRows(*image, cols.data(), x0, x1, y0, y1,
+                           [&](int y) { return row((y + 0.5 - m.ty) / m.d); });
+            return;
+        }
         for (int y = y0; y < y1; ++y) {
             const int iy = row((y + 0.5 - m.ty) / m.d);
             if (iy < 0) continue;
             uint8_t* line = data_ + size_t(y) * bytesPerRow_;
-            if (fast) {  // straight RGBA over 4-byte pixels, in integers
-                for (int x = x0; x < x1; ++x) {
-                    const int ix = cols[size_t(x - x0)];
-                    if (ix < 0) continue;
-                    const uint8_t* s = image->pixel(ix, iy);
-                    uint8_t* p = line + size_t(x) * 4;
-                    const int sa = s[3];
-                    if (sa == 255) {
-                        p[0] = s[0], p[1] = s[1], p[2] = s[2], p[3] = 255;
-                    } else if (sa != 0) {
-                        const int keep = 255 - sa;
-                        for (int i = 0; i < 3; ++i) p[i] = uint8_t(div255(s[i] * sa) + div255(p[i] * keep));
-                        p[3] = skip ? 255 : uint8_t(sa + div255(p[3] * keep));
-                    }
-                }
-                continue;
-            }
             for (int x = x0; x < x1; ++x) {
                 const int ix = cols[size_t(x - x0)];
                 if (ix >= 0) put(line + size_t(x) * bpp_, image->pixel(ix, iy));
@@ -726,7 +769,25 @@ void BitmapContext::strokePath() {
     path_.clear();
 }
 
+namespace {
+
+bool samePath(const std::vector<Path::Element>& a, const std::vector<Path::Element>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Path::Element& x, const Path::Element& y) {
+                          return x.op == y.op && x.p[0] == y.p[0] && x.p[1] == y.p[1] && x.p[2] == y.p[2];
+                      });
+}
+
+}  // namespace
+
 void BitmapContext::clip(FillRule rule) {
+    for (const RecentClip& known : recentClips_) {
+        if (known.rule == rule && known.before == state_.clip && samePath(known.path, path_.elements())) {
+            state_.clip = known.mask;
+            path_.clear();
+            return;
+        }
+    }
     struct CoveredSpan {
         int y, from, to, coverage;
     };
@@ -769,8 +830,21 @@ void BitmapContext::clip(FillRule rule) {
             }
         }
     }
+    rememberClip(rule, mask);
     state_.clip = std::move(mask);
     path_.clear();
+}
+
+void BitmapContext::rememberClip(FillRule rule, const std::shared_ptr<const ClipMask>& mask) {
+    const size_t bytes = mask->coverage.size();
+    if (bytes > kRecentClipBytes) return;
+    while (!recentClips_.empty() &&
+           (recentClips_.size() >= kRecentClips || recentClipBytes_ + bytes > kRecentClipBytes)) {
+        recentClipBytes_ -= recentClips_.front().mask->coverage.size();
+        recentClips_.erase(recentClips_.begin());
+    }
+    recentClips_.push_back({path_.elements(), rule, state_.clip, mask});
+    recentClipBytes_ += bytes;
 }
 
 void BitmapContext::clipToRect(const Rect& r) {

@@ -208,6 +208,13 @@ private:
     // Blends a premultiplied colour with coverage (0..255) into one pixel.
     void blendPixel(uint8_t* p, const float premul[4], int coverage) const;
     void paintRect(const Rect& r, bool clear);
+    // Straight RGBA image texels over 4-byte pixels in normal blending,
+    // through the clip and the global alpha, in integers: device rows
+    // [y0, y1), columns [x0, x1) mapped to image columns by `columns`
+    // (-1 outside) and to image rows by `imageRow(y)` (-1 outside).
+    template <typename RowFn>
+    void blendImageRows(const Image& image, const int* columns, int x0, int x1, int y0, int y1,
+                        RowFn&& imageRow);
     // Spans (device row, first column, length, coverage) of a device path.
     template <typename SpanFn>
     void rasterize(const Path& devicePath, FillRule rule, bool stroke, SpanFn&& fn) const;
@@ -217,6 +224,9 @@ private:
     template <typename ColorFn>
     void paintEverywhere(ColorFn&& colorAt);
     int clipAt(int x, int y) const;
+    // Keeps `mask`, just made from the current path with `rule` over the
+    // clip in force, among the recent clips.
+    void rememberClip(FillRule rule, const std::shared_ptr<const ClipMask>& mask);
     Point toDevice(float x, float y) const;
 
     int width_ = 0, height_ = 0, bytesPerRow_ = 0, bpp_ = 0;
@@ -227,6 +237,20 @@ private:
     State state_;
     std::vector<State> saved_;
     Path path_;
+    // Clips made lately, by what made them: the same device path, rule and
+    // clip before give the same mask, so a clip set again (the two pictures
+    // of a cross-fading view, a view drawn every frame) is taken from here.
+    // Oldest first; at most kRecentClips masks of kRecentClipBytes in all.
+    struct RecentClip {
+        std::vector<Path::Element> path;
+        FillRule rule;
+        std::shared_ptr<const ClipMask> before;
+        std::shared_ptr<const ClipMask> mask;
+    };
+    static constexpr size_t kRecentClips = 32;
+    static constexpr size_t kRecentClipBytes = 256 * 1024;
+    std::vector<RecentClip> recentClips_;
+    size_t recentClipBytes_ = 0;
 };
 
 // The current context of the calling thread (the top of its stack), or null.

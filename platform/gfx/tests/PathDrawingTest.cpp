@@ -210,6 +210,67 @@ TEST(PathDrawing, ClipsPaintExactlyTheirIntersectionWithTheCanvasForEveryPainter
     }
 }
 
+TEST(PathDrawing, AClipSetAgainIsTheClipAFreshContextMakes) {
+    // A context remembers the clips it made; each case clips, paints and
+    // restores (`earlier`), then clips again (`last`, each step under its own
+    // transform) and fills everything. The picture must be what a fresh
+    // context makes from `last` alone.
+    struct Step {
+        Rect shape;
+        bool ellipse;
+        Point offset;  // translation before the shape is added
+        gfx::FillRule rule;
+    };
+    const Rect disc{{2, 2}, {14, 14}}, bar{{0, 6}, {20, 6}};
+    const auto nonZero = gfx::FillRule::NonZero, evenOdd = gfx::FillRule::EvenOdd;
+    const struct {
+        const char* what;
+        std::vector<std::vector<Step>> earlier;
+        std::vector<Step> last;
+    } cases[] = {
+        {"the same disc again", {{{disc, true, {0, 0}, nonZero}}}, {{disc, true, {0, 0}, nonZero}}},
+        {"the disc again inside a bar",
+         {{{disc, true, {0, 0}, nonZero}}},
+         {{bar, false, {0, 0}, nonZero}, {disc, true, {0, 0}, nonZero}}},
+        {"the disc again, moved", {{{disc, true, {0, 0}, nonZero}}}, {{disc, true, {3, 1}, nonZero}}},
+        {"the disc again, alone after a bar",
+         {{{bar, false, {0, 0}, nonZero}, {disc, true, {0, 0}, nonZero}}},
+         {{disc, true, {0, 0}, nonZero}}},
+        {"the same shape, another rule", {{{disc, true, {0, 0}, nonZero}}}, {{disc, true, {0, 0}, evenOdd}}},
+    };
+    const auto clipTo = [](gfx::BitmapContext& c, const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            c.saveGState();
+            c.translateCTM(step.offset.x, step.offset.y);
+            if (step.ellipse) {
+                c.addEllipseInRect(step.shape);
+                c.addEllipseInRect(step.shape.insetBy(4, 4));  // a hole by the even-odd rule
+            } else {
+                c.addRect(step.shape);
+            }
+            c.restoreGState();  // the path is kept in device space
+            c.clip(step.rule);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto used = mask(20, 20);
+        for (const std::vector<Step>& steps : c.earlier) {
+            used->saveGState();
+            clipTo(*used, steps);
+            used->fillRect(Rect{{0, 0}, {20, 20}});
+            used->restoreGState();
+        }
+        std::fill_n(used->data(), 20 * 20, uint8_t(0));
+        clipTo(*used, c.last);
+        used->fillRect(Rect{{0, 0}, {20, 20}});
+        auto fresh = mask(20, 20);
+        clipTo(*fresh, c.last);
+        fresh->fillRect(Rect{{0, 0}, {20, 20}});
+        ASSERT_TRUE(std::equal(used->data(), used->data() + 400, fresh->data()));
+    }
+}
+
 TEST(PathDrawing, LinearGradientRunsAlongItsAxisAndPadsBeyond) {
     auto c = rgba(20, 4);
     gfx::Gradient g{{{0, gfx::Color::black()}, {1, gfx::Color::white()}}};
@@ -339,6 +400,97 @@ TEST(ImageSampling, TiledImageRepeatsFromItsTileInBothDirectionsInsideTheClip) {
             EXPECT_EQ(p[0], isRed ? 255 : 0) << x << "," << row;
             EXPECT_EQ(p[2], isRed ? 0 : 255) << x << "," << row;
         }
+}
+
+TEST(ImageSampling, ImagesBlendThroughTheClipAndTheAlphaAsTheirCoverageSays) {
+    // A 4×4 picture of varied colours and alphas drawn into (2, 2, 20, 20) of
+    // a 24×24 canvas, each texel 5×5 pixels. Every pixel must be the
+    // source-over blend of its texel weighted by the clip's coverage there
+    // (read from the same clips filled white into a mask) times the alpha,
+    // within the blend's roundings (the texel's share, the pixel's and the
+    // weight's alpha: half a level each).
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t alphas[] = {255, 200, 128, 31, 0};
+        texels.insert(texels.end(),
+                      {uint8_t(i * 16), uint8_t(255 - i * 13), uint8_t(i * 7 % 256), alphas[i % 5]});
+    }
+    core::Ref<gfx::Image> image =
+        gfx::Image::imageWithRGBA(texels.data(), 4, 4, ColorSpace::RGB, AlphaInfo::Last);
+    struct Clip {
+        bool ellipse;
+        Rect box;
+    };
+    const struct {
+        const char* what;
+        std::vector<Clip> clips;  // user space, y up
+        float alpha;
+        AlphaInfo layout;
+    } cases[] = {
+        {"no clip, alpha 1", {}, 1, AlphaInfo::PremultipliedLast},
+        {"no clip, alpha 0.37", {}, 0.37f, AlphaInfo::PremultipliedLast},
+        {"a disc inside", {{true, Rect{{4, 4}, {16, 16}}}}, 1, AlphaInfo::PremultipliedLast},
+        {"a disc past the canvas's left edge, faded",
+         {{true, Rect{{-6, 3}, {20, 20}}}},
+         0.6f,
+         AlphaInfo::PremultipliedLast},
+        {"a disc starting right of the picture's left edge, faded",
+         {{true, Rect{{9, -5}, {18, 18}}}},
+         0.81f,
+         AlphaInfo::PremultipliedLast},
+        {"a rectangle crossing a disc",
+         {{true, Rect{{0, 0}, {24, 24}}}, {false, Rect{{7.5f, 3}, {9, 30}}}},
+         0.5f,
+         AlphaInfo::PremultipliedLast},
+        {"a disc on an opaque canvas, faded",
+         {{true, Rect{{4, 4}, {16, 16}}}},
+         0.45f,
+         AlphaInfo::NoneSkipLast},
+        {"alpha 0", {}, 0, AlphaInfo::PremultipliedLast},
+    };
+    const int side = 24;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto coverage = mask(side, side);
+        auto canvas = gfx::BitmapContext::create(nullptr, side, side, 8, side * 4, ColorSpace::RGB, c.layout);
+        canvas->setFillColor({0.1f, 0.3f, 0.9f, 0.8f});  // what the picture blends over
+        canvas->fillRect(Rect{{0, 0}, {side, side}});
+        const std::vector<uint8_t> under(canvas->data(), canvas->data() + side * side * 4);
+        for (gfx::BitmapContext* target : {coverage.get(), canvas.get()}) {
+            for (const Clip& clip : c.clips) {
+                if (clip.ellipse) {
+                    target->addEllipseInRect(clip.box);
+                    target->clip();
+                } else {
+                    target->clipToRect(clip.box);
+                }
+            }
+        }
+        coverage->fillRect(Rect{{0, 0}, {side, side}});
+        canvas->setAlpha(c.alpha);
+        canvas->drawImage(Rect{{2, 2}, {20, 20}}, image.get());
+        for (int row = 0; row < side; ++row) {
+            for (int x = 0; x < side; ++x) {
+                const size_t at = size_t(row * side + x) * 4;
+                const uint8_t* got = canvas->data() + at;
+                const uint8_t* before = under.data() + at;
+                const bool onPicture = x >= 2 && x < 22 && row >= 2 && row < 22;
+                const int weight = onPicture
+                                       ? int(std::lround(static_cast<float>(alphaAt(coverage.get(), x, row)) *
+                                                         std::clamp(c.alpha, 0.0f, 1.0f)))
+                                       : 0;
+                const uint8_t* s = texels.data() + size_t(((row - 2) / 5) * 4 + (x - 2) / 5) * 4;
+                const double a = onPicture ? s[3] * weight / 255.0 : 0;  // 0..255
+                for (int k = 0; k < 3; ++k) {
+                    const double want = (onPicture ? s[k] * a / 255.0 : 0) + before[k] * (1 - a / 255.0);
+                    ASSERT_NEAR(got[k], want, 1.5) << "channel " << k << " column " << x << " row " << row;
+                }
+                const double alpha =
+                    c.layout == AlphaInfo::NoneSkipLast ? 255 : a + before[3] * (1 - a / 255.0);
+                ASSERT_NEAR(got[3], alpha, 1.5) << "column " << x << " row " << row;
+            }
+        }
+    }
 }
 
 TEST(PathPolygons, CurvesAreCutWithinTheToleranceAndShapesToldConvexOrNot) {
