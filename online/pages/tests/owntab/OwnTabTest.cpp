@@ -113,6 +113,10 @@ TEST_F(OwnTab, TheOwnPageReportsTheVisitOnceAndItsButtonsOpenRegisteredPagesByNa
     auto* page = top<OFMyRuzezController>();
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->buttons().size(), 5u);
+    // The visit is reported without an answer awaited: the page shows without
+    // waiting for it, so the report may reach the server after the page settled.
+    EXPECT_TRUE(dashboardtesting::DashboardStage::waitUntil(
+        [&] { return srv().log().count(get("profiles/viewed_own")) > 0; }));
     EXPECT_EQ(srv().log().count(get("profiles/viewed_own")), 1u);
 
     struct Case {
