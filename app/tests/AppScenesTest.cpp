@@ -56,9 +56,10 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
                   entry.name.rfind("dashboard-", 0) == 0 || entry.name.rfind("banner-", 0) == 0 ||
                       entry.name.rfind("fanbase-", 0) == 0 || entry.name.rfind("friend-", 0) == 0 ||
                       entry.name.rfind("first-run-", 0) == 0 || entry.name.rfind("account-", 0) == 0 ||
-                      entry.name.rfind("send-challenge", 0) == 0 || entry.name == "share-achievement" ||
-                      entry.name == "post-social" || entry.name == "invite-flow" ||
-                      entry.name == "people-picker" || entry.name == "profile-picture" ||
+                      entry.name.rfind("send-challenge", 0) == 0 || entry.name == "challenge-completed" ||
+                      entry.name == "share-achievement" || entry.name == "post-social" ||
+                      entry.name.rfind("invite-", 0) == 0 || entry.name == "people-picker" ||
+                      entry.name == "profile-picture" ||
                       (entry.name.rfind("web-", 0) == 0 && entry.name != "web-view"))
             << entry.name;
 }
