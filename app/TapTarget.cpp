@@ -29,7 +29,8 @@ bool showsText(const ui::View& view, std::string_view text) {
 // `view` and its ancestors, the root first.
 std::vector<const ui::View*> lineOf(const ui::View& view) {
     std::vector<const ui::View*> line;
-    for (const ui::View* v = &view; v; v = v->superview()) line.insert(line.begin(), v);
+    for (const ui::View* v = &view; v; v = v->superview()) line.push_back(v);
+    std::reverse(line.begin(), line.end());
     return line;
 }
 
