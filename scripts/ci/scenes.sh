@@ -51,11 +51,15 @@ for scene in "${scenes[@]}"; do
     failed+=("$scene")
   fi
 done
-# A reference whose scene is gone.
+# A reference whose scene is gone. (Looked up in a table, not through a pipe
+# into `grep -q`: grep leaves at its first match, and under pipefail the
+# writer's broken pipe would then read as "not found".)
+declare -A registered=()
+for scene in "${scenes[@]}"; do registered[$scene]=1; done
 for reference in "$references"/*.png; do
   [ -e "$reference" ] || continue
   name=$(basename "$reference" .png)
-  if ! printf '%s\n' "${scenes[@]}" | grep -qx -- "$name"; then
+  if [ -z "${registered[$name]:-}" ]; then
     if $update; then
       rm "$reference"
     else
