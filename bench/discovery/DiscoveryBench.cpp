@@ -18,16 +18,14 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/PageBenchStage.h"
 #include "online/client/front/OFImageCache.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFLoadingController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/pages/OFPages.h"
 #include "online/pages/game/OFFeaturedGameCell.h"
 #include "online/pages/game/OFGameDiscoverySamples.h"
 #include "online/pages/game/OFPlayedGameController.h"
-#include "platform/core/Bundle.h"
-#include "platform/core/RunLoop.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
@@ -42,23 +40,18 @@ constexpr double kFrame = 1.0 / 60;
 constexpr double kOverlayAppears = OFLoadingView::kAppearSeconds + kFrame;
 constexpr double kOverlayGoes = OFLoadingView::kDisappearSeconds + kFrame;
 
+// The pages' shared stage, with the image cache and the banner's two
+// pictures this benchmark fades between.
 struct Stage {
     Stage() {
-        core::RunLoop::initMain();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
         OFImageCache::initializeCache();
-        OFControllerLoader::setClassNamePrefix("OF");
-        OFControllerLoader::setAssetFileSuffix("Of");
-        OFPages::registerClasses();
-        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-        window->setBackgroundColor(ui::Color::blackColor());
-        window->makeKeyAndVisible();
         from = ui::Image::named("OFNowPlayingBanner.png");
         OFImageCache::sharedInstance()->store(ui::Image::named("OFButtonStarFilled.png").get(), kFadedTo);
         driver.frame();
     }
-    ui::testing::Driver driver;
-    core::Ref<ui::Window> window;
+    bench::PageBenchStage& page = bench::PageBenchStage::shared(VT_GAME_BUNDLE);
+    ui::testing::Driver& driver = page.driver;
+    core::Ref<ui::Window>& window = page.window;
     core::Ref<ui::Image> from;
 };
 
