@@ -10,18 +10,30 @@
 #   scripts/ci/scenes.sh [BUILD_DIR]            (default build/release)
 #   scripts/ci/scenes.sh --update [BUILD_DIR]   writes the current pictures as
 #       the references: on purpose, in the commit that changes what a scene draws
+#   xvfb-run -a scripts/ci/scenes.sh --window [BUILD_DIR]
+#       plays every scene in a real window on the X display instead (a scene
+#       that falls back to headless fails) against the same references: the
+#       window's picture must be the headless one. Shots go to
+#       BUILD_DIR/scenes-window/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 update=false
-if [ "${1:-}" = "--update" ]; then
-  update=true
-  shift
-fi
+window=false
+case "${1:-}" in
+  --update) update=true; shift ;;
+  --window) window=true; shift ;;
+esac
 build="${1:-build/release}"
 app="$build/app/varnotrek"
 pngcheck="$build/tools/pngcheck/pngcheck"
 references=app/tests/scenes
 out="$build/scenes"
+surface=(--headless)
+if $window; then
+  [ -n "${DISPLAY:-}" ] || { echo "scenes: --window needs an X display (run it under xvfb-run -a)" >&2; exit 1; }
+  out="$build/scenes-window"
+  surface=()
+fi
 for tool in "$app" "$pngcheck"; do
   [ -x "$tool" ] || { echo "scenes: $tool is not built" >&2; exit 1; }
 done
@@ -38,8 +50,12 @@ export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$hom
 failed=()
 for scene in "${scenes[@]}"; do
   shot="$out/$scene.png"
-  if ! "$app" --headless --seed 1 --scene "$scene" --frames 60 --screenshot "$shot" >"$out/$scene.log" 2>&1; then
+  if ! "$app" "${surface[@]}" --seed 1 --scene "$scene" --frames 60 --screenshot "$shot" >"$out/$scene.log" 2>&1; then
     echo "scenes: $scene did not play; its log:" >&2
+    tail -n 20 "$out/$scene.log" >&2
+    failed+=("$scene")
+  elif $window && ! grep -q "frames in a window" "$out/$scene.log"; then
+    echo "scenes: $scene did not play in a window; its log:" >&2
     tail -n 20 "$out/$scene.log" >&2
     failed+=("$scene")
   elif $update; then
@@ -74,6 +90,8 @@ if [ ${#failed[@]} -gt 0 ]; then
 fi
 if $update; then
   echo "scenes: wrote ${#scenes[@]} reference pictures into $references"
+elif $window; then
+  echo "scenes: ${#scenes[@]} scenes played in a window match their reference pictures"
 else
   echo "scenes: ${#scenes[@]} scenes match their reference pictures"
 fi
