@@ -175,6 +175,11 @@ protected:
 
 private:
     struct ReadPacket {
+        // User-provided, so that a packet made in place (a read per frame)
+        // runs only the member initialisers below: with an implicit
+        // constructor, value-initialisation first clears the whole packet.
+        ReadPacket() noexcept {}
+
         enum class Kind { Length, Term, All, Tls } kind = Kind::Term;
         std::string buffer;
         size_t length = 0;    // Length reads

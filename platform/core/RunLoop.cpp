@@ -204,6 +204,10 @@ void RunLoop::signalWake() {
     // One write per sleep is enough: the loop clears the flag after reading
     // the descriptor and before taking the queue, so a post that finds the
     // flag set is seen by an iteration that has yet to take the queue.
+    // Read before the exchange: a socket or a queue that wakes the loop for
+    // every item finds the flag set nearly always, and a plain load keeps
+    // that case free of a locked write.
+    if (wakePending_.load(std::memory_order_acquire)) return;
     if (wakePending_.exchange(true, std::memory_order_acq_rel)) return;
     uint64_t one = 1;
     ssize_t n;
