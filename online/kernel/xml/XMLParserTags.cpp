@@ -20,7 +20,7 @@ constexpr const char* kUriXmlns = "http://www.w3.org/2000/xmlns/";
 // The code point of the UTF-8 sequence at `at` and its length in bytes; 0
 // when the bytes there are not one well-formed sequence (overlong forms,
 // surrogates and values past U+10FFFF included).
-size_t decodeUtf8(const std::string& text, size_t at, char32_t& codePoint) {
+size_t decodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
     const unsigned char lead = byte(0);
     size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
@@ -43,6 +43,15 @@ constexpr struct NameAsciiTable {
         for (int c = 0; c < 0x80; ++c) is[c] = xmlparser::isNameAscii(static_cast<unsigned char>(c));
     }
 } kNameAscii;
+
+// Bytes an attribute value takes as they stand: printable ASCII other than
+// the quotes, "<" and "&" (other whitespace is normalised, other bytes checked).
+constexpr struct PlainInValueTable {
+    bool is[256] = {};
+    constexpr PlainInValueTable() {
+        for (int c = 0x20; c < 0x80; ++c) is[c] = c != '"' && c != '\'' && c != '<' && c != '&';
+    }
+} kPlainInValue;
 
 // Whether `c` may follow a name: whitespace or one of `delimiters`.
 bool endsName(unsigned char c, const char* delimiters) {
@@ -116,7 +125,7 @@ size_t XMLParserState::scanName(const char* delimiters) {
 
 std::string XMLParserState::parseName(const char* delimiters) {
     size_t start = scanName(delimiters);
-    return text.substr(start, pos - start);
+    return std::string(text.substr(start, pos - start));
 }
 
 // --- namespaces ---
@@ -156,6 +165,10 @@ void XMLParserState::parseAttributeValue(std::string& value) {
     ++pos;
     value.clear();
     for (;;) {
+        // Plain bytes go in as one piece; the rest one character at a time.
+        const size_t run = pos;
+        while (pos < text.size() && kPlainInValue.is[static_cast<unsigned char>(text[pos])]) ++pos;
+        if (pos != run) value.append(text.substr(run, pos - run));
         if (!more()) fail(pos, ERR_XMLP_EXPECTED_TOKEN, quote == '"' ? "\"" : "'");
         unsigned char c = cur();
         if (c == quote) break;
@@ -235,7 +248,7 @@ void XMLParserState::rememberAttributeName(size_t index, size_t nameAt) {
         return;
     }
     auto nameInText = [&](const Attribute& att) {
-        return std::string_view(text).substr(att.nameAt, att.qname.size());
+        return text.substr(att.nameAt, att.qname.size());
     };
     if (index == kLinearNames)
         for (size_t i = 0; i < index; ++i) tagAttributeNames.insert(nameInText(tagAttributes[i]));
@@ -251,7 +264,7 @@ void XMLParserState::parseStartTag() {
     size_t tagStart = pos - 1;
     size_t nameStart = scanName("/>");
     // The name as it stands in the text, which stays put during the parse.
-    std::string_view qname = std::string_view(text).substr(nameStart, pos - nameStart);
+    std::string_view qname = text.substr(nameStart, pos - nameStart);
     noteTopElement(qname, tagStart);
     bool empty = false;
     parseAttributes(empty);
@@ -345,7 +358,7 @@ void XMLParserState::endElement() {
 void XMLParserState::parseEndTag() {
     size_t tagStart = pos - 2;
     size_t nameStart = scanName(">");
-    std::string_view name = std::string_view(text).substr(nameStart, pos - nameStart);
+    std::string_view name = text.substr(nameStart, pos - nameStart);
     skipWhitespace();
     expect(">");
     if (open.empty()) fail(tagStart, ERR_XMLP_INVALID_END_TAG, std::string(name).c_str());

@@ -169,7 +169,7 @@ void XMLParserState::parseCharacterData() {
     if (bulk) takePlainBytes(hasText);
     if (!more() || cur() == '<') {
         if (!open.empty() && pos < text.size())
-            reportRun(std::string_view(text).substr(start, pos - start), hasText);
+            reportRun(text.substr(start, pos - start), hasText);
         return;
     }
     std::string run(text, start, pos - start);
