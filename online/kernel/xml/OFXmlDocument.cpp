@@ -88,7 +88,7 @@ void OFXmlDocument::elementStarted(OFXmlElement* element) {
 
 void OFXmlDocument::elementEnded() {
     OFXmlElement* top = activeElement();
-    if (top && !top->hasValue()) top->setValue("");
+    if (top && !top->hasValue()) top->appendValue({});  // an empty element has an empty value
     popScope();
 }
 

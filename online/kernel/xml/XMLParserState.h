@@ -44,9 +44,13 @@ constexpr bool isNameAscii(unsigned char c) {
     return isNameStartAscii(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// The local name is the end of the qualified name, after its prefix: kept
+// as an offset into it instead of a copy.
 struct OpenElement {
-    std::string qname, uri, localName;
+    std::string qname, uri;
+    size_t localAt = 0;  // where the local name starts in `qname`
     std::map<std::string, std::string> namespaces;  // declared by this element
+    const char* localName() const { return qname.c_str() + localAt; }
 };
 
 // The open elements, innermost last. A closed element's entry keeps its
@@ -63,7 +67,7 @@ public:
         OpenElement& e = m_entries[m_depth++];
         e.qname.clear();
         e.uri.clear();
-        e.localName.clear();
+        e.localAt = 0;
         e.namespaces.clear();
         return e;
     }
@@ -76,8 +80,9 @@ private:
 };
 
 struct Attribute {
-    std::string qname, value, uri, localName;
-    size_t nameAt = 0;  // where the name stands in the text
+    std::string qname, value, uri;
+    size_t localAt = 0;  // where the local name starts in `qname`
+    size_t nameAt = 0;   // where the name stands in the text
 };
 
 // The pseudo-attributes of <?xml ...?>.

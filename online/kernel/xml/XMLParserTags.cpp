@@ -81,7 +81,7 @@ bool isNamespaceDeclaration(std::string_view qname) {
 
 // The view a handler gets; valid while `att` is unchanged.
 XMLRuntimeAtt runtimeAttribute(const Attribute& att) {
-    return {att.qname.c_str(), att.value.c_str(), att.uri.c_str(), att.localName.c_str()};
+    return {att.qname.c_str(), att.value.c_str(), att.uri.c_str(), att.qname.c_str() + att.localAt};
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ void XMLParserState::parseAttribute(Attribute& att) {
     att.qname.assign(text, nameStart, pos - nameStart);
     att.nameAt = nameStart;
     att.uri.clear();
-    att.localName.clear();
+    att.localAt = 0;
     skipWhitespace();
     expect("=");
     skipWhitespace();
@@ -292,7 +292,7 @@ void XMLParserState::openWithNamespaces(std::string_view qname, std::string_view
                                         std::string_view local, size_t tagStart) {
     OpenElement& element = open.push();
     element.qname = qname;
-    element.localName = local;
+    element.localAt = static_cast<size_t>(local.data() - qname.data());
     for (size_t i = 0; i < tagAttributeCount; ++i) {
         const Attribute& att = tagAttributes[i];
         if (att.qname == "xmlns")
@@ -315,7 +315,7 @@ void XMLParserState::namespacedAttributes(size_t tagStart) {
         bool declaration = isNamespaceDeclaration(att.qname);
         std::string_view attPrefix, attLocal;
         splitName(att.qname, attPrefix, attLocal);
-        att.localName = attLocal;
+        att.localAt = static_cast<size_t>(attLocal.data() - att.qname.data());
         att.uri = declaration ? kUriXmlns : attPrefix.empty() ? "" : resolvePrefix(attPrefix, tagStart);
         if (declaration && !(parser->XMLFlags & XMLFLAG_NAMESPACE_PREFIXES)) continue;
         reportedAttributes.push_back(runtimeAttribute(att));
@@ -325,13 +325,13 @@ void XMLParserState::namespacedAttributes(size_t tagStart) {
 void XMLParserState::openWithoutNamespaces(std::string_view qname, std::string_view local) {
     OpenElement& element = open.push();
     element.qname = qname;
-    element.localName = local;
+    element.localAt = static_cast<size_t>(local.data() - qname.data());
     reportedAttributes.clear();
     for (size_t i = 0; i < tagAttributeCount; ++i) {
         Attribute& att = tagAttributes[i];
         std::string_view attPrefix, attLocal;
         splitName(att.qname, attPrefix, attLocal);
-        att.localName = attLocal;
+        att.localAt = static_cast<size_t>(attLocal.data() - att.qname.data());
         reportedAttributes.push_back(runtimeAttribute(att));
     }
 }
@@ -339,7 +339,7 @@ void XMLParserState::openWithoutNamespaces(std::string_view qname, std::string_v
 void XMLParserState::reportStartElement() {
     const OpenElement& e = open.back();
     if (!parser->startElementHandler) return;
-    check(parser->startElementHandler(parser->UserData, e.uri.c_str(), e.localName.c_str(), e.qname.c_str(),
+    check(parser->startElementHandler(parser->UserData, e.uri.c_str(), e.localName(), e.qname.c_str(),
                                       reportedAttributes.data(),
                                       static_cast<int>(reportedAttributes.size())));
 }
@@ -349,7 +349,7 @@ void XMLParserState::endElement() {
     const OpenElement& e = open.back();
     if (parser->endElementHandler)
         check(
-            parser->endElementHandler(parser->UserData, e.uri.c_str(), e.localName.c_str(), e.qname.c_str()));
+            parser->endElementHandler(parser->UserData, e.uri.c_str(), e.localName(), e.qname.c_str()));
     for (const auto& declared : e.namespaces) bindings[declared.first].pop_back();
     open.pop();
 }
