@@ -48,7 +48,7 @@ constexpr bool isNameAscii(unsigned char c) {
 // as an offset into it instead of a copy.
 struct OpenElement {
     std::string qname, uri;
-    size_t localAt = 0;  // where the local name starts in `qname`
+    size_t localAt = 0;                             // where the local name starts in `qname`
     std::map<std::string, std::string> namespaces;  // declared by this element
     const char* localName() const { return qname.c_str() + localAt; }
 };

@@ -247,9 +247,7 @@ void XMLParserState::rememberAttributeName(size_t index, size_t nameAt) {
             if (tagAttributes[i].qname == qname) fail(nameAt, ERR_XMLP_DUPL_ATTRIBUTE, qname.c_str());
         return;
     }
-    auto nameInText = [&](const Attribute& att) {
-        return text.substr(att.nameAt, att.qname.size());
-    };
+    auto nameInText = [&](const Attribute& att) { return text.substr(att.nameAt, att.qname.size()); };
     if (index == kLinearNames)
         for (size_t i = 0; i < index; ++i) tagAttributeNames.insert(nameInText(tagAttributes[i]));
     if (!tagAttributeNames.insert(nameInText(tagAttributes[index])).second)
@@ -348,8 +346,7 @@ void XMLParserState::reportStartElement() {
 void XMLParserState::endElement() {
     const OpenElement& e = open.back();
     if (parser->endElementHandler)
-        check(
-            parser->endElementHandler(parser->UserData, e.uri.c_str(), e.localName(), e.qname.c_str()));
+        check(parser->endElementHandler(parser->UserData, e.uri.c_str(), e.localName(), e.qname.c_str()));
     for (const auto& declared : e.namespaces) bindings[declared.first].pop_back();
     open.pop();
 }

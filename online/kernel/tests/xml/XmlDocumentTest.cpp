@@ -146,7 +146,7 @@ TEST(OFXmlDocument, AttributesAndElementLifetime) {
         EXPECT_EQ(kept->getAttributes(), nullptr);  // namespace declarations are not attributes
         EXPECT_THROW(d->documentRoot()->getChildAt(1), core::AssertionFailure);
     }
-    EXPECT_EQ(kept->getName(), "p:q");  // outlives its document
+    EXPECT_EQ(kept->getName(), "p:q");        // outlives its document
     EXPECT_EQ(kept->GetReferenceCount(), 2);  // held here and by its parent, kept too
     // Attributes live as long as their element, not their document.
     ASSERT_NE(keptWithAttributes->getAttributes(), nullptr);

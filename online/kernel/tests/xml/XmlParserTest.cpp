@@ -521,8 +521,9 @@ TEST(XMLParser, ADocumentInMemoryReadsLikeOneFromAProcedure) {
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
-        for (int flags : {-1, 0, XMLFLAG_NAMESPACES | XMLFLAG_NAMESPACE_PREFIXES | XMLFLAG_PRESERVE_WS_ATTRIBUTES |
-                                     XMLFLAG_SPLIT_CHARACTERS}) {
+        for (int flags : {-1, 0,
+                          XMLFLAG_NAMESPACES | XMLFLAG_NAMESPACE_PREFIXES | XMLFLAG_PRESERVE_WS_ATTRIBUTES |
+                              XMLFLAG_SPLIT_CHARACTERS}) {
             SCOPED_TRACE(flags);
             const Result procedure = parse(text, flags);
             const Result memory = parse(text, flags, nullptr, -1, 0, nullptr, 0, Feed::memory);
@@ -560,12 +561,14 @@ TEST(XMLParser, AttributeValuesKeepTheirTextAroundSpecialCharacters) {
     };
     const int preserve = XMLFLAG_NAMESPACES | XMLFLAG_PRESERVE_WS_ATTRIBUTES;
     const Case cases[] = {
-        {"<a v='plain text 0123456789 ~!@#$%^*()_+'/>", -1, "start a {}a v=plain text 0123456789 ~!@#$%^*()_+{}", 0},
+        {"<a v='plain text 0123456789 ~!@#$%^*()_+'/>", -1,
+         "start a {}a v=plain text 0123456789 ~!@#$%^*()_+{}", 0},
         {"<a v='ab&amp;cd&#x41;&#66;e&lt;&gt;&quot;&apos;f'/>", -1, "start a {}a v=ab&cdABe<>\"'f{}", 0},
         {"<a v='x\ty\nz\r\nw\rq'/>", -1, "start a {}a v=x y z w q{}", 0},
         {"<a v='x\ty\nz\r\nw\rq'/>", preserve, "start a {}a v=x\ty\nz\nw\nq{}", 0},
         {"<a v=\"it's\" w='say \"hi\"'/>", -1, "start a {}a v=it's{} w=say \"hi\"{}", 0},
-        {"<a v='caf\xC3\xA9 \xE2\x82\xAC &#xE9;'/>", -1, "start a {}a v=caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9{}", 0},
+        {"<a v='caf\xC3\xA9 \xE2\x82\xAC &#xE9;'/>", -1, "start a {}a v=caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9{}",
+         0},
         {"<a v='&nbsp;x'/>", -1, "start a {}a v=&nbsp;x{}", 0},
         {"<a v='ab<c'/>", -1, "Invalid token", 9},
         {"<a v='ab\x01c'/>", -1, "Illegal character", 9},
