@@ -193,10 +193,10 @@ public:
     int code = 0;
 
     // Reads one value and hands it to `place` (called once, with a double,
-    // bool, nullptr, std::string_view, std::string, Array or Dictionary
-    // rvalue), so that scalars and strings are built right where they go in
-    // their container. A string view points into the data and lives only for
-    // the call.
+    // bool, nullptr, std::string_view, Array or Dictionary rvalue), so that
+    // scalars and strings are built right where they go in their container.
+    // A string view points into the data or the parser's buffer and lives
+    // only for the call.
     template <class Place>
     bool value(size_t depth, Place&& place) {
         skipWhitespace();
@@ -204,13 +204,13 @@ public:
         switch (*p_) {
             case '"':
             case '\'': {
-                std::string decoded;
+                // A string with escapes is decoded into the parser's buffer,
+                // whose room is kept from string to string, and copied once
+                // into its value.
                 std::string_view text;
-                if (!string(text, decoded)) return false;
-                if (text.data() == decoded.data())
-                    place(std::move(decoded));
-                else
-                    place(text);
+                escaped_.clear();
+                if (!string(text, escaped_)) return false;
+                place(text);
                 return true;
             }
             case '-':
@@ -492,6 +492,7 @@ private:
     }
 
     CJSONScanner& s_;
+    std::string escaped_;  // a value's decoded text; the place it is handed to copies it at once
     const uint8_t* p_;
     const uint8_t* const end_;
     const json::CharacterSet& numberChars_;

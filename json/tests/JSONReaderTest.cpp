@@ -436,6 +436,12 @@ TEST(JSONReader, StringsOfEveryLengthAndContent) {
             Outcome keyed = read("{\"" + variants[1].json + "\":1}");
             ASSERT_TRUE(keyed.value);
             EXPECT_TRUE(keyed.value->asDictionary().contains(variants[1].expected));
+            // A key and its value both decoded (each into its own buffer).
+            Outcome bothEscaped = read("{\"" + variants[2].json + "\":\"" + variants[4].json + "\"}");
+            ASSERT_TRUE(bothEscaped.value);
+            const core::Value* paired = bothEscaped.value->asDictionary().find(variants[2].expected);
+            ASSERT_NE(paired, nullptr);
+            EXPECT_EQ(paired->asString(), variants[4].expected);
         }
     }
 }

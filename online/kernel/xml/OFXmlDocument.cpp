@@ -1,25 +1,10 @@
 #include "online/kernel/xml/OFXmlDocument.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "online/kernel/xml/XMLParser.h"
 
 namespace {
-
-struct Input {
-    std::string_view data;
-    size_t position = 0;
-};
-
-int XMLInputCallback(uint8_t* buffer, int wanted, int* delivered, void* inputData) {
-    auto* input = static_cast<Input*>(inputData);
-    size_t count = std::min(input->data.size() - input->position, static_cast<size_t>(wanted));
-    memcpy(buffer, input->data.data() + input->position, count);
-    input->position += count;
-    *delivered = static_cast<int>(count);
-    return count < static_cast<size_t>(wanted) ? 1 : 0;
-}
 
 int StartElement(void* userData, const char*, const char*, const char* qName, const XMLRuntimeAtt* atts,
                  int attCount) {
@@ -69,9 +54,7 @@ bool OFXmlDocument::initWithData(std::string_view data, const OFXmlBudget& budge
         parser->startElementHandler = StartElement;
         parser->endElementHandler = EndElement;
         parser->charactersHandler = CharactersFound;
-        parser->InputSizeHint = data.size();
-        Input input{data};
-        XMLParser_Parse(parser, XMLInputCallback, &input, nullptr);
+        XMLParser_ParseMemory(parser, data.data(), data.size(), nullptr);
         mParseErrorCode = parser->ErrorCode;
         mParseErrorMessage = mBudgetError.empty() ? parser->ErrorString : mBudgetError;
         XMLParser_Free(parser);
@@ -105,7 +88,7 @@ void OFXmlDocument::elementStarted(OFXmlElement* element) {
 
 void OFXmlDocument::elementEnded() {
     OFXmlElement* top = activeElement();
-    if (top && !top->hasValue()) top->setValue("");
+    if (top && !top->hasValue()) top->appendValue({});  // an empty element has an empty value
     popScope();
 }
 

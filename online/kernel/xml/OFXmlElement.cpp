@@ -1,6 +1,7 @@
 #include "online/kernel/xml/OFXmlElement.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/core/Exception.h"
 
@@ -18,7 +19,13 @@ OFXmlElement::~OFXmlElement() {
 }
 
 void OFXmlElement::setAttributes(Attributes attributes) {
-    m_attributes = std::make_unique<Attributes>(std::move(attributes));
+    void* block = xmlpool::allocate(sizeof(Attributes));
+    m_attributes.reset(new (block) Attributes(std::move(attributes)));
+}
+
+void OFXmlElement::PooledAttributesDelete::operator()(Attributes* attributes) const noexcept {
+    attributes->~Attributes();
+    xmlpool::deallocate(attributes, sizeof(Attributes));
 }
 
 OFXmlElement* OFXmlElement::getChildAt(size_t index) const {

@@ -24,7 +24,9 @@
 
 class OFXmlElement : public OFSmartObject {
 public:
-    using Attributes = std::map<std::string, std::string, std::less<>>;
+    // The map and its nodes come from the XML block pool, like the element.
+    using Attributes = std::map<std::string, std::string, std::less<>,
+                                xmlpool::Allocator<std::pair<const std::string, std::string>>>;
 
     explicit OFXmlElement(std::string name) : m_name(std::move(name)) {}
 
@@ -90,7 +92,10 @@ private:
     std::string m_name;
     using Children = std::vector<OFPointer<OFXmlElement>, xmlpool::Allocator<OFPointer<OFXmlElement>>>;
     Children m_children;
-    std::unique_ptr<Attributes> m_attributes;
+    struct PooledAttributesDelete {
+        void operator()(Attributes* attributes) const noexcept;
+    };
+    std::unique_ptr<Attributes, PooledAttributesDelete> m_attributes;
     // Every child before this index has been read (flags are only ever set).
     size_t m_firstUnread = 0;
 

@@ -128,10 +128,8 @@ int XMLParserState::column() const {
 
 // --- reading ---
 
-bool XMLParserState::more() {
-    if (pos < text.size()) return true;
+void XMLParserState::raisePendingReaderFailure() {
     if (readerFailure) failReader(readerFailure);
-    return false;
 }
 
 bool XMLParserState::startsWith(const char* s) const {
@@ -139,7 +137,7 @@ bool XMLParserState::startsWith(const char* s) const {
     return text.size() - pos >= n && memcmp(text.data() + pos, s, n) == 0;
 }
 
-bool XMLParserState::skipWhitespace() {
+bool XMLParserState::skipWhitespaceRun() {
     size_t start = pos;
     while (pos < text.size() && xmlparser::isWhitespace(cur())) ++pos;
     if (pos == text.size()) more();  // raises a reader failure met at the end
@@ -155,10 +153,10 @@ void XMLParserState::expect(const char* token) {
 
 // --- input ---
 
-bool XMLParserState::prepareInput(XML_InputProc input, void* inputData, const char* encoding) {
+bool XMLParserState::prepareInput(XML_InputProc read, void* inputData, const char* encoding) {
     try {
         if (encoding) setEncoding(encoding);
-        readAll(input, inputData);
+        if (read) readAll(read, inputData);
         settleEncoding();
     } catch (const ParseStopped&) {
         return false;
@@ -168,23 +166,20 @@ bool XMLParserState::prepareInput(XML_InputProc input, void* inputData, const ch
     return true;
 }
 
-void XMLParserState::readAll(XML_InputProc input, void* inputData) {
-    if (!input) return;
+void XMLParserState::readAll(XML_InputProc read, void* inputData) {
     // One block past the announced size: the procedure's last call may
     // still ask for a whole block.
     if (parser->InputSizeHint > 0) raw.reserve(parser->InputSizeHint + kBlockSize);
     uint8_t block[kBlockSize];
     for (;;) {
         int delivered = 0;
-        int result = input(block, kBlockSize, &delivered, inputData);
+        int result = read(block, kBlockSize, &delivered, inputData);
         if (delivered > 0) raw.append(reinterpret_cast<const char*>(block), std::min(delivered, kBlockSize));
         haveInput = true;
-        if (result == 1) return;
-        if (result < 0) {
-            readerFailure = result;
-            return;
-        }
+        if (result < 0) readerFailure = result;
+        if (result == 1 || result < 0) break;
     }
+    input = raw;
 }
 
 // --- the document ---
@@ -263,14 +258,34 @@ void XMLParser_Free(XMLParser* parser) {
     delete parser;
 }
 
+namespace {
+
+// One document from the state's input (gathered from `read` when given).
+int parseDocument(XMLParserState& s, XML_InputProc read, void* inputData, const char* encoding) {
+    if (!s.prepareInput(read, inputData, encoding)) return 0;
+    if (s.parseBody() == BodyEnd::encodingChecked) return 1;
+    s.finishDocument();
+    return s.parser->ErrorCode == ERR_XMLP_NONE ? 1 : 0;
+}
+
+}  // namespace
+
 int XMLParser_Parse(XMLParser* parser, XML_InputProc input, void* inputData, const char* encoding) {
     if (!parser) return 0;
     clearError(parser);
     XMLParserState* s = freshState(parser);
-    if (!s || !s->prepareInput(input, inputData, encoding)) return 0;
-    if (s->parseBody() == BodyEnd::encodingChecked) return 1;
-    s->finishDocument();
-    return parser->ErrorCode == ERR_XMLP_NONE ? 1 : 0;
+    if (!s) return 0;
+    return parseDocument(*s, input, inputData, encoding);
+}
+
+int XMLParser_ParseMemory(XMLParser* parser, const char* data, size_t size, const char* encoding) {
+    if (!parser) return 0;
+    clearError(parser);
+    XMLParserState* s = freshState(parser);
+    if (!s) return 0;
+    s->input = std::string_view(size ? data : "", size);
+    s->haveInput = true;
+    return parseDocument(*s, nullptr, nullptr, encoding);
 }
 
 int XMLParser_GetCurrentLine(XMLParser* parser) {

@@ -134,6 +134,10 @@ XMLParser* XMLParser_Create(XMLParser** out);
 // Parses one whole document: 1 without error, else 0 with ErrorCode set.
 // `encoding` (or null) is applied before any byte is read.
 int XMLParser_Parse(XMLParser* parser, XML_InputProc input, void* inputData, const char* encoding);
+// The same on a document already in memory: `data` (`size` bytes, which
+// must stay unchanged until the call returns) is read where it stands when
+// it is UTF-8, without a copy; InputSizeHint plays no part.
+int XMLParser_ParseMemory(XMLParser* parser, const char* data, size_t size, const char* encoding);
 // Frees the parser; null is accepted.
 void XMLParser_Free(XMLParser* parser);
 // 1-based line and column (in characters) of the reading position; -1 when

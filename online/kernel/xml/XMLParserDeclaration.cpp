@@ -35,11 +35,8 @@ void XMLParserState::setEncoding(const char* declared) {
 // read from the raw bytes, then the rest is converted with the settled
 // converter.
 void XMLParserState::settleEncoding() {
-    size_t start = skipByteOrderMarkOrDetectEncoding();
-    // The input is taken over, not copied; a byte-order mark is dropped.
-    raw.erase(0, start);
-    text = std::move(raw);
-    raw.clear();
+    // The input is read where it stands; a byte-order mark is dropped.
+    text = input.substr(skipByteOrderMarkOrDetectEncoding());
     pos = 0;
     size_t declarationEnd = 0;
     if (startsWith("<?xml") && text.size() > 5 &&
@@ -52,8 +49,8 @@ void XMLParserState::settleEncoding() {
 // byte-order mark (dropped), else 0. The mark settles UTF-8, so a
 // declaration of another encoding after it is refused.
 size_t XMLParserState::skipByteOrderMarkOrDetectEncoding() {
-    const auto* b = reinterpret_cast<const uint8_t*>(raw.data());
-    size_t n = raw.size();
+    const auto* b = reinterpret_cast<const uint8_t*>(input.data());
+    size_t n = input.size();
     auto at = [&](size_t i) { return i < n ? b[i] : -1; };
     if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
         setEncoding("UTF-8");
@@ -93,10 +90,10 @@ std::string XMLParserState::narrowedDeclarationEncoding(int unit, bool littleEnd
 // bytes (error at a unit above 127).
 std::string XMLParserState::narrowedDeclaration(int unit, bool littleEndian) {
     std::string declaration;
-    for (size_t i = 0; i + unit <= raw.size(); i += unit) {
+    for (size_t i = 0; i + unit <= input.size(); i += unit) {
         uint32_t v = 0;
         for (int k = 0; k < unit; ++k) {
-            uint8_t b = static_cast<uint8_t>(raw[i + (littleEndian ? unit - 1 - k : k)]);
+            uint8_t b = static_cast<uint8_t>(input[i + (littleEndian ? unit - 1 - k : k)]);
             v = (v << 8) | b;
         }
         if (v > 127) fail(0, ERR_XMLP_INVALID_DECL, "XML");
@@ -119,16 +116,16 @@ void XMLParserState::convertAfter(size_t declarationEnd) {
         size_t valid = Utf8ValidPrefix(reinterpret_cast<const uint8_t*>(text.data()) + declarationEnd, rest);
         if (valid != rest) {
             readerFailure = BIS_ERR_ENCODING;
-            text.resize(declarationEnd + valid);
+            text = text.substr(0, declarationEnd + valid);
         }
         return;
     }
-    std::string converted = text.substr(0, declarationEnd);
+    converted.assign(text.substr(0, declarationEnd));
     size_t taken = 0;
     int result = converter(reinterpret_cast<const uint8_t*>(text.data()) + declarationEnd,
                            text.size() - declarationEnd, converted, &taken);
     if (result != 0) readerFailure = BIS_ERR_ENCODING;
-    text = std::move(converted);
+    text = converted;
 }
 
 // --- the XML declaration ---
@@ -158,7 +155,7 @@ bool XMLParserState::atNextDeclarationAttribute() {
 void XMLParserState::parseDeclarationAttribute(XmlDeclaration& declaration, int index) {
     size_t nameStart = pos;
     while (more() && xmlparser::isNameAscii(cur())) ++pos;
-    std::string name = text.substr(nameStart, pos - nameStart);
+    std::string name(text.substr(nameStart, pos - nameStart));
     skipWhitespace();
     if (!more() || cur() != '=') fail(pos, ERR_XMLP_INVALID_DECL, "XML");
     ++pos;
@@ -188,7 +185,7 @@ std::string XMLParserState::quotedValue() {
     char quote = static_cast<char>(cur());
     size_t end = text.find(quote, pos + 1);
     if (end == std::string::npos) fail(pos, ERR_XMLP_INVALID_DECL, "XML");
-    std::string value = text.substr(pos + 1, end - pos - 1);
+    std::string value(text.substr(pos + 1, end - pos - 1));
     pos = end + 1;
     return value;
 }

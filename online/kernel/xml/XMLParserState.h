@@ -44,9 +44,13 @@ constexpr bool isNameAscii(unsigned char c) {
     return isNameStartAscii(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// The local name is the end of the qualified name, after its prefix: kept
+// as an offset into it instead of a copy.
 struct OpenElement {
-    std::string qname, uri, localName;
+    std::string qname, uri;
+    size_t localAt = 0;                             // where the local name starts in `qname`
     std::map<std::string, std::string> namespaces;  // declared by this element
+    const char* localName() const { return qname.c_str() + localAt; }
 };
 
 // The open elements, innermost last. A closed element's entry keeps its
@@ -63,7 +67,7 @@ public:
         OpenElement& e = m_entries[m_depth++];
         e.qname.clear();
         e.uri.clear();
-        e.localName.clear();
+        e.localAt = 0;
         e.namespaces.clear();
         return e;
     }
@@ -76,8 +80,9 @@ private:
 };
 
 struct Attribute {
-    std::string qname, value, uri, localName;
-    size_t nameAt = 0;  // where the name stands in the text
+    std::string qname, value, uri;
+    size_t localAt = 0;  // where the local name starts in `qname`
+    size_t nameAt = 0;   // where the name stands in the text
 };
 
 // The pseudo-attributes of <?xml ...?>.
@@ -99,8 +104,12 @@ enum class BodyEnd { parsed, encodingChecked };
 
 struct XMLParserState {
     XMLParser* parser = nullptr;
-    std::string raw;        // input bytes as delivered
-    std::string text;       // the input converted to UTF-8
+    std::string raw;         // input bytes gathered from an input procedure
+    std::string_view input;  // the input's bytes: `raw`, or the caller's own (XMLParser_ParseMemory)
+    std::string converted;   // the input converted to UTF-8, when it was in another encoding
+    // The document in UTF-8: a view of `input` (UTF-8 input is parsed where
+    // it stands) or of `converted`; it never changes during the parse.
+    std::string_view text;
     size_t pos = 0;         // reading position in `text`
     int readerFailure = 0;  // reader code met after the last converted byte
     bool haveInput = false;
@@ -132,15 +141,26 @@ struct XMLParserState {
     int column() const;
 
     // True while bytes remain; at the end, a reader failure met there is raised.
-    bool more();
+    bool more() {
+        if (pos < text.size()) return true;
+        raisePendingReaderFailure();
+        return false;
+    }
+    void raisePendingReaderFailure();
     unsigned char cur() const { return static_cast<unsigned char>(text[pos]); }
     bool startsWith(const char* s) const;
-    bool skipWhitespace();  // answers whether there was any
+    // Answers whether there was any; one inline test when there is none.
+    bool skipWhitespace() {
+        if (pos < text.size() && !xmlparser::isWhitespace(cur())) return false;
+        return skipWhitespaceRun();
+    }
+    bool skipWhitespaceRun();
     void expect(const char* token);
 
-    // Reads the whole input and settles its encoding; false when that failed.
-    bool prepareInput(XML_InputProc input, void* inputData, const char* encoding);
-    void readAll(XML_InputProc input, void* inputData);
+    // Reads the whole input (from `read`, or the bytes already in `input`
+    // when it is null) and settles its encoding; false when that failed.
+    bool prepareInput(XML_InputProc read, void* inputData, const char* encoding);
+    void readAll(XML_InputProc read, void* inputData);
     xmlparser::BodyEnd parseBody();
     void parseDocument();
     void parseMarkup();

@@ -20,7 +20,7 @@ constexpr const char* kUriXmlns = "http://www.w3.org/2000/xmlns/";
 // The code point of the UTF-8 sequence at `at` and its length in bytes; 0
 // when the bytes there are not one well-formed sequence (overlong forms,
 // surrogates and values past U+10FFFF included).
-size_t decodeUtf8(const std::string& text, size_t at, char32_t& codePoint) {
+size_t decodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
     const unsigned char lead = byte(0);
     size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
@@ -43,6 +43,15 @@ constexpr struct NameAsciiTable {
         for (int c = 0; c < 0x80; ++c) is[c] = xmlparser::isNameAscii(static_cast<unsigned char>(c));
     }
 } kNameAscii;
+
+// Bytes an attribute value takes as they stand: printable ASCII other than
+// the quotes, "<" and "&" (other whitespace is normalised, other bytes checked).
+constexpr struct PlainInValueTable {
+    bool is[256] = {};
+    constexpr PlainInValueTable() {
+        for (int c = 0x20; c < 0x80; ++c) is[c] = c != '"' && c != '\'' && c != '<' && c != '&';
+    }
+} kPlainInValue;
 
 // Whether `c` may follow a name: whitespace or one of `delimiters`.
 bool endsName(unsigned char c, const char* delimiters) {
@@ -72,7 +81,7 @@ bool isNamespaceDeclaration(std::string_view qname) {
 
 // The view a handler gets; valid while `att` is unchanged.
 XMLRuntimeAtt runtimeAttribute(const Attribute& att) {
-    return {att.qname.c_str(), att.value.c_str(), att.uri.c_str(), att.localName.c_str()};
+    return {att.qname.c_str(), att.value.c_str(), att.uri.c_str(), att.qname.c_str() + att.localAt};
 }
 
 }  // namespace
@@ -116,7 +125,7 @@ size_t XMLParserState::scanName(const char* delimiters) {
 
 std::string XMLParserState::parseName(const char* delimiters) {
     size_t start = scanName(delimiters);
-    return text.substr(start, pos - start);
+    return std::string(text.substr(start, pos - start));
 }
 
 // --- namespaces ---
@@ -156,6 +165,10 @@ void XMLParserState::parseAttributeValue(std::string& value) {
     ++pos;
     value.clear();
     for (;;) {
+        // Plain bytes go in as one piece; the rest one character at a time.
+        const size_t run = pos;
+        while (pos < text.size() && kPlainInValue.is[static_cast<unsigned char>(text[pos])]) ++pos;
+        if (pos != run) value.append(text.substr(run, pos - run));
         if (!more()) fail(pos, ERR_XMLP_EXPECTED_TOKEN, quote == '"' ? "\"" : "'");
         unsigned char c = cur();
         if (c == quote) break;
@@ -212,7 +225,7 @@ void XMLParserState::parseAttribute(Attribute& att) {
     att.qname.assign(text, nameStart, pos - nameStart);
     att.nameAt = nameStart;
     att.uri.clear();
-    att.localName.clear();
+    att.localAt = 0;
     skipWhitespace();
     expect("=");
     skipWhitespace();
@@ -234,9 +247,7 @@ void XMLParserState::rememberAttributeName(size_t index, size_t nameAt) {
             if (tagAttributes[i].qname == qname) fail(nameAt, ERR_XMLP_DUPL_ATTRIBUTE, qname.c_str());
         return;
     }
-    auto nameInText = [&](const Attribute& att) {
-        return std::string_view(text).substr(att.nameAt, att.qname.size());
-    };
+    auto nameInText = [&](const Attribute& att) { return text.substr(att.nameAt, att.qname.size()); };
     if (index == kLinearNames)
         for (size_t i = 0; i < index; ++i) tagAttributeNames.insert(nameInText(tagAttributes[i]));
     if (!tagAttributeNames.insert(nameInText(tagAttributes[index])).second)
@@ -251,7 +262,7 @@ void XMLParserState::parseStartTag() {
     size_t tagStart = pos - 1;
     size_t nameStart = scanName("/>");
     // The name as it stands in the text, which stays put during the parse.
-    std::string_view qname = std::string_view(text).substr(nameStart, pos - nameStart);
+    std::string_view qname = text.substr(nameStart, pos - nameStart);
     noteTopElement(qname, tagStart);
     bool empty = false;
     parseAttributes(empty);
@@ -279,7 +290,7 @@ void XMLParserState::openWithNamespaces(std::string_view qname, std::string_view
                                         std::string_view local, size_t tagStart) {
     OpenElement& element = open.push();
     element.qname = qname;
-    element.localName = local;
+    element.localAt = static_cast<size_t>(local.data() - qname.data());
     for (size_t i = 0; i < tagAttributeCount; ++i) {
         const Attribute& att = tagAttributes[i];
         if (att.qname == "xmlns")
@@ -302,7 +313,7 @@ void XMLParserState::namespacedAttributes(size_t tagStart) {
         bool declaration = isNamespaceDeclaration(att.qname);
         std::string_view attPrefix, attLocal;
         splitName(att.qname, attPrefix, attLocal);
-        att.localName = attLocal;
+        att.localAt = static_cast<size_t>(attLocal.data() - att.qname.data());
         att.uri = declaration ? kUriXmlns : attPrefix.empty() ? "" : resolvePrefix(attPrefix, tagStart);
         if (declaration && !(parser->XMLFlags & XMLFLAG_NAMESPACE_PREFIXES)) continue;
         reportedAttributes.push_back(runtimeAttribute(att));
@@ -312,13 +323,13 @@ void XMLParserState::namespacedAttributes(size_t tagStart) {
 void XMLParserState::openWithoutNamespaces(std::string_view qname, std::string_view local) {
     OpenElement& element = open.push();
     element.qname = qname;
-    element.localName = local;
+    element.localAt = static_cast<size_t>(local.data() - qname.data());
     reportedAttributes.clear();
     for (size_t i = 0; i < tagAttributeCount; ++i) {
         Attribute& att = tagAttributes[i];
         std::string_view attPrefix, attLocal;
         splitName(att.qname, attPrefix, attLocal);
-        att.localName = attLocal;
+        att.localAt = static_cast<size_t>(attLocal.data() - att.qname.data());
         reportedAttributes.push_back(runtimeAttribute(att));
     }
 }
@@ -326,7 +337,7 @@ void XMLParserState::openWithoutNamespaces(std::string_view qname, std::string_v
 void XMLParserState::reportStartElement() {
     const OpenElement& e = open.back();
     if (!parser->startElementHandler) return;
-    check(parser->startElementHandler(parser->UserData, e.uri.c_str(), e.localName.c_str(), e.qname.c_str(),
+    check(parser->startElementHandler(parser->UserData, e.uri.c_str(), e.localName(), e.qname.c_str(),
                                       reportedAttributes.data(),
                                       static_cast<int>(reportedAttributes.size())));
 }
@@ -335,8 +346,7 @@ void XMLParserState::reportStartElement() {
 void XMLParserState::endElement() {
     const OpenElement& e = open.back();
     if (parser->endElementHandler)
-        check(
-            parser->endElementHandler(parser->UserData, e.uri.c_str(), e.localName.c_str(), e.qname.c_str()));
+        check(parser->endElementHandler(parser->UserData, e.uri.c_str(), e.localName(), e.qname.c_str()));
     for (const auto& declared : e.namespaces) bindings[declared.first].pop_back();
     open.pop();
 }
@@ -345,7 +355,7 @@ void XMLParserState::endElement() {
 void XMLParserState::parseEndTag() {
     size_t tagStart = pos - 2;
     size_t nameStart = scanName(">");
-    std::string_view name = std::string_view(text).substr(nameStart, pos - nameStart);
+    std::string_view name = text.substr(nameStart, pos - nameStart);
     skipWhitespace();
     expect(">");
     if (open.empty()) fail(tagStart, ERR_XMLP_INVALID_END_TAG, std::string(name).c_str());

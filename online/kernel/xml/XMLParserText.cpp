@@ -168,8 +168,7 @@ void XMLParserState::parseCharacterData() {
     bool hasText = false;
     if (bulk) takePlainBytes(hasText);
     if (!more() || cur() == '<') {
-        if (!open.empty() && pos < text.size())
-            reportRun(std::string_view(text).substr(start, pos - start), hasText);
+        if (!open.empty() && pos < text.size()) reportRun(text.substr(start, pos - start), hasText);
         return;
     }
     std::string run(text, start, pos - start);

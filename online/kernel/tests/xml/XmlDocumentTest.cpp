@@ -134,18 +134,24 @@ TEST(OFXmlDocument, BrokenTextKeepsWhatWasParsed) {
 }
 
 TEST(OFXmlDocument, AttributesAndElementLifetime) {
-    OFPointer<OFXmlElement> kept;
+    OFPointer<OFXmlElement> kept, keptWithAttributes;
     {
         auto d = doc("<user id=\"7\" name=\"x\"><p:q xmlns:p='urn:p'/></user>");
         const OFXmlElement::Attributes* atts = d->documentRoot()->getAttributes();
         ASSERT_NE(atts, nullptr);
         EXPECT_EQ(*atts, (OFXmlElement::Attributes{{"id", "7"}, {"name", "x"}}));
+        keptWithAttributes = d->documentRoot();
         kept = d->documentRoot()->getChildAt(0);
         ASSERT_NE(kept.get(), nullptr);
         EXPECT_EQ(kept->getAttributes(), nullptr);  // namespace declarations are not attributes
         EXPECT_THROW(d->documentRoot()->getChildAt(1), core::AssertionFailure);
     }
-    EXPECT_EQ(kept->getName(), "p:q");  // outlives its document
+    EXPECT_EQ(kept->getName(), "p:q");        // outlives its document
+    EXPECT_EQ(kept->GetReferenceCount(), 2);  // held here and by its parent, kept too
+    // Attributes live as long as their element, not their document.
+    ASSERT_NE(keptWithAttributes->getAttributes(), nullptr);
+    EXPECT_EQ(keptWithAttributes->getAttributes()->at("name"), "x");
+    keptWithAttributes = nullptr;
     EXPECT_EQ(kept->GetReferenceCount(), 1);
 }
 

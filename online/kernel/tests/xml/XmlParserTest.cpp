@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,14 @@ struct Result {
     int errorCalls;
 };
 
+// How the text reaches the parser: through an input procedure, or as bytes
+// in memory (an exact-size copy, so a read past them is caught by the
+// address sanitizer).
+enum class Feed { procedure, memory };
+
 Result parse(const std::string& text, int flags = -1, const char* encoding = nullptr, int abortOn = -1,
-             int failWith = 0, XML_EncodingAliasHandler alias = nullptr, size_t sizeHint = 0) {
+             int failWith = 0, XML_EncodingAliasHandler alias = nullptr, size_t sizeHint = 0,
+             Feed feed = Feed::procedure) {
     Recorder r;
     r.abortOn = abortOn;
     XMLParser* p = nullptr;
@@ -64,7 +71,8 @@ Result parse(const std::string& text, int flags = -1, const char* encoding = nul
                                 const XMLRuntimeAtt* a, int n) {
         std::string e = std::string("start ") + q + " {" + uri + "}" + local;
         for (int i = 0; i < n; ++i)
-            e += std::string(" ") + a[i].qname + "=" + a[i].value + "{" + a[i].uri + "}";
+            e += std::string(" ") + a[i].qname + "=" + a[i].value + "{" + a[i].uri + "}" +
+                 (strcmp(a[i].localName, a[i].qname) ? a[i].localName : "");
         return rec(u)->add(e);
     };
     p->endElementHandler = [](void* u, const char*, const char*, const char* q) {
@@ -96,7 +104,13 @@ Result parse(const std::string& text, int flags = -1, const char* encoding = nul
     p->InputSizeHint = sizeHint;
     Input in{text, 0, failWith};
     Result res;
-    res.ok = XMLParser_Parse(p, readInput, &in, encoding);
+    if (feed == Feed::memory) {
+        std::unique_ptr<char[]> exact(new char[text.size()]);
+        memcpy(exact.get(), text.data(), text.size());
+        res.ok = XMLParser_ParseMemory(p, exact.get(), text.size(), encoding);
+    } else {
+        res.ok = XMLParser_Parse(p, readInput, &in, encoding);
+    }
     res.code = p->ErrorCode;
     res.message = p->ErrorString;
     res.line = p->ErrorLine;
@@ -148,13 +162,13 @@ TEST(XMLParser, ResolvesNamespacesAndDropsDeclarations) {
     Result r = parse("<p:a xmlns:p='urn:p' xmlns='urn:d' p:k='v' k='w'><b xmlns=''/><xml:c/></p:a>");
     EXPECT_EQ(r.code, ERR_XMLP_INVALID_NAME);  // the element prefix xml is reserved
     ASSERT_GE(r.events.size(), 4u);
-    EXPECT_EQ(r.events[1], "start p:a {urn:p}a p:k=v{urn:p} k=w{}");
+    EXPECT_EQ(r.events[1], "start p:a {urn:p}a p:k=v{urn:p}k k=w{}");
     EXPECT_EQ(r.events[2], "start b {}b");
 
     // Declarations stay in the vector with their flag; without namespace
     // processing prefixes are not checked.
     Result kept = parse("<a xmlns:q='urn:q'/>", XMLFLAG_NAMESPACES | XMLFLAG_NAMESPACE_PREFIXES);
-    EXPECT_EQ(kept.events[1], "start a {}a xmlns:q=urn:q{http://www.w3.org/2000/xmlns/}");
+    EXPECT_EQ(kept.events[1], "start a {}a xmlns:q=urn:q{http://www.w3.org/2000/xmlns/}q");
     Result plain = parse("<u:a u:k='1'/>", 0);
     EXPECT_EQ(plain.ok, 1) << plain.message;
 }
@@ -477,6 +491,100 @@ TEST(XMLParser, TheAnnouncedInputSizeChangesNothingButRoom) {
             EXPECT_EQ(announced.line, unknown.line);
             EXPECT_EQ(announced.column, unknown.column);
             EXPECT_EQ(joined(announced.events), joined(unknown.events));
+        }
+    }
+}
+
+// A document handed over in memory is read where it stands, and reads like
+// the same bytes from an input procedure: events, errors and their
+// positions, for clean, malformed and converted input, input cut inside a
+// name or a character, and every flag set.
+TEST(XMLParser, ADocumentInMemoryReadsLikeOneFromAProcedure) {
+    std::string many = "<r>";
+    for (int i = 0; i < 300; ++i)
+        many += "<v a=\"" + std::to_string(i) + "\">t&amp;" + std::to_string(i) + "</v>\n";
+    const std::string utf16le("<\0a\0>\0\xE9\0<\0/\0a\0>\0", 16);
+    const std::string texts[] = {
+        "<a>x</a>",
+        many + "</r>",
+        many + "<unclosed>",
+        "<a>x</a",
+        "<a b='1",
+        "<a>caf\xC3",
+        "<a>x &amp",
+        "\xEF\xBB\xBF<a>bom</a>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>",
+        utf16le,
+        "<a>ok</a>\xFF",
+        "<p:a xmlns:p='urn:p' p:k=' x\ty\r\n'>t\r\n<![CDATA[c]]><!--n--><?pi d?></p:a>",
+        "",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        for (int flags : {-1, 0,
+                          XMLFLAG_NAMESPACES | XMLFLAG_NAMESPACE_PREFIXES | XMLFLAG_PRESERVE_WS_ATTRIBUTES |
+                              XMLFLAG_SPLIT_CHARACTERS}) {
+            SCOPED_TRACE(flags);
+            const Result procedure = parse(text, flags);
+            const Result memory = parse(text, flags, nullptr, -1, 0, nullptr, 0, Feed::memory);
+            EXPECT_EQ(memory.ok, procedure.ok);
+            EXPECT_EQ(memory.code, procedure.code);
+            EXPECT_EQ(memory.message, procedure.message);
+            EXPECT_EQ(memory.line, procedure.line);
+            EXPECT_EQ(memory.column, procedure.column);
+            EXPECT_EQ(joined(memory.events), joined(procedure.events));
+        }
+    }
+    // The bytes past the given size are not part of the document, and a
+    // declared encoding given by the caller applies as before.
+    XMLParser* p = XMLParser_Create(nullptr);
+    ASSERT_NE(p, nullptr);
+    const char longer[] = "<a>x</a><b>";
+    EXPECT_EQ(XMLParser_ParseMemory(p, longer, 8, nullptr), 1) << p->ErrorString;
+    const char latin1[] = "<a>caf\xE9</a>";
+    EXPECT_EQ(XMLParser_ParseMemory(p, latin1, sizeof latin1 - 1, "ISO-8859-1"), 1) << p->ErrorString;
+    EXPECT_EQ(XMLParser_ParseMemory(p, nullptr, 0, nullptr), 0);
+    EXPECT_STREQ(p->ErrorString, "Expected 'document element'");
+    XMLParser_Free(p);
+    EXPECT_EQ(XMLParser_ParseMemory(nullptr, longer, 8, nullptr), 0);
+}
+
+// Attribute values are taken a run of plain bytes at a time: what stands
+// around references, line ends, whitespace and characters outside ASCII
+// comes out in order, and the errors inside a value keep their positions.
+TEST(XMLParser, AttributeValuesKeepTheirTextAroundSpecialCharacters) {
+    struct Case {
+        const char* tag;
+        int flags;
+        const char* event;  // the start event, or the error message
+        int column;         // of the error; 0 for none
+    };
+    const int preserve = XMLFLAG_NAMESPACES | XMLFLAG_PRESERVE_WS_ATTRIBUTES;
+    const Case cases[] = {
+        {"<a v='plain text 0123456789 ~!@#$%^*()_+'/>", -1,
+         "start a {}a v=plain text 0123456789 ~!@#$%^*()_+{}", 0},
+        {"<a v='ab&amp;cd&#x41;&#66;e&lt;&gt;&quot;&apos;f'/>", -1, "start a {}a v=ab&cdABe<>\"'f{}", 0},
+        {"<a v='x\ty\nz\r\nw\rq'/>", -1, "start a {}a v=x y z w q{}", 0},
+        {"<a v='x\ty\nz\r\nw\rq'/>", preserve, "start a {}a v=x\ty\nz\nw\nq{}", 0},
+        {"<a v=\"it's\" w='say \"hi\"'/>", -1, "start a {}a v=it's{} w=say \"hi\"{}", 0},
+        {"<a v='caf\xC3\xA9 \xE2\x82\xAC &#xE9;'/>", -1, "start a {}a v=caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9{}",
+         0},
+        {"<a v='&nbsp;x'/>", -1, "start a {}a v=&nbsp;x{}", 0},
+        {"<a v='ab<c'/>", -1, "Invalid token", 9},
+        {"<a v='ab\x01c'/>", -1, "Illegal character", 9},
+        {"<a v='abc", -1, "Expected '''", 10},
+        {"<a v='\xEF\xBF\xBE'/>", -1, "Illegal character", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const Result r = parse(c.tag, c.flags);
+        if (c.column == 0) {
+            ASSERT_EQ(r.ok, 1) << r.message;
+            EXPECT_EQ(r.events[1], c.event);
+        } else {
+            EXPECT_EQ(r.ok, 0);
+            EXPECT_EQ(r.message, c.event);
+            EXPECT_EQ(r.column, c.column);
         }
     }
 }
