@@ -302,7 +302,9 @@ void TableView::tile() {
         placeCell(*cell, path);
         tableDelegate_.call(
             [&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
-        if (cell->superview() != this) addSubview(cell.get());
+        // On top in row order; a cell a reload kept in the table only moves
+        // there (no walk), so overlapping rows stack as they did before.
+        addSubview(cell.get());
         if (spareNodes_.empty()) {
             visible_.emplace(path, std::move(cell));
         } else {
