@@ -39,6 +39,14 @@ void OFTableCellBackgroundView::setTileImage(bool tile) {
     setNeedsDisplay();
 }
 
+std::optional<ui::SharedPictureKey> OFTableCellBackgroundView::sharedPictureKey() const {
+    const gfx::Point origin = bounds().origin;
+    if (!m_image || origin.x != 0 || origin.y != 0) return std::nullopt;
+    // Styles past the rounded ones all draw the plain rectangle.
+    const int style = m_edgeStyle >= kEdgeTop && m_edgeStyle <= kEdgeAll ? m_edgeStyle : kEdgeNone;
+    return ui::SharedPictureKey{m_image.get(), uint32_t(style) * 2 + (m_tileImage ? 1u : 0u)};
+}
+
 void OFTableCellBackgroundView::drawRect(const gfx::Rect& r) {
     gfx::BitmapContext* context = gfx::currentContext();
     if (!context || !m_image || !m_image->pixels()) return;

@@ -5,14 +5,18 @@
 // anything else none (the picture fills the rectangle).
 //
 // The setters mark the view for redrawing only when the value changes; a
-// view without a picture draws nothing and keeps no backing store.
+// view without a picture draws nothing and keeps no backing store. Views
+// showing the same picture, edge style and tiling at one size share one
+// backing store (ui::SharedPicture): a reused cell moving to a row of the
+// other stripe shows the other stripe's store without drawing anything.
 // Main thread only.
 #include <string>
 
 #include "platform/ui/images/Image.h"
+#include "platform/ui/render/SharedPicture.h"
 #include "platform/ui/views/View.h"
 
-class OFTableCellBackgroundView : public ui::View {
+class OFTableCellBackgroundView : public ui::View, public ui::SharedPicture {
 public:
     static constexpr float kCornerRadius = 10;
     static constexpr int kEdgeTop = 0, kEdgeBottom = 1, kEdgeAll = 2, kEdgeNone = 3;
@@ -32,6 +36,9 @@ public:
     void setTileImage(bool tile);
 
     void drawRect(const gfx::Rect& rect) override;
+    // The picture with the edge style and tiling; none while the bounds do
+    // not start at the origin (the picture would then depend on the view).
+    std::optional<ui::SharedPictureKey> sharedPictureKey() const override;
 
 protected:
     OFTableCellBackgroundView() = default;

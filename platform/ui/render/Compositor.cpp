@@ -18,6 +18,7 @@
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/render/GlRenderer.h"
 #include "platform/ui/render/ScreenTarget.h"
+#include "platform/ui/render/SharedPicture.h"
 #include "platform/ui/render/Transition.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Device.h"
@@ -81,6 +82,7 @@ gfx::Rect sliceCoordinates(const Image::Slice& slice, float iw, float ih, bool s
 
 struct Compositor::Store {
     core::Weak<View> view;
+    core::Ref<core::Object> source;  // a shared store's key source, kept alive
     core::Ref<gfx::BitmapContext> bitmap;
     uint32_t texture = 0;
     int textureWidth = 0, textureHeight = 0;
@@ -122,6 +124,7 @@ Compositor::~Compositor() {
         if (scope.active()) dropStores();
         stores_.clear();
         spareStores_.clear();
+        sharedStores_.clear();
         renderer_.reset();
         target_.reset();
     }
@@ -156,6 +159,7 @@ bool Compositor::ensureContext() {
         if (scope.active()) dropStores();
         stores_.clear();
         spareStores_.clear();
+        sharedStores_.clear();
         renderer_.reset();
         target_.reset();
     }
@@ -325,39 +329,80 @@ void Compositor::rasterTree(View* root, bool evenIfHidden) {
             if (v->isHidden() && !(evenIfHidden && v == root)) continue;
             for (const auto& child : v->subviews()) stack_.push_back(child.get());
             if (!v->drawsContent()) continue;
-            Store& s = storeFor(v);
-            s.seen = generation_;
             // The model's size: while the size animates the store is drawn
             // once at the size it ends at and stretched over the frames.
             const gfx::Size size = v->bounds().size;
             const int pw = int(std::ceil(size.width * scale_ - 0.001f)),
                       ph = int(std::ceil(size.height * scale_ - 0.001f));
+            if (const std::optional<SharedKey> key = sharedKeyOf(*v, pw, ph)) {
+                if (pw <= 0 || ph <= 0) continue;
+                Store& s = sharedStoreFor(*key);
+                s.seen = generation_;
+                v->clearNeedsDisplay();  // the key names the whole picture
+                if (s.stale || s.scale != scale_) rasterInto(s, v, size, pw, ph);
+                continue;
+            }
+            Store& s = storeFor(v);
+            s.seen = generation_;
             if (pw <= 0 || ph <= 0) continue;
             const bool resized = !s.bitmap || s.size != size || s.scale != scale_;
             if (!resized && !s.stale && !v->needsDisplay()) continue;
-            if (resized || !s.bitmap || s.bitmap->width() != pw || s.bitmap->height() != ph)
-                s.bitmap = gfx::BitmapContext::create(nullptr, pw, ph, 8, pw * 4, gfx::ColorSpace::RGB,
-                                                      gfx::AlphaInfo::PremultipliedLast);
-            if (!s.bitmap) continue;
-            if (!v->isOpaque()) std::fill_n(s.bitmap->data(), size_t(pw) * ph * 4, uint8_t(0));
-            s.size = size;
-            s.scale = scale_;
-            gfx::BitmapContext* c = s.bitmap.get();
-            c->saveGState();
-            // Points, y down, origin top left.
-            c->translateCTM(0, float(ph));
-            c->scaleCTM(scale_, -scale_);
-            const gfx::Point origin = v->presentation().bounds.origin;
-            c->translateCTM(-origin.x, -origin.y);
-            gfx::pushContext(c);
-            v->drawRect(gfx::Rect{origin, size});
-            v->clearNeedsDisplay();
-            gfx::popContext();
-            c->restoreGState();
-            s.stale = false;
-            renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c);
+            rasterInto(s, v, size, pw, ph);
         }
     }
+}
+
+void Compositor::rasterInto(Store& s, View* v, gfx::Size size, int pw, int ph) {
+    if (!s.bitmap || s.bitmap->width() != pw || s.bitmap->height() != ph)
+        s.bitmap = gfx::BitmapContext::create(nullptr, pw, ph, 8, pw * 4, gfx::ColorSpace::RGB,
+                                              gfx::AlphaInfo::PremultipliedLast);
+    if (!s.bitmap) return;
+    if (!v->isOpaque()) std::fill_n(s.bitmap->data(), size_t(pw) * ph * 4, uint8_t(0));
+    s.size = size;
+    s.scale = scale_;
+    gfx::BitmapContext* c = s.bitmap.get();
+    c->saveGState();
+    // Points, y down, origin top left.
+    c->translateCTM(0, float(ph));
+    c->scaleCTM(scale_, -scale_);
+    const gfx::Point origin = v->presentation().bounds.origin;
+    c->translateCTM(-origin.x, -origin.y);
+    gfx::pushContext(c);
+    v->drawRect(gfx::Rect{origin, size});
+    v->clearNeedsDisplay();
+    gfx::popContext();
+    c->restoreGState();
+    s.stale = false;
+    renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c);
+}
+
+std::optional<Compositor::SharedKey> Compositor::sharedKeyOf(const View& view, int pw, int ph) const {
+    const auto* shared = dynamic_cast<const SharedPicture*>(&view);
+    if (!shared) return std::nullopt;
+    const std::optional<SharedPictureKey> key = shared->sharedPictureKey();
+    if (!key || !key->source) return std::nullopt;
+    return SharedKey{key->source, key->variant, pw, ph, view.isOpaque()};
+}
+
+Compositor::Store& Compositor::sharedStoreFor(const SharedKey& key) {
+    std::unique_ptr<Store>& slot = sharedStores_[key];
+    if (!slot) {
+        slot = std::make_unique<Store>();
+        slot->source = core::keepAlive(std::get<0>(key));
+    }
+    return *slot;
+}
+
+const Compositor::Store* Compositor::storeShownBy(View* view) const {
+    const gfx::Size size = view->bounds().size;
+    const int pw = int(std::ceil(size.width * scale_ - 0.001f)),
+              ph = int(std::ceil(size.height * scale_ - 0.001f));
+    if (const std::optional<SharedKey> key = sharedKeyOf(*view, pw, ph)) {
+        const auto it = sharedStores_.find(*key);
+        return it == sharedStores_.end() ? nullptr : it->second.get();
+    }
+    const auto it = stores_.find(view);
+    return it == stores_.end() ? nullptr : it->second.get();
 }
 
 Compositor::Store& Compositor::storeFor(View* view) {
@@ -399,11 +444,18 @@ void Compositor::sweepStores() {
         }
         it = next;
     }
+    // A shared picture no view showed this frame.
+    std::erase_if(sharedStores_, [&](auto& entry) {
+        if (entry.second->seen == generation_) return false;
+        renderer_->deleteTexture(entry.second->texture);
+        return true;
+    });
 }
 
 void Compositor::dropStores() {
     for (auto& [view, store] : stores_) renderer_->deleteTexture(store->texture);
     for (auto& node : spareStores_) renderer_->deleteTexture(node.mapped()->texture);
+    for (auto& [key, store] : sharedStores_) renderer_->deleteTexture(store->texture);
 }
 
 // --- the draw list and drawing -------------------------------------------------------------------
@@ -601,8 +653,8 @@ void Compositor::drawContent(View* view, const gfx::AffineTransform& m, float al
 
 void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha,
                                   const gfx::Rect& bounds) {
-    auto it = stores_.find(view);
-    if (it == stores_.end() || !it->second->texture) return;
+    const Store* store = storeShownBy(view);
+    if (!store || !store->texture) return;
     gfx::AffineTransform snapped = m;
     // Whole pixels under an axis-aligned unit scale: text stays crisp.
     if (axisAligned(m) && std::fabs(m.a - scale_) < 1e-4f && std::fabs(m.d - scale_) < 1e-4f) {
@@ -610,14 +662,14 @@ void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, flo
         snapped.tx += std::round(o.x) - o.x;
         snapped.ty += std::round(o.y) - o.y;
     }
-    list_.setTexture(it->second->texture);
+    list_.setTexture(store->texture);
     list_.setBlend(true);
     uint8_t c[4];
     premultiply(1, 1, 1, alpha, c);
     // The store has whole pixels: its last column and row may be partly
     // outside the bounds. Stretched while the presented size differs from
     // the store's (a size animation).
-    const Store& s = *it->second;
+    const Store& s = *store;
     list_.addQuad(snapped, bounds,
                   gfx::makeRect(0, 0, s.size.width * s.scale / float(s.bitmap->width()),
                                 s.size.height * s.scale / float(s.bitmap->height())),

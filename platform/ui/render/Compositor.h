@@ -46,11 +46,16 @@
 // or a change of the model's size or of the scale: while a size animates,
 // the store (drawn at the size it ends at) is stretched over the presented
 // bounds, so a turning dashboard is not redrawn every frame; freed when the
-// view leaves its window (at the next compose).
+// view leaves its window (at the next compose). Views that are a
+// SharedPicture (SharedPicture.h) share one store per key, size and opacity,
+// drawn once and freed after a frame that does not show it.
 //
 // Threads: main thread only.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -105,8 +110,8 @@ public:
     // Something will look different: arms the frame timer (FrameTimer.h).
     void setNeedsCompose();
 
-    // Backing stores alive now (for tests).
-    size_t backingStoreCount() const { return stores_.size(); }
+    // Backing stores alive now, a shared one counted once (for tests).
+    size_t backingStoreCount() const { return stores_.size() + sharedStores_.size(); }
     // Renders `views`' draw list into the target without presenting (the
     // benchmark's and tests' entry); compose() uses it.
     const DrawList& drawList() const { return list_; }
@@ -137,6 +142,10 @@ private:
                         Walk& walk);
     void drawContent(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
     void drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
+    // The store `view` shows: its shared one or its own; null before it is rastered.
+    const Store* storeShownBy(View* view) const;
+    // Draws `view` into `s` at the model's `size` (pw × ph pixels) and uploads it.
+    void rasterInto(Store& s, View* view, gfx::Size size, int pw, int ph);
     void rasterStores();
     // The stores of `root`'s tree (and of `root` itself when hidden, if asked).
     void rasterTree(View* root, bool evenIfHidden);
@@ -145,6 +154,12 @@ private:
     void dropStores();
     // The store of `view`, a spare one re-keyed, or a new one.
     Store& storeFor(View* view);
+    // A shared picture's key with the pixel size and opacity of `view`'s
+    // store, or none when the view has a store of its own.
+    using SharedKey = std::tuple<core::Object*, uint32_t, int, int, bool>;
+    std::optional<SharedKey> sharedKeyOf(const View& view, int pw, int ph) const;
+    // Found, or made stale (retaining the key's source) in sharedStores_.
+    Store& sharedStoreFor(const SharedKey& key);
     // The frame timer's tick: composes unless something composed since the last one.
     void tick();
 
@@ -161,6 +176,7 @@ private:
     // allocating. At most kSpareStores; not counted by backingStoreCount().
     static constexpr size_t kSpareStores = 16;
     std::vector<Stores::node_type> spareStores_;
+    std::map<SharedKey, std::unique_ptr<Store>> sharedStores_;
     uint64_t generation_ = 0;
     int requestedWidth_ = 0, requestedHeight_ = 0;
     int width_ = 0, height_ = 0;

@@ -302,7 +302,9 @@ void TableView::tile() {
         placeCell(*cell, path);
         tableDelegate_.call(
             [&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
-        if (cell->superview() != this) addSubview(cell.get());
+        // On top in row order; a cell a reload kept in the table only moves
+        // there (no walk), so overlapping rows stack as they did before.
+        addSubview(cell.get());
         if (spareNodes_.empty()) {
             visible_.emplace(path, std::move(cell));
         } else {
@@ -422,8 +424,13 @@ void TableView::setTableFooterView(View* view) {
 }
 
 void TableView::reloadData() {
-    for (auto& [path, cell] : visible_) enqueue(std::move(cell));
-    visible_.clear();
+    // The cells stay subviews while queued: a cell taken back for a new row
+    // needs no walk of its tree out of the window and in again.
+    for (auto& [path, cell] : visible_) {
+        queuedInTable_.push_back(cell);
+        reuse_[cell->reuseIdentifier()].push_back(std::move(cell));
+    }
+    while (!visible_.empty()) spareNodes_.push_back(visible_.extract(visible_.begin()));
     for (auto& [s, sup] : supplementaries_) {
         if (sup.header) sup.header->removeFromSuperview();
         if (sup.footer) sup.footer->removeFromSuperview();
@@ -431,8 +438,24 @@ void TableView::reloadData() {
     supplementaries_.clear();
     selected_.reset();
     touchedRow_.reset();
-    measure();
-    tile();
+    try {
+        measure();
+        tile();
+    } catch (...) {
+        detachQueuedCells();
+        throw;
+    }
+    detachQueuedCells();
+}
+
+void TableView::detachQueuedCells() {
+    // Queued cells that no row took back leave the table now.
+    for (const core::Ref<TableViewCell>& cell : queuedInTable_) {
+        const bool shown = std::any_of(visible_.begin(), visible_.end(),
+                                       [&](const auto& entry) { return entry.second.get() == cell.get(); });
+        if (!shown && cell->superview() == this) cell->removeFromSuperview();
+    }
+    queuedInTable_.clear();
 }
 
 void TableView::setContentOffset(gfx::Point offset) {

@@ -21,7 +21,10 @@
 // the right edge (when the source gives index titles) scrolls to the
 // section of the title under the finger.
 //
-// Updates: reloadData() asks everything again; insertRows/deleteRows expect
+// Updates: reloadData() asks everything again (the cells on screen stay in
+// the table while it does: those the source takes back from the queue for
+// the new rows are not moved out of the window and back; the rest leave at
+// its end); insertRows/deleteRows expect
 // the source already changed, check the counts (core::Exception
 // "InconsistentUpdate" when they do not add up), move the cells on screen to
 // their new rows and fade the inserted and deleted ones over 0.3 s.
@@ -232,6 +235,8 @@ private:
     void commitDelete(TableViewCell* cell);
     void accessoryTapped(TableViewCell* cell);
     void hideDeleteConfirmation();
+    // Ends a reload: the queued cells no row took back leave the table.
+    void detachQueuedCells();
     void fadeOut(core::Ref<TableViewCell> cell);
     void fadeIn(const std::vector<IndexPath>& paths);
     void finishFades();
@@ -260,6 +265,8 @@ private:
     core::Ref<View> tableHeaderView_;
     core::Ref<View> tableFooterView_;
     std::vector<IndexPath> scratchPaths_;
+    // Cells queued by reloadData while still in the table, until it ends.
+    std::vector<core::Ref<TableViewCell>> queuedInTable_;
 
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> touchedRow_;

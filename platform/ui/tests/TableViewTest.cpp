@@ -1,9 +1,11 @@
 // Table views: the data source's and delegate's calls, heights as prefix
 // sums, cells only for rows on screen and their reuse, updates with their
-// count checks, scrolling to a row, selection by touch, swipe-to-delete, the
+// count checks, reloads that keep the cells they take back in the table,
+// scrolling to a row, selection by touch, swipe-to-delete, the
 // index strip and the dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,21 @@ std::string label(const IndexPath& p) {
     return std::to_string(p.section) + "." + std::to_string(p.row);
 }
 
+// A cell that counts its moves into and out of a window.
+class CountingCell : public TableViewCell {
+public:
+    static Ref<CountingCell> make() {
+        return core::makeInitialised(new CountingCell, [](CountingCell& cell) {
+            return cell.initWithStyle(ui::TableViewCellStyle::Default, "row");
+        });
+    }
+    void didMoveToWindow() override { ++windowMoves; }
+    int windowMoves = 0;
+
+protected:
+    CountingCell() = default;
+};
+
 // Rows per section as the test sets them (setRows); each row's item names
 // the row it first had ("s.r"), and moves with it through inserts and deletes.
 class Source : public core::Object, public ui::TableViewDataSource, public ui::TableViewDelegate {
@@ -33,9 +50,10 @@ public:
     int numberOfSectionsInTableView(TableView*) override { return sections; }
     int tableViewNumberOfRowsInSection(TableView*, int s) override { return int(items.at(size_t(s)).size()); }
     Ref<TableViewCell> tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& p) override {
+        if (p.row == failingRow) return nullptr;
         Ref<TableViewCell> cell = table->dequeueReusableCellWithIdentifier("row");
         if (!cell) {
-            cell = TableViewCell::cellWithStyle(ui::TableViewCellStyle::Default, "row");
+            cell = Ref<TableViewCell>(CountingCell::make().get());
             made.insert(cell.get());
         }
         cell->textLabel()->setText(item(p));
@@ -102,6 +120,7 @@ public:
     bool withTitles = false;
     bool deletes = false;
     int refusedRow = -1, redirectedRow = -1, accessoryRow = -1;
+    int failingRow = -1;  // answered with no cell
     std::vector<std::string> indexTitles;
     std::set<TableViewCell*> made;
     int asked = 0;
@@ -536,3 +555,47 @@ TEST_F(UiTable, AHeaderViewPushesTheRowsDownAndReloadedRowsFadeOverTheirOldCells
 }
 
 }  // namespace
+
+TEST_F(UiTable, AReloadKeepsTheCellsItTakesBackInTheTableAndLetsTheRestGo) {
+    show();
+    std::vector<CountingCell*> cells;
+    for (TableViewCell* cell : table->visibleCells()) cells.push_back(static_cast<CountingCell*>(cell));
+    ASSERT_EQ(cells.size(), 10u);
+    auto moves = [&] {
+        int total = 0;
+        for (CountingCell* cell : cells) total += cell->windowMoves;
+        return total;
+    };
+    auto inTable = [&] {
+        return std::count_if(cells.begin(), cells.end(),
+                             [&](CountingCell* cell) { return cell->superview() == table.get(); });
+    };
+    const int movesBefore = moves();
+
+    // The same rows again: every cell is taken back where it is.
+    source->setRows({10});
+    table->reloadData();
+    expectCellsMatchRows();
+    EXPECT_EQ(moves(), movesBefore);
+    EXPECT_EQ(inTable(), 10);
+    EXPECT_EQ(source->made.size(), 10u);
+
+    // Fewer rows: the cells no row took back leave the table (and its window).
+    source->setRows({3});
+    table->reloadData();
+    expectCellsMatchRows();
+    EXPECT_EQ(inTable(), 3);
+    EXPECT_EQ(moves(), movesBefore + 7);
+
+    // A source that fails mid-reload leaves no queued cell in the table.
+    source->setRows({10});
+    table->reloadData();
+    source->failingRow = 4;
+    EXPECT_THROW(table->reloadData(), core::Exception);
+    const std::vector<TableViewCell*> shown = table->visibleCells();
+    for (CountingCell* cell : cells) {
+        if (cell->superview() == table.get()) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(), cell), shown.end());
+        }
+    }
+}

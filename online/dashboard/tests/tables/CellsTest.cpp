@@ -1,5 +1,6 @@
 // Cells and their backgrounds: who hears of a record change, the default
-// painting by row kind, redrawing only on change, rounded corners, and
+// painting by row kind, redrawing only on change, rounded corners, which
+// backgrounds share one picture, and
 // row heights measured with one cached cell per controller name.
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 
@@ -68,6 +69,44 @@ TEST_F(TablePages, RoundedEdgesLeaveTheCornersOfTheirStyleUnpainted) {
         EXPECT_EQ(painted(299, 43), c.bottomCorners);
         EXPECT_TRUE(painted(150, 22));
     }
+}
+
+TEST_F(TablePages, BackgroundsShareAPictureOnlyWhenTheyDrawTheSame) {
+    const std::vector<uint8_t> rgba(4 * 4 * 4, 255);
+    core::Ref<gfx::Image> pixels = gfx::Image::imageWithRGBA(rgba.data(), 4, 4);
+    core::Ref<ui::Image> picture = ui::Image::withImage(pixels.get());
+    core::Ref<ui::Image> other = ui::Image::withImage(pixels.get());
+    auto keyOf = [](ui::Image* image, int style, bool tiled, float originY = 0) {
+        core::Ref<OFTableCellBackgroundView> view =
+            OFTableCellBackgroundView::viewWithImageName(gfx::makeRect(0, 0, 300, 44), "", style);
+        view->setImage(image);
+        view->setTileImage(tiled);
+        view->setBounds(gfx::makeRect(0, originY, 300, 44));
+        std::optional<ui::SharedPictureKey> key = view->sharedPictureKey();
+        return key ? std::optional<std::pair<core::Object*, uint32_t>>({key->source, key->variant})
+                   : std::nullopt;
+    };
+    const auto plain = keyOf(picture.get(), OFTableCellBackgroundView::kEdgeNone, false);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(keyOf(picture.get(), OFTableCellBackgroundView::kEdgeNone, false), plain);
+    EXPECT_EQ(keyOf(picture.get(), 7, false), plain);  // any other style draws the plain rectangle
+    struct Case {
+        const char* what;
+        std::optional<std::pair<core::Object*, uint32_t>> key;
+    };
+    for (const Case& c :
+         {Case{"top corners", keyOf(picture.get(), OFTableCellBackgroundView::kEdgeTop, false)},
+          Case{"bottom corners", keyOf(picture.get(), OFTableCellBackgroundView::kEdgeBottom, false)},
+          Case{"all corners", keyOf(picture.get(), OFTableCellBackgroundView::kEdgeAll, false)},
+          Case{"tiled", keyOf(picture.get(), OFTableCellBackgroundView::kEdgeNone, true)},
+          Case{"another picture", keyOf(other.get(), OFTableCellBackgroundView::kEdgeNone, false)}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.key);
+        EXPECT_NE(c.key, plain);
+    }
+    // No picture, or bounds scrolled away from the origin: a store of its own.
+    EXPECT_FALSE(keyOf(nullptr, OFTableCellBackgroundView::kEdgeNone, false));
+    EXPECT_FALSE(keyOf(picture.get(), OFTableCellBackgroundView::kEdgeNone, false, 5));
 }
 
 TEST_F(TablePages, RowsArePaintedByKindUnlessTheCellPaintsItself) {

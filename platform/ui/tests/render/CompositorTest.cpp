@@ -1,8 +1,8 @@
 // The compositor through the headless driver: blending down the tree,
 // skipping, scissor and stencil clipping, clip shapes masked in the
 // stencil, images by content mode and nine
-// slices, pattern backgrounds, backing stores (ink, re-raster, freeing),
-// letterboxing, the frame timer and a list that keeps its memory.
+// slices, pattern backgrounds, backing stores (ink, re-raster, freeing,
+// pictures shared by key), letterboxing, the frame timer and a list that keeps its memory.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
+#include "platform/ui/render/SharedPicture.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ViewHelpers.h"
 #include "platform/ui/views/Application.h"
@@ -306,6 +307,83 @@ TEST_F(Composing, BackingStoresRedrawOnlyWhenAskedAndAreFreedOffWindow) {
     next->setNeedsDisplay();
     ui_.frame();
     EXPECT_TRUE(near(ui_.pixel(15, 15), 0, 255, 0));
+}
+
+// A colour named by an object: the key of the pictures below.
+class Swatch : public core::Object {
+public:
+    explicit Swatch(gfx::Color c) : colour(c) {}
+    const gfx::Color colour;
+};
+
+// Paints its swatch's colour over its bounds, counting every view's draws
+// of every picture in `draws`; shares its picture by swatch.
+class SharedPainter : public View, public ui::SharedPicture {
+public:
+    static Ref<SharedPainter> make(const gfx::Rect& frame, Swatch* swatch, int* draws) {
+        Ref<SharedPainter> p(new SharedPainter);
+        p->initWithFrame(frame);
+        p->setDrawsContent(true);
+        p->swatch = core::keepAlive(swatch);
+        p->draws_ = draws;
+        return p;
+    }
+    std::optional<ui::SharedPictureKey> sharedPictureKey() const override {
+        return ui::SharedPictureKey{swatch.get(), 0};
+    }
+    void drawRect(const gfx::Rect& rect) override {
+        ++*draws_;
+        gfx::currentContext()->setFillColor(swatch->colour);
+        gfx::currentContext()->fillRect(rect);
+    }
+    Ref<Swatch> swatch;
+
+protected:
+    SharedPainter() = default;
+
+private:
+    int* draws_ = nullptr;
+};
+
+TEST_F(Composing, ViewsOfOneSharedPictureShowOneStoreDrawnOnce) {
+    int draws = 0;
+    Ref<Swatch> red(new Swatch({1, 0, 0, 1})), blue(new Swatch({0, 0, 1, 1}));
+    Ref<SharedPainter> a = SharedPainter::make(makeRect(0, 0, 40, 20), red.get(), &draws);
+    Ref<SharedPainter> b = SharedPainter::make(makeRect(0, 40, 40, 20), red.get(), &draws);
+    Ref<SharedPainter> c = SharedPainter::make(makeRect(0, 80, 40, 20), blue.get(), &draws);
+    for (View* v : {a.get(), b.get(), c.get()}) window_->addSubview(v);
+    ui_.frame();
+    EXPECT_EQ(draws, 2);  // red once for two views, blue once
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 2u);
+    EXPECT_TRUE(near(ui_.pixel(10, 50), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(10, 90), 0, 0, 255));
+
+    // Taking the other key shows its store at once, without drawing; asking
+    // for a redraw does not redraw a shared picture.
+    b->swatch = blue;
+    b->setNeedsDisplay();
+    ui_.frame();
+    EXPECT_EQ(draws, 2);
+    EXPECT_TRUE(near(ui_.pixel(10, 50), 0, 0, 255));
+    EXPECT_TRUE(near(ui_.pixel(10, 10), 255, 0, 0));
+
+    // Another size is another picture.
+    c->setFrame(makeRect(0, 80, 60, 20));
+    ui_.frame();
+    EXPECT_EQ(draws, 3);
+    EXPECT_TRUE(near(ui_.pixel(50, 90), 0, 0, 255));
+
+    // A picture no view showed in a frame is freed, and its key's object
+    // with it (kept alive until then, so its address names nothing else).
+    core::Weak<Swatch> gone(red.get());
+    a->swatch = blue;
+    red = nullptr;
+    EXPECT_FALSE(gone.expired());
+    ui_.frame();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 2u);  // blue at 40 x 20 and 60 x 20
+    EXPECT_EQ(draws, 3);
+    EXPECT_TRUE(near(ui_.pixel(10, 10), 0, 0, 255));
 }
 
 TEST_F(Composing, ABackingStoreWhoseSizeAnimatesIsDrawnOnceAndStretched) {
