@@ -88,20 +88,19 @@ TEST(UiImage, SlicesStretchOneColumnAndRowAtTheCaps) {
     framed[(2 * 10 + 4) * 4 + 3] = 0;
     core::Ref<gfx::Image> framePixels = gfx::Image::imageWithRGBA(framed.data(), 10, 6);
     core::Ref<ui::Image> frame = ui::Image::withImage(framePixels.get());
-    // A ring: 12 × 12 texels, opaque 2 texels in from each side, clear inside.
-    const assets::Bytes ringTexels = assets::pattern(12, 12, [](int x, int y) {
-        const bool edge = x < 2 || x >= 10 || y < 2 || y >= 10;
-        return assets::Rgba{9, 8, 7, uint8_t(edge ? 255 : 0)};
-    });
-    core::Ref<gfx::Image> ringPixels = gfx::Image::imageWithRGBA(ringTexels.data(), 12, 12);
-    core::Ref<ui::Image> ring = ui::Image::withImage(ringPixels.get());
-    // 12 × 12 clear texels but the stretched centre one: every other cell
-    // draws only where filtering reaches that texel.
-    const assets::Bytes dotTexels = assets::pattern(12, 12, [](int x, int y) {
-        return assets::Rgba{9, 8, 7, uint8_t(x == 5 && y == 5 ? 255 : 0)};
-    });
-    core::Ref<gfx::Image> dotPixels = gfx::Image::imageWithRGBA(dotTexels.data(), 12, 12);
-    core::Ref<ui::Image> dot = ui::Image::withImage(dotPixels.get());
+    // 12 × 12 texels, opaque where `opaque` says, else clear.
+    const auto twelveSquare = [](auto opaque) {
+        const assets::Bytes texels = assets::pattern(12, 12, [&](int x, int y) {
+            return assets::Rgba{9, 8, 7, uint8_t(opaque(x, y) ? 255 : 0)};
+        });
+        return ui::Image::withImage(gfx::Image::imageWithRGBA(texels.data(), 12, 12).get());
+    };
+    // A ring, opaque 2 texels in from each side.
+    core::Ref<ui::Image> ring =
+        twelveSquare([](int x, int y) { return x < 2 || x >= 10 || y < 2 || y >= 10; });
+    // Clear but the stretched centre texel: every other cell draws only
+    // where filtering reaches that texel.
+    core::Ref<ui::Image> dot = twelveSquare([](int x, int y) { return x == 5 && y == 5; });
     struct Case {
         const char* what;
         core::Ref<ui::Image> image;

@@ -470,13 +470,19 @@ TEST_F(OwnTabPicture, ARefreshThatNeverChangesPollsThreeTimesThreeSecondsApartTh
 class LargeScreenPicture : public OwnTabPicture {
 protected:
     ui::testing::DriverOptions stageOptions() const override { return largeScreen(); }
+
+    // The picture page with "Choose your own!" tapped over a library of one picture.
+    OFSelectProfilePictureController* pageWithLibraryTapped() {
+        writeSplitPicture();
+        OFSelectProfilePictureController* page = showPictures();
+        if (page) tapRow(0);
+        return page;
+    }
 };
 
 TEST_F(LargeScreenPicture, TheLibraryOpensInAPopoverThatATouchOutsideClosesAndAPickUploadsFrom) {
-    writeSplitPicture();
-    OFSelectProfilePictureController* page = showPictures();
+    OFSelectProfilePictureController* page = pageWithLibraryTapped();
     ASSERT_NE(page, nullptr);
-    tapRow(0);  // "Choose your own!"
     core::Ref<ui::Popover> popover = core::keepAlive(page->imagePickerPopoverController());
     ASSERT_NE(popover, nullptr);
     EXPECT_TRUE(popover->isPopoverVisible());
@@ -520,10 +526,8 @@ TEST_F(LargeScreenPicture, TheLibraryOpensInAPopoverThatATouchOutsideClosesAndAP
 // picker goes, nothing is sent); a notice naming the same orientation, or
 // missing one, leaves it open.
 TEST_F(LargeScreenPicture, TurningTheDashboardClosesThePopover) {
-    writeSplitPicture();
-    OFSelectProfilePictureController* page = showPictures();
+    OFSelectProfilePictureController* page = pageWithLibraryTapped();
     ASSERT_NE(page, nullptr);
-    tapRow(0);  // "Choose your own!"
     core::Ref<ui::Popover> popover = core::keepAlive(page->imagePickerPopoverController());
     ASSERT_NE(popover, nullptr);
     constexpr int kPortrait = int(ui::Orientation::Portrait),
