@@ -181,6 +181,15 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     body += xmlElement("logged_in_user_has_friends", "false");
     body += xmlElement("logged_in_user_is_new_user", created ? "true" : "false");
     body += xmlElement("logged_in_user_has_chat_enabled", "true");
+    // The sign-ins the user has, so a client bootstrapping again after
+    // securing the account keeps knowing it.
+    const auto flag = [](bool has) { return has ? "true" : "false"; };
+    body +=
+        xmlElement("logged_in_user_has_http_basic_credential", flag(account_.emailOf(userId).has_value()));
+    body += xmlElement("logged_in_user_has_fbauth_credential",
+                       flag(account_.isCredentialLinked(userId, "fbauth")));
+    body += xmlElement("logged_in_user_has_twitter_credential",
+                       flag(account_.isCredentialLinked(userId, "twitter")));
     body += xmlElement("initialize_presence_service", options_.presenceOnBootstrap ? "true" : "false");
     body += xmlElement("pipe_http_over_presence_service", "false");
     body += xmlElement("access_token", token);

@@ -2,7 +2,9 @@
 // transition; modals; the keyboard on a large screen.
 #include "online/dashboard/dashboard/OFRootController.h"
 
+#include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFOrientationChange.h"
 #include "online/dashboard/frame/OFColors.h"
 #include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
@@ -264,7 +266,7 @@ void OFRootController::viewWillAppear(bool animated) {
         center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, keyboard(true)));
     m_observers.push_back(
         center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, keyboard(false)));
-    m_observers.push_back(center.addObserverForName("OFNSNotificationDashboardOrientationChanged", nullptr,
+    m_observers.push_back(center.addObserverForName(OFNSNotificationDashboardOrientationChanged, nullptr,
                                                     [weak](core::Notification* note) {
                                                         if (core::Ref<OFRootController> self = weak.lock())
                                                             self->dashboardWillRotate(note);
@@ -283,15 +285,11 @@ void OFRootController::keyboardWillShow(bool showing) {
 }
 
 void OFRootController::dashboardWillRotate(core::Notification* note) {
-    if (!m_keyboardShowing || !note) return;
-    const core::Value::Dictionary* info = note->userInfo().getDictionary();
-    const core::Value* to = info ? info->find("OFNSNotificationInfoNewOrientation") : nullptr;
-    const core::Value* from = info ? info->find("OFNSNotificationInfoOldOrientation") : nullptr;
-    if (!to || !from || !to->getInteger() || !from->getInteger()) return;
-    const int newOrientation = static_cast<int>(*to->getInteger());
-    const int oldOrientation = static_cast<int>(*from->getInteger());
-    if (isLandscapeOrientation(newOrientation) != isLandscapeOrientation(oldOrientation))
-        adjustForKeyboard(newOrientation);
+    if (!m_keyboardShowing) return;
+    const auto change = OFOrientationChange::of(note);
+    if (change &&
+        isLandscapeOrientation(change->newOrientation) != isLandscapeOrientation(change->oldOrientation))
+        adjustForKeyboard(change->newOrientation);
 }
 
 void OFRootController::adjustForKeyboard(int orientation) {

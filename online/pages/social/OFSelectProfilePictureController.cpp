@@ -3,7 +3,9 @@
 
 #include "online/client/front/OFClientContext.h"
 #include "online/client/front/OFClientServices.h"
+#include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFOrientationChange.h"
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/frame/OFFramedContentWrapperView.h"
@@ -120,6 +122,12 @@ void OFSelectProfilePictureController::viewDidLoad() {
         ui::BarButtonSystemItem::Refresh, this,
         CORE_SELECTOR(OFSelectProfilePictureController, clickedRefresh));
     navigationItem()->setRightBarButtonItem(m_refreshButton.get());
+    const core::Weak<OFSelectProfilePictureController> weak(this);
+    m_orientationObserver = core::NotificationCenter::defaultCenter().addObserverForName(
+        OFNSNotificationDashboardOrientationChanged, nullptr, [weak](core::Notification* note) {
+            if (core::Ref<OFSelectProfilePictureController> page = weak.lock())
+                page->orientationDidChange(note);
+        });
 }
 
 void OFSelectProfilePictureController::viewDidAppear(bool animated) {
@@ -271,6 +279,11 @@ void OFSelectProfilePictureController::hideImagePicker() {
     m_pickerPresenter = {};
     if (picker && presenter && presenter->modalViewController() == picker.get())
         presenter->dismissModalViewControllerAnimated(true);
+}
+
+void OFSelectProfilePictureController::orientationDidChange(core::Notification* note) {
+    const auto change = OFOrientationChange::of(note);
+    if (m_pickerPopover && change && change->newOrientation != change->oldOrientation) hideImagePicker();
 }
 
 void OFSelectProfilePictureController::imagePickerControllerDidFinishPickingMediaWithInfo(

@@ -9,8 +9,9 @@
 //     is refreshed, when the page shows again;
 //   - the own picture ("Choose your own!"): the picture library (no camera:
 //     ImagePicker), over the dashboard, or on a large screen in a popover
-//     pointing at the row's network picture (a touch outside closes it and
-//     the picker goes, nothing chosen); a picked picture (its edited
+//     pointing at the row's network picture (a touch outside, or the
+//     dashboard turning to another orientation, closes it and the picker
+//     goes, nothing chosen); a picked picture (its edited
 //     square, else the original)
 //     is uploaded as a 50 × 50 upright JPEG of its largest centred square
 //     (SquarePicture.h), then the own picture is waited for;
@@ -42,6 +43,7 @@
 #include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "online/services/users/OFCredentials.h"
 #include "online/services/users/OFUsersCredentialService.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -153,6 +155,8 @@ private:
     // large screen.
     void presentImagePicker(const ui::IndexPath& row);
     void hideImagePicker();
+    // The dashboard turned: a changed orientation closes the picker's popover.
+    void orientationDidChange(core::Notification* note);
     void selectSourceSucceeded(core::Object* result, core::Object* credential);
     void selectSourceFailed(core::Object*, core::Object*);
     void uploadSucceeded(core::Object*, core::Object*);
@@ -169,6 +173,7 @@ private:
     core::Ref<ui::ImagePicker> m_picker;
     core::Weak<ui::ViewController> m_pickerPresenter;
     core::Ref<ui::Popover> m_pickerPopover;
+    core::Ref<core::Object> m_orientationObserver;  // from the view's load on
     core::Ref<core::Timer> m_redownloadTimer;
     std::optional<std::string> m_pictureFolder;
     std::optional<AwaitedPicture> m_fanbaseWaitingForUpdate;

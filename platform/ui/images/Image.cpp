@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Bundle.h"
@@ -67,24 +69,100 @@ float scaleOfName(const std::string& file) {
     return stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2.0f : 1.0f;
 }
 
-// One axis of a stretchable image: pieces (source start, length in texels;
-// destination start, length in points).
+// One axis of a stretchable image has up to three cells: the cap, the
+// stretched texel after it and the rest; without a cap, the whole axis is
+// cell 0. The texels of cell `cell`, [first, second).
+std::pair<int, int> cellTexels(int extent, int cap, int cell) {
+    if (cap <= 0 || extent <= 1) return cell == 0 ? std::pair(0, extent) : std::pair(0, 0);
+    const int c = std::min(cap, extent - 1);
+    const std::pair<int, int> cells[] = {{0, c}, {c, c + 1}, {c + 1, extent}};
+    return cells[cell];
+}
+
+bool isStretchedCell(int extent, int cap, int cell) {
+    return cap > 0 && extent > 1 && cell == 1;
+}
+
+// The texels of a cell [first, last) that drawing it shows when the texels
+// it samples are clear outside [minUsed, maxUsed]: a pixel sampling at x
+// mixes texels floor(x - 0.5) and the next, so beyond one texel from the
+// non-clear ones it mixes clear ones only. Never one texel out of more: the
+// compositor samples a one-texel slice at its centre, as a stretched one.
+std::pair<int, int> keptTexels(int first, int last, int minUsed, int maxUsed) {
+    int from = std::max(first, minUsed - 1), to = std::min(last, maxUsed + 2);
+    if (to - from == 1 && last - first > 1) {
+        if (to < last)
+            ++to;
+        else
+            --from;
+    }
+    return {from, to};
+}
+
+// The texels of one of the nine cells (columns: left cap, stretched column,
+// the rest; rows alike) that drawing the cell can show: from x0 to x1 and y0
+// to y1 (exclusive); x0 == x1 when none. The scans stop at the first
+// non-clear texel from each side, so a frame picture costs a few texels.
+struct DrawnPart {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+DrawnPart drawnPart(const gfx::Image& p, int leftCap, int topCap, int col, int row) {
+    const int w = p.width(), h = p.height();
+    const auto clear = [&p](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (p.pixel(x, y)[3] != 0) return false;
+        return true;
+    };
+    const auto [x0, x1] = cellTexels(w, leftCap, col);
+    const auto [y0, y1] = cellTexels(h, topCap, row);
+    if (x0 >= x1 || y0 >= y1) return {};
+    // The texels drawing the cell samples: a stretched texel is sampled at
+    // its centre only; elsewhere bilinear filtering reaches one texel past
+    // each side.
+    const bool stretchedX = isStretchedCell(w, leftCap, col);
+    const bool stretchedY = isStretchedCell(h, topCap, row);
+    const int sx0 = stretchedX ? x0 : std::max(0, x0 - 1), sx1 = stretchedX ? x1 : std::min(w, x1 + 1);
+    const int sy0 = stretchedY ? y0 : std::max(0, y0 - 1), sy1 = stretchedY ? y1 : std::min(h, y1 + 1);
+    int minX = sx0, maxX = sx1 - 1, minY = sy0, maxY = sy1 - 1;
+    while (minX <= maxX && clear(minX, minX + 1, sy0, sy1)) ++minX;
+    if (minX > maxX) return {};  // all clear: drawing it changes nothing
+    while (clear(maxX, maxX + 1, sy0, sy1)) --maxX;
+    while (clear(sx0, sx1, minY, minY + 1)) ++minY;
+    while (clear(sx0, sx1, maxY, maxY + 1)) --maxY;
+    DrawnPart part;
+    std::tie(part.x0, part.x1) = stretchedX ? std::pair(x0, x1) : keptTexels(x0, x1, minX, maxX);
+    std::tie(part.y0, part.y1) = stretchedY ? std::pair(y0, y1) : keptTexels(y0, y1, minY, maxY);
+    return part;
+}
+
+// Pieces of one axis: a cell's source (start, length in texels) drawn at a
+// destination (start, length in points).
 struct Piece {
+    int cell;
     float src, srcLen, dst, dstLen;
 };
 std::vector<Piece> axisPieces(int extent, int cap, float scale, float dest) {
     const float e = float(extent);
-    if (cap <= 0 || extent <= 1) return {{0, e, 0, dest}};
+    if (cap <= 0 || extent <= 1) return {{0, 0, e, 0, dest}};
     const int c = std::min(cap, extent - 1);
     const float left = float(c) / scale, right = float(extent - c - 1) / scale;
     const float fixed = left + right;
     if (dest <= fixed) {  // the caps shrink in proportion; the stretched cell vanishes
         const float f = fixed > 0 ? dest / fixed : 0;
-        return {{0, float(c), 0, left * f}, {float(c + 1), e - float(c + 1), left * f, right * f}};
+        return {{0, 0, float(c), 0, left * f}, {2, float(c + 1), e - float(c + 1), left * f, right * f}};
     }
-    return {{0, float(c), 0, left},
-            {float(c), 1, left, dest - fixed},
-            {float(c + 1), e - float(c + 1), dest - right, right}};
+    return {{0, 0, float(c), 0, left},
+            {1, float(c), 1, left, dest - fixed},
+            {2, float(c + 1), e - float(c + 1), dest - right, right}};
+}
+
+// The part [first, last) of `piece` (its source texels), at the same scale.
+Piece trimmed(const Piece& piece, int first, int last) {
+    if (float(first) == piece.src && float(last - first) == piece.srcLen) return piece;
+    const float pointsPerTexel = piece.dstLen / piece.srcLen;
+    return {piece.cell, float(first), float(last - first),
+            piece.dst + (float(first) - piece.src) * pointsPerTexel, float(last - first) * pointsPerTexel};
 }
 
 }  // namespace
@@ -165,13 +243,15 @@ std::vector<Image::Slice> Image::slices(gfx::Size size) const {
     for (const Piece& row : axisPieces(h, topCap_, scale_, size.height))
         for (const Piece& col : axisPieces(w, leftCap_, scale_, size.width)) {
             if (row.srcLen <= 0 || col.srcLen <= 0 || row.dstLen <= 0 || col.dstLen <= 0) continue;
-            // The stretched centre of a frame picture is often fully clear:
-            // drawing it over the whole inside would blend every pixel there
-            // for nothing, so it is left out.
-            if (col.srcLen == 1 && row.srcLen == 1 && pixels_->pixel(int(col.src), int(row.src))[3] == 0)
-                continue;
-            out.push_back({gfx::makeRect(col.src, row.src, col.srcLen, row.srcLen),
-                           gfx::makeRect(col.dst, row.dst, col.dstLen, row.dstLen)});
+            // A frame picture's centre and the inner part of its edges are
+            // fully clear: blending them over the inside would change
+            // nothing, so each slice keeps the texels it can show (the
+            // non-clear ones and the one filtering reaches past them).
+            const DrawnPart part = drawnPart(*pixels_, leftCap_, topCap_, col.cell, row.cell);
+            if (part.x0 >= part.x1) continue;
+            const Piece c = trimmed(col, part.x0, part.x1), r = trimmed(row, part.y0, part.y1);
+            out.push_back({gfx::makeRect(c.src, r.src, c.srcLen, r.srcLen),
+                           gfx::makeRect(c.dst, r.dst, c.dstLen, r.dstLen)});
         }
     return out;
 }

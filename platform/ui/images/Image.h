@@ -63,8 +63,10 @@ public:
     // How the image fills a destination of `size` points: one slice for a
     // plain image, up to nine for a stretchable one (empty slices dropped).
     // When the destination is smaller than the caps, the caps shrink in
-    // proportion. A stretched one-texel cell that is fully clear (the inside
-    // of a frame picture) is left out: drawing it would change nothing.
+    // proportion. Each slice of a stretchable image keeps only the texels it
+    // can show (its non-clear ones and the one filtering reaches past them),
+    // so a frame picture's clear centre and the clear inner part of its
+    // edges are left out: drawing them would change nothing.
     std::vector<Slice> slices(gfx::Size size) const;
 
     // Encoded bytes; empty on failure. JPEG drops alpha; quality 0..1.

@@ -88,6 +88,19 @@ TEST(UiImage, SlicesStretchOneColumnAndRowAtTheCaps) {
     framed[(2 * 10 + 4) * 4 + 3] = 0;
     core::Ref<gfx::Image> framePixels = gfx::Image::imageWithRGBA(framed.data(), 10, 6);
     core::Ref<ui::Image> frame = ui::Image::withImage(framePixels.get());
+    // 12 × 12 texels, opaque where `opaque` says, else clear.
+    const auto twelveSquare = [](auto opaque) {
+        const assets::Bytes texels = assets::pattern(12, 12, [&](int x, int y) {
+            return assets::Rgba{9, 8, 7, uint8_t(opaque(x, y) ? 255 : 0)};
+        });
+        return ui::Image::withImage(gfx::Image::imageWithRGBA(texels.data(), 12, 12).get());
+    };
+    // A ring, opaque 2 texels in from each side.
+    core::Ref<ui::Image> ring =
+        twelveSquare([](int x, int y) { return x < 2 || x >= 10 || y < 2 || y >= 10; });
+    // Clear but the stretched centre texel: every other cell draws only
+    // where filtering reaches that texel.
+    core::Ref<ui::Image> dot = twelveSquare([](int x, int y) { return x == 5 && y == 5; });
     struct Case {
         const char* what;
         core::Ref<ui::Image> image;
@@ -129,6 +142,29 @@ TEST(UiImage, SlicesStretchOneColumnAndRowAtTheCaps) {
           {makeRect(0, 3, 4, 3), makeRect(0, 17, 4, 3)},
           {makeRect(4, 3, 1, 3), makeRect(4, 17, 21, 3)},
           {makeRect(5, 3, 5, 3), makeRect(25, 17, 5, 3)}}},
+        {"a ring's edges keep their non-clear texels and the one filtering reaches",
+         ring->stretchable(5, 5),
+         {40, 30},
+         {{makeRect(0, 0, 5, 5), makeRect(0, 0, 5, 5)},
+          {makeRect(5, 0, 1, 3), makeRect(5, 0, 29, 3)},
+          {makeRect(6, 0, 6, 5), makeRect(34, 0, 6, 5)},
+          {makeRect(0, 5, 3, 1), makeRect(0, 5, 3, 19)},
+          {makeRect(9, 5, 3, 1), makeRect(37, 5, 3, 19)},
+          {makeRect(0, 6, 5, 6), makeRect(0, 24, 5, 6)},
+          {makeRect(5, 9, 1, 3), makeRect(5, 27, 29, 3)},
+          {makeRect(6, 6, 6, 6), makeRect(34, 24, 6, 6)}}},
+        {"cells reach a neighbour's texel, never narrowed to one texel",
+         dot->stretchable(5, 5),
+         {40, 30},
+         {{makeRect(3, 3, 2, 2), makeRect(3, 3, 2, 2)},
+          {makeRect(5, 3, 1, 2), makeRect(5, 3, 29, 2)},
+          {makeRect(6, 3, 2, 2), makeRect(34, 3, 2, 2)},
+          {makeRect(3, 5, 2, 1), makeRect(3, 5, 2, 19)},
+          {makeRect(5, 5, 1, 1), makeRect(5, 5, 29, 19)},
+          {makeRect(6, 5, 2, 1), makeRect(34, 5, 2, 19)},
+          {makeRect(3, 6, 2, 2), makeRect(3, 24, 2, 2)},
+          {makeRect(5, 6, 1, 2), makeRect(5, 24, 29, 2)},
+          {makeRect(6, 6, 2, 2), makeRect(34, 24, 2, 2)}}},
         {"narrower than the caps shrinks them",
          plain->stretchable(4, 0),
          {4.5f, 6},

@@ -286,7 +286,8 @@ TEST_F(FirstRun, EmailLoginSignsInAndAFailedBootstrapKeepsTheOldToken) {
 // The account a new device made is secured by the form opened to sign in
 // (not adding a credential): the signed POST links the e-mail sign-in, the
 // device bootstraps again, and the secured confirmation follows; the
-// account now signs in by that address.
+// account now signs in by that address, and the new bootstrap's answer
+// keeps the client knowing it has an e-mail sign-in.
 TEST_F(FirstRun, SecuringTheNewAccountBootstrapsAgainThenConfirms) {
     approve();
     ASSERT_NE(waitFor<OFNewAccountController>(), nullptr);
@@ -308,6 +309,8 @@ TEST_F(FirstRun, SecuringTheNewAccountBootstrapsAgainThenConfirms) {
     EXPECT_TRUE(srv().log().only(post("users_credentials.xml")).oauth.ok) << "signed";
     EXPECT_EQ(srv().model().account().userForEmailLogin("new.driver@example.org", "Tr0ub4dor&3"), account);
     EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), std::to_string(account)) << "still the same account";
+    EXPECT_TRUE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential))
+        << "the new bootstrap reports the e-mail sign-in";
 }
 
 // The whole first run: after the named account the linking screen shows

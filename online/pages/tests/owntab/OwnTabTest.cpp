@@ -34,6 +34,7 @@
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/navigation/NavigationItem.h"
 #include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/Application.h"
 
 namespace {
 
@@ -469,13 +470,19 @@ TEST_F(OwnTabPicture, ARefreshThatNeverChangesPollsThreeTimesThreeSecondsApartTh
 class LargeScreenPicture : public OwnTabPicture {
 protected:
     ui::testing::DriverOptions stageOptions() const override { return largeScreen(); }
+
+    // The picture page with "Choose your own!" tapped over a library of one picture.
+    OFSelectProfilePictureController* pageWithLibraryTapped() {
+        writeSplitPicture();
+        OFSelectProfilePictureController* page = showPictures();
+        if (page) tapRow(0);
+        return page;
+    }
 };
 
 TEST_F(LargeScreenPicture, TheLibraryOpensInAPopoverThatATouchOutsideClosesAndAPickUploadsFrom) {
-    writeSplitPicture();
-    OFSelectProfilePictureController* page = showPictures();
+    OFSelectProfilePictureController* page = pageWithLibraryTapped();
     ASSERT_NE(page, nullptr);
-    tapRow(0);  // "Choose your own!"
     core::Ref<ui::Popover> popover = core::keepAlive(page->imagePickerPopoverController());
     ASSERT_NE(popover, nullptr);
     EXPECT_TRUE(popover->isPopoverVisible());
@@ -513,6 +520,33 @@ TEST_F(LargeScreenPicture, TheLibraryOpensInAPopoverThatATouchOutsideClosesAndAP
     ASSERT_TRUE(waitLoaded());
     expectCentredSquareUploaded();
     EXPECT_EQ(shownAlert(), nullptr);
+}
+
+// The dashboard turning to another orientation closes the popover (the
+// picker goes, nothing is sent); a notice naming the same orientation, or
+// missing one, leaves it open.
+TEST_F(LargeScreenPicture, TurningTheDashboardClosesThePopover) {
+    OFSelectProfilePictureController* page = pageWithLibraryTapped();
+    ASSERT_NE(page, nullptr);
+    core::Ref<ui::Popover> popover = core::keepAlive(page->imagePickerPopoverController());
+    ASSERT_NE(popover, nullptr);
+    constexpr int kPortrait = int(ui::Orientation::Portrait),
+                  kLandscape = int(ui::Orientation::LandscapeLeft);
+    ZaruZudivNotifications::postDashboardOrientationChanged(kPortrait, kPortrait);
+    core::NotificationCenter::defaultCenter().postNotificationName(
+        OFNSNotificationDashboardOrientationChanged, nullptr,
+        core::Value(core::Value::Dictionary{{OFNSNotificationInfoNewOrientation, kLandscape}}));
+    stage().driver().advance(1);
+    EXPECT_TRUE(popover->isPopoverVisible()) << "no change of orientation";
+    EXPECT_EQ(page->imagePickerPopoverController(), popover.get());
+
+    ZaruZudivNotifications::postDashboardOrientationChanged(kLandscape, kPortrait);
+    stage().driver().advance(1);
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(page->imagePickerPopoverController(), nullptr);
+    EXPECT_EQ(page->imagePicker(), nullptr);
+    EXPECT_FALSE(srv().model().pictures().lastUpload(m_user).has_value());
+    EXPECT_EQ(srv().log().count(post("profile_picture/refresh")), 0u);
 }
 
 }  // namespace

@@ -389,6 +389,26 @@ TEST_F(TestServerEndpoints, FirstRunAccountsAreMadeChosenSignedIntoAndRenamed) {
     EXPECT_NE(o.body.find("<body class=\"portrait\"><h1>Café Run is online!"), std::string::npos) << o.body;
 }
 
+// The bootstrap reports the user's sign-ins: none for a new account, then
+// the e-mail sign-in and each linked network once the account has them.
+TEST_F(TestServerEndpoints, BootstrapReportsTheUsersCredentials) {
+    const auto flags = [this] {
+        std::vector<std::string> out;
+        for (const char* type : {"http_basic", "fbauth", "twitter"}) {
+            const std::string tag = std::string("logged_in_user_has_") + type + "_credential>";
+            out.push_back(between(lastBootstrap_, "<" + tag, "</" + tag));
+        }
+        return out;
+    };
+    bootstrap("DEVICE-K");
+    EXPECT_EQ(flags(), (std::vector<std::string>{"false", "false", "false"}));
+    const int id = std::atoi(between(lastBootstrap_, "<user><id>", "</id>").c_str());
+    ASSERT_TRUE(srv().model().account().secureWithEmail("kay@example.org", "s3cret pass", id));
+    srv().model().account().linkCredential(id, "twitter");
+    bootstrap("DEVICE-K");
+    EXPECT_EQ(flags(), (std::vector<std::string>{"true", "false", "true"}));
+}
+
 // Social identities: a linked Twitter identity or Fanbase session signs its
 // owner in on another device (a wrong one is refused); a post to a linked
 // network without its posting rights answers 430 naming the credential,
