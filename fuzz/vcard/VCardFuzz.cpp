@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/core/Log.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxTextBytes = 64;
     limits.maxPhotoBytes = 256;
     limits.maxProblemsKept = 4;
-    const ui::VCardReading reading = ui::readVCards(text, limits);
+    const ui::VCardReading reading = ui::readVCards(std::string(text), limits);
     if (reading.people.size() > limits.maxPeople || reading.problems.size() > limits.maxProblemsKept ||
         reading.problemCount < reading.problems.size())
         std::abort();

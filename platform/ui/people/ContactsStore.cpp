@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/core/Format.h"
@@ -29,55 +30,90 @@ char foldedLetter(char32_t c) {
     return c < 0x80 ? char(c) : '*';
 }
 
+// The folded form is never longer than the text (a letter for a code point,
+// or its bytes as they are), so it is written into room made at once.
 void appendFolded(std::string_view text, std::string& key) {
+    const size_t start = key.size();
+    key.resize(start + text.size());
+    char* out = key.data() + start;
     for (size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            key += foldedLetter(char32_t(static_cast<unsigned char>(text[i])));
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            *out++ = char(byte >= 'A' && byte <= 'Z' ? byte | 0x20 : byte);
             ++i;
             continue;
         }
         size_t length = 1;
         const char32_t c = utf8::codePointAt(text, i, &length);
         const char letter = foldedLetter(c);
-        if (letter != '*')
-            key += letter;
-        else
-            key.append(text.substr(i, length));
+        if (letter != '*') {
+            *out++ = letter;
+        } else {
+            std::memcpy(out, text.data() + i, length);
+            out += length;
+        }
         i += length;
     }
+    key.resize(size_t(out - key.data()));
 }
 
 bool isLetter(char c) {
     return c >= 'a' && c <= 'z';
 }
 
-// A key's first eight bytes as a number that orders as the bytes do (NULs
-// past a short key's end; such ties are settled on the whole keys).
-uint64_t keyPrefix(std::string_view key) {
-    uint64_t prefix = 0;
-    for (size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return prefix;
+// Eight bytes of a key from `offset` as a number that orders as the bytes
+// do (NULs past a short key's end; such ties are settled on the whole keys).
+uint64_t keyWord(std::string_view key, size_t offset) {
+    uint64_t word = 0;
+    for (size_t i = offset; i < offset + 8; ++i)
+        word = word << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return word;
 }
 
-}  // namespace
-
-std::string contactSortKey(const Person& person) {
+// Appends the key a person is sorted by to `keys`: "0" and the folded sort
+// name when that starts with a letter a–z, else "1" and it (so those come
+// last); then \x01 and the folded first name when the sort name is the last
+// name. Letters are folded to lower-case ASCII (Latin-1 and Latin
+// Extended-A accents dropped); other characters are kept.
+void appendSortKey(const Person& person, std::string& keys) {
     const bool hasNames = !person.firstName.empty() || !person.lastName.empty();
     std::string shown;  // only for a person without names
     if (!hasNames) shown = person.displayName();
-    const std::string_view primary = !person.lastName.empty() ? std::string_view(person.lastName)
-                                     : hasNames               ? std::string_view(person.firstName)
+    const std::string_view primary = !person.lastName.empty() ? person.lastName
+                                     : hasNames               ? person.firstName
                                                               : std::string_view(shown);
     const std::string_view secondary = person.lastName.empty() ? std::string_view() : person.firstName;
-    std::string key = "0";
-    key.reserve(primary.size() + secondary.size() + 2);
-    appendFolded(primary, key);
-    if (key.size() < 2 || !isLetter(key[1])) key[0] = '1';
-    key += '\x01';
-    appendFolded(secondary, key);
-    return key;
+    const size_t start = keys.size();
+    keys += '0';
+    appendFolded(primary, keys);
+    if (keys.size() < start + 2 || !isLetter(keys[start + 1])) keys[start] = '1';
+    keys += '\x01';
+    appendFolded(secondary, keys);
 }
+
+// Puts `items` in the order `order` gives (order[i].index: the item that
+// goes to place i), in place: each cycle of the permutation is walked once.
+// Leaves each order[i].index as i.
+template <class T, class Slot>
+void permute(std::vector<T>& items, std::vector<Slot>& order) {
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (order[start].index == start) continue;
+        T held = items[start];
+        size_t to = start;
+        for (;;) {
+            const size_t from = order[to].index;
+            order[to].index = uint32_t(to);
+            if (from == start) {
+                items[to] = held;
+                break;
+            }
+            items[to] = items[from];
+            to = from;
+        }
+    }
+}
+
+}  // namespace
 
 std::string ContactsStore::defaultPath() {
     return core::gameDataFolder() + "/" + kFileName;
@@ -87,7 +123,7 @@ core::Ref<ContactsStore> ContactsStore::storeWithContentsOfFile(const std::strin
     core::Ref<ContactsStore> store(new ContactsStore);
     store->source_ = path;
     core::Error error;
-    const std::optional<std::string> text = core::readFile(path, maxBytes, &error);
+    std::optional<std::string> text = core::readFile(path, maxBytes, &error);
     if (!text) {
         if (error.code == core::kFileNotFound) {
             static bool toldOnce = false;
@@ -102,13 +138,13 @@ core::Ref<ContactsStore> ContactsStore::storeWithContentsOfFile(const std::strin
         core::log("Contacts: %s", store->loadError_.c_str());
         return store;
     }
-    store->take(readVCards(*text), path);
+    store->take(readVCards(std::move(*text)), path);
     return store;
 }
 
 core::Ref<ContactsStore> ContactsStore::storeWithVCardText(std::string_view text, std::string source) {
     core::Ref<ContactsStore> store(new ContactsStore);
-    store->take(readVCards(text), source);
+    store->take(readVCards(std::string(text)), source);
     return store;
 }
 
@@ -122,34 +158,46 @@ void ContactsStore::take(VCardReading reading, const std::string& source) {
     if (problemCount_ > kMaxProblemsLogged)
         core::log("Contacts: %s: %zu more problems", source.c_str(), problemCount_ - kMaxProblemsLogged);
 
-    // Sort by key (then file order), moving each person once. Each key is
-    // made once; the sort compares the keys' first eight bytes as one number
-    // and reads the rest only where those are equal.
+    storage_ = std::move(reading.storage);
+
+    // Sort by key (then file order) small places that name each person and
+    // their key, then put the people (views) in that order. The keys lie
+    // side by side in one buffer; the sort compares their first sixteen
+    // bytes as two numbers and reads the rest only where those are equal
+    // (a last name and a few letters of the first tell most people apart).
     const size_t count = reading.people.size();
-    std::vector<std::string> keys(count);
+    std::string keys;
+    keys.reserve(count * 24);
     struct Place {
-        uint64_t prefix;
+        uint64_t head;
+        uint32_t keyStart;
+        uint32_t keyEnd;
         uint32_t index;
     };
     std::vector<Place> order(count);
     for (size_t i = 0; i < count; ++i) {
-        keys[i] = contactSortKey(reading.people[i]);
-        order[i] = {keyPrefix(keys[i]), uint32_t(i)};
+        const size_t start = keys.size();
+        appendSortKey(reading.people[i], keys);
+        order[i] = {0, uint32_t(start), uint32_t(keys.size()), uint32_t(i)};
     }
-    std::sort(order.begin(), order.end(), [&keys](const Place& a, const Place& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (const int c = keys[a.index].compare(keys[b.index]); c != 0) return c < 0;
+    const auto keyOf = [&keys](const Place& place) {
+        return std::string_view(keys).substr(place.keyStart, place.keyEnd - place.keyStart);
+    };
+    for (Place& place : order) place.head = keyWord(keyOf(place), 0);
+    std::sort(order.begin(), order.end(), [&keyOf](const Place& a, const Place& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (const int c = keyOf(a).compare(keyOf(b)); c != 0) return c < 0;
         return a.index < b.index;
     });
-    people_.reserve(count);
-    for (const Place& place : order) {
-        const std::string& key = keys[place.index];
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view key = keyOf(order[i]);
         const char title = key[0] == '0' ? char(key[1] - 'a' + 'A') : '#';
         if (sections_.empty() || sections_.back().title[0] != title)
-            sections_.push_back({std::string(1, title), people_.size(), 0});
+            sections_.push_back({std::string(1, title), i, 0});
         ++sections_.back().count;
-        people_.push_back(std::move(reading.people[place.index]));
     }
+    people_ = std::move(reading.people);
+    permute(people_, order);
 }
 
 const Person* ContactsStore::personWithRecordId(int32_t recordId) const {
