@@ -91,6 +91,26 @@ void appendSortKey(const Person& person, std::string& keys) {
     appendFolded(secondary, keys);
 }
 
+// The people's sort keys side by side in one buffer, made as each card is
+// read: its names are then still in the cache, where a pass over the
+// people afterwards would wait on memory for each one.
+class SortKeys {
+public:
+    void add(const Person& person) {
+        appendSortKey(person, bytes_);
+        ends_.push_back(uint32_t(bytes_.size()));
+    }
+    // The key of the person read `index`th.
+    std::string_view operator[](size_t index) const {
+        const uint32_t start = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(bytes_).substr(start, ends_[index] - start);
+    }
+
+private:
+    std::string bytes_;
+    std::vector<uint32_t> ends_;
+};
+
 // Puts `items` in the order `order` gives (order[i].index: the item that
 // goes to place i), in place: each cycle of the permutation is walked once.
 // Leaves each order[i].index as i.
@@ -138,17 +158,20 @@ core::Ref<ContactsStore> ContactsStore::storeWithContentsOfFile(const std::strin
         core::log("Contacts: %s", store->loadError_.c_str());
         return store;
     }
-    store->take(readVCards(std::move(*text)), path);
+    store->read(std::move(*text), path);
     return store;
 }
 
 core::Ref<ContactsStore> ContactsStore::storeWithVCardText(std::string_view text, std::string source) {
     core::Ref<ContactsStore> store(new ContactsStore);
-    store->take(readVCards(std::string(text)), source);
+    store->read(std::string(text), source);
     return store;
 }
 
-void ContactsStore::take(VCardReading reading, const std::string& source) {
+void ContactsStore::read(std::string text, const std::string& source) {
+    SortKeys keys;
+    VCardReading reading =
+        readVCards(std::move(text), {}, [&keys](const Person& person) { keys.add(person); });
     source_ = source;
     problems_ = std::move(reading.problems);
     problemCount_ = reading.problemCount;
@@ -160,37 +183,27 @@ void ContactsStore::take(VCardReading reading, const std::string& source) {
 
     storage_ = std::move(reading.storage);
 
-    // Sort by key (then file order) small places that name each person and
-    // their key, then put the people (views) in that order. The keys lie
-    // side by side in one buffer; the sort compares their first sixteen
-    // bytes as two numbers and reads the rest only where those are equal
-    // (a last name and a few letters of the first tell most people apart).
+    // Sort by key (then file order) small places that name each person by
+    // index and hold the first sixteen bytes of their key as two numbers;
+    // the rest of a key is read only where those are equal (a last name and
+    // a few letters of the first tell most people apart). Then the people
+    // (views) are put in that order.
     const size_t count = reading.people.size();
-    std::string keys;
-    keys.reserve(count * 24);
     struct Place {
         uint64_t head;
-        uint32_t keyStart;
-        uint32_t keyEnd;
+        uint64_t next;
         uint32_t index;
     };
     std::vector<Place> order(count);
-    for (size_t i = 0; i < count; ++i) {
-        const size_t start = keys.size();
-        appendSortKey(reading.people[i], keys);
-        order[i] = {0, uint32_t(start), uint32_t(keys.size()), uint32_t(i)};
-    }
-    const auto keyOf = [&keys](const Place& place) {
-        return std::string_view(keys).substr(place.keyStart, place.keyEnd - place.keyStart);
-    };
-    for (Place& place : order) place.head = keyWord(keyOf(place), 0);
-    std::sort(order.begin(), order.end(), [&keyOf](const Place& a, const Place& b) {
+    for (size_t i = 0; i < count; ++i) order[i] = {keyWord(keys[i], 0), keyWord(keys[i], 8), uint32_t(i)};
+    std::sort(order.begin(), order.end(), [&keys](const Place& a, const Place& b) {
         if (a.head != b.head) return a.head < b.head;
-        if (const int c = keyOf(a).compare(keyOf(b)); c != 0) return c < 0;
+        if (a.next != b.next) return a.next < b.next;
+        if (const int c = keys[a.index].compare(keys[b.index]); c != 0) return c < 0;
         return a.index < b.index;
     });
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view key = keyOf(order[i]);
+        const std::string_view key = keys[order[i].index];
         const char title = key[0] == '0' ? char(key[1] - 'a' + 'A') : '#';
         if (sections_.empty() || sections_.back().title[0] != title)
             sections_.push_back({std::string(1, title), i, 0});

@@ -74,7 +74,8 @@ protected:
     ContactsStore() = default;
 
 private:
-    void take(VCardReading reading, const std::string& source);
+    // Reads `text` into this store, sorted; logs the problems under `source`.
+    void read(std::string text, const std::string& source);
 
     std::unique_ptr<PeopleStorage> storage_;  // what people_ point into
     std::vector<Person> people_;

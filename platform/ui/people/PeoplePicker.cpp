@@ -228,9 +228,9 @@ protected:
         name->setAutoresizingMask(Autoresizing::FlexibleWidth);
         header->addSubview(name.get());
         if (hasOrganization) {
-            core::Ref<Label> organization =
-                pickerLabel(gfx::makeRect(textLeft, 52, width - textLeft - 10, 20), std::string(person_->organization),
-                            gfx::SystemFont::systemFontOfSize(15), kSecondaryGray);
+            core::Ref<Label> organization = pickerLabel(
+                gfx::makeRect(textLeft, 52, width - textLeft - 10, 20), std::string(person_->organization),
+                gfx::SystemFont::systemFontOfSize(15), kSecondaryGray);
             organization->setAutoresizingMask(Autoresizing::FlexibleWidth);
             header->addSubview(organization.get());
         }

@@ -8,7 +8,8 @@ namespace ui {
 std::string_view PeopleStorage::keep(std::string_view value) {
     const std::less<const char*> before;
     if (value.empty()) return {};
-    if (!before(value.data(), text_.data()) && !before(text_.data() + text_.size(), value.data() + value.size()))
+    if (!before(value.data(), text_.data()) &&
+        !before(text_.data() + text_.size(), value.data() + value.size()))
         return value;
     void* copy = place(value.size(), 1);
     std::memcpy(copy, value.data(), value.size());
@@ -23,7 +24,8 @@ std::span<const uint8_t> PeopleStorage::keepBytes(std::span<const uint8_t> bytes
 }
 
 std::span<const LabeledValue> PeopleStorage::keepEntries(std::span<const LabeledValue> entries) {
-    static_assert(std::is_trivially_copyable_v<LabeledValue> && alignof(LabeledValue) <= alignof(std::max_align_t));
+    static_assert(std::is_trivially_copyable_v<LabeledValue> &&
+                  alignof(LabeledValue) <= alignof(std::max_align_t));
     if (entries.empty()) return {};
     void* copy = place(entries.size_bytes(), alignof(LabeledValue));
     std::memcpy(copy, entries.data(), entries.size_bytes());
@@ -40,7 +42,8 @@ void* PeopleStorage::place(size_t size, size_t alignment) {
     }
     const size_t padding = (alignment - reinterpret_cast<uintptr_t>(free_) % alignment) % alignment;
     if (free_ == nullptr || size + padding > freeBytes_) {
-        blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kBlockBytes / sizeof(std::max_align_t)));
+        blocks_.push_back(
+            std::make_unique_for_overwrite<std::max_align_t[]>(kBlockBytes / sizeof(std::max_align_t)));
         free_ = reinterpret_cast<char*>(blocks_.back().get());
         freeBytes_ = kBlockBytes;
     } else {

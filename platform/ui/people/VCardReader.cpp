@@ -457,10 +457,12 @@ Property propertyNamed(std::string_view name) {
 
 class VCardParser {
 public:
-    VCardParser(std::string text, const VCardLimits& limits)
+    VCardParser(std::string text, const VCardLimits& limits,
+                const std::function<void(const Person&)>& personRead)
         : reading_{std::make_unique<PeopleStorage>(std::move(text)), {}, {}, 0},
           lines_(reading_.storage->text()),
-          limits_(limits) {}
+          limits_(limits),
+          personRead_(personRead) {}
 
     VCardReading read() {
         std::string_view line;
@@ -575,6 +577,7 @@ private:
         done.recordId = int32_t(reading_.people.size());
         done.emails = MultiValue(storage().keepEntries(emails_));
         done.phones = MultiValue(storage().keepEntries(phones_));
+        if (personRead_) personRead_(done);
     }
 
     // The value's text as UTF-8 in `text` (encoding and charset undone; the
@@ -728,7 +731,8 @@ private:
             problem(number, "EMAIL: \"" + std::string(value) + "\" is not an e-mail address; skipped");
             return;
         }
-        values.push_back({int32_t(values.size()), labelFor(parameters.types, property), storage().keep(value)});
+        values.push_back(
+            {int32_t(values.size()), labelFor(parameters.types, property), storage().keep(value)});
     }
 
     void readPhoto(const ContentLine& content, const VCardParameters& parameters, size_t number) {
@@ -778,6 +782,7 @@ private:
     VCardReading reading_;  // first: lines_ reads its storage's text
     VCardLines lines_;
     const VCardLimits& limits_;
+    const std::function<void(const Person&)>& personRead_;
     bool inCard_ = false;
     bool cardRefused_ = false;
     bool full_ = false;
@@ -797,8 +802,9 @@ private:
 
 }  // namespace
 
-VCardReading readVCards(std::string text, const VCardLimits& limits) {
-    return VCardParser(std::move(text), limits).read();
+VCardReading readVCards(std::string text, const VCardLimits& limits,
+                        const std::function<void(const Person&)>& personRead) {
+    return VCardParser(std::move(text), limits, personRead).read();
 }
 
 }  // namespace ui

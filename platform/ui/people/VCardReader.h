@@ -35,6 +35,7 @@
 //
 // Plain function; any thread.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,11 +62,14 @@ struct VCardProblem {
 struct VCardReading {
     std::unique_ptr<PeopleStorage> storage;  // what the people point into (never null from readVCards)
     std::vector<Person> people;              // file order
-    std::vector<VCardProblem> problems;  // the first maxProblemsKept
-    size_t problemCount = 0;             // all of them
+    std::vector<VCardProblem> problems;      // the first maxProblemsKept
+    size_t problemCount = 0;                 // all of them
 };
 
-// Takes the text over: the people point into it.
-VCardReading readVCards(std::string text, const VCardLimits& limits = {});
+// Takes the text over: the people point into it. `personRead`, when given,
+// is called with each person kept, in file order, as their card ends (the
+// person is final then; its bytes are still in the cache).
+VCardReading readVCards(std::string text, const VCardLimits& limits = {},
+                        const std::function<void(const Person&)>& personRead = {});
 
 }  // namespace ui
