@@ -1,9 +1,10 @@
 // vCard text from arbitrary bytes: people and problems, never a crash. Small
 // limits so the fuzzer reaches every refusal; whatever is kept must hold to
-// them, and the store sorts it.
+// them, and the store sorts it and keeps every view it hands out readable.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/core/Log.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxTextBytes = 64;
     limits.maxPhotoBytes = 256;
     limits.maxProblemsKept = 4;
-    const ui::VCardReading reading = ui::readVCards(text, limits);
+    const ui::VCardReading reading = ui::readVCards(std::string(text), limits);
     if (reading.people.size() > limits.maxPeople || reading.problems.size() > limits.maxProblemsKept ||
         reading.problemCount < reading.problems.size())
         std::abort();
@@ -34,6 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const ui::LabeledValue& email : person.emails.entries())
             if (email.value.find('@') == std::string_view::npos) std::abort();
     }
-    ui::ContactsStore::storeWithVCardText(text, "fuzz");
+    // Every byte the store's people view is read: one left pointing at
+    // freed bytes is what the sanitizer then reports.
+    const core::Ref<ui::ContactsStore> store = ui::ContactsStore::storeWithVCardText(text, "fuzz");
+    for (const ui::Person& person : store->people()) {
+        std::string all = person.displayName();
+        all.append(person.organization).append(person.imageData.begin(), person.imageData.end());
+        for (const ui::MultiValue* values : {&person.emails, &person.phones})
+            for (const ui::LabeledValue& entry : values->entries())
+                all.append(entry.label).append(entry.value);
+        if (all.empty()) std::abort();  // a person always shows a name
+    }
     return 0;
 }

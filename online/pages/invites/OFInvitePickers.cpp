@@ -45,11 +45,8 @@ void popPicker(ui::ViewController& page) {
 }  // namespace
 
 std::string inviteContactName(const ui::Person& person, const std::string& chosenValue) {
-    if (!person.firstName.empty() && !person.lastName.empty())
-        return person.firstName + " " + person.lastName;
-    if (!person.firstName.empty()) return person.firstName;
-    if (!person.lastName.empty()) return person.lastName;
-    return chosenValue;
+    std::string name = person.fullName();
+    return name.empty() ? chosenValue : name;
 }
 
 // --- contact rows ----------------------------------------------------------------------------------
@@ -347,20 +344,25 @@ void OFSelectContactsToInviteHeaderController::dismissPicker() {
 }
 
 bool OFSelectContactsToInviteHeaderController::peoplePickerShouldContinueAfterSelectingPersonProperty(
-    ui::PeoplePicker* picker, const ui::Person& person, ui::PersonProperty property, int32_t identifier) {
-    const core::Ref<ui::PeoplePicker> keep = core::keepAlive(picker);  // the person lives in its store
+    ui::PeoplePicker*, const ui::Person& person, ui::PersonProperty property, int32_t identifier) {
+    // The person is a view into the picker's store, which dismissing may
+    // release: what the page keeps is copied out first.
     const ui::LabeledValue* chosen = person.values(property).entryWithIdentifier(identifier);
-    const ui::Person copy = person;
+    if (!chosen) {
+        dismissPicker();
+        return false;
+    }
+    const int32_t recordId = person.recordId;
+    const std::string value(chosen->value);
+    const std::string name = inviteContactName(person, value);
+    const std::string image(person.imageData.begin(), person.imageData.end());
     dismissPicker();
     core::Ref<OFSelectContactsToInviteController> page = m_page.lock();
-    if (!chosen || !page) return false;
-    const std::string value = chosen->value;
-    const std::string name = inviteContactName(copy, value);
-    const std::string image(copy.imageData.begin(), copy.imageData.end());
+    if (!page) return false;
     if (property == ui::PersonProperty::Email)
-        page->addPersonWithEmail(copy.recordId, name, image, value);
+        page->addPersonWithEmail(recordId, name, image, value);
     else
-        page->addPersonWithPhoneNumber(copy.recordId, name, image, value);
+        page->addPersonWithPhoneNumber(recordId, name, image, value);
     return false;
 }
 

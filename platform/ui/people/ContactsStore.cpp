@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/core/Format.h"
@@ -29,55 +30,110 @@ char foldedLetter(char32_t c) {
     return c < 0x80 ? char(c) : '*';
 }
 
+// The folded form is never longer than the text (a letter for a code point,
+// or its bytes as they are), so it is written into room made at once.
 void appendFolded(std::string_view text, std::string& key) {
+    const size_t start = key.size();
+    key.resize(start + text.size());
+    char* out = key.data() + start;
     for (size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            key += foldedLetter(char32_t(static_cast<unsigned char>(text[i])));
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            *out++ = char(byte >= 'A' && byte <= 'Z' ? byte | 0x20 : byte);
             ++i;
             continue;
         }
         size_t length = 1;
         const char32_t c = utf8::codePointAt(text, i, &length);
         const char letter = foldedLetter(c);
-        if (letter != '*')
-            key += letter;
-        else
-            key.append(text.substr(i, length));
+        if (letter != '*') {
+            *out++ = letter;
+        } else {
+            std::memcpy(out, text.data() + i, length);
+            out += length;
+        }
         i += length;
     }
+    key.resize(size_t(out - key.data()));
 }
 
 bool isLetter(char c) {
     return c >= 'a' && c <= 'z';
 }
 
-// A key's first eight bytes as a number that orders as the bytes do (NULs
-// past a short key's end; such ties are settled on the whole keys).
-uint64_t keyPrefix(std::string_view key) {
-    uint64_t prefix = 0;
-    for (size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return prefix;
+// Eight bytes of a key from `offset` as a number that orders as the bytes
+// do (NULs past a short key's end; such ties are settled on the whole keys).
+uint64_t keyWord(std::string_view key, size_t offset) {
+    uint64_t word = 0;
+    for (size_t i = offset; i < offset + 8; ++i)
+        word = word << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return word;
 }
 
-}  // namespace
-
-std::string contactSortKey(const Person& person) {
+// Appends the key a person is sorted by to `keys`: "0" and the folded sort
+// name when that starts with a letter a–z, else "1" and it (so those come
+// last); then \x01 and the folded first name when the sort name is the last
+// name. Letters are folded to lower-case ASCII (Latin-1 and Latin
+// Extended-A accents dropped); other characters are kept.
+void appendSortKey(const Person& person, std::string& keys) {
     const bool hasNames = !person.firstName.empty() || !person.lastName.empty();
     std::string shown;  // only for a person without names
     if (!hasNames) shown = person.displayName();
-    const std::string_view primary = !person.lastName.empty() ? std::string_view(person.lastName)
-                                     : hasNames               ? std::string_view(person.firstName)
+    const std::string_view primary = !person.lastName.empty() ? person.lastName
+                                     : hasNames               ? person.firstName
                                                               : std::string_view(shown);
     const std::string_view secondary = person.lastName.empty() ? std::string_view() : person.firstName;
-    std::string key = "0";
-    key.reserve(primary.size() + secondary.size() + 2);
-    appendFolded(primary, key);
-    if (key.size() < 2 || !isLetter(key[1])) key[0] = '1';
-    key += '\x01';
-    appendFolded(secondary, key);
-    return key;
+    const size_t start = keys.size();
+    keys += '0';
+    appendFolded(primary, keys);
+    if (keys.size() < start + 2 || !isLetter(keys[start + 1])) keys[start] = '1';
+    keys += '\x01';
+    appendFolded(secondary, keys);
 }
+
+// The people's sort keys side by side in one buffer, made as each card is
+// read: its names are then still in the cache, where a pass over the
+// people afterwards would wait on memory for each one.
+class SortKeys {
+public:
+    void add(const Person& person) {
+        appendSortKey(person, bytes_);
+        ends_.push_back(uint32_t(bytes_.size()));
+    }
+    // The key of the person read `index`th.
+    std::string_view operator[](size_t index) const {
+        const uint32_t start = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(bytes_).substr(start, ends_[index] - start);
+    }
+
+private:
+    std::string bytes_;
+    std::vector<uint32_t> ends_;
+};
+
+// Puts `items` in the order `order` gives (order[i].index: the item that
+// goes to place i), in place: each cycle of the permutation is walked once.
+// Leaves each order[i].index as i.
+template <class T, class Slot>
+void permute(std::vector<T>& items, std::vector<Slot>& order) {
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (order[start].index == start) continue;
+        T held = items[start];
+        size_t to = start;
+        for (;;) {
+            const size_t from = order[to].index;
+            order[to].index = uint32_t(to);
+            if (from == start) {
+                items[to] = held;
+                break;
+            }
+            items[to] = items[from];
+            to = from;
+        }
+    }
+}
+
+}  // namespace
 
 std::string ContactsStore::defaultPath() {
     return core::gameDataFolder() + "/" + kFileName;
@@ -87,7 +143,7 @@ core::Ref<ContactsStore> ContactsStore::storeWithContentsOfFile(const std::strin
     core::Ref<ContactsStore> store(new ContactsStore);
     store->source_ = path;
     core::Error error;
-    const std::optional<std::string> text = core::readFile(path, maxBytes, &error);
+    std::optional<std::string> text = core::readFile(path, maxBytes, &error);
     if (!text) {
         if (error.code == core::kFileNotFound) {
             static bool toldOnce = false;
@@ -102,17 +158,20 @@ core::Ref<ContactsStore> ContactsStore::storeWithContentsOfFile(const std::strin
         core::log("Contacts: %s", store->loadError_.c_str());
         return store;
     }
-    store->take(readVCards(*text), path);
+    store->read(std::move(*text), path);
     return store;
 }
 
 core::Ref<ContactsStore> ContactsStore::storeWithVCardText(std::string_view text, std::string source) {
     core::Ref<ContactsStore> store(new ContactsStore);
-    store->take(readVCards(text), source);
+    store->read(std::string(text), source);
     return store;
 }
 
-void ContactsStore::take(VCardReading reading, const std::string& source) {
+void ContactsStore::read(std::string text, const std::string& source) {
+    SortKeys keys;
+    VCardReading reading =
+        readVCards(std::move(text), {}, [&keys](const Person& person) { keys.add(person); });
     source_ = source;
     problems_ = std::move(reading.problems);
     problemCount_ = reading.problemCount;
@@ -122,34 +181,36 @@ void ContactsStore::take(VCardReading reading, const std::string& source) {
     if (problemCount_ > kMaxProblemsLogged)
         core::log("Contacts: %s: %zu more problems", source.c_str(), problemCount_ - kMaxProblemsLogged);
 
-    // Sort by key (then file order), moving each person once. Each key is
-    // made once; the sort compares the keys' first eight bytes as one number
-    // and reads the rest only where those are equal.
+    storage_ = std::move(reading.storage);
+
+    // Sort by key (then file order) small places that name each person by
+    // index and hold the first sixteen bytes of their key as two numbers;
+    // the rest of a key is read only where those are equal (a last name and
+    // a few letters of the first tell most people apart). Then the people
+    // (views) are put in that order.
     const size_t count = reading.people.size();
-    std::vector<std::string> keys(count);
     struct Place {
-        uint64_t prefix;
+        uint64_t head;
+        uint64_t next;
         uint32_t index;
     };
     std::vector<Place> order(count);
-    for (size_t i = 0; i < count; ++i) {
-        keys[i] = contactSortKey(reading.people[i]);
-        order[i] = {keyPrefix(keys[i]), uint32_t(i)};
-    }
+    for (size_t i = 0; i < count; ++i) order[i] = {keyWord(keys[i], 0), keyWord(keys[i], 8), uint32_t(i)};
     std::sort(order.begin(), order.end(), [&keys](const Place& a, const Place& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.head != b.head) return a.head < b.head;
+        if (a.next != b.next) return a.next < b.next;
         if (const int c = keys[a.index].compare(keys[b.index]); c != 0) return c < 0;
         return a.index < b.index;
     });
-    people_.reserve(count);
-    for (const Place& place : order) {
-        const std::string& key = keys[place.index];
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view key = keys[order[i].index];
         const char title = key[0] == '0' ? char(key[1] - 'a' + 'A') : '#';
         if (sections_.empty() || sections_.back().title[0] != title)
-            sections_.push_back({std::string(1, title), people_.size(), 0});
+            sections_.push_back({std::string(1, title), i, 0});
         ++sections_.back().count;
-        people_.push_back(std::move(reading.people[place.index]));
     }
+    people_ = std::move(reading.people);
+    permute(people_, order);
 }
 
 const Person* ContactsStore::personWithRecordId(int32_t recordId) const {

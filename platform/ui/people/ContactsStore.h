@@ -15,9 +15,14 @@
 // cards and values are skipped as VCardReader.h says, each problem logged
 // (the first kMaxProblemsLogged, then one line with the count).
 //
-// Ownership: a reference-counted value; immutable after it is made. Main
-// thread (it logs); the reading itself touches no shared state.
+// Ownership: a reference-counted value; immutable after it is made. It owns
+// the storage its people point into (the file's bytes, and copies of only
+// the values decoding changed): a Person from people() or
+// personWithRecordId() is valid while the store lives, so whoever keeps one
+// keeps the store (the people picker and its pages retain it). Main thread
+// (it logs); the reading itself touches no shared state.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +45,7 @@ public:
     // Never null (an empty store when the file cannot be used).
     static core::Ref<ContactsStore> storeWithContentsOfFile(const std::string& path,
                                                             size_t maxBytes = kMaxFileBytes);
-    // `source` names the text in the log lines.
+    // `source` names the text in the log lines. The store keeps a copy of `text`.
     static core::Ref<ContactsStore> storeWithVCardText(std::string_view text,
                                                        std::string source = "contacts");
 
@@ -69,8 +74,10 @@ protected:
     ContactsStore() = default;
 
 private:
-    void take(VCardReading reading, const std::string& source);
+    // Reads `text` into this store, sorted; logs the problems under `source`.
+    void read(std::string text, const std::string& source);
 
+    std::unique_ptr<PeopleStorage> storage_;  // what people_ point into
     std::vector<Person> people_;
     std::vector<Section> sections_;
     std::vector<VCardProblem> problems_;
@@ -78,10 +85,5 @@ private:
     std::string loadError_;
     std::string source_;
 };
-
-// The key people are sorted by: letters folded to lower-case ASCII
-// (Latin-1 and Latin Extended-A accents dropped), other characters kept;
-// keys of names not starting with a–z sort after the rest.
-std::string contactSortKey(const Person& person);
 
 }  // namespace ui

@@ -138,8 +138,8 @@ public:
         return cell;
     }
     void show(const LabeledValue& entry) {
-        label_->setText(entry.label);
-        value_->setText(entry.value);
+        label_->setText(std::string(entry.label));
+        value_->setText(std::string(entry.value));
     }
     void layoutSubviews() override {
         TableViewCell::layoutSubviews();
@@ -228,9 +228,9 @@ protected:
         name->setAutoresizingMask(Autoresizing::FlexibleWidth);
         header->addSubview(name.get());
         if (hasOrganization) {
-            core::Ref<Label> organization =
-                pickerLabel(gfx::makeRect(textLeft, 52, width - textLeft - 10, 20), person_->organization,
-                            gfx::SystemFont::systemFontOfSize(15), kSecondaryGray);
+            core::Ref<Label> organization = pickerLabel(
+                gfx::makeRect(textLeft, 52, width - textLeft - 10, 20), std::string(person_->organization),
+                gfx::SystemFont::systemFontOfSize(15), kSecondaryGray);
             organization->setAutoresizingMask(Autoresizing::FlexibleWidth);
             header->addSubview(organization.get());
         }

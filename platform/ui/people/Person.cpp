@@ -1,7 +1,5 @@
 #include "platform/ui/people/Person.h"
 
-#include <utility>
-
 namespace ui {
 
 const LabeledValue* MultiValue::entryWithIdentifier(int32_t identifier) const {
@@ -10,19 +8,20 @@ const LabeledValue* MultiValue::entryWithIdentifier(int32_t identifier) const {
     return nullptr;
 }
 
-int32_t MultiValue::add(std::string label, std::string value) {
-    const int32_t identifier = nextIdentifier_++;
-    entries_.push_back({identifier, std::move(label), std::move(value)});
-    return identifier;
+std::string Person::fullName() const {
+    if (!firstName.empty() && !lastName.empty()) {
+        std::string name;
+        name.reserve(firstName.size() + 1 + lastName.size());
+        return name.append(firstName).append(" ").append(lastName);
+    }
+    return std::string(!firstName.empty() ? firstName : lastName);
 }
 
 std::string Person::displayName() const {
-    if (!firstName.empty() && !lastName.empty()) return firstName + " " + lastName;
-    if (!firstName.empty()) return firstName;
-    if (!lastName.empty()) return lastName;
-    if (!organization.empty()) return organization;
-    if (!emails.empty()) return emails.entries().front().value;
-    if (!phones.empty()) return phones.entries().front().value;
+    if (!firstName.empty() || !lastName.empty()) return fullName();
+    if (!organization.empty()) return std::string(organization);
+    if (!emails.empty()) return std::string(emails.entries().front().value);
+    if (!phones.empty()) return std::string(phones.entries().front().value);
     return "No Name";
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "platform/ui/text/Utf8Text.h"
@@ -430,9 +431,38 @@ const char* labelFor(uint32_t types, PersonProperty property) {
 
 // --- cards -----------------------------------------------------------------
 
+// The properties a card's people are made from; the rest are skipped.
+enum class Property { Version, Name, FullName, Organization, Email, Phone, Photo, Other };
+
+Property propertyNamed(std::string_view name) {
+    switch (name.size()) {
+        case 1:
+            return equalsIgnoringCase(name, "N") ? Property::Name : Property::Other;
+        case 2:
+            return equalsIgnoringCase(name, "FN") ? Property::FullName : Property::Other;
+        case 3:
+            return equalsIgnoringCase(name, "TEL")   ? Property::Phone
+                   : equalsIgnoringCase(name, "ORG") ? Property::Organization
+                                                     : Property::Other;
+        case 5:
+            return equalsIgnoringCase(name, "EMAIL")   ? Property::Email
+                   : equalsIgnoringCase(name, "PHOTO") ? Property::Photo
+                                                       : Property::Other;
+        case 7:
+            return equalsIgnoringCase(name, "VERSION") ? Property::Version : Property::Other;
+        default:
+            return Property::Other;
+    }
+}
+
 class VCardParser {
 public:
-    VCardParser(std::string_view text, const VCardLimits& limits) : lines_(text), limits_(limits) {}
+    VCardParser(std::string text, const VCardLimits& limits,
+                const std::function<void(const Person&)>& personRead)
+        : reading_{std::make_unique<PeopleStorage>(std::move(text)), {}, {}, 0},
+          lines_(reading_.storage->text()),
+          limits_(limits),
+          personRead_(personRead) {}
 
     VCardReading read() {
         std::string_view line;
@@ -462,6 +492,7 @@ private:
 
     // The person of the open card is built in place at the end of the list.
     Person& person() { return reading_.people.back(); }
+    PeopleStorage& storage() { return *reading_.storage; }
     void dropPerson() {
         if (personOpen_) reading_.people.pop_back();
         personOpen_ = false;
@@ -500,6 +531,10 @@ private:
             return;
         }
         if (cardRefused_) return;
+        const Property property = propertyNamed(content.name);
+        // A property that is not kept needs its parameters only to know
+        // whether its value goes on over soft line breaks.
+        if (property == Property::Other && (line.empty() || line.back() != '=')) return;
         VCardParameters parameters = readParameters(content.parameters);
         if (equalsIgnoringCase(parameters.encoding, "QUOTED-PRINTABLE")) {
             // The value may go on over soft line breaks. Joining them may move
@@ -511,7 +546,7 @@ private:
                 parameters = readParameters(content.parameters);
             }
         }
-        readProperty(content, parameters, number);
+        readProperty(property, content, parameters, number);
     }
 
     void startCard(size_t number) {
@@ -521,7 +556,7 @@ private:
         cardLine_ = number;
         reading_.people.emplace_back();
         personOpen_ = true;
-        fullName_.clear();
+        fullName_ = {};
         emails_.clear();
         phones_.clear();
     }
@@ -538,21 +573,11 @@ private:
         }
         personOpen_ = false;
         Person& done = person();
-        if (done.firstName.empty() && done.lastName.empty()) done.firstName = std::move(fullName_);
+        if (done.firstName.empty() && done.lastName.empty()) done.firstName = fullName_;
         done.recordId = int32_t(reading_.people.size());
-        moveValues(emails_, done.emails);
-        moveValues(phones_, done.phones);
-    }
-
-    // The card's values, gathered first so that each multi-value is made at its size.
-    struct PendingValue {
-        const char* label;
-        std::string value;
-    };
-    static void moveValues(std::vector<PendingValue>& pending, MultiValue& values) {
-        values.reserve(pending.size());
-        for (PendingValue& entry : pending) values.add(entry.label, std::move(entry.value));
-        pending.clear();
+        done.emails = MultiValue(storage().keepEntries(emails_));
+        done.phones = MultiValue(storage().keepEntries(phones_));
+        if (personRead_) personRead_(done);
     }
 
     // The value's text as UTF-8 in `text` (encoding and charset undone; the
@@ -616,34 +641,46 @@ private:
         return text;
     }
 
-    // A checked text field stored in `out`; a refused one leaves `out` as it was.
-    void acceptText(std::string_view raw, std::string_view name, size_t number, std::string& out) {
+    // A checked text field kept in the storage and viewed by `out`; a
+    // refused one leaves `out` as it was.
+    void acceptText(std::string_view raw, std::string_view name, size_t number, std::string_view& out) {
         if (const std::optional<std::string_view> text = checkedText(raw, name, number, unescaped_))
-            out.assign(*text);
+            out = storage().keep(*text);
     }
 
-    void readProperty(const ContentLine& content, const VCardParameters& parameters, size_t number) {
+    void readProperty(Property property, const ContentLine& content, const VCardParameters& parameters,
+                      size_t number) {
         const std::string_view name = content.name;
-        if (equalsIgnoringCase(name, "VERSION")) {
-            const std::string_view version = trimmed(content.value);
-            if (version != "2.1" && version != "3.0" && version != "4.0")
-                refuseCard(number, "version " + std::string(version) + " is not supported");
-        } else if (equalsIgnoringCase(name, "N")) {
-            readName(content, parameters, number);
-        } else if (equalsIgnoringCase(name, "FN")) {
-            std::string_view text;
-            if (decodeText(content, parameters, number, text)) acceptText(text, name, number, fullName_);
-        } else if (equalsIgnoringCase(name, "ORG")) {
-            std::string_view text;
-            size_t start = 0;
-            if (decodeText(content, parameters, number, text))
-                acceptText(nextComponent(text, start), name, number, person().organization);
-        } else if (equalsIgnoringCase(name, "EMAIL")) {
-            readValue(content, parameters, number, PersonProperty::Email);
-        } else if (equalsIgnoringCase(name, "TEL")) {
-            readValue(content, parameters, number, PersonProperty::Phone);
-        } else if (equalsIgnoringCase(name, "PHOTO")) {
-            readPhoto(content, parameters, number);
+        std::string_view text;
+        size_t start = 0;
+        switch (property) {
+            case Property::Version: {
+                const std::string_view version = trimmed(content.value);
+                if (version != "2.1" && version != "3.0" && version != "4.0")
+                    refuseCard(number, "version " + std::string(version) + " is not supported");
+                break;
+            }
+            case Property::Name:
+                readName(content, parameters, number);
+                break;
+            case Property::FullName:
+                if (decodeText(content, parameters, number, text)) acceptText(text, name, number, fullName_);
+                break;
+            case Property::Organization:
+                if (decodeText(content, parameters, number, text))
+                    acceptText(nextComponent(text, start), name, number, person().organization);
+                break;
+            case Property::Email:
+                readValue(content, parameters, number, PersonProperty::Email);
+                break;
+            case Property::Phone:
+                readValue(content, parameters, number, PersonProperty::Phone);
+                break;
+            case Property::Photo:
+                readPhoto(content, parameters, number);
+                break;
+            case Property::Other:
+                break;
         }
     }
 
@@ -660,13 +697,13 @@ private:
             given = checkedText(nextComponent(text, next), content.name, number, unescapedGiven_);
             if (!given) return;
         }
-        person().lastName.assign(*family);
-        person().firstName.assign(*given);
+        person().lastName = storage().keep(*family);
+        person().firstName = storage().keep(*given);
     }
 
     void readValue(const ContentLine& content, const VCardParameters& parameters, size_t number,
                    PersonProperty property) {
-        std::vector<PendingValue>& values = property == PersonProperty::Email ? emails_ : phones_;
+        std::vector<LabeledValue>& values = property == PersonProperty::Email ? emails_ : phones_;
         if (values.size() == limits_.maxValuesPerProperty) {
             problem(number, std::string(content.name) + ": more than " +
                                 std::to_string(limits_.maxValuesPerProperty) +
@@ -694,7 +731,8 @@ private:
             problem(number, "EMAIL: \"" + std::string(value) + "\" is not an e-mail address; skipped");
             return;
         }
-        values.push_back({labelFor(parameters.types, property), std::string(value)});
+        values.push_back(
+            {int32_t(values.size()), labelFor(parameters.types, property), storage().keep(value)});
     }
 
     void readPhoto(const ContentLine& content, const VCardParameters& parameters, size_t number) {
@@ -724,7 +762,7 @@ private:
                                 " bytes; the photo is skipped");
             return;
         }
-        std::vector<uint8_t> data;
+        std::vector<uint8_t>& data = binary_;
         if (!decodeBase64(payload, data)) {
             problem(number, "PHOTO: bad base64 text; the photo is skipped");
             return;
@@ -738,20 +776,23 @@ private:
             problem(number, "PHOTO: not a PNG or JPEG picture; the photo is skipped");
             return;
         }
-        person().imageData = std::move(data);
+        person().imageData = storage().keepBytes(data);
     }
 
+    VCardReading reading_;  // first: lines_ reads its storage's text
     VCardLines lines_;
     const VCardLimits& limits_;
-    VCardReading reading_;
+    const std::function<void(const Person&)>& personRead_;
     bool inCard_ = false;
     bool cardRefused_ = false;
     bool full_ = false;
     bool personOpen_ = false;  // the open card's person is the last of reading_.people
     size_t cardLine_ = 0;
-    std::string fullName_;
-    std::vector<PendingValue> emails_;
-    std::vector<PendingValue> phones_;
+    std::string_view fullName_;  // kept in the storage
+    // The open card's values, gathered so that each multi-value is kept in
+    // one piece at the card's end (their texts are kept already).
+    std::vector<LabeledValue> emails_;
+    std::vector<LabeledValue> phones_;
     std::string scratch_;         // quoted-printable or base64 text, decoded
     std::string decoded_;         // the value converted to UTF-8
     std::string unescaped_;       // a text field with its escapes undone
@@ -761,8 +802,9 @@ private:
 
 }  // namespace
 
-VCardReading readVCards(std::string_view text, const VCardLimits& limits) {
-    return VCardParser(text, limits).read();
+VCardReading readVCards(std::string text, const VCardLimits& limits,
+                        const std::function<void(const Person&)>& personRead) {
+    return VCardParser(std::move(text), limits, personRead).read();
 }
 
 }  // namespace ui

@@ -29,12 +29,19 @@
 // A person without N (or with an empty one) takes FN as the first name.
 // Record ids are 1, 2, … over the people kept, in file order.
 //
+// The people are views (Person.h) into the reading's storage, which holds
+// the text itself and a copy of only the values decoding changed: they are
+// valid while the reading (or the store it is handed to) lives.
+//
 // Plain function; any thread.
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/people/PeopleStorage.h"
 #include "platform/ui/people/Person.h"
 
 namespace ui {
@@ -53,11 +60,16 @@ struct VCardProblem {
 };
 
 struct VCardReading {
-    std::vector<Person> people;          // file order
-    std::vector<VCardProblem> problems;  // the first maxProblemsKept
-    size_t problemCount = 0;             // all of them
+    std::unique_ptr<PeopleStorage> storage;  // what the people point into (never null from readVCards)
+    std::vector<Person> people;              // file order
+    std::vector<VCardProblem> problems;      // the first maxProblemsKept
+    size_t problemCount = 0;                 // all of them
 };
 
-VCardReading readVCards(std::string_view text, const VCardLimits& limits = {});
+// Takes the text over: the people point into it. `personRead`, when given,
+// is called with each person kept, in file order, as their card ends (the
+// person is final then; its bytes are still in the cache).
+VCardReading readVCards(std::string text, const VCardLimits& limits = {},
+                        const std::function<void(const Person&)>& personRead = {});
 
 }  // namespace ui

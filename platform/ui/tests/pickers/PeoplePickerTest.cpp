@@ -46,7 +46,7 @@ public:
         lines.push_back(core::format("%s record %d %s %d %s", person.displayName().c_str(),
                                      int(person.recordId),
                                      property == ui::PersonProperty::Email ? "email" : "phone",
-                                     int(identifier), value ? value->value.c_str() : "?"));
+                                     int(identifier), value ? std::string(value->value).c_str() : "?"));
         if (popover) popover->dismissPopoverAnimated(true);
         return false;
     }
