@@ -19,19 +19,20 @@ struct Rgba {
 constexpr Rgba kClear{0, 0, 0, 0};
 constexpr Rgba kAsphalt{74, 80, 88, 255};
 constexpr Rgba kLine{255, 210, 63, 255};
-constexpr std::array<Rgba, 5> kTiles = {
-    Rgba{34, 51, 90, 255}, Rgba{31, 163, 163, 255}, Rgba{255, 106, 19, 255},
-    Rgba{94, 155, 58, 255}, Rgba{200, 55, 45, 255}};
+constexpr std::array<Rgba, 5> kTiles = {Rgba{34, 51, 90, 255}, Rgba{31, 163, 163, 255},
+                                        Rgba{255, 106, 19, 255}, Rgba{94, 155, 58, 255},
+                                        Rgba{200, 55, 45, 255}};
 
 Rgba tileColourOf(std::string_view name) {
-    const unsigned sum = std::accumulate(name.begin(), name.end(), 0u,
-                                         [](unsigned s, char c) { return s * 31 + uint8_t(c); });
+    const unsigned sum =
+        std::accumulate(name.begin(), name.end(), 0u, [](unsigned s, char c) { return s * 31 + uint8_t(c); });
     return kTiles[sum % kTiles.size()];
 }
 
 class Picture {
 public:
-    Picture(int width, int height) : width_(width), height_(height), pixels_(size_t(width * height), kClear) {}
+    Picture(int width, int height)
+        : width_(width), height_(height), pixels_(size_t(width * height), kClear) {}
 
     // Fills x0 <= x < x1, y0 <= y < y1 (top left origin).
     void fill(int x0, int y0, int x1, int y1, Rgba colour) {
@@ -62,7 +63,8 @@ void appendChunk(std::string& out, const char* type, const std::string& data) {
     appendBigEndian(out, uint32_t(data.size()));
     const std::string typed = type + data;
     out += typed;
-    appendBigEndian(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+    appendBigEndian(out,
+                    uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
 }
 
 std::string Picture::png() const {

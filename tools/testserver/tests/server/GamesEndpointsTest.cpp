@@ -60,7 +60,8 @@ TEST_F(TestServerGames, EachRequestOfTheFivePicksPicksFiveOthers) {
 std::pair<uint32_t, uint32_t> pngSize(const std::string& png) {
     const auto at = [&](size_t offset) {
         uint32_t value = 0;
-        for (size_t i = 0; i < 4 && offset + i < png.size(); ++i) value = value << 8 | uint8_t(png[offset + i]);
+        for (size_t i = 0; i < 4 && offset + i < png.size(); ++i)
+            value = value << 8 | uint8_t(png[offset + i]);
         return value;
     };
     return {at(16), at(20)};
