@@ -12,7 +12,8 @@
 // to the view after frame FRAME was presented; --tap-text taps the middle of
 // the visible view showing TEXT (its text or accessibility label) at that
 // frame instead (TapTarget.h); a screenshot with @FRAME is
-// written after that frame, one without it after the last. --seed N seeds
+// written after that frame (later while a page still loads, FrameScript.h),
+// one without it after the last. --seed N seeds
 // every random draw of the game with N and steps the clock 1/60 s per frame.
 // --autopilot steers the run (RunDriver.h) and, headless, plays with no frame
 // limit until the distance passes --until-km (default 51); --crash-at-km K

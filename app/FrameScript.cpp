@@ -1,5 +1,6 @@
 #include "app/FrameScript.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/TapTarget.h"
@@ -35,12 +36,17 @@ void FrameScript::frameDone(gl::Drawable* screen) {
     const uint64_t presented = screen->presentedFrames();
     while (played_ < presented) {
         const uint64_t frame = ++played_ - delay_;
-        if (!playTaps(frame)) {
+        // The frame just presented was drawn before the views changed since:
+        // a spinner gone now may still be in its picture.
+        const bool spunBefore =
+            std::exchange(spinning_, screenShowsSpinner(ui::Application::sharedApplication()));
+        if (!screenSettledFor(frame, spunBefore || spinning_) || !playTaps(frame)) {
             ++delay_;
             continue;
         }
         for (const Screenshot& shot : screenshots_)
             if (shot.frame == frame) ok_ = write(screen, shot) && ok_;
+        settling_ = 0;
     }
 }
 
@@ -57,6 +63,17 @@ bool FrameScript::finish(gl::Drawable* screen) {
         }
     }
     return ok_;
+}
+
+bool FrameScript::screenSettledFor(uint64_t frame, bool spinning) {
+    const bool due = std::any_of(screenshots_.begin(), screenshots_.end(),
+                                 [frame](const Screenshot& shot) { return shot.frame == frame; });
+    if (!due || settling_ > patience_ || !spinning) return true;
+    if (settling_++ < patience_) return false;
+    core::log(
+        "Varnotrek: a spinner still showed %llu frames after frame %llu; its screenshot is taken as it is",
+        static_cast<unsigned long long>(patience_), static_cast<unsigned long long>(frame));
+    return true;
 }
 
 bool FrameScript::playTaps(uint64_t frame) {

@@ -14,6 +14,13 @@
 // later by as much, for at most `patience` frames; so a page that loads a
 // little slower than the script thought still gets its taps in order.
 //
+// A screenshot with a frame waits in the same way while an activity
+// indicator spins on screen (TapTarget.h: a page still loading or its loading
+// screen still fading), and one frame more once it has gone (the frame
+// presented was drawn before), holding back the taps of its frame too, so it
+// shows the page a player reads; after the patience it is written as it is, and
+// the wait is logged.
+//
 // Failures: a screenshot that cannot be written, or whose frame never came,
 // and a tap by a text that still showed nowhere after the patience ran out
 // (logged with the texts that did show), make finish() answer false. Main
@@ -47,6 +54,9 @@ public:
     bool gaveUp() const { return gaveUp_; }
 
 private:
+    // False while a screenshot of `frame` waits for the screen to settle
+    // (`spinning`: a spinner showed now or before the frame was drawn).
+    bool screenSettledFor(uint64_t frame, bool spinning);
     // False while a tap of `frame` waits for its text.
     bool playTaps(uint64_t frame);
     // False while `tap` (by text) waits for its text.
@@ -57,9 +67,11 @@ private:
     std::vector<bool> tapped_;  // by index of taps_
     std::vector<Screenshot> screenshots_;
     uint64_t patience_;
-    uint64_t played_ = 0;  // frames presented and handled so far
-    uint64_t delay_ = 0;   // frames the script was held back
-    uint64_t waited_ = 0;  // frames the current tap has waited
+    uint64_t played_ = 0;    // frames presented and handled so far
+    uint64_t delay_ = 0;     // frames the script was held back
+    uint64_t waited_ = 0;    // frames the current tap has waited
+    uint64_t settling_ = 0;  // frames this frame's screenshots waited for the spinners to stop
+    bool spinning_ = false;  // a spinner showed when the last frame was handled
     bool ok_ = true;
     bool gaveUp_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/views/Window.h"
 
 namespace app {
@@ -109,6 +110,17 @@ TapTarget findTapTarget(const ui::Application& application, std::string_view tex
             return false;
         });
     return target;
+}
+
+bool screenShowsSpinner(const ui::Application& application) {
+    for (const ui::Window* window : application.windows()) {
+        const bool spins = frontToBack(*window, [](const ui::View& view) {
+            const auto* indicator = dynamic_cast<const ui::ActivityIndicator*>(&view);
+            return indicator && indicator->isAnimating();
+        });
+        if (spins) return true;
+    }
+    return false;
 }
 
 }  // namespace app

@@ -36,4 +36,9 @@ struct TapTarget {
 
 TapTarget findTapTarget(const ui::Application& application, std::string_view text);
 
+// Whether a seen activity indicator spins in a visible window: a page still
+// loading (or its loading screen still fading), whose picture is not the
+// page a player reads yet.
+bool screenShowsSpinner(const ui::Application& application);
+
 }  // namespace app

@@ -19,6 +19,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gl/Display.h"
+#include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Window.h"
 
@@ -101,6 +102,43 @@ TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
     }
     EXPECT_EQ(script.delay(), 2u);
     EXPECT_TRUE(script.finish(stage.view()->layer()));
+}
+
+// A page still loading (a spinner on screen) holds back the screenshot of
+// its frame and that frame's taps, which the picture must not show yet, until
+// a frame drawn after the spinner went; a spinner that never stops only
+// delays the picture by the patience.
+TEST(FrameScript, AScreenshotWaitsWhileASpinnerSpinsAndHoldsBackItsFramesTaps) {
+    struct Case {
+        const char* name;
+        size_t stopsAfterFrame;  // 0: never
+        uint64_t delay;
+        size_t shotAfterFrame;
+    };
+    for (const Case& c : {Case{"stops", 2, 2, 4}, Case{"spins on", 0, 3, 5}}) {
+        SCOPED_TRACE(c.name);
+        core::testing::TempDir dir;
+        enginetest::SceneStage stage;
+        stage.director()->runWithScene(CCScene::node().get());
+        core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->setHidden(false);
+        core::Ref<ui::ActivityIndicator> spinner =
+            ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::Gray);
+        spinner->startAnimating();
+        window->addSubview(spinner.get());
+        Presses presses;
+
+        app::FrameScript script({{5, 6, 2, ""}}, {{dir.file("two.png"), 2}}, 3);
+        for (size_t frame = 1; frame <= 7; ++frame) {
+            stage.frames(1);
+            script.frameDone(stage.view()->layer());
+            EXPECT_EQ(std::ifstream(dir.file("two.png")).good(), frame >= c.shotAfterFrame) << frame;
+            EXPECT_EQ(presses.at.size(), frame >= c.shotAfterFrame ? 1u : 0u) << frame;
+            if (frame == c.stopsAfterFrame) spinner->stopAnimating();
+        }
+        EXPECT_EQ(script.delay(), c.delay);
+        EXPECT_TRUE(script.finish(stage.view()->layer()));
+    }
 }
 
 TEST(FrameScript, ATextThatNeverShowsFailsTheScriptAfterItsPatienceAndDropsTheTapsAfterIt) {

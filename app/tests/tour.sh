@@ -11,13 +11,17 @@
 # The tour is the STEPS table below, one line a step:
 #   TEXT TO TAP | WHAT THE SCREEN LOG SHOWS AFTER IT | REQUEST THE SERVER SAW | SCREENSHOT
 # A step taps the visible control showing TEXT, its title or accessibility
-# label (waiting for it while the page before still loads). The screen log
+# label (waiting for it while the page before still loads); "@X,Y" taps a
+# point instead (a control that shows no text; such a step checks no screen
+# log), and "keys:WORDS" types WORDS on the on-screen keyboard, a key tap
+# each (by the key's title, "space" between words). The screen log
 # (app/ScreenLog.h: the dashboard's visible page as `page "TITLE"... [CLASS]`,
 # an alert as `alert "TITLE"`) must show the fragment given, word for word,
 # before the next step's tap; the request (an extended regular expression
 # over the server's log lines "#N conn C METHOD host/path?query") must be in
 # the server's log; the screenshot (SHOT.png) is taken as the next step's
-# text shows, so it shows the page loaded. An empty column checks nothing.
+# text shows and no spinner turns (app/FrameScript.h), so it shows the page
+# loaded. An empty column checks nothing.
 # A page is added to the tour with one line.
 #
 # Usage: tour.sh VARNOTREK TESTSERVER-RUN [SHOTS-FOLDER]
@@ -57,6 +61,8 @@ STEPS=(
     "Fan Club          | [OFFanClubController]                 |                                              | fan-club"
     "Add Game as Favorite | [OFFavoriteThisGameController]     |                                              | favorite"
     "Back              | [OFFanClubController]                 |                                              |"
+    "Subscribe to Newsletter | [OFNewsLetterController]       |                                              | newsletter"
+    "Back              | [OFFanClubController]                 |                                              |"
     "Developer Announcements | [OFAnnouncementBrowserController] |                                             | announcements"
     "Veltrano          | [OFGameProfileController]             |                                              |"
     "Who's Playing     | [OFWhosPlayingController]             | GET .*/users.xml.*with_client_application    | whos-playing"
@@ -82,7 +88,20 @@ STEPS=(
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "My Friends        | [OFFriendsController]                 |                                              |"
     "Find by Name      | [OFFindUserController]                |                                              | find-user"
+    # A conversation: the other player found by name (the search field, then
+    # its name typed), the profile's Message, a line typed and sent, and the
+    # thread polled for it.
+    "@160,97           |                                       |                                              |"
+    "keys:tester       |                                       |                                              |"
+    "Search            |                                       | GET .*/users.xml\\?name=tester              | find-user-results"
+    "Tester            | page \"Tester's Profile\"              | GET .*/profiles/1/                           | other-profile"
+    "Message           | [OFConversationController]            | POST .*/discussions.xml                      | conversation"
+    "@140,458          |                                       |                                              |"
+    "keys:hello there  |                                       |                                              | conversation-typing"
+    "Send              |                                       | POST .*/discussions/[0-9]+/posts.xml         | conversation-sent"
+    "Tester's Profile  | [OFProfileController]                 | GET .*/posts.xml\\?last_seen_post_id=       |"
     "Games             | [OFGameDiscoveryController]           | GET .*/game_discovery                        | games"
+    "Coast road open   | [OFGameDiscoveryNewsItemController]   | GET .*/game_discovery_news_items/            | news-item"
 )
 
 # Frames: the splash and the menu are the game's own pictures, tapped by
@@ -90,22 +109,42 @@ STEPS=(
 # dashboard over it); the steps follow GAP frames apart; after the last,
 # "Close", then the high-score screen's ONLINE SCORES (by point) opens the
 # dashboard again and "Close" closes it; the game ends on the high-score screen.
-readonly GAP=60 FIRST=250
+readonly GAP=60 FIRST=250 KEY_GAP=6
 taps=(--tap 160,240@30 --tap 185,290@90)
 shotsArgs=()
 names=()
 pages=()
 requests=()
+# The ordinal of each step's first tap by text in the game's log (the log
+# names taps by text only), and the count so far.
+firstTaps=()
+textTaps=0
 frame=$FIRST
 trim() { sed -E 's/^ +//; s/ +$//' <<<"$1"; }
 for step in "${STEPS[@]}"; do
     IFS='|' read -r text page request shot <<<"$step"
     text=$(trim "$text") page=$(trim "$page") request=$(trim "$request") shot=$(trim "$shot")
-    taps+=(--tap-text "$text@$frame")
+    firstTaps+=($((textTaps + 1)))
+    length=$GAP  # frames until the next step
+    if [[ $text == keys:* ]]; then
+        keys=${text#keys:}
+        for ((k = 0; k < ${#keys}; k++)); do
+            key=${keys:k:1}
+            [[ $key == " " ]] && key=space
+            taps+=(--tap-text "$key@$((frame + k * KEY_GAP))")
+            textTaps=$((textTaps + 1))
+        done
+        length=$((${#keys} * KEY_GAP + GAP))
+    elif [[ $text == @* ]]; then
+        taps+=(--tap "${text#@}@$frame")
+    else
+        taps+=(--tap-text "$text@$frame")
+        textTaps=$((textTaps + 1))
+    fi
     # The previous step's picture, as this step's text shows.
     [[ ${#names[@]} -gt 0 && -n ${names[-1]} ]] && shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
     names+=("$shot") pages+=("$page") requests+=("$request")
-    frame=$((frame + GAP))
+    frame=$((frame + length))
 done
 [[ -n ${names[-1]} ]] && shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
 taps+=(--tap-text "Close@$frame" --tap 160,463@$((frame + GAP)) --tap-text "Close@$((frame + 3 * GAP))")
@@ -130,7 +169,8 @@ awk '/Varnotrek: dashboard closed/ { closed++ } closed == 1 && /Varnotrek: dashb
 for i in "${!pages[@]}"; do
     step=$(trim "${STEPS[$i]%%|*}")
     [[ -z ${pages[$i]} ]] && continue
-    shown=$(awk -v n=$((i + 1)) '/Varnotrek: tap "/ { taps++ } taps == n' "$work/run.log")
+    from=${firstTaps[$i]} to=${firstTaps[$((i + 1))]:-$((textTaps + 1))}
+    shown=$(awk -v from="$from" -v to="$to" '/Varnotrek: tap "/ { taps++ } taps >= from && taps < to' "$work/run.log")
     grep -Fq -- "${pages[$i]}" <<<"$shown" || fail "step $((i + 1)) (\"$step\"): the log never showed ${pages[$i]}"
 done
 for i in "${!requests[@]}"; do

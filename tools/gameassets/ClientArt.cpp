@@ -68,12 +68,25 @@ Canvas mapPinMount() {
     return c;
 }
 
-Canvas statusFailure() {
+// The status icons: a white-rimmed disc, red with an exclamation mark for a
+// failure, green with a tick for a success.
+Canvas statusDisc(gfx::Color color) {
     Canvas c(24, 24);
-    c.fill(circle(12, 12, 11), pal::kerbRed);
+    c.fill(circle(12, 12, 11), color);
     c.stroke(circle(12, 12, 10.25f), pal::white, 1.5f);
+    return c;
+}
+
+Canvas statusFailure() {
+    Canvas c = statusDisc(pal::kerbRed);
     c.fillRect(Rect{{10.5f, 9}, {3, 9}}, pal::white);
     c.fillRect(Rect{{10.5f, 5}, {3, 3}}, pal::white);
+    return c;
+}
+
+Canvas statusSuccess() {
+    Canvas c = statusDisc(pal::grass);
+    c.stroke(tick(12, 12, 12), pal::white, 3);
     return c;
 }
 
@@ -290,6 +303,7 @@ void makeClientArt(Output& out) {
     out.png("OFNotificationBackgroundIPadBottomRight.png", bannerPlate(480, 50, false, true), PngKind::RGBA);
     out.png("OFNotificationBackground.png", bannerPlate(320, 50, false, false), PngKind::RGBA);
     out.png("ZaruZudivStatusIconNotificationFailure.png", statusFailure(), PngKind::RGBA);
+    out.png("ZaruZudivStatusIconNotificationSuccess.png", statusSuccess(), PngKind::RGBA);
     out.png("OFProfileIconDefaultSelf.png", profileIcon(), PngKind::RGBA);
     out.png("OFUnlockedAchievementIcon.png", trophyIcon(), PngKind::RGBA);
     out.png("ZaruZudivLogoNotificationIcon.png", logoIcon(), PngKind::RGBA);

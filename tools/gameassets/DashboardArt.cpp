@@ -51,12 +51,14 @@ Canvas navBar() {
 }
 
 // A segment: a rounded plate whose left 27 points stretch; the selected one
-// is orange.
+// is orange. The plate leaves 2 clear points on the left and 3 on the right:
+// the header lays its segments out from x = -1 to 4 points past its right
+// edge, so the last segment's rounded end still lies inside the header.
 Canvas segment(int height, bool active) {
     Canvas c(64, height);
     const float h = float(height);
-    c.fill(roundedRect(32, h / 2, 62, h - 4, 7), active ? pal::heroOrange : pal::navyLight);
-    c.stroke(roundedRect(32, h / 2, 61, h - 5, 6.5f), active ? pal::heroOrangeDark : pal::navySelected, 1);
+    c.fill(roundedRect(31.5f, h / 2, 59, h - 4, 7), active ? pal::heroOrange : pal::navyLight);
+    c.stroke(roundedRect(31.5f, h / 2, 58, h - 5, 6.5f), active ? pal::heroOrangeDark : pal::navySelected, 1);
     return c;
 }
 

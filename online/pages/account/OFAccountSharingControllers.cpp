@@ -38,6 +38,11 @@ void OFNewsLetterController::registerClasses(ui::ClassRegistry& r) {
 void OFNewsLetterController::loadView() {
     core::Ref<ui::View> root = OFAccountFlow::screenView();
     m_summary = OFAccountFlow::addLabel(root.get(), gfx::makeRect(20, 16, 280, 30), 20, true);
+    // "Subscribe to new updates!" is one line (the label is one line high),
+    // shrunk to the page's width rather than being cut short.
+    m_summary->setNumberOfLines(1);
+    m_summary->setAdjustsFontSizeToFitWidth(true);
+    m_summary->setMinimumFontSize(14);
     m_description = OFAccountFlow::addLabel(root.get(), gfx::makeRect(20, 52, 280, 90), 14, false);
     m_switch = addSharingSwitch(root.get(), "Subscribe");
     m_switch->addTarget(this, core::CallSelector(CORE_SELECTOR(OFNewsLetterController, subscriptionChanged)),

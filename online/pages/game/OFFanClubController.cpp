@@ -25,6 +25,9 @@ void OFFanClubCell::initOFTableCellHelper(const std::string& reuseIdentifier) {
     setFrame(gfx::makeRect(0, 0, OFGamePageLook::kRowWidth, kHeight));
     m_iconView = OFGamePageLook::rowIcon("", kHeight);
     m_titleLabel = OFGamePageLook::rowLabel(gfx::makeRect(50, 0, 212, kHeight), 14, true);
+    // "Developer Announcements" shrinks to its row rather than being cut short.
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    m_titleLabel->setMinimumFontSize(11);
     m_badgeView = OFBadgeView::redBadge();
     m_badgeView->setFrame(gfx::makeRect(252, (kHeight - OFBadgeView::kMinimumSide) / 2,
                                         OFBadgeView::kMinimumSide, OFBadgeView::kMinimumSide));

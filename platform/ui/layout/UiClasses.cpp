@@ -109,6 +109,8 @@ void registerUiClasses(ClassRegistry& r) {
         .property("text", &Label::setText)
         .property("textColor", &Label::setTextColor)
         .property("numberOfLines", &Label::setNumberOfLines)
+        .property("adjustsFontSizeToFitWidth", &Label::setAdjustsFontSizeToFitWidth)
+        .property("minimumFontSize", &Label::setMinimumFontSize)
         .property("textAlignment", &Label::setTextAlignment, layout::kTextAlignmentNames)
         .propertyWith("font", [](Label& l, const std::string& text, Coder& coder) {
             l.setFont(coder.font(coder.node(), text).get());

@@ -51,6 +51,9 @@ bool NavigationBar::initWithFrame(const gfx::Rect& frame) {
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
     titleLabel_->setBackgroundColor(std::nullopt);
     titleLabel_->setShadowColor(gfx::Color{0, 0, 0, 0.5f});
+    // A title longer than the room between the buttons shrinks before it is cut short.
+    titleLabel_->setAdjustsFontSizeToFitWidth(true);
+    titleLabel_->setMinimumFontSize(14);
     titleLabel_->setDebugName("title");
     backButton_ = Button::buttonWithType(ButtonType::Custom);
     backButton_->titleLabel()->setFont(gfx::SystemFont::boldSystemFontOfSize(12).get());

@@ -126,6 +126,7 @@ const Entry kTable[] = {
     {"OFNotificationBackgroundIPadBottomRight.png", Kind::RGBA, 480, 50},
     {"OFNotificationBackground.png", Kind::RGBA, 320, 50},
     {"ZaruZudivStatusIconNotificationFailure.png", Kind::RGBA, 24, 24},
+    {"ZaruZudivStatusIconNotificationSuccess.png", Kind::RGBA, 24, 24},
     {"OFProfileIconDefaultSelf.png", Kind::RGBA, 32, 32},
     {"OFUnlockedAchievementIcon.png", Kind::RGBA, 32, 32},
     {"ZaruZudivLogoNotificationIcon.png", Kind::RGBA, 32, 32},

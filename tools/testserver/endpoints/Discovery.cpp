@@ -4,10 +4,11 @@
 // other page a flat list. A name the catalogue does not have answers one
 // entry of each kind (a banner of 2.5 s linking to "racing", a news item, a
 // category and a game). The news items' pages are web pages (WebPages.cpp).
-// The catalogue's pictures ("icons/<name>", "banners/<name>") are one small
-// blue PNG, unsigned.
+// The catalogue's pictures ("icons/<name>", "banners/<name>") are drawn
+// for their names (CataloguePictures.h), unsigned.
 #include <string>
 
+#include "tools/testserver/CataloguePictures.h"
 #include "tools/testserver/Endpoints.h"
 #include "tools/testserver/endpoints/EndpointHelpers.h"
 
@@ -79,24 +80,19 @@ Reply discoveryPage(Model& m, const Request& r, const oauth::Verdict& v) {
                       section(nullptr, entriesXml(page->entries, caller)) + "</resource_sections>");
 }
 
-// A 4 x 4 blue PNG: every catalogue picture.
-constexpr unsigned char kCataloguePicture[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
-    0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x26,
-    0x93, 0x09, 0x29, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xb0,
-    0xca, 0x5b, 0x0a, 0x47, 0x0c, 0xc4, 0x71, 0x00, 0x16, 0xc2, 0x14, 0xd1, 0x8d, 0x87, 0x96,
-    0xbe, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+Reply catalogueIcon(Model&, const Request& r, const oauth::Verdict&) {
+    return Reply::raw(catalogueIconPng(pathSegment(r, 1)), "image/png");
+}
 
-Reply cataloguePicture(Model&, const Request&, const oauth::Verdict&) {
-    return Reply::raw(std::string(reinterpret_cast<const char*>(kCataloguePicture), sizeof kCataloguePicture),
-                      "image/png");
+Reply catalogueBanner(Model&, const Request& r, const oauth::Verdict&) {
+    return Reply::raw(catalogueBannerPng(pathSegment(r, 1)), "image/png");
 }
 
 const Endpoint kDiscovery[] = {
     {"api", "GET", "game_discovery_categories", AuthClass::Token, discoveryPage},
     {"api", "GET", "game_discovery_categories/:name", AuthClass::Token, discoveryPage},
-    {"api", "GET", "icons/:name", AuthClass::None, cataloguePicture},
-    {"api", "GET", "banners/:name", AuthClass::None, cataloguePicture},
+    {"api", "GET", "icons/:name", AuthClass::None, catalogueIcon},
+    {"api", "GET", "banners/:name", AuthClass::None, catalogueBanner},
 };
 
 }  // namespace

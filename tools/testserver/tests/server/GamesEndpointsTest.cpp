@@ -5,6 +5,10 @@
 // favourites, and the review that records the favourite flag.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tools/testserver/tests/server/SignedInFixture.h"
 
 namespace testserver {
@@ -52,15 +56,36 @@ TEST_F(TestServerGames, EachRequestOfTheFivePicksPicksFiveOthers) {
     EXPECT_EQ(picks(), (std::vector<std::string>{"Night Convoy"})) << "a page set by a test stays as set";
 }
 
-TEST_F(TestServerGames, NewsItemsAreWebPagesAndPicturesArePngs) {
+// The width and height in a PNG's header, from the bytes after "IHDR".
+std::pair<uint32_t, uint32_t> pngSize(const std::string& png) {
+    const auto at = [&](size_t offset) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4 && offset + i < png.size(); ++i)
+            value = value << 8 | uint8_t(png[offset + i]);
+        return value;
+    };
+    return {at(16), at(20)};
+}
+
+TEST_F(TestServerGames, NewsItemsAreWebPagesAndPicturesArePngsOfTheirSizesDrawnForTheirNames) {
     const selftest::Outcome news = send("GET", "game_discovery_news_items/301.iphone");
     EXPECT_EQ(news.status, 200);
     EXPECT_NE(news.body.find("Coast road open"), std::string::npos) << news.body;
-    for (const char* path : {"icons/game-4.png", "banners/featured-401.png"}) {
-        const selftest::Outcome picture = send("GET", path);
-        EXPECT_EQ(picture.status, 200) << path;
-        EXPECT_EQ(picture.body.substr(1, 3), "PNG") << path;
+    struct Case {
+        const char* path;
+        uint32_t width, height;
+    };
+    std::vector<std::string> bodies;
+    for (const Case& c : {Case{"icons/game-4.png", 40, 40}, Case{"icons/category-2.png", 40, 40},
+                          Case{"banners/featured-401.png", 320, 42}}) {
+        const selftest::Outcome picture = send("GET", c.path);
+        EXPECT_EQ(picture.status, 200) << c.path;
+        EXPECT_EQ(picture.body.substr(0, 8), "\x89PNG\r\n\x1a\n") << c.path;
+        EXPECT_EQ(pngSize(picture.body), std::make_pair(c.width, c.height)) << c.path;
+        EXPECT_EQ(send("GET", c.path).body, picture.body) << c.path << ": the same name, the same picture";
+        bodies.push_back(picture.body);
     }
+    EXPECT_NE(bodies[0], bodies[1]) << "two games' icons differ";
 }
 
 TEST_F(TestServerGames, FavouritesFollowTheReviewsPosted) {
