@@ -42,6 +42,15 @@ protected:
         const int rows = m_page->numCellsInSection(0);
         return rows > 0 ? m_page->recordAtIndexPath(ui::IndexPath{0, rows - 1}) : nullptr;
     }
+    // Whether the last row lies, at least in part, in the table's visible band.
+    bool lastRowIsInSight() {
+        ui::TableView* table = m_page->tableView();
+        const int rows = m_page->numCellsInSection(0);
+        if (!table || rows == 0) return false;
+        const gfx::Rect last = table->rectForRowAtIndexPath(ui::IndexPath{0, rows - 1});
+        const float top = table->contentOffset().y;
+        return last.maxY() > top && last.origin.y < top + table->frame().size.height;
+    }
     std::string lastRowText() {
         core::Object* record = lastRecord();
         if (auto* status = dynamic_cast<OFOnlineStatus*>(record)) return status->text();
@@ -109,6 +118,11 @@ TEST_F(Conversation, AConversationStartedEmptyShowsTheOnlineLineItsOwnSentLineAn
 
     OFConversationMessageBoxController* bar = page->messageBox();
     ASSERT_NE(bar, nullptr);
+    bar->messageField()->becomeFirstResponder();
+    ASSERT_TRUE(stage().waitUntil([&] {
+        settle();
+        return page->isKeyboardShown();
+    }));
     bar->messageField()->setText("hello there");
     bar->send();
     ASSERT_TRUE(stage().waitUntil([&] {
@@ -120,6 +134,8 @@ TEST_F(Conversation, AConversationStartedEmptyShowsTheOnlineLineItsOwnSentLineAn
         stage().driver().frame();
         return lastRowText() == "hello there";
     })) << "the sent line, brought back by the poll";
+    settle();
+    EXPECT_TRUE(lastRowIsInSight()) << "not scrolled away by the keyboard's coming and going";
 
     postInConversation(id, std::stoi(bo->userId()), "Hello! Race you?");
     pollOnce(posts);
