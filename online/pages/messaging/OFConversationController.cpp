@@ -308,10 +308,18 @@ void OFConversationController::onUserDiscovered(core::Notification* note) {
 }
 
 void OFConversationController::updateOnlineStatus(OFResource* user, bool online) {
+    core::Ref<OFOnlineStatus> status = OFOnlineStatus::statusWithUser(user, online);
     OFTableSectionDescription* first = sectionAt(0);
-    if (!first || !first->page) return;
-    first->page->prependObject(OFOnlineStatus::statusWithUser(user, online).get());
-    reloadTableData();
+    if (first && first->page) {
+        first->page->prependObject(status.get());
+        reloadTableData();
+    } else {
+        // An empty conversation has no section yet: the line arrives as a
+        // load of its own, which makes the section the later posts join and
+        // takes the invitation away.
+        core::Ref<OFPaginatedSeries> line = OFPaginatedSeries::paginatedSeriesWithObject(status.get());
+        dataLoadedWrapperIncremental(line.get(), true);
+    }
     const int rows = numCellsInSection(0);
     if (ui::TableView* table = tableView()) m_endScroll.scrollToLastRow(*table, rows);
 }

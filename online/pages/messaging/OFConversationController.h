@@ -16,8 +16,9 @@
 // poller on that conversation's posts at the chat interval (after the
 // newest post shown), adds the other player's online line, and adds each
 // post the poller (or presence) announces for this conversation at the
-// bottom. A second first page (a full refresh) replaces the poller.
-// Leaving stops it; showing the page again restarts it.
+// bottom. On an empty first page the online line is the first row (the
+// invitation to start goes), and later posts join it. A second first page (a full refresh) replaces the
+// poller. Leaving stops it; showing the page again restarts it.
 //
 // Presence: each user record announced (presence pushes, pollers) that is
 // the other player adds "<name> is ONLINE" / "<name> is offline" at the

@@ -1,6 +1,8 @@
 // The conversation page against the test server: opened with a player and
 // no id it starts the conversation, loads its first page and polls every
-// 3 s on the stepped clock, a later post joining at the bottom; a start
+// 3 s on the stepped clock, a later post joining at the bottom; one whose
+// first page is empty shows the online line, then the player's sent line
+// and the other's reply as the polls bring them; a start
 // answer of any other size shows the IM error and loads nothing; "Send"
 // POSTs post[body], an empty field sends nothing and a failed send keeps
 // the text; the other player's presence pushes add online lines (no one
@@ -40,6 +42,15 @@ protected:
         const int rows = m_page->numCellsInSection(0);
         return rows > 0 ? m_page->recordAtIndexPath(ui::IndexPath{0, rows - 1}) : nullptr;
     }
+    // Whether the last row lies, at least in part, in the table's visible band.
+    bool lastRowIsInSight() {
+        ui::TableView* table = m_page->tableView();
+        const int rows = m_page->numCellsInSection(0);
+        if (!table || rows == 0) return false;
+        const gfx::Rect last = table->rectForRowAtIndexPath(ui::IndexPath{0, rows - 1});
+        const float top = table->contentOffset().y;
+        return last.maxY() > top && last.origin.y < top + table->frame().size.height;
+    }
     std::string lastRowText() {
         core::Object* record = lastRecord();
         if (auto* status = dynamic_cast<OFOnlineStatus*>(record)) return status->text();
@@ -74,8 +85,6 @@ TEST_F(Conversation, WithAPlayerAndNoIdItStartsTheConversationThenLoadsAndPollsE
     ASSERT_EQ(page->conversationId(), std::optional<std::string>(id));
     const std::string posts = "discussions/" + id + "/posts.xml";
     EXPECT_EQ(*srv().log().only(get(posts)).param("page"), "1");
-    EXPECT_EQ(page->emptyDataSetMessage(),
-              std::optional<std::string>(OFConversationController::kNoDataMessage));
     ASSERT_NE(page->poller(), nullptr);
     EXPECT_EQ(page->poller()->getPollingFrequency(), 3);
 
@@ -94,8 +103,47 @@ TEST_F(Conversation, WithAPlayerAndNoIdItStartsTheConversationThenLoadsAndPollsE
         stage().driver().frame();
         return lastRowText() == "Only if the bridge is open";
     }));
-    EXPECT_EQ(page->numCellsInSection(0), 2) << "each post once";
+    EXPECT_EQ(page->numCellsInSection(0), 3) << "Bo's online line and each post once";
     EXPECT_NE(*srv().log().all(get(posts)).back().param("last_seen_post_id"), "0");
+}
+
+TEST_F(Conversation, AConversationStartedEmptyShowsTheOnlineLineItsOwnSentLineAndThePolledReply) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    OFConversationController* page = open(startConversationWith(*bo), bo.get());
+    ASSERT_NE(page, nullptr);
+    const std::string id = lastConversationId();
+    const std::string posts = "discussions/" + id + "/posts.xml";
+    EXPECT_EQ(lastRowText(), "Bo is offline") << "the other player's line, though the first page is empty";
+    EXPECT_EQ(page->emptyDataSetMessage(), std::nullopt) << "a shown line replaces the invitation";
+
+    OFConversationMessageBoxController* bar = page->messageBox();
+    ASSERT_NE(bar, nullptr);
+    bar->messageField()->becomeFirstResponder();
+    ASSERT_TRUE(stage().waitUntil([&] {
+        settle();
+        return page->isKeyboardShown();
+    }));
+    bar->messageField()->setText("hello there");
+    bar->send();
+    ASSERT_TRUE(stage().waitUntil([&] {
+        stage().driver().frame();
+        return srv().log().count(post(posts)) == 1 && !bar->isSubmitting();
+    }));
+    pollOnce(posts);
+    ASSERT_TRUE(stage().waitUntil([&] {
+        stage().driver().frame();
+        return lastRowText() == "hello there";
+    })) << "the sent line, brought back by the poll";
+    settle();
+    EXPECT_TRUE(lastRowIsInSight()) << "not scrolled away by the keyboard's coming and going";
+
+    postInConversation(id, std::stoi(bo->userId()), "Hello! Race you?");
+    pollOnce(posts);
+    ASSERT_TRUE(stage().waitUntil([&] {
+        stage().driver().frame();
+        return lastRowText() == "Hello! Race you?";
+    })) << "the other player's reply";
+    EXPECT_EQ(page->numCellsInSection(0), 3) << "the online line and each post once";
 }
 
 TEST_F(Conversation, AStartAnswerOfAnyOtherSizeShowsTheIMErrorAndLoadsNothing) {
