@@ -90,7 +90,7 @@ STEPS=(
     "Find by Name      | [OFFindUserController]                |                                              | find-user"
     # A conversation: the other player found by name (the search field, then
     # its name typed), the profile's Message, a line typed and sent, and the
-    # thread polled for it.
+    # thread polled for it (the next step waits for the line to show).
     "@160,97           |                                       |                                              |"
     "keys:tester       |                                       |                                              |"
     "Search            |                                       | GET .*/users.xml\\?name=tester              | find-user-results"
@@ -99,7 +99,9 @@ STEPS=(
     "@140,458          |                                       |                                              |"
     "keys:hello there  |                                       |                                              | conversation-typing"
     "Send              |                                       | POST .*/discussions/[0-9]+/posts.xml         | conversation-sent"
-    "Tester's Profile  | [OFProfileController]                 | GET .*/posts.xml\\?last_seen_post_id=       |"
+    # The sent line comes back with the thread's next poll.
+    "hello there       |                                       | GET .*/posts.xml\\?last_seen_post_id=       |"
+    "Tester's Profile  | [OFProfileController]                 |                                              |"
     "Games             | [OFGameDiscoveryController]           | GET .*/game_discovery                        | games"
     "Coast road open   | [OFGameDiscoveryNewsItemController]   | GET .*/game_discovery_news_items/            | news-item"
 )
