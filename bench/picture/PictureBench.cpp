@@ -1,9 +1,11 @@
 // The profile picture's upload path beside a baseline doing the fixed work
 // alone:
-//   Square     a 3000 × 2000 JPEG decoded, its centred 2000 × 2000 square
-//              averaged down to 50 × 50 and encoded as JPEG
-//   baseline   the same JPEG decoded, and the JPEG writer on a 50 × 50 buffer
-//              made beforehand
+//   Square     the profile picture page's path: a 3000 × 2000 JPEG decoded
+//              reduced as far as its shorter side stays at least 100 px
+//              (375 × 250), its centred square averaged down to 50 × 50 and
+//              encoded as JPEG
+//   baseline   the same JPEG decoded whole, and the JPEG writer on a 50 × 50
+//              buffer made beforehand
 // The ratio is what cropping and scaling add (goal: at most 1.2). After the
 // usual Google Benchmark table the pair prints ours, the baseline and their
 // ratio (ours / baseline; below 1 is faster).
@@ -43,7 +45,8 @@ void Square_Ours(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<uint8_t> out;
     for (auto _ : state) {
-        core::Ref<gfx::Image> picture = gfx::Image::imageWithData(f.jpeg.data(), f.jpeg.size());
+        core::Ref<gfx::Image> picture =
+            gfx::Image::imageWithData(f.jpeg.data(), f.jpeg.size(), gfx::squareSourceSide(kSide));
         out.clear();
         if (!picture || !gfx::encodeCentredSquareJpeg(*picture, kSide, kQuality, &out))
             state.SkipWithError("the picture path failed");

@@ -5,6 +5,7 @@
 #include <jerror.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +27,8 @@ struct ImageDecoder {
     }
     static std::vector<uint8_t>& pixels(Image& image) { return image.pixels_; }
     static bool decodePng(Image& image, const uint8_t* data, size_t length, std::string& error);
-    static bool decodeJpeg(Image& image, const uint8_t* data, size_t length, std::string& error);
+    static bool decodeJpeg(Image& image, const uint8_t* data, size_t length, int minimumSide,
+                           std::string& error);
 };
 
 namespace {
@@ -71,6 +73,20 @@ void jpegExit(j_common_ptr cinfo) {
 void jpegWarning(j_common_ptr cinfo, int level) {
     const int code = cinfo->err->msg_code;
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) (*cinfo->err->error_exit)(cinfo);
+}
+
+// Sets the largest reduction n/8 that keeps the output's shorter side at
+// least `minimumSide` pixels (the decoder's own sizes, so rounding agrees);
+// leaves the picture whole for 0 or when no reduction keeps that much.
+void chooseJpegReduction(jpeg_decompress_struct& cinfo, int minimumSide) {
+    if (minimumSide <= 0) return;
+    constexpr unsigned kEighths = 8;
+    cinfo.scale_denom = kEighths;
+    for (unsigned n = 1; n <= kEighths; ++n) {
+        cinfo.scale_num = n;
+        jpeg_calc_output_dimensions(&cinfo);
+        if (std::min(cinfo.output_width, cinfo.output_height) >= JDIMENSION(minimumSide)) return;
+    }
 }
 
 // Empty when a decoder may reserve pixels for `width` × `height`; otherwise why not.
@@ -141,7 +157,8 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, s
     return true;
 }
 
-bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, std::string& error) {
+bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, int minimumSide,
+                              std::string& error) {
     jpeg_decompress_struct cinfo;
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.mgr);
@@ -166,6 +183,7 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    chooseJpegReduction(cinfo, minimumSide);
     jpeg_start_decompress(&cinfo);
     const size_t w = cinfo.output_width, h = cinfo.output_height;
     try {  // the decompressor is freed by hand: an exception must not pass it by
@@ -195,7 +213,7 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     return true;
 }
 
-core::Ref<Image> Image::imageWithData(const void* data, size_t length) {
+core::Ref<Image> Image::imageWithData(const void* data, size_t length, int minimumSide) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     core::Ref<Image> image(new Image);
     std::string error;
@@ -203,7 +221,7 @@ core::Ref<Image> Image::imageWithData(const void* data, size_t length) {
     if (bytes && length >= 8 && png_sig_cmp(bytes, 0, 8) == 0) {
         ok = ImageDecoder::decodePng(*image, bytes, length, error);
     } else if (bytes && length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
-        ok = ImageDecoder::decodeJpeg(*image, bytes, length, error);
+        ok = ImageDecoder::decodeJpeg(*image, bytes, length, minimumSide, error);
     } else {
         error = "not a PNG or JPEG image";
     }
@@ -214,14 +232,15 @@ core::Ref<Image> Image::imageWithData(const void* data, size_t length) {
     return image;
 }
 
-core::Ref<Image> Image::imageWithContentsOfFile(const std::string& path) {
+core::Ref<Image> Image::imageWithContentsOfFile(const std::string& path, int minimumSide) {
     core::Error error;
     std::optional<std::string> bytes = core::readFile(path, kMaxImageFileBytes, &error);
     if (!bytes) {
         if (error.code == core::kFileTooLarge) core::log("Image: %s", error.message.c_str());
         return nullptr;
     }
-    core::Ref<Image> image = imageWithData(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    core::Ref<Image> image =
+        imageWithData(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), minimumSide);
     if (!image) core::log("Image: cannot load %s", path.c_str());
     return image;
 }

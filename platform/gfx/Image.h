@@ -46,8 +46,14 @@ class Image : public core::Object {
 public:
     // PNG or JPEG, told apart by their signatures. Null (and one log line
     // naming the file) when the file cannot be read or decoded.
-    static core::Ref<Image> imageWithContentsOfFile(const std::string& path);
-    static core::Ref<Image> imageWithData(const void* data, size_t length);
+    //
+    // With `minimumSide` above 0, a JPEG comes reduced by the decoder's own
+    // scaling (n/8 of each side, the smallest n from 1 to 8 that keeps the
+    // shorter side at least `minimumSide` pixels; whole when even 8/8 does
+    // not): for a picture only used much smaller than it is, whose pixels
+    // then need not all be made. A PNG always comes whole.
+    static core::Ref<Image> imageWithContentsOfFile(const std::string& path, int minimumSide = 0);
+    static core::Ref<Image> imageWithData(const void* data, size_t length, int minimumSide = 0);
     // An image over a copy of straight-alpha RGBA pixels (rows top first,
     // tightly packed), reporting the given properties.
     static core::Ref<Image> imageWithRGBA(const uint8_t* rgba, int width, int height,

@@ -20,6 +20,14 @@ namespace gfx {
 // pixels; an odd margin leaves the extra pixel on the right or bottom).
 Rect centredSquare(int width, int height);
 
+// The shorter side a picture needs, decoded, for a side × side square:
+// twice the side, so each target pixel still averages several source
+// pixels. What a large picture may be decoded down to (Image.h's
+// minimumSide) before it is squared.
+constexpr int squareSourceSide(int side) {
+    return 2 * side;
+}
+
 // RGBA rows, top first, side × side; empty for an empty picture or side < 1.
 std::vector<uint8_t> centredSquarePixels(const Image& picture, int side);
 

@@ -244,6 +244,8 @@ void OFSelectProfilePictureController::presentImagePicker(const ui::IndexPath& r
                                : ui::ImagePicker::imagePicker();
     m_picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
     m_picker->setAllowsEditing(true);
+    // Only a 50 × 50 square goes up: a large photo need not be decoded whole.
+    m_picker->setMinimumPictureSide(gfx::squareSourceSide(kUploadSide));
     m_picker->setImagePickerDelegate(this);
     if (OFDashboardDevice::isLargeScreen()) {
         auto* cell = tableView()

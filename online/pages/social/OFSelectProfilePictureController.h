@@ -14,7 +14,8 @@
 //     goes, nothing chosen); a picked picture (its edited
 //     square, else the original)
 //     is uploaded as a 50 × 50 upright JPEG of its largest centred square
-//     (SquarePicture.h), then the own picture is waited for;
+//     (SquarePicture.h; a large JPEG is decoded reduced, to no less than
+//     100 px on its shorter side), then the own picture is waited for;
 //   - a linked network: it becomes the source (POST profile_picture/select),
 //     the player's picture follows it;
 //   - the default icon: an upload without a picture, then the own picture

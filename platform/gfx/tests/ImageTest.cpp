@@ -85,6 +85,59 @@ TEST(Image, JpegIsOpaqueWithEightBits) {
     }
 }
 
+// A picture of four flat quadrants: red, green / blue, white.
+assets::Bytes quadrants(int width, int height) {
+    return assets::pattern(width, height, [=](int x, int y) {
+        const bool right = x >= width / 2, bottom = y >= height / 2;
+        if (!bottom) return right ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255};
+        return right ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 255, 255};
+    });
+}
+
+// Asked for a shorter side of at least N, a JPEG comes at the smallest
+// eighth of its size that keeps N (whole when none does); a PNG comes whole.
+// The reduced picture is the same picture: each quadrant keeps its colour.
+TEST(Image, ALargeJpegIsDecodedReducedAsFarAsItsShorterSideAllows) {
+    const assets::Bytes pixels = quadrants(1600, 1200);
+    const assets::Bytes jpeg = assets::encodeJpeg(pixels, 1600, 1200);
+    struct Case {
+        int minimumSide;
+        int width, height;
+    } cases[] = {
+        {0, 1600, 1200},     // not asked: whole
+        {100, 200, 150},     // 1/8 keeps 150
+        {150, 200, 150},     // exactly the shorter side at 1/8
+        {151, 400, 300},     // 1/8 is too small: 2/8
+        {500, 800, 600},     // 4/8
+        {1100, 1600, 1200},  // only 8/8 keeps 1100
+        {5000, 1600, 1200},  // smaller than asked: whole
+    };
+    for (const Case& c : cases) {
+        core::Ref<gfx::Image> image = gfx::Image::imageWithData(jpeg.data(), jpeg.size(), c.minimumSide);
+        ASSERT_TRUE(image) << c.minimumSide;
+        EXPECT_EQ(image->width(), c.width) << c.minimumSide;
+        EXPECT_EQ(image->height(), c.height) << c.minimumSide;
+        const int w = image->width(), h = image->height();
+        const struct {
+            int x, y;
+            Rgba colour;
+        } samples[] = {{w / 4, h / 4, {255, 0, 0, 255}},
+                       {3 * w / 4, h / 4, {0, 255, 0, 255}},
+                       {w / 4, 3 * h / 4, {0, 0, 255, 255}},
+                       {3 * w / 4, 3 * h / 4, {255, 255, 255, 255}}};
+        for (const auto& sample : samples) {
+            const uint8_t* p = image->pixel(sample.x, sample.y);
+            EXPECT_NEAR(p[0], sample.colour.r, 8) << c.minimumSide << " at " << sample.x << "," << sample.y;
+            EXPECT_NEAR(p[1], sample.colour.g, 8) << c.minimumSide << " at " << sample.x << "," << sample.y;
+            EXPECT_NEAR(p[2], sample.colour.b, 8) << c.minimumSide << " at " << sample.x << "," << sample.y;
+        }
+    }
+    const assets::Bytes png = assets::encodePng(quadrants(400, 300), 400, 300);
+    core::Ref<gfx::Image> whole = gfx::Image::imageWithData(png.data(), png.size(), 100);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->width(), 400);
+}
+
 TEST(Image, MalformedFilesAreRefusedWithAMessage) {
     const assets::Bytes png = assets::encodePng(kPicture, 4, 2);
     const assets::Bytes jpeg = assets::encodeJpeg(assets::solid(16, 16, Rgba{1, 2, 3, 255}), 16, 16);

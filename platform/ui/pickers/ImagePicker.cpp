@@ -36,8 +36,8 @@ std::set<std::string>& undecodable() {
     return paths;
 }
 
-core::Ref<gfx::Image> decodePicture(const std::string& path) {
-    core::Ref<gfx::Image> pixels = gfx::Image::imageWithContentsOfFile(path);
+core::Ref<gfx::Image> decodePicture(const std::string& path, int minimumSide = 0) {
+    core::Ref<gfx::Image> pixels = gfx::Image::imageWithContentsOfFile(path, minimumSide);
     if (!pixels && undecodable().insert(path).second)
         core::log("ImagePicker: %s cannot be shown (not a PNG or JPEG picture this game can read)",
                   path.c_str());
@@ -245,7 +245,7 @@ gfx::Rect ImagePicker::centreSquare(int width, int height) {
 bool ImagePicker::pickPictureAtIndex(size_t index) {
     if (index >= library_.pictures().size()) return false;
     const LibraryPicture& picture = library_.pictures()[index];
-    core::Ref<gfx::Image> pixels = decodePicture(picture.path);
+    core::Ref<gfx::Image> pixels = decodePicture(picture.path, minimumPictureSide_);
     if (!pixels) return false;
     PickedMedia media;
     media.path = picture.path;

@@ -9,7 +9,10 @@
 // A tapped thumbnail decodes the picture and hands the delegate the
 // original and, when allowsEditing is on, the edited image: the largest
 // centred square of the original at its full resolution (the crop is in
-// PickedMedia). A picture that cannot be decoded (not PNG or JPEG inside,
+// PickedMedia). With a minimum picture side set, a large JPEG is decoded
+// reduced as far as its shorter side stays at least that many pixels
+// (Image.h), and the original, the square and its crop are of that smaller
+// picture. A picture that cannot be decoded (not PNG or JPEG inside,
 // or larger than the decoder takes) shows a grey square and cannot be
 // picked (logged once per picture). Thumbnails are made as their rows come
 // on screen and kept while the picker lives.
@@ -70,6 +73,9 @@ public:
     void setSourceType(ImagePickerSourceType type);
     bool allowsEditing() const { return allowsEditing_; }
     void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+    // 0 (the default): a picked picture comes whole.
+    int minimumPictureSide() const { return minimumPictureSide_; }
+    void setMinimumPictureSide(int side) { minimumPictureSide_ = side; }
 
     template <class T>
     void setImagePickerDelegate(T* delegate) {
@@ -94,6 +100,7 @@ private:
     PictureLibrary library_;
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;
+    int minimumPictureSide_ = 0;
     WeakDelegate<ImagePickerDelegate> pickerDelegate_;
 };
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
@@ -29,6 +30,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/JpegWriter.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -346,12 +348,25 @@ protected:
     }
     // A 400 × 300 picture in the player's pictures folder: red on its left
     // half, dark on its right.
-    void writeSplitPicture() {
+    // A 4 × 3 picture whose left half is red, as a PNG or as a JPEG.
+    enum class Format { Png, Jpeg };
+    void writeSplitPicture(Format format = Format::Png, int width = 400) {
+        const int height = width * 3 / 4;
         std::vector<uint8_t> rgba;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x) rgba.insert(rgba.end(), {uint8_t(x < 200 ? 250 : 10), 40, 90, 255});
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                rgba.insert(rgba.end(), {uint8_t(x < width / 2 ? 250 : 10), 40, 90, 255});
         std::filesystem::create_directories(m_dir.file("pictures"));
-        ASSERT_TRUE(gfx::writePngFile(m_dir.file("pictures/road.png"), rgba.data(), 400, 300, 4, 400 * 4));
+        const size_t stride = size_t(width) * 4;
+        if (format == Format::Png) {
+            ASSERT_TRUE(
+                gfx::writePngFile(m_dir.file("pictures/road.png"), rgba.data(), width, height, 4, stride));
+            return;
+        }
+        std::vector<uint8_t> jpeg;
+        ASSERT_TRUE(gfx::encodeJpeg(rgba.data(), width, height, 4, stride, 0.9f, &jpeg));
+        std::ofstream(m_dir.file("pictures/road.jpg"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
     }
     // The player's last upload is the 50 × 50 JPEG of the split picture's
     // centred square, and the player's picture is the uploaded one.
@@ -411,6 +426,21 @@ TEST_F(OwnTabPicture, ALibraryPictureUploadsAsA50By50JpegOfItsCentredSquare) {
     EXPECT_EQ(srv().log().count(post("profile_picture/refresh")), 1u);
     EXPECT_TRUE(page->refreshButton()->isEnabled());
     EXPECT_EQ(shownAlert(), nullptr);
+}
+
+// A large photo is decoded reduced (to no less than twice the upload's
+// side) and still goes up as the same centred square.
+TEST_F(OwnTabPicture, ALargeJpegIsPickedReducedAndUploadsTheSameSquare) {
+    writeSplitPicture(Format::Jpeg, 1600);
+    OFSelectProfilePictureController* page = showPictures();
+    ASSERT_NE(page, nullptr);
+    tapRow(0);
+    ASSERT_NE(page->imagePicker(), nullptr);
+    EXPECT_EQ(page->imagePicker()->minimumPictureSide(), 2 * OFSelectProfilePictureController::kUploadSide);
+    ASSERT_TRUE(page->imagePicker()->pickPictureAtIndex(0));
+    ASSERT_TRUE(downloads(2));
+    ASSERT_TRUE(waitLoaded());
+    expectCentredSquareUploaded();
 }
 
 TEST_F(OwnTabPicture, ALinkedNetworkBecomesTheSourceAndAFailedChoiceChangesNothing) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/gfx/JpegWriter.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/navigation/BarButtonItem.h"
@@ -173,6 +174,39 @@ TEST(ImagePicker, APickedPictureComesAsTheOriginalAndItsCentredSquare) {
     const ui::PickedMedia& tall = s.log->picked[2];
     EXPECT_EQ(tall.cropRect, makeRect(0, 15, 60, 60));
     EXPECT_EQ(tall.originalImage->pixels()->height(), 90);
+}
+
+// With a minimum side, a large JPEG is picked reduced: the original, its
+// square and the crop are all of the smaller picture, which still shows the
+// same bands.
+TEST(ImagePicker, AMinimumSideDecodesALargeJpegReduced) {
+    core::testing::TempDir dir;
+    std::vector<uint8_t> rgba(size_t(1200) * 800 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const size_t x = (i / 4) % 1200;
+        rgba[i] = x < 200 ? 255 : 0;                   // red left of the square
+        rgba[i + 1] = x >= 200 && x < 1000 ? 255 : 0;  // green square
+        rgba[i + 3] = 255;
+    }
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(gfx::encodeJpeg(rgba.data(), 1200, 800, 4, 1200 * 4, 0.9f, &jpeg));
+    writeBytes(dir.file("large.jpg"), std::string(jpeg.begin(), jpeg.end()));
+    Ref<ImagePicker> picker = ImagePicker::imagePickerWithFolder(dir.path());
+    Ref<PickLog> log(new PickLog);
+    picker->setImagePickerDelegate(log.get());
+    picker->setAllowsEditing(true);
+    picker->setMinimumPictureSide(100);
+    ASSERT_TRUE(picker->pickPictureAtIndex(0));
+    ASSERT_EQ(log->picked.size(), 1u);
+    const ui::PickedMedia& media = log->picked[0];
+    EXPECT_EQ(media.originalImage->pixels()->width(), 150) << "1/8: 100 px high, the least asked";
+    EXPECT_EQ(media.originalImage->pixels()->height(), 100);
+    EXPECT_EQ(media.cropRect, makeRect(25, 0, 100, 100));
+    const gfx::Image* square = media.editedImage->pixels();
+    for (int x : {3, 50, 96}) {  // the green band only
+        EXPECT_LT(square->pixel(x, 50)[0], 30) << x;
+        EXPECT_GT(square->pixel(x, 50)[1], 220) << x;
+    }
 }
 
 TEST(ImagePicker, CancelTellsTheDelegate) {
