@@ -99,43 +99,6 @@ std::pair<int, int> keptTexels(int first, int last, int minUsed, int maxUsed) {
     return {from, to};
 }
 
-// The texels of one of the nine cells (columns: left cap, stretched column,
-// the rest; rows alike) that drawing the cell can show: from x0 to x1 and y0
-// to y1 (exclusive); x0 == x1 when none. The scans stop at the first
-// non-clear texel from each side, so a frame picture costs a few texels.
-struct DrawnPart {
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-};
-DrawnPart drawnPart(const gfx::Image& p, int leftCap, int topCap, int col, int row) {
-    const int w = p.width(), h = p.height();
-    const auto clear = [&p](int x0, int x1, int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (p.pixel(x, y)[3] != 0) return false;
-        return true;
-    };
-    const auto [x0, x1] = cellTexels(w, leftCap, col);
-    const auto [y0, y1] = cellTexels(h, topCap, row);
-    if (x0 >= x1 || y0 >= y1) return {};
-    // The texels drawing the cell samples: a stretched texel is sampled at
-    // its centre only; elsewhere bilinear filtering reaches one texel past
-    // each side.
-    const bool stretchedX = isStretchedCell(w, leftCap, col);
-    const bool stretchedY = isStretchedCell(h, topCap, row);
-    const int sx0 = stretchedX ? x0 : std::max(0, x0 - 1), sx1 = stretchedX ? x1 : std::min(w, x1 + 1);
-    const int sy0 = stretchedY ? y0 : std::max(0, y0 - 1), sy1 = stretchedY ? y1 : std::min(h, y1 + 1);
-    int minX = sx0, maxX = sx1 - 1, minY = sy0, maxY = sy1 - 1;
-    while (minX <= maxX && clear(minX, minX + 1, sy0, sy1)) ++minX;
-    if (minX > maxX) return {};  // all clear: drawing it changes nothing
-    while (clear(maxX, maxX + 1, sy0, sy1)) --maxX;
-    while (clear(sx0, sx1, minY, minY + 1)) ++minY;
-    while (clear(sx0, sx1, maxY, maxY + 1)) --maxY;
-    DrawnPart part;
-    std::tie(part.x0, part.x1) = stretchedX ? std::pair(x0, x1) : keptTexels(x0, x1, minX, maxX);
-    std::tie(part.y0, part.y1) = stretchedY ? std::pair(y0, y1) : keptTexels(y0, y1, minY, maxY);
-    return part;
-}
-
 // Pieces of one axis: a cell's source (start, length in texels) drawn at a
 // destination (start, length in points).
 struct Piece {
@@ -227,11 +190,49 @@ gfx::Size Image::size() const {
     return {float(pixels_->width()) / scale_, float(pixels_->height()) / scale_};
 }
 
+// The texels of one of the nine cells (columns: left cap, stretched column,
+// the rest; rows alike) that drawing the cell can show: from x0 to x1 and y0
+// to y1 (exclusive); x0 == x1 when none. The scans stop at the first
+// non-clear texel from each side, so a frame picture costs a few texels.
+Image::DrawnPart Image::drawnPart(const gfx::Image& p, int leftCap, int topCap, int col, int row) {
+    const int w = p.width(), h = p.height();
+    const auto clear = [&p](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (p.pixel(x, y)[3] != 0) return false;
+        return true;
+    };
+    const auto [x0, x1] = cellTexels(w, leftCap, col);
+    const auto [y0, y1] = cellTexels(h, topCap, row);
+    if (x0 >= x1 || y0 >= y1) return {};
+    // The texels drawing the cell samples: a stretched texel is sampled at
+    // its centre only; elsewhere bilinear filtering reaches one texel past
+    // each side.
+    const bool stretchedX = isStretchedCell(w, leftCap, col);
+    const bool stretchedY = isStretchedCell(h, topCap, row);
+    const int sx0 = stretchedX ? x0 : std::max(0, x0 - 1), sx1 = stretchedX ? x1 : std::min(w, x1 + 1);
+    const int sy0 = stretchedY ? y0 : std::max(0, y0 - 1), sy1 = stretchedY ? y1 : std::min(h, y1 + 1);
+    int minX = sx0, maxX = sx1 - 1, minY = sy0, maxY = sy1 - 1;
+    while (minX <= maxX && clear(minX, minX + 1, sy0, sy1)) ++minX;
+    if (minX > maxX) return {};  // all clear: drawing it changes nothing
+    while (clear(maxX, maxX + 1, sy0, sy1)) --maxX;
+    while (clear(sx0, sx1, minY, minY + 1)) ++minY;
+    while (clear(sx0, sx1, maxY, maxY + 1)) --maxY;
+    DrawnPart part;
+    std::tie(part.x0, part.x1) = stretchedX ? std::pair(x0, x1) : keptTexels(x0, x1, minX, maxX);
+    std::tie(part.y0, part.y1) = stretchedY ? std::pair(y0, y1) : keptTexels(y0, y1, minY, maxY);
+    return part;
+}
+
 core::Ref<Image> Image::stretchable(int leftCapWidth, int topCapHeight) const {
     core::Ref<Image> image = withImage(pixels_.get(), scale_);
     image->leftCap_ = std::max(0, leftCapWidth);
     image->topCap_ = std::max(0, topCapHeight);
     image->stretchable_ = true;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            image->drawnParts_[size_t(row * 3 + col)] =
+                drawnPart(*image->pixels_, image->leftCap_, image->topCap_, col, row);
     return image;
 }
 
@@ -247,7 +248,7 @@ std::vector<Image::Slice> Image::slices(gfx::Size size) const {
             // fully clear: blending them over the inside would change
             // nothing, so each slice keeps the texels it can show (the
             // non-clear ones and the one filtering reaches past them).
-            const DrawnPart part = drawnPart(*pixels_, leftCap_, topCap_, col.cell, row.cell);
+            const DrawnPart& part = drawnParts_[size_t(row.cell * 3 + col.cell)];
             if (part.x0 >= part.x1) continue;
             const Piece c = trimmed(col, part.x0, part.x1), r = trimmed(row, part.y0, part.y1);
             out.push_back({gfx::makeRect(c.src, r.src, c.srcLen, r.srcLen),

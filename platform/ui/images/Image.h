@@ -16,6 +16,7 @@
 // The GL texture is made by the compositor on first draw (premultiplied);
 // this class never touches GL. Immutable after creation; named() and the
 // cache are main-thread only, the rest any thread.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,7 +67,8 @@ public:
     // proportion. Each slice of a stretchable image keeps only the texels it
     // can show (its non-clear ones and the one filtering reaches past them),
     // so a frame picture's clear centre and the clear inner part of its
-    // edges are left out: drawing them would change nothing.
+    // edges are left out: drawing them would change nothing. Those texels
+    // are found once, by stretchable().
     std::vector<Slice> slices(gfx::Size size) const;
 
     // Encoded bytes; empty on failure. JPEG drops alpha; quality 0..1.
@@ -84,6 +86,13 @@ private:
     int leftCap_ = 0;
     int topCap_ = 0;
     bool stretchable_ = false;
+    // The texels each of the nine cells can show, [x0, x1) × [y0, y1)
+    // (x0 == x1 when none), indexed row * 3 + column: stretchable only.
+    struct DrawnPart {
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    };
+    static DrawnPart drawnPart(const gfx::Image& p, int leftCap, int topCap, int col, int row);
+    std::array<DrawnPart, 9> drawnParts_{};
 };
 
 }  // namespace ui
