@@ -8,13 +8,15 @@ own by the build itself, when the build compiles X.cpp alone (no unity batch,
 no forced include): the check only confirms that, and leaves the compiling to
 the build (with warnings as errors under CI). Every other tracked .h file (or
 every one, with --all) is compiled in a translation unit made of just
-'#include "that/header.h"' with -fsyntax-only, using the compile command
-CMake wrote for the nearest source that includes it, or else the nearest
-source file of the same folder (DIR/
-compile_commands.json; default build/asan), so the include directories,
+'#include "that/header.h"' (DIR/headers/that/header.h.cpp, compiled to an
+object beside it), using the compile command CMake wrote for the nearest
+source that includes it, or else the nearest source file of the same folder
+(DIR/compile_commands.json; default build/asan), so the include directories,
 definitions and warning flags are the targets' own (a source compiled in a
-unity batch has the batch's command). Runs N compilers at a time
-(default: the number of cores). Prints one line when every header compiles;
+unity batch has the batch's command). The build's compiler launcher (its
+compiler cache) runs each compile, so a header that did not change since an
+earlier run costs a cache lookup. Runs N compilers at a time (default: the
+number of cores). Prints one line when every header compiles;
 otherwise each failing header with the start of the compiler's message, and
 exits with status 1. Exit status 2: no compile_commands.json (configure the
 build directory first). Headers under scripts/ are fixtures, not project code.
@@ -125,9 +127,10 @@ def source_for(header, sources, users):
     return nearest_source(header, users.get(header) or sources)
 
 
-def syntax_only(directory, args, compiled):
-    """The compile arguments without output, dependency-file and source options,
-    reading the translation unit from standard input."""
+def header_unit_command(directory, args, compiled, unit, launcher):
+    """The compile arguments of `compiled` turned to compile `unit` into an
+    object beside it: the output, dependency-file and source options go, the
+    launcher (if any) comes first."""
     kept = []
     skip = False
     for a in args:
@@ -137,10 +140,42 @@ def syntax_only(directory, args, compiled):
             skip = True
         elif a in ("-c", "-MD", "-MMD") or os.path.normpath(os.path.join(directory, a)) == compiled:
             pass
+        elif a == launcher and not kept:
+            pass  # CMake writes the launcher into the command when it has one
         else:
             kept.append(a)
-    return kept + ["-fsyntax-only", "-x", "c++", "-"]
+    return ([launcher] if launcher else []) + kept + ["-c", unit, "-o", unit + ".o"]
 
+
+def compiler_launcher(build):
+    """The compiler cache the build launches its compiles with (CCACHE_PROGRAM
+    in its CMakeCache.txt, cmake/Options.cmake), or None."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("CCACHE_PROGRAM:"):
+                    value = line.split("=", 1)[1].strip()
+                    return value if value and not value.endswith("-NOTFOUND") else None
+    except OSError:
+        pass
+    return None
+
+
+def write_unit(build, header):
+    """DIR/headers/<header>.cpp including just the header (rewritten only when
+    it differs, so its time stays that of the first run)."""
+    unit = os.path.join(os.path.abspath(build), "headers", header + ".cpp")
+    text = f'#include "{header}"\n'
+    try:
+        with open(unit, encoding="utf-8") as f:
+            if f.read() == text:
+                return unit
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(unit), exist_ok=True)
+    with open(unit, "w", encoding="utf-8") as f:
+        f.write(text)
+    return unit
 
 
 def first_include(path):
@@ -170,9 +205,7 @@ def compiled_by_own_source(root, header, commands):
 
 
 def compile_header(header, directory, args):
-    result = subprocess.run(
-        args, cwd=directory, input=f'#include "{header}"\n', capture_output=True, text=True
-    )
+    result = subprocess.run(args, cwd=directory, capture_output=True, text=True)
     return header, result.returncode, (result.stdout + result.stderr).strip()
 
 
@@ -192,13 +225,15 @@ def main():
     sources = sorted(commands)
     users = includers(root, sources)
     jobs = []
+    launcher = compiler_launcher(args.build)
     headers = project_headers(root)
     for header in headers:
         if not args.all and compiled_by_own_source(root, header, commands):
             continue
         source = source_for(header, sources, users)
         directory, command, compiled, _ = commands[source]
-        jobs.append((header, directory, syntax_only(directory, command, compiled)))
+        unit = write_unit(args.build, header)
+        jobs.append((header, directory, header_unit_command(directory, command, compiled, unit, launcher)))
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
         for header, code, message in pool.map(lambda j: compile_header(*j), jobs):

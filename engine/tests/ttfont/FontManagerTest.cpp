@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/tests/ttfont/TextTestSupport.h"
 #include "engine/ttfont/FontManager.h"
@@ -12,23 +13,30 @@ namespace {
 using texttest::FontBundle;
 
 TEST(FontManager, LoadsAFileOnceAndHandsOutEqualFonts) {
+    // The manager is process-wide and never unloads: the test loads names no
+    // other test (nor an earlier run of this one) loads, named after its
+    // bundle's fresh folder, and counts from what was loaded before it.
     FontBundle bundle;
+    const std::string once =
+        "Once-" + std::filesystem::path(bundle.file("x")).parent_path().filename().string();
+    std::filesystem::copy_file(bundle.file("DejaVuSans.ttf"), bundle.file(once + ".ttf"));
+    std::filesystem::copy_file(bundle.file("DejaVuSans-ExtraLight.ttf"), bundle.file(once + "-Light.ttf"));
     FontManager* m = FontManager::sharedManager();
-    EXPECT_TRUE(m->copyAllFonts().empty());
-    core::Ref<ZFont> a = m->zFontWithName("DejaVuSans", 16);
-    core::Ref<ZFont> b = m->zFontWithName("DejaVuSans", 16);
+    const size_t before = m->copyAllFonts().size();
+    core::Ref<ZFont> a = m->zFontWithName(once, 16);
+    core::Ref<ZFont> b = m->zFontWithName(once, 16);
     ASSERT_TRUE(a && b);
     EXPECT_NE(a.get(), b.get());
     EXPECT_TRUE(a->isEqual(b.get()));
     EXPECT_EQ(a->cgFont(), b->cgFont());
-    EXPECT_EQ(m->copyAllFonts().size(), 1u);
-    EXPECT_FALSE(a->isEqual(m->zFontWithName("DejaVuSans", 17).get()));
+    EXPECT_EQ(m->copyAllFonts().size(), before + 1);
+    EXPECT_FALSE(a->isEqual(m->zFontWithName(once, 17).get()));
 
     // A name that carries its extension is found by the second search.
-    core::Ref<ZFont> c = m->zFontWithName("DejaVuSans-ExtraLight.ttf", 12);
+    core::Ref<ZFont> c = m->zFontWithName(once + "-Light.ttf", 12);
     ASSERT_TRUE(c);
-    EXPECT_EQ(m->copyAllFonts().size(), 2u);
-    EXPECT_EQ(m->fontWithName("DejaVuSans").get(), a->cgFont());
+    EXPECT_EQ(m->copyAllFonts().size(), before + 2);
+    EXPECT_EQ(m->fontWithName(once).get(), a->cgFont());
 
     // By URL, and nothing for names or files that are no font.
     EXPECT_TRUE(m->zFontWithURL("file://" + bundle.file("DejaVuSans.ttf"), 10));
