@@ -87,6 +87,8 @@ bool FrameScript::playTaps(uint64_t frame) {
 
 bool FrameScript::tap(const Tap& tap) {
     if (tap.text.empty()) {
+        core::log("Varnotrek: tap at %.0f,%.0f after frame %llu", double(tap.x), double(tap.y),
+                  static_cast<unsigned long long>(tap.frame));
         tapAt({tap.x, tap.y});
         return true;
     }

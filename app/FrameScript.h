@@ -6,7 +6,9 @@
 // a press and a release at the point, screen points from the top left; a
 // tap by text at the middle of the view showing it, TapTarget.h), then
 // the screenshots of frame n are written. Screenshots without a frame are
-// written by finish(), after the last frame.
+// written by finish(), after the last frame. Each tap is logged as it is
+// made ("Varnotrek: tap \"TEXT\" at X,Y …" or "Varnotrek: tap at X,Y …"), so
+// a log reader can tell which screen each tap led to.
 //
 // A tap by text waits for its text: while no view a tap would reach shows
 // it, the script holds back one frame at a time, that tap and everything
