@@ -12,8 +12,9 @@
 #   TEXT TO TAP | WHAT THE SCREEN LOG SHOWS AFTER IT | REQUEST THE SERVER SAW | SCREENSHOT
 # A step taps the visible control showing TEXT, its title or accessibility
 # label (waiting for it while the page before still loads); "@X,Y" taps a
-# point instead (a control that shows no text), and "keys:WORDS" types WORDS
-# on the on-screen keyboard, a key tap
+# point instead (a control that shows no text), "wheel:X,Y,STEPS" turns the
+# wheel over a point (negative: a list scrolls down to rows below its first
+# screen), and "keys:WORDS" types WORDS on the on-screen keyboard, a key tap
 # each (by the key's title, "space" between words). The screen log
 # (app/ScreenLog.h: the dashboard's visible page as `page "TITLE"... [CLASS]`,
 # an alert as `alert "TITLE"`) must show the fragment given, word for word,
@@ -74,7 +75,18 @@ STEPS=(
     "Help              | [OFHelpController]                    | GET .*/help.iphone                           | help"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Settings          | [OFUserSettingController]             | GET .*/users/@me/settings.xml                | settings"
+    "Location Sharing  | [OFShareLocationController]           |                                              | share-location"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    # The rows below the list's first screen, scrolled to with the wheel.
+    "wheel:160,300,-4  |                                       |                                              |"
     "Remove Fanbase    | [OFRemoveCredentialController]        |                                              | remove-network"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    "wheel:160,300,-10 |                                       |                                              | settings-below"
+    "Change Email      | [OFChangeEmailController]             |                                              | change-email"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    "Change Password   | [OFChangePasswordController]          |                                              | change-password"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    "Reset Password    | [OFResetPasswordController]           |                                              | reset-password"
     "Settings          | [OFUserSettingController]             |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Message Center    | [OFInboxTopLevelController]           |                                              | message-center"
@@ -142,9 +154,9 @@ shotsArgs=()
 names=()
 pages=()
 requests=()
-# The ordinal of each step's first tap in the game's log (every tap is
-# logged, by text or by point), and the count so far: the splash's and the
-# menu's come first.
+# The ordinal of each step's first tap in the game's log (every tap and
+# wheel turn is logged), and the count so far: the splash's and the menu's
+# taps come first.
 firstTaps=()
 tapsSoFar=$((${#taps[@]} / 2))  # two arguments a tap
 frame=$FIRST
@@ -163,6 +175,9 @@ for step in "${STEPS[@]}"; do
             tapsSoFar=$((tapsSoFar + 1))
         done
         length=$((${#keys} * KEY_GAP + GAP))
+    elif [[ $text == wheel:* ]]; then
+        taps+=(--wheel "${text#wheel:}@$frame")
+        tapsSoFar=$((tapsSoFar + 1))
     elif [[ $text == @* ]]; then
         taps+=(--tap "${text#@}@$frame")
         tapsSoFar=$((tapsSoFar + 1))
@@ -201,7 +216,7 @@ for i in "${!pages[@]}"; do
     step=$(trim "${STEPS[$i]%%|*}")
     [[ -z ${pages[$i]} ]] && continue
     from=${firstTaps[$i]} to=${firstTaps[$((i + 1))]:-$((tapsSoFar + 1))}
-    shown=$(awk -v from="$from" -v to="$to" '/Varnotrek: tap / { taps++ } taps >= from && taps < to' "$work/run.log")
+    shown=$(awk -v from="$from" -v to="$to" '/Varnotrek: (tap|wheel) / { taps++ } taps >= from && taps < to' "$work/run.log")
     grep -Fq -- "${pages[$i]}" <<<"$shown" || fail "step $((i + 1)) (\"$step\"): the log never showed ${pages[$i]}"
 done
 for i in "${!requests[@]}"; do
