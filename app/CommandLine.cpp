@@ -155,23 +155,18 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                     "--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"",
                     defaultScene);
             options.screenshots.push_back(shot);
-        } else if (arg == "--tap" || arg == "--tap-text") {
+        } else if (arg == "--tap" || arg == "--tap-text" || arg == "--wheel") {
             const std::string& text = args[++i];
-            const bool byText = arg == "--tap-text";
+            const bool byText = arg == "--tap-text", byWheel = arg == "--wheel";
             Tap tap;
-            if (!(byText ? readTextTap(text, &tap) : readTap(text, &tap)))
-                return badCommandLine(arg + " needs " + (byText ? "TEXT" : "X,Y") +
-                                          "@FRAME (FRAME from 1), not \"" + text + "\"",
+            if (!(byText ? readTextTap(text, &tap) : byWheel ? readWheel(text, &tap) : readTap(text, &tap)))
+                return badCommandLine(arg + " needs " +
+                                          (byText    ? "TEXT@FRAME (FRAME from 1)"
+                                           : byWheel ? "X,Y,STEPS@FRAME (STEPS not 0, FRAME from 1)"
+                                                     : "X,Y@FRAME (FRAME from 1)") +
+                                          ", not \"" + text + "\"",
                                       defaultScene);
             options.taps.push_back(tap);
-        } else if (arg == "--wheel") {
-            const std::string& text = args[++i];
-            Tap wheel;
-            if (!readWheel(text, &wheel))
-                return badCommandLine(
-                    "--wheel needs X,Y,STEPS@FRAME (STEPS not 0, FRAME from 1), not \"" + text + "\"",
-                    defaultScene);
-            options.taps.push_back(wheel);
         } else if (arg == "--seed") {
             const std::string& text = args[++i];
             uint64_t seed = 0;

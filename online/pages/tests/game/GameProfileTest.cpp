@@ -61,6 +61,15 @@ protected:
         stage().driver().frame();
         return got;
     }
+    // The page online, its record downloaded, in its stack; null (with the
+    // failure recorded) otherwise.
+    OFGameProfileController* shownWithRecord() {
+        OFGameProfileController* page = showProfile(true);
+        if (!page) return nullptr;
+        EXPECT_TRUE(downloaded(page));
+        EXPECT_NE(page->navigationController(), nullptr);
+        return page->gameProfileInfo() && page->navigationController() ? page : nullptr;
+    }
     // The titles of the panel's shown buttons, in slot order.
     static std::vector<std::string> panelTitles(const OFGameProfileController& page) {
         std::vector<std::string> titles;
@@ -133,11 +142,9 @@ TEST_F(GameProfile, OfflineOnlyTheLocalStoresFeaturesStayAndNothingLeftIsSaid) {
 }
 
 TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
-    OFGameProfileController* page = showProfile(true);
+    OFGameProfileController* page = shownWithRecord();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(downloaded(page));
     ui::NavigationController* stack = page->navigationController();
-    ASSERT_NE(stack, nullptr);
     stage().driver().tap(page->leaderboardsButton());
     ASSERT_EQ(stack->viewControllers().size(), 2u);
     EXPECT_NE(dynamic_cast<OFLeaderboardController*>(stack->topViewController()), nullptr)
@@ -164,11 +171,9 @@ TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
 // Each page a button opens names itself in the bar, and its back button
 // names the game; a record without a name titles the page with its short name.
 TEST_F(GameProfile, ThePagesItsButtonsOpenNameThemselvesAndGoBackToTheGame) {
-    OFGameProfileController* page = showProfile(true);
+    OFGameProfileController* page = shownWithRecord();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(downloaded(page));
     ui::NavigationController* stack = page->navigationController();
-    ASSERT_NE(stack, nullptr);
     const struct {
         ui::Button* button;
         const char* title;
