@@ -14,6 +14,7 @@ std::string usage(std::string_view defaultScene) {
     return core::format(
         "usage: varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]\n"
         "                 [--tap X,Y@FRAME]... [--tap-text TEXT@FRAME]...\n"
+        "                 [--wheel X,Y,STEPS@FRAME]...\n"
         "                 [--screenshot FILE.png[@FRAME]]...\n"
         "                 [--autopilot [--until-km K]] [--crash-at-km K]\n"
         "       varnotrek --list-scenes\n"
@@ -25,6 +26,9 @@ std::string usage(std::string_view defaultScene) {
         "  --tap-text TEXT@FRAME\n"
         "                      tap the visible control showing TEXT (or labelled so) after frame\n"
         "                      FRAME; the run fails when none shows then; repeatable\n"
+        "  --wheel X,Y,STEPS@FRAME\n"
+        "                      turn the wheel STEPS steps over X,Y after frame FRAME (negative\n"
+        "                      scrolls a list down); repeatable, in order with the taps\n"
         "  --seed N            seed every random draw with N; the clock steps 1/60 s per frame\n"
         "  --autopilot         steer the run; headless, play until the distance passes --until-km\n"
         "  --until-km K        where the autopilot stops (default %d); it exits 1 on a crash before\n"
@@ -89,6 +93,14 @@ bool readTap(const std::string& text, Tap* tap) {
            isWholeNumberAboveZero(text.substr(at + 1), &tap->frame);
 }
 
+// "X,Y,STEPS@FRAME", STEPS not zero.
+bool readWheel(const std::string& text, Tap* tap) {
+    const size_t second = text.find(',', text.find(',') + 1), at = text.find('@');
+    if (second == std::string::npos || at == std::string::npos || at < second) return false;
+    return readTap(text.substr(0, second) + text.substr(at), tap) &&
+           isPoint(text.substr(second + 1, at - second - 1), &tap->wheel) && tap->wheel != 0;
+}
+
 // "TEXT@FRAME": the last '@' marks the frame, so TEXT may hold one.
 bool readTextTap(const std::string& text, Tap* tap) {
     const size_t at = text.rfind('@');
@@ -121,7 +133,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
         const std::string& arg = args[i];
         const bool takesValue = arg == "--frames" || arg == "--screenshot" || arg == "--scene" ||
                                 arg == "--seed" || arg == "--tap" || arg == "--tap-text" ||
-                                arg == "--until-km" || arg == "--crash-at-km";
+                                arg == "--wheel" || arg == "--until-km" || arg == "--crash-at-km";
         if (takesValue && (i + 1 >= args.size() || args[i + 1].empty()))
             return badCommandLine("missing value for \"" + arg + "\"", defaultScene);
         if (arg == "--help" || arg == "-h") {
@@ -143,13 +155,16 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                     "--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"",
                     defaultScene);
             options.screenshots.push_back(shot);
-        } else if (arg == "--tap" || arg == "--tap-text") {
+        } else if (arg == "--tap" || arg == "--tap-text" || arg == "--wheel") {
             const std::string& text = args[++i];
-            const bool byText = arg == "--tap-text";
+            const bool byText = arg == "--tap-text", byWheel = arg == "--wheel";
             Tap tap;
-            if (!(byText ? readTextTap(text, &tap) : readTap(text, &tap)))
-                return badCommandLine(arg + " needs " + (byText ? "TEXT" : "X,Y") +
-                                          "@FRAME (FRAME from 1), not \"" + text + "\"",
+            if (!(byText ? readTextTap(text, &tap) : byWheel ? readWheel(text, &tap) : readTap(text, &tap)))
+                return badCommandLine(arg + " needs " +
+                                          (byText    ? "TEXT@FRAME (FRAME from 1)"
+                                           : byWheel ? "X,Y,STEPS@FRAME (STEPS not 0, FRAME from 1)"
+                                                     : "X,Y@FRAME (FRAME from 1)") +
+                                          ", not \"" + text + "\"",
                                       defaultScene);
             options.taps.push_back(tap);
         } else if (arg == "--seed") {

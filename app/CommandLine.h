@@ -3,6 +3,7 @@
 //
 //   varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]
 //             [--tap X,Y@FRAME]... [--tap-text TEXT@FRAME]...
+//             [--wheel X,Y,STEPS@FRAME]...
 //             [--screenshot FILE.png[@FRAME]]...
 //             [--autopilot [--until-km K]] [--crash-at-km K]
 //   varnotrek --list-scenes
@@ -11,7 +12,9 @@
 // X,Y (screen points, origin top left, as the window's pointer events) handed
 // to the view after frame FRAME was presented; --tap-text taps the middle of
 // the visible view showing TEXT (its text or accessibility label) at that
-// frame instead (TapTarget.h); a screenshot with @FRAME is
+// frame instead (TapTarget.h); --wheel turns the wheel STEPS steps over
+// X,Y (negative scrolls a list down, as a player scrolls to rows below the
+// screen) in the order of the taps; a screenshot with @FRAME is
 // written after that frame (later while a page still loads, FrameScript.h),
 // one without it after the last. --seed N seeds
 // every random draw of the game with N and steps the clock 1/60 s per frame.
@@ -46,6 +49,7 @@ struct Tap {
     float y = 0;
     uint64_t frame = 1;  // after this presented frame (from 1)
     std::string text;    // non-empty: tap the view showing this text instead of x, y
+    float wheel = 0;     // non-zero: turn the wheel this many steps over x, y instead
     friend bool operator==(const Tap&, const Tap&) = default;
 };
 

@@ -23,6 +23,15 @@ void tapAt(gfx::Point point) {
     gl::Display::deliverPointerEvent(event);
 }
 
+void turnWheelAt(gfx::Point point, float steps) {
+    gl::WheelEvent event;
+    event.x = point.x;
+    event.y = point.y;
+    event.dy = steps;
+    event.timestamp = core::Clock::current().now();
+    gl::Display::deliverInputEvent(event);
+}
+
 }  // namespace
 
 FrameScript::FrameScript(std::vector<Tap> taps, std::vector<Screenshot> screenshots, uint64_t patience)
@@ -86,7 +95,15 @@ bool FrameScript::playTaps(uint64_t frame) {
 }
 
 bool FrameScript::tap(const Tap& tap) {
+    if (tap.wheel != 0) {
+        core::log("Varnotrek: wheel %g at %.0f,%.0f after frame %llu", double(tap.wheel), double(tap.x),
+                  double(tap.y), static_cast<unsigned long long>(tap.frame));
+        turnWheelAt({tap.x, tap.y}, tap.wheel);
+        return true;
+    }
     if (tap.text.empty()) {
+        core::log("Varnotrek: tap at %.0f,%.0f after frame %llu", double(tap.x), double(tap.y),
+                  static_cast<unsigned long long>(tap.frame));
         tapAt({tap.x, tap.y});
         return true;
     }

@@ -6,7 +6,11 @@
 // a press and a release at the point, screen points from the top left; a
 // tap by text at the middle of the view showing it, TapTarget.h), then
 // the screenshots of frame n are written. Screenshots without a frame are
-// written by finish(), after the last frame.
+// written by finish(), after the last frame. A wheel turn (Tap::wheel) goes
+// to the window's input entry as a wheel event in the taps' order. Each tap
+// and turn is logged as it is made ("Varnotrek: tap \"TEXT\" at X,Y …",
+// "Varnotrek: tap at X,Y …", "Varnotrek: wheel STEPS at X,Y …"), so a log
+// reader can tell which screen each led to.
 //
 // A tap by text waits for its text: while no view a tap would reach shows
 // it, the script holds back one frame at a time, that tap and everything

@@ -58,10 +58,8 @@ core::Ref<ui::ViewController> playedGames() {
 
 core::Ref<ui::ViewController> fanClub() {
     core::Ref<ui::ViewController> made = OFControllerLoader::load("FanClub");
-    if (auto* page = dynamic_cast<OFFanClubController*>(made.get())) {
+    if (auto* page = dynamic_cast<OFFanClubController*>(made.get()))
         page->setRules(OFFanClubController::Rules{true, true, true});
-        page->setTitle("Fan Club");
-    }
     return made;
 }
 

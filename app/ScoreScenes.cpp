@@ -47,7 +47,6 @@ core::Ref<ui::ViewController> leaderboardList() {
     if (!list) return made;
     core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Veltrano", "veltrano");
     list->setGameProfileInfo(game.get());
-    list->setTitle("Leaderboards");
     list->setFetch([](const std::string&, const std::string&, const OFDelegate& success, const OFDelegate&) {
         success.invoke(OFHighScoreSamples::leaderboards().get());
     });

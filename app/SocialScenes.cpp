@@ -101,7 +101,6 @@ void pushWhosPlaying(ui::ViewController* leaderboard) {
     if (!stack || !page) return;
     page->setApplicationName("Varnotrek");
     page->setApplicationId("1");
-    page->setTitle("Who's Playing");
     stack->pushViewController(page.get(), false);
 }
 

@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TapWithoutY", {"--tap", "10@3"}, false, 2, "", "", "not \"10@3\""},
         Case{"TapNotANumber", {"--tap", "1x,2@3"}, false, 2, "", "", "not \"1x,2@3\""},
         Case{"TextTapWithoutAFrame", {"--tap-text", "OK"}, false, 2, "", "", "TEXT@FRAME"},
+        Case{"WheelWithoutSteps", {"--wheel", "10,20@3"}, false, 2, "", "", "not \"10,20@3\""},
+        Case{"WheelOfNoSteps", {"--wheel", "10,20,0@3"}, false, 2, "", "", "STEPS not 0"},
+        Case{"WheelWithoutAFrame", {"--wheel", "10,20,-2"}, false, 2, "", "", "not \"10,20,-2\""},
         Case{"TextTapWithoutAText", {"--tap-text", "@3"}, false, 2, "", "", "not \"@3\""},
         Case{"TextTapAtFrameZero", {"--tap-text", "OK@0"}, false, 2, "", "", "not \"OK@0\""},
         Case{"TextTapWithAWordForAFrame", {"--tap-text", "a@b"}, false, 2, "", "", "not \"a@b\""},
@@ -138,15 +141,16 @@ TEST(CommandLine, TapsScreenshotsAndTheSeedAreKeptInOrder) {
     const SceneRegistry scenes = twoScenes();
     const CommandLine command =
         app::readCommandLine({"--seed", "4294967295", "--tap", "160,240@1", "--screenshot", "menu@2.png@12",
-                              "--tap-text", "Mail me@home.test@20", "--tap", "-1.5,.5@30", "--screenshot",
-                              "last.png", "--screenshot", "a@b.png"},
+                              "--tap-text", "Mail me@home.test@20", "--tap", "-1.5,.5@30", "--wheel",
+                              "160,300,-2.5@31", "--screenshot", "last.png", "--screenshot", "a@b.png"},
                              scenes, "first");
     ASSERT_EQ(command.action, CommandLine::Action::Play) << command.err;
     EXPECT_EQ(command.options.seed, 4294967295u);
     // A text tap keeps its place among the point taps; its text may hold an '@'.
-    EXPECT_EQ(
-        command.options.taps,
-        (std::vector<app::Tap>{{160, 240, 1, ""}, {0, 0, 20, "Mail me@home.test"}, {-1.5f, 0.5f, 30, ""}}));
+    EXPECT_EQ(command.options.taps, (std::vector<app::Tap>{{160, 240, 1, ""},
+                                                           {0, 0, 20, "Mail me@home.test"},
+                                                           {-1.5f, 0.5f, 30, ""},
+                                                           {160, 300, 31, "", -2.5f}}));
     EXPECT_EQ(command.options.screenshots,
               (std::vector<app::Screenshot>{{"menu@2.png", 12}, {"last.png", 0}, {"a@b.png", 0}}));
     EXPECT_EQ(app::readCommandLine({"--seed", "0"}, scenes, "first").options.seed, 0u);

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <variant>
 
 #include "app/WindowLifecycle.h"
 #include "engine/testing/SceneStage.h"
@@ -101,6 +102,27 @@ TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
         EXPECT_EQ(std::ifstream(dir.file("three.png")).good(), frame >= 5) << "after frame " << frame;
     }
     EXPECT_EQ(script.delay(), 2u);
+    EXPECT_TRUE(script.finish(stage.view()->layer()));
+}
+
+// A wheel turn reaches the window's input entry over its point, in order
+// with the taps of its frame.
+TEST(FrameScript, AWheelTurnGoesToTheWindowInOrderWithTheTaps) {
+    enginetest::SceneStage stage;
+    stage.director()->runWithScene(CCScene::node().get());
+    Presses presses;
+    gl::Display::setInputHandler([&](const gl::InputEvent& event) {
+        if (const auto* wheel = std::get_if<gl::WheelEvent>(&event))
+            presses.at.push_back("wheel " + std::to_string(int(wheel->dy)) + " at " +
+                                 std::to_string(int(wheel->x)) + "," + std::to_string(int(wheel->y)));
+    });
+    app::FrameScript script({{5, 6, 1, ""}, {7, 8, 1, "", -2}, {9, 10, 2, ""}}, {});
+    for (int frame = 1; frame <= 2; ++frame) {
+        stage.frames(1);
+        script.frameDone(stage.view()->layer());
+    }
+    gl::Display::setInputHandler(nullptr);
+    EXPECT_EQ(presses.at, (std::vector<std::string>{"5,6", "wheel -2 at 7,8", "9,10"}));
     EXPECT_TRUE(script.finish(stage.view()->layer()));
 }
 

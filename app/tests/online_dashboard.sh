@@ -10,8 +10,8 @@
 #    may only delay the next);
 #  - the game tab's profile page asks apps/<id>.xml with
 #    game_profile_page_info and shows the buttons the reply offers
-#    (leaderboards and challenges, no achievements) under the reply's short
-#    name "Trek";
+#    (leaderboards and challenges, no achievements) under the game's whole
+#    name from the reply, "Varnotrek";
 #  - after a run has posted its scores: Leaderboards lists the boards, a
 #    board asks for the friends' and everybody's first pages (two GETs of
 #    high_scores.xml, one with friends_leaderboard) and shows "Distance";
@@ -58,7 +58,7 @@ awk -v a="$start" -v b="$next" -v d="$seconds" 'BEGIN { exit !(b - a > d - 0.05)
 profile=$(grep "GET .*/apps/[^/]*\.xml" "$work/server.log" | head -n 1)
 [[ -n $profile ]] || fail "the game tab did not ask for the game's profile"
 grep -q "game_profile_page_info=" <<<"$profile" || fail "the profile request lacks game_profile_page_info: $profile"
-page=$(grep 'Varnotrek: dashboard tabs .*, page "Trek": ' "$work/run.log" | tail -n 1)
+page=$(grep 'Varnotrek: dashboard tabs .*, page "Varnotrek": ' "$work/run.log" | tail -n 1)
 [[ -n $page ]] || fail "the game tab did not show the reply's game: $dashboard"
 grep -q ': Leaderboards | Challenges | ' <<<"$page" || fail "not the reply's buttons: $page"
 grep -q "Achievements" <<<"$page" && fail "a button the reply does not offer: $page"

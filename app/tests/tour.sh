@@ -12,8 +12,9 @@
 #   TEXT TO TAP | WHAT THE SCREEN LOG SHOWS AFTER IT | REQUEST THE SERVER SAW | SCREENSHOT
 # A step taps the visible control showing TEXT, its title or accessibility
 # label (waiting for it while the page before still loads); "@X,Y" taps a
-# point instead (a control that shows no text; such a step checks no screen
-# log), and "keys:WORDS" types WORDS on the on-screen keyboard, a key tap
+# point instead (a control that shows no text), "wheel:X,Y,STEPS" turns the
+# wheel over a point (negative: a list scrolls down to rows below its first
+# screen), and "keys:WORDS" types WORDS on the on-screen keyboard, a key tap
 # each (by the key's title, "space" between words). The screen log
 # (app/ScreenLog.h: the dashboard's visible page as `page "TITLE"... [CLASS]`,
 # an alert as `alert "TITLE"`) must show the fragment given, word for word,
@@ -40,7 +41,11 @@ STEPS=(
     "Leaderboards      | [OFLeaderboardController]             | GET .*/leaderboards.xml                      | leaderboards"
     "Distance          | page \"Distance\"                     | GET .*/high_scores.xml\\?leaderboard_id=      | high-scores"
     "Today             |                                       | GET .*/high_scores.xml.*interval=1            | high-scores-today"
+    "@292,46           | [OFHighScoreMapViewController]        | GET .*/high_scores.xml.*geolocation           | map"
+    "Distance          | [OFHighScoreController]               |                                              |"
     "1. Player 2       | [OFProfileController]                 | GET .*/profiles/                             | profile"
+    # The player's own picture in the banner: where the picture comes from.
+    "@27,97            | [OFSelectProfilePictureController]    | GET .*/profile_picture                       | profile-picture"
     "Veltrano          | [OFGameProfileController]             |                                              | game-tab"
     "Challenges        | [OFChallengeListController]           | GET .*/challenges                            | challenges"
     "Veltrano          |                                       |                                              |"
@@ -60,9 +65,9 @@ STEPS=(
     "Veltrano          | [OFGameProfileController]             |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              | fan-club"
     "Add Game as Favorite | [OFFavoriteThisGameController]     |                                              | favorite"
-    "Back              | [OFFanClubController]                 |                                              |"
+    "Fan Club          | [OFFanClubController]                 |                                              |"
     "Subscribe to Newsletter | [OFNewsLetterController]       |                                              | newsletter"
-    "Back              | [OFFanClubController]                 |                                              |"
+    "Fan Club          | [OFFanClubController]                 |                                              |"
     "Developer Announcements | [OFAnnouncementBrowserController] |                                             | announcements"
     "Veltrano          | [OFGameProfileController]             |                                              |"
     "Who's Playing     | [OFWhosPlayingController]             | GET .*/users.xml.*with_client_application    | whos-playing"
@@ -70,7 +75,18 @@ STEPS=(
     "Help              | [OFHelpController]                    | GET .*/help.iphone                           | help"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Settings          | [OFUserSettingController]             | GET .*/users/@me/settings.xml                | settings"
+    "Location Sharing  | [OFShareLocationController]           |                                              | share-location"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    # The rows below the list's first screen, scrolled to with the wheel.
+    "wheel:160,300,-4  |                                       |                                              |"
     "Remove Fanbase    | [OFRemoveCredentialController]        |                                              | remove-network"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    "wheel:160,300,-10 |                                       |                                              | settings-below"
+    "Change Email      | [OFChangeEmailController]             |                                              | change-email"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    "Change Password   | [OFChangePasswordController]          |                                              | change-password"
+    "Settings          | [OFUserSettingController]             |                                              |"
+    "Reset Password    | [OFResetPasswordController]           |                                              | reset-password"
     "Settings          | [OFUserSettingController]             |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Message Center    | [OFInboxTopLevelController]           |                                              | message-center"
@@ -85,6 +101,17 @@ STEPS=(
     "My Friends        | [OFFriendsController]                 |                                              | friends"
     "Import from Fanbase | [OFFanbaseAccountLoginController]   | GET sn-www.*/login.php                       | fanbase-connected"
     "Continue          | [OFFriendsController]                 | POST .*/users_credentials.xml                |"
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
+    "My Friends        | [OFFriendsController]                 |                                              |"
+    # Twitter linked through the server's fake: a name and a password typed.
+    "Import from Twitter | [OFTwitterAccountLoginController]   |                                              | twitter-login"
+    "@165,217          |                                       |                                              |"
+    "keys:driver       |                                       |                                              |"
+    "Next              |                                       |                                              |"
+    "keys:secret       |                                       |                                              | twitter-typed"
+    "hide              |                                       |                                              |"
+    "Connect           | page \"Finding Friends\"              | POST .*/users_credentials.xml                | twitter-connected"
+    "Continue          | [OFFriendsController]                 |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "My Friends        | [OFFriendsController]                 |                                              |"
     "Find by Name      | [OFFindUserController]                |                                              | find-user"
@@ -102,8 +129,18 @@ STEPS=(
     # The sent line comes back with the thread's next poll.
     "hello there       |                                       | GET .*/posts.xml\\?last_seen_post_id=       |"
     "Tester's Profile  | [OFProfileController]                 |                                              |"
+    # Tester followed, a new conversation's friend picker lists him.
+    "Add Friend        |                                       | POST .*/users/[0-9]+/following.xml          | following"
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
+    "Message Center    | [OFInboxTopLevelController]           |                                              |"
+    "IM Conversations  |                                       |                                              |"
+    "Compose           | [OFFriendPickerController]            | GET .*/users.xml\\?full_alphabetical_list=1   | friend-picker"
+    "Cancel            |                                       |                                              |"
     "Games             | [OFGameDiscoveryController]           | GET .*/game_discovery                        | games"
     "Coast road open   | [OFGameDiscoveryNewsItemController]   | GET .*/game_discovery_news_items/            | news-item"
+    "Games             | [OFGameDiscoveryController]           |                                              |"
+    "Racing            | [OFPlayedGameController]              | GET .*/game_discovery_categories/racing.xml  | racing"
+    "Varnotrek         | [OFApplicationDescriptionController]  | GET .*/application_descriptions              | app-description"
 )
 
 # Frames: the splash and the menu are the game's own pictures, tapped by
@@ -117,16 +154,17 @@ shotsArgs=()
 names=()
 pages=()
 requests=()
-# The ordinal of each step's first tap by text in the game's log (the log
-# names taps by text only), and the count so far.
+# The ordinal of each step's first tap in the game's log (every tap and
+# wheel turn is logged), and the count so far: the splash's and the menu's
+# taps come first.
 firstTaps=()
-textTaps=0
+tapsSoFar=$((${#taps[@]} / 2))  # two arguments a tap
 frame=$FIRST
 trim() { sed -E 's/^ +//; s/ +$//' <<<"$1"; }
 for step in "${STEPS[@]}"; do
     IFS='|' read -r text page request shot <<<"$step"
     text=$(trim "$text") page=$(trim "$page") request=$(trim "$request") shot=$(trim "$shot")
-    firstTaps+=($((textTaps + 1)))
+    firstTaps+=($((tapsSoFar + 1)))
     length=$GAP  # frames until the next step
     if [[ $text == keys:* ]]; then
         keys=${text#keys:}
@@ -134,14 +172,18 @@ for step in "${STEPS[@]}"; do
             key=${keys:k:1}
             [[ $key == " " ]] && key=space
             taps+=(--tap-text "$key@$((frame + k * KEY_GAP))")
-            textTaps=$((textTaps + 1))
+            tapsSoFar=$((tapsSoFar + 1))
         done
         length=$((${#keys} * KEY_GAP + GAP))
+    elif [[ $text == wheel:* ]]; then
+        taps+=(--wheel "${text#wheel:}@$frame")
+        tapsSoFar=$((tapsSoFar + 1))
     elif [[ $text == @* ]]; then
         taps+=(--tap "${text#@}@$frame")
+        tapsSoFar=$((tapsSoFar + 1))
     else
         taps+=(--tap-text "$text@$frame")
-        textTaps=$((textTaps + 1))
+        tapsSoFar=$((tapsSoFar + 1))
     fi
     # The previous step's picture, as this step's text shows.
     [[ ${#names[@]} -gt 0 && -n ${names[-1]} ]] && shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
@@ -156,6 +198,8 @@ frames=$((frame + 4 * GAP))
 
 start_test_server --max-seconds 600
 play_against_test_server
+# Where the player is: the high scores offer their map.
+export VARNOTREK_LOCATION=45.46,9.19
 # A run posts its scores first, so the boards have a row.
 "$game" --headless --seed 7 --autopilot --crash-at-km 2 >"$work/scoring.log" 2>&1 || fail "the scoring run failed"
 "$game" --headless --seed 7 --frames "$frames" "${taps[@]}" "${shotsArgs[@]}" >"$work/run.log" 2>&1 ||
@@ -171,8 +215,8 @@ awk '/Varnotrek: dashboard closed/ { closed++ } closed == 1 && /Varnotrek: dashb
 for i in "${!pages[@]}"; do
     step=$(trim "${STEPS[$i]%%|*}")
     [[ -z ${pages[$i]} ]] && continue
-    from=${firstTaps[$i]} to=${firstTaps[$((i + 1))]:-$((textTaps + 1))}
-    shown=$(awk -v from="$from" -v to="$to" '/Varnotrek: tap "/ { taps++ } taps >= from && taps < to' "$work/run.log")
+    from=${firstTaps[$i]} to=${firstTaps[$((i + 1))]:-$((tapsSoFar + 1))}
+    shown=$(awk -v from="$from" -v to="$to" '/Varnotrek: (tap|wheel) / { taps++ } taps >= from && taps < to' "$work/run.log")
     grep -Fq -- "${pages[$i]}" <<<"$shown" || fail "step $((i + 1)) (\"$step\"): the log never showed ${pages[$i]}"
 done
 for i in "${!requests[@]}"; do

@@ -190,6 +190,11 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
                        flag(account_.isCredentialLinked(userId, "fbauth")));
     body += xmlElement("logged_in_user_has_twitter_credential",
                        flag(account_.isCredentialLinked(userId, "twitter")));
+    // Location sharing as the player's "location" setting has it.
+    bool sharesLocation = false;
+    for (const AccountState::Setting& s : account_.settings(userId))
+        if (s.key == "location") sharesLocation = s.value;
+    body += xmlElement("logged_in_user_has_share_location_enabled", flag(sharesLocation));
     body += xmlElement("initialize_presence_service", options_.presenceOnBootstrap ? "true" : "false");
     body += xmlElement("pipe_http_over_presence_service", "false");
     body += xmlElement("access_token", token);

@@ -83,6 +83,8 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     const std::optional<std::string> initial =
         ZaruZudivSettings::text(settings, "ZaruZudivSettingInitialUserId");
     const std::string userId = initial && !initial->empty() ? *initial : lastLoggedInUserId();
+    // A player past the set-up screens is located at each start, as after them.
+    if (doneWithGetTheMost()) startLocationManagerIfAllowed();
 
     OFAddOns::initializeAddOns(core::Value(settings));
 

@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/StringDrawing.h"
+#include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/navigation/TableViewController.h"
 #include "platform/ui/views/Device.h"
@@ -98,6 +100,23 @@ bool DashboardStage::screenshot(const std::string& path, std::string* error) {
 
 namespace {
 
+void appendCutShort(const ui::View& view, std::vector<std::string>& cut) {
+    if (view.isHidden() || view.alpha() <= 0.01f) return;
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
+        const gfx::Size room = label->bounds().size;
+        if (label->numberOfLines() == 1) {
+            const core::Ref<gfx::SystemFont> drawn = label->fontFittingWidth(room.width);
+            if (gfx::sizeWithFont(label->text(), drawn.get()).width > room.width)
+                cut.push_back(label->text());
+        } else {
+            const gfx::Size wrapped = gfx::sizeWithFont(label->text(), label->font(), {room.width, 1e6f},
+                                                        gfx::LineBreakMode::WordWrap);
+            if (wrapped.height > room.height) cut.push_back(label->text());
+        }
+    }
+    for (const auto& subview : view.subviews()) appendCutShort(*subview, cut);
+}
+
 void appendLabelTexts(const ui::View& view, std::string& joined) {
     if (view.isHidden() || view.alpha() <= 0.01f) return;
     if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
@@ -113,6 +132,12 @@ std::string labelTexts(const ui::View& view) {
     std::string joined;
     appendLabelTexts(view, joined);
     return joined;
+}
+
+std::vector<std::string> labelsCutShort(const ui::View& view) {
+    std::vector<std::string> cut;
+    appendCutShort(view, cut);
+    return cut;
 }
 
 }  // namespace dashboardtesting

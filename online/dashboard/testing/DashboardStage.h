@@ -83,5 +83,10 @@ private:
 // The visible labels' texts of `view` and its subviews, in view order,
 // joined by " | " (empty ones left out).
 std::string labelTexts(const ui::View& view);
+// The texts of the visible labels of `view` and its subviews that do not
+// fit their label: one line wider than the label even at the font it is
+// drawn with (a shrinking label's smallest), or wrapped lines taller than
+// it. A player sees them cut short.
+std::vector<std::string> labelsCutShort(const ui::View& view);
 
 }  // namespace dashboardtesting

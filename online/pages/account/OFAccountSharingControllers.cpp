@@ -171,6 +171,7 @@ void OFShareLocationController::loadView() {
 
 void OFShareLocationController::viewWillAppear(bool animated) {
     OFViewController::viewWillAppear(animated);
+    setTitle(kTitle);
     m_switch->setOn(ZaruZudiv::userDistanceUnit() != OFAccountFlow::kLocationSharingOff);
 }
 

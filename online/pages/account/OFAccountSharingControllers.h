@@ -10,7 +10,7 @@
 // comes back with a credential). A change is sent at once; a refused one puts
 // the switch back and says "Oops! There was a problem".
 //
-// OFShareLocationController ("ShareLocation"): location sharing on or off
+// OFShareLocationController ("ShareLocation", titled "Location Sharing"): location sharing on or off
 // for a hosting page (its delegate, held weakly), told showLoadingScreen at
 // each change. Off: sharing off and the location dropped. On: sharing on
 // and a location search; 3 s later, then every second while no location has
@@ -86,6 +86,7 @@ protected:
 class OFShareLocationController : public OFViewController {
 public:
     static constexpr const char* kName = "ShareLocation";
+    static constexpr const char* kTitle = "Location Sharing";
     static constexpr double kFirstCheckSeconds = 3.0;
     static constexpr double kRetrySeconds = 1.0;
     static constexpr int kMaxRetries = 15;

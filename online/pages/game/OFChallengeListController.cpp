@@ -44,6 +44,7 @@ void OFChallengeListController::setServices(OFChallengeService* challenges,
 }
 
 void OFChallengeListController::viewDidLoad() {
+    if (title().empty()) setTitle(kTitle);
     if (!m_challenges) m_challenges = core::keepAlive(OFClientServices::get<OFChallengeService>());
     if (!m_definitions)
         m_definitions = core::keepAlive(OFClientServices::get<OFChallengeDefinitionService>());

@@ -24,6 +24,8 @@
 class OFChallengeListController : public OFTableSequenceControllerHelper, public OFProfileFrame {
 public:
     static constexpr const char* kName = "ChallengeList";
+    // The bar's title unless the opener gave one.
+    static constexpr const char* kTitle = "Challenges";
     enum ListType { Pending = 0, TypeHistory = 1, Types = 2 };
 
     static void registerClasses(ui::ClassRegistry& registry);

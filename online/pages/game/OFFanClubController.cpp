@@ -104,6 +104,7 @@ OFTableControllerHelper::Sections OFFanClubController::buildTableSectionDescript
 }
 
 void OFFanClubController::viewDidLoad() {
+    if (title().empty()) setTitle(kTitle);
     if (!m_service) m_service = core::keepAlive(OFClientServices::get<OFClientApplicationService>());
     OFTableStaticControllerHelper::viewDidLoad();
 }

@@ -70,6 +70,8 @@ private:
 class OFFanClubController : public OFTableStaticControllerHelper, public OFBannerProvider {
 public:
     static constexpr const char* kPageName = "FanClub";
+    // The bar's title unless the opener gave one.
+    static constexpr const char* kTitle = "Fan Club";
     static constexpr const char* kAnnouncementsPage = "AnnouncementBrowser";
     static constexpr const char* kFavoritePage = "FavoriteThisGame";
     static constexpr const char* kMoreGamesPage = "developers_picks";

@@ -14,6 +14,7 @@
 #include "online/pages/web/OFWebLinks.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/images/Image.h"
 
@@ -225,12 +226,18 @@ void OFGameDiscoveryCategoryCell::buildRow() {
     m_iconView = unframedPicture(gfx::makeRect(15, 8, 104, kHeight - 16));
     m_textContentView = ui::View::viewWithFrame(gfx::makeRect(137, 0, 143, kHeight));
     m_textContentView->setBackgroundColor(ui::Color::clearColor());
-    m_nameLabel = whiteLabel(gfx::makeRect(0, 8, 143, 20), 15, true);
+    m_nameLabel = whiteLabel(gfx::makeRect(0, 8, 143, 20), kNameFontSize, true);
     m_subtextLabel = whiteLabel(gfx::makeRect(0, 28, 143, 14), 11, false);
     m_secondaryTextLabel = whiteLabel(gfx::makeRect(0, 42, 143, 14), 11, false);
     m_secondaryTextLabel->setTextColor(gfx::Color{0.78f, 0.84f, 0.92f, 1});
-    for (ui::Label* l : {m_nameLabel.get(), m_subtextLabel.get(), m_secondaryTextLabel.get()})
+    // Long lines shrink to the room beside the picture rather than being cut
+    // short; a name too long even then wraps (layoutText).
+    m_nameLabel->setMinimumFontSize(kNameMinimumFontSize);
+    for (ui::Label* l : {m_subtextLabel.get(), m_secondaryTextLabel.get()}) l->setMinimumFontSize(9);
+    for (ui::Label* l : {m_nameLabel.get(), m_subtextLabel.get(), m_secondaryTextLabel.get()}) {
+        l->setAdjustsFontSizeToFitWidth(true);
         m_textContentView->addSubview(l);
+    }
     m_topDividerView = ui::View::viewWithFrame(gfx::makeRect(0, 0, OFGamePageLook::kRowWidth, 1));
     m_topDividerView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     m_bottomDividerView =
@@ -270,6 +277,30 @@ void OFGameDiscoveryCategoryCell::onResourceChanged(core::Object* record) {
     m_secondaryTextLabel->setText(category->secondaryText);
 }
 
+void OFGameDiscoveryCategoryCell::layoutText() {
+    const float width = m_textContentView->bounds().size.width;
+    // The one-line form first: it decides whether the name fits shrunk.
+    m_nameLabel->setNumberOfLines(1);
+    m_nameLabel->setLineBreakMode(gfx::LineBreakMode::TailTruncation);
+    m_nameLabel->setFont(gfx::SystemFont::boldSystemFontOfSize(kNameFontSize).get());
+    const core::Ref<gfx::SystemFont> shrunk = m_nameLabel->fontFittingWidth(width);
+    const bool oneLine = gfx::sizeWithFont(m_nameLabel->text(), shrunk.get()).width <= width;
+    float y = 8;
+    if (oneLine) {
+        m_nameLabel->setFrame(gfx::makeRect(0, y, width, 20));
+        y += 20;
+    } else {
+        m_nameLabel->setNumberOfLines(2);
+        m_nameLabel->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+        m_nameLabel->setFont(gfx::SystemFont::boldSystemFontOfSize(kWrappedNameFontSize).get());
+        y = 3;
+        m_nameLabel->setFrame(gfx::makeRect(0, y, width, 30));
+        y += 30;
+    }
+    m_subtextLabel->setFrame(gfx::makeRect(0, y, width, 14));
+    m_secondaryTextLabel->setFrame(gfx::makeRect(0, y + 14, width, 14));
+}
+
 void OFGameDiscoveryCategoryCell::layoutSubviews() {
     OFTableCellHelper::layoutSubviews();
     if (!m_iconFrame) return;
@@ -282,6 +313,7 @@ void OFGameDiscoveryCategoryCell::layoutSubviews() {
     frame.size.width = landscape ? 150 : 104;
     m_iconView->setFrame(frame);
     if (!landscape) m_textContentView->setFrame(gfx::makeRect(137, 0, 143, bounds.size.height));
+    layoutText();
     frame = m_disclosureView->frame();
     frame.origin.x = bounds.size.width - 22;
     m_disclosureView->setFrame(frame);

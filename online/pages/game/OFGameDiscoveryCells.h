@@ -133,6 +133,12 @@ class OFGameDiscoveryCategoryCell : public OFGameDiscoveryRowCell {
 public:
     static constexpr const char* kCellName = "GameDiscoveryCategory";
     static constexpr float kHeight = 64;
+    // The name's one line shrinks from kNameFontSize down to
+    // kNameMinimumFontSize; a longer name wraps onto two lines at
+    // kWrappedNameFontSize, the lines below moving down.
+    static constexpr float kNameFontSize = 15;
+    static constexpr float kNameMinimumFontSize = 11;
+    static constexpr float kWrappedNameFontSize = 12;
 
     void configureSelf(bool leading, bool trailing, bool odd) override;
     void onResourceChanged(core::Object* record) override;
@@ -150,6 +156,9 @@ protected:
     void buildRow() override;
 
 private:
+    // Places the name (one line or two) and the lines below it.
+    void layoutText();
+
     core::Ref<OFImageView> m_iconView;
     core::Ref<ui::ImageView> m_iconFrame;
     core::Ref<ui::View> m_textContentView;

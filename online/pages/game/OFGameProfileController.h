@@ -10,7 +10,8 @@
 // As it appears without a record, it downloads the game's
 // OFGameProfilePageInfo (the client-application service; the local game's
 // stored record answers at once when it is that game's), tells its framed
-// stack the game context and takes the record's short name as its title;
+// stack the game context and takes the game's whole name as its title
+// (its short name when the record has no name);
 // the record decides the buttons (refresh):
 //   grid   2 columns in portrait, 3 in landscape, up to 6 buttons in this
 //          order: leaderboards, achievements, challenges (each when the

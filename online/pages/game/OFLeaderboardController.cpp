@@ -38,6 +38,7 @@ void OFLeaderboardController::setService(OFLeaderboardService* service) {
 }
 
 void OFLeaderboardController::viewDidLoad() {
+    if (title().empty()) setTitle(kTitle);
     if (!m_fetch) setService(OFClientServices::get<OFLeaderboardService>());
     OFTableSequenceControllerHelper::viewDidLoad();
 }

@@ -161,7 +161,6 @@ core::Ref<OFSampleChallengeListController> OFSampleChallengeListController::list
     made->m_pendingCount = pendingCount;
     made->m_typeCount = typeCount;
     made->setClientApplicationId(OFSampleChallenges::kGameId);
-    made->setTitle("Challenges");
     return made;
 }
 

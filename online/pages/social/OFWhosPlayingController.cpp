@@ -34,6 +34,7 @@ bool OFWhosPlayingController::initWithStyle(ui::TableViewStyle style) {
 }
 
 void OFWhosPlayingController::viewDidLoad() {
+    if (title().empty()) setTitle(kTitle);
     if (!m_service) m_service = core::keepAlive(OFClientServices::get<OFFriendsService>());
     OFTableSequenceControllerHelper::viewDidLoad();
 }

@@ -24,6 +24,8 @@
 
 class OFWhosPlayingController : public OFTableSequenceControllerHelper {
 public:
+    // The bar's title unless the opener gave one.
+    static constexpr const char* kTitle = "Who's Playing";
     static constexpr const char* kEmptyMessage =
         "None of your friends have played this game.  Why don't you tell them about it?";
     static constexpr const char* kSectionHeaderView = "WhosPlayingSectionHeaderView";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -156,10 +157,7 @@ void NavigationBar::layoutItems() {
         if (top->leftBarButtonItem()) {
             next.left = top->leftBarButtonItem()->view();
         } else if (below && !top->hidesBackButton()) {
-            backButton_->setTitle(below->backTitle(), ControlStateBit::Normal);
-            const gfx::Size fits = backButton_->sizeThatFits({160, BarButtonItem::kButtonHeight});
-            backButton_->setFrame(gfx::makeRect(0, 0, std::max(BarButtonItem::kMinimumWidth, fits.width + 16),
-                                                BarButtonItem::kButtonHeight));
+            setBackTitle(below->backTitle());
             next.left = backButton_.get();
         }
         if (top->rightBarButtonItem()) next.right = top->rightBarButtonItem()->view();
@@ -168,6 +166,10 @@ void NavigationBar::layoutItems() {
         } else {
             titleLabel_->setText(top->title());
             next.title = titleLabel_.get();
+            // A back title that leaves the page's own title no room to show
+            // whole, even shrunk, gives way to "Back".
+            if (next.left == backButton_.get() && !titleFitsBeside(next.left, next.right))
+                setBackTitle(NavigationItem::kDefaultBackTitle);
         }
     }
 
@@ -208,6 +210,21 @@ void NavigationBar::layoutItems() {
         next.title->setFrame(
             gfx::makeRect(x, std::floor((height - size.height) / 2), size.width, size.height));
     }
+}
+
+void NavigationBar::setBackTitle(const std::string& title) {
+    backButton_->setTitle(title, ControlStateBit::Normal);
+    const gfx::Size fits = backButton_->sizeThatFits({160, BarButtonItem::kButtonHeight});
+    backButton_->setFrame(gfx::makeRect(0, 0, std::max(BarButtonItem::kMinimumWidth, fits.width + 16),
+                                        BarButtonItem::kButtonHeight));
+}
+
+bool NavigationBar::titleFitsBeside(const View* left, const View* right) const {
+    float room = bounds().size.width - 2 * kEdgeMargin;
+    for (const View* side : {left, right})
+        if (side) room -= side->bounds().size.width + kEdgeMargin;
+    const core::Ref<gfx::SystemFont> font = titleLabel_->fontFittingWidth(room);
+    return gfx::sizeWithFont(titleLabel_->text(), font.get()).width <= room;
 }
 
 void NavigationBar::describeForDump(DumpInfo& info) const {

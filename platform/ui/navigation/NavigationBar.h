@@ -1,7 +1,9 @@
 #pragma once
 // The 44-point bar above a navigation stack: it shows the top item's title
 // (or title view) in the middle, its left item or a back button titled by
-// the item below at the left, and its right item at the right. Style and
+// the item below at the left (titled "Back" instead when the item below's
+// title would leave the top item's title no room to show whole, even
+// shrunk), and its right item at the right. Style and
 // tint colour its background. The views it places are ordinary subviews
 // added above whatever is there already, so a caller may put a background
 // behind them (insert it and send it to the back) and it stays there.
@@ -85,6 +87,11 @@ private:
     void adoptItem(NavigationItem* item);
     void releaseItem(NavigationItem* item);
     void layoutItems();
+    // Titles the back button and sizes it to its title.
+    void setBackTitle(const std::string& title);
+    // Whether the title label's text fits whole (shrunk as it may) between
+    // the side views shown (null: none).
+    bool titleFitsBeside(const View* left, const View* right) const;
     void applyLooks();
     void backTapped(core::Object* sender);
 

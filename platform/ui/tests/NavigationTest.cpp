@@ -10,6 +10,8 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/gfx/StringDrawing.h"
+#include "platform/gfx/SystemFont.h"
 #include "platform/ui/animation/AnimationEngine.h"
 #include "platform/ui/animation/FrameTimer.h"
 #include "platform/ui/controls/Button.h"
@@ -282,6 +284,35 @@ TEST_F(UiNavigation, ALongTitleTakesTheRoomBesideTheBackButton) {
         } else {
             EXPECT_FLOAT_EQ(title.minX() + title.width() / 2, 160) << "centred on the bar";
         }
+    }
+}
+
+// A back title that would leave the page's title no room to show whole
+// (even shrunk) reads "Back"; one that leaves room stays.
+TEST_F(UiNavigation, ABackTitleThatCrowdsTheTitleOutReadsBack) {
+    ui::NavigationBar* bar = nav->navigationBar();
+    const struct {
+        const char* below;
+        const char* title;
+        const char* back;
+    } cases[] = {
+        {"Player 2's Profile", "Change Profile Picture", "Back"},
+        {"Player 2's Profile", "Picture", "Player 2's Profile"},
+        {"Scores", "Your Profile Picture", "Scores"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Ref<Page> below = Page::make("below", c.below), top = Page::make("top", c.title);
+        top->navigationItem()->setRightBarButtonItem(
+            ui::BarButtonItem::itemWithSystemItem(ui::BarButtonSystemItem::Refresh, nullptr, {}).get());
+        nav->setViewControllers({below, top}, false);
+        bar->layoutIfNeeded();
+        ASSERT_NE(bar->backButton(), nullptr);
+        EXPECT_EQ(bar->backButton()->titleLabel()->text(), c.back);
+        const ui::Label* title = bar->titleLabel();
+        const Ref<gfx::SystemFont> drawn = title->fontFittingWidth(title->bounds().size.width);
+        EXPECT_LE(gfx::sizeWithFont(title->text(), drawn.get()).width, title->bounds().size.width)
+            << "the title shows whole";
     }
 }
 

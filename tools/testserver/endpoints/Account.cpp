@@ -54,6 +54,7 @@ struct PageRow {
 };
 
 constexpr PageRow kPageRows[] = {
+    {"Privacy", "Location Sharing", "ShareLocation", ""},
     {"Fanbase Permissions", "Remove Fanbase", "RemoveCredential", "setupForFanbase"},
     {"Twitter Permissions", "Remove Twitter", "RemoveCredential", "setupForTwitter"},
     {"Account", "Change Email", "ChangeEmail", ""},

@@ -31,8 +31,11 @@ Reply user(Model& m, const Request& r, const oauth::Verdict&) {
                       "</user></resources>");
 }
 
-// The e-mail credential of the caller, never with its secret fields.
-Reply emailCredential(Model& m, const Request&, const oauth::Verdict& v) {
+// The e-mail credential of the caller ("me" or "@me"), never with its
+// secret fields; another player's is not told (422).
+Reply emailCredential(Model& m, const Request& r, const oauth::Verdict& v) {
+    const std::string who = endpoints::pathSegment(r, 1);
+    if (who != "me" && who != "@me") return Reply::status(422);
     const int id = m.userForAccessToken(v.token).value_or(0);
     const std::string email = m.account().emailOf(id).value_or("player" + std::to_string(id) + "@zz.test");
     return Reply::xml("<resources><http_basic_credential>" + field("id", std::to_string(id)) +
@@ -167,7 +170,7 @@ Reply removeCredential(Model& m, const Request& r, const oauth::Verdict& v) {
 
 const Endpoint kUsers[] = {
     {"api", "GET", "users/:id/", AuthClass::Token, &user},
-    {"api", "GET", "http_basic_credentials/@me.xml", AuthClass::Token, &emailCredential},
+    {"api", "GET", "http_basic_credentials/:id", AuthClass::Token, &emailCredential},
     {"api", "GET", "users_credentials", AuthClass::Token, &credentialIndex},
     {"api", "GET", "users_credentials/import_friends", AuthClass::Token, &importFriends},
     {"api", "GET", "profile_picture", AuthClass::Token, &profilePictureCredentials},

@@ -258,6 +258,31 @@ TEST_F(ClientLocation, AFixIsReportedOnceAndOnlyTheFirstSaysAllowed) {
     EXPECT_EQ(count(post("users/@me/set_location.xml")), 2u);
 }
 
+// A player past the set-up screens is located at each start; one still
+// before them, or with location use off, is not.
+TEST_F(ClientLocation, AStartLocatesAPlayerPastTheSetUpScreens) {
+    const struct {
+        bool doneWithSetUp;
+        int distanceUnit;
+        bool located;
+    } cases[] = {{true, 2, true}, {false, 2, false}, {true, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "set up " << c.doneWithSetUp << ", unit " << c.distanceUnit);
+        ZaruZudiv::setDoneWithGetTheMost(c.doneWithSetUp);
+        ZaruZudiv::setUserDistanceUnit(c.distanceUnit);
+        fixAt(geo::Location{45.46, 9.19});
+        launch();
+        EXPECT_EQ(ZaruZudiv::userLocationSource() != nullptr, c.located);
+        if (c.located) {
+            ASSERT_TRUE(waitUntil([] { return ZaruZudiv::getUserLocation().has_value(); }, 10));
+            EXPECT_EQ(ZaruZudiv::getUserLocation(), (geo::Location{45.46, 9.19}));
+            step(OFLocation::kRetrySeconds);  // reported once the client is online
+            EXPECT_EQ(count(post("users/@me/set_location.xml")), 1u);
+        }
+        ZaruZudiv::shutdown();
+    }
+}
+
 TEST_F(ClientLocation, NoFixWithinAMinuteOrLocationOffReportsNothing) {
     launch();
     ZaruZudiv::setUserDistanceUnit(1);

@@ -117,7 +117,7 @@ TEST_F(ClientSession, AnApprovedFreshInstallSendsOneSignedBootstrapAndKeepsWhatI
     EXPECT_TRUE(ZaruZudiv::loggedInUserHasChatEnabled());
     EXPECT_FALSE(ZaruZudiv::userFlag(keys::kLastLoggedInUserNonDeviceCredential));
     EXPECT_TRUE(ZaruZudiv::clientApplicationId());
-    EXPECT_EQ(ZaruZudiv::userDistanceUnit(), 1);
+    EXPECT_EQ(ZaruZudiv::userDistanceUnit(), 2) << "the answer shares the location (the seeded setting)";
     EXPECT_EQ(ZaruZudiv::numberOfGameSessions(), 1);
     EXPECT_EQ(ZaruZudiv::numberOfOnlineGameSessions(), 1);
     EXPECT_EQ(game.calls, std::vector<std::string>{"online:" + userId});

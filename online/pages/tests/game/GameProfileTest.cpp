@@ -1,6 +1,6 @@
 // A game's profile page against the test server, made by name as the
 // dashboard makes it: its buttons follow the game's profile record (the
-// grid in its order and rows, the record's short name as the title, the
+// grid in its order and rows, the game's whole name as the title, the
 // game as the stack's context), a failed download leaves the long buttons,
 // offline only what the local store offers stays (and "No offline support"
 // when nothing does), the buttons open their pages by name (the forum
@@ -21,6 +21,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/navigation/NavigationBar.h"
+#include "platform/ui/navigation/NavigationItem.h"
 
 namespace {
 
@@ -59,6 +61,15 @@ protected:
         stage().driver().frame();
         return got;
     }
+    // The page online, its record downloaded, in its stack; null (with the
+    // failure recorded) otherwise.
+    OFGameProfileController* shownWithRecord() {
+        OFGameProfileController* page = showProfile(true);
+        if (!page) return nullptr;
+        EXPECT_TRUE(downloaded(page));
+        EXPECT_NE(page->navigationController(), nullptr);
+        return page->gameProfileInfo() && page->navigationController() ? page : nullptr;
+    }
     // The titles of the panel's shown buttons, in slot order.
     static std::vector<std::string> panelTitles(const OFGameProfileController& page) {
         std::vector<std::string> titles;
@@ -83,7 +94,7 @@ TEST_F(GameProfile, TheButtonsFollowTheGamesProfileRecord) {
 
     // The server's record: leaderboards and challenges, no achievements;
     // user content is allowed. Two columns in portrait.
-    EXPECT_EQ(page->title(), "Trek");
+    EXPECT_EQ(page->title(), "Varnotrek") << "the game's whole name, not the server's short \"Trek\"";
     EXPECT_FALSE(page->usingLongButtons());
     EXPECT_EQ(panelTitles(*page), (std::vector<std::string>{"Leaderboards", "Challenges", "Forums",
                                                             "Fan Club", "Who's Playing"}));
@@ -131,11 +142,9 @@ TEST_F(GameProfile, OfflineOnlyTheLocalStoresFeaturesStayAndNothingLeftIsSaid) {
 }
 
 TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
-    OFGameProfileController* page = showProfile(true);
+    OFGameProfileController* page = shownWithRecord();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(downloaded(page));
     ui::NavigationController* stack = page->navigationController();
-    ASSERT_NE(stack, nullptr);
     stage().driver().tap(page->leaderboardsButton());
     ASSERT_EQ(stack->viewControllers().size(), 2u);
     EXPECT_NE(dynamic_cast<OFLeaderboardController*>(stack->topViewController()), nullptr)
@@ -157,6 +166,39 @@ TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
             alert->dismissWithClickedButtonIndex(0, false);
         }
     }
+}
+
+// Each page a button opens names itself in the bar, and its back button
+// names the game; a record without a name titles the page with its short name.
+TEST_F(GameProfile, ThePagesItsButtonsOpenNameThemselvesAndGoBackToTheGame) {
+    OFGameProfileController* page = shownWithRecord();
+    ASSERT_NE(page, nullptr);
+    ui::NavigationController* stack = page->navigationController();
+    const struct {
+        ui::Button* button;
+        const char* title;
+    } buttons[] = {
+        {page->leaderboardsButton(), "Leaderboards"},
+        {page->challengesButton(), "Challenges"},
+        {page->fanClubButton(), "Fan Club"},
+        {page->whosPlayingButton(), "Who's Playing"},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.title);
+        stage().driver().tap(b.button);
+        ASSERT_EQ(stack->viewControllers().size(), 2u);
+        stage().driver().advance(0.6);  // the push ends, the bar laid out
+        ui::NavigationBar* bar = stack->navigationBar();
+        ASSERT_NE(bar->topItem(), nullptr);
+        EXPECT_EQ(bar->topItem()->title(), b.title);
+        ASSERT_NE(bar->backButton(), nullptr);
+        EXPECT_EQ(bar->backButton()->titleForState(ui::ControlStateBit::Normal), "Varnotrek");
+        stack->popViewControllerAnimated(false);
+    }
+
+    core::Ref<OFGameProfilePageInfo> unnamed = OFGameProfilePageInfo::defaultInfo("", "Trek");
+    page->setGameProfileInfo(unnamed.get());
+    EXPECT_EQ(page->title(), "Trek");
 }
 
 // The game tab's root in the tabbed dashboard: the game's short name as

@@ -58,6 +58,9 @@ TEST_F(GamesTab, TheTabListsTheCategoriesAndMovesTheBannerIntoTheStrip) {
                               "Winter tyres | Snowline gets studded tyres",
                           }))
         << "the banner's section is not a row";
+    for (ui::TableViewCell* row : stage().table()->visibleCells())
+        EXPECT_EQ(dashboardtesting::labelsCutShort(*row), std::vector<std::string>{})
+            << "a long name shrinks to its row";
     auto* banner = dynamic_cast<OFGameDiscoveryImageHyperlink*>(page->headerBannerResource());
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->targetDiscoveryActionName, "racing");

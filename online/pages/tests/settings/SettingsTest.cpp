@@ -199,7 +199,7 @@ TEST_F(Settings, TheServersSectionsShowWithoutTheTwoIntegrationRows) {
     EXPECT_FALSE(srv().log().only(get("users/@me/settings.xml")).param("udid")->empty());
     EXPECT_EQ(sectionsShown(*page),
               (std::vector<std::string>{
-                  "Privacy: Online presence; Notifications; Share my location;",
+                  "Privacy: Online presence; Notifications; Share my location; Location Sharing;",
                   "Email: Developer newsletter;", "Fanbase Permissions: Post to Fanbase; Remove Fanbase;",
                   "Twitter Permissions: Post to Twitter; Remove Twitter;",
                   "Account: Change Email; Change Password; Reset Password; Remove This Device;"}));
@@ -584,6 +584,7 @@ TEST_F(Settings, ARefusedNewsletterChangePutsTheSwitchBack) {
 TEST_F(Settings, TheLocationWaitRestartsAtEachSwitchOn) {
     auto* page = dynamic_cast<OFShareLocationController*>(show(OFShareLocationController::kName).get());
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title(), "Location Sharing") << "the page names itself in the bar";
     const core::Ref<LocationHost> host(new LocationHost);
     page->setDelegate(host.get());
     for (int round = 0; round < 2; ++round) {

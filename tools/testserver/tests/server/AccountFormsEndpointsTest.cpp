@@ -60,11 +60,12 @@ TEST_F(TestServerAccountForms, SettingsComeInTitledSectionsWithTheirPageRows) {
     EXPECT_EQ(rows,
               (std::vector<std::string>{
                   "Privacy: Online presence=1", "Privacy: Notifications=1", "Privacy: Share my location=1",
-                  "Email: Developer newsletter=0", "Fanbase Permissions: News Feed Integration=1",
-                  "Fanbase Permissions: Post to Fanbase=0", "Fanbase Permissions: Remove Fanbase",
-                  "Twitter Permissions: Stream Integration=1", "Twitter Permissions: Post to Twitter=0",
-                  "Twitter Permissions: Remove Twitter", "Account: Change Email", "Account: Change Password",
-                  "Account: Reset Password", "Account: Remove This Device"}));
+                  "Privacy: Location Sharing", "Email: Developer newsletter=0",
+                  "Fanbase Permissions: News Feed Integration=1", "Fanbase Permissions: Post to Fanbase=0",
+                  "Fanbase Permissions: Remove Fanbase", "Twitter Permissions: Stream Integration=1",
+                  "Twitter Permissions: Post to Twitter=0", "Twitter Permissions: Remove Twitter",
+                  "Account: Change Email", "Account: Change Password", "Account: Reset Password",
+                  "Account: Remove This Device"}));
     EXPECT_NE(o.body.find("<controller_name>RemoveCredential</controller_name><setting_title>Remove "
                           "Twitter</setting_title><selector_to_call>setupForTwitter</selector_to_call>"),
               std::string::npos);
@@ -113,8 +114,12 @@ TEST_F(TestServerAccountForms, TheEmailMovesOnlyToAFreeValidAddress) {
         EXPECT_EQ(o.status == 200, c.accepted) << c.email << "\n" << o.body;
     }
     EXPECT_EQ(srv().model().account().emailOf(player_), "new@zz.test");
-    const selftest::Outcome shown = send("GET", "http_basic_credentials/@me.xml", {});
-    EXPECT_NE(shown.body.find("<email>new@zz.test</email>"), std::string::npos) << shown.body;
+    // The page asks for "me"; "@me" is the service's own form.
+    for (const char* who : {"me", "@me"}) {
+        const selftest::Outcome shown =
+            send("GET", std::string("http_basic_credentials/") + who + ".xml", {});
+        EXPECT_NE(shown.body.find("<email>new@zz.test</email>"), std::string::npos) << who << shown.body;
+    }
 }
 
 // Securing a device-only account (users_credentials.xml, http_basic): the

@@ -409,6 +409,20 @@ TEST_F(TestServerEndpoints, BootstrapReportsTheUsersCredentials) {
     EXPECT_EQ(flags(), (std::vector<std::string>{"true", "false", "true"}));
 }
 
+// The client takes location sharing from the bootstrap: it follows the
+// player's "location" setting (seeded on).
+TEST_F(TestServerEndpoints, BootstrapReportsLocationSharingAsTheSettingHasIt) {
+    const auto sharing = [this] {
+        return between(lastBootstrap_, "<logged_in_user_has_share_location_enabled>", "</");
+    };
+    bootstrap("DEVICE-L");
+    EXPECT_EQ(sharing(), "true");
+    const int id = std::atoi(between(lastBootstrap_, "<user><id>", "</id>").c_str());
+    ASSERT_TRUE(srv().model().account().setSetting(id, "location", true, false));
+    bootstrap("DEVICE-L");
+    EXPECT_EQ(sharing(), "false");
+}
+
 // Social identities: a linked Twitter identity or Fanbase session signs its
 // owner in on another device (a wrong one is refused); a post to a linked
 // network without its posting rights answers 430 naming the credential,
