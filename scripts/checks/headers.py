@@ -144,7 +144,11 @@ def header_unit_command(directory, args, compiled, unit, launcher):
             pass  # CMake writes the launcher into the command when it has one
         else:
             kept.append(a)
-    return ([launcher] if launcher else []) + kept + ["-c", unit, "-o", unit + ".o"]
+    # With a launcher (the compiler cache, in its depend mode: compile_header),
+    # a dependency file lets a miss cost one compile, without a separate pass
+    # of the preprocessor.
+    dependencies = ["-MD", "-MF", unit + ".d"] if launcher else []
+    return ([launcher] if launcher else []) + kept + dependencies + ["-c", unit, "-o", unit + ".o"]
 
 
 def compiler_launcher(build):
@@ -204,8 +208,13 @@ def compiled_by_own_source(root, header, commands):
     return first_include(os.path.join(root, source)) == header
 
 
+# The compiler cache's depend mode: it keys a header's object by the files its
+# last compile read (the dependency file), never running the preprocessor.
+CACHE_ENV = {**os.environ, "CCACHE_DEPEND": "1"}
+
+
 def compile_header(header, directory, args):
-    result = subprocess.run(args, cwd=directory, capture_output=True, text=True)
+    result = subprocess.run(args, cwd=directory, capture_output=True, text=True, env=CACHE_ENV)
     return header, result.returncode, (result.stdout + result.stderr).strip()
 
 
