@@ -100,43 +100,43 @@ bool DashboardStage::screenshot(const std::string& path, std::string* error) {
 
 namespace {
 
-void appendCutShort(const ui::View& view, std::vector<std::string>& cut) {
+// Calls `visit` with each visible label of `view` and its subviews that
+// shows text, in view order.
+template <typename Visit>
+void forEachVisibleLabel(const ui::View& view, const Visit& visit) {
     if (view.isHidden() || view.alpha() <= 0.01f) return;
-    if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
-        const gfx::Size room = label->bounds().size;
-        if (label->numberOfLines() == 1) {
-            const core::Ref<gfx::SystemFont> drawn = label->fontFittingWidth(room.width);
-            if (gfx::sizeWithFont(label->text(), drawn.get()).width > room.width)
-                cut.push_back(label->text());
-        } else {
-            const gfx::Size wrapped = gfx::sizeWithFont(label->text(), label->font(), {room.width, 1e6f},
-                                                        gfx::LineBreakMode::WordWrap);
-            if (wrapped.height > room.height) cut.push_back(label->text());
-        }
-    }
-    for (const auto& subview : view.subviews()) appendCutShort(*subview, cut);
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty())
+        visit(*label);
+    for (const auto& subview : view.subviews()) forEachVisibleLabel(*subview, visit);
 }
 
-void appendLabelTexts(const ui::View& view, std::string& joined) {
-    if (view.isHidden() || view.alpha() <= 0.01f) return;
-    if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
-        if (!joined.empty()) joined += " | ";
-        joined += label->text();
+bool isCutShort(const ui::Label& label) {
+    const gfx::Size room = label.bounds().size;
+    if (label.numberOfLines() == 1) {
+        const core::Ref<gfx::SystemFont> drawn = label.fontFittingWidth(room.width);
+        return gfx::sizeWithFont(label.text(), drawn.get()).width > room.width;
     }
-    for (const auto& subview : view.subviews()) appendLabelTexts(*subview, joined);
+    const gfx::Size wrapped =
+        gfx::sizeWithFont(label.text(), label.font(), {room.width, 1e6f}, gfx::LineBreakMode::WordWrap);
+    return wrapped.height > room.height;
 }
 
 }  // namespace
 
 std::string labelTexts(const ui::View& view) {
     std::string joined;
-    appendLabelTexts(view, joined);
+    forEachVisibleLabel(view, [&joined](const ui::Label& label) {
+        if (!joined.empty()) joined += " | ";
+        joined += label.text();
+    });
     return joined;
 }
 
 std::vector<std::string> labelsCutShort(const ui::View& view) {
     std::vector<std::string> cut;
-    appendCutShort(view, cut);
+    forEachVisibleLabel(view, [&cut](const ui::Label& label) {
+        if (isCutShort(label)) cut.push_back(label.text());
+    });
     return cut;
 }
 
