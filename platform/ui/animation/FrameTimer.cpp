@@ -39,6 +39,13 @@ void FrameTimer::tick() {
     }
 }
 
+void FrameTimer::rearmOnCurrentClock() {
+    if (!isArmed()) return;
+    timer_->invalidate();
+    timer_ = nullptr;
+    request();
+}
+
 void FrameTimer::setFrameHandler(std::function<void()> handler) {
     handler_ = std::move(handler);
 }

@@ -25,6 +25,11 @@ public:
     bool isArmed() const { return timer_ && timer_->isValid(); }
     // Runs one frame now: what a tick does.
     void tick();
+    // Re-arms an armed timer on the clock installed now. A test that installs
+    // a fresh manual clock calls it (through its driver): the armed timer's
+    // fire date was read off the old clock, and a fresh clock that starts
+    // earlier would not reach it, so animations would stall. Idle: no-op.
+    void rearmOnCurrentClock();
     // Replaces the frame handler (null restores the default).
     void setFrameHandler(std::function<void()> handler);
 

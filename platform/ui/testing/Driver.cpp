@@ -6,6 +6,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/animation/FrameTimer.h"
 #include "platform/ui/popover/Popover.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Application.h"
@@ -31,6 +32,12 @@ Driver::Driver(DriverOptions options) {
         clock_ = ownClock_.get();
     }
     core::RunLoop::initMain();
+    // A frame timer an earlier driver of the process left armed fires on
+    // this driver's clock (a caller's clock may start before its fire date).
+    FrameTimer::shared().rearmOnCurrentClock();
+    // Sheets, popovers and the keyboard are process-wide: a test without a
+    // driver may have left one up, which would take this driver's taps.
+    removeProcessWideOverlays();
     if (!gl::Display::openHeadless()) throw core::Exception("GLUnavailable", "no OpenGL ES 1.1 display");
     Screen& screen = Screen::mainScreen();
     screen.setBounds(gfx::makeRect(0, 0, options.screen.width, options.screen.height));
@@ -40,10 +47,14 @@ Driver::Driver(DriverOptions options) {
 
 Driver::~Driver() {
     gNextClockStart = std::max(gNextClockStart, clock_->now() + 1);
+    removeProcessWideOverlays();
+    Compositor::reset();
+}
+
+void Driver::removeProcessWideOverlays() {
     ModalSheet::removeAll();
     Popover::removeAll();
     Keyboard::reset();
-    Compositor::reset();
 }
 
 void Driver::step() {

@@ -24,8 +24,11 @@
 // composed frame); save() writes it as a PNG (for a failing test's
 // evidence). Compare with a tolerance of ±2 per channel.
 //
-// Ownership: the driver owns its clock (unless given one); its destructor
-// takes every modal sheet and popover down and ends the shared compositor. One driver at a time; main thread.
+// Ownership: the driver owns its clock (unless given one). Its constructor
+// and destructor take every modal sheet, popover and the keyboard down (a
+// test without a driver may leave one up), the constructor re-arms a frame
+// timer left armed on an earlier clock, and the destructor ends the shared
+// compositor. One driver at a time; main thread.
 // The constructor throws core::Exception("GLUnavailable", reason) when no
 // OpenGL ES 1.1 display can be opened, so tests fail and never skip.
 #include <cstdint>
@@ -103,6 +106,8 @@ protected:
 
 private:
     void pointer(gl::PointerEvent::Phase phase, gfx::Point screenPoint, int64_t id);
+    // Takes down the action sheets, popovers and keyboard (process-wide).
+    static void removeProcessWideOverlays();
 
     std::unique_ptr<core::ManualClock> ownClock_;
     core::ManualClock* clock_ = nullptr;

@@ -158,7 +158,8 @@ TEST(UiView, LayoutRunsForMarkedViewsParentsFirst) {
 TEST(UiWindow, KeyWindowIsRetained) {
     Ref<ui::Window> first = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
     Ref<ui::Window> second = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
-    EXPECT_EQ(ui::Window::keyWindow(), nullptr);
+    // The key window is process-wide: an earlier test's may still be key.
+    EXPECT_FALSE(first->isKeyWindow());
     uint32_t count = first->retainCount();
     first->makeKeyAndVisible();
     EXPECT_TRUE(first->isKeyWindow());

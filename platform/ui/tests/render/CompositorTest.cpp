@@ -10,6 +10,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/testing/AssetMaker.h"
+#include "platform/ui/animation/AnimationEngine.h"
 #include "platform/ui/animation/FrameTimer.h"
 #include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/controls/Button.h"
@@ -454,6 +455,38 @@ TEST_F(Composing, IdleMeansNoTimerAndAnUnchangedFrameKeepsTheListsMemory) {
     EXPECT_TRUE(ui::FrameTimer::shared().isArmed());
     ui_.advance(1.0 / 60);
     EXPECT_EQ(ui_.composedFrames(), composed + 2);
+}
+
+// A test that installs its own manual clock may start it before the fire date
+// of a frame timer an earlier test left armed: its driver re-arms the timer on
+// the new clock, so animations still end on time.
+TEST(UiDriver, AFrameTimerLeftArmedOnAnotherClockFiresOnTheNewDriversClock) {
+    Ref<View> view;
+    {
+        core::ManualClock late(500);
+        ui::testing::DriverOptions options;
+        options.clock = &late;
+        ui::testing::Driver first(options);
+        Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        view = coloured(window.get(), makeRect(0, 0, 20, 20), Color::redColor());
+        view->setAlpha(0.5f);  // dirty: the timer is armed at 500 s and a frame
+        ASSERT_TRUE(ui::FrameTimer::shared().isArmed());
+    }
+    core::ManualClock early(0);
+    ui::testing::DriverOptions options;
+    options.clock = &early;
+    ui::testing::Driver second(options);
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    window->addSubview(view.get());
+    ui::ViewAnimation::beginAnimations("fade", nullptr);
+    ui::ViewAnimation::setAnimationDuration(0.25);
+    view->setAlpha(0);
+    ui::ViewAnimation::commitAnimations();
+    second.advance(0.3);
+    EXPECT_FALSE(ui::AnimationEngine::shared().isAnimating()) << "the fade ended on the new clock";
+    EXPECT_FALSE(ui::FrameTimer::shared().isArmed());  // idle again: disarmed
 }
 
 class Taps : public core::Object {
