@@ -101,7 +101,7 @@ core::Ref<CCFiniteTimeAction> CCFiniteTimeAction::reverse() const {
 // ---------------------------------------------------------------------------
 // CCRepeatForever
 
-CCRepeatForever::CCRepeatForever() = default;
+CCRepeatForever::CCRepeatForever() : CCAction(true) {}
 CCRepeatForever::~CCRepeatForever() = default;
 
 core::Ref<CCRepeatForever> CCRepeatForever::actionWithAction(CCIntervalAction* action) {

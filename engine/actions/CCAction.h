@@ -67,6 +67,10 @@ public:
     // Sent once the action is done: the target becomes null.
     virtual void stop();
 
+    // True for the classes whose isDone() is false for good (they declare it
+    // final), so the manager need not ask after every step.
+    bool neverDone() const { return neverDone_; }
+
     core::Object* target() const { return target_; }
     core::Object* originalTarget() const { return originalTarget_; }
     int32_t tag() const { return tag_; }
@@ -82,6 +86,8 @@ public:
 
 protected:
     CCAction() = default;
+    // For the classes that are never done.
+    explicit CCAction(bool neverDone) : neverDone_(neverDone) {}
 
     // A new, uninitialised object of the receiver's class (for copies and
     // for reverses "of the receiving class").
@@ -100,6 +106,7 @@ private:
     core::Object* originalTarget_ = nullptr;  // not retained
     core::Object* target_ = nullptr;          // not retained
     int32_t tag_ = 0;
+    bool neverDone_ = false;
 };
 
 // The copy of `action` with its static type (a copy is of the receiver's class).
@@ -120,6 +127,19 @@ template <class I>
 inline thread_local const std::type_info* lastClassSeenAs = nullptr;
 }  // namespace action_detail
 
+namespace action_detail {
+// targetAs() past its cache: the search of the class hierarchy and the
+// failure message, kept out of the updates that call targetAs every frame.
+template <class I>
+[[gnu::noinline]] I* findTargetAs(const CCAction* action, core::Object* target, const char* kind) {
+    I* typed = dynamic_cast<I*>(target);
+    CORE_ASSERT(typed != nullptr,
+                action->className() + ": the target " + target->className() + " is not " + kind);
+    if constexpr (std::is_base_of_v<core::Object, I>) lastClassSeenAs<I> = &typeid(*target);
+    return typed;
+}
+}  // namespace action_detail
+
 // The action's target seen through the interface `I` that the action sends
 // its messages to (a node, an RGBA node, a sprite...). Null while the action
 // has no target; asserts with a message naming both classes when the target
@@ -129,19 +149,9 @@ I* targetAs(const CCAction* action, const char* kind) {
     core::Object* target = action->target();
     if (!target) return nullptr;
     if constexpr (std::is_base_of_v<core::Object, I>) {
-        const std::type_info& type = typeid(*target);
-        if (&type == action_detail::lastClassSeenAs<I>) return static_cast<I*>(target);
-        I* typed = dynamic_cast<I*>(target);
-        CORE_ASSERT(typed != nullptr,
-                    action->className() + ": the target " + target->className() + " is not " + kind);
-        action_detail::lastClassSeenAs<I> = &type;
-        return typed;
-    } else {
-        I* typed = dynamic_cast<I*>(target);
-        CORE_ASSERT(typed != nullptr,
-                    action->className() + ": the target " + target->className() + " is not " + kind);
-        return typed;
+        if (&typeid(*target) == action_detail::lastClassSeenAs<I>) return static_cast<I*>(target);
     }
+    return action_detail::findTargetAs<I>(action, target, kind);
 }
 
 class CCFiniteTimeAction : public CCAction {
@@ -174,7 +184,7 @@ public:
     // The inner action is never stopped between cycles.
     void step(float dt) override;
     // Never done: runs until it is removed.
-    bool isDone() const override { return false; }
+    bool isDone() const final { return false; }
 
     core::Ref<CCRepeatForever> reverse() const;
     // Copies the inner action; the tag is not carried over.

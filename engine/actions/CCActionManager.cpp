@@ -250,7 +250,7 @@ void CCActionManager::update(float dt) {
                 element->currentAction = action;
                 element->currentActionSalvaged = false;
                 action->step(dt);
-                if (!element->currentActionSalvaged && action->isDone()) {
+                if (!element->currentActionSalvaged && !action->neverDone() && action->isDone()) {
                     action->stop();
                     if (!element->currentActionSalvaged) {
                         element->currentAction = nullptr;  // no salvage for a normal removal

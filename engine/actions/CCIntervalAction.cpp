@@ -55,17 +55,6 @@ bool CCIntervalAction::isDone() const {
     return elapsed_ >= duration();
 }
 
-void CCIntervalAction::step(float dt) {
-    if (firstTick_) {
-        firstTick_ = false;
-        elapsed_ = 0;
-    } else {
-        elapsed_ += dt;
-    }
-    float t = elapsed_ / duration();
-    update(t > 1 ? 1 : t);
-}
-
 void CCIntervalAction::startWithTarget(core::Object* target) {
     CCFiniteTimeAction::startWithTarget(target);
     elapsed_ = 0;

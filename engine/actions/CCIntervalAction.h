@@ -36,7 +36,18 @@ public:
     float elapsed() const { return elapsed_; }
     // True once the time gathered reaches the duration.
     bool isDone() const override;
-    void step(float dt) override;
+    // The progress rule of every interval action (subclasses change
+    // update()); final and inline, so the wrappers' steps call it directly.
+    void step(float dt) final {
+        if (firstTick_) {
+            firstTick_ = false;
+            elapsed_ = 0;
+        } else {
+            elapsed_ += dt;
+        }
+        const float t = elapsed_ / duration();
+        update(t > 1 ? 1 : t);
+    }
     // Resets the clock: the action may be started again and runs from its
     // beginning.
     void startWithTarget(core::Object* target) override;

@@ -34,6 +34,7 @@ bool CCGridAction::isOwnKind(const CCGridBase*) const {
 void CCGridAction::startWithTarget(core::Object* target) {
     CCIntervalAction::startWithTarget(target);
     CCNode* node = targetAs<CCNode>(this, "a node");
+    CORE_ASSERT(node != nullptr, className() + ": started without a target");
     core::Ref<CCGridBase> fresh = grid();
     CCGridBase* old = dynamic_cast<CCGridBase*>(node->grid());
     if (old && old->reuseGrid() > 0) {

@@ -132,19 +132,20 @@ void CCScheduler::tick(float dt) {
             // removals correct record->timerIndex, and additions may move
             // the array.
             Timer* timers = record->timers.data();
-            int64_t count = static_cast<int64_t>(record->timers.size());
-            for (int64_t i = 0; i < count; ++i) {
-                record->timerIndex = i;
+            int32_t count = static_cast<int32_t>(record->timers.size());
+            for (int32_t i = 0; i < count; ++i) {
                 Timer& timer = timers[i];
                 if (!timer.clock.gather(dt)) continue;
+                // The index is needed only while a call may remove timers.
                 // The count restarts before the call; the selector is read
                 // before its member runs (Selector.h), and nothing of `timer`
                 // is touched after it.
+                record->timerIndex = i;
                 const uint64_t changes = timersChanged_;
                 timer.selector(record->target, timer.clock.take());
                 if (timersChanged_ != changes) {
                     timers = record->timers.data();
-                    count = static_cast<int64_t>(record->timers.size());
+                    count = static_cast<int32_t>(record->timers.size());
                     i = record->timerIndex;
                 }
             }
@@ -219,7 +220,7 @@ void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target)
         record->timers.erase(i);
         ++timersChanged_;
         // The tick's next increment must land on the timer that moved into slot i.
-        if (record->timerIndex >= static_cast<int64_t>(i)) --record->timerIndex;
+        if (record->timerIndex >= static_cast<int32_t>(i)) --record->timerIndex;
 
         if (record->timers.empty()) {
             if (record == currentTarget_) {
@@ -299,7 +300,6 @@ void CCScheduler::scheduleUpdate(Object* target, SchedulerSelector update, int32
 }
 
 void CCScheduler::append(UpdateList& list, UpdateEntry* entry) {
-    entry->list = &list;
     entry->prev = list.tail;
     entry->next = nullptr;
     (list.tail ? list.tail->next : list.head) = entry;
@@ -313,15 +313,19 @@ void CCScheduler::insertByPriority(UpdateList& list, UpdateEntry* entry) {
         append(list, entry);
         return;
     }
-    entry->list = &list;
     entry->next = before;
     entry->prev = before->prev;
     (before->prev ? before->prev->next : list.head) = entry;
     before->prev = entry;
 }
 
+CCScheduler::UpdateList& CCScheduler::listOf(const UpdateEntry* entry) {
+    if (entry->priority == 0) return updates0_;
+    return entry->priority < 0 ? updatesNeg_ : updatesPos_;
+}
+
 void CCScheduler::unlink(UpdateEntry* entry) {
-    UpdateList& list = *entry->list;
+    UpdateList& list = listOf(entry);
     (entry->prev ? entry->prev->next : list.head) = entry->next;
     (entry->next ? entry->next->prev : list.tail) = entry->prev;
 }

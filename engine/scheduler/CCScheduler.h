@@ -147,13 +147,15 @@ private:
         UpdateEntry* head = nullptr;
         UpdateEntry* tail = nullptr;
     };
-    struct UpdateEntry {
+    // The tick is bound by the lines it reads (docs/engine-nodes.md): an
+    // entry is one cache line and a target's timer record, with two timers
+    // inside, two, each starting a line.
+    struct alignas(64) UpdateEntry {
         UpdateEntry* prev = nullptr;
         UpdateEntry* next = nullptr;
-        UpdateList* list = nullptr;
         core::SchedulerSelector update;
         core::Object* target = nullptr;  // retained
-        int32_t priority = 0;
+        int32_t priority = 0;            // its sign names the list (listOf)
         bool paused = false;
         bool markedForDeletion = false;  // removed during the update walk
     };
@@ -164,14 +166,15 @@ private:
         CCTimerClock clock;
     };
     // All timers of one target, linked in the order the targets were added.
-    struct TimerRecord {
+    struct alignas(64) TimerRecord {
         TimerRecord* prev = nullptr;
         TimerRecord* next = nullptr;
         engine::InlineArray<Timer, 2> timers;
         core::Object* target = nullptr;  // retained once for all timers
-        int64_t timerIndex = 0;          // may step to -1 while a removal corrects it
+        int32_t timerIndex = 0;          // may step to -1 while a removal corrects it
         bool paused = false;
     };
+    static_assert(sizeof(UpdateEntry) == 64 && sizeof(TimerRecord) == 128);
     // Holds back the scheduler's releases of targets until the outermost
     // scope ends, so no target's destructor runs inside a walk.
     class DeferReleases;
@@ -179,6 +182,7 @@ private:
     void scheduleUpdate(core::Object* target, core::SchedulerSelector update, int32_t priority, bool paused);
     void insertByPriority(UpdateList& list, UpdateEntry* entry);
     void append(UpdateList& list, UpdateEntry* entry);
+    UpdateList& listOf(const UpdateEntry* entry);
     void unlink(UpdateEntry* entry);
     void setPaused(core::Object* target, bool paused, const char* unknownError);
     void sweepUpdates();

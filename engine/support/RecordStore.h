@@ -14,6 +14,7 @@
 // Neither is thread-safe; each belongs to one owner on one thread.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -94,30 +95,32 @@ public:
 
     // May move the values (when the inline room or the heap block is full).
     void push_back(const T& value) {
-        if (size_ == capacity_) reserve(capacity_ * 2);
+        if (size_ == capacity_) reserve(capacity_ * 2u);
         std::memcpy(static_cast<void*>(data_ + size_), &value, sizeof(T));
         ++size_;
     }
     // Later values move down one place.
     void erase(size_t i) {
-        std::memmove(static_cast<void*>(data_ + i), data_ + i + 1, (size_ - i - 1) * sizeof(T));
+        std::memmove(static_cast<void*>(data_ + i), data_ + i + 1, (size_t{size_} - i - 1) * sizeof(T));
         --size_;
     }
     void pop_back() { --size_; }
     void clear() { size_ = 0; }
 
 private:
-    void reserve(size_t capacity) {
-        T* bigger = static_cast<T*>(::operator new(capacity * sizeof(T)));
-        std::memcpy(static_cast<void*>(bigger), data_, size_ * sizeof(T));
+    void reserve(uint32_t capacity) {
+        T* bigger = static_cast<T*>(::operator new (size_t{capacity} * sizeof(T)));
+        std::memcpy(static_cast<void*>(bigger), data_, size_t{size_} * sizeof(T));
         if (data_ != inline_) ::operator delete(data_);
         data_ = bigger;
         capacity_ = capacity;
     }
 
+    // 32-bit counts keep the header at 16 bytes, so an owner's record with
+    // its inline values fits fewer cache lines.
     T* data_ = inline_;
-    size_t size_ = 0;
-    size_t capacity_ = N;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = N;
     T inline_[N];
 };
 

@@ -80,6 +80,15 @@ TEST_F(GridEffects, AGridWithReusesLeftRejectsAMismatchingAction) {
                                    "Cannot reuse grid");
 }
 
+TEST_F(GridEffects, StartingWithoutATargetFailsClearlyAndLeavesTheNodeAlone) {
+    Ref<CCWaves3D> waves = CCWaves3D::actionWithWaves(1, 10, ccg(4, 4), 1);
+    core::testing::expectAssertion([&] { waves->startWithTarget(nullptr); }, "started without a target");
+    EXPECT_EQ(node->grid(), nullptr);
+    run(waves.get(), 0);  // the action is still usable on a node
+    ASSERT_NE(grid(), nullptr);
+    EXPECT_TRUE(grid()->active());
+}
+
 TEST_F(GridEffects, StopGridSwitchesOffAndKeepsTheGrid) {
     run(CCWaves3D::actionWithWaves(1, 10, ccg(2, 2), 1).get(), 0);
     Ref<CCStopGrid> stop = CCStopGrid::action();
