@@ -1,6 +1,7 @@
 #include "platform/ui/people/ContactsStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -64,6 +65,13 @@ bool isLetter(char c) {
 // Eight bytes of a key from `offset` as a number that orders as the bytes
 // do (NULs past a short key's end; such ties are settled on the whole keys).
 uint64_t keyWord(std::string_view key, size_t offset) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (offset + 8 <= key.size()) {  // the usual case: one load, bytes turned first to highest
+            uint64_t word;
+            std::memcpy(&word, key.data() + offset, 8);
+            return __builtin_bswap64(word);
+        }
+    }
     uint64_t word = 0;
     for (size_t i = offset; i < offset + 8; ++i)
         word = word << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);

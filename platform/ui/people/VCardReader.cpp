@@ -56,9 +56,7 @@ namespace bytes {
 constexpr uint8_t kControl = 1;    // below 0x20, or 0x7F
 constexpr uint8_t kNonAscii = 2;   // 0x80 and above: a charset's business
 constexpr uint8_t kBackslash = 4;  // an escape
-constexpr uint8_t kBlank = 8;      // a space or a tab
-constexpr uint8_t kEquals = 16;    // a quoted-printable byte
-constexpr uint8_t kUnknownBytes = 31;
+constexpr uint8_t kUnknownBytes = 7;
 }  // namespace bytes
 
 // Eight bytes at a time, each test a "some byte of the word" test that
@@ -79,8 +77,6 @@ uint8_t byteKindsOfWord(uint64_t word) {
     if (word & kHighBits) kinds |= bytes::kNonAscii;
     if (someByteBelow(word, 0x20) | someByteIs(word, 0x7F)) kinds |= bytes::kControl;
     if (someByteIs(word, '\\')) kinds |= bytes::kBackslash;
-    if (someByteIs(word, ' ') | someByteIs(word, '\t')) kinds |= bytes::kBlank;
-    if (someByteIs(word, '=')) kinds |= bytes::kEquals;
     return kinds;
 }
 
@@ -92,17 +88,20 @@ uint8_t byteKindsOf(std::string_view text) {
         std::memcpy(&word, text.data() + i, 8);
         kinds |= byteKindsOfWord(word);
     }
-    if (i < text.size()) {
-        uint64_t word = kEveryByte * 'a';  // the end filled with a byte of no kind
-        std::memcpy(&word, text.data() + i, text.size() - i);
-        kinds |= byteKindsOfWord(word);
+    if (i == text.size()) return kinds;
+    if (text.size() >= 8) {  // the last eight bytes, some of them seen already
+        uint64_t word;
+        std::memcpy(&word, text.data() + text.size() - 8, 8);
+        return kinds | byteKindsOfWord(word);
     }
-    return kinds;
+    uint64_t word = kEveryByte * 'a';  // a short text, the rest filled with a byte of no kind
+    for (; i < text.size(); ++i) word = word << 8 | static_cast<unsigned char>(text[i]);
+    return kinds | byteKindsOfWord(word);
 }
 
 // The index of the first byte of `text` from `from` on that is `a`, `b` or
 // `c`; the size of `text` when there is none.
-size_t findFirstOf(std::string_view text, size_t from, char a, char b, char c) {
+inline size_t findFirstOf(std::string_view text, size_t from, char a, char b, char c) {
     size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
         // The lowest byte a test marks is a match (only bytes above a match
@@ -187,7 +186,7 @@ private:
         const size_t left = text_.size() - position;
         const auto* end = static_cast<const char*>(std::memchr(start, '\n', left));
         size_t length = end ? size_t(end - start) : left;
-        position += end ? length + 1 : length;
+        position += length < left ? length + 1 : length;
         if (length != 0 && start[length - 1] == '\r') --length;
         return {start, length};
     }
@@ -564,13 +563,11 @@ bool isPngOrJpeg(const std::vector<uint8_t>& data) {
     return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-// `kinds` summarises `text`.
-bool isPlausibleEmail(std::string_view text, uint8_t kinds) {
+bool isPlausibleEmail(std::string_view text) {
     const size_t at = text.find('@');
     if (at == std::string_view::npos || at == 0 || at + 1 == text.size()) return false;
-    if (kinds & bytes::kBlank)
-        for (char c : text)
-            if (c == ' ' || c == '\t') return false;
+    for (char c : text)
+        if (c == ' ' || c == '\t') return false;
     return true;
 }
 
@@ -610,7 +607,7 @@ public:
         VCardLines::Line line;
         while (lines_.next(line)) {
             if (full_) break;
-            readLine(line);
+            readLine(line.first, line);
         }
         if (inCard_) {
             problem(cardLine_, "the text ends inside the card that starts here; the card is skipped");
@@ -639,11 +636,12 @@ private:
         personOpen_ = false;
     }
 
-    // One logical line. A folded one is joined only when more than its
-    // name and where its parameters end is needed.
-    void readLine(const VCardLines::Line& logical) {
+    // One logical line (`first`: its first physical line, given apart so
+    // that it comes in registers). A folded one is joined only when more
+    // than its name and where its parameters end is needed.
+    void readLine(std::string_view first, const VCardLines::Line& logical) {
         const size_t number = logical.number;
-        std::string_view line = logical.first;
+        std::string_view line = first;
         bool whole = !logical.folded;
         const auto join = [&] {
             line = lines_.join(logical);
@@ -764,7 +762,7 @@ private:
             case Encoding::None:
                 break;
             case Encoding::QuotedPrintable:
-                if (!(kinds & bytes::kEquals)) break;  // nothing encoded
+                if (bytes.find('=') == std::string_view::npos) break;  // nothing encoded
                 if (!decodeQuotedPrintable(bytes, scratch_)) {
                     problem(number,
                             std::string(content.name) + ": bad quoted-printable text; the value is skipped");
@@ -806,15 +804,13 @@ private:
     // One text field (a part of a text whose bytes `kinds` summarises),
     // unescaped (into `scratch` when it has escapes) and checked for length
     // and control characters; nothing, with a problem, when refused.
-    // `textKinds` summarises what is returned.
     std::optional<std::string_view> checkedText(std::string_view raw, uint8_t kinds, std::string_view name,
-                                                size_t number, std::string& scratch, uint8_t& textKinds) {
+                                                size_t number, std::string& scratch) {
         std::string_view text = raw;
         if (kinds & bytes::kBackslash) {
             text = unescaped(raw, scratch);
             kinds = byteKindsOf(text);
         }
-        textKinds = kinds;
         if (text.size() > limits_.maxTextBytes) {
             problem(number, std::string(name) + ": longer than " + std::to_string(limits_.maxTextBytes) +
                                 " bytes; the value is skipped");
@@ -831,9 +827,7 @@ private:
     // refused one leaves `out` as it was.
     void acceptText(std::string_view raw, uint8_t kinds, std::string_view name, size_t number,
                     std::string_view& out) {
-        uint8_t textKinds = 0;
-        if (const std::optional<std::string_view> text =
-                checkedText(raw, kinds, name, number, unescaped_, textKinds))
+        if (const std::optional<std::string_view> text = checkedText(raw, kinds, name, number, unescaped_))
             out = storage().keep(*text);
     }
 
@@ -879,16 +873,15 @@ private:
     // The family and given names; both are kept, or neither when one is refused.
     void readName(const ContentLine& content, const VCardParameters& parameters, size_t number) {
         std::string_view text;
-        uint8_t kinds = 0, partKinds = 0;
+        uint8_t kinds = 0;
         if (!decodeText(content, parameters, number, text, kinds)) return;
         size_t next = 0;
         const std::optional<std::string_view> family =
-            checkedText(nextComponent(text, next), kinds, content.name, number, unescaped_, partKinds);
+            checkedText(nextComponent(text, next), kinds, content.name, number, unescaped_);
         if (!family) return;
         std::optional<std::string_view> given = std::string_view();
         if (next <= text.size()) {
-            given = checkedText(nextComponent(text, next), kinds, content.name, number, unescapedGiven_,
-                                partKinds);
+            given = checkedText(nextComponent(text, next), kinds, content.name, number, unescapedGiven_);
             if (!given) return;
         }
         person().lastName = storage().keep(*family);
@@ -905,10 +898,10 @@ private:
             return;
         }
         std::string_view decoded;
-        uint8_t kinds = 0, textKinds = 0;
+        uint8_t kinds = 0;
         if (!decodeText(content, parameters, number, decoded, kinds)) return;
         const std::optional<std::string_view> text =
-            checkedText(trimmed(decoded), kinds, content.name, number, unescaped_, textKinds);
+            checkedText(trimmed(decoded), kinds, content.name, number, unescaped_);
         if (!text) return;
         std::string_view value = *text;
         const std::string_view scheme = property == PersonProperty::Email ? "mailto:" : "tel:";
@@ -922,12 +915,15 @@ private:
                 problem(number, "TEL: \"" + std::string(value) + "\" is not a phone number; skipped");
                 return;
             }
-        } else if (!isPlausibleEmail(value, textKinds)) {
+        } else if (!isPlausibleEmail(value)) {
             problem(number, "EMAIL: \"" + std::string(value) + "\" is not an e-mail address; skipped");
             return;
         }
-        values.push_back(
-            {int32_t(values.size()), labelFor(parameters.types, property), storage().keep(value)});
+        // Field by field: a whole entry built aside and copied in stalls on its own stores.
+        LabeledValue& entry = values.emplace_back();
+        entry.identifier = int32_t(values.size() - 1);
+        entry.label = labelFor(parameters.types, property);
+        entry.value = storage().keep(value);
     }
 
     void readPhoto(const ContentLine& content, const VCardParameters& parameters, size_t number) {
