@@ -563,12 +563,14 @@ bool isPngOrJpeg(const std::vector<uint8_t>& data) {
     return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+// An '@' with something before and after it, and no blank.
 bool isPlausibleEmail(std::string_view text) {
-    const size_t at = text.find('@');
-    if (at == std::string_view::npos || at == 0 || at + 1 == text.size()) return false;
-    for (char c : text)
-        if (c == ' ' || c == '\t') return false;
-    return true;
+    size_t at = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '\t') return false;
+        if (text[i] == '@' && at == std::string_view::npos) at = i;
+    }
+    return at != std::string_view::npos && at != 0 && at + 1 != text.size();
 }
 
 bool isPlausiblePhone(std::string_view text) {
@@ -909,8 +911,7 @@ private:
         if (link) value.remove_prefix(scheme.size());
         if (property == PersonProperty::Phone) {
             // A tel: link's parameters ("tel:+1-555-0100;ext=2") are not part of the number.
-            if (const size_t extra = value.find(';'); link && extra != std::string_view::npos)
-                value = value.substr(0, extra);
+            if (link) value = value.substr(0, value.find(';'));
             if (!isPlausiblePhone(value)) {
                 problem(number, "TEL: \"" + std::string(value) + "\" is not a phone number; skipped");
                 return;
