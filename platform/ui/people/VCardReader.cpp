@@ -49,15 +49,15 @@ inline std::string_view trimmed(std::string_view text) {
 // --- bytes -----------------------------------------------------------------
 
 // What a value's bytes hold, as bits: a set of them summarises a text in
-// one walk over it, and a check whose bit is clear has nothing to find. A summary
-// may claim more than the text holds (kUnknownBytes after decoding), never
-// less.
-namespace bytes {
+// one walk over it, and a check whose bit is clear has nothing to find. A
+// summary may claim more than the text holds (kUnknownBytes after a charset
+// conversion), never less.
+namespace byteKind {
 constexpr uint8_t kControl = 1;    // below 0x20, or 0x7F
 constexpr uint8_t kNonAscii = 2;   // 0x80 and above: a charset's business
 constexpr uint8_t kBackslash = 4;  // an escape
 constexpr uint8_t kUnknownBytes = 7;
-}  // namespace bytes
+}  // namespace byteKind
 
 // Eight bytes at a time, each test a "some byte of the word" test that
 // holds for any bytes (a borrow can only follow a byte that matched).
@@ -74,9 +74,9 @@ constexpr uint64_t someByteIs(uint64_t word, uint8_t value) {
 
 uint8_t byteKindsOfWord(uint64_t word) {
     uint8_t kinds = 0;
-    if (word & kHighBits) kinds |= bytes::kNonAscii;
-    if (someByteBelow(word, 0x20) | someByteIs(word, 0x7F)) kinds |= bytes::kControl;
-    if (someByteIs(word, '\\')) kinds |= bytes::kBackslash;
+    if (word & kHighBits) kinds |= byteKind::kNonAscii;
+    if (someByteBelow(word, 0x20) | someByteIs(word, 0x7F)) kinds |= byteKind::kControl;
+    if (someByteIs(word, '\\')) kinds |= byteKind::kBackslash;
     return kinds;
 }
 
@@ -491,7 +491,7 @@ constexpr char16_t kWindows1252High[32] = {
 bool toUtf8(std::string_view bytes, Charset charset, uint8_t& kinds, std::string& converted,
             std::string_view& out) {
     out = bytes;
-    if (!(kinds & bytes::kNonAscii)) return charset != Charset::Unknown;
+    if (!(kinds & byteKind::kNonAscii)) return charset != Charset::Unknown;
     switch (charset) {
         case Charset::Utf8:
             return utf8::isValid(bytes);
@@ -512,7 +512,7 @@ bool toUtf8(std::string_view bytes, Charset charset, uint8_t& kinds, std::string
                 appendUtf8(code, converted);
             }
             out = converted;
-            kinds = bytes::kUnknownBytes;
+            kinds = byteKind::kUnknownBytes;
             return true;
         case Charset::Unknown:
             break;
@@ -707,7 +707,7 @@ private:
                 refuseCard(number, "END:" + std::string(content.value) + " inside a card");
             return;
         }
-        if (!readsParameters) return;
+        if (!readsParameters) return;  // a refused card's line, or a property not kept
         if (parameters.encodingKind == Encoding::QuotedPrintable) {
             // The value may go on over soft line breaks. Joining them may move
             // the line (a folded one lives in the reader's buffer), so it is
@@ -809,7 +809,7 @@ private:
     std::optional<std::string_view> checkedText(std::string_view raw, uint8_t kinds, std::string_view name,
                                                 size_t number, std::string& scratch) {
         std::string_view text = raw;
-        if (kinds & bytes::kBackslash) {
+        if (kinds & byteKind::kBackslash) {
             text = unescaped(raw, scratch);
             kinds = byteKindsOf(text);
         }
@@ -818,7 +818,7 @@ private:
                                 " bytes; the value is skipped");
             return std::nullopt;
         }
-        if ((kinds & bytes::kControl) && hasControlCharacter(text)) {
+        if ((kinds & byteKind::kControl) && hasControlCharacter(text)) {
             problem(number, std::string(name) + ": holds a control character; the value is skipped");
             return std::nullopt;
         }
