@@ -39,9 +39,10 @@ struct ContactsFile {
     size_t bytes = 0;
 };
 
+// Made on first use; removed with its folder when the process ends.
 const ContactsFile& contactsFile() {
-    static const ContactsFile* file = new ContactsFile;  // for the process
-    return *file;
+    static const ContactsFile file;
+    return file;
 }
 
 void ReadAndSort_Ours(benchmark::State& state) {

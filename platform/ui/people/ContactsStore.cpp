@@ -1,6 +1,7 @@
 #include "platform/ui/people/ContactsStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -64,6 +65,13 @@ bool isLetter(char c) {
 // Eight bytes of a key from `offset` as a number that orders as the bytes
 // do (NULs past a short key's end; such ties are settled on the whole keys).
 uint64_t keyWord(std::string_view key, size_t offset) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (offset + 8 <= key.size()) {  // the usual case: one load, bytes turned first to highest
+            uint64_t word;
+            std::memcpy(&word, key.data() + offset, 8);
+            return __builtin_bswap64(word);
+        }
+    }
     uint64_t word = 0;
     for (size_t i = offset; i < offset + 8; ++i)
         word = word << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
@@ -184,22 +192,29 @@ void ContactsStore::read(std::string text, const std::string& source) {
     storage_ = std::move(reading.storage);
 
     // Sort by key (then file order) small places that name each person by
-    // index and hold the first sixteen bytes of their key as two numbers;
-    // the rest of a key is read only where those are equal (a last name and
-    // a few letters of the first tell most people apart). Then the people
-    // (views) are put in that order.
+    // index and hold the first sixteen bytes of their key as two numbers
+    // and its length; the rest of a key is read only where those bytes are
+    // equal and a key is longer (a last name and a few letters of the first
+    // tell most people apart, and two short keys with the same bytes differ
+    // only in length). Then the people (views) are put in that order.
     const size_t count = reading.people.size();
     struct Place {
         uint64_t head;
         uint64_t next;
         uint32_t index;
+        uint32_t length;
     };
     std::vector<Place> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = {keyWord(keys[i], 0), keyWord(keys[i], 8), uint32_t(i)};
+    for (size_t i = 0; i < count; ++i)
+        order[i] = {keyWord(keys[i], 0), keyWord(keys[i], 8), uint32_t(i), uint32_t(keys[i].size())};
     std::sort(order.begin(), order.end(), [&keys](const Place& a, const Place& b) {
         if (a.head != b.head) return a.head < b.head;
         if (a.next != b.next) return a.next < b.next;
-        if (const int c = keys[a.index].compare(keys[b.index]); c != 0) return c < 0;
+        if (a.length <= 16 && b.length <= 16) {
+            if (a.length != b.length) return a.length < b.length;
+        } else if (const int c = keys[a.index].compare(keys[b.index]); c != 0) {
+            return c < 0;
+        }
         return a.index < b.index;
     });
     for (size_t i = 0; i < count; ++i) {

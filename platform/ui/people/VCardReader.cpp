@@ -1,9 +1,11 @@
-// Sections: lines · parameters · decoding · values · cards
+// Sections: bytes · lines · parameters · content lines · decoding · values · cards
 #include "platform/ui/people/VCardReader.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -13,7 +15,9 @@
 namespace ui {
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+using namespace std::string_view_literals;
+
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -24,42 +28,146 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+// `name` is `word` (upper-case letters only) in any case.
+inline bool isWord(std::string_view name, std::string_view word) {
+    if (name.size() != word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if ((name[i] & ~0x20) != word[i]) return false;  // a letter's two cases differ in that bit only
+    return true;
+}
+
+inline bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-std::string_view trimmed(std::string_view text) {
+inline std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
 }
 
+// --- bytes -----------------------------------------------------------------
+
+// What a value's bytes hold, as bits: a set of them summarises a text in
+// one walk over it, and a check whose bit is clear has nothing to find. A
+// summary may claim more than the text holds (kUnknownBytes after a charset
+// conversion), never less.
+namespace byteKind {
+constexpr uint8_t kControl = 1;    // below 0x20, or 0x7F
+constexpr uint8_t kNonAscii = 2;   // 0x80 and above: a charset's business
+constexpr uint8_t kBackslash = 4;  // an escape
+constexpr uint8_t kUnknownBytes = 7;
+}  // namespace byteKind
+
+// Eight bytes at a time, each test a "some byte of the word" test that
+// holds for any bytes (a borrow can only follow a byte that matched).
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Nonzero when a byte of `word` is below `limit` (at most 0x80).
+constexpr uint64_t someByteBelow(uint64_t word, uint8_t limit) {
+    return (word - kEveryByte * limit) & ~word & kHighBits;
+}
+constexpr uint64_t someByteIs(uint64_t word, uint8_t value) {
+    return someByteBelow(word ^ (kEveryByte * value), 1);
+}
+
+uint8_t byteKindsOfWord(uint64_t word) {
+    uint8_t kinds = 0;
+    if (word & kHighBits) kinds |= byteKind::kNonAscii;
+    if (someByteBelow(word, 0x20) | someByteIs(word, 0x7F)) kinds |= byteKind::kControl;
+    if (someByteIs(word, '\\')) kinds |= byteKind::kBackslash;
+    return kinds;
+}
+
+uint8_t byteKindsOf(std::string_view text) {
+    uint8_t kinds = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        kinds |= byteKindsOfWord(word);
+    }
+    if (i == text.size()) return kinds;
+    if (text.size() >= 8) {  // the last eight bytes, some of them seen already
+        uint64_t word;
+        std::memcpy(&word, text.data() + text.size() - 8, 8);
+        return kinds | byteKindsOfWord(word);
+    }
+    uint64_t word = kEveryByte * 'a';  // a short text, the rest filled with a byte of no kind
+    for (; i < text.size(); ++i) word = word << 8 | static_cast<unsigned char>(text[i]);
+    return kinds | byteKindsOfWord(word);
+}
+
+// The index of the first byte of `text` from `from` on that is `a`, `b` or
+// `c`; the size of `text` when there is none.
+inline size_t findFirstOf(std::string_view text, size_t from, char a, char b, char c) {
+    size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The lowest byte a test marks is a match (only bytes above a match
+        // can be marked wrongly), and the lowest byte comes first in memory.
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            const uint64_t marks =
+                someByteIs(word, uint8_t(a)) | someByteIs(word, uint8_t(b)) | someByteIs(word, uint8_t(c));
+            if (marks) return i + size_t(std::countr_zero(marks)) / 8;
+        }
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] == a || text[i] == b || text[i] == c) return i;
+    return text.size();
+}
+
 // --- lines -----------------------------------------------------------------
 
-// Physical lines (LF or CRLF) joined into logical ones: a line starting with
-// a space or tab continues the one before, less that one blank.
+// Physical lines (LF or CRLF) grouped into logical ones: a line starting
+// with a space or tab continues the one before, less that one blank. A
+// folded line is joined into one text only when asked (join()): a property
+// that is skipped needs only its first physical line and its last byte.
 class VCardLines {
 public:
+    struct Line {
+        std::string_view first;  // the first physical line, without its line end
+        size_t number = 0;       // of the first physical line, from 1
+        size_t rest = 0;         // where the continuation lines start in the text
+        size_t end = 0;          // where the next logical line starts
+        bool folded = false;
+        bool endsInEquals = false;  // the joined line's last byte is '='
+    };
+
     explicit VCardLines(std::string_view text) : text_(text) {}
 
-    // The next logical line and the number of its first physical line;
-    // false at the end. The view lives until the next call.
-    bool next(std::string_view& line, size_t& number) {
+    // The next logical line; false at the end.
+    bool next(Line& line) {
         if (position_ >= text_.size()) return false;
-        number = lineNumber_ + 1;
-        const std::string_view first = physical();
-        if (!continues()) {
-            line = first;
-            return true;
+        line.number = lineNumber_ + 1;
+        line.first = physical();
+        line.rest = position_;
+        line.folded = false;
+        line.endsInEquals = !line.first.empty() && line.first.back() == '=';
+        while (continues()) {
+            const std::string_view piece = physical().substr(1);
+            line.folded = true;
+            if (!piece.empty()) line.endsInEquals = piece.back() == '=';
         }
-        joined_.assign(first);
-        while (continues()) joined_.append(physical().substr(1));
-        line = joined_;
+        line.end = position_;
         return true;
     }
 
-    // Quoted-printable soft line breaks: while `line` (the last one next()
-    // gave) ends in '=', drops that '=' and appends the next physical line.
+    // The logical line `line` (the last one next() gave) as one text, which
+    // lives until the next join.
+    std::string_view join(const Line& line) {
+        if (!line.folded) return line.first;
+        joined_.assign(line.first);
+        for (size_t position = line.rest; position < line.end;)
+            joined_.append(physicalAt(position).substr(1));
+        return joined_;
+    }
+
+    // Quoted-printable soft line breaks: while `line` (the last line next()
+    // gave, or its join) ends in '=', drops that '=' and appends the next
+    // physical line.
     std::string_view joinSoftBreaks(std::string_view line) {
         if (line.empty() || line.back() != '=' || position_ >= text_.size()) return line;
         if (line.data() != joined_.data()) joined_.assign(line);
@@ -71,14 +179,20 @@ public:
     }
 
 private:
+    // The physical line at `position`, without its line end; `position`
+    // moves past it.
+    std::string_view physicalAt(size_t& position) const {
+        const char* start = text_.data() + position;
+        const size_t left = text_.size() - position;
+        const auto* end = static_cast<const char*>(std::memchr(start, '\n', left));
+        size_t length = end ? size_t(end - start) : left;
+        position += length < left ? length + 1 : length;
+        if (length != 0 && start[length - 1] == '\r') --length;
+        return {start, length};
+    }
     std::string_view physical() {
-        const size_t end = text_.find('\n', position_);
-        std::string_view line =
-            text_.substr(position_, end == std::string_view::npos ? end : end - position_);
-        position_ = end == std::string_view::npos ? text_.size() : end + 1;
         ++lineNumber_;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return line;
+        return physicalAt(position_);
     }
     bool continues() const {
         return position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t');
@@ -97,66 +211,36 @@ namespace type {
 constexpr uint32_t kHome = 1, kWork = 2, kCell = 4, kFax = 8, kPager = 16, kMain = 32, kOther = 64;
 }
 
+enum class Encoding { None, QuotedPrintable, Base64, Unknown };
+enum class Charset { Utf8, Ascii, Latin1, Windows1252, Unknown };
+
 struct VCardParameters {
     std::string_view encoding;  // empty: none
     std::string_view charset;   // empty: UTF-8
     std::string_view valueKind;
     uint32_t types = 0;
+    Encoding encodingKind = Encoding::None;  // encoding's (8BIT and 7BIT are none)
+    Charset charsetKind = Charset::Utf8;     // charset's
 };
-
-struct ContentLine {
-    std::string_view name;  // without its group
-    std::string_view parameters;
-    std::string_view value;
-};
-
-// "group.NAME;PARAM=x;…:value"; false when there is no name or colon.
-bool splitContentLine(std::string_view line, ContentLine& out) {
-    size_t i = 0;
-    while (i < line.size() && line[i] != ';' && line[i] != ':') ++i;
-    if (i == line.size()) return false;
-    std::string_view name = line.substr(0, i);
-    if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-    if (name.empty()) return false;
-    out.name = name;
-    if (line[i] == ':') {
-        out.parameters = {};
-        out.value = line.substr(i + 1);
-        return true;
-    }
-    const size_t start = i + 1;
-    bool quoted = false;
-    for (i = start; i < line.size(); ++i) {
-        if (line[i] == '"') quoted = !quoted;
-        if (line[i] == ':' && !quoted) {
-            out.parameters = line.substr(start, i - start);
-            out.value = line.substr(i + 1);
-            return true;
-        }
-    }
-    return false;
-}
 
 uint32_t typeBit(std::string_view word) {
     if (word.empty()) return 0;
     // The first letter picks the one or two words it can be.
     switch (word.front() & ~0x20) {
         case 'H':
-            return equalsIgnoringCase(word, "HOME") ? type::kHome : 0;
+            return isWord(word, "HOME") ? type::kHome : 0;
         case 'W':
-            return equalsIgnoringCase(word, "WORK") ? type::kWork : 0;
+            return isWord(word, "WORK") ? type::kWork : 0;
         case 'C':
-            return equalsIgnoringCase(word, "CELL") ? type::kCell : 0;
+            return isWord(word, "CELL") ? type::kCell : 0;
         case 'M':
-            return equalsIgnoringCase(word, "MOBILE") ? type::kCell
-                   : equalsIgnoringCase(word, "MAIN") ? type::kMain
-                                                      : 0;
+            return isWord(word, "MOBILE") ? type::kCell : isWord(word, "MAIN") ? type::kMain : 0;
         case 'F':
-            return equalsIgnoringCase(word, "FAX") ? type::kFax : 0;
+            return isWord(word, "FAX") ? type::kFax : 0;
         case 'P':
-            return equalsIgnoringCase(word, "PAGER") ? type::kPager : 0;
+            return isWord(word, "PAGER") ? type::kPager : 0;
         case 'O':
-            return equalsIgnoringCase(word, "OTHER") ? type::kOther : 0;
+            return isWord(word, "OTHER") ? type::kOther : 0;
         default:
             return 0;
     }
@@ -167,20 +251,27 @@ bool isEncodingWord(std::string_view word) {
            equalsIgnoringCase(word, "8BIT") || equalsIgnoringCase(word, "7BIT");
 }
 
+Encoding encodingNamed(std::string_view name) {
+    if (name.empty() || equalsIgnoringCase(name, "8BIT") || equalsIgnoringCase(name, "7BIT"))
+        return Encoding::None;
+    if (equalsIgnoringCase(name, "QUOTED-PRINTABLE")) return Encoding::QuotedPrintable;
+    if (equalsIgnoringCase(name, "BASE64") || equalsIgnoringCase(name, "B")) return Encoding::Base64;
+    return Encoding::Unknown;
+}
+
+Charset charsetNamed(std::string_view name) {
+    if (name.empty() || equalsIgnoringCase(name, "UTF-8") || equalsIgnoringCase(name, "UTF8"))
+        return Charset::Utf8;
+    if (equalsIgnoringCase(name, "US-ASCII") || equalsIgnoringCase(name, "ASCII")) return Charset::Ascii;
+    if (equalsIgnoringCase(name, "ISO-8859-1") || equalsIgnoringCase(name, "LATIN1")) return Charset::Latin1;
+    if (equalsIgnoringCase(name, "WINDOWS-1252") || equalsIgnoringCase(name, "CP1252"))
+        return Charset::Windows1252;
+    return Charset::Unknown;
+}
+
 // Calls f(piece) for each piece of `text` split at `separator` outside quotes.
 template <class F>
 void forEachUnquoted(std::string_view text, char separator, F&& f) {
-    if (text.find('"') == std::string_view::npos) {  // the usual case: split at each separator
-        for (size_t start = 0;;) {
-            const size_t end = text.find(separator, start);
-            if (end == std::string_view::npos) {
-                f(text.substr(start));
-                return;
-            }
-            f(text.substr(start, end - start));
-            start = end + 1;
-        }
-    }
     size_t start = 0;
     bool quoted = false;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -197,31 +288,112 @@ std::string_view unquoted(std::string_view text) {
     return text;
 }
 
-VCardParameters readParameters(std::string_view text) {
-    VCardParameters out;
-    if (text.empty()) return out;
-    forEachUnquoted(text, ';', [&](std::string_view parameter) {
-        const size_t equals = parameter.find('=');
-        if (equals == std::string_view::npos) {  // 2.1: a bare type or encoding
-            if (isEncodingWord(parameter))
-                out.encoding = parameter;
-            else
-                out.types |= typeBit(parameter);
-            return;
+// One parameter ("TYPE=home,work", "ENCODING=b", 2.1's bare "HOME") into `out`.
+void readParameter(std::string_view parameter, VCardParameters& out) {
+    size_t equals = 0;  // a short text: no call to a search
+    while (equals < parameter.size() && parameter[equals] != '=') ++equals;
+    if (equals == parameter.size()) {  // 2.1: a bare type or encoding (no word is both)
+        if (const uint32_t bit = typeBit(parameter))
+            out.types |= bit;
+        else if (isEncodingWord(parameter))
+            out.encoding = parameter;
+        return;
+    }
+    const std::string_view key = trimmed(parameter.substr(0, equals));
+    const std::string_view value = unquoted(trimmed(parameter.substr(equals + 1)));
+    if (isWord(key, "ENCODING")) {
+        out.encoding = value;
+    } else if (isWord(key, "CHARSET")) {
+        out.charset = value;
+    } else if (isWord(key, "VALUE")) {
+        out.valueKind = value;
+    } else if (isWord(key, "TYPE")) {
+        forEachUnquoted(value, ',', [&](std::string_view word) { out.types |= typeBit(unquoted(word)); });
+    }
+}
+
+// --- content lines ---------------------------------------------------------
+
+// What a line is by its name; only these are read, the rest are skipped.
+enum class Property { Begin, End, Version, Name, FullName, Organization, Email, Phone, Photo, Other };
+
+Property propertyNamed(std::string_view name) {
+    switch (name.size()) {
+        case 1:
+            return isWord(name, "N") ? Property::Name : Property::Other;
+        case 2:
+            return isWord(name, "FN") ? Property::FullName : Property::Other;
+        case 3:
+            return isWord(name, "TEL")   ? Property::Phone
+                   : isWord(name, "ORG") ? Property::Organization
+                   : isWord(name, "END") ? Property::End
+                                         : Property::Other;
+        case 5:
+            return isWord(name, "EMAIL")   ? Property::Email
+                   : isWord(name, "PHOTO") ? Property::Photo
+                   : isWord(name, "BEGIN") ? Property::Begin
+                                           : Property::Other;
+        case 7:
+            return isWord(name, "VERSION") ? Property::Version : Property::Other;
+        default:
+            return Property::Other;
+    }
+}
+
+struct ContentLine {
+    std::string_view name;  // without its group
+    std::string_view parameters;
+    std::string_view value;
+    Property property = Property::Other;
+};
+
+// The name of "group.NAME;PARAM=x;…:value" into `out` (and what it names);
+// the index of the ';' or ':' after it, or npos when there is none or the
+// name is empty.
+size_t scanName(std::string_view line, ContentLine& out) {
+    size_t i = 0, dot = std::string_view::npos;
+    while ((i = findFirstOf(line, i, ';', ':', '.')) < line.size() && line[i] == '.') dot = i++;
+    if (i == line.size()) return std::string_view::npos;
+    const size_t start = dot == std::string_view::npos ? 0 : dot + 1;
+    out.name = std::string_view(line.data() + start, i - start);
+    if (out.name.empty()) return std::string_view::npos;
+    out.property = propertyNamed(out.name);
+    return i;
+}
+
+// The parameters and value after the name (`separator`: scanName's index)
+// into `out`, in the same walk reading each parameter into `parameters`
+// when it is given; false when no ':' ends the parameters.
+bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine& out,
+                            VCardParameters* parameters) {
+    size_t colon = separator;
+    if (line[separator] == ';') {
+        const size_t start = separator + 1;
+        size_t piece = start;
+        bool quoted = false;
+        for (colon = start;; ++colon) {
+            colon = findFirstOf(line, colon, ';', ':', '"');
+            if (colon == line.size()) return false;
+            const char c = line[colon];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                if (parameters && (colon > start || c == ';'))
+                    readParameter(std::string_view(line.data() + piece, colon - piece), *parameters);
+                piece = colon + 1;
+                if (c == ':') break;
+            }
         }
-        const std::string_view key = trimmed(parameter.substr(0, equals));
-        const std::string_view value = unquoted(trimmed(parameter.substr(equals + 1)));
-        if (equalsIgnoringCase(key, "ENCODING")) {
-            out.encoding = value;
-        } else if (equalsIgnoringCase(key, "CHARSET")) {
-            out.charset = value;
-        } else if (equalsIgnoringCase(key, "VALUE")) {
-            out.valueKind = value;
-        } else if (equalsIgnoringCase(key, "TYPE")) {
-            forEachUnquoted(value, ',', [&](std::string_view word) { out.types |= typeBit(unquoted(word)); });
-        }
-    });
-    return out;
+        out.parameters = std::string_view(line.data() + start, colon - start);
+    } else {
+        out.parameters = {};
+    }
+    out.value = std::string_view(line.data() + colon + 1, line.size() - colon - 1);
+    if (parameters) {
+        parameters->encodingKind = encodingNamed(parameters->encoding);
+        parameters->charsetKind = charsetNamed(parameters->charset);
+    }
+    return true;
 }
 
 // --- decoding --------------------------------------------------------------
@@ -235,19 +407,20 @@ int hexDigit(char c) {
 
 // Soft breaks are joined already; "=XX" is a byte.
 bool decodeQuotedPrintable(std::string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size());
+    out.resize(text.size());  // never longer than the text
+    char* to = out.data();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '=') {
-            out += text[i];
+            *to++ = text[i];
             continue;
         }
         if (i + 2 >= text.size()) return false;
         const int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
         if (high < 0 || low < 0) return false;
-        out += char(high * 16 + low);
+        *to++ = char(high * 16 + low);
         i += 2;
     }
+    out.resize(size_t(to - out.data()));
     return true;
 }
 
@@ -311,31 +484,20 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-enum class Charset { Utf8, Ascii, Latin1, Windows1252, Unknown };
-
-Charset charsetNamed(std::string_view name) {
-    if (name.empty() || equalsIgnoringCase(name, "UTF-8") || equalsIgnoringCase(name, "UTF8"))
-        return Charset::Utf8;
-    if (equalsIgnoringCase(name, "US-ASCII") || equalsIgnoringCase(name, "ASCII")) return Charset::Ascii;
-    if (equalsIgnoringCase(name, "ISO-8859-1") || equalsIgnoringCase(name, "LATIN1")) return Charset::Latin1;
-    if (equalsIgnoringCase(name, "WINDOWS-1252") || equalsIgnoringCase(name, "CP1252"))
-        return Charset::Windows1252;
-    return Charset::Unknown;
-}
-
 // `bytes` in `charset` as UTF-8 in `out`: the bytes themselves when they
-// are UTF-8 already, else converted into `converted`. False when a byte has
-// no character there.
-bool toUtf8(std::string_view bytes, Charset charset, std::string& converted, std::string_view& out) {
+// are UTF-8 already (plain ASCII is in every charset here), else converted
+// into `converted` (and `kinds` then unknown). `kinds` summarises `bytes`.
+// False when a byte has no character there.
+bool toUtf8(std::string_view bytes, Charset charset, uint8_t& kinds, std::string& converted,
+            std::string_view& out) {
+    out = bytes;
+    if (!(kinds & byteKind::kNonAscii)) return charset != Charset::Unknown;
     switch (charset) {
         case Charset::Utf8:
-            if (!utf8::isValid(bytes)) return false;
-            out = bytes;
-            return true;
+            return utf8::isValid(bytes);
         case Charset::Ascii:
             for (char c : bytes)
                 if (static_cast<unsigned char>(c) >= 0x80) return false;
-            out = bytes;
             return true;
         case Charset::Latin1:
         case Charset::Windows1252:
@@ -350,6 +512,7 @@ bool toUtf8(std::string_view bytes, Charset charset, std::string& converted, std
                 appendUtf8(code, converted);
             }
             out = converted;
+            kinds = byteKind::kUnknownBytes;
             return true;
         case Charset::Unknown:
             break;
@@ -400,12 +563,14 @@ bool isPngOrJpeg(const std::vector<uint8_t>& data) {
     return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+// An '@' with something before and after it, and no blank.
 bool isPlausibleEmail(std::string_view text) {
-    const size_t at = text.find('@');
-    if (at == std::string_view::npos || at == 0 || at + 1 == text.size()) return false;
-    for (char c : text)
-        if (c == ' ' || c == '\t') return false;
-    return true;
+    size_t at = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '\t') return false;
+        if (text[i] == '@' && at == std::string_view::npos) at = i;
+    }
+    return at != std::string_view::npos && at != 0 && at + 1 != text.size();
 }
 
 bool isPlausiblePhone(std::string_view text) {
@@ -417,43 +582,19 @@ bool isPlausiblePhone(std::string_view text) {
     return digit;
 }
 
-const char* labelFor(uint32_t types, PersonProperty property) {
+std::string_view labelFor(uint32_t types, PersonProperty property) {
     if (property == PersonProperty::Phone) {
-        if (types & type::kFax) return types & type::kWork ? "work fax" : "home fax";
-        if (types & type::kCell) return "mobile";
-        if (types & type::kPager) return "pager";
-        if (types & type::kMain) return "main";
+        if (types & type::kFax) return types & type::kWork ? "work fax"sv : "home fax"sv;
+        if (types & type::kCell) return "mobile"sv;
+        if (types & type::kPager) return "pager"sv;
+        if (types & type::kMain) return "main"sv;
     }
-    if (types & type::kHome) return "home";
-    if (types & type::kWork) return "work";
-    return "other";
+    if (types & type::kHome) return "home"sv;
+    if (types & type::kWork) return "work"sv;
+    return "other"sv;
 }
 
 // --- cards -----------------------------------------------------------------
-
-// The properties a card's people are made from; the rest are skipped.
-enum class Property { Version, Name, FullName, Organization, Email, Phone, Photo, Other };
-
-Property propertyNamed(std::string_view name) {
-    switch (name.size()) {
-        case 1:
-            return equalsIgnoringCase(name, "N") ? Property::Name : Property::Other;
-        case 2:
-            return equalsIgnoringCase(name, "FN") ? Property::FullName : Property::Other;
-        case 3:
-            return equalsIgnoringCase(name, "TEL")   ? Property::Phone
-                   : equalsIgnoringCase(name, "ORG") ? Property::Organization
-                                                     : Property::Other;
-        case 5:
-            return equalsIgnoringCase(name, "EMAIL")   ? Property::Email
-                   : equalsIgnoringCase(name, "PHOTO") ? Property::Photo
-                                                       : Property::Other;
-        case 7:
-            return equalsIgnoringCase(name, "VERSION") ? Property::Version : Property::Other;
-        default:
-            return Property::Other;
-    }
-}
 
 class VCardParser {
 public:
@@ -465,11 +606,10 @@ public:
           personRead_(personRead) {}
 
     VCardReading read() {
-        std::string_view line;
-        size_t number = 0;
-        while (lines_.next(line, number)) {
+        VCardLines::Line line;
+        while (lines_.next(line)) {
             if (full_) break;
-            readLine(line, number);
+            readLine(line.first, line);
         }
         if (inCard_) {
             problem(cardLine_, "the text ends inside the card that starts here; the card is skipped");
@@ -498,11 +638,48 @@ private:
         personOpen_ = false;
     }
 
-    void readLine(std::string_view line, size_t number) {
-        if (trimmed(line).empty()) return;
+    // One logical line (`first`: its first physical line, given apart so
+    // that it comes in registers). A folded one is joined only when more
+    // than its name and where its parameters end is needed.
+    void readLine(std::string_view first, const VCardLines::Line& logical) {
+        const size_t number = logical.number;
+        std::string_view line = first;
+        bool whole = !logical.folded;
+        const auto join = [&] {
+            line = lines_.join(logical);
+            whole = true;
+        };
+        if (line.empty() || line.front() == ' ' || line.front() == '\t') {
+            if (!whole) join();
+            if (trimmed(line).empty()) return;
+        }
         ContentLine content;
-        const bool wellFormed = splitContentLine(line, content);
-        if (wellFormed && equalsIgnoringCase(content.name, "BEGIN")) {
+        size_t separator = scanName(line, content);
+        if (separator == std::string_view::npos && !whole) {
+            join();
+            separator = scanName(line, content);
+        }
+        const Property property = separator == std::string_view::npos ? Property::Other : content.property;
+        // A property that is not kept needs its parameters only to know
+        // whether its value goes on over soft line breaks.
+        const bool readsParameters = inCard_ && !cardRefused_ && property != Property::Begin &&
+                                     property != Property::End &&
+                                     (property != Property::Other || logical.endsInEquals);
+        if (!whole && (readsParameters || property == Property::Begin || property == Property::End)) {
+            join();
+            separator = scanName(line, content);
+        }
+        VCardParameters parameters;
+        bool wellFormed =
+            separator != std::string_view::npos &&
+            scanParametersAndValue(line, separator, content, readsParameters ? &parameters : nullptr);
+        if (!wellFormed && !whole) {  // the ':' may be on a continuation line
+            join();
+            separator = scanName(line, content);
+            wellFormed = separator != std::string_view::npos &&
+                         scanParametersAndValue(line, separator, content, nullptr);
+        }
+        if (wellFormed && property == Property::Begin) {
             if (!equalsIgnoringCase(trimmed(content.value), "VCARD")) {
                 if (inCard_)
                     refuseCard(number, "BEGIN:" + std::string(content.value) + " inside a card");
@@ -523,30 +700,25 @@ private:
             refuseCard(number, "not a property line (name:value)");
             return;
         }
-        if (equalsIgnoringCase(content.name, "END")) {
+        if (property == Property::End) {
             if (equalsIgnoringCase(trimmed(content.value), "VCARD"))
                 endCard();
             else
                 refuseCard(number, "END:" + std::string(content.value) + " inside a card");
             return;
         }
-        if (cardRefused_) return;
-        const Property property = propertyNamed(content.name);
-        // A property that is not kept needs its parameters only to know
-        // whether its value goes on over soft line breaks.
-        if (property == Property::Other && (line.empty() || line.back() != '=')) return;
-        VCardParameters parameters = readParameters(content.parameters);
-        if (equalsIgnoringCase(parameters.encoding, "QUOTED-PRINTABLE")) {
+        if (!readsParameters) return;  // a refused card's line, or a property not kept
+        if (parameters.encodingKind == Encoding::QuotedPrintable) {
             // The value may go on over soft line breaks. Joining them may move
             // the line (a folded one lives in the reader's buffer), so it is
-            // split again: the same name and parameters, the longer value.
-            const std::string_view whole = lines_.joinSoftBreaks(line);
-            if (whole.data() != line.data() || whole.size() != line.size()) {
-                splitContentLine(whole, content);
-                parameters = readParameters(content.parameters);
+            // read again: the same name and parameters, the longer value.
+            const std::string_view longer = lines_.joinSoftBreaks(line);
+            if (longer.data() != line.data() || longer.size() != line.size()) {
+                parameters = {};
+                scanParametersAndValue(longer, scanName(longer, content), content, &parameters);
             }
         }
-        readProperty(property, content, parameters, number);
+        readProperty(content, parameters, number);
     }
 
     void startCard(size_t number) {
@@ -581,39 +753,47 @@ private:
     }
 
     // The value's text as UTF-8 in `text` (encoding and charset undone; the
-    // line's own bytes when nothing needed undoing); false, with a problem,
-    // when it cannot be. `text` lives until the next line or decoding.
+    // line's own bytes when nothing needed undoing) and what its bytes hold
+    // in `kinds`; false, with a problem, when it cannot be. `text` lives
+    // until the next line or decoding.
     bool decodeText(const ContentLine& content, const VCardParameters& parameters, size_t number,
-                    std::string_view& text) {
+                    std::string_view& text, uint8_t& kinds) {
         std::string_view bytes = content.value;
-        const std::string_view encoding = parameters.encoding;
-        if (equalsIgnoringCase(encoding, "QUOTED-PRINTABLE")) {
-            if (!decodeQuotedPrintable(bytes, scratch_)) {
-                problem(number,
-                        std::string(content.name) + ": bad quoted-printable text; the value is skipped");
+        kinds = byteKindsOf(bytes);
+        switch (parameters.encodingKind) {
+            case Encoding::None:
+                break;
+            case Encoding::QuotedPrintable:
+                if (bytes.find('=') == std::string_view::npos) break;  // nothing encoded
+                if (!decodeQuotedPrintable(bytes, scratch_)) {
+                    problem(number,
+                            std::string(content.name) + ": bad quoted-printable text; the value is skipped");
+                    return false;
+                }
+                bytes = scratch_;
+                kinds = byteKindsOf(bytes);
+                break;
+            case Encoding::Base64:
+                if (!decodeBase64(bytes, binary_)) {
+                    problem(number, std::string(content.name) + ": bad base64 text; the value is skipped");
+                    return false;
+                }
+                scratch_.assign(binary_.begin(), binary_.end());
+                bytes = scratch_;
+                kinds = byteKindsOf(bytes);
+                break;
+            case Encoding::Unknown:
+                problem(number, std::string(content.name) + ": the encoding " +
+                                    std::string(parameters.encoding) +
+                                    " is not supported; the value is skipped");
                 return false;
-            }
-            bytes = scratch_;
-        } else if (equalsIgnoringCase(encoding, "BASE64") || equalsIgnoringCase(encoding, "B")) {
-            if (!decodeBase64(bytes, binary_)) {
-                problem(number, std::string(content.name) + ": bad base64 text; the value is skipped");
-                return false;
-            }
-            scratch_.assign(binary_.begin(), binary_.end());
-            bytes = scratch_;
-        } else if (!encoding.empty() && !equalsIgnoringCase(encoding, "8BIT") &&
-                   !equalsIgnoringCase(encoding, "7BIT")) {
-            problem(number, std::string(content.name) + ": the encoding " + std::string(encoding) +
-                                " is not supported; the value is skipped");
-            return false;
         }
-        const Charset charset = charsetNamed(parameters.charset);
-        if (charset == Charset::Unknown) {
+        if (parameters.charsetKind == Charset::Unknown) {
             problem(number, std::string(content.name) + ": the charset " + std::string(parameters.charset) +
                                 " is not supported; the value is skipped");
             return false;
         }
-        if (!toUtf8(bytes, charset, decoded_, text)) {
+        if (!toUtf8(bytes, parameters.charsetKind, kinds, decoded_, text)) {
             problem(number, std::string(content.name) + ": bytes that are not " +
                                 (parameters.charset.empty() ? std::string("UTF-8")
                                                             : std::string(parameters.charset)) +
@@ -623,18 +803,22 @@ private:
         return true;
     }
 
-    // One text field, unescaped (into `scratch` when it has escapes) and
-    // checked for length and control characters; nothing, with a problem,
-    // when refused.
-    std::optional<std::string_view> checkedText(std::string_view raw, std::string_view name, size_t number,
-                                                std::string& scratch) {
-        const std::string_view text = unescaped(raw, scratch);
+    // One text field (a part of a text whose bytes `kinds` summarises),
+    // unescaped (into `scratch` when it has escapes) and checked for length
+    // and control characters; nothing, with a problem, when refused.
+    std::optional<std::string_view> checkedText(std::string_view raw, uint8_t kinds, std::string_view name,
+                                                size_t number, std::string& scratch) {
+        std::string_view text = raw;
+        if (kinds & byteKind::kBackslash) {
+            text = unescaped(raw, scratch);
+            kinds = byteKindsOf(text);
+        }
         if (text.size() > limits_.maxTextBytes) {
             problem(number, std::string(name) + ": longer than " + std::to_string(limits_.maxTextBytes) +
                                 " bytes; the value is skipped");
             return std::nullopt;
         }
-        if (hasControlCharacter(text)) {
+        if ((kinds & byteKind::kControl) && hasControlCharacter(text)) {
             problem(number, std::string(name) + ": holds a control character; the value is skipped");
             return std::nullopt;
         }
@@ -643,17 +827,18 @@ private:
 
     // A checked text field kept in the storage and viewed by `out`; a
     // refused one leaves `out` as it was.
-    void acceptText(std::string_view raw, std::string_view name, size_t number, std::string_view& out) {
-        if (const std::optional<std::string_view> text = checkedText(raw, name, number, unescaped_))
+    void acceptText(std::string_view raw, uint8_t kinds, std::string_view name, size_t number,
+                    std::string_view& out) {
+        if (const std::optional<std::string_view> text = checkedText(raw, kinds, name, number, unescaped_))
             out = storage().keep(*text);
     }
 
-    void readProperty(Property property, const ContentLine& content, const VCardParameters& parameters,
-                      size_t number) {
+    void readProperty(const ContentLine& content, const VCardParameters& parameters, size_t number) {
         const std::string_view name = content.name;
         std::string_view text;
+        uint8_t kinds = 0;
         size_t start = 0;
-        switch (property) {
+        switch (content.property) {
             case Property::Version: {
                 const std::string_view version = trimmed(content.value);
                 if (version != "2.1" && version != "3.0" && version != "4.0")
@@ -664,11 +849,12 @@ private:
                 readName(content, parameters, number);
                 break;
             case Property::FullName:
-                if (decodeText(content, parameters, number, text)) acceptText(text, name, number, fullName_);
+                if (decodeText(content, parameters, number, text, kinds))
+                    acceptText(text, kinds, name, number, fullName_);
                 break;
             case Property::Organization:
-                if (decodeText(content, parameters, number, text))
-                    acceptText(nextComponent(text, start), name, number, person().organization);
+                if (decodeText(content, parameters, number, text, kinds))
+                    acceptText(nextComponent(text, start), kinds, name, number, person().organization);
                 break;
             case Property::Email:
                 readValue(content, parameters, number, PersonProperty::Email);
@@ -679,6 +865,8 @@ private:
             case Property::Photo:
                 readPhoto(content, parameters, number);
                 break;
+            case Property::Begin:
+            case Property::End:
             case Property::Other:
                 break;
         }
@@ -687,14 +875,15 @@ private:
     // The family and given names; both are kept, or neither when one is refused.
     void readName(const ContentLine& content, const VCardParameters& parameters, size_t number) {
         std::string_view text;
-        if (!decodeText(content, parameters, number, text)) return;
+        uint8_t kinds = 0;
+        if (!decodeText(content, parameters, number, text, kinds)) return;
         size_t next = 0;
         const std::optional<std::string_view> family =
-            checkedText(nextComponent(text, next), content.name, number, unescaped_);
+            checkedText(nextComponent(text, next), kinds, content.name, number, unescaped_);
         if (!family) return;
         std::optional<std::string_view> given = std::string_view();
         if (next <= text.size()) {
-            given = checkedText(nextComponent(text, next), content.name, number, unescapedGiven_);
+            given = checkedText(nextComponent(text, next), kinds, content.name, number, unescapedGiven_);
             if (!given) return;
         }
         person().lastName = storage().keep(*family);
@@ -711,9 +900,10 @@ private:
             return;
         }
         std::string_view decoded;
-        if (!decodeText(content, parameters, number, decoded)) return;
+        uint8_t kinds = 0;
+        if (!decodeText(content, parameters, number, decoded, kinds)) return;
         const std::optional<std::string_view> text =
-            checkedText(trimmed(decoded), content.name, number, unescaped_);
+            checkedText(trimmed(decoded), kinds, content.name, number, unescaped_);
         if (!text) return;
         std::string_view value = *text;
         const std::string_view scheme = property == PersonProperty::Email ? "mailto:" : "tel:";
@@ -721,8 +911,7 @@ private:
         if (link) value.remove_prefix(scheme.size());
         if (property == PersonProperty::Phone) {
             // A tel: link's parameters ("tel:+1-555-0100;ext=2") are not part of the number.
-            if (const size_t extra = value.find(';'); link && extra != std::string_view::npos)
-                value = value.substr(0, extra);
+            if (link) value = value.substr(0, value.find(';'));
             if (!isPlausiblePhone(value)) {
                 problem(number, "TEL: \"" + std::string(value) + "\" is not a phone number; skipped");
                 return;
@@ -731,15 +920,17 @@ private:
             problem(number, "EMAIL: \"" + std::string(value) + "\" is not an e-mail address; skipped");
             return;
         }
-        values.push_back(
-            {int32_t(values.size()), labelFor(parameters.types, property), storage().keep(value)});
+        // Field by field: a whole entry built aside and copied in stalls on its own stores.
+        LabeledValue& entry = values.emplace_back();
+        entry.identifier = int32_t(values.size() - 1);
+        entry.label = labelFor(parameters.types, property);
+        entry.value = storage().keep(value);
     }
 
     void readPhoto(const ContentLine& content, const VCardParameters& parameters, size_t number) {
         if (person().hasImageData()) return;  // the first photo counts
         std::string_view payload = trimmed(content.value);
-        const bool base64 =
-            equalsIgnoringCase(parameters.encoding, "BASE64") || equalsIgnoringCase(parameters.encoding, "B");
+        const bool base64 = parameters.encodingKind == Encoding::Base64;
         if (startsWithIgnoringCase(payload, "data:")) {
             const size_t comma = payload.find(',');
             const std::string_view header = payload.substr(0, comma);

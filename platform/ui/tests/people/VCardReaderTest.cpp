@@ -276,6 +276,23 @@ const std::vector<Case>& cases() {
          1,
          [](const VCardReading& r) { EXPECT_EQ(r.people[0].firstName, "Half"); },
          {{3, "bad quoted-printable"}, {7, "bad quoted-printable"}, {6, "ends inside the card"}}},
+        {"lines folded anywhere: in a name, in quoted parameters before the colon, in BEGIN and END",
+         "BEG\n IN:VCARD\nVERSION:3.0\nN:Fold;Ed\nEMA\n IL;TYPE=ho\n me:ed@exam\n ple.org\n"
+         "NOTE;X-Q=\"a\n :b\":c\nX-NOTE\n :text\nEN\n D:VCARD\n",
+         1,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].lastName, "Fold");
+             EXPECT_EQ(joined(r.people[0].emails, false), "ed@example.org");
+             EXPECT_EQ(joined(r.people[0].emails, true), "home");
+         },
+         {}},
+        {"a skipped property's quoted-printable soft break, after a fold, takes the next line with it",
+         versionedCard("N:Soft;Sam\r\nNOTE;ENCODING=QUOTED-PRINTABLE:one=\r\n two=\r\n"
+                       "EMAIL:hidden@example.org\r\nEMAIL:seen@example.org\r\n",
+                       "2.1"),
+         1,
+         [](const VCardReading& r) { EXPECT_EQ(joined(r.people[0].emails, false), "seen@example.org"); },
+         {}},
     };
     return table;
 }
@@ -293,6 +310,56 @@ TEST(VCardReader, TableOfCards) {
             EXPECT_NE(reading.problems[i].message.find(c.problems[i].second), std::string::npos)
                 << reading.problems[i].message;
         }
+    }
+}
+
+// A refused byte is found wherever it sits in a value (each place of an
+// eight-byte step, and the short end), and an allowed one never refuses it.
+TEST(VCardReader, ChecksEveryByteOfAValueWhereverItSits) {
+    struct ByteCase {
+        const char* bytes;
+        const char* problem;  // words of the problem; null: the name is kept with `kept` in it
+        const char* kept;
+    };
+    const ByteCase byteCases[] = {
+        {"\t", "control character", nullptr},
+        {"\x01", "control character", nullptr},
+        {"\x7F", "control character", nullptr},
+        {"\\n", "control character", nullptr},
+        {"\xFF", "bytes that are not UTF-8", nullptr},
+        {"\xC3", "bytes that are not UTF-8", nullptr},
+        {"\xC3\xA9", nullptr, "\xC3\xA9"},
+        {"\\,", nullptr, ","},
+        {" ", nullptr, " "},
+        {"=", nullptr, "="},
+    };
+    for (const ByteCase& c : byteCases) {
+        for (size_t offset = 0; offset <= 17; ++offset) {
+            SCOPED_TRACE(std::string(c.bytes) + " at " + std::to_string(offset));
+            const std::string family = std::string(offset, 'a') + c.bytes + std::string(17 - offset, 'b');
+            const VCardReading r = ui::readVCards(versionedCard("FN:Stand In\r\nN:" + family + ";Given\r\n"));
+            ASSERT_EQ(r.people.size(), 1u);
+            if (c.problem) {
+                EXPECT_EQ(r.people[0].lastName, "");
+                EXPECT_EQ(r.people[0].firstName, "Stand In");
+                ASSERT_EQ(r.problems.size(), 1u);
+                EXPECT_NE(r.problems[0].message.find(c.problem), std::string::npos) << r.problems[0].message;
+            } else {
+                EXPECT_EQ(r.people[0].lastName,
+                          std::string(offset, 'a') + c.kept + std::string(17 - offset, 'b'));
+                EXPECT_TRUE(r.problems.empty());
+            }
+        }
+    }
+    // An e-mail address with a blank inside, wherever it is.
+    for (size_t offset = 1; offset <= 17; ++offset) {
+        SCOPED_TRACE(offset);
+        const std::string address = std::string(offset, 'a') + " " + std::string(17 - offset, 'b') + "@x.org";
+        const VCardReading r = ui::readVCards(versionedCard("N:Mail;Ann\r\nEMAIL:" + address + "\r\n"));
+        ASSERT_EQ(r.people.size(), 1u);
+        EXPECT_TRUE(r.people[0].emails.empty());
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_NE(r.problems[0].message.find("not an e-mail address"), std::string::npos);
     }
 }
 
