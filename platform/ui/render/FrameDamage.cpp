@@ -88,10 +88,48 @@ void FrameDamage::compare(const DrawList& next, const std::vector<uint32_t>& cha
             const DrawVertex* b = &lastVertices_[at];
             const bool same = sameState && std::equal(a, a + step, b, sameVertex);
             if (same && !repainted) continue;
-            add(boxOf(a, step, now.clip, width, height));
+            const Box shown = boxOf(a, step, now.clip, width, height);
+            if (!same && !repainted && sameState && step == 6 && onlyEdgesChange(a, b, now.texture)) {
+                // What both places cover, in whole pixels, looks the same in both.
+                const Box both{int(std::ceil(std::max(std::min(a[0].x, a[1].x), std::min(b[0].x, b[1].x)))),
+                               int(std::ceil(std::max(std::min(a[0].y, a[2].y), std::min(b[0].y, b[2].y)))),
+                               int(std::floor(std::min(std::max(a[0].x, a[1].x), std::max(b[0].x, b[1].x)))),
+                               int(std::floor(std::min(std::max(a[0].y, a[2].y), std::max(b[0].y, b[2].y))))};
+                edges_.clear();
+                subtract(unite(shown, boxOf(b, step, was.clip, width, height)), both, edges_);
+                for (const Box& edge : edges_) add(edge);
+                continue;
+            }
+            add(shown);
             if (!same) add(boxOf(b, step, was.clip, width, height));
         }
     }
+}
+
+bool FrameDamage::onlyEdgesChange(const DrawVertex* a, const DrawVertex* b, uint32_t texture) {
+    // Corners: 0 top left, 1 top right, 2 bottom left, 4 bottom right.
+    const auto aligned = [](const DrawVertex* q) {
+        return q[0].y == q[1].y && q[2].y == q[4].y && q[0].x == q[2].x && q[1].x == q[4].x;
+    };
+    if (!aligned(a) || !aligned(b)) return false;
+    for (int i = 0; i < 6; ++i)
+        if (a[i].r != a[0].r || a[i].g != a[0].g || a[i].b != a[0].b || a[i].a != a[0].a ||
+            b[i].r != a[0].r || b[i].g != a[0].g || b[i].b != a[0].b || b[i].a != a[0].a)
+            return false;
+    if (texture == 0) return true;   // one colour all over
+    const auto columnsAlike = [&] {  // each column one texel row: v never changes
+        for (int i = 0; i < 6; ++i)
+            if (a[i].v != a[0].v || b[i].v != a[0].v) return false;
+        return a[0].x == b[0].x && a[1].x == b[1].x && a[0].u == b[0].u && a[1].u == b[1].u &&
+               a[2].u == a[0].u && a[4].u == a[1].u && b[2].u == b[0].u && b[4].u == b[1].u;
+    };
+    const auto rowsAlike = [&] {  // each row one texel column: u never changes
+        for (int i = 0; i < 6; ++i)
+            if (a[i].u != a[0].u || b[i].u != a[0].u) return false;
+        return a[0].y == b[0].y && a[2].y == b[2].y && a[0].v == b[0].v && a[2].v == b[2].v &&
+               a[1].v == a[0].v && a[4].v == a[2].v && b[1].v == b[0].v && b[4].v == b[2].v;
+    };
+    return columnsAlike() || rowsAlike();
 }
 
 int64_t FrameDamage::waste(const Box& a, const Box& b) {

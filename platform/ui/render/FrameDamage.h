@@ -10,7 +10,10 @@
 // or whose run's state (texture, blending, clip) differ damages its box in
 // both frames, and a quad sampling a texture whose pixels changed since the
 // last frame (uploaded, made anew, drawn by another context) damages its
-// box. Stencil and mask runs are compared whole, by their box. A box is the
+// box. A quad of one colour that only moved or grew along an axis its
+// picture does not vary on (a solid colour, a stretched edge of a framed
+// picture) damages only the pixels one of its places covers and the other
+// does not. Stencil and mask runs are compared whole, by their box. A box is the
 // bounding box in whole pixels, cut to the run's scissor: nothing a run
 // draws lands outside it. A list of another shape, the first frame, a new
 // target size or invalidate() damages the whole target.
@@ -63,6 +66,12 @@ private:
     static void subtract(const Box& b, const Box& cut, std::vector<Box>& out);
     bool sameShape(const DrawList& next) const;
     void compare(const DrawList& next, const std::vector<uint32_t>& changedTextures, int width, int height);
+    // True when quad `a` (now) and `b` (before), both axis aligned and of one
+    // colour, look alike wherever both cover: untextured, or their texture
+    // stretched along the axis they moved or grew on (one texel row or
+    // column, as a stretchable picture's edge), with the same texture
+    // coordinates across the other axis.
+    static bool onlyEdgesChange(const DrawVertex* a, const DrawVertex* b, uint32_t texture);
     // Into a box it wastes little to join, else as a box of its own.
     void add(const Box& box);
     // Joins boxes (above) and turns them into the whole target when they cover most of it.
@@ -74,6 +83,7 @@ private:
     int width_ = 0, height_ = 0;
     bool valid_ = false;
     std::vector<Box> boxes_;
+    std::vector<Box> edges_;  // scratch of compare()
     std::vector<DrawClip> clips_;
 };
 

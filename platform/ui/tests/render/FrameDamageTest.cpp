@@ -23,6 +23,7 @@ struct Quad {
     uint32_t texture = 0;
     uint8_t alpha = 255;
     DrawClip clip{};
+    gfx::Rect uv = makeRect(0, 0, 1, 1);
 };
 
 // The list a frame of `quads` builds, in order.
@@ -32,7 +33,7 @@ DrawList listOf(const std::vector<Quad>& quads) {
         list.setTexture(q.texture);
         list.setClip(q.clip);
         const uint8_t colour[4] = {q.alpha, q.alpha, q.alpha, q.alpha};
-        list.addQuad(gfx::AffineTransform{}, q.rect, makeRect(0, 0, 1, 1), colour);
+        list.addQuad(gfx::AffineTransform{}, q.rect, q.uv, colour);
     }
     return list;
 }
@@ -55,9 +56,15 @@ std::string describe(std::vector<DrawClip> boxes) {
     return s.empty() ? "none" : s;
 }
 
-// A page: a background over the whole target, a picture, a badge.
+// A page: a background over the whole target, a picture, a bar of one
+// colour, a frame's edge (one texel row of its picture stretched down), a
+// badge; each but the first two in a run of its own.
 std::vector<Quad> page() {
-    return {{makeRect(0, 0, kW, kH)}, {makeRect(10, 10, 50, 50), 5}, {makeRect(200, 300, 40, 40), 0, 128}};
+    return {{makeRect(0, 0, kW, kH)},
+            {makeRect(10, 10, 50, 50), 5},
+            {makeRect(0, 100, kW, 40)},
+            {makeRect(300, 150, 8, 100), 6, 255, {}, makeRect(0, 0.5f, 1, 0)},
+            {makeRect(200, 300, 40, 40), 0, 128}};
 }
 
 TEST(FrameDamage, TheFirstFrameIsWholeAndAnUnchangedOneIsNothing) {
@@ -85,19 +92,31 @@ TEST(FrameDamage, EachChangeDamagesItsOldAndNewPlaceOnly) {
          [](std::vector<Quad>& q) { q[1].rect.origin.y += 200; },
          {},
          {box(10, 10, 50, 50), box(10, 210, 50, 50)}},
-        {"badge fainter", [](std::vector<Quad>& q) { q[2].alpha = 64; }, {}, {box(200, 300, 40, 40)}},
+        {"badge fainter", [](std::vector<Quad>& q) { q[4].alpha = 64; }, {}, {box(200, 300, 40, 40)}},
         {"picture's texture repainted", [](std::vector<Quad>&) {}, {5}, {box(10, 10, 50, 50)}},
         {"a texture nobody draws repainted", [](std::vector<Quad>&) {}, {9}, {}},
         {"badge's texture swapped",
-         [](std::vector<Quad>& q) { q[2].texture = 7; },
+         [](std::vector<Quad>& q) { q[4].texture = 7; },
          {},
          {box(200, 300, 40, 40)}},
         {"badge clipped: what it drew before goes too",
-         [](std::vector<Quad>& q) { q[2].clip = box(0, 0, 220, kH); },
+         [](std::vector<Quad>& q) { q[4].clip = box(0, 0, 220, kH); },
          {},
          {box(200, 300, 40, 40)}},
+        {"bar slid down: the rows it left and the rows it took",
+         [](std::vector<Quad>& q) { q[2].rect.origin.y += 10; },
+         {},
+         {box(0, 100, kW, 10), box(0, 140, kW, 10)}},
+        {"edge grew upward: its new rows only",
+         [](std::vector<Quad>& q) { q[3].rect = makeRect(300, 140, 8, 110); },
+         {},
+         {box(300, 140, 8, 10)}},
+        {"edge moved sideways: all of it",
+         [](std::vector<Quad>& q) { q[3].rect.origin.x += 4; },
+         {},
+         {box(300, 150, 12, 100)}},
         {"fractional move: whole pixels outward",
-         [](std::vector<Quad>& q) { q[2].rect = makeRect(200.5f, 300.25f, 40, 40); },
+         [](std::vector<Quad>& q) { q[4].rect = makeRect(200.5f, 300.25f, 40, 40); },
          {},
          {box(200, 300, 41, 41)}},
     };
