@@ -56,16 +56,6 @@ DrawClip scissorFor(const gfx::AffineTransform& m, const gfx::Rect& r) {
     return clip;
 }
 
-DrawClip intersect(const DrawClip& outer, const DrawClip& inner) {
-    if (!outer.scissor) return inner;
-    DrawClip c = inner;
-    const int x0 = std::max(outer.x, inner.x), y0 = std::max(outer.y, inner.y);
-    const int x1 = std::min(outer.x + outer.width, inner.x + inner.width);
-    const int y1 = std::min(outer.y + outer.height, inner.y + inner.height);
-    c.x = x0, c.y = y0, c.width = std::max(0, x1 - x0), c.height = std::max(0, y1 - y0);
-    return c;
-}
-
 // Texture coordinates of an image slice. A stretched one-texel cell samples
 // its texel's centre only, so linear filtering takes nothing from the caps.
 gfx::Rect sliceCoordinates(const Image::Slice& slice, float iw, float ih, bool stretchable) {
@@ -167,6 +157,7 @@ bool Compositor::ensureContext() {
     if (!context_) return false;
     renderer_ = std::make_unique<GlRenderer>(context_.get());
     target_ = std::make_unique<ScreenTarget>(context_.get());
+    damage_.invalidate();  // a new target holds no frame
     return true;
 }
 
@@ -221,14 +212,12 @@ bool Compositor::compose() {
     sweepStores();
 
     target_->bind();
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0xFF);
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     list_.cullHidden();  // what an opaque quad hides whole costs the rasteriser nothing
-    renderer_->render(list_, w, h);
+    // The target still holds the last frame: redraw only what changed.
+    renderer_->renderWithin(list_, w, h, damage_.update(list_, renderer_->changedTextures(), w, h));
+    renderer_->forgetChangedTextures();
     renderer_->dropDeadImages();
     target_->drawable()->present();
     ++composed_;
@@ -504,7 +493,7 @@ void Compositor::drawTransition(View* view, const Transition& transition, const 
     const gfx::Size size = p.bounds.size;
     // Both images stay inside the view's bounds while they slide.
     const DrawClip saved = walk.clip;
-    if (axisAligned(m)) walk.clip = intersect(walk.clip, scissorFor(m, p.bounds));
+    if (axisAligned(m)) walk.clip = clipWithin(walk.clip, scissorFor(m, p.bounds));
     const auto offset = [&](gfx::Point o) {
         return concat(gfx::AffineTransform::makeTranslation(o.x, o.y), m);
     };
@@ -547,7 +536,7 @@ void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTr
     bool stencilled = false;
     if (view->clipsToBounds()) {
         if (axisAligned(m)) {
-            walk.clip = intersect(walk.clip, scissorFor(m, bounds));
+            walk.clip = clipWithin(walk.clip, scissorFor(m, bounds));
         } else if (stencilBits_ > 0 && walk.clip.stencil < kMaxStencilDepth) {
             list_.setClip(walk.clip);
             list_.pushStencil(m, bounds);
@@ -557,7 +546,7 @@ void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTr
             if (!loggedDepth_)
                 core::log("ui: a turned clip past the stencil's depth is drawn as its bounding box");
             loggedDepth_ = true;
-            walk.clip = intersect(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(bounds)));
+            walk.clip = clipWithin(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(bounds)));
         }
     }
     const View::ClipShape* shape = view->clipShape();
@@ -574,7 +563,7 @@ void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTr
                 core::log("ui: a clip shape without stencil room is drawn as its bounding box");
             loggedShape_ = true;
             const gfx::Rect box = shape->polygons.box.isNull() ? gfx::Rect{} : shape->polygons.box;
-            walk.clip = intersect(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(box)));
+            walk.clip = clipWithin(walk.clip, scissorFor(gfx::AffineTransform{}, m.apply(box)));
         }
     }
     list_.setClip(walk.clip);
@@ -622,6 +611,7 @@ void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTr
 void Compositor::drawContent(View* view, const gfx::AffineTransform& m, float alpha,
                              const gfx::Rect& bounds) {
     if (auto content = view->externalContent(); content && content->texture) {
+        renderer_->markChanged(content->texture);  // drawn by its own context whenever it likes
         list_.setTexture(content->texture);
         list_.setBlend(!(view->isOpaque() && content->opaque && alpha >= 1));
         uint8_t c[4];

@@ -18,7 +18,10 @@
 //
 // Frames. compose(): advance animations → lay out each visible window →
 // re-raster dirty backing stores → build the draw list and render → present
-// the target → completions of finished animations. A drawable other than
+// the target → completions of finished animations. The target keeps the last
+// frame, so rendering redraws only the boxes where the new list or the
+// textures it samples differ from the last (FrameDamage.h); the pixels are
+// those of a whole redraw. A drawable other than
 // the target presenting (the engine's swapBuffers) composes at once
 // (enginePresented), so a stepped director frame is on screen when its
 // drawScene returns; a present during a compose only marks the engine layer
@@ -65,6 +68,7 @@
 #include "platform/gl/Context.h"
 #include "platform/gl/Drawable.h"
 #include "platform/ui/render/DrawList.h"
+#include "platform/ui/render/FrameDamage.h"
 
 namespace ui {
 
@@ -168,6 +172,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<ScreenTarget> target_;
     DrawList list_;
+    FrameDamage damage_;     // what changed since the frame the target holds
     DrawList snapshotList_;  // a snapshot's list; the frame's stays in list_
     using Stores = std::unordered_map<const View*, std::unique_ptr<Store>>;
     Stores stores_;

@@ -11,6 +11,21 @@ void premultiply(float r, float g, float b, float a, uint8_t out[4]) {
     out[0] = byte(r * alpha), out[1] = byte(g * alpha), out[2] = byte(b * alpha), out[3] = byte(alpha);
 }
 
+DrawClip clipWithin(const DrawClip& outer, const DrawClip& inner) {
+    if (!outer.scissor) return inner;
+    if (!inner.scissor) {
+        DrawClip c = outer;
+        c.stencil = inner.stencil;
+        return c;
+    }
+    DrawClip c = inner;
+    const int x0 = std::max(outer.x, inner.x), y0 = std::max(outer.y, inner.y);
+    const int x1 = std::min(outer.x + outer.width, inner.x + inner.width);
+    const int y1 = std::min(outer.y + outer.height, inner.y + inner.height);
+    c.x = x0, c.y = y0, c.width = std::max(0, x1 - x0), c.height = std::max(0, y1 - y0);
+    return c;
+}
+
 void DrawList::clear() {
     vertices_.clear();
     runs_.clear();

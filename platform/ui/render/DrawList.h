@@ -113,6 +113,10 @@ private:
     DrawClip clip_;
 };
 
+// `inner` cut to `outer`'s scissor box (a box when either has one); the
+// stencil depth is `inner`'s.
+DrawClip clipWithin(const DrawClip& outer, const DrawClip& inner);
+
 // Premultiplies a straight colour and an extra alpha into bytes.
 void premultiply(float r, float g, float b, float a, uint8_t out[4]);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/render/GlRenderer.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/core/Log.h"
@@ -69,10 +70,11 @@ void setStencilPass(DrawRun::Kind kind, int depth) {
 GlRenderer::GlRenderer(gl::Context* context) : context_(context) {}
 
 GlRenderer::~GlRenderer() {
-    if (images_.empty() || !context_) return;
+    if ((images_.empty() && !vertexBuffer_) || !context_) return;
     gl::ShareGroupScope scope(context_.get());
     if (!scope.active()) return;
     for (auto& [key, entry] : images_) glDeleteTextures(1, &entry.texture);
+    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
 }
 
 uint32_t GlRenderer::imageTexture(const gfx::Image* image, bool repeat) {
@@ -90,6 +92,7 @@ uint32_t GlRenderer::imageTexture(const gfx::Image* image, bool repeat) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width(), image->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  scratch_.data());
     images_.emplace(key, ImageTexture{core::Weak<gfx::Image>(const_cast<gfx::Image*>(image)), name});
+    markChanged(name);
     return name;
 }
 
@@ -131,6 +134,12 @@ void GlRenderer::uploadStore(uint32_t* texture, int* textureWidth, int* textureH
         *textureWidth = store.width();
         *textureHeight = store.height();
     }
+    markChanged(*texture);
+}
+
+void GlRenderer::markChanged(uint32_t texture) {
+    if (texture && std::find(changed_.begin(), changed_.end(), texture) == changed_.end())
+        changed_.push_back(texture);
 }
 
 void GlRenderer::deleteTexture(uint32_t texture) {
@@ -138,6 +147,27 @@ void GlRenderer::deleteTexture(uint32_t texture) {
 }
 
 void GlRenderer::render(const DrawList& list, int width, int height) {
+    begin(list, width, height);
+    drawRuns(list, height, nullptr);
+    end();
+}
+
+void GlRenderer::renderWithin(const DrawList& list, int width, int height,
+                              const std::vector<DrawClip>& boxes) {
+    if (boxes.empty()) return;
+    begin(list, width, height);
+    for (const DrawClip& box : boxes) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x, height - box.y - box.height, box.width, box.height);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xFF);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        drawRuns(list, height, &box);
+    }
+    end();
+}
+
+void GlRenderer::begin(const DrawList& list, int width, int height) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -159,53 +189,88 @@ void GlRenderer::render(const DrawList& list, int width, int height) {
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     const auto& vertices = list.vertices();
-    if (!vertices.empty()) {
-        const auto* base = reinterpret_cast<const uint8_t*>(vertices.data());
-        constexpr GLsizei stride = sizeof(DrawVertex);
-        glVertexPointer(2, GL_FLOAT, stride, base + offsetof(DrawVertex, x));
-        glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(DrawVertex, u));
-        glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(DrawVertex, r));
+    if (vertices.empty()) return;
+    // One copy of the frame's vertices for every draw and pass; the buffer
+    // grows and is reused, so a frame allocates nothing.
+    if (!vertexBuffer_) glGenBuffers(1, &vertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    const size_t bytes = vertices.size() * sizeof(DrawVertex);
+    if (bytes > vertexBufferBytes_) {
+        vertexBufferBytes_ = std::max(bytes, vertexBufferBytes_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBufferBytes_), nullptr, GL_DYNAMIC_DRAW);
     }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices.data());
+    constexpr GLsizei stride = sizeof(DrawVertex);
+    const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glVertexPointer(2, GL_FLOAT, stride, at(offsetof(DrawVertex, x)));
+    glTexCoordPointer(2, GL_FLOAT, stride, at(offsetof(DrawVertex, u)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, at(offsetof(DrawVertex, r)));
+}
+
+void GlRenderer::drawRuns(const DrawList& list, int height, const DrawClip* box) {
+    const std::vector<DrawVertex>& vertices = list.vertices();
     for (const DrawRun& run : list.runs()) {
-        if (run.clip.scissor) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(run.clip.x, height - run.clip.y - run.clip.height, run.clip.width, run.clip.height);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+        if (!box || run.count == 0) {
+            drawRun(run, run.clip, height);
+            continue;
         }
-        if (run.kind == DrawRun::Kind::Triangles) {
-            if (run.clip.stencil > 0) {  // KEEP: the write mask does not matter
-                glEnable(GL_STENCIL_TEST);
-                glStencilFunc(GL_EQUAL, run.clip.stencil, 0xFF);
-                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            } else {
-                glDisable(GL_STENCIL_TEST);
-            }
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            if (run.blend)
-                glEnable(GL_BLEND);
-            else
-                glDisable(GL_BLEND);
-            if (run.texture) {
-                glEnable(GL_TEXTURE_2D);
-                glBindTexture(GL_TEXTURE_2D, run.texture);
-            } else {
-                glDisable(GL_TEXTURE_2D);
-            }
-        } else {
-            setStencilPass(run.kind, run.clip.stencil);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_BLEND);
+        const DrawVertex* v = vertices.data() + run.first;
+        float x0 = v->x, y0 = v->y, x1 = v->x, y1 = v->y;
+        for (uint32_t i = 1; i < run.count; ++i) {
+            x0 = std::min(x0, v[i].x), y0 = std::min(y0, v[i].y);
+            x1 = std::max(x1, v[i].x), y1 = std::max(y1, v[i].y);
         }
-        glDrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(run.count));
+        const bool reaches = x1 >= float(box->x) && x0 <= float(box->x + box->width) && y1 >= float(box->y) &&
+                             y0 <= float(box->y + box->height);
+        if (reaches) drawRun(run, clipWithin(*box, run.clip), height);
     }
+}
+
+void GlRenderer::drawRun(const DrawRun& run, const DrawClip& clip, int height) {
+    if (run.count == 0) return;
+    if (clip.scissor) {
+        if (clip.width <= 0 || clip.height <= 0) return;  // nothing of it lands
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip.x, height - clip.y - clip.height, clip.width, clip.height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    if (run.kind == DrawRun::Kind::Triangles) {
+        if (run.clip.stencil > 0) {  // KEEP: the write mask does not matter
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, run.clip.stencil, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (run.blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        if (run.texture) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+    } else {
+        setStencilPass(run.kind, run.clip.stencil);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+    }
+    glDrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(run.count));
+}
+
+void GlRenderer::end() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 }  // namespace ui

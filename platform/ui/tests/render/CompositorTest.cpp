@@ -5,7 +5,9 @@
 // pictures shared by key), letterboxing, the frame timer and a list that keeps its memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "platform/core/RunLoop.h"
@@ -432,6 +434,54 @@ TEST_F(Composing, LabelInkStaysInsideItsTextRect) {
             EXPECT_LE(y, int(top + text.size.height) + 1);
         }
     EXPECT_GT(inked, 30);
+}
+
+// The screen as composed against the same tree drawn whole, now, into a
+// target of its own: the differing pixels (none when the frame's boxes
+// caught every change).
+size_t pixelsUnlikeAWholeRedraw(ui::testing::Driver& ui, ui::Window& window) {
+    const std::vector<uint8_t> screen = ui.image().topDown();
+    const Ref<ui::Image> whole = ui.compositor().snapshot(window);
+    if (!whole || !whole->pixels() ||
+        screen.size() != size_t(whole->pixels()->width()) * whole->pixels()->height() * 4)
+        return ~size_t(0);
+    size_t differing = 0;
+    for (size_t i = 0; i < screen.size(); i += 4)
+        differing += !std::equal(&screen[i], &screen[i] + 4, whole->pixels()->rgba() + i);
+    return differing;
+}
+
+TEST_F(Composing, FramesRedrawnWhereTheyChangedMatchAWholeRedraw) {
+    Ref<View> moving = coloured(window_.get(), makeRect(20, 20, 100, 80), Color::redColor());
+    Ref<View> veil = coloured(window_.get(), makeRect(60, 60, 120, 120), Color::colorWithRed(0, 0, 1, 0.5f));
+    Ref<ui::Label> label = ui::Label::labelWithFrame(makeRect(20, 300, 200, 40));
+    label->setText("before");
+    label->setTextColor(gfx::Color::white());
+    window_->addSubview(label.get());
+    Ref<View> turned = coloured(window_.get(), makeRect(180, 200, 100, 100), Color::greenColor());
+    turned->setClipsToBounds(true);
+    turned->setTransform(gfx::AffineTransform::makeRotation(float(M_PI / 6)));
+    Ref<View> inside = coloured(turned.get(), makeRect(10, 10, 40, 40), Color::whiteColor());
+    ui_.frame();
+    ASSERT_EQ(pixelsUnlikeAWholeRedraw(ui_, *window_), 0u);
+
+    const std::function<void()> changes[] = {
+        [&] { moving->setFrame(makeRect(30, 25, 100, 80)); },   // old place uncovered, new covered
+        [&] { veil->setAlpha(0.7f); },                          // blends over what stayed
+        [&] { label->setText("after!"); },                      // same quad, store drawn again
+        [&] { inside->setFrame(makeRect(50, 40, 40, 40)); },    // under a stencil clip
+        [&] { turned->setTransform(gfx::AffineTransform{}); },  // the clip itself
+        [&] { moving->setHidden(true); },                       // gone: its old place only
+        [&] {
+            moving->setHidden(false);
+            moving->setFrame(makeRect(0, 400, 320, 80));
+        },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        ui_.frame();
+        EXPECT_EQ(pixelsUnlikeAWholeRedraw(ui_, *window_), 0u) << "change " << i;
+    }
 }
 
 TEST_F(Composing, IdleMeansNoTimerAndAnUnchangedFrameKeepsTheListsMemory) {
