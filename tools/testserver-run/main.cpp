@@ -6,7 +6,8 @@
 //                  [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]
 //                  [--push-post AUTHOR]
 //
-// The game seed also defines the game's leaderboards and achievements.
+// The game seed also defines the game's leaderboards and achievements, and
+// each new player finds a challenge and an invitation from "Tester" waiting.
 // DIR, made when missing (with its parents), receives ca.pem (the
 // throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
@@ -87,6 +88,22 @@ void addGameDefinitions(testserver::AchievementBoard& board) {
         board.addAchievement({.id = id, .title = title, .description = title, .position = ++position});
 }
 
+// What a new player finds waiting, as a friend who brought him to the game
+// would leave it: "Tester"'s distance challenge and an invitation to race.
+void welcomeNewPlayers(testserver::Model& model) {
+    constexpr int kTester = 1;  // the game seed's first user
+    model.onNewPlayer([&model](int player) {
+        testserver::SocialState::Challenge challenge;
+        challenge.definitionId = 1;  // "Beat My Distance"
+        challenge.senderId = kTester;
+        challenge.description = "Drive farther than 2.4 km on the coast road";
+        challenge.hiddenText = "2400";
+        challenge.userMessage = "Bet you can't beat my 2.4 km!";
+        model.social().sendChallenge(challenge, {player});
+        model.social().receiveInvite(kTester, player, "Come race with me on the coast road");
+    });
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
@@ -141,7 +158,10 @@ int main(int argc, char** argv) {
         options.plainHttp = plainHttp;
         options.presenceOnBootstrap = presence;
         testserver::TestServer server(options);
-        if (seed == "game") addGameDefinitions(server.model().achievementBoard());
+        if (seed == "game") {
+            addGameDefinitions(server.model().achievementBoard());
+            welcomeNewPlayers(server.model());
+        }
         std::filesystem::create_directories(out);  // made when missing, with its parents
         server.writeCaPem(out);
         server.writeSettingsFile(out);
