@@ -78,14 +78,21 @@ std::optional<HangRule> parseHang(const std::string& text) {
 void addGameDefinitions(testserver::AchievementBoard& board) {
     board.addLeaderboard({.id = "623114", .name = "Distance"});
     board.addLeaderboard({.id = "623124", .name = "Points"});
-    const std::pair<const char*, const char*> achievements[] = {{"789632", "10,000 bonus points"},
-                                                                {"789642", "100 km"},
-                                                                {"789652", "20 km without bonus points"},
-                                                                {"789662", "50,000 bonus points"},
-                                                                {"789672", "500 km"}};
+    struct Achievement {
+        const char* id;
+        const char* title;
+        const char* description;
+    };
+    const Achievement achievements[] = {
+        {"789632", "10,000 bonus points", "Collect 10,000 bonus points in one run"},
+        {"789642", "100 km", "Drive 100 km in one run"},
+        {"789652", "20 km without bonus points", "Reach 20 km without picking up a bonus"},
+        {"789662", "50,000 bonus points", "Collect 50,000 bonus points in one run"},
+        {"789672", "500 km", "Drive 500 km in one run"}};
     int position = 0;
-    for (const auto& [id, title] : achievements)
-        board.addAchievement({.id = id, .title = title, .description = title, .position = ++position});
+    for (const Achievement& a : achievements)
+        board.addAchievement(
+            {.id = a.id, .title = a.title, .description = a.description, .position = ++position});
 }
 
 // What a new player finds waiting, as a friend who brought him to the game
