@@ -8,10 +8,9 @@
 #    the strip's) / 75 s; the next one never starts before that has passed
 #    (the log's times are when each scroll began; a slow frame under load
 #    may only delay the next);
-#  - the game tab's profile page asks apps/<id>.xml with
-#    game_profile_page_info and shows the buttons the reply offers
-#    (leaderboards and challenges, no achievements) under the game's whole
-#    name from the reply, "Varnotrek";
+#  - the game tab's profile page shows the buttons the bootstrap's record of
+#    the game offers (leaderboards, achievements, since the game defines
+#    some, and challenges) without asking apps/<id>.xml again;
 #  - after a run has posted its scores: Leaderboards lists the boards, a
 #    board asks for the friends' and everybody's first pages (two GETs of
 #    high_scores.xml, one with friends_leaderboard) and shows "Distance";
@@ -55,13 +54,10 @@ awk -v w="$width" -v s="$strip" -v d="$seconds" 'BEGIN { want = (w + s) / 75; ex
 awk -v a="$start" -v b="$next" -v d="$seconds" 'BEGIN { exit !(b - a > d - 0.05) }' ||
     fail "the second message started $(awk -v a="$start" -v b="$next" 'BEGIN { print b - a }') s after the first, before its $seconds s were over"
 
-profile=$(grep "GET .*/apps/[^/]*\.xml" "$work/server.log" | head -n 1)
-[[ -n $profile ]] || fail "the game tab did not ask for the game's profile"
-grep -q "game_profile_page_info=" <<<"$profile" || fail "the profile request lacks game_profile_page_info: $profile"
-page=$(grep 'Varnotrek: dashboard tabs .*, page "Varnotrek": ' "$work/run.log" | tail -n 1)
-[[ -n $page ]] || fail "the game tab did not show the reply's game: $dashboard"
-grep -q ': Leaderboards | Challenges | ' <<<"$page" || fail "not the reply's buttons: $page"
-grep -q "Achievements" <<<"$page" && fail "a button the reply does not offer: $page"
+grep -q "GET .*/apps/[^/]*\.xml" "$work/server.log" && fail "the game tab asked again for the profile the bootstrap gave"
+page=$(grep 'Varnotrek: dashboard tabs .*, page "[^"]*": .*\[OFGameProfileController\]' "$work/run.log" | tail -n 1 || true)
+[[ -n $page ]] || fail "the game tab did not show the bootstrap's game: $dashboard"
+grep -q ': Leaderboards | Achievements | Challenges | ' <<<"$page" || fail "not the offered buttons: $page"
 
 boards=$(grep "GET .*/high_scores.xml?leaderboard_id=" "$work/server.log" | grep -v "interval=" || true)
 [[ $(grep -c . <<<"$boards") == 2 ]] || fail "a board did not ask for its two first pages: $boards"
@@ -71,6 +67,6 @@ today=$(grep "GET .*/high_scores.xml?leaderboard_id=.*interval=1" "$work/server.
 [[ $(grep -c . <<<"$today") == 2 ]] || fail "\"Today\" did not ask both pages again with interval=1: $today"
 grep -q "GET .*/profiles/" "$work/server.log" || fail "the player's row did not ask for a profile"
 grep -Eq "page \"[^\"]+'s Profile\"" "$work/run.log" || fail "the player's row did not open a profile page"
-echo "PASS: three tabs, the ticker at 75 points a second, the game tab's buttons from the reply ($page)," \
+echo "PASS: three tabs, the ticker at 75 points a second, the game tab's buttons from the bootstrap ($page)," \
     "a board's two first pages, \"Today\" with interval=1, a row's profile"
 

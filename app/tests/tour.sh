@@ -47,7 +47,12 @@ STEPS=(
     # The player's own picture in the banner: where the picture comes from.
     "@27,97            | [OFSelectProfilePictureController]    | GET .*/profile_picture                       | profile-picture"
     "Veltrano          | [OFGameProfileController]             |                                              | game-tab"
+    "Achievements      | [OFAchievementListController]         |                                              | achievements"
+    "Veltrano          | [OFGameProfileController]             |                                              |"
+    # Tester's challenge, waiting for the new player.
     "Challenges        | [OFChallengeListController]           | GET .*/challenges                            | challenges"
+    "Beat My Distance  | [OFChallengeDetailController]         | GET .*/challenges_users.xml.*challenge_id=    | challenge-detail"
+    "Challenges        | [OFChallengeListController]           |                                              |"
     "Veltrano          |                                       |                                              |"
     "Forums            | [OFForumTopicListController]          | GET .*/discussions                           | forums"
     "Ok                |                                       |                                              |"
@@ -69,6 +74,9 @@ STEPS=(
     "Subscribe to Newsletter | [OFNewsLetterController]       |                                              | newsletter"
     "Fan Club          | [OFFanClubController]                 |                                              |"
     "Developer Announcements | [OFAnnouncementBrowserController] |                                             | announcements"
+    "Coast road open   | [OFAnnouncementDetailController]      | GET .*/discussions/11/posts.xml              | announcement"
+    "Back              | [OFAnnouncementBrowserController]     |                                              |"
+    "Fan Club          | [OFFanClubController]                 |                                              |"
     "Veltrano          | [OFGameProfileController]             |                                              |"
     "Who's Playing     | [OFWhosPlayingController]             | GET .*/users.xml.*with_client_application    | whos-playing"
     "My Ruzez          | [OFMyRuzezController]                 | GET .*/profiles/viewed_own                   | my-page"
@@ -90,7 +98,9 @@ STEPS=(
     "Settings          | [OFUserSettingController]             |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Message Center    | [OFInboxTopLevelController]           |                                              | message-center"
-    "Invitations       | [OFInvitationsController]             |                                              | invitations"
+    "Invitations       | [OFInvitationsController]             | GET .*/invites.xml                           | invitations"
+    "Invited by Tester | [OFViewInviteController]              | GET .*/client_webviews/invites/[0-9]+        | invitation"
+    "Invitations       | [OFInvitationsController]             |                                              |"
     "Inbox             | [OFInboxTopLevelController]           |                                              |"
     "IM Conversations  |                                       |                                              | conversations"
     "Inbox             | [OFInboxTopLevelController]           |                                              |"
@@ -136,6 +146,23 @@ STEPS=(
     "IM Conversations  |                                       |                                              |"
     "Compose           | [OFFriendPickerController]            | GET .*/users.xml\\?full_alphabetical_list=1   | friend-picker"
     "Cancel            |                                       |                                              |"
+    # An invitation to the game for Tester, a friend now, and a contact of
+    # the player's address book ($XDG_DATA_HOME/varnotrek/contacts.vcf).
+    "Veltrano          | [OFWhosPlayingController]             |                                              |"
+    "Varnotrek         | [OFGameProfileController]             |                                              |"
+    "Fan Club          | [OFFanClubController]                 |                                              |"
+    "Invite a Friend to Play | [OFSelectInviteTypeController]  | GET .*/invite_definitions/primary            | invite"
+    "Ruzez Friends     | [OFSelectFriendsToInviteController]   | GET .*/invites/new/invitable_friends         | invite-friends"
+    "Tester            |                                       |                                              | invite-friends-ticked"
+    "Done              | [OFSelectInviteTypeController]        |                                              |"
+    "Contacts          | [OFSelectContactsToInviteController]  |                                              | invite-contacts"
+    "Add Contact       |                                       |                                              | people-picker"
+    "Giulia Rossi      |                                       |                                              | contact-card"
+    "giulia.rossi@example.org | [OFSelectContactsToInviteController] |                                       | invite-contacts-added"
+    "Done              | [OFSelectInviteTypeController]        |                                              | invite-selected"
+    "Invite            | [OFInviteFriendsController]           |                                              | invite-compose"
+    "Send              | [OFInviteCompleteController]          | POST .*/invites.xml                          | invite-sent"
+    "OK                |                                       |                                              |"
     "Games             | [OFGameDiscoveryController]           | GET .*/game_discovery                        | games"
     "Coast road open   | [OFGameDiscoveryNewsItemController]   | GET .*/game_discovery_news_items/            | news-item"
     "Games             | [OFGameDiscoveryController]           |                                              |"
@@ -198,6 +225,23 @@ frames=$((frame + 4 * GAP))
 
 start_test_server --max-seconds 600
 play_against_test_server
+# The player's address book, which the invitation's contact picker reads.
+mkdir -p "$XDG_DATA_HOME/varnotrek"
+cat >"$XDG_DATA_HOME/varnotrek/contacts.vcf" <<'VCARD'
+BEGIN:VCARD
+VERSION:3.0
+FN:Giulia Rossi
+N:Rossi;Giulia;;;
+EMAIL;TYPE=HOME:giulia.rossi@example.org
+TEL;TYPE=CELL:+39 347 555 0142
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+FN:Tom Becker
+N:Becker;Tom;;;
+EMAIL;TYPE=WORK:tom.becker@example.com
+END:VCARD
+VCARD
 # Where the player is: the high scores offer their map.
 export VARNOTREK_LOCATION=45.46,9.19
 # A run posts its scores first, so the boards have a row.

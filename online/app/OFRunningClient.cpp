@@ -1,5 +1,6 @@
 #include "online/app/OFRunningClient.h"
 
+#include "online/app/OFLoginAnnouncements.h"
 #include "online/app/OFOnlinePresence.h"
 #include "online/client/front/OFClientServices.h"
 #include "online/client/front/OFFrontContext.h"
@@ -59,6 +60,7 @@ OFRunningClient::~OFRunningClient() {
     // Still wired into the front and the dashboard at exit: left as they are.
     (void)m_storeSession.release();
     (void)m_presence.release();
+    (void)m_announcements.release();
     (void)m_dashboard.release();
     (void)m_screens.release();
 }
@@ -80,6 +82,7 @@ void OFRunningClient::start(const Start& start) {
     OFServiceTable::registerWithClient();
     m_presence = std::make_unique<OFOnlinePresence>();
     OFClientServices::registerService(kPresenceServiceName, m_presence.get());
+    m_announcements = std::make_unique<OFLoginAnnouncements>();
     // The dashboard over the game: banners, error screens, the approval alert.
     m_dashboard = std::make_unique<OFDashboardInstallation>();
     OFPages::registerClasses();  // the pages the dashboard's loader makes by name
@@ -105,6 +108,7 @@ void OFRunningClient::stop() {
     if (OFClientServices::registeredService(kPresenceServiceName) == m_presence.get())
         OFClientServices::registerService(kPresenceServiceName, nullptr);
     m_presence = nullptr;
+    m_announcements = nullptr;
     OFServiceTable::unregisterFromClient();
     m_storeSession->unregisterFromClient();
     m_storeSession = nullptr;

@@ -3,7 +3,8 @@
 // client in the game. start() registers the services with the client's
 // registry (the service table, the offline store session, which opens the
 // store once the front has started, and the presence connection, both members
-// of this object), installs the
+// of this object), has the game's announcements fetched at every login
+// (OFLoginAnnouncements), installs the
 // dashboard over the game (its view classes, the banners' host, the badge) and
 // registers the page classes for its loader, installs the dashboard's answer
 // to the services' screen requests (OFDashboardScreens, through
@@ -31,6 +32,7 @@ class OFAchievementService;
 class OFDashboardInstallation;
 class OFDashboardScreens;
 class OFHighScoreService;
+class OFLoginAnnouncements;
 class OFOfflineStoreSession;
 class OFOnlinePresence;
 class OFSecretStore;
@@ -84,6 +86,7 @@ private:
     bool m_running = false;
     std::unique_ptr<OFOfflineStoreSession> m_storeSession;
     std::unique_ptr<OFOnlinePresence> m_presence;
+    std::unique_ptr<OFLoginAnnouncements> m_announcements;
     std::unique_ptr<OFDashboardInstallation> m_dashboard;
     std::unique_ptr<OFDashboardScreens> m_screens;
 };

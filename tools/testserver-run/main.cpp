@@ -6,7 +6,8 @@
 //                  [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]
 //                  [--push-post AUTHOR]
 //
-// The game seed also defines the game's leaderboards and achievements.
+// The game seed also defines the game's leaderboards and achievements, and
+// each new player finds a challenge and an invitation from "Tester" waiting.
 // DIR, made when missing (with its parents), receives ca.pem (the
 // throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
@@ -77,14 +78,37 @@ std::optional<HangRule> parseHang(const std::string& text) {
 void addGameDefinitions(testserver::AchievementBoard& board) {
     board.addLeaderboard({.id = "623114", .name = "Distance"});
     board.addLeaderboard({.id = "623124", .name = "Points"});
-    const std::pair<const char*, const char*> achievements[] = {{"789632", "10,000 bonus points"},
-                                                                {"789642", "100 km"},
-                                                                {"789652", "20 km without bonus points"},
-                                                                {"789662", "50,000 bonus points"},
-                                                                {"789672", "500 km"}};
+    struct Achievement {
+        const char* id;
+        const char* title;
+        const char* description;
+    };
+    const Achievement achievements[] = {
+        {"789632", "10,000 bonus points", "Collect 10,000 bonus points in one run"},
+        {"789642", "100 km", "Drive 100 km in one run"},
+        {"789652", "20 km without bonus points", "Reach 20 km without picking up a bonus"},
+        {"789662", "50,000 bonus points", "Collect 50,000 bonus points in one run"},
+        {"789672", "500 km", "Drive 500 km in one run"}};
     int position = 0;
-    for (const auto& [id, title] : achievements)
-        board.addAchievement({.id = id, .title = title, .description = title, .position = ++position});
+    for (const Achievement& a : achievements)
+        board.addAchievement(
+            {.id = a.id, .title = a.title, .description = a.description, .position = ++position});
+}
+
+// What a new player finds waiting, as a friend who brought him to the game
+// would leave it: "Tester"'s distance challenge and an invitation to race.
+void welcomeNewPlayers(testserver::Model& model) {
+    constexpr int kTester = 1;  // the game seed's first user
+    model.onNewPlayer([&model](int player) {
+        testserver::SocialState::Challenge challenge;
+        challenge.definitionId = 1;  // "Beat My Distance"
+        challenge.senderId = kTester;
+        challenge.description = "Drive farther than 2.4 km on the coast road";
+        challenge.hiddenText = "2400";
+        challenge.userMessage = "Bet you can't beat my 2.4 km!";
+        model.social().sendChallenge(challenge, {player});
+        model.social().receiveInvite(kTester, player, "Come race with me on the coast road");
+    });
 }
 
 int usage() {
@@ -141,7 +165,10 @@ int main(int argc, char** argv) {
         options.plainHttp = plainHttp;
         options.presenceOnBootstrap = presence;
         testserver::TestServer server(options);
-        if (seed == "game") addGameDefinitions(server.model().achievementBoard());
+        if (seed == "game") {
+            addGameDefinitions(server.model().achievementBoard());
+            welcomeNewPlayers(server.model());
+        }
         std::filesystem::create_directories(out);  // made when missing, with its parents
         server.writeCaPem(out);
         server.writeSettingsFile(out);

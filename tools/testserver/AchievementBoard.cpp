@@ -47,6 +47,11 @@ void AchievementBoard::addAchievement(AchievementDefinition definition) {
     changedAt_ = now();
 }
 
+bool AchievementBoard::hasAchievements() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return !achievements_.empty();
+}
+
 void AchievementBoard::addLeaderboard(LeaderboardDefinition definition) {
     std::lock_guard<std::mutex> g(mutex_);
     leaderboards_.push_back(std::move(definition));

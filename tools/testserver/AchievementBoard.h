@@ -54,6 +54,8 @@ public:
     void addLeaderboard(LeaderboardDefinition definition);
     void addAggregation(const std::string& aggregateId, const std::string& childId);
     void setOfflineRecord(OfflineRecord when);
+    // The game offers achievements: at least one is defined.
+    bool hasAchievements();
     // A leaderboard's definition; nullopt when none has that id.
     std::optional<LeaderboardDefinition> leaderboard(const std::string& id);
     // Every leaderboard definition, in the order added.

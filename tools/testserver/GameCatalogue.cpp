@@ -1,8 +1,19 @@
 #include "tools/testserver/GameCatalogue.h"
 
+#include "tools/testserver/Message.h"
+
 namespace testserver {
 
 using Kind = GameCatalogue::Entry::Kind;
+
+std::string GameCatalogue::profilePageInfo(const std::string& appId, bool offersAchievements) {
+    return "<game_profile_page_info>" + xmlElement("id", appId) + xmlElement("name", "Varnotrek") +
+           xmlElement("short_name", "Trek") + xmlElement("has_leaderboards", "true") +
+           xmlElement("has_challenges", "1") +
+           xmlElement("has_achievements", offersAchievements ? "1" : "0") + xmlElement("has_ipurchase", "1") +
+           xmlElement("is_owned_by_local_player", "true") + xmlElement("suggestions_topic_id", "77") +
+           "</game_profile_page_info>";
+}
 
 GameCatalogue::Entry GameCatalogue::category(std::string id, std::string name, std::string text,
                                              std::string secondary, std::string target, std::string title) {

@@ -60,6 +60,12 @@ public:
     static Entry imageLink(std::string id, double secondsToDisplay, std::string target,
                            std::string targetTitle, std::string purchaseId);
 
+    // The game's profile page record ("game_profile_page_info"), as the
+    // bootstrap nests it for the running game and apps/<id>.xml answers it:
+    // leaderboards, challenges, in-game items (so its fan club offers
+    // invitations) and, when offered, achievements.
+    static std::string profilePageInfo(const std::string& appId, bool offersAchievements);
+
     void setPage(const std::string& name, Page page);
     // The page; "ruzez_five" is five games of the pool, a new pick each
     // call. nullopt for a page the catalogue does not have.

@@ -70,7 +70,7 @@ MessagingBoard::MessagingBoard() {
     coastRoad.id = 11;
     coastRoad.topicId = kAnnouncementsTopic;
     coastRoad.subject = "Coast road open";
-    coastRoad.posts = {{5, 0, "Studio", "About: Coast road open"},
+    coastRoad.posts = {{5, 0, "Studio", kCoastRoadText},
                        {6, 0, "Marta", "Finally! The cliffs at dusk are something."},
                        {7, 0, "Bo", "Watch the hairpin after the lighthouse."}};
     discussions_[coastRoad.id] = coastRoad;

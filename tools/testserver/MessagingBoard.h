@@ -36,6 +36,11 @@ class Model;
 class MessagingBoard {
 public:
     static constexpr int kPageSize = 2;
+    // Announcement 11's text: its discussion's first post, and its body in
+    // the announcements' list.
+    static constexpr const char* kCoastRoadText =
+        "The coast road is open again after the storm repairs: new tarmac from the harbour to the "
+        "lighthouse.";
 
     MessagingBoard();
 

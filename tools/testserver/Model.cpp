@@ -144,6 +144,24 @@ std::string Model::authorise(AuthClass cls, const Request& request, const oauth:
 }
 
 Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
+    int newPlayer = 0;
+    Reply reply = bootstrapAnswer(request, newPlayer);
+    std::function<void(int)> welcome;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        welcome = welcome_;
+    }
+    // Outside the lock: the welcome may use the model as any test does.
+    if (newPlayer && welcome) welcome(newPlayer);
+    return reply;
+}
+
+void Model::onNewPlayer(std::function<void(int)> welcome) {
+    std::lock_guard<std::mutex> g(mutex_);
+    welcome_ = std::move(welcome);
+}
+
+Reply Model::bootstrapAnswer(const Request& request, int& newPlayer) {
     std::lock_guard<std::mutex> g(mutex_);
     ++bootstraps_;
     const std::string udid = request.param("udid") ? *request.param("udid") : "";
@@ -163,6 +181,7 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     if (created) {
         users_.push_back("Player " + std::to_string(users_.size() + 1));
         userId = static_cast<int>(users_.size());
+        newPlayer = userId;
     }
     if (!udid.empty()) {
         devices_[udid] = userId;
@@ -200,6 +219,10 @@ Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
     body += xmlElement("access_token", token);
     body += xmlElement("access_token_secret", t.secret);
     body += xmlElement("client_application_id", options_.seed.appId);
+    // The running game's profile, so the client knows what the game offers
+    // before any page asks.
+    if (!options_.seed.appId.empty())
+        body += GameCatalogue::profilePageInfo(options_.seed.appId, achievementBoard_.hasAchievements());
     body += "</bootstrap>" + achievementBoard_.offlineRecordFor(request) + "</resources>";
     Reply r = Reply::xml(std::move(body));
     r.header("Set-Cookie", "_of_session=" + randomText(32) + "; path=/; secure; HttpOnly");

@@ -81,6 +81,11 @@ public:
 
     // Endpoints (the request passed authorise()).
     Reply bootstrap(const Request& request, const oauth::Verdict& verdict);
+    // What a new player finds waiting (a seed's welcome: a friend's
+    // challenge, an invitation): runs for each player a bootstrap makes,
+    // after its reply is decided and outside the model's lock. Replaces the
+    // one given before; empty: nothing.
+    void onNewPlayer(std::function<void(int userId)> welcome);
     Reply requestToken(const Request& request);
     Reply accessToken(const Request& request, const oauth::Verdict& verdict);
     Reply authorizePage(const Request& request);
@@ -157,6 +162,7 @@ private:
         std::optional<int64_t> expiresAt;
         std::string sessionHandle;
     };
+    Reply bootstrapAnswer(const Request& request, int& newPlayer);
     std::string randomText(size_t length);  // alphanumerics
     std::string issueToken(bool access, int userId);
     int64_t nowLocked() const;
@@ -172,6 +178,7 @@ private:
     std::map<std::string, Reply> files_;  // face + "/" + path
     std::string lastAccessToken_;
     std::map<int, std::string> presenceQueues_;  // user id → queue name
+    std::function<void(int)> welcome_;
     MessagingBoard messaging_;
     DeviceAccounts deviceAccounts_;
     int bootstraps_ = 0;

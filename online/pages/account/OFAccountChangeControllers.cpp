@@ -87,8 +87,9 @@ void OFChangeEmailController::viewWillAppear(bool animated) {
 
 void OFChangeEmailController::onGetEmailSuccess(core::Object* series, core::Object*) {
     auto* page = dynamic_cast<OFPaginatedSeries*>(series);
-    auto* credential =
-        page && page->count() ? dynamic_cast<OFHttpBasicCredential*>(page->objectAtIndex(0)) : nullptr;
+    // No credential: the player has no e-mail sign-in, so no address to show.
+    if (page && page->count() == 0) return;
+    auto* credential = page ? dynamic_cast<OFHttpBasicCredential*>(page->objectAtIndex(0)) : nullptr;
     if (!credential) {
         onGetEmailFailure(nullptr, nullptr);
         return;

@@ -3,7 +3,8 @@
 // once accepted, a "ShowMessageAndReturn" confirmation pushed on its stack:
 //
 //   "ChangeEmail"    the current address (asked for each time the form
-//                    shows; "error getting email for user" when that fails)
+//                    shows; none for a player without an e-mail sign-in;
+//                    "error getting email for user" when that fails)
 //                    and a new one (tag 1), to
 //                    http_basic_credentials/update_email.xml as
 //                    http_basic_credential[email]; "Your email has been

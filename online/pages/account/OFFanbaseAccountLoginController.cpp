@@ -37,6 +37,7 @@ void OFFanbaseAccountLoginController::loadView() {
 
 void OFFanbaseAccountLoginController::viewWillAppear(bool animated) {
     OFFanbaseAccountController::viewWillAppear(animated);
+    setTitle(kTitle);
     if (addingAdditionalCredential()) return;
     gfx::Rect privacy = m_privacyLabel->frame();
     privacy.origin.y = m_findFriendsLabel->frame().origin.y;

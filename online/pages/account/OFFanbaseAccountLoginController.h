@@ -7,7 +7,8 @@
 // signed; ends on "Connected to Fanbase", "Finding Friends"). Logging in
 // inside the dialog submits at once; the form asks for no field. With the
 // posting permission asked for, only the permission's submission completes
-// the form. Cancelling the dialog pops the form.
+// the form. Cancelling the dialog pops the form. The bar's title is
+// "Fanbase".
 //
 // Ownership as OFFanbaseAccountController. Main thread only.
 #include "online/pages/account/OFFanbaseAccountController.h"
@@ -15,6 +16,7 @@
 
 class OFFanbaseAccountLoginController : public OFFanbaseAccountController {
 public:
+    static constexpr const char* kTitle = "Fanbase";
     static void registerClasses(ui::ClassRegistry& registry);
 
     bool isComplete() override { return m_isComplete; }

@@ -1,8 +1,21 @@
 #include "online/pages/account/OFTwitterAccountLoginController.h"
 
+#include <algorithm>
+
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/pages/account/OFAccountFlow.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Notifications.h"
+
+namespace {
+
+// The gap kept between the form's last control and the keyboard.
+constexpr float kTwitterFormKeyboardGap = 8;
+
+}  // namespace
 
 void OFTwitterAccountLoginController::registerClasses(ui::ClassRegistry& r) {
     r.add<OFTwitterAccountLoginController, ui::ViewController>(
@@ -17,6 +30,12 @@ void OFTwitterAccountLoginController::registerClasses(ui::ClassRegistry& r) {
 void OFTwitterAccountLoginController::loadView() {
     using namespace OFAccountFlow;
     core::Ref<ui::View> root = screenView();
+    root->setClipsToBounds(true);  // the moved content stays below the bar
+    m_contentView = ui::View::viewWithFrame(root->bounds());
+    m_contentView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    root->addSubview(m_contentView.get());
+    setView(root.get());
+    root = m_contentView;
     core::Ref<ui::Label> title = addLabel(root.get(), gfx::makeRect(20, 24, 280, 30), 20, true);
     title->setText("Twitter");
     core::Ref<ui::Label> info = addLabel(root.get(), gfx::makeRect(20, 56, 280, 60), 14, false);
@@ -33,7 +52,6 @@ void OFTwitterAccountLoginController::loadView() {
                               ui::ControlEvent::TouchUpInside);
     core::Ref<ui::Label> privacy = addLabel(root.get(), gfx::makeRect(20, 282, 280, 40), 12, false);
     privacy->setText("Your password is sent over a secure connection and never stored on this device.");
-    setView(root.get());
 }
 
 std::string OFTwitterAccountLoginController::getLoadingScreenText() const {
@@ -57,13 +75,46 @@ void OFTwitterAccountLoginController::addHiddenParameters(OFHttpNestedQueryStrin
 
 void OFTwitterAccountLoginController::viewWillAppear(bool animated) {
     OFAccountSetupBaseController::viewWillAppear(animated);
+    setTitle(kTitle);
     m_integrationInfo.setText(addingAdditionalCredential() ? kLinkingInfo : kSignInInfo);
     OFAccountFlow::setIntroFrameFullscreen(true);
+    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
+    core::Weak<OFTwitterAccountLoginController> weak(this);
+    m_keyboardShowObserver =
+        center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, [weak](core::Notification* n) {
+            if (auto page = weak.lock()) page->keyboardWillShow(n->userInfo());
+        });
+    m_keyboardHideObserver =
+        center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, [weak](core::Notification*) {
+            if (auto page = weak.lock()) page->keyboardWillHide();
+        });
 }
 
 void OFTwitterAccountLoginController::viewWillDisappear(bool animated) {
     OFAccountSetupBaseController::viewWillDisappear(animated);
+    m_keyboardShowObserver = nullptr;
+    m_keyboardHideObserver = nullptr;
+    keyboardWillHide();
     OFAccountFlow::setIntroFrameFullscreen(false);
+}
+
+void OFTwitterAccountLoginController::keyboardWillShow(const core::Value& userInfo) {
+    if (!isViewLoaded() || !m_contentView || !m_username || !m_submitButton) return;
+    const gfx::Rect keyboard = ui::keyboardRectFromUserInfo(userInfo, ui::kKeyboardFrameEndUserInfoKey);
+    if (keyboard.size.height <= 0) return;  // no frame told: nothing to clear
+    const float keyboardTop = view()->convertPointFromWindow({keyboard.minX(), keyboard.minY()}).y;
+    const float needed = m_submitButton->frame().maxY() + kTwitterFormKeyboardGap - keyboardTop;
+    const float most = m_username->frame().minY() - kTwitterFormKeyboardGap;
+    gfx::Rect frame = m_contentView->frame();
+    frame.origin.y = -std::clamp(needed, 0.f, std::max(0.f, most));
+    m_contentView->setFrame(frame);
+}
+
+void OFTwitterAccountLoginController::keyboardWillHide() {
+    if (!m_contentView) return;
+    gfx::Rect frame = m_contentView->frame();
+    frame.origin.y = 0;
+    m_contentView->setFrame(frame);
 }
 
 core::Ref<ui::ViewController> OFTwitterAccountLoginController::controllerToPushOnCompletion() {

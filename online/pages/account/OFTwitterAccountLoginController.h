@@ -11,7 +11,10 @@
 //    "Connected to Twitter" ("Finding Friends").
 // Either way the user is recorded as having a Twitter credential. The
 // password goes only over https (loopback in tests) and is emptied once
-// sent. The frame goes full screen while the form shows.
+// sent. The frame goes full screen while the form shows. The bar's title is
+// "Twitter". While the on-screen keyboard is up the form's content moves up
+// so the fields and "Connect" stay above it (as far as the user-name field
+// allows), and back down when it goes.
 //
 // Ownership: holds its outlets. Main thread only.
 #include "online/dashboard/loader/OFLabelledText.h"
@@ -34,6 +37,9 @@ public:
     ui::TextField* passwordField() const { return m_password.get(); }
     ui::Button* submitButton() const { return m_submitButton.get(); }
     ui::Label* integrationInfoLabel() const { return m_integrationInfo.label(); }
+    // Holds every control of the form; moved up while the keyboard is up.
+    ui::View* contentView() const { return m_contentView.get(); }
+    static constexpr const char* kTitle = "Twitter";
 
     void submit() { onSubmitForm(m_submitButton.get()); }
 
@@ -54,6 +60,14 @@ protected:
     core::Ref<ui::ViewController> controllerToPushOnCompletion() override;
 
 private:
+    // Moves the content so the form's bottom clears the keyboard's top
+    // (screen coordinates), or back to its place.
+    void keyboardWillShow(const core::Value& userInfo);
+    void keyboardWillHide();
+
+    core::Ref<ui::View> m_contentView;
+    core::Ref<core::Object> m_keyboardShowObserver;
+    core::Ref<core::Object> m_keyboardHideObserver;
     core::Ref<ui::TextField> m_username;
     core::Ref<ui::TextField> m_password;
     core::Ref<ui::Button> m_submitButton;

@@ -84,6 +84,11 @@ bool OFForumThreadCell::initWithStyle(ui::TableViewCellStyle style, std::string 
     m_postsCountLabel->setTextAlignment(gfx::TextAlignment::Right);
     m_threadStatusIcon = addForumIcon(content, gfx::makeRect(288, 29, 20, 20));
     m_threadStatusIcon->setImage(ui::Image::named("OFIconLocked.png").get());
+    // The star, the count and the lock keep to the right edge of a row
+    // narrower than the screen (the framed page's table), never cut off.
+    for (ui::View* right : std::initializer_list<ui::View*>{m_favoritedIcon.get(), m_postsCountLabel.get(),
+                                                            m_threadStatusIcon.get()})
+        right->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
     return true;
 }
 

@@ -51,6 +51,7 @@ bool OFAchievementListController::isComparingToOtherUser() const {
 // --- loading ------------------------------------------------------------------------------------
 
 void OFAchievementListController::viewDidLoad() {
+    if (title().empty()) setTitle(kTitle);
     if (!m_service) m_service = core::keepAlive(OFClientServices::get<OFAchievementService>());
     OFTableSequenceControllerHelper::viewDidLoad();
 }

@@ -11,7 +11,8 @@
 //    time from the server ("compared_to_user_id"), OFAchievementCompareListCell
 //    rows under the common leading cell ("DefaultLeading") with the game's
 //    icon and name and both players' pictures.
-// An empty list says "There are no achievements for <game>". A change of the
+// The bar reads "Achievements" unless the opener titled the page. An empty
+// list says "There are no achievements for <game>". A change of the
 // stack's users reloads from the start. Tapping an achievement does nothing.
 //
 // The row cell follows the mode at every load, so the page needs no call
@@ -44,6 +45,8 @@ class OFPlayedGame;
 class OFAchievementListController : public OFTableSequenceControllerHelper, public OFProfileFrame {
 public:
     static constexpr const char* kShareControllerName = "SelectAchievementToShare";
+    // The bar's title unless the opener gave one.
+    static constexpr const char* kTitle = "Achievements";
     static constexpr const char* kUnlockedTitle = "%d/%d Achievements Unlocked";
     static constexpr const char* kNoAchievementsMessage = "There are no achievements for %@";
     static constexpr const char* kDefaultApplicationIcon = "OFDefaultApplicationIcon.png";

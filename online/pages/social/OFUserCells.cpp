@@ -28,14 +28,18 @@ void setText(ui::Label* label, const std::string& text) {
 
 // --- texts --------------------------------------------------------------------------------------
 
+// A row whose player has played no game leaves the line out rather than
+// show its words with nothing after them.
 OFUserRowTexts OFUserRowTexts::forUserCell(const OFUser& user, bool localUser) {
     const bool online = user.online();
+    if (user.lastPlayedGameName().empty()) return {"", online};
     const char* status = online ? "playing" : (localUser ? "You are playing" : "Last played");
     return {std::string(status) + " " + user.lastPlayedGameName(), online};
 }
 
 OFUserRowTexts OFUserRowTexts::forWhosPlayingCell(const OFUser& user, bool localUser) {
     const bool playing = user.online() || localUser;
+    if (user.lastPlayedGameName().empty()) return {"", playing};
     return {core::withObject(playing ? "Playing %@" : "Last played %@", user.lastPlayedGameName()), playing};
 }
 

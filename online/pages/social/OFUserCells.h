@@ -11,7 +11,8 @@
 //     game): "Playing %@" with the online label for a player online or the
 //     local player, else "Last played %@"; his score in that game and his
 //     gamer score.
-// Both kinds answer hasConstantHeight. Main thread only.
+// A player who has played no game gets no such line. Both kinds answer
+// hasConstantHeight. Main thread only.
 #include <string>
 
 #include "online/client/resource/OFUser.h"

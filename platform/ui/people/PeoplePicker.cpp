@@ -19,6 +19,28 @@ namespace {
 constexpr gfx::Color kLabelBlue{0.32f, 0.40f, 0.57f, 1};
 constexpr gfx::Color kSecondaryGray{0.45f, 0.45f, 0.45f, 1};
 
+// The first letter (UTF-8 sequence) of each of the first two words of a
+// name: what stands in a person's photo box without a photo.
+std::string initialsOf(std::string_view name) {
+    std::string initials;
+    bool atWordStart = true;
+    for (size_t i = 0; i < name.size() && initials.size() < 8;) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (c == ' ') {
+            atWordStart = true;
+        } else if (atWordStart) {
+            initials += name.substr(i, length);
+            atWordStart = false;
+            if (std::count_if(initials.begin(), initials.end(),
+                              [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }) == 2)
+                break;
+        }
+        i += length;
+    }
+    return initials;
+}
+
 core::Ref<Label> pickerLabel(const gfx::Rect& frame, const std::string& text, core::Ref<gfx::SystemFont> font,
                              gfx::Color colour) {
     core::Ref<Label> label = Label::labelWithFrame(frame);
@@ -209,14 +231,23 @@ protected:
         photo->setContentMode(ContentMode::ScaleAspectFill);
         photo->setClipsToBounds(true);
         photo->setBackgroundColor(Color::colorWithWhite(0.82f, 1));
+        core::Ref<Image> image;
         if (person_->hasImageData()) {
-            core::Ref<Image> image = Image::fromData(person_->imageData.data(), person_->imageData.size());
+            image = Image::fromData(person_->imageData.data(), person_->imageData.size());
             if (image)
                 photo->setImage(image.get());
             else
                 core::log("Contacts: the photo of record %d does not decode", int(person_->recordId));
         }
         header->addSubview(photo.get());
+        if (!image) {  // no photo: the initials in its box, not an empty square
+            core::Ref<Label> initials =
+                pickerLabel(photo->frame(), initialsOf(person_->displayName()),
+                            gfx::SystemFont::boldSystemFontOfSize(26), gfx::Color::white());
+            initials->setTextAlignment(gfx::TextAlignment::Center);
+            photo->setBackgroundColor(Color::colorWithWhite(0.62f, 1));
+            header->addSubview(initials.get());
+        }
         const float textLeft = 20 + kPhotoSize + 14;
         const bool hasOrganization =
             !person_->organization.empty() && person_->organization != person_->displayName();

@@ -38,9 +38,24 @@ bool flagSet(const Request& r, const char* name) {
     return v && (*v == "1" || *v == "true");
 }
 
+std::string gameNameOf(const std::string& appId) {
+    if (appId == "1") return "Varnotrek";
+    if (appId == "2") return "Other Road";
+    return "Game " + appId;
+}
+
+// The game a player last played: the first he plays (SocialState), none
+// for a player who plays none.
+std::string lastPlayedGame(Model& m, int id) {
+    const std::vector<std::string> games = m.social().gamesOf(id);
+    if (games.empty()) return "";
+    return xmlElement("last_played_game_id", games.front()) +
+           xmlElement("last_played_game_name", gameNameOf(games.front()));
+}
+
 std::string user(Model& m, int id) {
     return "<user>" + xmlElement("id", std::to_string(id)) +
-           xmlElement("name", m.userName(id).value_or("Player")) + "</user>";
+           xmlElement("name", m.userName(id).value_or("Player")) + lastPlayedGame(m, id) + "</user>";
 }
 
 // A player as the caller sees him: with whether the caller follows him
@@ -52,7 +67,7 @@ std::string userSeenBy(Model& m, int caller, int id) {
         return std::find(ids.begin(), ids.end(), followed) != ids.end();
     };
     return "<user>" + xmlElement("id", std::to_string(id)) +
-           xmlElement("name", m.userName(id).value_or("Player")) +
+           xmlElement("name", m.userName(id).value_or("Player")) + lastPlayedGame(m, id) +
            xmlElement("followed_by_local_user", follows(caller, id) ? "true" : "false") +
            xmlElement("following_local_user", follows(id, caller) ? "true" : "false") + "</user>";
 }
@@ -186,12 +201,6 @@ Reply invitableFriends(Model& m, const Request& r, const oauth::Verdict& v) {
 // --- games and profiles --------------------------------------------------------
 
 // The games the test server knows by name (others are "Game <id>").
-std::string gameNameOf(const std::string& appId) {
-    if (appId == "1") return "Varnotrek";
-    if (appId == "2") return "Other Road";
-    return "Game " + appId;
-}
-
 // One player's stat in a game: whether he has it and his score in it (the
 // seeded 40 when he has no score there).
 std::string gameStat(Model& m, int userId, const std::string& appId, bool hasGame) {
@@ -236,15 +245,11 @@ Reply playedGames(Model& m, const Request& r, const oauth::Verdict& v) {
     return resources(rows);
 }
 
-std::string profileInfo(const std::string& id) {
-    return "<game_profile_page_info>" + xmlElement("id", id) + xmlElement("name", "Varnotrek") +
-           xmlElement("short_name", "Trek") + xmlElement("has_leaderboards", "true") +
-           xmlElement("has_challenges", "1") + xmlElement("is_owned_by_local_player", "true") +
-           xmlElement("suggestions_topic_id", "77") + "</game_profile_page_info>";
-}
-
-Reply gameProfile(Model&, const Request& r, const oauth::Verdict&) {
+Reply gameProfile(Model& m, const Request& r, const oauth::Verdict&) {
     const std::string id = pathSegment(r, 1);
+    const auto profileInfo = [&m](const std::string& app) {
+        return GameCatalogue::profilePageInfo(app, m.achievementBoard().hasAchievements());
+    };
     if (!r.param("compared_user_id")) return resources(profileInfo(id));
     return resources("<game_profile_page_comparison_info>" + profileInfo(id) +
                      xmlElement("local_user_achievements_score", "30") +
@@ -551,16 +556,23 @@ Reply serverTime(Model& m, const Request&, const oauth::Verdict&) {
 struct Announcement {
     const char* id;
     const char* subject;
+    const char* body;
     const char* created;  // server date
     const char* updated;
     bool sticky;
     bool developer;
 };
 constexpr Announcement kAnnouncements[] = {
-    {"11", "Coast road open", "2026-12-01T09:00:00Z", "2026-12-02T09:00:00Z", false, false},
-    {"12", "Winter tyres", "2026-12-05T09:00:00Z", "2026-12-05T09:00:00Z", true, false},
-    {"13", "Night driving", "2026-11-20T09:00:00Z", "2026-12-06T09:00:00Z", false, false},
-    {"21", "New game coming", "2026-12-03T09:00:00Z", "2026-12-03T09:00:00Z", false, true},
+    {"11", "Coast road open", MessagingBoard::kCoastRoadText, "2026-12-01T09:00:00Z", "2026-12-02T09:00:00Z",
+     false, false},
+    {"12", "Winter tyres", "Snow on the mountain pass until March: winter tyres grip better above 1,000 m.",
+     "2026-12-05T09:00:00Z", "2026-12-05T09:00:00Z", true, false},
+    {"13", "Night driving",
+     "Headlights now light the road ahead after sunset, and the traffic drives with theirs on.",
+     "2026-11-20T09:00:00Z", "2026-12-06T09:00:00Z", false, false},
+    {"21", "New game coming",
+     "Our next game takes the road to the desert. Watch this space for the first pictures.",
+     "2026-12-03T09:00:00Z", "2026-12-03T09:00:00Z", false, true},
 };
 
 std::optional<int64_t> httpDate(const std::string& text) {
@@ -590,8 +602,7 @@ Reply announcements(Model&, const Request& r, const oauth::Verdict&) {
             "<discussion>" + xmlElement("id", a.id) + xmlElement("subject", a.subject) +
             xmlElement("updated_at", a.updated) + xmlElement("sticky", a.sticky ? "true" : "false") +
             xmlElement("important", "false") + xmlElement("unread", unread ? "true" : "false") + "<post>" +
-            xmlElement("body", std::string("About: ") + a.subject) + "</post>" +
-            xmlElement("created_at", a.created) + "</discussion>";
+            xmlElement("body", a.body) + "</post>" + xmlElement("created_at", a.created) + "</discussion>";
     }
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections><resource_section>" +
                       xmlElement("name", "Game") + "<resources>" + sections[0] +

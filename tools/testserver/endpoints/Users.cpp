@@ -32,14 +32,16 @@ Reply user(Model& m, const Request& r, const oauth::Verdict&) {
 }
 
 // The e-mail credential of the caller ("me" or "@me"), never with its
-// secret fields; another player's is not told (422).
+// secret fields; none for a player who has no e-mail sign-in; another
+// player's is not told (422).
 Reply emailCredential(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string who = endpoints::pathSegment(r, 1);
     if (who != "me" && who != "@me") return Reply::status(422);
     const int id = m.userForAccessToken(v.token).value_or(0);
-    const std::string email = m.account().emailOf(id).value_or("player" + std::to_string(id) + "@zz.test");
+    const std::optional<std::string> email = m.account().emailOf(id);
+    if (!email) return Reply::xml("<resources></resources>");
     return Reply::xml("<resources><http_basic_credential>" + field("id", std::to_string(id)) +
-                      field("user_id", std::to_string(id)) + field("email", email) +
+                      field("user_id", std::to_string(id)) + field("email", *email) +
                       field("verified", "true") + "</http_basic_credential></resources>");
 }
 

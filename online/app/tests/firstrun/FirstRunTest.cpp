@@ -41,6 +41,7 @@
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "online/services/community/OFAnnouncementService.h"
 #include "online/services/community/OFSocialNotificationService.h"
 #include "online/services/community/OFUserSettingService.h"
 #include "online/services/users/OFCredentials.h"
@@ -54,6 +55,7 @@
 
 namespace {
 
+using testserver::get;
 using testserver::post;
 
 class FirstRun : public apptesting::RunningClientNet {
@@ -182,6 +184,21 @@ TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
     EXPECT_EQ(srv().model().userName(std::stoi(ZaruZudiv::lastLoggedInUserId())), "Bob");
     auto* link = waitFor<OFLinkSocialNetworksController>();
     EXPECT_NE(link, nullptr) << "the linking screen follows the named account";
+}
+
+// Every login asks for the game's announcements since the player's
+// last-seen date, so the fan club's list and badge have them before a page
+// asks: never seen, every one is unread.
+TEST_F(FirstRun, TheLoginFetchesTheGamesAnnouncements) {
+    approve();
+    ASSERT_NE(waitFor<OFNewAccountController>(), nullptr);
+    ASSERT_TRUE(until([] {
+        const OFAnnouncementService* service = OFClientServices::get<OFAnnouncementService>();
+        return service && service->announcements();
+    })) << "the announcements never came";
+    const auto asked = srv().log().only(get("client_applications/1/forums/announcements.xml"));
+    EXPECT_NE(asked.request.param("since"), nullptr);
+    EXPECT_EQ(OFClientServices::get<OFAnnouncementService>()->unreadAnnouncements(), 4u);
 }
 
 // The bootstrap screen never holds the player: a failed bootstrap shows the

@@ -84,7 +84,8 @@ TEST_F(Announcements, ThePageShowsTheTextInTheHeaderAndTheDiscussionBelow) {
     OFAnnouncementDetailHeaderController* header = page->header();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->titleLabel()->text(), "Coast road open");
-    EXPECT_EQ(header->bodyLabel()->text(), "About: Coast road open") << "the discussion's first post";
+    EXPECT_EQ(header->bodyLabel()->text(), testserver::MessagingBoard::kCoastRoadText)
+        << "the discussion's first post";
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Add To My Conversations    ",
                                                     "Marta | Finally! The cliffs at dusk are something.",
                                                     "Load 1 More | Showing 2 of 3"}))

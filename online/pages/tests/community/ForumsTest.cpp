@@ -85,6 +85,14 @@ TEST_F(Forums, ThreadsShowStickyLockedCountsAndTheStarAndOnlyAnOpenThreadTakesRe
     EXPECT_TRUE(rules->postsCountLabel()->isHidden());
     EXPECT_FALSE(rules->threadStatusIcon()->isHidden()) << "locked: the lock instead of the count";
     EXPECT_TRUE(rules->favoritedIcon()->isHidden());
+    // The count, the star and the lock stay inside a row narrower than the
+    // screen (the framed page's table).
+    const std::pair<ui::View*, OFForumThreadCell*> rightSide[] = {{welcome->postsCountLabel(), welcome},
+                                                                  {welcome->favoritedIcon(), welcome},
+                                                                  {rules->threadStatusIcon(), rules}};
+    for (const auto& [view, row] : rightSide)
+        EXPECT_LE(view->convertRectToView(view->bounds(), row).maxX(), row->bounds().size.width)
+            << "cut off at the row's right edge";
 
     tapRow(1);
     auto* locked = waitForPage<OFForumThreadViewController>();

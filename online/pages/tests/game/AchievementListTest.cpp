@@ -117,6 +117,7 @@ TEST_F(AchievementList, TheOwnListComesFromTheStoreWithoutAnyRequest) {
     OFAchievementListController* page = openOwnList();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(srv().log().entries().size(), requestsBefore) << srv().log().transcript();
+    EXPECT_EQ(page->title(), OFAchievementListController::kTitle) << "the bar names the page";
 
     // Online with two unlocked: the share row's section, then the counted one.
     ASSERT_EQ(page->sections().size(), 2u);

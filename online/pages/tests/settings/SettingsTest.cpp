@@ -35,6 +35,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/text/Keyboard.h"
 
 namespace {
 
@@ -262,6 +263,18 @@ TEST_F(Settings, AStreamSwitchedOnWithoutItsNetworkOpensTheLoginForm) {
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->addingAdditionalCredential());
     EXPECT_TRUE(until([&] { return settingOnServer("twitterstream"); })) << "the setting is sent as well";
+    EXPECT_EQ(login->title(), OFTwitterAccountLoginController::kTitle) << "the bar names the form";
+
+    // The keyboard up: the password being typed and "Connect" stay above it;
+    // down: the form is back in its place.
+    login->passwordField()->becomeFirstResponder();
+    ASSERT_TRUE(until([] { return ui::Keyboard::coveredFrame().size.height > 0; })) << "no keyboard came";
+    const float keyboardTop = ui::Keyboard::coveredFrame().minY();
+    for (ui::View* control : std::initializer_list<ui::View*>{login->passwordField(), login->submitButton()})
+        EXPECT_LE(control->convertRectToView(control->bounds(), nullptr).maxY(), keyboardTop);
+    login->passwordField()->resignFirstResponder();
+    ASSERT_TRUE(until([] { return ui::Keyboard::coveredFrame().size.height == 0; }));
+    EXPECT_EQ(login->contentView()->frame().minY(), 0);
 }
 
 TEST_F(Settings, ActionRowsOpenOnlyRegisteredPagesSetUpAsTheRowSays) {

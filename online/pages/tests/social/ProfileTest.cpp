@@ -223,7 +223,7 @@ TEST_F(SocialPages, WhosPlayingListsTheFriendsWhoPlayAndARowOpensTheirProfile) {
     for (int section = 0; section < static_cast<int>(list->sections().size()); ++section)
         for (const std::string& row : rowTexts(section)) rows.push_back(row);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], "Bob | Last played  | 250 | 0");
+    EXPECT_EQ(rows[0], "Bob | Last played Varnotrek | 250 | 0");
 
     // Each section's header names it (the empty "Online Now" shows none).
     std::vector<std::string> titles;
@@ -338,6 +338,18 @@ TEST(UserRowTexts, StatusLineAndOnlineLabel) {
         const OFUserRowTexts playing = OFUserRowTexts::forWhosPlayingCell(*user, c.local);
         EXPECT_EQ(playing.lastPlayedLine, c.playingLine);
         EXPECT_EQ(playing.onlineLabelShown, c.playingOnlineShown);
+    }
+    // A player who has played no game: no line (never "Last played" with
+    // nothing after it), the online label as for any player.
+    for (const bool online : {false, true}) {
+        core::Ref<OFUser> newcomer = userRecord(8, "Eve");
+        newcomer->setText("online", online ? "true" : "false");
+        for (const bool local : {false, true}) {
+            SCOPED_TRACE(std::string(online ? "online" : "offline") + (local ? ", local" : ", another"));
+            EXPECT_EQ(OFUserRowTexts::forUserCell(*newcomer, local).lastPlayedLine, "");
+            EXPECT_EQ(OFUserRowTexts::forUserCell(*newcomer, local).onlineLabelShown, online);
+            EXPECT_EQ(OFUserRowTexts::forWhosPlayingCell(*newcomer, local).lastPlayedLine, "");
+        }
     }
 }
 

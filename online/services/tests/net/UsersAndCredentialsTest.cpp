@@ -84,12 +84,14 @@ TEST_F(UsersAndCredentials, TheEmailCredentialCarriesNoSecretsEvenWhenTheServerS
         EXPECT_FALSE(credential->text(secret)) << secret;
         EXPECT_FALSE(archive.contains(secret)) << secret;
     }
-    // The server's own answer has none of them either.
+    // The server's own answer (for a player with an e-mail sign-in) has none
+    // of them either.
+    srv().model().account().addEmailLogin("ann.driver@example.org", "road-pw", std::stoi(state.userId));
     auto own = kernelnet::Recorder::make();
     ASSERT_TRUE(store->users().getEmailForUser("", own->onSuccess(), own->onFailure()));
     ASSERT_TRUE(waitFor(*own));
     ASSERT_TRUE(first<OFHttpBasicCredential>(*own));
-    EXPECT_EQ(first<OFHttpBasicCredential>(*own)->email(), "player" + state.userId + "@zz.test");
+    EXPECT_EQ(first<OFHttpBasicCredential>(*own)->email(), "ann.driver@example.org");
 }
 
 TEST_F(UsersAndCredentials, RequestsGoToTheirPathsWithTheirParameters) {

@@ -65,7 +65,7 @@ TEST_F(Announcements, DownloadsSinceTheLastSeenDateAndCountsTheUnread) {
     EXPECT_EQ(service->unreadAnnouncements(), 4u);
     EXPECT_EQ(postedCount(), 4);
     OFAnnouncement& coast = announcement("11");
-    EXPECT_EQ(coast.body, "About: Coast road open");
+    EXPECT_EQ(coast.body, testserver::MessagingBoard::kCoastRoadText);
     EXPECT_EQ(coast.title, "Coast road open") << "the thread's own fields";
     EXPECT_EQ(coast.date, "2026-12-02T09:00:00Z");
     EXPECT_TRUE(announcement("12").isSticky);

@@ -108,6 +108,7 @@ TEST(PeoplePicker, PersonThenValueTellsThePropertyAndIdentifier) {
     EXPECT_EQ(s.picker->topViewController()->title(), "Info");
     EXPECT_NE(find(s.window.get(), By::text("+44 20 7946 0958")), nullptr);
     EXPECT_NE(find(s.window.get(), By::text("mobile")), nullptr);
+    EXPECT_NE(find(s.window.get(), By::text("AL")), nullptr) << "no photo: the initials in its box";
 
     s.tapText("ann.lee@work.example");
     s.tapText("+44 20 7946 0958");

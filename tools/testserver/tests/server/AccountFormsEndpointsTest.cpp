@@ -124,12 +124,20 @@ TEST_F(TestServerAccountForms, TheEmailMovesOnlyToAFreeValidAddress) {
 
 // Securing a device-only account (users_credentials.xml, http_basic): the
 // address needs an "@" and must be free, the password is confirmed; once
-// secured the account signs in by e-mail and is not secured twice.
+// secured the account signs in by e-mail and is not secured twice. Until
+// then the account has no address to show (none made up).
 TEST_F(TestServerAccountForms, SecuringAnAccountNeedsAFreeAddressAndAConfirmedPassword) {
     const int pat = srv().model().addUser("Pat");
     Credentials patsToken;
     patsToken.token = srv().model().grantAccessToken(pat);
     patsToken.tokenSecret = srv().model().tokenSecret(patsToken.token);
+    const auto shownEmail = [&] {
+        return load(signedRequest("GET", srv().url("api", "http_basic_credentials/me.xml"), {}, patsToken,
+                                  srv().model().now()));
+    };
+    selftest::Outcome shown = shownEmail();
+    EXPECT_EQ(shown.status, 200);
+    EXPECT_EQ(shown.body.find("<http_basic_credential>"), std::string::npos) << shown.body;
     struct Case {
         const char* email;
         const char* password;
@@ -161,6 +169,8 @@ TEST_F(TestServerAccountForms, SecuringAnAccountNeedsAFreeAddressAndAConfirmedPa
     }
     EXPECT_EQ(srv().model().account().userForEmailLogin("pat@zz.test", "road-pw"), pat);
     EXPECT_TRUE(srv().model().account().isCredentialLinked(pat, "http_basic"));
+    shown = shownEmail();
+    EXPECT_NE(shown.body.find("<email>pat@zz.test</email>"), std::string::npos) << shown.body;
     EXPECT_EQ(srv().model().account().userForEmailLogin("tester@zz.test", "old-secret"), player_)
         << "the taken address still signs its owner in";
 }

@@ -65,7 +65,7 @@ TEST_F(TestServerCommunity, ForumsListTheChatEntryAndThreadsCarryTheirFlagsForTh
     EXPECT_EQ(srv().model().messaging().postBodies(20).size(), 1u);
     selftest::Outcome discussion = send("GET", "discussions/11/posts.xml", {{"page", "1"}});
     ASSERT_EQ(discussion.status, 200);
-    EXPECT_EQ(elementTextsOf(discussion.body, "body").front(), "About: Coast road open")
+    EXPECT_EQ(elementTextsOf(discussion.body, "body").front(), MessagingBoard::kCoastRoadText)
         << "an announcement's discussion starts with its text";
 }
 

@@ -389,6 +389,24 @@ TEST_F(TestServerEndpoints, FirstRunAccountsAreMadeChosenSignedIntoAndRenamed) {
     EXPECT_NE(o.body.find("<body class=\"portrait\"><h1>Café Run is online!"), std::string::npos) << o.body;
 }
 
+// The bootstrap nests the running game's profile (what it offers), and a
+// new player's welcome runs once, for a made account only, before the
+// player's next request can see it.
+TEST_F(TestServerEndpoints, BootstrapCarriesTheGamesProfileAndWelcomesOnlyNewPlayers) {
+    srv().model().onNewPlayer(
+        [this](int player) { srv().model().social().receiveInvite(1, player, "Come race with me"); });
+    const Credentials first = bootstrap("DEVICE-W");
+    const int made = std::atoi(between(lastBootstrap_, "<user><id>", "</id>").c_str());
+    EXPECT_EQ(between(lastBootstrap_, "<game_profile_page_info><id>", "</id>"), "1") << lastBootstrap_;
+    EXPECT_EQ(between(lastBootstrap_, "<has_challenges>", "</"), "1");
+    bootstrap("DEVICE-W");
+    EXPECT_EQ(srv().model().social().invitesOf(made).size(), 1u)
+        << "a returning player is not welcomed again";
+    const selftest::Outcome invites = load(signedRequest("GET", api("invites.xml"), {}, first, now()));
+    EXPECT_NE(invites.body.find("<user_message>Come race with me</user_message>"), std::string::npos)
+        << invites.body;
+}
+
 // The bootstrap reports the user's sign-ins: none for a new account, then
 // the e-mail sign-in and each linked network once the account has them.
 TEST_F(TestServerEndpoints, BootstrapReportsTheUsersCredentials) {

@@ -249,12 +249,31 @@ TEST_F(TestServerGameTab, WhoIsPlayingListsTheFollowedPlayersOfThatGameWithTheir
     body = get("users.xml", flat, me_);
     EXPECT_EQ(textsOf(body, "name"), (std::vector<std::string>{"Ann", "Cy"}));
     EXPECT_EQ(body.find("<game_player>"), std::string::npos);
+    // Each player's row names the game he last played; one who plays none
+    // has no such field (the client then leaves the line out).
+    EXPECT_EQ(textsOf(body, "last_played_game_name"), (std::vector<std::string>{"Varnotrek", "Varnotrek"}));
+    body =
+        get("users.xml", {{"scope", "people-of-interest"}, {"user_id", "me"}, {"not_sectioned", "yes"}}, me_);
+    EXPECT_EQ(textsOf(body, "last_played_game_name"),
+              (std::vector<std::string>{"Varnotrek", "Other Road", "Varnotrek"}));
+    model().social().follow(tester_, model().addUser("Dee"));
+    body =
+        get("users.xml", {{"scope", "people-of-interest"}, {"user_id", "me"}, {"not_sectioned", "yes"}}, me_);
+    EXPECT_EQ(textsOf(body, "last_played_game_name").size(), 3u) << "Dee plays nothing";
 }
 
 TEST_F(TestServerGameTab, TheGamesProfilePageInfoAndTheTickersMessages) {
-    std::string body = get("apps/" + std::string(kApp) + ".xml", {{"game_profile_page_info", "true"}}, me_);
+    const auto profile = [this] {
+        return get("apps/" + std::string(kApp) + ".xml", {{"game_profile_page_info", "true"}}, me_);
+    };
+    std::string body = profile();
     EXPECT_NE(body.find("<game_profile_page_info><id>1</id>"), std::string::npos) << body;
     EXPECT_EQ(textsOf(body, "has_leaderboards"), std::vector<std::string>{"true"});
+    EXPECT_EQ(textsOf(body, "has_ipurchase"), std::vector<std::string>{"1"}) << "the game offers invitations";
+    // Achievements are offered once the game defines one.
+    EXPECT_EQ(textsOf(body, "has_achievements"), std::vector<std::string>{"0"});
+    model().achievementBoard().addAchievement({.id = "789642", .title = "100 km", .description = "100 km"});
+    EXPECT_EQ(textsOf(profile(), "has_achievements"), std::vector<std::string>{"1"});
 
     body = get("tickers.xml", {{"page", "1"}}, me_);
     const auto seeded = textsOf(body, "message");
