@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <list>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -46,12 +47,20 @@ using LoadRequest = std::function<core::RunLoop::Task()>;
 // while the process exits.
 struct Loaders {
     std::mutex mutex;
-    std::condition_variable idle;   // notified when `running` drops to 0
+    std::condition_variable idle;   // notified when `running` or `threads` drops to 0
     std::deque<LoadRequest> queue;  // requests no loader has taken yet
     int running = 0;                // requests queued or being loaded
-    int threads = 0;                // loader threads alive
+    int threads = 0;                // loader threads in their loop
     int maxThreads = 0;             // set by the first request
-    bool exiting = false;           // set at exit: requests not yet started are dropped
+    // The loader threads' handles. A thread moves its own from `inLoop` to
+    // `leaving` as it leaves its loop (with `threads`), but it has not ended
+    // then: its thread-local objects, the GL driver's per-thread state and
+    // its allocator cache are torn down afterwards. Only a join tells that
+    // it has ended, so the next thread start joins the leaving ones, and so
+    // does the exit, before the process's libraries are unloaded.
+    std::list<std::thread> inLoop;
+    std::list<std::thread> leaving;
+    bool exiting = false;  // set at exit: requests not yet started are dropped
     bool exitHookInstalled = false;
     core::Weak<gl::Context> mainContext;
     // The loader context of a destroyed cache, kept for the next cache whose
@@ -67,15 +76,24 @@ Loaders& loaders() {
 thread_local bool tOnLoaderThread = false;
 
 // At process exit, before the statics that loaders use (the main bundle, the
-// main run loop) are destroyed: stop starting requests and wait for the ones
-// in progress. Installed by the first asynchronous request, so it runs before
-// the destruction of everything made earlier. (A loader thread that ends the
-// process does not wait for itself.)
+// main run loop) are destroyed: stop starting requests, wait for the ones in
+// progress and join every loader thread. Waiting for the requests alone let
+// a loader's thread exit (the GL driver's per-thread state, the allocator's
+// thread cache) run beside the unloading of the driver's libraries, which
+// freed some memory twice. Installed by the first asynchronous request, so it
+// runs before the destruction of everything made earlier. (A loader thread
+// that ends the process does not wait for itself.)
 void stopLoadersAtExit() {
     Loaders& l = loaders();
-    std::unique_lock<std::mutex> g(l.mutex);
-    l.exiting = true;
-    if (!tOnLoaderThread) l.idle.wait(g, [&] { return l.running == 0; });
+    std::list<std::thread> ended;
+    {
+        std::unique_lock<std::mutex> g(l.mutex);
+        l.exiting = true;
+        if (tOnLoaderThread) return;
+        l.idle.wait(g, [&] { return l.threads == 0; });
+        ended.swap(l.leaving);
+    }
+    for (std::thread& t : ended) t.join();
 }
 
 // In a child made by fork() only the forking thread exists: no loader runs,
@@ -85,6 +103,10 @@ void resetLoadersInForkChild() {
     new (&l.mutex) std::mutex;
     new (&l.idle) std::condition_variable;
     new (&l.queue) std::deque<LoadRequest>;  // the parent's requests are not the child's
+    // The parent's threads are not the child's: their handles are left
+    // behind, never joined nor destroyed.
+    new (&l.inLoop) std::list<std::thread>;
+    new (&l.leaving) std::list<std::thread>;
     l.running = 0;
     l.threads = 0;
 }
@@ -127,6 +149,59 @@ private:
     int requests_ = 0;
     std::chrono::steady_clock::time_point first_;
 };
+
+// A loader thread: takes requests from the queue until it is empty, then
+// hands its own handle (`self`, in `inLoop`) over to be joined.
+void runLoaderThread(std::list<std::thread>::iterator self) {
+    tOnLoaderThread = true;
+    Loaders& l = loaders();
+    ReadyCallBacks ready;
+    std::unique_lock<std::mutex> g(l.mutex);
+    while (!l.queue.empty()) {
+        LoadRequest request = std::move(l.queue.front());
+        l.queue.pop_front();
+        g.unlock();
+        ready.add(request());
+        request = nullptr;  // what it held is gone before it counts as finished
+        g.lock();
+        if (l.queue.empty() || ready.due()) {
+            g.unlock();
+            const int finished = ready.post();
+            g.lock();
+            l.running -= finished;
+            if (l.running == 0) l.idle.notify_all();
+        }
+    }
+    // Under the lock: a request queued from now on starts a thread.
+    l.leaving.splice(l.leaving.end(), l.inLoop, self);
+    if (--l.threads == 0) l.idle.notify_all();
+}
+
+// Under the loaders' lock, with a request queued: starts a loader thread and
+// counts it, and hands over (in `ended`, to join after the lock) the threads
+// that have left their loop. With no thread started: when another loader
+// runs, the requests wait for it; with none, the waiting requests are moved
+// to `dropped` (released after the lock, without call-backs) and the
+// std::system_error is rethrown.
+void startLoaderThread(Loaders& l, std::list<std::thread>& ended, std::deque<LoadRequest>& dropped) {
+    try {
+        auto self = l.inLoop.emplace(l.inLoop.end());
+        try {
+            *self = std::thread(runLoaderThread, self);  // it waits for the lock
+        } catch (...) {
+            l.inLoop.erase(self);
+            throw;
+        }
+        ++l.threads;
+        ended.swap(l.leaving);  // not on failure: a throw must not destroy a joinable handle
+    } catch (const std::system_error&) {
+        if (l.threads > 0) return;
+        dropped.swap(l.queue);
+        l.running -= int(dropped.size());
+        if (l.running == 0) l.idle.notify_all();
+        throw;
+    }
+}
 
 bool exiting() {
     std::lock_guard<std::mutex> g(loaders().mutex);
@@ -296,6 +371,8 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
     async->setSelector(selector);
     async->setTarget(target);
     async->setData(path);
+    std::list<std::thread> ended;     // joined after the lock
+    std::deque<LoadRequest> dropped;  // released after the lock
     {
         Loaders& l = loaders();
         std::lock_guard<std::mutex> g(l.mutex);
@@ -314,53 +391,9 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
             return addImageWithAsyncObject(std::move(self), std::move(async));
         });
         ++l.running;
-        if (l.threads == l.maxThreads) return;  // a running loader takes it
-        ++l.threads;
+        if (l.threads < l.maxThreads) startLoaderThread(l, ended, dropped);  // else a running loader takes it
     }
-    startLoaderThread();
-}
-
-void CCTextureCache::startLoaderThread() {
-    try {
-        std::thread(runLoaderThread).detach();
-    } catch (const std::system_error&) {
-        // No thread: with another loader running, the requests wait for it;
-        // with none, the waiting requests are taken back (without call-backs)
-        // and the caller hears of the failure.
-        Loaders& l = loaders();
-        std::deque<LoadRequest> dropped;  // released after the lock
-        {
-            std::lock_guard<std::mutex> g(l.mutex);
-            if (--l.threads > 0) return;
-            dropped.swap(l.queue);
-            l.running -= int(dropped.size());
-            if (l.running == 0) l.idle.notify_all();
-        }
-        throw;
-    }
-}
-
-void CCTextureCache::runLoaderThread() {
-    tOnLoaderThread = true;
-    Loaders& l = loaders();
-    ReadyCallBacks ready;
-    std::unique_lock<std::mutex> g(l.mutex);
-    while (!l.queue.empty()) {
-        LoadRequest request = std::move(l.queue.front());
-        l.queue.pop_front();
-        g.unlock();
-        ready.add(request());
-        request = nullptr;  // what it held is gone before it counts as finished
-        g.lock();
-        if (l.queue.empty() || ready.due()) {
-            g.unlock();
-            const int finished = ready.post();
-            g.lock();
-            l.running -= finished;
-            if (l.running == 0) l.idle.notify_all();
-        }
-    }
-    --l.threads;  // under the lock: a request queued from now on starts a thread
+    for (std::thread& t : ended) t.join();
 }
 
 bool CCTextureCache::makeLoaderContextCurrent() {

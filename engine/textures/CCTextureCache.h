@@ -21,9 +21,11 @@
 // the calling thread. A purged cache finishes its loads (its requests keep it
 // alive) while the next cache loads on a context of its own.
 //
-// At process exit, requests not yet started are dropped and the exit waits
-// for the ones in progress (their call-backs are not delivered), so no loader
-// runs while the process's statics are destroyed.
+// At process exit, requests not yet started are dropped, the exit waits for
+// the ones in progress (their call-backs are not delivered) and joins the
+// loader threads, so no loader runs, nor is still ending, while the process's
+// statics are destroyed and its libraries unloaded. A loader thread that has
+// left its loop is joined by the next thread start or at exit.
 //
 // Threads: every access to the table of textures takes dictLock, only for
 // the look-up or the insertion (decoding and upload happen outside it), so
@@ -116,10 +118,6 @@ protected:
     ~CCTextureCache() override;
 
 private:
-    // Starts a loader thread, counted in the shared state beforehand.
-    static void startLoaderThread();
-    // A loader thread: takes requests from the queue until it is empty.
-    static void runLoaderThread();
     // Runs on a loader thread; returns the call-back for the main thread,
     // which holds the cache, the request and the texture so that all of them
     // are released there (empty when the process exits or has no main loop).
