@@ -12,9 +12,11 @@ std::mutex& sinkMutex() {
     static std::mutex m;
     return m;
 }
+// Never destroyed: a thread may still log while the process exits, after
+// the destructors of statics made later than its first call have run.
 LogSink& sinkSlot() {
-    static LogSink sink;
-    return sink;
+    static LogSink* sink = new LogSink;
+    return *sink;
 }
 }  // namespace
 
