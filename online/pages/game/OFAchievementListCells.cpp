@@ -14,6 +14,8 @@ constexpr const char* kUnlockedRoundIcon = "OFUnlockedAchievementIconNotSquare.p
 constexpr const char* kLockedIcon = "OFLockedAchievementIcon.png";
 constexpr const char* kProgressBackground = "OFAchievementProgressBackground.png";
 constexpr const char* kProgressBar = "OFAchievementProgressBar.png";
+// The comparison row's one-line title height, as in its file.
+constexpr float kCompareTitleHeight = 19;
 
 // The local player has it: complete by percent, or given an unlock date by
 // the server (its compared pages carry the date, not the percent).
@@ -64,6 +66,22 @@ void setFrameY(ui::View* view, float y) {
     view->setFrame(frame);
 }
 
+// Fits `title` in `width`: its one-line font, shrunk as the label allows;
+// when even the smallest size does not fit, two word-wrapped lines at that
+// size. The label's frame is left to the caller; answers whether it wrapped.
+bool shrinkOrWrapTitle(ui::Label& title, gfx::SystemFont* oneLineFont, float width) {
+    if (!oneLineFont) return false;
+    title.setNumberOfLines(1);
+    title.setLineBreakMode(gfx::LineBreakMode::TailTruncation);
+    title.setFont(oneLineFont);
+    const core::Ref<gfx::SystemFont> shrunk = title.fontFittingWidth(width);
+    if (!shrunk || gfx::sizeWithFont(title.text(), shrunk.get()).width <= width) return false;
+    title.setNumberOfLines(2);
+    title.setLineBreakMode(gfx::LineBreakMode::WordWrap);
+    title.setFont(shrunk.get());
+    return true;
+}
+
 void showTexts(ui::Label* title, ui::Label* description, const OFAchievement& achievement, bool secret) {
     if (title) title->setText(secret ? OFAchievementListCells::kSecretTitle : achievement.title);
     if (description)
@@ -112,6 +130,11 @@ core::Ref<OFAchievementProgressionList> OFAchievementProgressionList::cell() {
     return core::makeInitialised(new OFAchievementProgressionList, [](OFAchievementProgressionList& made) {
         return made.initWithStyle(ui::TableViewCellStyle::Default, kCellName);
     });
+}
+
+void OFAchievementProgressionList::setTitleLabel(ui::Label* v) {
+    m_titleLabel = core::keepAlive(v);
+    m_titleFont = core::keepAlive(v ? v->font() : nullptr);
 }
 
 void OFAchievementProgressionList::setUnlockedIcon(OFImageView* v) {
@@ -170,7 +193,8 @@ void OFAchievementProgressionList::layoutSubviews() {
     const gfx::Rect icon = m_unlockedIcon->frame();
     const float width = m_gamerScoreContainer->frame().origin.x - 15 - (icon.origin.x + icon.size.width + 15);
     fitLabel(m_descriptionLabel.get(), width, 27);
-    fitLabel(m_titleLabel.get(), width, 19);
+    const bool wrapped = shrinkOrWrapTitle(*m_titleLabel, m_titleFont.get(), width);
+    fitLabel(m_titleLabel.get(), width, wrapped ? 0 : 19);
     if (m_textNeedsRearrangement) {
         setFrameY(m_titleLabel.get(), icon.origin.y);
         const gfx::Rect title = m_titleLabel->frame();
@@ -200,6 +224,11 @@ core::Ref<OFAchievementCompareListCell> OFAchievementCompareListCell::cell() {
     return core::makeInitialised(new OFAchievementCompareListCell, [](OFAchievementCompareListCell& made) {
         return made.initWithStyle(ui::TableViewCellStyle::Default, kCellName);
     });
+}
+
+void OFAchievementCompareListCell::setTitleLabel(ui::Label* v) {
+    m_titleLabel = core::keepAlive(v);
+    m_titleFont = core::keepAlive(v ? v->font() : nullptr);
 }
 
 void OFAchievementCompareListCell::setFirstUnlockedIcon(OFImageView* v) {
@@ -247,8 +276,12 @@ void OFAchievementCompareListCell::layoutColumns() {
     m_gamerScoreContainer->setFrame(score);
     gfx::Rect title = m_titleLabel->frame();
     title.size.width = score.origin.x - title.origin.x - 10;
+    title.size.height = shrinkOrWrapTitle(*m_titleLabel, m_titleFont.get(), title.size.width)
+                            ? m_titleLabel->sizeThatFitsText(gfx::Size{title.size.width, 0}).height
+                            : kCompareTitleHeight;
     m_titleLabel->setFrame(title);
     gfx::Rect description = m_descriptionLabel->frame();
+    description.origin.y = title.origin.y + title.size.height + 1;  // the file's gap
     const float descriptionWidth = score.origin.x - description.origin.x - 10;
     if (!m_descriptionLabel->text().empty()) {
         const gfx::Size fits = m_descriptionLabel->sizeThatFitsText(

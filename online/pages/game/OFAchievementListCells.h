@@ -15,6 +15,10 @@
 // The list's leading "share" row ("AchievementProgressionListLeading") is a
 // plain OFTableCellHelper from its file.
 //
+// A title too wide for the room beside the score shrinks (down to its
+// label's minimum font size, 11 points in the files); one too wide even then
+// wraps onto two lines at that size, and the description moves down under it.
+//
 // The local player is the list page's (OFAchievementListController::clientContext).
 // Outlets are set by the interface file; a missing one is skipped.
 // Main thread only.
@@ -46,7 +50,7 @@ public:
     bool textNeedsRearrangement() const { return m_textNeedsRearrangement; }
     double percentComplete() const { return m_percentComplete; }
 
-    void setTitleLabel(ui::Label* v) { m_titleLabel = core::keepAlive(v); }
+    void setTitleLabel(ui::Label* v);
     void setDescriptionLabel(ui::Label* v) { m_descriptionLabel = core::keepAlive(v); }
     void setUnlockedIcon(OFImageView* v);
     void setGamerScoreLabel(ui::Label* v) { m_gamerScoreLabel = core::keepAlive(v); }
@@ -68,6 +72,7 @@ private:
     void hideProgress();
 
     core::Ref<ui::Label> m_titleLabel;
+    core::Ref<gfx::SystemFont> m_titleFont;  // the title's one-line font, from its file
     core::Ref<ui::Label> m_descriptionLabel;
     core::Ref<OFImageView> m_unlockedIcon;
     core::Ref<ui::Label> m_gamerScoreLabel;
@@ -95,7 +100,7 @@ public:
     ui::View* gamerScoreContainer() const { return m_gamerScoreContainer.get(); }
     ui::Label* gamerScoreLabel() const { return m_gamerScoreLabel.get(); }
 
-    void setTitleLabel(ui::Label* v) { m_titleLabel = core::keepAlive(v); }
+    void setTitleLabel(ui::Label* v);
     void setDescriptionLabel(ui::Label* v) { m_descriptionLabel = core::keepAlive(v); }
     void setFirstIconContainer(ui::View* v) { m_firstIconContainer = core::keepAlive(v); }
     void setSecondIconContainer(ui::View* v) { m_secondIconContainer = core::keepAlive(v); }
@@ -113,6 +118,7 @@ private:
     void layoutColumns();
 
     core::Ref<ui::Label> m_titleLabel;
+    core::Ref<gfx::SystemFont> m_titleFont;  // the title's one-line font, from its file
     core::Ref<ui::Label> m_descriptionLabel;
     core::Ref<ui::View> m_firstIconContainer;
     core::Ref<ui::View> m_secondIconContainer;

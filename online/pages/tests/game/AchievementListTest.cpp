@@ -347,6 +347,71 @@ TEST_F(AchievementList, AProgressionRowShowsABarOnlyFromOnePercentToUnderAHundre
     }
 }
 
+// The title's whole text fits its label in the font it is drawn with (one
+// line shrunk, or two lines), never below 11 points, and the label ends
+// before the gamer score and above what lies under it.
+void expectTitleShownWhole(const ui::Label& title, const ui::View& score, const ui::View& below) {
+    const gfx::Rect frame = title.frame();
+    const core::Ref<gfx::SystemFont> drawn = title.fontFittingWidth(frame.width());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_GE(drawn->pointSize(), 11.0f);
+    if (title.numberOfLines() == 1) {
+        EXPECT_LE(gfx::sizeWithFont(title.text(), drawn.get()).width, frame.width()) << "cut short";
+    } else {
+        EXPECT_EQ(title.numberOfLines(), 2);
+        const gfx::Size wrapped = gfx::sizeWithFont(title.text(), drawn.get(), gfx::Size{frame.width(), 1e6f},
+                                                    title.lineBreakMode());
+        EXPECT_LE(wrapped.height, frame.height()) << "cut short";
+        EXPECT_LE(wrapped.height, 2 * drawn->lineHeight()) << "more than two lines";
+    }
+    EXPECT_LE(frame.maxX(), score.frame().origin.x) << "the title runs under the score";
+    EXPECT_LE(frame.maxY(), below.frame().origin.y) << "the title runs into what is under it";
+}
+
+TEST_F(AchievementList, LongTitlesShrinkOrWrapToShowWholeBesideTheScore) {
+    struct Case {
+        const char* title;
+        double percent;  // 50: a progress bar under the title
+    };
+    const Case cases[] = {{"Long Haul", 100.0},
+                          {"20 km without bonus points", 100.0},
+                          {"20 km without bonus points", 50.0},
+                          {"Overtake twelve lorries on the coast road", 100.0},
+                          {"Overtake twelve lorries on the coast road", 50.0},
+                          {"Long Haul", 50.0}};
+    // One cell of each kind, reused as the table reuses its rows: a short
+    // title after a wrapped one is one line again.
+    core::Ref<ui::TableViewCell> own = OFControllerLoader::loadCell("AchievementProgressionList");
+    auto* row = dynamic_cast<OFAchievementProgressionList*>(own.get());
+    core::Ref<ui::TableViewCell> compared = OFControllerLoader::loadCell("AchievementCompareList");
+    auto* compareRow = dynamic_cast<OFAchievementCompareListCell*>(compared.get());
+    ASSERT_TRUE(row && compareRow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " at " + std::to_string(c.percent));
+        core::Ref<OFAchievement> achievement = achievementAt(c.percent);
+        achievement->title = c.title;
+        row->changeResource(achievement.get());
+        row->layoutSubviews();
+        const bool bar = !row->progressBar()->isHidden();
+        expectTitleShownWhole(
+            *row->titleLabel(), *row->gamerScoreContainer(),
+            bar ? static_cast<ui::View&>(*row->progressBackground()) : *row->descriptionLabel());
+        EXPECT_LE(row->descriptionLabel()->frame().maxY(), row->frame().height())
+            << "the description fits the row";
+
+        achievement->comparedToUserId = "77";
+        compareRow->changeResource(achievement.get());
+        expectTitleShownWhole(*compareRow->titleLabel(), *compareRow->gamerScoreContainer(),
+                              *compareRow->descriptionLabel());
+        EXPECT_LE(compareRow->descriptionLabel()->frame().maxY(), compareRow->frame().height());
+    }
+    EXPECT_EQ(row->titleLabel()->numberOfLines(), 1) << "a short title after a wrapped one";
+    EXPECT_EQ(compareRow->titleLabel()->frame().height(), 19);
+    const core::Ref<gfx::SystemFont> full = gfx::SystemFont::boldSystemFontOfSize(15);
+    EXPECT_GT(gfx::sizeWithFont(cases[1].title, full.get()).width, row->titleLabel()->frame().width())
+        << "the long title must be too wide at full size to show the fault";
+}
+
 TEST_F(AchievementList, ACompareRowGrowsWithItsDescriptionButNeverBelowItsIcons) {
     const std::string longText =
         "Pass a convoy of twelve lorries on the coast road at night without touching the brakes once.";
