@@ -37,7 +37,10 @@ bool OFSegmentedView::initWithCoder(ui::Coder& coder) {
 void OFSegmentedView::setupDefaults() {
     const bool large = ui::Screen::mainScreen().isLargeScreen();
     style = 1;
-    inactiveTextColor = activeTextColor = gfx::Color{98.0f / 255, 98.0f / 255, 98.0f / 255, 1};
+    // Grey on the plain segments; white on the selected one's bright artwork,
+    // where the grey would all but vanish.
+    inactiveTextColor = gfx::Color{98.0f / 255, 98.0f / 255, 98.0f / 255, 1};
+    activeTextColor = gfx::Color::white();
     setBackgroundImage(nullptr);
     gfx::Rect f = frame();
     f.size.height = segmentedViewHeight();

@@ -302,6 +302,51 @@ TEST_F(DashboardFrame, TheSegmentedHeaderPlacesTwoSegmentsAndCallsOnlyOnTaps) {
     EXPECT_EQ(target->calls.size(), 2u) << "showing from code selects only";
 }
 
+// The contrast ratio of two colours by their relative luminance (1 to 21).
+double contrastRatio(const gfx::Color& a, const gfx::Color& b) {
+    auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    auto luminance = [&](const gfx::Color& c) {
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double x = luminance(a) + 0.05, y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+// The middle pixel of a segment's artwork, where its label sits.
+gfx::Color middleOf(const ui::Image& artwork) {
+    const gfx::Image& pixels = *artwork.pixels();
+    const uint8_t* p = pixels.pixel(pixels.width() / 2, pixels.height() / 2);
+    return gfx::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+}
+
+TEST_F(DashboardFrame, EachSegmentsLabelStandsOutFromItsArtwork) {
+    core::Ref<OFSegmentedView> segments =
+        OFSegmentedView::segmentedViewWithFrame(gfx::makeRect(0, 0, 320, 33));
+    core::Ref<OFTabbedPageHeaderController> header(new OFTabbedPageHeaderController);
+    header->init();
+    header->setTabBar(segments.get());
+    header->addTab("Pending", "");
+    header->addTab("History", "");
+    ASSERT_TRUE(segments->activeItemBackgroundImage && segments->inactiveItemBackgroundImage);
+    struct Case {
+        int item;
+        bool active;
+        const ui::Image* artwork;
+        double minimum;
+    };
+    // The selected label is bold on bright orange: white stands out there
+    // where the plain segments' grey does not.
+    const Case cases[] = {{0, true, segments->activeItemBackgroundImage.get(), 2.5},
+                          {1, false, segments->inactiveItemBackgroundImage.get(), 1.8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(segments->items()[c.item]->name());
+        EXPECT_EQ(segments->items()[c.item]->isActive(), c.active);
+        const std::optional<gfx::Color> text = segments->items()[c.item]->nameLabel()->textColor();
+        ASSERT_TRUE(text.has_value());
+        EXPECT_GE(contrastRatio(*text, middleOf(*c.artwork)), c.minimum);
+    }
+}
+
 TEST_F(DashboardFrame, APageWithItsOwnBottomViewSlidesTheTabBarOnce) {
     core::Ref<TabbedScreen> screen = tabbedScreen();
     screen->showTabNamed("Home");
