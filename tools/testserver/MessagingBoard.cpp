@@ -57,7 +57,10 @@ MessagingBoard::MessagingBoard() {
     welcome.id = 10;
     welcome.topicId = 1;
     welcome.subject = "Welcome";
-    for (int i = 1; i <= 3; ++i) welcome.posts.push_back({i, 0, "Moderator", "Post " + std::to_string(i)});
+    welcome.posts = {
+        {1, 0, "Moderator", "Welcome to the Varnotrek forums! Say hello and share your best distance."},
+        {2, 0, "Moderator", "Tips go in Tips, ideas for new roads in Suggestions."},
+        {3, 0, "Moderator", "Keep it friendly, and no spoilers for the secret achievements."}};
     discussions_[welcome.id] = welcome;
     Discussion rules;
     rules.id = 20;

@@ -138,7 +138,7 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
          [](OFPaginatedSeries& series) {
              ASSERT_EQ(series.count(), 1u);
              auto& post = record<OFForumPost>(series, 0);
-             EXPECT_EQ(post.body, "Post 3");
+             EXPECT_EQ(post.body, "Keep it friendly, and no spoilers for the secret achievements.");
              EXPECT_EQ(post.discussionId, "10");
              EXPECT_FALSE(post.isDiscussionConversation);
              ASSERT_NE(series.header(), nullptr);

@@ -106,8 +106,12 @@ TEST_F(Forums, TheSubscriptionButtonAddsAndRemovesTheThreadAndAFailureChangesNot
     OFForumThreadViewController* page = openWelcomeThread();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->title(), "Welcome");
-    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Add To My Conversations    ", "Moderator | Post 1",
-                                                    "Moderator | Post 2", "Load 1 More | Showing 2 of 3"}))
+    EXPECT_EQ(rowTexts(),
+              (std::vector<std::string>{
+                  "Add To My Conversations    ",
+                  "Moderator | Welcome to the Varnotrek forums! Say hello and share your best distance.",
+                  "Moderator | Tips go in Tips, ideas for new roads in Suggestions.",
+                  "Load 1 More | Showing 2 of 3"}))
         << "the leading row, then the first page of posts";
     ui::Button* button = subscribeButton(*page);
     ASSERT_NE(button, nullptr);
@@ -146,7 +150,7 @@ TEST_F(Forums, APostsAuthorOpensTheProfileToldThePostAndTheThread) {
     EXPECT_EQ(profile->title(), "Moderator's Profile");
     auto* reported = dynamic_cast<messaging::OFForumPost*>(profile->reportUserForumPost());
     ASSERT_NE(reported, nullptr);
-    EXPECT_EQ(reported->body, "Post 1");
+    EXPECT_EQ(reported->body, "Welcome to the Varnotrek forums! Say hello and share your best distance.");
     EXPECT_EQ(profile->forumThreadView(), page);
 }
 

@@ -74,7 +74,8 @@ TEST_F(Inbox, ShowsTheSubscriptionsAndAReloadAsksForTheFirstPageAgain) {
     ASSERT_EQ(rows.size(), 3u);
     std::sort(rows.begin(), rows.begin() + 2);
     EXPECT_EQ(rows[0], "Bo | IM Conversation | ping | 1");
-    EXPECT_EQ(rows[1], "Welcome | Forum Posting | Post 3 | 3");
+    EXPECT_EQ(rows[1],
+              "Welcome | Forum Posting | Keep it friendly, and no spoilers for the secret achievements. | 3");
     EXPECT_FALSE(inbox()->emptyDataSetMessage());
     screenshot(::testing::TempDir() + "inbox.png");  // the evidence when a row reads wrong
 
