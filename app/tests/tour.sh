@@ -46,14 +46,14 @@ STEPS=(
     "1. Player 2       | [OFProfileController]                 | GET .*/profiles/                             | profile"
     # The player's own picture in the banner: where the picture comes from.
     "@27,97            | [OFSelectProfilePictureController]    | GET .*/profile_picture                       | profile-picture"
-    "Varnotrek         | [OFGameProfileController]             |                                              | game-tab"
+    "Veltrano          | [OFGameProfileController]             |                                              | game-tab"
     "Achievements      | [OFAchievementListController]         |                                              | achievements"
-    "Varnotrek         | [OFGameProfileController]             |                                              |"
+    "Veltrano          | [OFGameProfileController]             |                                              |"
     # Tester's challenge, waiting for the new player.
     "Challenges        | [OFChallengeListController]           | GET .*/challenges                            | challenges"
     "Beat My Distance  | [OFChallengeDetailController]         | GET .*/challenges_users.xml.*challenge_id=    | challenge-detail"
     "Challenges        | [OFChallengeListController]           |                                              |"
-    "Varnotrek         |                                       |                                              |"
+    "Veltrano          |                                       |                                              |"
     "Forums            | [OFForumTopicListController]          | GET .*/discussions                           | forums"
     "Ok                |                                       |                                              |"
     "General           | [OFForumThreadListController]         | GET .*/topics/[0-9]+/discussions.xml         | forum-threads"
@@ -67,7 +67,7 @@ STEPS=(
     "Lobby             | [OFSelectChatRoomInstanceController]  | GET .*/chat_room_instances                   | chat-room-instances"
     "Lobby 1           | [OFChatRoomController]                | GET .*/chat_room_instances/join              | chat-room"
     "Back              | [OFSelectChatRoomInstanceController]  |                                              |"
-    "Varnotrek         | [OFGameProfileController]             |                                              |"
+    "Veltrano          | [OFGameProfileController]             |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              | fan-club"
     "Add Game as Favorite | [OFFavoriteThisGameController]     |                                              | favorite"
     "Fan Club          | [OFFanClubController]                 |                                              |"
@@ -77,7 +77,7 @@ STEPS=(
     "Coast road open   | [OFAnnouncementDetailController]      | GET .*/discussions/11/posts.xml              | announcement"
     "Back              | [OFAnnouncementBrowserController]     |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              |"
-    "Varnotrek         | [OFGameProfileController]             |                                              |"
+    "Veltrano          | [OFGameProfileController]             |                                              |"
     "Who's Playing     | [OFWhosPlayingController]             | GET .*/users.xml.*with_client_application    | whos-playing"
     "My Ruzez          | [OFMyRuzezController]                 | GET .*/profiles/viewed_own                   | my-page"
     "Help              | [OFHelpController]                    | GET .*/help.iphone                           | help"
@@ -148,7 +148,7 @@ STEPS=(
     "Cancel            |                                       |                                              |"
     # An invitation to the game for Tester, a friend now, and a contact of
     # the player's address book ($XDG_DATA_HOME/varnotrek/contacts.vcf).
-    "Varnotrek         | [OFWhosPlayingController]             |                                              |"
+    "Veltrano          | [OFWhosPlayingController]             |                                              |"
     "Varnotrek         | [OFGameProfileController]             |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              |"
     "Invite a Friend to Play | [OFSelectInviteTypeController]  | GET .*/invite_definitions/primary            | invite"
@@ -167,8 +167,7 @@ STEPS=(
     "Coast road open   | [OFGameDiscoveryNewsItemController]   | GET .*/game_discovery_news_items/            | news-item"
     "Games             | [OFGameDiscoveryController]           |                                              |"
     "Racing            | [OFPlayedGameController]              | GET .*/game_discovery_categories/racing.xml  | racing"
-    # The game's row by its line under the name: the tab bar's first tab is named after the game too.
-    "3 friends have this game | [OFApplicationDescriptionController] | GET .*/application_descriptions       | app-description"
+    "Varnotrek         | [OFApplicationDescriptionController]  | GET .*/application_descriptions              | app-description"
 )
 
 # Frames: the splash and the menu are the game's own pictures, tapped by

@@ -359,7 +359,7 @@ TEST_F(HighScores, ATapOnAPlayersRowOpensTheirProfileAndPopRestoresTheLocalPlaye
 }
 
 TEST_F(HighScores, TheLeaderboardListOpensTheTappedBoardsScoresForTheSameGame) {
-    core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Varnotrek", "varnotrek");
+    core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Veltrano", "veltrano");
     game->setResourceId("1");
     core::Ref<ui::ViewController> made = OFDashboard::loadController("Leaderboard");
     auto* list = dynamic_cast<OFLeaderboardController*>(made.get());
@@ -413,11 +413,11 @@ TEST_F(HighScores, AGameWithoutLeaderboardsSaysSoWithItsName) {
     list->setFetch([](const std::string&, const std::string&, const OFDelegate& success, const OFDelegate&) {
         success.invoke(OFPaginatedSeries::paginatedSeries().get());
     });
-    list->setGameProfileInfo(OFGameProfilePageInfo::defaultInfo("Varnotrek", "varnotrek").get());
+    list->setGameProfileInfo(OFGameProfilePageInfo::defaultInfo("Veltrano", "veltrano").get());
     show(list);
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(list->emptyDataSetMessage(),
-              std::optional<std::string>("There are no leaderboards for Varnotrek"));
+              std::optional<std::string>("There are no leaderboards for Veltrano"));
 }
 
 }  // namespace
