@@ -11,6 +11,7 @@
 // web approval page; the known credentials.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -219,6 +220,10 @@ TEST_F(FirstRun, AFailedBootstrapOffersRetryAndClose) {
         if (retry) {
             m_ui.tap(screen->retryButton());
             EXPECT_NE(waitFor<OFNewAccountController>(), nullptr) << "the second bootstrap makes the account";
+            // The login it checked fetches the game's announcements: let that
+            // request land before the next round counts what was sent.
+            EXPECT_TRUE(srv().log().waitFor(get("client_applications/1/forums/announcements.xml"),
+                                            std::chrono::seconds(10)));
         } else {
             m_ui.tap(screen->closeButton());
             EXPECT_TRUE(until(
