@@ -507,6 +507,18 @@ TEST_F(Composing, IdleMeansNoTimerAndAnUnchangedFrameKeepsTheListsMemory) {
     EXPECT_EQ(ui_.composedFrames(), composed + 2);
 }
 
+ui::testing::DriverOptions onClock(core::ManualClock& clock) {
+    ui::testing::DriverOptions options;
+    options.clock = &clock;
+    return options;
+}
+
+Ref<ui::Window> shownWindow() {
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    return window;
+}
+
 // A test that installs its own manual clock may start it before the fire date
 // of a frame timer an earlier test left armed: its driver re-arms the timer on
 // the new clock, so animations still end on time.
@@ -514,21 +526,15 @@ TEST(UiDriver, AFrameTimerLeftArmedOnAnotherClockFiresOnTheNewDriversClock) {
     Ref<View> view;
     {
         core::ManualClock late(500);
-        ui::testing::DriverOptions options;
-        options.clock = &late;
-        ui::testing::Driver first(options);
-        Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
-        window->makeKeyAndVisible();
+        ui::testing::Driver first(onClock(late));
+        Ref<ui::Window> window = shownWindow();
         view = coloured(window.get(), makeRect(0, 0, 20, 20), Color::redColor());
         view->setAlpha(0.5f);  // dirty: the timer is armed at 500 s and a frame
         ASSERT_TRUE(ui::FrameTimer::shared().isArmed());
     }
     core::ManualClock early(0);
-    ui::testing::DriverOptions options;
-    options.clock = &early;
-    ui::testing::Driver second(options);
-    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
-    window->makeKeyAndVisible();
+    ui::testing::Driver second(onClock(early));
+    Ref<ui::Window> window = shownWindow();
     window->addSubview(view.get());
     ui::ViewAnimation::beginAnimations("fade", nullptr);
     ui::ViewAnimation::setAnimationDuration(0.25);
