@@ -17,9 +17,10 @@ namespace ui::testing {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-// Each driver's clock starts after the last one's end, so timers left by an
-// earlier driver of the process (the UI's frame timer) are due, not stuck
-// in a future that a fresh clock would take long to reach.
+// Each driver's own clock starts after the last one's end, so timers an
+// earlier driver's test left on the main run loop are due, not stuck in a
+// future that a fresh clock would take long to reach. (The UI's frame timer
+// is re-armed on whatever clock a driver runs on: see the constructor.)
 double gNextClockStart = 1000.0;
 
 }  // namespace
