@@ -257,15 +257,9 @@ void OFRootController::viewWillAppear(bool animated) {
     if (!OFDashboardDevice::isLargeScreen() || !m_observers.empty()) return;
     core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
     const core::Weak<OFRootController> weak(this);
-    auto keyboard = [weak](bool showing) {
-        return [weak, showing](core::Notification*) {
-            if (core::Ref<OFRootController> self = weak.lock()) self->keyboardWillShow(showing);
-        };
-    };
-    m_observers.push_back(
-        center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, keyboard(true)));
-    m_observers.push_back(
-        center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, keyboard(false)));
+    m_keyboard.start(
+        this, [](OFRootController& root) { root.keyboardWillShow(true); },
+        [](OFRootController& root) { root.keyboardWillShow(false); });
     m_observers.push_back(center.addObserverForName(OFNSNotificationDashboardOrientationChanged, nullptr,
                                                     [weak](core::Notification* note) {
                                                         if (core::Ref<OFRootController> self = weak.lock())
@@ -276,6 +270,7 @@ void OFRootController::viewWillAppear(bool animated) {
 void OFRootController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     m_observers.clear();
+    m_keyboard.stop();
 }
 
 void OFRootController::keyboardWillShow(bool showing) {

@@ -42,6 +42,7 @@
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/navigation/ViewController.h"
 #include "platform/ui/render/Transition.h"
+#include "platform/ui/text/KeyboardObservers.h"
 
 namespace core {
 class Notification;
@@ -124,4 +125,5 @@ private:
     core::Ref<ui::BasicAnimation> m_containerTransition;
     core::Ref<ui::BasicAnimation> m_modalDismissal;
     std::vector<core::Ref<core::Object>> m_observers;  // observing stops with the tokens
+    ui::KeyboardObservers m_keyboard;
 };

@@ -78,22 +78,13 @@ void OFTwitterAccountLoginController::viewWillAppear(bool animated) {
     setTitle(kTitle);
     m_integrationInfo.setText(addingAdditionalCredential() ? kLinkingInfo : kSignInInfo);
     OFAccountFlow::setIntroFrameFullscreen(true);
-    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    core::Weak<OFTwitterAccountLoginController> weak(this);
-    m_keyboardShowObserver =
-        center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, [weak](core::Notification* n) {
-            if (auto page = weak.lock()) page->keyboardWillShow(n->userInfo());
-        });
-    m_keyboardHideObserver =
-        center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, [weak](core::Notification*) {
-            if (auto page = weak.lock()) page->keyboardWillHide();
-        });
+    m_keyboard.start(this, &OFTwitterAccountLoginController::keyboardWillShow,
+                     &OFTwitterAccountLoginController::keyboardWillHide);
 }
 
 void OFTwitterAccountLoginController::viewWillDisappear(bool animated) {
     OFAccountSetupBaseController::viewWillDisappear(animated);
-    m_keyboardShowObserver = nullptr;
-    m_keyboardHideObserver = nullptr;
+    m_keyboard.stop();
     keyboardWillHide();
     OFAccountFlow::setIntroFrameFullscreen(false);
 }

@@ -21,6 +21,7 @@
 #include "online/pages/account/OFAccountSetupBaseController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/text/KeyboardObservers.h"
 
 class OFTwitterAccountLoginController : public OFAccountSetupBaseController {
 public:
@@ -66,8 +67,7 @@ private:
     void keyboardWillHide();
 
     core::Ref<ui::View> m_contentView;
-    core::Ref<core::Object> m_keyboardShowObserver;
-    core::Ref<core::Object> m_keyboardHideObserver;
+    ui::KeyboardObservers m_keyboard;
     core::Ref<ui::TextField> m_username;
     core::Ref<ui::TextField> m_password;
     core::Ref<ui::Button> m_submitButton;

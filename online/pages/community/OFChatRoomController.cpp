@@ -92,23 +92,14 @@ void OFChatRoomMessageBoxController::viewWillAppear(bool animated) {
     OFChatPageKit::fadeViews({m_textEntryField.get(), m_hideKeyboardButton.get(), m_backgroundView.get()}, 1,
                              animated);
     OFFormControllerHelper::viewWillAppear(animated);
-    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    core::Weak<OFChatRoomMessageBoxController> weak(this);
-    m_showObserver =
-        center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, [weak](core::Notification*) {
-            if (auto bar = weak.lock()) bar->keyboardWillShow();
-        });
-    m_hideObserver =
-        center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, [weak](core::Notification*) {
-            if (auto bar = weak.lock()) bar->keyboardWillHide();
-        });
+    m_keyboard.start(this, &OFChatRoomMessageBoxController::keyboardWillShow,
+                     &OFChatRoomMessageBoxController::keyboardWillHide);
 }
 
 void OFChatRoomMessageBoxController::viewWillDisappear(bool animated) {
     OFChatPageKit::fadeViews({m_textEntryField.get(), m_hideKeyboardButton.get(), m_backgroundView.get()}, 0,
                              animated);
-    m_showObserver = nullptr;
-    m_hideObserver = nullptr;
+    m_keyboard.stop();
     OFFormControllerHelper::viewWillDisappear(animated);
 }
 
@@ -202,16 +193,7 @@ void OFChatRoomController::viewDidLoad() {
 void OFChatRoomController::viewWillAppear(bool animated) {
     OFTableSequenceControllerHelper::viewWillAppear(animated);
     setTitle(m_roomInstance ? m_roomInstance->roomName : std::string());
-    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    core::Weak<OFChatRoomController> weak(this);
-    m_showObserver =
-        center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, [weak](core::Notification* n) {
-            if (auto page = weak.lock()) page->keyboardWillShow(n->userInfo());
-        });
-    m_hideObserver =
-        center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, [weak](core::Notification* n) {
-            if (auto page = weak.lock()) page->keyboardWillHide(n->userInfo());
-        });
+    m_keyboard.start(this, &OFChatRoomController::keyboardWillShow, &OFChatRoomController::keyboardWillHide);
     if (m_messageBox) m_messageBox->viewWillAppear(animated);
 }
 
@@ -230,8 +212,7 @@ void OFChatRoomController::viewWillDisappear(bool animated) {
     if (OFDashboardDevice::isInLandscapeMode()) setTopBarsVisible(true);
     if (m_messageBox) m_messageBox->viewWillDisappear(animated);
     stopChatPolling();
-    m_showObserver = nullptr;
-    m_hideObserver = nullptr;
+    m_keyboard.stop();
     m_isKeyboardShown = false;
 }
 

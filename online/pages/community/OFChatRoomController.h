@@ -37,6 +37,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/text/KeyboardObservers.h"
 #include "platform/ui/text/TextField.h"
 
 // The message bar: a text field (tag 1), the keyboard button and their
@@ -83,7 +84,7 @@ private:
     core::Ref<ui::TextField> m_textEntryField;
     core::Ref<ui::Button> m_hideKeyboardButton;
     core::Ref<ui::ImageView> m_backgroundView;
-    core::Ref<core::Object> m_showObserver, m_hideObserver;
+    ui::KeyboardObservers m_keyboard;
     OFChatPageKit::LineInFlight m_lineInFlight;
     bool m_keyboardUp = false;
 };
@@ -152,7 +153,7 @@ private:
     core::Ref<OFChatRoomMessageBoxController> m_messageBox;
     core::Ref<messaging::OFChatRoomInstance> m_roomInstance;
     core::Ref<ui::View> m_bottomContainer;
-    core::Ref<core::Object> m_showObserver, m_hideObserver;
+    ui::KeyboardObservers m_keyboard;
     core::Ref<OFPoller> m_pollingPoller;  // the poller set to the chat interval, while shown
     double m_periodBeforeChat = 0;
     OFChatPageKit::RowHeights m_rowHeights;

@@ -377,17 +377,11 @@ void OFConversationController::viewWillAppear(bool animated) {
             if (auto page = weak.lock()) ((*page).*handler)(note);
         };
     };
+    m_keyboard.start(this, &OFConversationController::keyboardWillShow,
+                     &OFConversationController::keyboardWillHide);
     m_observers[0] = center.addObserverForName(OFPollerNotificationPollingFailed, nullptr,
                                                to(&OFConversationController::onPollingFailed));
-    m_observers[1] =
-        center.addObserverForName(ui::kKeyboardWillShowNotification, nullptr, [weak](core::Notification* n) {
-            if (auto page = weak.lock()) page->keyboardWillShow(n->userInfo());
-        });
-    m_observers[2] =
-        center.addObserverForName(ui::kKeyboardWillHideNotification, nullptr, [weak](core::Notification* n) {
-            if (auto page = weak.lock()) page->keyboardWillHide(n->userInfo());
-        });
-    m_observers[3] = center.addObserverForName(OFUser::user()->getResourceDiscoveredNotification(), nullptr,
+    m_observers[1] = center.addObserverForName(OFUser::user()->getResourceDiscoveredNotification(), nullptr,
                                                to(&OFConversationController::onUserDiscovered));
     if (m_hasCompletedInitialIndex && m_poller)
         m_poller->changePollingFrequency(OFChatRoomController::chatPollingSeconds());
@@ -410,6 +404,7 @@ void OFConversationController::viewDidAppear(bool animated) {
 void OFConversationController::viewWillDisappear(bool animated) {
     if (m_messageBox) m_messageBox->messageField()->resignFirstResponder();
     for (core::Ref<core::Object>& observer : m_observers) observer = nullptr;
+    m_keyboard.stop();
     if (m_poller) m_poller->stopPolling();
     m_isKeyboardShown = false;
     if (m_messageBox) m_messageBox->viewWillDisappear(animated);

@@ -55,6 +55,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/text/KeyboardObservers.h"
 
 // The message bar ("ConversationMessageBox"): the growing message field and
 // "Send". A message goes out as a POST of discussions/<id>/posts.xml with
@@ -204,7 +205,8 @@ private:
     core::Ref<ui::View> m_bottomPlate;
     core::Ref<OFPoller> m_poller;
     core::Ref<messaging::OFConversationService> m_service;
-    core::Ref<core::Object> m_observers[4];
+    core::Ref<core::Object> m_observers[2];
+    ui::KeyboardObservers m_keyboard;
     OFChatPageKit::RowHeights m_rowHeights;
     OFChatPageKit::EndScroll m_endScroll;
     bool m_isKeyboardShown = false;
