@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SeparateRandomState.h"
 #include "sound/CDAsynchBufferLoader.h"
 #include "sound/CDOpenALSupport.h"
 
@@ -75,6 +76,10 @@ bool CDSoundEngine::_initOpenAL() {
     context_ = nullptr;
     if (!_mixerRateSet) _mixerSampleRate = kDefaultMixerSampleRate;
     if (gMixerOutputRate) gMixerOutputRate(double(_mixerSampleRate));
+    // Opening the device can draw from the C library's random numbers (the
+    // sound server's client makes its cookie on a machine's first
+    // connection); a seeded caller must draw the same numbers either way.
+    const core::SeparateRandomState keepTheCallersRandomNumbers;
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return false;
     context_ = alcCreateContext(device, nullptr);
