@@ -4,9 +4,11 @@
 # same frame) and compares each screenshot with its reference picture,
 # app/tests/scenes/NAME.png, within pngcheck's small tolerance. A scene that
 # draws a wrong, flat or missing picture fails, as does a scene without a
-# reference or a reference without a scene. The scenes share one fresh home
-# (XDG folders), so saved settings of earlier runs never change a picture. Shots, and the diff of a picture
-# that differs (differing pixels in red), go to BUILD_DIR/scenes/.
+# reference or a reference without a scene. Each scene plays in a fresh home
+# of its own (XDG folders), so saved settings of earlier runs, or of another
+# scene, never change a picture; scenes play side by side, one per core.
+# Shots, and the diff of a picture that differs (differing pixels in red),
+# go to BUILD_DIR/scenes/.
 #   scripts/ci/scenes.sh [BUILD_DIR]            (default build/release)
 #   scripts/ci/scenes.sh --update [BUILD_DIR]   writes the current pictures as
 #       the references: on purpose, in the commit that changes what a scene draws
@@ -42,30 +44,39 @@ mapfile -t scenes < <("$app" --list-scenes | sed -n -E 's/^([a-z0-9][a-z0-9-]*) 
 [ ${#scenes[@]} -gt 0 ] || { echo "scenes: varnotrek --list-scenes listed no scene" >&2; exit 1; }
 rm -rf "$out"
 mkdir -p "$out" "$references"
-# The scenes play in a home of their own, as on a fresh machine: saved user
-# defaults or scores of earlier runs must not change a picture.
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-failed=()
-for scene in "${scenes[@]}"; do
-  shot="$out/$scene.png"
-  if ! "$app" "${surface[@]}" --seed 1 --scene "$scene" --frames 60 --screenshot "$shot" >"$out/$scene.log" 2>&1; then
-    echo "scenes: $scene did not play; its log:" >&2
-    tail -n 20 "$out/$scene.log" >&2
-    failed+=("$scene")
+# Plays one scene in a home of its own, as on a fresh machine, and checks its
+# picture; a scene that fails leaves NAME.failed beside its shot.
+play_scene() {
+  local scene=$1 shot="$out/$1.png" home
+  home=$(mktemp -d)
+  if ! XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+       "$app" "${surface[@]}" --seed 1 --scene "$scene" --frames 60 --screenshot "$shot" >"$out/$scene.log" 2>&1; then
+    { echo "scenes: $scene did not play; its log:"; tail -n 20 "$out/$scene.log"; } >&2
+    touch "$out/$scene.failed"
   elif $window && ! grep -q "frames in a window" "$out/$scene.log"; then
-    echo "scenes: $scene did not play in a window; its log:" >&2
-    tail -n 20 "$out/$scene.log" >&2
-    failed+=("$scene")
+    { echo "scenes: $scene did not play in a window; its log:"; tail -n 20 "$out/$scene.log"; } >&2
+    touch "$out/$scene.failed"
   elif $update; then
-    "$pngcheck" "$shot" && cp "$shot" "$references/$scene.png" || failed+=("$scene")
+    "$pngcheck" "$shot" && cp "$shot" "$references/$scene.png" || touch "$out/$scene.failed"
   elif [ ! -f "$references/$scene.png" ]; then
     echo "scenes: $scene has no reference picture $references/$scene.png (make it with --update)" >&2
-    failed+=("$scene")
+    touch "$out/$scene.failed"
   elif ! "$pngcheck" --compare "$references/$scene.png" "$shot" --diff "$out/$scene-diff.png"; then
-    failed+=("$scene")
+    touch "$out/$scene.failed"
   fi
+  rm -rf "$home"
+}
+export -f play_scene
+# One scene a core: the GL driver rasterises on each scene's own thread
+# rather than starting a thread a core in every process.
+export LP_NUM_THREADS=0
+export app pngcheck references out update window
+export surface_words="${surface[*]}"
+printf '%s\0' "${scenes[@]}" |
+  xargs -0 -P "$(nproc)" -I{} bash -c 'surface=($surface_words); play_scene "$1"' _ {}
+failed=()
+for scene in "${scenes[@]}"; do
+  [ -e "$out/$scene.failed" ] && failed+=("$scene")
 done
 # A reference whose scene is gone. (Looked up in a table, not through a pipe
 # into `grep -q`: grep leaves at its first match, and under pipefail the
