@@ -76,3 +76,11 @@ if(_san)
   target_compile_options(vt_options INTERFACE ${_san})
   target_link_options(vt_options INTERFACE ${_san})
 endif()
+# The sanitized test binaries (about 100 MB each) start several hundred
+# processes a run (each suite, and each test that needs a fresh process); as
+# position-independent executables each start spent about a third of its time
+# relocating the binary. Fixed-address executables start without that. The
+# Release build, whose game players run, stays position-independent.
+if(VT_SANITIZE STREQUAL "address")
+  target_link_options(vt_options INTERFACE -no-pie)
+endif()

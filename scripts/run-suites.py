@@ -6,8 +6,10 @@
 BUILD_DIR/test-suites.txt (written by CMake, vt_write_suite_list) lists the
 suites: name, executable, labels. --only picks suites by name, each with an
 optional gtest filter (`engine_director_tests=*ThreadedFast*`); without it
-every suite runs. N suites run side by side (default: the number of cores);
-suites labelled `realtime` run last, alone, because they measure in real time.
+every suite runs. N suites run side by side (default: the number of cores),
+those labelled `slow` started first so that no long suite is left running
+alone at the end; suites labelled `realtime` run last, alone, because they
+measure in real time.
 
 A suite passes only when its binary exits 0 within the time limit and says it
 passed at least one test with none failed: a filter or a build that selects
@@ -118,6 +120,7 @@ def main():
         return run_suite(name, by_name[name][0], extra + args.gtest_args, log_dir)
 
     side_by_side = [s for s in selected if "realtime" not in by_name[s[0]][1]]
+    side_by_side.sort(key=lambda s: "slow" not in by_name[s[0]][1])  # stable: declared order within each
     alone = [s for s in selected if "realtime" in by_name[s[0]][1]]
     failures = []
 
