@@ -4,6 +4,7 @@
 #include "engine/scheduler/CCScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -132,13 +133,17 @@ void CCScheduler::tick(float dt) {
     TimerSlot* slots = timers_.data();
     auto count = static_cast<ptrdiff_t>(timers_.size());
     ptrdiff_t turnEnd = -1;
+    // A steady slot fires with dt as its clock would (0 + dt is dt) for any
+    // dt but -0, NaN and negative ones, which its clock handles instead.
+    const bool steadyTick = dt >= 0 && !std::signbit(dt);
     for (ptrdiff_t i = 0; i < count; ++i) {
         if (i == turnEnd) [[unlikely]]
             endTurn();
         TimerSlot& slot = slots[i];
-        float gathered;
-        if (slot.paused || !slot.clock.fire(dt, gathered)) [[unlikely]]
-            continue;
+        float gathered = dt;
+        if (!(steadyTick && slot.firesWithDt())) [[unlikely]] {
+            if (!slot.fire(dt, gathered)) continue;
+        }
         // The count restarts before the call; the selector is read before
         // its member runs (Selector.h), and nothing of `slot` is touched
         // after it.
@@ -192,11 +197,12 @@ void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, f
     for (size_t i = first; i < end; ++i) {
         if (timers_[i].selector == selector) {
             timers_[i].clock.interval = interval;
+            timers_[i].steady = timers_[i].clock.firesEveryTick();
             return;
         }
     }
     TimerSlot slot{selector, target, CCTimerClock{-1, interval}};
-    slot.order = owner.order & ~(uint64_t{1} << 63);  // 2^63 targets are never reached
+    slot.order = owner.order & ((uint64_t{1} << 62) - 1);  // 2^62 targets are never reached
     // The running target's turn goes on unpaused (it started so); its
     // slots take its flag when the turn ends.
     slot.paused = owner.paused && target != currentTarget_;

@@ -43,20 +43,20 @@ struct CCTimerClock {
     float interval = 0;
 
     // Gathers dt; when the selector is due, restarts the count and gives the
-    // time gathered in `gathered`. A timer due every tick, whose count is
-    // already 0, is left unwritten: the tick's walk then stores nothing.
+    // time gathered in `gathered`.
     bool fire(float dt, float& gathered) {
-        const float before = elapsed;
-        const float now = before == -1 ? 0 : before + dt;
+        const float now = elapsed == -1 ? 0 : elapsed + dt;
         if (now >= interval) [[likely]] {
-            if (std::bit_cast<uint32_t>(before) != 0) [[unlikely]]
-                elapsed = 0;
+            elapsed = 0;
             gathered = now;
             return true;
         }
         elapsed = now;
         return false;
     }
+    // True while every tick of dt ≥ +0 fires with dt and leaves the clock as
+    // it is: the count is +0 and the interval at most 0.
+    bool firesEveryTick() const { return std::bit_cast<uint32_t>(elapsed) == 0 && interval <= 0; }
 };
 
 class CCTimer : public core::Object {
@@ -168,8 +168,21 @@ private:
         core::SchedulerSelector selector;
         core::Object* target = nullptr;  // retained once for all its timers (TimerTarget)
         CCTimerClock clock;
-        uint64_t order : 63 = 0;  // the target's place; slots are sorted by it
+        uint64_t order : 62 = 0;  // the target's place; slots are sorted by it
+        // clock.firesEveryTick() as of its last firing: such a slot is
+        // called with dt without reading its clock.
+        uint64_t steady : 1 = 0;
         uint64_t paused : 1 = 0;  // the target's flag; a change made during its turn waits for the turn's end
+
+        // Steady and not paused, tested as one word.
+        bool firesWithDt() const { return steady && !paused; }
+        // The slow path: paused, or the clock decides.
+        bool fire(float dt, float& gathered) {
+            if (paused) return false;
+            const bool due = clock.fire(dt, gathered);
+            steady = clock.firesEveryTick();
+            return due;
+        }
     };
     // What the scheduler keeps about a target with timers.
     struct TimerTarget {
