@@ -169,7 +169,7 @@ private:
         core::Object* target = nullptr;  // retained once for all its timers (TimerTarget)
         CCTimerClock clock;
         uint64_t order : 62 = 0;  // the target's place; slots are sorted by it
-        // clock.firesEveryTick() as of its last firing: such a slot is
+        // clock.firesEveryTick() as of its last firing or new interval: such a slot is
         // called with dt without reading its clock.
         uint64_t steady : 1 = 0;
         uint64_t paused : 1 = 0;  // the target's flag; a change made during its turn waits for the turn's end
