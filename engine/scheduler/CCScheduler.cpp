@@ -3,6 +3,9 @@
 
 #include "engine/scheduler/CCScheduler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/SharedInstance.h"
@@ -41,7 +44,8 @@ bool CCTimer::initWithTarget(Object* target, SchedulerSelector selector, float i
 }
 
 void CCTimer::update(float dt) {
-    if (clock_.gather(dt)) selector_(target_, clock_.take());
+    float gathered;
+    if (clock_.fire(dt, gathered)) selector_(target_, gathered);
 }
 
 std::string CCTimer::description() const {
@@ -121,48 +125,47 @@ void CCScheduler::tick(float dt) {
     inUpdateWalk_ = false;
     sweepUpdates();
 
-    // Timers, target by target. The next record is read only after the
-    // current one's turn, so records added or removed meanwhile are handled.
-    for (TimerRecord* record = recordsHead_; record;) {
-        currentTarget_ = record;
-        currentTargetSalvaged_ = false;
-        if (!record->paused) {
-            // The array, its size and the index are read again only after a
-            // call that added or removed timers (timersChanged_ moved): the
-            // removals correct record->timerIndex, and additions may move
-            // the array.
-            Timer* timers = record->timers.data();
-            int32_t count = static_cast<int32_t>(record->timers.size());
-            for (int32_t i = 0; i < count; ++i) {
-                Timer& timer = timers[i];
-                if (!timer.clock.gather(dt)) continue;
-                // The index is needed only while a call may remove timers.
-                // The count restarts before the call; the selector is read
-                // before its member runs (Selector.h), and nothing of `timer`
-                // is touched after it.
-                record->timerIndex = i;
-                const uint64_t changes = timersChanged_;
-                timer.selector(record->target, timer.clock.take());
-                if (timersChanged_ != changes) {
-                    timers = record->timers.data();
-                    count = static_cast<int32_t>(record->timers.size());
-                    i = record->timerIndex;
-                }
-            }
+    // Timers, slot by slot, a target's side by side. The array, its size and
+    // the index are read again only after a call that changed the timers
+    // (timersChanged_ moved): those correct timerWalkIndex_, and additions
+    // may move the array. A turn that needs closing work (its target lost
+    // every timer or paused itself) is closed where its slots end.
+    TimerSlot* slots = timers_.data();
+    auto count = static_cast<ptrdiff_t>(timers_.size());
+    ptrdiff_t turnEnd = -1;
+    // A steady slot fires with dt as its clock would (0 + dt is dt) for any
+    // dt but -0, NaN and negative ones, which its clock handles instead.
+    const bool steadyTick = dt >= 0 && !std::signbit(dt);
+    for (ptrdiff_t i = 0; i < count; ++i) {
+        if (i == turnEnd) [[unlikely]]
+            endTurn();
+        TimerSlot& slot = slots[i];
+        float gathered = dt;
+        if (!(steadyTick && slot.firesWithDt())) [[unlikely]] {
+            if (!slot.fire(dt, gathered)) continue;
         }
-        TimerRecord* next = record->next;
-        currentTarget_ = nullptr;
-        if (currentTargetSalvaged_ && record->timers.empty()) removeRecord(record);
-        record = next;
+        // The count restarts before the call; the selector is read before
+        // its member runs (Selector.h), and nothing of `slot` is touched
+        // after it.
+        timerWalkIndex_ = i;
+        currentTarget_ = slot.target;
+        const uint64_t changes = timersChanged_;
+        slot.selector(slot.target, gathered);
+        if (timersChanged_ != changes) [[unlikely]] {
+            slots = timers_.data();
+            count = static_cast<ptrdiff_t>(timers_.size());
+            i = timerWalkIndex_;
+            turnEnd = turnNeedsClosing() ? endOfTurn(i + 1) : -1;
+        }
     }
+    endTurn();
+    timerWalkIndex_ = -1;
 }
 
 void CCScheduler::finishTick() {
-    // After a throwing call-back the current record may still be mid-turn.
-    if (TimerRecord* record = currentTarget_) {
-        currentTarget_ = nullptr;
-        if (currentTargetSalvaged_ && record->timers.empty()) removeRecord(record);
-    }
+    // After a throwing call-back the current target may still be mid-turn.
+    endTurn();
+    timerWalkIndex_ = -1;
     inUpdateWalk_ = false;
     sweepUpdates();
     ticking_ = false;
@@ -178,32 +181,33 @@ void CCScheduler::scheduleSelector(SchedulerSelector selector, Object* target, f
     CORE_ASSERT(static_cast<bool>(selector), "Argument selector must be non-nil");
     CORE_ASSERT(target != nullptr, "Argument target must be non-nil");
 
-    TimerRecord* record;
     auto found = hashForSelectors_.find(target);
     if (found == hashForSelectors_.end()) {
-        record = records_.make();
-        record->target = target;
-        record->paused = paused;
+        found = hashForSelectors_.emplace(target, TimerTarget{nextOrder_++, 0, paused}).first;
         target->retain();
-        record->prev = recordsTail_;
-        (recordsTail_ ? recordsTail_->next : recordsHead_) = record;
-        recordsTail_ = record;
-        hashForSelectors_.emplace(target, record);
     } else {
-        record = found->second;
         CORE_ASSERT(
-            record->paused == paused,
+            found->second.paused == paused,
             "CCScheduler. Trying to schedule a selector with a pause value different than the target");
     }
+    TimerTarget& owner = found->second;
 
-    for (Timer& timer : record->timers) {
-        if (timer.selector == selector) {
-            timer.clock.interval = interval;
+    const size_t first = firstTimerOf(owner.order);
+    const size_t end = first + owner.count;
+    for (size_t i = first; i < end; ++i) {
+        if (timers_[i].selector == selector) {
+            timers_[i].clock.interval = interval;
+            timers_[i].steady = timers_[i].clock.firesEveryTick();
             return;
         }
     }
-    record->timers.push_back(Timer{selector, CCTimerClock{-1, interval}});
-    ++timersChanged_;
+    TimerSlot slot{selector, target, CCTimerClock{-1, interval}};
+    slot.order = owner.order & ((uint64_t{1} << 62) - 1);  // 2^62 targets are never reached
+    // The running target's turn goes on unpaused (it started so); its
+    // slots take its flag when the turn ends.
+    slot.paused = owner.paused && target != currentTarget_;
+    insertTimer(end, slot);
+    ++owner.count;
 }
 
 void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target) {
@@ -213,22 +217,12 @@ void CCScheduler::unscheduleSelector(SchedulerSelector selector, Object* target)
 
     auto found = hashForSelectors_.find(target);
     if (found == hashForSelectors_.end()) return;
-    TimerRecord* record = found->second;
-    for (size_t i = 0; i < record->timers.size(); ++i) {
-        if (!(record->timers[i].selector == selector)) continue;
-
-        record->timers.erase(i);
-        ++timersChanged_;
-        // The tick's next increment must land on the timer that moved into slot i.
-        if (record->timerIndex >= static_cast<int32_t>(i)) --record->timerIndex;
-
-        if (record->timers.empty()) {
-            if (record == currentTarget_) {
-                currentTargetSalvaged_ = true;
-            } else {
-                removeRecord(record);
-            }
-        }
+    TimerTarget& owner = found->second;
+    const size_t first = firstTimerOf(owner.order);
+    for (size_t i = first; i < first + owner.count; ++i) {
+        if (!(timers_[i].selector == selector)) continue;
+        eraseTimers(i, 1);
+        if (--owner.count == 0) timersEmptied(target);
         return;
     }
 }
@@ -238,24 +232,32 @@ void CCScheduler::unscheduleAllSelectorsForTarget(Object* target) {
     DeferReleases defer(this);  // the target stays alive until both removals are done
     auto found = hashForSelectors_.find(target);
     if (found != hashForSelectors_.end()) {
-        TimerRecord* record = found->second;
-        record->timers.clear();
-        ++timersChanged_;
-        if (record == currentTarget_) {
-            currentTargetSalvaged_ = true;
-        } else {
-            removeRecord(record);
-        }
+        eraseAllTimersOf(target, found->second);
+        timersEmptied(target);
     }
     unscheduleUpdateForTarget(target);
 }
 
 void CCScheduler::unscheduleAllSelectors() {
     DeferReleases defer(this);
-    for (TimerRecord* record = recordsHead_; record;) {
-        TimerRecord* next = record->next;
-        unscheduleAllSelectorsForTarget(record->target);
-        record = next;
+    // Target by target in the walk's order, each with its update, as
+    // unscheduleAllSelectorsForTarget would; a target that lost its timers
+    // during its running turn still stands between its neighbours.
+    std::vector<Object*> targets;
+    const bool emptiedTurn =
+        currentTarget_ && currentTargetEmptied_ && hashForSelectors_.find(currentTarget_)->second.count == 0;
+    const auto emptiedAt = static_cast<size_t>(timerWalkIndex_ + 1);
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        if (emptiedTurn && i == emptiedAt) targets.push_back(currentTarget_);
+        if (i == 0 || timers_[i].target != timers_[i - 1].target) targets.push_back(timers_[i].target);
+    }
+    if (emptiedTurn && emptiedAt >= timers_.size()) targets.push_back(currentTarget_);
+    if (currentTarget_) eraseAllTimersOf(currentTarget_, hashForSelectors_.find(currentTarget_)->second);
+    eraseTimers(0, timers_.size());
+    for (Object* target : targets) {
+        hashForSelectors_.find(target)->second.count = 0;
+        timersEmptied(target);
+        unscheduleUpdateForTarget(target);
     }
     for (UpdateList* list : {&updates0_, &updatesNeg_, &updatesPos_}) {
         for (UpdateEntry* entry = list->head; entry;) {
@@ -266,12 +268,99 @@ void CCScheduler::unscheduleAllSelectors() {
     }
 }
 
-void CCScheduler::removeRecord(TimerRecord* record) {
-    (record->prev ? record->prev->next : recordsHead_) = record->next;
-    (record->next ? record->next->prev : recordsTail_) = record->prev;
-    hashForSelectors_.erase(record->target);
-    Object* target = record->target;
-    records_.free(record);
+size_t CCScheduler::firstTimerOf(uint64_t order) const {
+    return static_cast<size_t>(
+        std::partition_point(timers_.begin(), timers_.end(),
+                             [order](const TimerSlot& slot) { return slot.order < order; }) -
+        timers_.begin());
+}
+
+void CCScheduler::insertTimer(size_t at, const TimerSlot& slot) {
+    timers_.insert(timers_.begin() + static_cast<ptrdiff_t>(at), slot);
+    ++timersChanged_;
+    // The walk's next step must land on the slot after the one it called;
+    // a turn's own places already walked count as behind it too.
+    if (static_cast<ptrdiff_t>(at) <= timerWalkIndex_) {
+        ++timerWalkIndex_;
+    } else if (slot.target == currentTarget_ && turnPlacesWalked_ > 0) {
+        --turnPlacesWalked_;
+        ++timerWalkIndex_;
+    }
+}
+
+// Removing all of the running target's timers leaves the walk where it was
+// within the target's turn: timers it is given again in the same turn take
+// those places first, and only those past the one being called run in it.
+void CCScheduler::eraseAllTimersOf(const Object* target, TimerTarget& owner) {
+    const size_t first = firstTimerOf(owner.order);
+    if (target == currentTarget_ && owner.count > 0) {
+        turnPlacesWalked_ = std::max<ptrdiff_t>(0, timerWalkIndex_ - static_cast<ptrdiff_t>(first) + 1);
+    }
+    eraseTimers(first, owner.count);
+    owner.count = 0;
+}
+
+void CCScheduler::eraseTimers(size_t from, size_t count) {
+    if (count == 0) return;
+    const auto begin = timers_.begin() + static_cast<ptrdiff_t>(from);
+    timers_.erase(begin, begin + static_cast<ptrdiff_t>(count));
+    ++timersChanged_;
+    // The walk's next step must land on the slot that moved into the place
+    // after the one it called; a slot removed during its own call is not
+    // called again.
+    const auto first = static_cast<ptrdiff_t>(from);
+    const auto end = first + static_cast<ptrdiff_t>(count);
+    if (timerWalkIndex_ >= end) {
+        timerWalkIndex_ -= static_cast<ptrdiff_t>(count);
+    } else if (timerWalkIndex_ >= first) {
+        timerWalkIndex_ = first - 1;
+    }
+}
+
+// A target without timers is let go, except during its own turn: it keeps
+// its place until the turn ends, so timers it schedules again meanwhile
+// still run in this turn.
+void CCScheduler::timersEmptied(Object* target) {
+    if (target == currentTarget_) {
+        currentTargetEmptied_ = true;
+    } else {
+        dropTimerTarget(target);
+    }
+}
+
+bool CCScheduler::turnNeedsClosing() const {
+    return currentTargetEmptied_ || currentTargetPauseChanged_ || turnPlacesWalked_ > 0;
+}
+
+ptrdiff_t CCScheduler::endOfTurn(ptrdiff_t from) const {
+    auto end = static_cast<size_t>(from);
+    while (end < timers_.size() && timers_[end].target == currentTarget_) ++end;
+    return static_cast<ptrdiff_t>(end);
+}
+
+void CCScheduler::endTurn() {
+    Object* target = currentTarget_;
+    currentTarget_ = nullptr;
+    turnPlacesWalked_ = 0;
+    if (!currentTargetEmptied_ && !currentTargetPauseChanged_) return;
+    currentTargetEmptied_ = false;
+    currentTargetPauseChanged_ = false;
+    auto found = hashForSelectors_.find(target);
+    if (found == hashForSelectors_.end()) return;
+    if (found->second.count == 0) {
+        dropTimerTarget(target);
+    } else {
+        setSlotsPaused(found->second);
+    }
+}
+
+void CCScheduler::setSlotsPaused(const TimerTarget& owner) {
+    const size_t first = firstTimerOf(owner.order);
+    for (size_t i = first; i < first + owner.count; ++i) timers_[i].paused = owner.paused;
+}
+
+void CCScheduler::dropTimerTarget(Object* target) {
+    hashForSelectors_.erase(target);
     releaseTarget(target);
 }
 
@@ -376,8 +465,18 @@ void CCScheduler::resumeTarget(Object* target) {
 
 void CCScheduler::setPaused(Object* target, bool paused, const char* unknownError) {
     CORE_ASSERT(target != nullptr, "target must be non nil");
-    auto record = hashForSelectors_.find(target);
-    if (record != hashForSelectors_.end()) record->second->paused = paused;
+    auto timers = hashForSelectors_.find(target);
+    if (timers != hashForSelectors_.end()) {
+        TimerTarget& owner = timers->second;
+        owner.paused = paused;
+        if (target == currentTarget_) {
+            // Its turn goes on as it started: its slots follow when it ends.
+            currentTargetPauseChanged_ = true;
+            ++timersChanged_;
+        } else {
+            setSlotsPaused(owner);
+        }
+    }
     auto update = hashForUpdates_.find(target);
     if (update != hashForUpdates_.end()) {
         CORE_ASSERT(update->second != nullptr, unknownError);

@@ -13,15 +13,17 @@
 //
 // Call-backs may schedule and unschedule anything, purge the scheduler, or
 // pause targets while a tick runs (docs/engine-nodes.md has the rules):
-//  - the running target's record stays valid until the call returns, and
-//    the timer index is corrected for removals before it; a timer removed
-//    during its own call is not called again;
+//  - the timer walk's index is corrected for timers added or removed
+//    before it; a timer removed during its own call is not called again, and
+//    a target that loses its last timer keeps its place until its turn ends;
 //  - removed update entries are only marked during the update walk and freed
 //    after it, so the walk never reaches a freed entry;
 //  - targets released by the scheduler while it ticks are released when the
 //    tick returns, so no target dies while one of its call-backs may run;
 //  - a scheduler purged while it ticks is freed when the tick returns.
 // Main thread only.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -40,21 +42,21 @@ struct CCTimerClock {
     float elapsed = -1;  // -1: never ticked
     float interval = 0;
 
-    // Gathers dt; true when the selector is due: call it with take().
-    bool gather(float dt) {
-        if (elapsed == -1) {
+    // Gathers dt; when the selector is due, restarts the count and gives the
+    // time gathered in `gathered`.
+    bool fire(float dt, float& gathered) {
+        const float now = elapsed == -1 ? 0 : elapsed + dt;
+        if (now >= interval) [[likely]] {
             elapsed = 0;
-        } else {
-            elapsed += dt;
+            gathered = now;
+            return true;
         }
-        return elapsed >= interval;
+        elapsed = now;
+        return false;
     }
-    // The time gathered; the count starts again from 0.
-    float take() {
-        const float gathered = elapsed;
-        elapsed = 0;
-        return gathered;
-    }
+    // True while every tick of dt ≥ +0 fires with dt and leaves the clock as
+    // it is: the count is +0 and the interval at most 0.
+    bool firesEveryTick() const { return std::bit_cast<uint32_t>(elapsed) == 0 && interval <= 0; }
 };
 
 class CCTimer : public core::Object {
@@ -148,8 +150,7 @@ private:
         UpdateEntry* tail = nullptr;
     };
     // The tick is bound by the lines it reads (docs/engine-nodes.md): an
-    // entry is one cache line and a target's timer record, with two timers
-    // inside, two, each starting a line.
+    // entry is one cache line.
     struct alignas(64) UpdateEntry {
         UpdateEntry* prev = nullptr;
         UpdateEntry* next = nullptr;
@@ -159,22 +160,37 @@ private:
         bool paused = false;
         bool markedForDeletion = false;  // removed during the update walk
     };
-    // One scheduled selector: what a CCTimer holds, kept in its target's
-    // record so that a tick walks plain arrays.
-    struct Timer {
+    // One scheduled selector: what a CCTimer holds. Every target's timers
+    // live in one array (timers_), a target's side by side in the order they
+    // were scheduled and the targets in the order they were first scheduled
+    // (`order`), so the tick walks plain memory by index.
+    struct TimerSlot {
         core::SchedulerSelector selector;
+        core::Object* target = nullptr;  // retained once for all its timers (TimerTarget)
         CCTimerClock clock;
+        uint64_t order : 62 = 0;  // the target's place; slots are sorted by it
+        // clock.firesEveryTick() as of its last firing or new interval: such a slot is
+        // called with dt without reading its clock.
+        uint64_t steady : 1 = 0;
+        uint64_t paused : 1 = 0;  // the target's flag; a change made during its turn waits for the turn's end
+
+        // Steady and not paused, tested as one word.
+        bool firesWithDt() const { return steady && !paused; }
+        // The slow path: paused, or the clock decides.
+        bool fire(float dt, float& gathered) {
+            if (paused) return false;
+            const bool due = clock.fire(dt, gathered);
+            steady = clock.firesEveryTick();
+            return due;
+        }
     };
-    // All timers of one target, linked in the order the targets were added.
-    struct alignas(64) TimerRecord {
-        TimerRecord* prev = nullptr;
-        TimerRecord* next = nullptr;
-        engine::InlineArray<Timer, 2> timers;
-        core::Object* target = nullptr;  // retained once for all timers
-        int32_t timerIndex = 0;          // may step to -1 while a removal corrects it
+    // What the scheduler keeps about a target with timers.
+    struct TimerTarget {
+        uint64_t order = 0;
+        uint32_t count = 0;  // its slots; 0 only while its own turn runs
         bool paused = false;
     };
-    static_assert(sizeof(UpdateEntry) == 64 && sizeof(TimerRecord) == 128);
+    static_assert(sizeof(UpdateEntry) == 64 && sizeof(TimerSlot) == 56);
     // Holds back the scheduler's releases of targets until the outermost
     // scope ends, so no target's destructor runs inside a walk.
     class DeferReleases;
@@ -186,7 +202,16 @@ private:
     void unlink(UpdateEntry* entry);
     void setPaused(core::Object* target, bool paused, const char* unknownError);
     void sweepUpdates();
-    void removeRecord(TimerRecord* record);
+    size_t firstTimerOf(uint64_t order) const;
+    void insertTimer(size_t at, const TimerSlot& slot);
+    void eraseTimers(size_t from, size_t count);
+    void eraseAllTimersOf(const core::Object* target, TimerTarget& owner);
+    void timersEmptied(core::Object* target);
+    bool turnNeedsClosing() const;
+    ptrdiff_t endOfTurn(ptrdiff_t from) const;
+    void endTurn();
+    void setSlotsPaused(const TimerTarget& owner);
+    void dropTimerTarget(core::Object* target);
     void releaseTarget(core::Object* target);
     void flushReleases();
     void finishTick();
@@ -196,16 +221,20 @@ private:
     UpdateList updates0_;
     UpdateList updatesPos_;
     std::unordered_map<const core::Object*, UpdateEntry*> hashForUpdates_;
-    std::unordered_map<const core::Object*, TimerRecord*> hashForSelectors_;
-    TimerRecord* recordsHead_ = nullptr;
-    TimerRecord* recordsTail_ = nullptr;
-    // Records made one after another lie side by side, so the walks read
+    std::unordered_map<const core::Object*, TimerTarget> hashForSelectors_;
+    std::vector<TimerSlot> timers_;
+    uint64_t nextOrder_ = 0;
+    // Entries made one after another lie side by side, so the walk reads
     // memory in order.
     engine::RecordPool<UpdateEntry> entries_;
-    engine::RecordPool<TimerRecord> records_;
     uint64_t timersChanged_ = 0;  // moves whenever a timer is added or removed
-    TimerRecord* currentTarget_ = nullptr;
-    bool currentTargetSalvaged_ = false;
+    // The timer walk: the slot being called (-1 outside the walk), corrected
+    // for slots added or removed before it, and whose turn it is.
+    ptrdiff_t timerWalkIndex_ = -1;
+    core::Object* currentTarget_ = nullptr;
+    bool currentTargetEmptied_ = false;       // lost its last timer during its turn
+    bool currentTargetPauseChanged_ = false;  // paused or resumed during its turn
+    ptrdiff_t turnPlacesWalked_ = 0;          // after all its timers were removed at once
 
     bool ticking_ = false;
     bool inUpdateWalk_ = false;

@@ -1,7 +1,6 @@
 #pragma once
 // Storage for the small bookkeeping records of the per-frame walks (the
-// scheduler's update entries and timer records, the action manager's
-// per-target records):
+// scheduler's update entries, the action manager's per-target records):
 //
 //   RecordPool<T>        makes and frees records of one type in blocks of
 //                        64 side by side, so records made one after another

@@ -136,6 +136,43 @@ INSTANTIATE_TEST_SUITE_P(
                                       a->onFire = [s, a] { s->pauseTarget(a); };
                                   },
                                   {"a.fire(0.00) a.fire2(0.00)", ""}},
+                      ReentryCase{"TimerGivenToItsPausedTargetRunsOutTheTurn",
+                                  [](CCScheduler* s, Probe* a, Probe* b, Probe*) {
+                                      timers(s, a, {kFire});
+                                      timers(s, b, {kFire});
+                                      a->onFire = once([s, a] {
+                                          s->pauseTarget(a);
+                                          s->scheduleSelector(kFire3, a, 0, true);
+                                      });
+                                  },
+                                  {"a.fire(0.00) a.fire3(0.00) b.fire(0.00)", "b.fire(0.10)"}},
+                      ReentryCase{"PausedAndResumedInItsOwnTurnGoesOn",
+                                  [](CCScheduler* s, Probe* a, Probe*, Probe*) {
+                                      timers(s, a, {kFire, kFire2});
+                                      a->onFire = [s, a] {
+                                          s->pauseTarget(a);
+                                          s->resumeTarget(a);
+                                      };
+                                  },
+                                  {"a.fire(0.00) a.fire2(0.00)", "a.fire(0.10) a.fire2(0.10)"}},
+                      ReentryCase{"TimerGivenToAnEarlierTargetWaitsForItsTurn",
+                                  [](CCScheduler* s, Probe* a, Probe* b, Probe* c) {
+                                      timers(s, a, {kFire});
+                                      timers(s, b, {kFire});
+                                      timers(s, c, {kFire});
+                                      b->onFire = once([s, a] { s->scheduleSelector(kFire2, a, 0, false); });
+                                  },
+                                  {"a.fire(0.00) b.fire(0.00) c.fire(0.00)",
+                                   "a.fire(0.10) a.fire2(0.00) b.fire(0.10) c.fire(0.10)"}},
+                      ReentryCase{"TimerRemovedFromAnEarlierTargetLeavesTheRestOnce",
+                                  [](CCScheduler* s, Probe* a, Probe* b, Probe* c) {
+                                      timers(s, a, {kFire, kFire2});
+                                      timers(s, b, {kFire});
+                                      timers(s, c, {kFire});
+                                      b->onFire = [s, a] { s->unscheduleAllSelectorsForTarget(a); };
+                                  },
+                                  {"a.fire(0.00) a.fire2(0.00) b.fire(0.00) c.fire(0.00)",
+                                   "b.fire(0.10) c.fire(0.10)"}},
                       ReentryCase{"UnscheduleEverythingFromATimer",
                                   [](CCScheduler* s, Probe* a, Probe* b, Probe*) {
                                       s->scheduleUpdateForTarget(a, 0, false);

@@ -107,6 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f, 0.4f},
                   "- - - (1.20) - - (1.20) -"},
         TimerCase{"IntervalZeroEveryTickFirstWithZero", 0.0f, {0.1f, 0.2f, 0.3f}, "(0.00) (0.20) (0.30)"},
+        // A tick back in time leaves a count below 0 that the next tick
+        // fills before it fires again.
+        TimerCase{"IntervalZeroUnderATickBackInTime",
+                  0.0f,
+                  {0.1f, 0.1f, -0.1f, 0.1f, 0.1f},
+                  "(0.00) (0.10) - (0.00) (0.10)"},
         TimerCase{
             "LongTickFiresOnceAndDropsTheRest", 0.5f, {0.2f, 0.3f, 0.3f, 1.7f, 0.1f}, "- - (0.60) (1.70) -"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -120,6 +126,18 @@ TEST_F(Scheduler, ReschedulingASelectorOnlyChangesItsInterval) {
     EXPECT_EQ(tick(0.4f), "a.fire(0.80)") << "gathered time kept, one timer only";
     EXPECT_EQ(tick(0.4f), "");
     EXPECT_EQ(tick(0.4f), "a.fire(0.80)");
+}
+
+TEST_F(Scheduler, AnEveryTickTimerGivenALongerIntervalWaitsForIt) {
+    Probe* a = probe("a");
+    s->scheduleSelector(kFire, a, 0, false);
+    tick(0.4f);
+    EXPECT_EQ(tick(0.4f), "a.fire(0.40)");
+    s->scheduleSelector(kFire, a, 0.5f, false);
+    EXPECT_EQ(tick(0.4f), "");
+    EXPECT_EQ(tick(0.4f), "a.fire(0.80)");
+    s->scheduleSelector(kFire, a, 0, false);
+    EXPECT_EQ(tick(0.3f), "a.fire(0.30)");
 }
 
 TEST_F(Scheduler, TimersOfATargetRunInInsertionOrderAndTargetsInFirstScheduledOrder) {
@@ -186,7 +204,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchedulerTimeScale,
                          ::testing::Values(ScaleCase{"One", 1.0f, "a.update(0.20) a.fire(0.20)"},
                                            ScaleCase{"Half", 0.5f, "a.update(0.10) a.fire(0.10)"},
                                            ScaleCase{"Three", 3.0f, "a.update(0.60) a.fire(0.60)"},
-                                           ScaleCase{"Zero", 0.0f, "a.update(0.00) a.fire(0.00)"}),
+                                           ScaleCase{"Zero", 0.0f, "a.update(0.00) a.fire(0.00)"},
+                                           // the timer's count goes below 0 and it waits
+                                           ScaleCase{"Backwards", -1.0f, "a.update(-0.20)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scheduler, RetainsATargetOnceForItsTimersAndOnceForItsUpdate) {
