@@ -37,7 +37,9 @@ inline bool isWord(std::string_view name, std::string_view word) {
 }
 
 inline bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    // The first bytes first: they tell most texts apart without a call.
+    return text.size() >= prefix.size() && (prefix.empty() || (text[0] | 0x20) == (prefix[0] | 0x20)) &&
+           equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 inline std::string_view trimmed(std::string_view text) {
@@ -56,7 +58,9 @@ namespace byteKind {
 constexpr uint8_t kControl = 1;    // below 0x20, or 0x7F
 constexpr uint8_t kNonAscii = 2;   // 0x80 and above: a charset's business
 constexpr uint8_t kBackslash = 4;  // an escape
-constexpr uint8_t kUnknownBytes = 7;
+constexpr uint8_t kSpace = 8;      // ' ' (a tab is a control character)
+constexpr uint8_t kAt = 16;        // '@'
+constexpr uint8_t kUnknownBytes = 31;
 }  // namespace byteKind
 
 // Eight bytes at a time, each test a "some byte of the word" test that
@@ -77,6 +81,8 @@ uint8_t byteKindsOfWord(uint64_t word) {
     if (word & kHighBits) kinds |= byteKind::kNonAscii;
     if (someByteBelow(word, 0x20) | someByteIs(word, 0x7F)) kinds |= byteKind::kControl;
     if (someByteIs(word, '\\')) kinds |= byteKind::kBackslash;
+    if (someByteIs(word, ' ')) kinds |= byteKind::kSpace;
+    if (someByteIs(word, '@')) kinds |= byteKind::kAt;
     return kinds;
 }
 
@@ -247,8 +253,16 @@ uint32_t typeBit(std::string_view word) {
 }
 
 bool isEncodingWord(std::string_view word) {
-    return equalsIgnoringCase(word, "QUOTED-PRINTABLE") || equalsIgnoringCase(word, "BASE64") ||
-           equalsIgnoringCase(word, "8BIT") || equalsIgnoringCase(word, "7BIT");
+    switch (word.size()) {  // most bare words are types that are not kept ("INTERNET", "VOICE")
+        case 16:
+            return equalsIgnoringCase(word, "QUOTED-PRINTABLE");
+        case 6:
+            return equalsIgnoringCase(word, "BASE64");
+        case 4:
+            return equalsIgnoringCase(word, "8BIT") || equalsIgnoringCase(word, "7BIT");
+        default:
+            return false;
+    }
 }
 
 Encoding encodingNamed(std::string_view name) {
@@ -563,8 +577,15 @@ bool isPngOrJpeg(const std::vector<uint8_t>& data) {
     return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-// An '@' with something before and after it, and no blank.
-bool isPlausibleEmail(std::string_view text) {
+// An '@' with something before and after it, and no blank. `kinds`
+// summarises `text` (or a text holding it): without a blank or a control
+// character the first '@' is all there is to find.
+bool isPlausibleEmail(std::string_view text, uint8_t kinds) {
+    if (!(kinds & byteKind::kAt)) return false;
+    if (!(kinds & (byteKind::kSpace | byteKind::kControl))) {
+        const auto* found = static_cast<const char*>(std::memchr(text.data(), '@', text.size()));
+        return found != nullptr && found != text.data() && found + 1 != text.data() + text.size();
+    }
     size_t at = std::string_view::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == ' ' || text[i] == '\t') return false;
@@ -573,7 +594,11 @@ bool isPlausibleEmail(std::string_view text) {
     return at != std::string_view::npos && at != 0 && at + 1 != text.size();
 }
 
-bool isPlausiblePhone(std::string_view text) {
+// A digit, and only printable ASCII (known from `kinds`, which summarises
+// `text` or a text holding it, when it has no control or non-ASCII byte).
+bool isPlausiblePhone(std::string_view text, uint8_t kinds) {
+    if (!(kinds & (byteKind::kControl | byteKind::kNonAscii)))
+        return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     bool digit = false;
     for (char c : text) {
         if (c < 0x20 || c > 0x7E) return false;
@@ -806,8 +831,10 @@ private:
     // One text field (a part of a text whose bytes `kinds` summarises),
     // unescaped (into `scratch` when it has escapes) and checked for length
     // and control characters; nothing, with a problem, when refused.
+    // `textKinds`, when given, is set to a summary of the text returned.
     std::optional<std::string_view> checkedText(std::string_view raw, uint8_t kinds, std::string_view name,
-                                                size_t number, std::string& scratch) {
+                                                size_t number, std::string& scratch,
+                                                uint8_t* textKinds = nullptr) {
         std::string_view text = raw;
         if (kinds & byteKind::kBackslash) {
             text = unescaped(raw, scratch);
@@ -822,6 +849,7 @@ private:
             problem(number, std::string(name) + ": holds a control character; the value is skipped");
             return std::nullopt;
         }
+        if (textKinds) *textKinds = kinds;
         return text;
     }
 
@@ -903,7 +931,7 @@ private:
         uint8_t kinds = 0;
         if (!decodeText(content, parameters, number, decoded, kinds)) return;
         const std::optional<std::string_view> text =
-            checkedText(trimmed(decoded), kinds, content.name, number, unescaped_);
+            checkedText(trimmed(decoded), kinds, content.name, number, unescaped_, &kinds);
         if (!text) return;
         std::string_view value = *text;
         const std::string_view scheme = property == PersonProperty::Email ? "mailto:" : "tel:";
@@ -912,11 +940,11 @@ private:
         if (property == PersonProperty::Phone) {
             // A tel: link's parameters ("tel:+1-555-0100;ext=2") are not part of the number.
             if (link) value = value.substr(0, value.find(';'));
-            if (!isPlausiblePhone(value)) {
+            if (!isPlausiblePhone(value, kinds)) {
                 problem(number, "TEL: \"" + std::string(value) + "\" is not a phone number; skipped");
                 return;
             }
-        } else if (!isPlausibleEmail(value)) {
+        } else if (!isPlausibleEmail(value, kinds)) {
             problem(number, "EMAIL: \"" + std::string(value) + "\" is not an e-mail address; skipped");
             return;
         }

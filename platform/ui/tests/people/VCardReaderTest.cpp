@@ -363,6 +363,57 @@ TEST(VCardReader, ChecksEveryByteOfAValueWhereverItSits) {
     }
 }
 
+// An address or a number is judged by its own bytes only: not by a link's
+// scheme, a tel: link's parameters or the blanks trimmed around it, though
+// the reader summarises the whole value.
+TEST(VCardReader, JudgesAddressesAndNumbersByTheirOwnBytes) {
+    struct ValueCase {
+        const char* line;
+        const char* kept;  // null: refused as not an address or not a number
+    };
+    const ValueCase valueCases[] = {
+        {"EMAIL:ann@x.org", "ann@x.org"},
+        {"EMAIL:@x.org", nullptr},
+        {"EMAIL:ann@", nullptr},
+        {"EMAIL:ann@@x", "ann@@x"},
+        {"EMAIL:mailto:@x.org", nullptr},
+        {"EMAIL:MAILTO:ann@x.org", "ann@x.org"},
+        {"EMAIL: ann@x.org ", "ann@x.org"},
+        {"EMAIL:ann @x.org", nullptr},
+        {"EMAIL:ann.x.org", nullptr},
+        {"EMAIL:\\@ann", nullptr},
+        {"EMAIL:ann\\@x.org", "ann@x.org"},
+        {"EMAIL:Ã©@x.org", "Ã©@x.org"},
+        {"TEL:+1 555 0100", "+1 555 0100"},
+        {"TEL:tel:+1-555-0100;ext=2", "+1-555-0100"},
+        {"TEL:tel:call;ext=2", nullptr},
+        {"TEL:tel:5;Ã©", "5"},
+        {"TEL:555Ã©", nullptr},
+        {"TEL:Ã©"
+         "555",
+         nullptr},
+        {"TEL:none", nullptr},
+        {"TEL:a tel:5", "a tel:5"},
+    };
+    for (const ValueCase& c : valueCases) {
+        SCOPED_TRACE(c.line);
+        const VCardReading r = ui::readVCards(versionedCard(std::string("N:Val;Ue\r\n") + c.line + "\r\n"));
+        ASSERT_EQ(r.people.size(), 1u);
+        const bool email = c.line[0] == 'E';
+        const ui::MultiValue& values = email ? r.people[0].emails : r.people[0].phones;
+        if (c.kept) {
+            EXPECT_TRUE(r.problems.empty()) << r.problems[0].message;
+            EXPECT_EQ(joined(values, false), c.kept);
+        } else {
+            EXPECT_TRUE(values.empty());
+            ASSERT_EQ(r.problems.size(), 1u);
+            EXPECT_NE(r.problems[0].message.find(email ? "not an e-mail address" : "not a phone number"),
+                      std::string::npos)
+                << r.problems[0].message;
+        }
+    }
+}
+
 TEST(VCardReader, KeepsTheFirstProblemsAndCountsTheRest) {
     std::string text;
     for (int i = 0; i < 30; ++i) text += "stray line\n";
