@@ -166,7 +166,7 @@ TEST_F(HighScores, BothPagesAreAskedAtOnceAndRowsShowOnlyWhenBothHaveAnswered) {
 
 TEST_F(HighScores, TheShareRowUnderTheOwnScoreOpensThePostingPageFilledIn) {
     clienttesting::TestContext session;
-    session.localGame = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Trek");
+    session.localGame = OFGameProfilePageInfo::defaultInfo("Veltrano", "Trek");
     clienttesting::CurrentContext current(session);
     registerRunning(OFUsersCredentialService::make(parts()));
     registerRunning(OFSocialNotificationService::make(parts()));
@@ -186,7 +186,7 @@ TEST_F(HighScores, TheShareRowUnderTheOwnScoreOpensThePostingPageFilledIn) {
         std::string line, message;
     };
     const Case cases[] = {
-        {"the default text", nullptr, "I scored 900 on the Longest Drive leaderboard in Varnotrek.", ""},
+        {"the default text", nullptr, "I scored 900 on the Longest Drive leaderboard in Veltrano.", ""},
         {"the game's text", &gameText, "Top that on Longest Drive!", "rematch?"},
     };
     core::Ref<OFHighScoreController> page = showScores();
