@@ -96,6 +96,10 @@ STEPS=(
     "Settings          | [OFUserSettingController]             |                                              |"
     "Reset Password    | [OFResetPasswordController]           |                                              | reset-password"
     "Settings          | [OFUserSettingController]             |                                              |"
+    # The player has no e-mail sign-in: removing the device warns first, and
+    # "Go Back" leaves the account as it is.
+    "Remove This Device | [OFRemoveDeviceFromAccountController] |                                             | remove-device"
+    "Go Back           | [OFUserSettingController]             |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Message Center    | [OFInboxTopLevelController]           |                                              | message-center"
     "Invitations       | [OFInvitationsController]             | GET .*/invites.xml                           | invitations"
