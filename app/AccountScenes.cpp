@@ -25,7 +25,7 @@
 namespace app {
 namespace {
 
-constexpr const char* kSampleGameName = "Varnotrek";
+constexpr const char* kSampleGameName = "Veltrano";
 
 // The accounts a sample device was used with, answered at once.
 class SampleDeviceUsers final : public OFDeviceUsers {
@@ -157,7 +157,7 @@ void registerAccountScenes(SceneRegistry& registry) {
     registry.startGroup(kDashboardGroup);
     registry.add(
         "first-run-approval",
-        "the first-run approval over the game's menu: \"Varnotrek is ZaruZudiv Enabled!\", use or not",
+        "the first-run approval over the game's menu: \"Veltrano is ZaruZudiv Enabled!\", use or not",
         [] { return menuSceneWithUi(introScreen(approvalScreen)); });
     registry.add("first-run-new-account",
                  "the new account's screen in the first-run frame: its name in the field, ready to change",

@@ -242,7 +242,7 @@ core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
 // The shell: a framed stack in the dashboard's root over the dimmed menu,
 // a leaderboard with a driver's page pushed on it in the driver's context:
 // the bar with the way back, the player banner (picture, name, gamer score,
-// "playing Varnotrek", "ONLINE") in its strip, the list in the frame.
+// "playing Veltrano", "ONLINE") in its strip, the list in the frame.
 void showDashboardShell(UiHost& host, ui::Window*) {
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
@@ -253,7 +253,7 @@ void showDashboardShell(UiHost& host, ui::Window*) {
     core::Ref<OFSamplePlayerPage> driver = OFSamplePlayerPage::page();
     driver->setTitle("Ann Rally");
     OFNavigationController::addTitleLabelToViewController(driver.get());
-    core::Ref<OFUser> ann = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
+    core::Ref<OFUser> ann = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Veltrano", true);
     stack->pushViewController(driver.get(), false, ann.get());
     stack->view()->setFrame(gfx::makeRect(0, 36, 320, 408));
     OFDashboard::presentModalOverlay(stack.get(), false);

@@ -29,7 +29,7 @@ UiHost::Build communityStack(std::function<void(OFFramedNavigationController&)> 
         [] {
             core::Ref<OFSampleLeaderboardController> root =
                 OFSampleLeaderboardController::controllerWithPages();
-            root->setTitle("Varnotrek");
+            root->setTitle("Veltrano");
             return core::Ref<ui::ViewController>(root);
         },
         [push = std::move(push)](ui::ViewController* root) {

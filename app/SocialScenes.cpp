@@ -31,7 +31,7 @@ core::Ref<OFTableSectionDescription> countedSection(const char* identifier, uint
 void pushMartasProfile(ui::ViewController* leaderboard) {
     OFFramedNavigationController* stack = framedStackOf(leaderboard);
     if (!stack) return;
-    core::Ref<OFUser> marta = OFSampleRecords::bannerPlayer(41, "Marta", 2310, "Varnotrek", true);
+    core::Ref<OFUser> marta = OFSampleRecords::bannerPlayer(41, "Marta", 2310, "Veltrano", true);
     core::Ref<OFProfileController> page =
         OFProfileController::getProfileControllerForUser(marta.get(), stack);
     if (!page) return;
@@ -44,7 +44,7 @@ void pushMartasProfile(ui::ViewController* leaderboard) {
 
 core::Ref<ui::ViewController> sampleLeaderboard() {
     core::Ref<OFSampleLeaderboardController> list = OFSampleLeaderboardController::controllerWithPages();
-    list->setTitle("Varnotrek");  // the game tab's root, as the pages are reached in the game
+    list->setTitle("Veltrano");  // the game tab's root, as the pages are reached in the game
     return list;
 }
 
@@ -82,7 +82,7 @@ private:
             auto* player = dynamic_cast<OFGamePlayer*>(made.get());
             if (!player) continue;
             player->user =
-                OFSampleRecords::bannerPlayer(++m_lastId, f.name, f.gamerScore, "Varnotrek", f.online);
+                OFSampleRecords::bannerPlayer(++m_lastId, f.name, f.gamerScore, "Veltrano", f.online);
             player->applicationId = "1";
             player->applicationGamerscore = f.scoreInGame;
             page->addObject(player);
@@ -99,7 +99,7 @@ void pushWhosPlaying(ui::ViewController* leaderboard) {
     OFFramedNavigationController* stack = framedStackOf(leaderboard);
     core::Ref<SampleWhosPlaying> page = SampleWhosPlaying::page();
     if (!stack || !page) return;
-    page->setApplicationName("Varnotrek");
+    page->setApplicationName("Veltrano");
     page->setApplicationId("1");
     stack->pushViewController(page.get(), false);
 }
@@ -119,9 +119,9 @@ public:
             uint32_t gamerScore;
             const char* lastPlayed;
         };
-        static constexpr Friend kFriends[] = {{"Ines", 3020, "Varnotrek"},    {"Jonas", 1475, "Other Road"},
-                                              {"Keiko", 1990, "Varnotrek"},   {"Marta", 2310, "Varnotrek"},
-                                              {"Rafael", 640, "Night Drift"}, {"Tomasz", 880, "Varnotrek"}};
+        static constexpr Friend kFriends[] = {{"Ines", 3020, "Veltrano"},     {"Jonas", 1475, "Other Road"},
+                                              {"Keiko", 1990, "Veltrano"},    {"Marta", 2310, "Veltrano"},
+                                              {"Rafael", 640, "Night Drift"}, {"Tomasz", 880, "Veltrano"}};
         core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
         int id = 70;
         for (const Friend& f : kFriends)

@@ -96,6 +96,10 @@ STEPS=(
     "Settings          | [OFUserSettingController]             |                                              |"
     "Reset Password    | [OFResetPasswordController]           |                                              | reset-password"
     "Settings          | [OFUserSettingController]             |                                              |"
+    # The player has no e-mail sign-in: removing the device warns first, and
+    # "Go Back" leaves the account as it is.
+    "Remove This Device | [OFRemoveDeviceFromAccountController] |                                             | remove-device"
+    "Go Back           | [OFUserSettingController]             |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Message Center    | [OFInboxTopLevelController]           |                                              | message-center"
     "Invitations       | [OFInvitationsController]             | GET .*/invites.xml                           | invitations"
@@ -149,7 +153,8 @@ STEPS=(
     # An invitation to the game for Tester, a friend now, and a contact of
     # the player's address book ($XDG_DATA_HOME/varnotrek/contacts.vcf).
     "Veltrano          | [OFWhosPlayingController]             |                                              |"
-    "Varnotrek         | [OFGameProfileController]             |                                              |"
+    # The game tab tapped again goes back to its first page.
+    "Veltrano          | [OFGameProfileController]             |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              |"
     "Invite a Friend to Play | [OFSelectInviteTypeController]  | GET .*/invite_definitions/primary            | invite"
     "Ruzez Friends     | [OFSelectFriendsToInviteController]   | GET .*/invites/new/invitable_friends         | invite-friends"
@@ -167,7 +172,8 @@ STEPS=(
     "Coast road open   | [OFGameDiscoveryNewsItemController]   | GET .*/game_discovery_news_items/            | news-item"
     "Games             | [OFGameDiscoveryController]           |                                              |"
     "Racing            | [OFPlayedGameController]              | GET .*/game_discovery_categories/racing.xml  | racing"
-    "Varnotrek         | [OFApplicationDescriptionController]  | GET .*/application_descriptions              | app-description"
+    # The game's row, by its line under the name: the name is the game tab's too.
+    "3 friends have this game | [OFApplicationDescriptionController] | GET .*/application_descriptions      | app-description"
 )
 
 # Frames: the splash and the menu are the game's own pictures, tapped by

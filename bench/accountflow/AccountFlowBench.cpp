@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kGameName = "Varnotrek";
+constexpr const char* kGameName = "Veltrano";
 
 // ---- the screens
 

@@ -30,7 +30,7 @@ struct Stage {
         setenv("VARNOTREK_ONLINE_SETTINGS", (dir / "none.xml").c_str(), 1);
         core::UserDefaults::resetStandard();
         ZaruZudiv::initialize(
-            "key", "secret", "Varnotrek", {}, nullptr,
+            "key", "secret", "Veltrano", {}, nullptr,
             {.secretStore = std::make_shared<OFFileSecretStore>((dir / "tokens").string())});
         OFTestDashboard::registerClasses();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 768, 1024));

@@ -35,7 +35,7 @@ struct Stage {
     }
     ui::testing::Driver driver;
     core::Ref<ui::Window> window;
-    core::Ref<OFUser> driverShown = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
+    core::Ref<OFUser> driverShown = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Veltrano", true);
 };
 
 Stage& stage() {

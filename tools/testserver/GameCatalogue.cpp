@@ -7,7 +7,7 @@ namespace testserver {
 using Kind = GameCatalogue::Entry::Kind;
 
 std::string GameCatalogue::profilePageInfo(const std::string& appId, bool offersAchievements) {
-    return "<game_profile_page_info>" + xmlElement("id", appId) + xmlElement("name", "Varnotrek") +
+    return "<game_profile_page_info>" + xmlElement("id", appId) + xmlElement("name", "Veltrano") +
            xmlElement("short_name", "Trek") + xmlElement("has_leaderboards", "true") +
            xmlElement("has_challenges", "1") +
            xmlElement("has_achievements", offersAchievements ? "1" : "0") + xmlElement("has_ipurchase", "1") +
@@ -63,7 +63,7 @@ GameCatalogue::Entry GameCatalogue::imageLink(std::string id, double seconds, st
 }
 
 GameCatalogue::GameCatalogue() {
-    pool_ = {game("1", "Varnotrek", true, 3),      game("2", "Other Road", false, 1),
+    pool_ = {game("1", "Veltrano", true, 3),       game("2", "Other Road", false, 1),
              game("3", "Tunnel Sprint", false, 0), game("4", "Harbour Rally", false, 2),
              game("5", "Snowline", false, 0),      game("6", "Canal Drift", false, 4),
              game("7", "Night Convoy", false, 1),  game("8", "Ridge Runner", false, 0),
@@ -82,7 +82,7 @@ GameCatalogue::GameCatalogue() {
             newsItem("302", "Winter tyres", "Snowline gets studded tyres")}};
     pages_["racing"] =
         Page{.banner = {},
-             .entries = {game("1", "Varnotrek", true, 3), game("2", "Other Road", false, 1),
+             .entries = {game("1", "Veltrano", true, 3), game("2", "Other Road", false, 1),
                          game("4", "Harbour Rally", false, 2), game("6", "Canal Drift", false, 4)}};
     pages_["puzzle"] =
         Page{.banner = {},

@@ -58,7 +58,7 @@ MessagingBoard::MessagingBoard() {
     welcome.topicId = 1;
     welcome.subject = "Welcome";
     welcome.posts = {
-        {1, 0, "Moderator", "Welcome to the Varnotrek forums! Say hello and share your best distance."},
+        {1, 0, "Moderator", "Welcome to the Veltrano forums! Say hello and share your best distance."},
         {2, 0, "Moderator", "Tips go in Tips, ideas for new roads in Suggestions."},
         {3, 0, "Moderator", "Keep it friendly, and no spoilers for the secret achievements."}};
     discussions_[welcome.id] = welcome;

@@ -36,7 +36,7 @@ void putSampleWebPages(Model& model, const std::string& appId) {
              "<h2>More games</h2><ul>"
              "<li><a href=\"https://store.zz.test/apps/" +
                  appId +
-                 "\">Rate Varnotrek in the store</a></li>"
+                 "\">Rate Veltrano in the store</a></li>"
                  "<li><a href=\"https://affiliate.zz.test/click?app=" +
                  appId +
                  "\">Our partners' games</a></li>"
@@ -46,15 +46,14 @@ void putSampleWebPages(Model& model, const std::string& appId) {
             page("Questions", "",
                  "<h1>Questions and answers</h1><h2>Why is my score not on the board?</h2><p>Only a run "
                  "that beats your best is sent.</p>"));
-    putHtml(
-        model, "client_applications/" + appId + "/application_descriptions.iphone",
-        page("Varnotrek", "",
-             "<h1>Varnotrek</h1><div class=\"game\"><b>Varnotrek</b> <span class=\"small\">Arcade &middot; "
-             "Road</span><p>Race up an endless road that narrows and turns as you go. Dodge or shoot the "
-             "traffic in sixteen lanes, and collect six kinds of power-up.</p></div><h2>What's new</h2>"
-             "<ul><li>Night roads after 40 kms</li><li>Two leaderboards: distance and points</li>"
-             "<li>Five achievements to unlock</li></ul><p><a href=\"https://store.zz.test/apps/" +
-                 appId + "\">Get it in the store</a></p>"));
+    putHtml(model, "client_applications/" + appId + "/application_descriptions.iphone",
+            page("Veltrano", "",
+                 "<h1>Veltrano</h1><div class=\"game\"><b>Veltrano</b> <span class=\"small\">Arcade &middot; "
+                 "Road</span><p>Race up an endless road that narrows and turns as you go. Dodge or shoot the "
+                 "traffic in sixteen lanes, and collect six kinds of power-up.</p></div><h2>What's new</h2>"
+                 "<ul><li>Night roads after 40 kms</li><li>Two leaderboards: distance and points</li>"
+                 "<li>Five achievements to unlock</li></ul><p><a href=\"https://store.zz.test/apps/" +
+                     appId + "\">Get it in the store</a></p>"));
     putHtml(model, "featured_apps_by_dev.iphone",
             page("Featured Games", "",
                  "<h1>Featured Games</h1>"

@@ -38,5 +38,10 @@ constexpr gfx::Color navBarColor() {
 constexpr gfx::Color defaultGreyColor() {
     return detail::rgb(186, 186, 186);
 }
+// The labels of the segments not chosen on a page's segmented header: a
+// light tint that reads on the dark blue segment artwork.
+constexpr gfx::Color segmentLabelColor() {
+    return detail::rgb(209, 214, 224);
+}
 
 }  // namespace OFColors

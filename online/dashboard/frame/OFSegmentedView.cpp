@@ -1,5 +1,6 @@
 #include "online/dashboard/frame/OFSegmentedView.h"
 
+#include "online/dashboard/frame/OFColors.h"
 #include "platform/core/Log.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/views/Device.h"
@@ -37,9 +38,9 @@ bool OFSegmentedView::initWithCoder(ui::Coder& coder) {
 void OFSegmentedView::setupDefaults() {
     const bool large = ui::Screen::mainScreen().isLargeScreen();
     style = 1;
-    // Grey on the plain segments; white on the selected one's bright artwork,
-    // where the grey would all but vanish.
-    inactiveTextColor = gfx::Color{98.0f / 255, 98.0f / 255, 98.0f / 255, 1};
+    // A light tint on the plain segments' dark artwork; white on the selected
+    // one's bright artwork.
+    inactiveTextColor = OFColors::segmentLabelColor();
     activeTextColor = gfx::Color::white();
     setBackgroundImage(nullptr);
     gfx::Rect f = frame();

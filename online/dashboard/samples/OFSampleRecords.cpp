@@ -50,7 +50,7 @@ core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total, uint
 }
 
 core::Ref<OFGameProfilePageInfo> gameProfileInfo() {
-    core::Ref<OFGameProfilePageInfo> info = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Varnotrek");
+    core::Ref<OFGameProfilePageInfo> info = OFGameProfilePageInfo::defaultInfo("Veltrano", "Veltrano");
     info->setResourceId("623");
     for (const char* offered : {"has_leaderboards", "has_achievements", "has_challenges"})
         info->setText(offered, "true");

@@ -16,6 +16,12 @@ constexpr const char* kProgressBackground = "OFAchievementProgressBackground.png
 constexpr const char* kProgressBar = "OFAchievementProgressBar.png";
 // The comparison row's one-line title height, as in its file.
 constexpr float kCompareTitleHeight = 19;
+// The own row's title and description frames, as in its file, restored for
+// each record (a reused row may have moved them for a long title).
+constexpr gfx::Rect kTitleFrame{{65, 5}, {200, 19}};
+constexpr gfx::Rect kDescriptionFrame{{65, 50}, {200, 27}};
+// The least room between a wrapped title and the progress bar under it.
+constexpr float kTitleToBarGap = 2;
 
 // The local player has it: complete by percent, or given an unlock date by
 // the server (its compared pages carry the date, not the percent).
@@ -67,8 +73,9 @@ void setFrameY(ui::View* view, float y) {
 }
 
 // Fits `title` in `width`: its one-line font, shrunk as the label allows;
-// when even the smallest size does not fit, two word-wrapped lines at that
-// size. The label's frame is left to the caller; answers whether it wrapped.
+// when even the smallest size does not fit, word-wrapped lines at that size,
+// as many as the text needs. The label's frame is left to the caller;
+// answers whether it wrapped.
 bool shrinkOrWrapTitle(ui::Label& title, gfx::SystemFont* oneLineFont, float width) {
     if (!oneLineFont) return false;
     title.setNumberOfLines(1);
@@ -76,7 +83,7 @@ bool shrinkOrWrapTitle(ui::Label& title, gfx::SystemFont* oneLineFont, float wid
     title.setFont(oneLineFont);
     const core::Ref<gfx::SystemFont> shrunk = title.fontFittingWidth(width);
     if (!shrunk || gfx::sizeWithFont(title.text(), shrunk.get()).width <= width) return false;
-    title.setNumberOfLines(2);
+    title.setNumberOfLines(0);
     title.setLineBreakMode(gfx::LineBreakMode::WordWrap);
     title.setFont(shrunk.get());
     return true;
@@ -144,6 +151,7 @@ void OFAchievementProgressionList::setUnlockedIcon(OFImageView* v) {
 
 void OFAchievementProgressionList::setProgressBackground(OFImageView* v) {
     m_progressBackground = core::keepAlive(v);
+    if (v) m_barTop = v->frame().origin.y;
     plainIcon(v);
 }
 
@@ -159,8 +167,8 @@ void OFAchievementProgressionList::onResourceChanged(core::Object* record) {
     showAchievementIcon(m_unlockedIcon.get(), achievement->isUnlocked(), kUnlockedIcon, achievement->iconUrl);
     showTexts(m_titleLabel.get(), m_descriptionLabel.get(), *achievement,
               achievement->isSecret && percent == 0.0);
-    if (m_descriptionLabel) m_descriptionLabel->setFrame(gfx::makeRect(65, 50, 200, 27));
-    if (m_titleLabel) m_titleLabel->setFrame(gfx::makeRect(65, 5, 200, 19));
+    if (m_descriptionLabel) m_descriptionLabel->setFrame(kDescriptionFrame);
+    if (m_titleLabel) m_titleLabel->setFrame(kTitleFrame);
     if (m_gamerScoreLabel) m_gamerScoreLabel->setText(std::to_string(achievement->gamerscore));
     if (percent >= 1.0 && percent != 100.0)
         showProgress(percent);
@@ -192,14 +200,24 @@ void OFAchievementProgressionList::layoutSubviews() {
     if (!m_titleLabel || !m_descriptionLabel || !m_unlockedIcon || !m_gamerScoreContainer) return;
     const gfx::Rect icon = m_unlockedIcon->frame();
     const float width = m_gamerScoreContainer->frame().origin.x - 15 - (icon.origin.x + icon.size.width + 15);
-    fitLabel(m_descriptionLabel.get(), width, 27);
     const bool wrapped = shrinkOrWrapTitle(*m_titleLabel, m_titleFont.get(), width);
-    fitLabel(m_titleLabel.get(), width, wrapped ? 0 : 19);
+    fitLabel(m_titleLabel.get(), width, wrapped ? 0 : kTitleFrame.size.height);
+    const gfx::Rect title = m_titleLabel->frame();
+    float descriptionTop = kDescriptionFrame.origin.y;
     if (m_textNeedsRearrangement) {
         setFrameY(m_titleLabel.get(), icon.origin.y);
-        const gfx::Rect title = m_titleLabel->frame();
-        setFrameY(m_descriptionLabel.get(), title.origin.y + title.size.height);
+        descriptionTop = m_titleLabel->frame().maxY();
+    } else if (m_progressBackground) {
+        // A title of three lines or more pushes the bar, and the description
+        // under it, down.
+        const float barTop = std::max(m_barTop, title.maxY() + kTitleToBarGap);
+        setFrameY(m_progressBackground.get(), barTop);
+        descriptionTop += barTop - m_barTop;
     }
+    // The description keeps within the row, giving up lines to a long title.
+    setFrameY(m_descriptionLabel.get(), descriptionTop);
+    fitLabel(m_descriptionLabel.get(), width,
+             std::clamp(frame().size.height - descriptionTop, 1.0f, kDescriptionFrame.size.height));
     if (m_progressBar && m_progressBackground && !m_progressBar->isHidden()) {
         gfx::Rect bar = m_progressBackground->frame();
         bar.size.width = float(bar.size.width * m_percentComplete / 100.0);

@@ -17,7 +17,10 @@
 //
 // A title too wide for the room beside the score shrinks (down to its
 // label's minimum font size, 11 points in the files); one too wide even then
-// wraps onto two lines at that size, and the description moves down under it.
+// wraps onto as many lines as it needs at that size, and what lies under it
+// moves down: the description, and in the own row a progress bar, with the
+// description giving up its second line when the row's height is used up
+// (the comparison's row grows instead).
 //
 // The local player is the list page's (OFAchievementListController::clientContext).
 // Outlets are set by the interface file; a missing one is skipped.
@@ -82,6 +85,7 @@ private:
     core::Ref<ui::Label> m_progressAmountBubbleLabel;
     core::Ref<ui::View> m_gamerScoreContainer;
     core::Ref<ui::ImageView> m_disclosureIcon;
+    float m_barTop = 0;  // the progress bar's top, from its file
     bool m_textNeedsRearrangement = false;
     double m_percentComplete = 0.0;
 };

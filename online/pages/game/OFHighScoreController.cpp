@@ -206,8 +206,6 @@ namespace {
 // The tab labels' left inset: the three labels fit their segments (a
 // 28-point inset cuts "This week" short on a 320-point screen).
 constexpr float kTabLabelInset = 12;
-// The tabs not chosen: light text on their dark segments.
-constexpr gfx::Color kInactiveTabText{0.82f, 0.84f, 0.88f, 1};
 }  // namespace
 
 void OFHighScoreController::onTableHeaderCreated(ui::ViewController* header) {
@@ -218,7 +216,6 @@ void OFHighScoreController::onTableHeaderCreated(ui::ViewController* header) {
         tabs->addTab(kOfflineTab, "nullyMethod");
         return;
     }
-    if (tabs->tabBar()) tabs->tabBar()->inactiveTextColor = kInactiveTabText;
     if (!OFDashboardDevice::isInLandscapeMode() && tabs->tabBar()) {
         tabs->tabBar()->textAlignment = 0;
         tabs->tabBar()->labelPadding = gfx::makeRect(kTabLabelInset, 0, 0, 0);

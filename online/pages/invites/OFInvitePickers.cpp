@@ -55,10 +55,16 @@ void OFContactCell::initOFTableCellHelper(const std::string& reuseIdentifier) {
     if (!initWithStyle(ui::TableViewCellStyle::Default, reuseIdentifier)) return;
     setFrame(gfx::makeRect(0, 0, 320, kHeight));
     ui::View* content = contentView();
-    m_profilePictureView = addPicture(content, gfx::makeRect(6, 6, 40, 40));
-    m_nameLabel = addLabel(content, gfx::makeRect(54, 6, 220, 20), 15, true, OFInviteLook::kRowTitle);
-    m_phoneOrEmailIcon = addIcon(content, gfx::makeRect(54, 30, 14, 14));
-    m_numberOrEmail = addLabel(content, gfx::makeRect(72, 28, 202, 18), 12, false, OFInviteLook::kRowDetail);
+    // The picture takes the player rows' column (10 points in, 42 square),
+    // centred in the row, so a list mixing friends and contacts lines up.
+    constexpr float kPicture = 42, kText = 62;
+    m_profilePictureView =
+        addPicture(content, gfx::makeRect(10, (kHeight - kPicture) / 2, kPicture, kPicture));
+    m_nameLabel =
+        addLabel(content, gfx::makeRect(kText, 6, 274 - kText, 20), 15, true, OFInviteLook::kRowTitle);
+    m_phoneOrEmailIcon = addIcon(content, gfx::makeRect(kText, 30, 14, 14));
+    m_numberOrEmail = addLabel(content, gfx::makeRect(kText + 18, 28, 274 - kText - 18, 18), 12, false,
+                               OFInviteLook::kRowDetail);
 }
 
 void OFContactCell::onResourceChanged(core::Object* record) {

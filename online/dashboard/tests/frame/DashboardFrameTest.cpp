@@ -334,10 +334,10 @@ TEST_F(DashboardFrame, EachSegmentsLabelStandsOutFromItsArtwork) {
         const ui::Image* artwork;
         double minimum;
     };
-    // The selected label is bold on bright orange: white stands out there
-    // where the plain segments' grey does not.
+    // The selected label is bold on bright orange; the plain segments' labels
+    // are regular weight on dark blue and need the contrast of body text.
     const Case cases[] = {{0, true, segments->activeItemBackgroundImage.get(), 2.5},
-                          {1, false, segments->inactiveItemBackgroundImage.get(), 1.8}};
+                          {1, false, segments->inactiveItemBackgroundImage.get(), 4.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(segments->items()[c.item]->name());
         EXPECT_EQ(segments->items()[c.item]->isActive(), c.active);

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/frame/OFColors.h"
 #include "online/dashboard/frame/OFSegmentedView.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/pages/game/OFChallengeDetailController.h"
@@ -173,6 +174,9 @@ TEST_F(ChallengePages, TheHistoryTabListsTheTypesAndATypeOpensItsHistoryWithoutT
     ASSERT_NE(page, nullptr);
     auto* tabs = dynamic_cast<OFTabbedPageHeaderController*>(page->tableHeaderController());
     ASSERT_NE(tabs, nullptr) << "pending and types share the tabbed header";
+    ASSERT_EQ(tabs->tabBar()->items().size(), 2u);
+    EXPECT_EQ(tabs->tabBar()->items()[1]->nameLabel()->textColor(), OFColors::segmentLabelColor())
+        << "the tab not chosen reads light on its dark segment, as on every segmented header";
     tabs->tabBarDidSelectTabNamed(tabs->tabBar(), "History");
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(page->listType(), OFChallengeListController::Types);

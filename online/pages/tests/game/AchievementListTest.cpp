@@ -27,7 +27,7 @@ namespace {
 
 using testserver::get;
 
-constexpr const char* kGame = "Varnotrek";
+constexpr const char* kGame = "Veltrano";
 constexpr const char* kDefinitions = "client_applications/@me/achievement_definitions.xml";
 
 class AchievementList : public pagestesting::PageStage {
@@ -189,7 +189,7 @@ TEST_F(AchievementList, AnEmptyStoreSaysThereAreNoAchievementsForTheGame) {
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->sections().empty());
     EXPECT_EQ(page->emptyDataSetMessage(),
-              std::optional<std::string>("There are no achievements for Varnotrek"));
+              std::optional<std::string>("There are no achievements for Veltrano"));
 }
 
 TEST_F(AchievementList, AComparisonAsksTheServerAndShowsBothPlayersColumns) {
@@ -348,7 +348,7 @@ TEST_F(AchievementList, AProgressionRowShowsABarOnlyFromOnePercentToUnderAHundre
 }
 
 // The title's whole text fits its label in the font it is drawn with (one
-// line shrunk, or two lines), never below 11 points, and the label ends
+// line shrunk, or wrapped lines), never below 11 points, and the label ends
 // before the gamer score and above what lies under it.
 void expectTitleShownWhole(const ui::Label& title, const ui::View& score, const ui::View& below) {
     const gfx::Rect frame = title.frame();
@@ -358,17 +358,19 @@ void expectTitleShownWhole(const ui::Label& title, const ui::View& score, const 
     if (title.numberOfLines() == 1) {
         EXPECT_LE(gfx::sizeWithFont(title.text(), drawn.get()).width, frame.width()) << "cut short";
     } else {
-        EXPECT_EQ(title.numberOfLines(), 2);
+        EXPECT_EQ(title.numberOfLines(), 0) << "as many lines as the text needs";
         const gfx::Size wrapped = gfx::sizeWithFont(title.text(), drawn.get(), gfx::Size{frame.width(), 1e6f},
                                                     title.lineBreakMode());
         EXPECT_LE(wrapped.height, frame.height()) << "cut short";
-        EXPECT_LE(wrapped.height, 2 * drawn->lineHeight()) << "more than two lines";
     }
     EXPECT_LE(frame.maxX(), score.frame().origin.x) << "the title runs under the score";
     EXPECT_LE(frame.maxY(), below.frame().origin.y) << "the title runs into what is under it";
 }
 
 TEST_F(AchievementList, LongTitlesShrinkOrWrapToShowWholeBesideTheScore) {
+    // Three lines at the smallest size: the bar and the description move down.
+    static constexpr const char* kThreeLineTitle =
+        "Overtake twelve lorries and three buses on the coast road at night";
     struct Case {
         const char* title;
         double percent;  // 50: a progress bar under the title
@@ -378,6 +380,8 @@ TEST_F(AchievementList, LongTitlesShrinkOrWrapToShowWholeBesideTheScore) {
                           {"20 km without bonus points", 50.0},
                           {"Overtake twelve lorries on the coast road", 100.0},
                           {"Overtake twelve lorries on the coast road", 50.0},
+                          {kThreeLineTitle, 100.0},
+                          {kThreeLineTitle, 50.0},
                           {"Long Haul", 50.0}};
     // One cell of each kind, reused as the table reuses its rows: a short
     // title after a wrapped one is one line again.
@@ -398,6 +402,11 @@ TEST_F(AchievementList, LongTitlesShrinkOrWrapToShowWholeBesideTheScore) {
             bar ? static_cast<ui::View&>(*row->progressBackground()) : *row->descriptionLabel());
         EXPECT_LE(row->descriptionLabel()->frame().maxY(), row->frame().height())
             << "the description fits the row";
+        EXPECT_GT(row->descriptionLabel()->frame().height(), 0) << "a line of the description still shows";
+        if (bar) {
+            EXPECT_LE(row->progressBackground()->frame().maxY(), row->descriptionLabel()->frame().origin.y)
+                << "the bar runs into the description";
+        }
 
         achievement->comparedToUserId = "77";
         compareRow->changeResource(achievement.get());
@@ -410,6 +419,14 @@ TEST_F(AchievementList, LongTitlesShrinkOrWrapToShowWholeBesideTheScore) {
     const core::Ref<gfx::SystemFont> full = gfx::SystemFont::boldSystemFontOfSize(15);
     EXPECT_GT(gfx::sizeWithFont(cases[1].title, full.get()).width, row->titleLabel()->frame().width())
         << "the long title must be too wide at full size to show the fault";
+    const core::Ref<gfx::SystemFont> smallest = gfx::SystemFont::boldSystemFontOfSize(11);
+    const float room =
+        row->gamerScoreContainer()->frame().origin.x - 15 - (row->unlockedIcon()->frame().maxX() + 15);
+    EXPECT_GT(gfx::sizeWithFont(kThreeLineTitle, smallest.get(), gfx::Size{room, 1e6f},
+                                gfx::LineBreakMode::WordWrap)
+                  .height,
+              2 * smallest->lineHeight())
+        << "the longest title must need three lines at the smallest size to show the fault";
 }
 
 TEST_F(AchievementList, ACompareRowGrowsWithItsDescriptionButNeverBelowItsIcons) {

@@ -210,7 +210,7 @@ TEST_F(FanArea, TheStarChangesThePageOnlyAfterTheServersAnswer) {
     EXPECT_TRUE(page->isReviewAreaAvailable());
     ASSERT_NE(page->navigationItem()->rightBarButtonItem(), nullptr);
     EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->title(), "Submit");
-    EXPECT_NE(page->descriptionLabel()->text().find("You've added Varnotrek to your Favorites."),
+    EXPECT_NE(page->descriptionLabel()->text().find("You've added Veltrano to your Favorites."),
               std::string::npos);
 
     stage().driver().tap(page->favoriteButton());

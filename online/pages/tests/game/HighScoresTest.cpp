@@ -17,6 +17,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/testing/TestContext.h"
+#include "online/dashboard/frame/OFColors.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFSegmentedView.h"
 #include "online/pages/game/OFGameDelegates.h"
@@ -166,7 +167,7 @@ TEST_F(HighScores, BothPagesAreAskedAtOnceAndRowsShowOnlyWhenBothHaveAnswered) {
 
 TEST_F(HighScores, TheShareRowUnderTheOwnScoreOpensThePostingPageFilledIn) {
     clienttesting::TestContext session;
-    session.localGame = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Trek");
+    session.localGame = OFGameProfilePageInfo::defaultInfo("Veltrano", "Trek");
     clienttesting::CurrentContext current(session);
     registerRunning(OFUsersCredentialService::make(parts()));
     registerRunning(OFSocialNotificationService::make(parts()));
@@ -186,7 +187,7 @@ TEST_F(HighScores, TheShareRowUnderTheOwnScoreOpensThePostingPageFilledIn) {
         std::string line, message;
     };
     const Case cases[] = {
-        {"the default text", nullptr, "I scored 900 on the Longest Drive leaderboard in Varnotrek.", ""},
+        {"the default text", nullptr, "I scored 900 on the Longest Drive leaderboard in Veltrano.", ""},
         {"the game's text", &gameText, "Top that on Longest Drive!", "rematch?"},
     };
     core::Ref<OFHighScoreController> page = showScores();
@@ -233,6 +234,13 @@ TEST(HighScoreShareRow, OnlyTheRankedOwnScoreGetsTheShareRow) {
 TEST_F(HighScores, EachTabSendsItsIntervalAndShowsItsScope) {
     core::Ref<OFHighScoreController> page = showScores();
     ASSERT_TRUE(waitLoaded());
+    auto* header = dynamic_cast<OFTabbedPageHeaderController*>(page->tableHeaderController());
+    ASSERT_TRUE(header && header->tabBar());
+    for (const auto& item : header->tabBar()->items()) {
+        if (item->isActive()) continue;
+        EXPECT_EQ(item->nameLabel()->textColor(), OFColors::segmentLabelColor())
+            << item->name() << ": the header's own light tint, as on every segmented header";
+    }
     struct Case {
         const char* tab;
         const char* interval;

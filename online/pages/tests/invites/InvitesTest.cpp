@@ -313,6 +313,28 @@ TEST_F(Invites, SendPostsBothReceiverListsAndConfirmsInTheRightNumber) {
         ASSERT_NE(compose, nullptr);
         EXPECT_EQ(compose->title(), "Compose Invite");
         EXPECT_EQ(compose->header()->inviteText()->text(), "Come race with me");
+        if (c.withContact) {
+            // The friend's and the contact's pictures line up in one column,
+            // each centred in its row.
+            auto* friendRow =
+                dynamic_cast<OFUserCell*>(stage().table()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+            auto* contactRow =
+                dynamic_cast<OFContactCell*>(stage().table()->cellForRowAtIndexPath(ui::IndexPath{0, 1}));
+            ASSERT_TRUE(friendRow && contactRow);
+            friendRow->layoutIfNeeded();
+            contactRow->layoutIfNeeded();
+            const OFImageView* pictures[] = {friendRow->profilePictureView(),
+                                             contactRow->profilePictureView()};
+            const ui::TableViewCell* rows[] = {friendRow, contactRow};
+            const gfx::Point origins[] = {pictures[0]->convertPointToView({}, rows[0]),
+                                          pictures[1]->convertPointToView({}, rows[1])};
+            EXPECT_EQ(origins[0].x, origins[1].x);
+            EXPECT_EQ(pictures[0]->frame().size, pictures[1]->frame().size);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_FLOAT_EQ(origins[i].y + pictures[i]->frame().height() / 2,
+                                rows[i]->frame().height() / 2)
+                    << "row " << i;
+        }
         compose->header()->inviteText()->setText("Beat my 12 kms");
 
         compose->inviteFriends();
@@ -438,7 +460,7 @@ TEST_F(Invites, ReceivedInvitationsLowerTheUnreadCountNeverBelowZero) {
                       std::optional<std::string>("You have no unviewed game invitations at this time."));
         } else {
             EXPECT_NE(list->navigationItem()->rightBarButtonItem(), nullptr);
-            EXPECT_EQ(rowTexts()[0], "Varnotrek | Invited by Bo | Race me");
+            EXPECT_EQ(rowTexts()[0], "Veltrano | Invited by Bo | Race me");
         }
     }
 }
@@ -456,7 +478,7 @@ TEST_F(Invites, ASwipeIgnoresAndARefusedIgnoreBringsTheRowBack) {
     ASSERT_TRUE(
         waitForTop([&] { return srv().log().count(put("invites/" + std::to_string(first) + "/ignore")); }));
     EXPECT_EQ(srv().model().social().invitesOf(m_user).size(), 1u);
-    EXPECT_EQ(rowTexts()[0], "Varnotrek | Invited by Bo | Again");
+    EXPECT_EQ(rowTexts()[0], "Veltrano | Invited by Bo | Again");
 
     srv().on(put("invites/:id/ignore")).times(1).reply(Reply::status(500));
     const size_t listings = srv().log().count(get("invites.xml"));
@@ -464,7 +486,7 @@ TEST_F(Invites, ASwipeIgnoresAndARefusedIgnoreBringsTheRowBack) {
                                       ui::IndexPath{0, 0});
     ASSERT_TRUE(waitForTop([&] { return srv().log().count(get("invites.xml")) > listings; }));
     ASSERT_TRUE(waitLoaded());
-    EXPECT_EQ(rowTexts()[0], "Varnotrek | Invited by Bo | Again") << "the server still has it";
+    EXPECT_EQ(rowTexts()[0], "Veltrano | Invited by Bo | Again") << "the server still has it";
 }
 
 TEST_F(Invites, ARowOpensTheInvitationWhoseIgnoreLinkIgnoresAndGoesBack) {

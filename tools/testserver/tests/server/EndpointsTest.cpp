@@ -545,7 +545,7 @@ TEST_F(TestServerEndpoints, TheSampleWebPagesAnswerSignedAndTheWebNavigationSite
         const char* holds;
     } pages[] = {{"help.iphone", "href=\"zaruzudiv:push?Leaderboard\""},
                  {"help/faq.iphone", "<h1>Questions and answers</h1>"},
-                 {"client_applications/1/application_descriptions.iphone", "<h1>Varnotrek</h1>"},
+                 {"client_applications/1/application_descriptions.iphone", "<h1>Veltrano</h1>"},
                  {"featured_apps_by_dev.iphone", "zaruzudiv:ipurchase?2"}};
     for (const auto& p : pages) {
         selftest::Outcome o = load(signedRequest("GET", api(p.path), {{"landscape", "0"}}, c, now()));
