@@ -67,8 +67,8 @@ gfx::Rect sliceCoordinates(const Image::Slice& slice, float iw, float ih, bool s
 }
 
 // True when no pixel of `bitmap` lets anything show through (alpha 255
-// everywhere). Stops at the first that does, which for most stores (text,
-// controls) is one of the first few.
+// everywhere). Stops at the first that does: for a picture with rounded
+// corners, the first pixel.
 bool everyPixelOpaque(const gfx::BitmapContext& bitmap) {
     const uint8_t* row = bitmap.data();
     for (int y = 0; y < bitmap.height(); ++y, row += bitmap.bytesPerRow())
