@@ -40,7 +40,11 @@ bool TTFontLabel::initWithFrame(const gfx::Rect& frame, const std::string& fontN
 void TTFontLabel::setZAttributedText(const ZAttributedString* text) {
     if (text == zAttributedText_.get()) return;
     zAttributedText_ = text ? text->copy() : nullptr;
-    setNeedsDisplay();
+    textDidChange();
+}
+
+bool TTFontLabel::hasTextToDraw() const {
+    return (zAttributedText_ && zAttributedText_->length() > 0) || ui::Label::hasTextToDraw();
 }
 
 float TTFontLabel::pointSize() const {

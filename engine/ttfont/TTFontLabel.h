@@ -57,6 +57,8 @@ public:
 
 protected:
     TTFontLabel() = default;
+    // The attributed text too.
+    bool hasTextToDraw() const override;
 
 private:
     core::Ref<ZFont> zFont_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/tests/ttfont/TextTestSupport.h"
@@ -208,6 +209,38 @@ TEST_F(TTFontLabelTest, AttributedTextIsCopiedAndRedisplays) {
     label->setZAttributedText(kept);  // the same object: nothing
     EXPECT_EQ(label->zAttributedText(), kept);
     EXPECT_FALSE(label->needsDisplay());
+}
+
+TEST_F(TTFontLabelTest, ABackingStoreIsKeptWhileThereIsPlainOrAttributedTextToDraw) {
+    core::Ref<ZMutableAttributedString> some =
+        ZMutableAttributedString::attributedStringWithString("abc", {{ZFontAttributeName, font20.get()}});
+    core::Ref<ZMutableAttributedString> none =
+        ZMutableAttributedString::attributedStringWithString("", {{ZFontAttributeName, font20.get()}});
+    struct Case {
+        const char* what;
+        std::string text;
+        ZAttributedString* attributed;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"nothing", "", nullptr, false},
+        {"plain text", "abc", nullptr, true},
+        {"attributed text", "", some.get(), true},
+        {"empty attributed text", "", none.get(), false},
+        {"plain text beside empty attributed text", "abc", none.get(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::Ref<TTFontLabel> label =
+            TTFontLabel::labelWithFrame(gfx::makeRect(0, 0, 200, 30), font20.get());
+        label->setText(c.text);
+        label->setZAttributedText(c.attributed);
+        EXPECT_EQ(label->drawsContent(), c.draws);
+        // Taken away again: nothing to draw.
+        label->setText("");
+        label->setZAttributedText(nullptr);
+        EXPECT_FALSE(label->drawsContent());
+    }
 }
 
 TEST_F(TTFontLabelTest, PointSizeAndFontReplaceTheZFont) {

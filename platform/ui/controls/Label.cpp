@@ -18,12 +18,18 @@ bool Label::initWithFrame(const gfx::Rect& frame) {
     font_ = gfx::SystemFont::systemFontOfSize(17);
     setUserInteractionEnabled(false);
     setOpaque(false);
-    setDrawsContent(true);  // the text lives in a backing store
+    textDidChange();
     return true;
 }
 
 void Label::setText(std::string text) {
     text_ = std::move(text);
+    textDidChange();
+}
+
+void Label::textDidChange() {
+    // The text lives in a backing store; with nothing to draw there is none.
+    setDrawsContent(hasTextToDraw());
     setNeedsDisplay();
 }
 

@@ -10,7 +10,9 @@
 //
 // Drawing is into the calling thread's current bitmap context (drawRect),
 // with y down; the compositor keeps the result in the label's backing store.
-// Main thread only.
+// A label with no text to draw (hasTextToDraw) draws nothing and keeps no
+// backing store: a table cell's unused text label costs no raster, upload
+// or blend. Main thread only.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,6 +91,11 @@ public:
 
 protected:
     Label() = default;
+    // Whether drawRect draws anything: some text. A subclass drawing other
+    // text too answers for it, and calls textDidChange when it changes.
+    virtual bool hasTextToDraw() const { return !text_.empty(); }
+    // Keeps the backing store only while there is text to draw, and redraws.
+    void textDidChange();
 
 private:
     std::string text_;

@@ -66,6 +66,17 @@ gfx::Rect sliceCoordinates(const Image::Slice& slice, float iw, float ih, bool s
     return gfx::makeRect(u0, v0, du, dv);
 }
 
+// True when no pixel of `bitmap` lets anything show through (alpha 255
+// everywhere). Stops at the first that does: for a picture with rounded
+// corners, the first pixel.
+bool everyPixelOpaque(const gfx::BitmapContext& bitmap) {
+    const uint8_t* row = bitmap.data();
+    for (int y = 0; y < bitmap.height(); ++y, row += bitmap.bytesPerRow())
+        for (int x = 0; x < bitmap.width(); ++x)
+            if (row[size_t(x) * 4 + 3] != 255) return false;
+    return true;
+}
+
 }  // namespace
 
 // --- the shared compositor -----------------------------------------------------------------------
@@ -79,6 +90,7 @@ struct Compositor::Store {
     float scale = 0;
     gfx::Size size{};
     bool stale = true;
+    bool opaque = false;  // every pixel's alpha is 255 (drawn without blending)
     uint64_t seen = 0;
 };
 
@@ -328,7 +340,7 @@ void Compositor::rasterTree(View* root, bool evenIfHidden) {
                 Store& s = sharedStoreFor(*key);
                 s.seen = generation_;
                 v->clearNeedsDisplay();  // the key names the whole picture
-                if (s.stale || s.scale != scale_) rasterInto(s, v, size, pw, ph);
+                if (s.stale || s.scale != scale_) rasterInto(s, v, size, pw, ph, true);
                 continue;
             }
             Store& s = storeFor(v);
@@ -336,12 +348,13 @@ void Compositor::rasterTree(View* root, bool evenIfHidden) {
             if (pw <= 0 || ph <= 0) continue;
             const bool resized = !s.bitmap || s.size != size || s.scale != scale_;
             if (!resized && !s.stale && !v->needsDisplay()) continue;
-            rasterInto(s, v, size, pw, ph);
+            rasterInto(s, v, size, pw, ph, false);
         }
     }
 }
 
-void Compositor::rasterInto(Store& s, View* v, gfx::Size size, int pw, int ph) {
+void Compositor::rasterInto(Store& s, View* v, gfx::Size size, int pw, int ph, bool findOpacity) {
+    s.opaque = false;
     if (!s.bitmap || s.bitmap->width() != pw || s.bitmap->height() != ph)
         s.bitmap = gfx::BitmapContext::create(nullptr, pw, ph, 8, pw * 4, gfx::ColorSpace::RGB,
                                               gfx::AlphaInfo::PremultipliedLast);
@@ -362,6 +375,7 @@ void Compositor::rasterInto(Store& s, View* v, gfx::Size size, int pw, int ph) {
     gfx::popContext();
     c->restoreGState();
     s.stale = false;
+    s.opaque = findOpacity && everyPixelOpaque(*c);
     renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c);
 }
 
@@ -653,9 +667,11 @@ void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, flo
         snapped.ty += std::round(o.y) - o.y;
     }
     list_.setTexture(store->texture);
-    list_.setBlend(true);
     uint8_t c[4];
     premultiply(1, 1, 1, alpha, c);
+    // An opaque store drawn whole replaces what is under it, which then
+    // costs nothing (DrawList::cullHidden).
+    list_.setBlend(!(store->opaque && c[3] == 255));
     // The store has whole pixels: its last column and row may be partly
     // outside the bounds. Stretched while the presented size differs from
     // the store's (a size animation).

@@ -51,7 +51,13 @@
 // bounds, so a turning dashboard is not redrawn every frame; freed when the
 // view leaves its window (at the next compose). Views that are a
 // SharedPicture (SharedPicture.h) share one store per key, size and opacity,
-// drawn once and freed after a frame that does not show it.
+// drawn once and freed after a frame that does not show it. A shared store
+// whose every pixel came out opaque is drawn without blending at full alpha
+// (the same pixels), so whatever it covers whole, such as a row's own
+// background colour under its picture, is culled from the frame
+// (DrawList::cullHidden). Only shared stores are checked: they are drawn once
+// and shown by many views; a view's own store is mostly text or a control,
+// with clear pixels.
 //
 // Threads: main thread only.
 #include <cstdint>
@@ -148,8 +154,9 @@ private:
     void drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
     // The store `view` shows: its shared one or its own; null before it is rastered.
     const Store* storeShownBy(View* view) const;
-    // Draws `view` into `s` at the model's `size` (pw × ph pixels) and uploads it.
-    void rasterInto(Store& s, View* view, gfx::Size size, int pw, int ph);
+    // Draws `view` into `s` at the model's `size` (pw × ph pixels) and
+    // uploads it; with `findOpacity`, notes whether every pixel is opaque.
+    void rasterInto(Store& s, View* view, gfx::Size size, int pw, int ph, bool findOpacity);
     void rasterStores();
     // The stores of `root`'s tree (and of `root` itself when hidden, if asked).
     void rasterTree(View* root, bool evenIfHidden);

@@ -11,7 +11,10 @@
 // origin. setNeedsDisplay does not redraw a shared picture: a change of what
 // is drawn is a change of the key. The compositor keeps the source alive
 // while the store lives (so its address cannot name another object) and
-// frees the store after a frame in which no view showed it.
+// frees the store after a frame in which no view showed it. A picture that
+// paints every pixel opaque (a row's picture without rounded corners) hides
+// what lies under it: the compositor finds that out once, when it draws the
+// store, and leaves the covered drawing out.
 //
 // Main thread only.
 #include <cstdint>

@@ -2,13 +2,15 @@
 // skipping, scissor and stencil clipping, clip shapes masked in the
 // stencil, images by content mode and nine
 // slices, pattern backgrounds, backing stores (ink, re-raster, freeing,
-// pictures shared by key), letterboxing, the frame timer and a list that keeps its memory.
+// pictures shared by key, an opaque shared picture replacing what it covers,
+// none for an empty label), letterboxing, the frame timer and a list that keeps its memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/testing/AssetMaker.h"
@@ -387,6 +389,97 @@ TEST_F(Composing, ViewsOfOneSharedPictureShowOneStoreDrawnOnce) {
     EXPECT_EQ(ui_.compositor().backingStoreCount(), 2u);  // blue at 40 x 20 and 60 x 20
     EXPECT_EQ(draws, 3);
     EXPECT_TRUE(near(ui_.pixel(10, 10), 0, 0, 255));
+}
+
+// The frame's quads in order, each with its run's texture and blending, its
+// green and the area it still covers (none once cullHidden collapsed it).
+struct QuadSeen {
+    bool textured = false;
+    bool blend = true;
+    int green = 0;
+    float area = 0;
+};
+std::vector<QuadSeen> quadsOf(const ui::DrawList& list) {
+    std::vector<QuadSeen> quads;
+    for (const ui::DrawRun& run : list.runs()) {
+        if (run.kind != ui::DrawRun::Kind::Triangles) continue;
+        for (uint32_t at = run.first; at + 6 <= run.first + run.count; at += 6) {
+            const ui::DrawVertex* q = list.vertices().data() + at;
+            float x0 = q[0].x, y0 = q[0].y, x1 = q[0].x, y1 = q[0].y;
+            for (int i = 1; i < 6; ++i) {
+                x0 = std::min(x0, q[i].x), y0 = std::min(y0, q[i].y);
+                x1 = std::max(x1, q[i].x), y1 = std::max(y1, q[i].y);
+            }
+            quads.push_back({run.texture != 0, run.blend, q[0].g, (x1 - x0) * (y1 - y0)});
+        }
+    }
+    return quads;
+}
+
+TEST_F(Composing, AnOpaqueSharedPictureReplacesWhatItCoversWithTheSamePixels) {
+    // A shared picture over a green background of its own, on the window's
+    // black: drawn without blending (and the green under it left out) only
+    // when every pixel of the picture is opaque and the view shows at full
+    // alpha. The pixels are those of blending either way.
+    struct Case {
+        const char* what;
+        gfx::Color swatch;
+        float alpha;
+        bool replaces;
+        int r, g, b;  // the pixel seen
+    };
+    const Case cases[] = {
+        {"opaque picture", {1, 0, 0, 1}, 1, true, 255, 0, 0},
+        {"see-through picture", {1, 0, 0, 0.5f}, 1, false, 128, 128, 0},
+        {"opaque picture, half-transparent view", {1, 0, 0, 1}, 0.5f, false, 128, 64, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int draws = 0;
+        Ref<Swatch> swatch(new Swatch(c.swatch));
+        Ref<SharedPainter> view = SharedPainter::make(makeRect(20, 20, 40, 20), swatch.get(), &draws);
+        view->setBackgroundColor(Color::greenColor());
+        view->setAlpha(c.alpha);
+        window_->addSubview(view.get());
+        ui_.frame();
+        // The window's black, the view's green, its picture.
+        const std::vector<QuadSeen> quads = quadsOf(ui_.compositor().drawList());
+        ASSERT_EQ(quads.size(), 3u);
+        const QuadSeen& green = quads[1];
+        const QuadSeen& picture = quads[2];
+        ASSERT_TRUE(!green.textured && green.green > 0 && picture.textured);
+        EXPECT_EQ(picture.blend, !c.replaces);
+        EXPECT_GT(picture.area, 0);
+        EXPECT_EQ(green.area > 0, !c.replaces) << "the green under the picture is left out";
+        EXPECT_TRUE(near(ui_.pixel(30, 30), c.r, c.g, c.b));
+        view->removeFromSuperview();
+    }
+}
+
+TEST_F(Composing, ALabelKeepsABackingStoreOnlyWhileItHasText) {
+    // A cell's unused text label costs nothing: no store, no quad.
+    Ref<ui::Label> label = ui::Label::labelWithFrame(makeRect(20, 40, 200, 30));
+    label->setTextColor(gfx::Color::white());
+    window_->addSubview(label.get());
+    ui_.frame();
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 0u);
+    EXPECT_TRUE(ui_.compositor().drawList().runs().size() <= 1u);  // the window's black at most
+
+    label->setText("Ink");
+    ui_.frame();
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 1u);
+    const auto inked = [&] {
+        for (int y = 40; y < 70; ++y)
+            for (int x = 20; x < 60; ++x)
+                if (channel(ui_.pixel(float(x), float(y)), 0) > 128) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked());
+
+    label->setText("");
+    ui_.frame();
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 0u);
+    EXPECT_FALSE(inked()) << "the old text does not stay on screen";
 }
 
 TEST_F(Composing, ABackingStoreWhoseSizeAnimatesIsDrawnOnceAndStretched) {
