@@ -221,9 +221,11 @@ TEST_F(FirstRun, AFailedBootstrapOffersRetryAndClose) {
             m_ui.tap(screen->retryButton());
             EXPECT_NE(waitFor<OFNewAccountController>(), nullptr) << "the second bootstrap makes the account";
             // The login it checked fetches the game's announcements: let that
-            // request land before the next round counts what was sent.
-            EXPECT_TRUE(srv().log().waitFor(get("client_applications/1/forums/announcements.xml"),
-                                            std::chrono::seconds(10)));
+            // request land before the next round counts what was sent. The
+            // run loop turns while waiting, since the main thread sends it.
+            EXPECT_TRUE(until([&] {
+                return srv().log().count(get("client_applications/1/forums/announcements.xml")) > 0;
+            }));
         } else {
             m_ui.tap(screen->closeButton());
             EXPECT_TRUE(until(
