@@ -1,14 +1,16 @@
 // A frame of the dashboard on a large screen (768 x 1024 points, headless)
 // while it turns between portrait and landscape (OFDashboard's rotation: the
 // root view's transform, bounds and centre animated over 0.4 s), against the
-// same frame standing still. The test dashboard fills the root controller.
+// same frame standing still, redrawn whole. The test dashboard fills the root controller.
 // A new turn starts, outside the timing, each time one ends, so every timed
 // frame is mid-turn. The program prints both times per frame and their ratio
 // (goal: at most 1.2).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "bench/common/BenchSupport.h"
 #include "online/client/front/ZaruZudiv.h"
@@ -50,10 +52,46 @@ Stage& stage() {
     return *s;
 }
 
+// The first view (breadth first) with a plain background colour covering the
+// whole screen: the bottom layer of the dashboard's picture.
+ui::View* screenFillingView(ui::View& root) {
+    std::vector<ui::View*> queue{&root};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        ui::View* view = queue[i];
+        const auto& colour = view->backgroundColor();
+        if (view->isHidden() || view->alpha() <= 0) continue;
+        const gfx::Size size = view->bounds().size;  // either way up, as the turns leave it
+        if (colour && colour->alpha() > 0 && !colour->patternImage() &&
+            std::min(size.width, size.height) >= 768 && std::max(size.width, size.height) >= 1024)
+            return view;
+        for (const core::Ref<ui::View>& sub : view->subviews()) queue.push_back(sub.get());
+    }
+    return nullptr;
+}
+
+// The compositor redraws only what changed, so a frame standing still would
+// draw nothing: the colour of the view under the whole screen alternates
+// between its own and one a step away, which makes every frame a
+// whole redraw of the same layers without rastering anything again.
 void DashboardFrame(benchmark::State& state) {
     Stage& s = stage();
     s.driver.advance(0.5);  // any turn has ended
-    for (auto _ : state) s.driver.frame();
+    ui::View* bottom = screenFillingView(*s.window);
+    if (!bottom) {
+        state.SkipWithError("no view fills the screen");
+        return;
+    }
+    const ui::Color own = *bottom->backgroundColor();
+    const gfx::Color& c = own.rgba();
+    const float delta = 2.0f / (255 * c.a);  // a step the premultiplied bytes keep
+    const ui::Color step = ui::Color::colorWithRed(c.r > 0.5f ? c.r - delta : c.r + delta, c.g, c.b, c.a);
+    bool stepped = false;
+    for (auto _ : state) {
+        stepped = !stepped;
+        bottom->setBackgroundColor(stepped ? step : own);
+        s.driver.frame();
+    }
+    bottom->setBackgroundColor(own);
 }
 
 void DashboardFrameTurning(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "online/client/resource/OFResponseDecoder.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "online/client/resource/OFTableSectionDescription.h"
@@ -10,11 +11,12 @@ namespace {
 size_t countRecords(const OFPaginatedSeries& series) {
     size_t count = series.count();
     if (const OFResourceRecords* metaData = series.tableMetaDataObjects()) count += metaData->size();
+    // The section class is final, so an exact type test finds every section;
+    // a dynamic_cast on each of hundreds of records cost as much as reading one.
     for (const core::Ref<core::Object>& object : series) {
-        if (auto* section = dynamic_cast<const OFTableSectionDescription*>(object.get());
-            section && section->page) {
-            count += countRecords(*section->page);
-        }
+        if (!object || typeid(*object) != typeid(OFTableSectionDescription)) continue;
+        const auto& section = static_cast<const OFTableSectionDescription&>(*object);
+        if (section.page) count += countRecords(*section.page);
     }
     return count;
 }

@@ -29,7 +29,9 @@
 
 enum class OFTableRowType { Leading = 0, Static = 1, Resource = 2, Expanded = 3, Trailing = 4, Invalid = 5 };
 
-class OFTableSectionDescription : public core::Object {
+// Final: a decoded series finds its sections by exact type (typeid), a cheap
+// test on every record, where a dynamic_cast walks each record's bases.
+class OFTableSectionDescription final : public core::Object {
 public:
     static core::Ref<OFTableSectionDescription> sectionWithTitle(std::optional<std::string> title,
                                                                  OFPaginatedSeries* page);

@@ -52,6 +52,13 @@ std::string records(int n) {
     return body + "</resources>";
 }
 
+// A sectioned reply of two sections, holding `first` and `second` records.
+std::string sections(int first, int second) {
+    return "<resource_sections><resource_section>" + records(first) +
+           "</resource_section><resource_section>" + records(second) +
+           "</resource_section></resource_sections>";
+}
+
 }  // namespace
 
 TEST(ResponseDecoding, RecordsHeaderAndOneBannerFromAResourcesReply) {
@@ -129,6 +136,9 @@ TEST(ResponseDecoding, BrokenRepliesFailAndOddOnesDecodeWhatTheyCan) {
         {"records past the limit", records(6), false, 0},
         {"nesting past the limit", "<resources>" + deep + "</resources>", false, 0},
         {"records at the limit", records(5), true, 5},
+        // The limit counts each section and the records inside it; the series holds the sections.
+        {"sections and their records past the limit", sections(2, 2), false, 0},
+        {"sections and their records at the limit", sections(2, 1), true, 2},
         // The budget of 5 records: (5 + 1) × 50 elements, (5 + 1) × 20 attributes.
         {"unknown elements past the budget", "<resources>" + repeated("<x/>", 300) + "</resources>", false,
          0},
