@@ -236,6 +236,9 @@ TEST_F(Settings, APinnedSectionHeaderHidesTheRowsScrollingUnderIt) {
             ui::View* header = table->headerViewForSection(s);
             ASSERT_NE(header, nullptr) << "section " << s << " at " << into;
             const gfx::Rect cover = header->frame();
+            auto* title = dynamic_cast<ui::Label*>(header->viewWithTag(1));
+            ASSERT_NE(title, nullptr) << "section " << s;
+            EXPECT_EQ(title->text(), page->sections()[size_t(s)]->title.value_or("")) << "section " << s;
             ASSERT_TRUE(header->backgroundColor()) << "section " << s;
             EXPECT_EQ(header->backgroundColor()->rgba().a, 1) << "section " << s;
             const auto& order = table->subviews();
