@@ -199,6 +199,10 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     // settings) loads it through the controller loader with its own class,
     // fills its fields by tag and sends it with its button.
     checked.insert("HttpCredentialsCreateControllerOf");
+    // The plain lists' section header: the settings suite shows the page,
+    // whose headers load it by name, and checks each header's tag-1 title
+    // and its opaque band over the rows scrolling under it.
+    checked.insert("PlainTableSectionHeaderOf");
     EXPECT_EQ(bundled, checked);
 }
 

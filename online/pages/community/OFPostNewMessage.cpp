@@ -1,5 +1,7 @@
 #include "online/pages/community/OFPostNewMessage.h"
 
+#include <cmath>
+
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
 #include "online/pages/community/OFCommunityLook.h"
@@ -11,6 +13,9 @@
 namespace {
 
 constexpr float kSubjectHeight = 44;
+constexpr const char* kSubjectLabel = "Subject:";
+// The subject label's ink on the form's light grey.
+constexpr gfx::Color kFormInk{0.2f, 0.22f, 0.26f, 1};
 
 core::Ref<OFPostNewMessage> loadPostForm() {
     core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFPostNewMessage::kName);
@@ -49,10 +54,20 @@ void OFPostNewMessage::loadView() {
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
     root->setBackgroundColor(ui::Color::colorWithWhite(0.95f, 1));
     m_subjectView = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, kSubjectHeight));
-    OFCommunityLook::addLabel(m_subjectView.get(), gfx::makeRect(10, 12, 64, 20), 15, true)
-        ->setText("Subject:");
-    m_subjectField = ui::TextField::textFieldWithFrame(gfx::makeRect(76, 8, 234, 30));
+    // The label in dark ink on the light form, as wide as its word; the
+    // field takes the rest of the line.
+    core::Ref<ui::Label> subject =
+        OFCommunityLook::addLabel(m_subjectView.get(), gfx::makeRect(10, 12, 0, 20), 15, true, kFormInk);
+    subject->setText(kSubjectLabel);
+    const float labelWidth = std::ceil(OFCommunityLook::textWidth(kSubjectLabel, subject->font()));
+    subject->setFrame(gfx::makeRect(10, 12, labelWidth, 20));
+    const float fieldX = 10 + labelWidth + 6;
+    m_subjectField = ui::TextField::textFieldWithFrame(gfx::makeRect(fieldX, 8, 310 - fieldX, 30));
     m_subjectField->setTag(1);
+    // Both follow the page's width (the framed stack's content is narrower
+    // than the screen), so the field ends inside it.
+    m_subjectField->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    m_subjectView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     m_subjectField->setBorderStyle(ui::TextBorderStyle::RoundedRect);
     m_subjectView->addSubview(m_subjectField.get());
     root->addSubview(m_subjectView.get());

@@ -29,10 +29,10 @@ void OFFavoriteThisGameController::loadView() {
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
     root->setBackgroundColor(ui::Color::colorWithRed(0.13f, 0.16f, 0.22f, 1));
     root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    m_descriptionLabel = ui::Label::labelWithFrame(gfx::makeRect(20, 14, 280, 96));
+    m_descriptionLabel = ui::Label::labelWithFrame(kDescriptionFrame);
     m_descriptionLabel->setBackgroundColor(ui::Color::clearColor());
     m_descriptionLabel->setTextColor(gfx::Color::white());
-    m_descriptionLabel->setFont(gfx::SystemFont::systemFontOfSize(14).get());
+    m_descriptionLabel->setFont(gfx::SystemFont::systemFontOfSize(kDescriptionFontSize).get());
     m_descriptionLabel->setNumberOfLines(0);
     m_descriptionLabel->setTextAlignment(gfx::TextAlignment::Center);
     m_favoriteButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -152,18 +152,30 @@ void OFFavoriteThisGameController::onGameIsFavorite(const std::string& review) {
     m_favoriteButton->setImage(ui::Image::named(picture).get(), ui::ControlStateBit::Normal);
     m_favoriteButton->setImage(ui::Image::named(picture).get(), ui::ControlStateBit::Highlighted);
     m_reviewTextField->setText(review);
-    m_descriptionLabel->setText(core::withObject(kFavoriteText, gameName()));
+    showDescription(core::withObject(kFavoriteText, gameName()));
     setReviewAreaAvailable(true, true);
 }
 
 void OFFavoriteThisGameController::onGameIsNotFavorite() {
     m_isFavorite = false;
-    m_descriptionLabel->setText(kNotFavoriteText);
+    showDescription(kNotFavoriteText);
     const char* picture =
         OFDashboardDevice::isLargeScreen() ? "OFFavoriteThisGameIconRateOff.png" : "OFButtonStarEmpty.png";
     m_favoriteButton->setImage(ui::Image::named(picture).get(), ui::ControlStateBit::Normal);
     m_favoriteButton->setImage(ui::Image::named(picture).get(), ui::ControlStateBit::Highlighted);
     setReviewAreaAvailable(false, true);
+}
+
+void OFFavoriteThisGameController::showDescription(const std::string& text) {
+    m_descriptionLabel->setText(text);
+    // Whole, above the star: the largest size from 14 points down to 11 at
+    // which every line fits (the favourite's text, with a long game name,
+    // needs more lines than 14 points leave room for).
+    const gfx::Rect room = kDescriptionFrame;
+    for (float size = kDescriptionFontSize; size >= kDescriptionMinimumFontSize; size -= 1) {
+        m_descriptionLabel->setFont(gfx::SystemFont::systemFontOfSize(size).get());
+        if (m_descriptionLabel->sizeThatFitsText({room.size.width, 0}).height <= room.size.height) break;
+    }
 }
 
 void OFFavoriteThisGameController::setReviewAreaAvailable(bool available, bool animate) {

@@ -7,9 +7,11 @@
 // (the stack's game, else the local one) and shows the favourite state or
 // the other one. The star POSTs the change ("client_applications/<id>/
 // users/review.xml") and the page changes state only after the server's
-// answer; a failed request only hides the loading screen. "Submit" refuses
-// an empty review ("You must enter a comment before submitting."), else
-// sends the review, which also makes the game a favourite.
+// answer; a failed request only hides the loading screen. The description
+// above the star shows whole, its size lowered (down to 11 points) to fit.
+// "Submit" refuses an empty review ("You must enter a comment before
+// submitting."), else sends the review, which also makes the game a
+// favourite.
 //
 // The service is the running client's (looked up when the view loads);
 // setService gives another. Ownership: the page owns its views. Main
@@ -75,6 +77,12 @@ private:
     void onGameIsFavorite(const std::string& review);
     void onGameIsNotFavorite();
     void setReviewAreaAvailable(bool available, bool animate);
+    // Sets the description, at the size at which it fits whole.
+    void showDescription(const std::string& text);
+    // The description's room above the star, and its sizes.
+    static constexpr gfx::Rect kDescriptionFrame{{20, 8}, {280, 104}};
+    static constexpr float kDescriptionFontSize = 14;
+    static constexpr float kDescriptionMinimumFontSize = 11;
     void showAlert(const std::string& message);
 
     core::Ref<ui::Button> m_favoriteButton;

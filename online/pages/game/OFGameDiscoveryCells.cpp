@@ -2,6 +2,9 @@
 // news-item row
 #include "online/pages/game/OFGameDiscoveryCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFDashboardDevice.h"
@@ -275,9 +278,14 @@ void OFGameDiscoveryCategoryCell::onResourceChanged(core::Object* record) {
     m_nameLabel->setText(category->name);
     m_subtextLabel->setText(category->subtext);
     m_secondaryTextLabel->setText(category->secondaryText);
+    // The row's height: the usual one, or more when a long name's lines
+    // push the text below it past the row's bottom margin.
+    gfx::Rect frame = this->frame();
+    frame.size.height = std::max(kHeight, layoutText() + kWrappedTextTop);
+    setFrame(frame);
 }
 
-void OFGameDiscoveryCategoryCell::layoutText() {
+float OFGameDiscoveryCategoryCell::layoutText() {
     const float width = m_textContentView->bounds().size.width;
     // The one-line form first: it decides whether the name fits shrunk.
     m_nameLabel->setNumberOfLines(1);
@@ -285,20 +293,24 @@ void OFGameDiscoveryCategoryCell::layoutText() {
     m_nameLabel->setFont(gfx::SystemFont::boldSystemFontOfSize(kNameFontSize).get());
     const core::Ref<gfx::SystemFont> shrunk = m_nameLabel->fontFittingWidth(width);
     const bool oneLine = gfx::sizeWithFont(m_nameLabel->text(), shrunk.get()).width <= width;
-    float y = 8;
+    float y = kTextTop;
     if (oneLine) {
         m_nameLabel->setFrame(gfx::makeRect(0, y, width, 20));
         y += 20;
     } else {
-        m_nameLabel->setNumberOfLines(2);
+        // As many lines as the name needs: two keep the row's height, more
+        // make the row taller (onResourceChanged).
+        m_nameLabel->setNumberOfLines(0);
         m_nameLabel->setLineBreakMode(gfx::LineBreakMode::WordWrap);
         m_nameLabel->setFont(gfx::SystemFont::boldSystemFontOfSize(kWrappedNameFontSize).get());
-        y = 3;
-        m_nameLabel->setFrame(gfx::makeRect(0, y, width, 30));
-        y += 30;
+        const float needed = std::ceil(m_nameLabel->sizeThatFitsText({width, 0}).height);
+        y = kWrappedTextTop;
+        m_nameLabel->setFrame(gfx::makeRect(0, y, width, std::max(kTwoLineNameHeight, needed)));
+        y = m_nameLabel->frame().maxY();
     }
-    m_subtextLabel->setFrame(gfx::makeRect(0, y, width, 14));
-    m_secondaryTextLabel->setFrame(gfx::makeRect(0, y + 14, width, 14));
+    m_subtextLabel->setFrame(gfx::makeRect(0, y, width, kTextLineHeight));
+    m_secondaryTextLabel->setFrame(gfx::makeRect(0, y + kTextLineHeight, width, kTextLineHeight));
+    return m_secondaryTextLabel->frame().maxY();
 }
 
 void OFGameDiscoveryCategoryCell::layoutSubviews() {
@@ -312,10 +324,20 @@ void OFGameDiscoveryCategoryCell::layoutSubviews() {
     frame = m_iconView->frame();
     frame.size.width = landscape ? 150 : 104;
     m_iconView->setFrame(frame);
-    if (!landscape) m_textContentView->setFrame(gfx::makeRect(137, 0, 143, bounds.size.height));
+    if (!landscape) {
+        m_textContentView->setFrame(gfx::makeRect(137, 0, 143, bounds.size.height));
+    } else {
+        frame = m_textContentView->frame();
+        frame.size.height = bounds.size.height;
+        m_textContentView->setFrame(frame);
+    }
     layoutText();
+    frame = m_bottomDividerView->frame();
+    frame.origin.y = bounds.size.height - 1;
+    m_bottomDividerView->setFrame(frame);
     frame = m_disclosureView->frame();
     frame.origin.x = bounds.size.width - 22;
+    frame.origin.y = (bounds.size.height - frame.size.height) / 2;
     m_disclosureView->setFrame(frame);
     m_disclosureView->setImage(ui::Image::named(OFDashboardDevice::isLargeScreen()
                                                     ? "OFCustomDisclosureIPad.png"

@@ -11,7 +11,8 @@
 //     the local player's column when he does not have a game the other has.
 //     The cart opens the game's description (placement "playedGameCell").
 //   OFGameDiscoveryCategoryCell ("GameDiscoveryCategory"): a category's
-//     picture in its frame, its name and two lines of text on grey.
+//     picture in its frame, its name and two lines of text on grey; a long
+//     name wraps whole and the row grows when it needs to.
 //   OFGameDiscoveryImageHyperlinkCell ("GameDiscoveryImageHyperlink"): a
 //     banner picture; its click opens a game's description or another
 //     discovery page. Also the cell of the framed stack's banner strip.
@@ -132,14 +133,21 @@ private:
 class OFGameDiscoveryCategoryCell : public OFGameDiscoveryRowCell {
 public:
     static constexpr const char* kCellName = "GameDiscoveryCategory";
+    // The row's usual height; a name of three lines or more makes it taller.
     static constexpr float kHeight = 64;
     // The name's one line shrinks from kNameFontSize down to
-    // kNameMinimumFontSize; a longer name wraps onto two lines at
-    // kWrappedNameFontSize, the lines below moving down.
+    // kNameMinimumFontSize; a longer name wraps onto as many lines as it
+    // needs at kWrappedNameFontSize, the lines below moving down (the row
+    // grows to keep kWrappedTextTop below them).
     static constexpr float kNameFontSize = 15;
     static constexpr float kNameMinimumFontSize = 11;
     static constexpr float kWrappedNameFontSize = 12;
+    static constexpr float kTextTop = 8;
+    static constexpr float kWrappedTextTop = 3;
+    static constexpr float kTwoLineNameHeight = 30;
+    static constexpr float kTextLineHeight = 14;
 
+    bool hasConstantHeight() const override { return false; }
     void configureSelf(bool leading, bool trailing, bool odd) override;
     void onResourceChanged(core::Object* record) override;
     void layoutSubviews() override;
@@ -156,8 +164,9 @@ protected:
     void buildRow() override;
 
 private:
-    // Places the name (one line or two) and the lines below it.
-    void layoutText();
+    // Places the name (one line, or the lines it needs) and the lines below
+    // it; answers the bottom of the last line.
+    float layoutText();
 
     core::Ref<OFImageView> m_iconView;
     core::Ref<ui::ImageView> m_iconFrame;

@@ -1,5 +1,8 @@
 #include "platform/ui/alerts/ActionSheet.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/views/Window.h"
@@ -27,7 +30,8 @@ bool ActionSheet::initWithFrame(const gfx::Rect& frame) {
     titleLabel_->setFont(gfx::SystemFont::systemFontOfSize(13).get());
     titleLabel_->setTextColor(gfx::Color::gray(0.75f, 1));
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
-    titleLabel_->setNumberOfLines(1);
+    titleLabel_->setNumberOfLines(0);  // as many lines as the title needs
+    titleLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     titleLabel_->setBackgroundColor(Color::clearColor());
     addSubview(titleLabel_.get());
     return true;
@@ -80,9 +84,15 @@ Button* ActionSheet::buttonAtIndex(int32_t index) const {
     return index >= 0 && index < numberOfButtons() ? buttons_[size_t(index)].get() : nullptr;
 }
 
-float ActionSheet::sheetHeight() const {
+float ActionSheet::titleHeight(float width) const {
+    if (title_.empty()) return 0;
+    const gfx::Size needed = titleLabel_->sizeThatFitsText({width, 0});
+    return std::max(kTitleHeight, std::ceil(needed.height));
+}
+
+float ActionSheet::sheetHeight(float width) const {
     float h = 2 * kSpacing;
-    if (!title_.empty()) h += kTitleHeight + kButtonGap;
+    if (!title_.empty()) h += titleHeight(width) + kButtonGap;
     if (!buttons_.empty())
         h += float(buttons_.size()) * kButtonHeight + float(buttons_.size() - 1) * kButtonGap;
     if (cancelIndex_ >= 0 && buttons_.size() > 1) h += kButtonGap;
@@ -93,8 +103,9 @@ void ActionSheet::layoutSubviews() {
     const float width = bounds().width() - 2 * kSideMargin;
     float y = kSpacing;
     if (!title_.empty()) {
-        titleLabel_->setFrame(gfx::makeRect(kSideMargin, y, width, kTitleHeight));
-        y += kTitleHeight + kButtonGap;
+        const float height = titleHeight(width);
+        titleLabel_->setFrame(gfx::makeRect(kSideMargin, y, width, height));
+        y += height + kButtonGap;
     }
     for (int32_t i = 0; i < numberOfButtons(); ++i) {
         if (i == cancelIndex_ && i > 0) y += kButtonGap;
@@ -105,7 +116,7 @@ void ActionSheet::layoutSubviews() {
 
 void ActionSheet::placeInWindow(Window* window) {
     const gfx::Rect screen = window->bounds();
-    const float h = sheetHeight();
+    const float h = sheetHeight(screen.width() - 2 * kSideMargin);
     // Below the bottom edge first (a plain change), then up.
     setFrame(gfx::makeRect(0, screen.height(), screen.width(), h));
     setNeedsLayout();

@@ -13,8 +13,9 @@
 // destructive button unless it is the only one). The delegate is held
 // weakly; show never blocks.
 //
-// Layout: full width; 16 points above and below; the title (13 pt, grey)
-// 22 high with 8 below it; buttons 44 high with gaps of 8, 20 from either
+// Layout: full width; 16 points above and below; the title (13 pt, grey,
+// centred) wrapped onto as many lines as it needs, at least 22 high, with 8
+// below it (the sheet grows to fit); buttons 44 high with gaps of 8, 20 from either
 // side; the cancel button 8 further down.
 //
 // Threads: main thread only.
@@ -117,7 +118,10 @@ private:
     static core::Ref<ActionSheet> make(std::string title, std::optional<std::string> cancel,
                                        std::optional<std::string> destructive,
                                        std::vector<std::string> others);
-    float sheetHeight() const;
+    // The wrapped title's height at `width` (0 without a title).
+    float titleHeight(float width) const;
+    // The whole sheet's height with its title wrapped at `width`.
+    float sheetHeight(float width) const;
     void restyleButtons();
 
     WeakDelegate<ActionSheetDelegate> delegate_;

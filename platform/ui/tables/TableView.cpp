@@ -324,22 +324,26 @@ void TableView::tile() {
     }
 }
 
-core::Ref<View> TableView::makeSupplementary(int section, bool header) {
+TableView::Supplementary::Made TableView::makeSupplementary(int section, bool header) {
     core::Ref<View> view = tableDelegate_.ask(core::Ref<View>(), [&](TableViewDelegate& d) {
         return header ? d.tableViewViewForHeaderInSection(this, section)
                       : d.tableViewViewForFooterInSection(this, section);
     });
-    if (view) return view;
+    // A plain table's own views span its width, as the rows they pin over
+    // do (an opaque header hides what passes under it); a grouped table's
+    // start at the text's inset, as its titles.
+    const float titleInset = style_ == TableViewStyle::Grouped ? kGroupedInset + 10 : 10;
+    if (view) return {view, style_ == TableViewStyle::Plain ? 0 : titleInset};
     const Section& s = sections_[size_t(section)];
     const std::optional<std::string>& title = header ? s.headerTitle : s.footerTitle;
-    if (!title) return nullptr;
+    if (!title) return {};
     core::Ref<Label> label = Label::labelWithFrame(gfx::makeRect(0, 0, 0, 0));
     label->setText(*title);
     if (style_ == TableViewStyle::Plain)
         label->setBackgroundColor(Color::colorWithWhite(0.85f, 1));
     else
         label->setBackgroundColor(std::nullopt);
-    return label;
+    return {label, titleInset};
 }
 
 void TableView::placeSupplementaries(float top, float bottom) {
@@ -357,20 +361,25 @@ void TableView::placeSupplementaries(float top, float bottom) {
     }
     auto sec = std::partition_point(sections_.begin(), sections_.end(),
                                     [&](const Section& s) { return s.bottom() <= top; });
-    const float inset = style_ == TableViewStyle::Grouped ? kGroupedInset + 10 : 10;
+    const float width = bounds().size.width;
     for (; sec != sections_.end() && sec->top < bottom; ++sec) {
         const int s = int(sec - sections_.begin());
         if (supplementaries_.find(s) != supplementaries_.end()) continue;
         Supplementary& sup = supplementaries_[s];
-        if (sec->headerHeight > 0 && (sup.header = makeSupplementary(s, true))) {
-            sup.header->setFrame(
-                gfx::makeRect(inset, sec->top, bounds().size.width - inset, sec->headerHeight));
-            addSubview(sup.header.get());
+        if (sec->headerHeight > 0) {
+            Supplementary::Made made = makeSupplementary(s, true);
+            if ((sup.header = made.view)) {
+                sup.header->setFrame(gfx::makeRect(made.x, sec->top, width - made.x, sec->headerHeight));
+                addSubview(sup.header.get());
+            }
         }
-        if (sec->footerHeight > 0 && (sup.footer = makeSupplementary(s, false))) {
-            sup.footer->setFrame(gfx::makeRect(inset, sec->bottom() - sec->footerHeight,
-                                               bounds().size.width - inset, sec->footerHeight));
-            addSubview(sup.footer.get());
+        if (sec->footerHeight > 0) {
+            Supplementary::Made made = makeSupplementary(s, false);
+            if ((sup.footer = made.view)) {
+                sup.footer->setFrame(gfx::makeRect(made.x, sec->bottom() - sec->footerHeight, width - made.x,
+                                                   sec->footerHeight));
+                addSubview(sup.footer.get());
+            }
         }
     }
     if (style_ == TableViewStyle::Plain) pinHeaders(top);

@@ -12,7 +12,10 @@
 // through any number of rows makes at most the cells on screen plus one.
 //
 // Plain tables keep the header of the section at the top edge pinned there
-// while its rows scroll under it; the section's end pushes it up.
+// while its rows scroll under it; the section's end pushes it up. The
+// delegate's header and footer views of a plain table span its width (an
+// opaque one hides the rows under it); title headers, and a grouped table's
+// views, start at the text's inset.
 //
 // Touches: a touch on a row highlights it; lifting without a drag selects
 // it (unless willSelect answers null); a drag of 10 points scrolls instead
@@ -219,6 +222,10 @@ private:
     };
     struct Supplementary {
         core::Ref<View> header, footer;
+        struct Made {
+            core::Ref<View> view;
+            float x = 0;  // where it starts; it reaches the right edge
+        };
     };
 
     void measure();
@@ -227,7 +234,7 @@ private:
     void placeCell(TableViewCell& cell, const IndexPath& path);
     void placeSupplementaries(float top, float bottom);
     void pinHeaders(float top);
-    core::Ref<View> makeSupplementary(int section, bool header);
+    Supplementary::Made makeSupplementary(int section, bool header);
     bool validPath(const IndexPath& path) const;
     float rowX() const;
     float rowWidth() const;

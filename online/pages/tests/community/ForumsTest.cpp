@@ -168,6 +168,23 @@ TEST_F(Forums, ANewThreadSendsSubjectAndBodyAndEmptyFieldsAreRefused) {
     form->setProvider(m_provider.get());
     EXPECT_FALSE(form->subjectView()->isHidden());
     EXPECT_TRUE(form->subjectField()->isFirstResponder()) << "the subject takes the keyboard";
+    // The subject's label shows whole, in ink that stands out from the form,
+    // and the field starts after it.
+    const ui::Label* subjectLabel = nullptr;
+    for (const auto& v : form->subjectView()->subviews())
+        if (auto* label = dynamic_cast<const ui::Label*>(v.get())) subjectLabel = label;
+    ASSERT_NE(subjectLabel, nullptr);
+    EXPECT_EQ(subjectLabel->text(), "Subject:");
+    EXPECT_EQ(dashboardtesting::labelsCutShort(*subjectLabel), std::vector<std::string>{});
+    ASSERT_TRUE(subjectLabel->textColor());
+    EXPECT_LT(subjectLabel->textColor()->r + subjectLabel->textColor()->g + subjectLabel->textColor()->b,
+              1.5f)
+        << "light ink on the form's light grey";
+    EXPECT_LE(subjectLabel->frame().maxX(), form->subjectField()->frame().origin.x);
+    ASSERT_NE(form->subjectView()->superview(), nullptr);
+    EXPECT_EQ(form->subjectView()->frame().width(), form->subjectView()->superview()->bounds().width());
+    EXPECT_LE(form->subjectField()->frame().maxX(), form->subjectView()->bounds().width() - 4)
+        << "the field runs past the page's edge";
 
     struct Refusal {
         const char* subject;

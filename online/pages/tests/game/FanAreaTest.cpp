@@ -212,6 +212,9 @@ TEST_F(FanArea, TheStarChangesThePageOnlyAfterTheServersAnswer) {
     EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->title(), "Submit");
     EXPECT_NE(page->descriptionLabel()->text().find("You've added Veltrano to your Favorites."),
               std::string::npos);
+    EXPECT_EQ(dashboardtesting::labelsCutShort(*page->descriptionLabel()), std::vector<std::string>{})
+        << "the favourite's text shows whole above the star";
+    EXPECT_LE(page->descriptionLabel()->frame().maxY(), page->favoriteButton()->frame().origin.y);
 
     stage().driver().tap(page->favoriteButton());
     EXPECT_TRUE(page->isFavorite()) << "nothing changes before the answer";
@@ -225,6 +228,7 @@ TEST_F(FanArea, TheStarChangesThePageOnlyAfterTheServersAnswer) {
     EXPECT_FALSE(page->isReviewAreaAvailable());
     EXPECT_EQ(page->navigationItem()->rightBarButtonItem(), nullptr);
     EXPECT_EQ(page->descriptionLabel()->text(), OFFavoriteThisGameController::kNotFavoriteText);
+    EXPECT_EQ(dashboardtesting::labelsCutShort(*page->descriptionLabel()), std::vector<std::string>{});
 
     stage().driver().tap(page->favoriteButton());
     ASSERT_TRUE(waitLoaded());

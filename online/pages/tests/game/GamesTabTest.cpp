@@ -3,7 +3,8 @@
 // moved into the strip, the taps (news item, category, friend finder, a
 // game not owned, an owned game on the player's list), the five picks reloaded by a shake and by "Shuffle"
 // (the shake pause on the stepped clock), a player's games with the All and
-// Favorites tabs and the friends line, and the played-game row's columns.
+// Favorites tabs and the friends line, the played-game row's columns, and a
+// long category name wrapping whole in a taller row.
 #include <gtest/gtest.h>
 
 #include "online/client/resource/OFGameProfilePageInfo.h"
@@ -81,6 +82,54 @@ TEST_F(GamesTab, TheTabListsTheCategoriesAndMovesTheBannerIntoTheStrip) {
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(page->headerBannerResource(), nullptr);
     EXPECT_FALSE(page->isBannerAvailableNow());
+}
+
+// A category name too long for one line, even shrunk, wraps whole at the
+// wrapped size: two lines keep the row's height, more make the row taller,
+// and the two lines under the name move down with it, inside the row.
+TEST_F(GamesTab, ALongCategoryNameWrapsWholeAndItsRowGrowsToFit) {
+    static constexpr const char* kLongName =
+        "Coastal rallies, mountain passes, night convoys and harbour sprints for every driver";
+    const float width = 143;  // the text's room beside the picture
+    const core::Ref<gfx::SystemFont> wrapped =
+        gfx::SystemFont::boldSystemFontOfSize(OFGameDiscoveryCategoryCell::kWrappedNameFontSize);
+    ASSERT_GT(
+        gfx::sizeWithFont(kLongName, wrapped.get(), gfx::Size{width, 1e6f}, gfx::LineBreakMode::WordWrap)
+            .height,
+        2 * wrapped->lineHeight() + 1)
+        << "the name must need three lines to show the fault";
+    testserver::GameCatalogue::Page page;
+    page.entries = {
+        testserver::GameCatalogue::category("201", "What are my friends playing?", "Find your friends",
+                                            "Import from your networks", "friends", "Friends"),
+        testserver::GameCatalogue::category("202", kLongName, "Roads, rallies and drifts", "12 games",
+                                            "racing", "Racing")};
+    srv().model().games().setPage("", page);
+    show("GameDiscovery");
+    ASSERT_TRUE(waitLoaded());
+    ui::TableView* table = stage().table();
+    struct Case {
+        int row;
+        bool taller;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        auto* cell = dynamic_cast<OFGameDiscoveryCategoryCell*>(table->cellForRowAtIndexPath({0, c.row}));
+        ASSERT_NE(cell, nullptr) << "row " << c.row;
+        EXPECT_EQ(dashboardtesting::labelsCutShort(*cell), std::vector<std::string>{}) << "row " << c.row;
+        const float height = table->rectForRowAtIndexPath({0, c.row}).height();
+        if (c.taller)
+            EXPECT_GT(height, OFGameDiscoveryCategoryCell::kHeight) << "the row grows for a third line";
+        else
+            EXPECT_EQ(height, OFGameDiscoveryCategoryCell::kHeight) << "two lines keep the row's height";
+        EXPECT_EQ(cell->frame().height(), height);
+        const gfx::Rect name = cell->nameLabel()->frame();
+        EXPECT_EQ(cell->nameLabel()->font()->pointSize(), OFGameDiscoveryCategoryCell::kWrappedNameFontSize);
+        EXPECT_LE(name.maxY(), cell->subtextLabel()->frame().origin.y) << "row " << c.row;
+        EXPECT_LE(cell->subtextLabel()->frame().maxY(), cell->secondaryTextLabel()->frame().origin.y);
+        EXPECT_LE(cell->secondaryTextLabel()->frame().maxY(), cell->textContentView()->bounds().maxY())
+            << "row " << c.row << ": the last line leaves the row";
+        EXPECT_LE(cell->textContentView()->frame().maxY(), height);
+    }
 }
 
 TEST_F(GamesTab, RowsOpenNewsCategoriesFriendImportAndGames) {

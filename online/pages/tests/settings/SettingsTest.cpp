@@ -9,7 +9,9 @@
 // sending and emptied after; securing the account with an e-mail sign-in
 // (checked before sending, linked from the newsletter page and back to it);
 // the newsletter switch put back when refused; the location wait restarting
-// at each switch-on.
+// at each switch-on; a pinned section header hiding the rows under it.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "online/client/front/ZaruZudiv.h"
@@ -213,6 +215,51 @@ TEST_F(Settings, TheServersSectionsShowWithoutTheTwoIntegrationRows) {
     stage().navigation()->popViewControllerAnimated(false);
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(srv().log().count(get("users/@me/settings.xml")), 2u) << "downloaded again each time it shows";
+}
+
+// Scrolled through each section, its pinned header (pushed up by the
+// section's end at the last offsets) hides the rows it lies over: it is drawn
+// above them, opaque, across their whole width, so no row's text shows
+// through it.
+TEST_F(Settings, APinnedSectionHeaderHidesTheRowsScrollingUnderIt) {
+    OFUserSettingController* page = showSettings();
+    ASSERT_NE(page, nullptr);
+    ui::TableView* table = stage().table();
+    ASSERT_EQ(table->numberOfSections(), 5);
+    for (int s = 0; s < table->numberOfSections(); ++s) {
+        const gfx::Rect section = table->rectForSection(s);
+        for (float into : {10.f, section.size.height - 30, section.size.height - 10}) {
+            const float offset = section.origin.y + into - table->contentInset().top;
+            if (offset + table->bounds().size.height > table->contentSize().height) continue;
+            table->setContentOffset({0, offset});
+            stage().driver().frame();
+            ui::View* header = table->headerViewForSection(s);
+            ASSERT_NE(header, nullptr) << "section " << s << " at " << into;
+            const gfx::Rect cover = header->frame();
+            auto* title = dynamic_cast<ui::Label*>(header->viewWithTag(1));
+            ASSERT_NE(title, nullptr) << "section " << s;
+            EXPECT_EQ(title->text(), page->sections()[size_t(s)]->title.value_or("")) << "section " << s;
+            ASSERT_TRUE(header->backgroundColor()) << "section " << s;
+            EXPECT_EQ(header->backgroundColor()->rgba().a, 1) << "section " << s;
+            const auto& order = table->subviews();
+            const auto headerAt = std::find(order.begin(), order.end(), header);
+            int under = 0;
+            for (int r = 0; r < table->numberOfRowsInSection(s); ++r) {
+                ui::TableViewCell* cell = table->cellForRowAtIndexPath({s, r});
+                if (!cell) continue;
+                const gfx::Rect row = cell->frame();
+                const float overlap =
+                    std::min(row.maxY(), cover.maxY()) - std::max(row.origin.y, cover.origin.y);
+                if (overlap <= 0) continue;
+                ++under;
+                EXPECT_LE(cover.origin.x, row.origin.x) << "section " << s << " row " << r;
+                EXPECT_GE(cover.maxX(), row.maxX()) << "section " << s << " row " << r;
+                EXPECT_LT(std::find(order.begin(), order.end(), cell), headerAt)
+                    << "row " << r << " of section " << s << " is drawn over its header at " << into;
+            }
+            EXPECT_GT(under, 0) << "section " << s << " at " << into << ": no row under the pinned header";
+        }
+    }
 }
 
 TEST_F(Settings, PresenceOffIsSentAndDisconnectsAtOnce) {

@@ -1,9 +1,11 @@
 // The small controls on the headless driver: the switch's fixed size and
 // value-changed, the segmented control's selection (plain and momentary),
 // the activity indicator's spokes stepping on the clock, and the action
-// sheet's button indices, slide and delegate calls.
+// sheet's button indices, slide, delegate calls and wrapped title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -227,20 +229,69 @@ TEST(SmallControls, ActionSheetIndicesPutDestructiveFirstAndCancelLast) {
     }
 }
 
+// A sheet's title wraps onto as many lines as it needs, whole, and the
+// sheet grows to fit it: the buttons start below its last line.
+TEST(SmallControls, ActionSheetTitleWrapsWholeAndTheSheetGrowsToFit) {
+    struct Case {
+        std::string title;
+        int lines;  // at 13 points in the 280 points between the margins
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"Are you sure?", 1},
+        {"Warning! Your account will be lost and you will not be able to get it back unless you "
+         "first secure it in the Settings tab.",
+         3},
+    };
+    ControlsScreen s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Ref<ui::ActionSheet> sheet =
+            ui::ActionSheet::sheetWithTitle(c.title, nullptr, "Go Back", std::nullopt, {"Continue"});
+        sheet->showInView(s.window.get());
+        s.ui.advance(0.5);
+        const ui::Label* title = nullptr;
+        for (const auto& view : sheet->subviews())
+            if (auto* label = dynamic_cast<const ui::Label*>(view.get()); label && label->text() == c.title)
+                title = label;
+        ASSERT_NE(title, nullptr);
+        const float lineHeight = title->font()->lineHeight();
+        const float titleHeight =
+            c.lines == 0 ? 0
+                         : std::max(ui::ActionSheet::kTitleHeight, std::ceil(float(c.lines) * lineHeight));
+        if (c.lines > 0) {
+            EXPECT_FALSE(title->isHidden());
+            EXPECT_EQ(title->frame().width(), 280);
+            EXPECT_EQ(title->frame().height(), titleHeight);
+            // Drawn whole: the text's own rectangle at this size holds every line.
+            EXPECT_NEAR(title->textRectForBounds(title->bounds(), title->numberOfLines()).height(),
+                        float(c.lines) * lineHeight, 1);
+        }
+        const float gap = c.lines == 0 ? 0 : titleHeight + ui::ActionSheet::kButtonGap;
+        // 16, the title and 8, Continue 44, 8 + 8, Go Back 44, 16.
+        const float height = 16 + gap + 44 + 16 + 44 + 16;
+        EXPECT_EQ(sheet->frame(), makeRect(0, 480 - height, 320, height));
+        EXPECT_EQ(sheet->buttonAtIndex(0)->frame().origin.y, 16 + gap);
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        s.ui.advance(0.5);
+    }
+}
+
 TEST(SmallControls, ActionSheetSlidesUpAndReportsTheTappedIndex) {
     ControlsScreen s;
     Ref<SheetLog> log = SheetLog::make();
     Ref<ui::ActionSheet> sheet = ui::ActionSheet::sheetWithTitle(
         "Logging out will disable all features.  Are you sure?", log.get(), "Cancel", "Logout", {});
     sheet->showInView(s.window.get());
-    // 16 + 22 + 8 + 44 + 8 + 8 + 44 + 16 = 166 high, at the bottom after the slide.
-    const gfx::Rect end = makeRect(0, 480 - 166, 320, 166);
+    // 16 + 34 (the title's two lines) + 8 + 44 + 8 + 8 + 44 + 16 = 178 high, at
+    // the bottom after the slide.
+    const gfx::Rect end = makeRect(0, 480 - 178, 320, 178);
     EXPECT_EQ(sheet->frame(), end);
     s.ui.advance(0.1);
     EXPECT_GT(sheet->presentation().center.y, end.midY() + 1) << "still sliding up";
     s.ui.advance(0.3);
     EXPECT_EQ(sheet->presentation().center.y, end.midY());
-    EXPECT_EQ(sheet->buttonAtIndex(1)->frame(), makeRect(20, 106, 280, 44)) << "cancel 8 further down";
+    EXPECT_EQ(sheet->buttonAtIndex(1)->frame(), makeRect(20, 118, 280, 44)) << "cancel 8 further down";
 
     s.ui.tap(sheet->buttonAtIndex(0));  // Logout
     EXPECT_EQ(log->lines, (std::vector<std::string>{"clicked 0", "will 0"}));
