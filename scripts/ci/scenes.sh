@@ -6,7 +6,8 @@
 # draws a wrong, flat or missing picture fails, as does a scene without a
 # reference or a reference without a scene. Each scene plays in a fresh home
 # of its own (XDG folders), so saved settings of earlier runs, or of another
-# scene, never change a picture; scenes play side by side, one per core.
+# scene, never change a picture; headless scenes play side by side, one a
+# core (windows one at a time).
 # Shots, and the diff of a picture that differs (differing pixels in red),
 # go to BUILD_DIR/scenes/.
 #   scripts/ci/scenes.sh [BUILD_DIR]            (default build/release)
@@ -72,8 +73,12 @@ export -f play_scene
 export LP_NUM_THREADS=0
 export app pngcheck references out update window
 export surface_words="${surface[*]}"
+# Windows on one X display play one at a time: a window covered by another
+# does not own the covered pixels, so its screenshot would read them wrong.
+side_by_side=$(nproc)
+$window && side_by_side=1
 printf '%s\0' "${scenes[@]}" |
-  xargs -0 -P "$(nproc)" -I{} bash -c 'surface=($surface_words); play_scene "$1"' _ {}
+  xargs -0 -P "$side_by_side" -I{} bash -c 'surface=($surface_words); play_scene "$1"' _ {}
 failed=()
 for scene in "${scenes[@]}"; do
   [ -e "$out/$scene.failed" ] && failed+=("$scene")

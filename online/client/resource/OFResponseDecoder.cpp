@@ -14,8 +14,10 @@ size_t countRecords(const OFPaginatedSeries& series) {
     // The section class is final, so an exact type test finds every section;
     // a dynamic_cast on each of hundreds of records cost as much as reading one.
     for (const core::Ref<core::Object>& object : series) {
-        if (!object || typeid(*object) != typeid(OFTableSectionDescription)) continue;
-        const auto& section = static_cast<const OFTableSectionDescription&>(*object);
+        if (!object) continue;
+        const core::Object& record = *object;
+        if (typeid(record) != typeid(OFTableSectionDescription)) continue;
+        const auto& section = static_cast<const OFTableSectionDescription&>(record);
         if (section.page) count += countRecords(*section.page);
     }
     return count;
