@@ -26,7 +26,7 @@
 #include "online/pages/game/OFFeaturedGameCell.h"
 #include "online/pages/game/OFGameDiscoverySamples.h"
 #include "online/pages/game/OFPlayedGameController.h"
-#include "platform/gl/GL.h"
+#include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -137,14 +137,16 @@ void Page_Discovery(benchmark::State& state) {
         // Asked again, the reply held: the stack's loading screen comes up
         // and stays while the page waits, as it does for a reply from the
         // network. The GL threads finish those frames before the timing
-        // resumes: left queued, the timed frame would wait for them.
+        // resumes: left queued, the timed frame's first texture upload would
+        // wait for them. They are finished in the compositor's context: a
+        // plain glFinish here reaches another context and waits for nothing.
         page->reloadDataFromServer();
         s.driver.advance(kOverlayAppears);
-        glFinish();
+        ui::Compositor::shared().finishFrames();
         state.ResumeTiming();
         held.invoke(reply.get());
         s.driver.frame();
-        glFinish();
+        ui::Compositor::shared().finishFrames();
         state.PauseTiming();
         s.driver.advance(kOverlayGoes);  // the loading screen gone again
         state.ResumeTiming();
@@ -202,7 +204,7 @@ void Page_Plain(benchmark::State& state) {
         source->records.assign(reply->objects().begin(), reply->objects().end());
         table->reloadData();
         s.driver.frame();
-        glFinish();  // the frame drawn, as on the page's side
+        ui::Compositor::shared().finishFrames();  // the frame drawn, as on the page's side
     }
     stack->view()->removeFromSuperview();
 }

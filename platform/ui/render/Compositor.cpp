@@ -175,6 +175,12 @@ bool Compositor::ensureContext() {
 
 // --- composing -----------------------------------------------------------------------------------
 
+void Compositor::finishFrames() {
+    if (!context_ || composing_) return;
+    gl::ContextScope scope(context_.get());
+    if (scope.active()) glFinish();
+}
+
 bool Compositor::compose() {
     if (composing_) {  // the engine presented during a compose (a layout drew a scene)
         engineFresh_ = true;

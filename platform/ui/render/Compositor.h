@@ -116,6 +116,11 @@ public:
     // The hook of every other drawable's present.
     void enginePresented(gl::Drawable* drawable);
     uint64_t composedFrames() const { return composed_; }
+    // Waits until the GL threads have drawn every frame composed so far, in
+    // the compositor's own context (a glFinish in whatever context the
+    // caller has current does not wait for them). For benchmarks and tests
+    // that time frames; nothing without a context.
+    void finishFrames();
 
     // Something will look different: arms the frame timer (FrameTimer.h).
     void setNeedsCompose();
