@@ -171,11 +171,8 @@ void OFFavoriteThisGameController::showDescription(const std::string& text) {
     // Whole, above the star: the largest size from 14 points down to 11 at
     // which every line fits (the favourite's text, with a long game name,
     // needs more lines than 14 points leave room for).
-    const gfx::Rect room = kDescriptionFrame;
-    for (float size = kDescriptionFontSize; size >= kDescriptionMinimumFontSize; size -= 1) {
-        m_descriptionLabel->setFont(gfx::SystemFont::systemFontOfSize(size).get());
-        if (m_descriptionLabel->sizeThatFitsText({room.size.width, 0}).height <= room.size.height) break;
-    }
+    ui::fitWrappedTextFont(*m_descriptionLabel, kDescriptionFrame.size, kDescriptionFontSize,
+                           kDescriptionMinimumFontSize, false);
 }
 
 void OFFavoriteThisGameController::setReviewAreaAvailable(bool available, bool animate) {

@@ -1,5 +1,7 @@
 #include "online/pages/social/OFSendSocialNotificationCells.h"
 
+#include <cmath>
+
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/pages/shell/OFPageViews.h"
@@ -54,12 +56,8 @@ void OFSendSocialNotificationSubmitTextCell::layoutSubviews() {
 void OFSendSocialNotificationSubmitTextCell::fitLineFont() {
     // The largest size from the cell's own down to the label's minimum whose
     // wrapped lines fit the label, measured as the label draws them.
-    const gfx::Size box = m_prePopulatedText->frame().size;
-    const int smallest = int(m_prePopulatedText->minimumFontSize());
-    for (int size = int(kLineFontSize); size >= smallest; --size) {
-        m_prePopulatedText->setFont(gfx::SystemFont::boldSystemFontOfSize(float(size)).get());
-        if (m_prePopulatedText->sizeThatFitsText({box.width, 1e6f}).height <= box.height) break;
-    }
+    ui::fitWrappedTextFont(*m_prePopulatedText, m_prePopulatedText->frame().size, kLineFontSize,
+                           std::floor(m_prePopulatedText->minimumFontSize()), true);
 }
 
 void OFSendSocialNotificationSubmitTextCell::setSocialNotificationImageName(

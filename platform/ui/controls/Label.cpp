@@ -174,4 +174,12 @@ void Label::describeForDump(DumpInfo& info) const {
     info.text = text_;
 }
 
+void fitWrappedTextFont(Label& label, gfx::Size box, float largest, float smallest, bool bold) {
+    for (float size = largest; size >= smallest; size -= 1) {
+        label.setFont(bold ? gfx::SystemFont::boldSystemFontOfSize(size).get()
+                           : gfx::SystemFont::systemFontOfSize(size).get());
+        if (label.sizeThatFitsText({box.width, 1e6f}).height <= box.height) return;
+    }
+}
+
 }  // namespace ui

@@ -114,4 +114,10 @@ private:
     BaselineAdjustment baselineAdjustment_ = BaselineAdjustment::AlignBaselines;
 };
 
+// Sets `label`'s font to the system font (bold or not) at the largest whole
+// size from `largest` down to `smallest` points at which its text, wrapped
+// at `box`'s width as the label draws it, fits `box`'s height; `smallest`
+// when none does. For several lines that must show whole.
+void fitWrappedTextFont(Label& label, gfx::Size box, float largest, float smallest, bool bold);
+
 }  // namespace ui
