@@ -15,7 +15,7 @@
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
-#include "platform/gl/GL.h"
+#include "platform/ui/render/Compositor.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -59,7 +59,7 @@ void pushAndPop(benchmark::State& state, OFNavigationController& stack, Push pus
     };
     for (int i = 0; i < 3; ++i) cycle();  // warm
     for (auto _ : state) cycle();
-    glFinish();
+    driver.compositor().finishFrames();
     stack.view()->removeFromSuperview();
 }
 

@@ -20,7 +20,7 @@
 #include "bench/common/CountingNew.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "platform/core/RunLoop.h"
-#include "platform/gl/GL.h"
+#include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -92,7 +92,7 @@ void scroll(benchmark::State& state, ui::TableView& table) {
         bench::AllocationCounter count(state);
         for (auto _ : state) frame();
     }
-    glFinish();
+    c.finishFrames();
 }
 
 void Scroll_Helper(benchmark::State& state) {

@@ -1,10 +1,10 @@
 // The UI's drawing, each beside a baseline doing the same work with the
 // libraries alone:
-//   Compose    a 320 × 480 screen of 300 coloured views (nothing changed
-//              between frames): the compositor's whole pass (layout, the
-//              draw list, rendering, presenting), against a raw loop that
-//              fills a vertex array with the same 300 quads and draws them
-//              into a framebuffer of the same size
+//   Compose    a 320 × 480 screen of 300 coloured views, redrawn whole
+//              each frame (the window's colour steps): the compositor's
+//              whole pass (layout, the draw list, rendering, presenting),
+//              against a raw loop that fills a vertex array with the same
+//              300 quads and draws them into a framebuffer of the same size
 //   Raster     a two-line label re-rastered into its backing store, against
 //              FreeType rendering the same glyphs into a buffer of the same
 //              size
@@ -15,8 +15,9 @@
 //              directly, a row's text set when it comes into view, so the
 //              same label stores are uploaded). The data source's and the
 //              table's own (tiling and layout) time per frame are counters.
-// Both sides end with glFinish where GL is involved. Allocations per frame
-// are counted (goal for an unchanged screen: none).
+// Both sides wait for their last frame (the compositor in its own context,
+// Compositor::finishFrames). Allocations per frame are counted (goal for a
+// screen whose views only change colour: none).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -67,12 +68,20 @@ Screen& screen() {
 void Compose_Ours(benchmark::State& state) {
     Screen& s = screen();
     ui::Compositor& c = s.driver.compositor();
-    c.compose();  // warm: the list has its capacity
+    // The window's colour steps between two blacks a frame: the compositor
+    // draws only what changed, and an unchanged screen would draw nothing.
+    const ui::Color blacks[2] = {ui::Color::blackColor(), ui::Color::colorWithWhite(1.0f / 255, 1)};
+    int frame = 0;
+    auto compose = [&] {
+        s.window->setBackgroundColor(blacks[++frame & 1]);
+        c.compose();
+    };
+    compose();  // warm: the list has its capacity
     {
         bench::AllocationCounter count(state);
-        for (auto _ : state) c.compose();
+        for (auto _ : state) compose();
     }
-    glFinish();
+    c.finishFrames();
 }
 
 // The same quads through GL directly: a vertex array rebuilt each frame and
@@ -269,7 +278,7 @@ void Table_Ours(benchmark::State& state) {
         bench::AllocationCounter count(state);
         for (auto _ : state) frame(&tableSeconds);
     }
-    glFinish();
+    c.finishFrames();
     const double frames = double(state.iterations());
     state.counters["source_us"] = source->seconds / frames * 1e6;
     state.counters["table_us"] = (tableSeconds - source->seconds) / frames * 1e6;
@@ -317,7 +326,7 @@ void Table_Baseline(benchmark::State& state) {
         bench::AllocationCounter count(state);
         for (auto _ : state) frame();
     }
-    glFinish();
+    c.finishFrames();
 }
 
 BENCHMARK(Compose_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,8 +14,6 @@
 // and composed the same way (goal: at most 1.3 times the baseline).
 #include <benchmark/benchmark.h>
 
-#include <GLES/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -26,6 +24,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/images/ImageView.h"
+#include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -189,7 +188,7 @@ void scrollFrames(benchmark::State& state, ui::Window& window, ui::ScrollView& s
     };
     for (int i = 0; i < 100; ++i) frame();  // warm: the page's store is drawn and uploaded
     for (auto _ : state) frame();
-    glFinish();
+    compositor.finishFrames();
     state.counters["page_px"] = scroll.contentSize().height;
 }
 
