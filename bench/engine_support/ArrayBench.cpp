@@ -7,6 +7,8 @@
 
 #include "bench/common/BenchSupport.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -120,6 +122,13 @@ BENCHMARK(RemoveObject_Vector);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One heap that keeps what it gets: with the C library's defaults the
+    // vector's growth (a new block, the handles moved, the old block freed)
+    // hands its top pages back at each fill and faults them in again, and
+    // the baseline measured page faults, not a container (0.1× then, 1.1×
+    // on this heap). The array grows in place and never paid it.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
     std::vector<bench::Row> rows;
     for (const char* work : {"Add", "Index", "RemoveLast", "RemoveObject"})
         rows.push_back({work, std::string(work) + "_CCArray", std::string(work) + "_Vector"});
