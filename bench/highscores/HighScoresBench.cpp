@@ -9,8 +9,9 @@
 //           ticker strip across its top scrolling a server message at 75
 //           points a second (a new scroll starts, outside the timing, as one
 //           ends, so every timed frame has the message moving), against the
-//           same frame with the same strip and the same label standing still
-//           in it.
+//           same frame with the same strip and the same label moved back
+//           and forth by hand as far as a frame of the scroll moves it (an
+//           unchanged frame draws nothing).
 // The program prints both times and their ratios (goals: the table at most
 // 1.5, the ticker at most 1.2).
 #include <benchmark/benchmark.h>
@@ -173,7 +174,17 @@ void TickerStill(benchmark::State& state) {
     label->setTransform(gfx::AffineTransform::makeTranslation(60, 0));  // where a scroll passes by
     strip->cropView()->addSubview(label.get());
     s.driver.frame();
-    for (auto _ : state) s.driver.frame();
+    // The compositor draws only what changed, so an unchanged frame draws
+    // nothing: the label is moved back and forth by hand the distance a
+    // scroll moves it in a frame, so this frame redraws what the scrolling
+    // one does, without the ticker's animation.
+    const float step = OFTickerView::kPointsPerSecond / 60;
+    bool stepped = false;
+    for (auto _ : state) {
+        stepped = !stepped;
+        label->setTransform(gfx::AffineTransform::makeTranslation(stepped ? 60 - step : 60, 0));
+        s.driver.frame();
+    }
 }
 
 void TickerScrolling(benchmark::State& state) {
