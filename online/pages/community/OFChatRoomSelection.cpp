@@ -133,6 +133,7 @@ void OFSelectChatRoomDefinitionController::onCellWasClicked(core::Object* record
     auto* definition = dynamic_cast<messaging::OFChatRoomDefinition*>(record);
     messaging::OFChatRoomInstanceService* service = runningInstanceService();
     if (!definition || !service) return;
+    m_loadingDefinitionName = definition->roomName;
     showLoadingScreen();
     service->getPage(
         1, definition->resourceId().value_or(""),
@@ -160,6 +161,7 @@ void OFSelectChatRoomDefinitionController::onLoadedInstances(core::Object* serie
         auto* list = dynamic_cast<OFSelectChatRoomInstanceController*>(loaded.get());
         if (!list) return;
         list->setPreLoadedChatRoomInstances(std::move(rooms));
+        list->setTitle(m_loadingDefinitionName);
         OFCommunityLook::pushOnStackOf(*this, list);
     }
 }

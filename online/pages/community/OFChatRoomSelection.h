@@ -70,6 +70,8 @@ private:
     bool m_includeGlobalRooms = true;
     bool m_includeApplicationRooms = false;
     bool m_includeDeveloperRooms = false;
+    // The kind whose instances are loading: the instance list's title.
+    std::string m_loadingDefinitionName;
 };
 
 class OFSelectChatRoomInstanceController : public OFTableSequenceControllerHelper {

@@ -59,6 +59,7 @@ void OFFavoriteThisGameController::loadView() {
 
 void OFFavoriteThisGameController::viewDidLoad() {
     if (!m_service) m_service = core::keepAlive(OFClientServices::get<OFClientApplicationService>());
+    if (title().empty()) setTitle(kTitle);
     OFViewController::viewDidLoad();
 }
 

@@ -81,6 +81,7 @@ TEST_F(Chat, AKindWithSeveralRoomsListsThemAndOneWithASingleRoomIsJoinedDirectly
     tapRow(0);
     auto* instances = waitForPage<OFSelectChatRoomInstanceController>();
     ASSERT_NE(instances, nullptr) << "two rooms of the kind: their list";
+    EXPECT_EQ(instances->title(), "Lobby") << "the list is titled with its kind";
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Lobby 1 | 3/50", "Lobby 2 | 0/50"}));
     EXPECT_EQ(srv().log().count(get("chat_room_instances/join")), 0u) << "nothing joined yet";
     popTop();

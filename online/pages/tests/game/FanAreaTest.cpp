@@ -185,7 +185,9 @@ TEST_F(FanArea, TheFanClubReportsItsVisitOnceAndOpensItsRows) {
               "1");
 
     tapRow(0);
-    ASSERT_NE(waitForTopPage<OFFavoriteThisGameController>(), nullptr) << "the favourite page, by name";
+    auto* favorite = waitForTopPage<OFFavoriteThisGameController>();
+    ASSERT_NE(favorite, nullptr) << "the favourite page, by name";
+    EXPECT_EQ(favorite->title(), OFFavoriteThisGameController::kTitle);
     ASSERT_TRUE(waitLoaded());
     stage().navigation()->popViewControllerAnimated(false);
     step(kPushSeconds);
