@@ -17,6 +17,10 @@ public:
     // Also makes the table header when there is none yet.
     void viewWillAppear(bool animated) override;
     core::Object* resourceFor(OFPaginatedSeries&, size_t) override { return nullptr; }
+    // A titled section of a plain table shows the dashboard's plain section
+    // header (the one list pages show), made once per section.
+    core::Ref<ui::View> tableViewViewForHeaderInSection(ui::TableView* table, int section) override;
+    std::optional<float> tableViewHeightForHeaderInSection(ui::TableView* table, int section) override;
 
 protected:
     OFTableStaticControllerHelper() = default;

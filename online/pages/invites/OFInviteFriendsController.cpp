@@ -101,6 +101,26 @@ void OFInviteCompleteController::loadView() {
         OFInviteLook::addInviteIcon(view(), gfx::makeRect(128, 8, 64, 64), "OFDefaultInviteIcon.png");
 }
 
+core::Ref<OFInviteCompleteController> OFInviteCompleteController::confirmation(
+    size_t recipients, const OFInviteDefinition* definition, std::function<void()> onOk) {
+    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kPageName);
+    core::Ref<OFInviteCompleteController> complete(dynamic_cast<OFInviteCompleteController*>(loaded.get()));
+    if (!complete) {
+        core::log("OFInviteCompleteController: no confirmation page loads; the invitation was sent");
+        return nullptr;
+    }
+    complete->view();
+    const bool one = recipients < 2;
+    complete->setMessage(one ? "Your invitation was sent!" : "Your invitations were sent!");
+    complete->setMessageTitle(one ? "Invitation Sent" : "Invitations Sent");
+    complete->setTitle("Sending Invite");
+    if (complete->continueButton()) complete->continueButton()->setTitle("OK", ui::ControlStateBit::Normal);
+    if (complete->inviteIcon() && definition && !definition->inviteIconURL.empty())
+        complete->inviteIcon()->setImageUrl(definition->inviteIconURL);
+    complete->setContinueInvocation(std::move(onOk));
+    return complete;
+}
+
 // ---- the page
 
 void OFInviteFriendsController::registerClasses(ui::ClassRegistry& registry) {
@@ -216,21 +236,9 @@ void OFInviteFriendsController::inviteFailure(core::Object*, core::Object*) {
 
 void OFInviteFriendsController::inviteSuccess(core::Object*, core::Object*) {
     hideLoadingScreen();
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFInviteCompleteController::kPageName);
-    auto* complete = dynamic_cast<OFInviteCompleteController*>(loaded.get());
-    if (!complete) {
-        core::log("OFInviteFriendsController: no confirmation page loads; the invitation was sent");
-        return;
-    }
-    complete->view();
-    const bool one = m_selectedUsers.size() < 2;
-    complete->setMessage(one ? "Your invitation was sent!" : "Your invitations were sent!");
-    complete->setMessageTitle(one ? "Invitation Sent" : "Invitations Sent");
-    complete->setTitle("Sending Invite");
-    if (complete->continueButton()) complete->continueButton()->setTitle("OK", ui::ControlStateBit::Normal);
-    if (complete->inviteIcon() && m_definition && !m_definition->inviteIconURL.empty())
-        complete->inviteIcon()->setImageUrl(m_definition->inviteIconURL);
-    complete->setContinueInvocation(m_closeInvocation);
+    core::Ref<OFInviteCompleteController> complete = OFInviteCompleteController::confirmation(
+        m_selectedUsers.size(), m_definition.get(), m_closeInvocation);
+    if (!complete) return;
     if (ui::NavigationController* stack = navigationController()) stack->pushViewController(complete, true);
 }
 

@@ -68,6 +68,13 @@ private:
 class OFInviteCompleteController : public OFShowMessageAndReturnController {
 public:
     static constexpr const char* kPageName = "InviteComplete";
+    // The confirmation of an invitation sent to `recipients` people, loaded
+    // by name: its title, message (one or several), "OK" running `onOk`, and
+    // the definition's icon when it has one (null: the default icon). Null
+    // (logged) when no page loads by that name.
+    static core::Ref<OFInviteCompleteController> confirmation(size_t recipients,
+                                                              const OFInviteDefinition* definition,
+                                                              std::function<void()> onOk);
     OFImageView* inviteIcon() const { return m_inviteIcon.get(); }
 
 protected:

@@ -116,11 +116,17 @@ core::Ref<OFSelectFriendsToInviteController> OFSelectFriendsToInviteController::
         core::log("OFSelectFriendsToInviteController: no page loads as \"%s\"", kPageName);
         return nullptr;
     }
-    page->setTitle(kTitle);
-    page->m_inviteTypeController = core::keepAlive(typePage);
-    addDoneButton(*page);
-    page->m_selectedUsers = alreadySelected;
+    prepare(*page, typePage, alreadySelected);
     return page;
+}
+
+void OFSelectFriendsToInviteController::prepare(OFSelectFriendsToInviteController& page,
+                                                OFSelectInviteTypeController* typePage,
+                                                const OFResourceRecords& alreadySelected) {
+    page.setTitle(kTitle);
+    page.m_inviteTypeController = core::keepAlive(typePage);
+    addDoneButton(page);
+    page.m_selectedUsers = alreadySelected;
 }
 
 bool OFSelectFriendsToInviteController::initWithStyle(ui::TableViewStyle style) {

@@ -98,6 +98,11 @@ public:
     static void registerClasses(ui::ClassRegistry& registry);
     static core::Ref<OFSelectFriendsToInviteController> inviteController(
         OFSelectInviteTypeController* typePage, const OFResourceRecords& alreadySelected);
+    // What inviteController does to the page it loads: the title, Done (which
+    // hands the ticked users to `typePage`, when there is one) and the users
+    // ticked already. For a page made another way (a scene's own).
+    static void prepare(OFSelectFriendsToInviteController& page, OFSelectInviteTypeController* typePage,
+                        const OFResourceRecords& alreadySelected);
 
     const OFResourceRecords& selectedUsers() const { return m_selectedUsers; }
     void setService(OFFriendsService* service) { m_service = core::keepAlive(service); }

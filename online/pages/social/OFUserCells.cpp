@@ -1,5 +1,7 @@
 #include "online/pages/social/OFUserCells.h"
 
+#include <algorithm>
+
 #include "online/services/social/OFFriendsService.h"
 #include "platform/core/Format.h"
 #include "platform/ui/images/Image.h"
@@ -78,6 +80,13 @@ void OFPlayerRowCell::showPlayer(const OFUser& user, const OFUserRowTexts& texts
     if (m_profilePictureView) m_profilePictureView->useProfilePictureFromUser(&user);
     setText(m_gamerScoreLabel.get(), core::format("%u", user.gamerScore()));
     if (m_onlineLabel) m_onlineLabel->setHidden(!texts.onlineLabelShown);
+    if (m_nameLabel && m_onlineLabel) {
+        gfx::Rect name = m_nameLabel->frame();
+        const gfx::Rect online = m_onlineLabel->frame();
+        const float right = texts.onlineLabelShown ? online.minX() - kNameToOnlineGap : online.maxX();
+        name.size.width = std::max(0.f, right - name.origin.x);
+        m_nameLabel->setFrame(name);
+    }
     setText(m_lastPlayedGameLabel.get(), texts.lastPlayedLine);
 }
 

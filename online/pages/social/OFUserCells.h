@@ -52,8 +52,11 @@ public:
 
 protected:
     OFPlayerRowCell() = default;
-    // Fills the five views for `user` with `texts`.
+    // Fills the five views for `user` with `texts`. The name reaches over
+    // the online label's place while that label is hidden.
     void showPlayer(const OFUser& user, const OFUserRowTexts& texts);
+    // The gap kept between the name and the online label beside it.
+    static constexpr float kNameToOnlineGap = 4;
 
 private:
     core::Ref<OFImageView> m_profilePictureView;

@@ -28,6 +28,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
@@ -165,6 +166,13 @@ TEST_F(Invites, TheTypePageShowsTheDefinitionAndCountsAndRefusesAnInviteToNobody
     EXPECT_EQ(page->title(), "Invite");
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Ruzez Friends | 0 Friends Selected",
                                                     "Contacts | 0 Friends Selected"}));
+    // The section's title in the dashboard's plain header, as on the pickers.
+    ui::View* header = page->tableView()->headerViewForSection(0);
+    ASSERT_NE(header, nullptr);
+    auto* sectionTitle = dynamic_cast<ui::Label*>(header->viewWithTag(1));
+    ASSERT_NE(sectionTitle, nullptr) << "the plain section header's title label";
+    EXPECT_EQ(sectionTitle->text(), OFSelectInviteTypeController::kSectionTitle);
+    EXPECT_EQ(header->frame().origin.x, 0) << "the header spans the table";
 
     page->advance();
     EXPECT_EQ(shownAlertMessage(), "You must select at least one friend to invite.");

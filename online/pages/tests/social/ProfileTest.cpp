@@ -409,6 +409,27 @@ TEST_F(SocialPages, TheUserRowsFromTheirFilesShowTheRecord) {
     }
 }
 
+// A long name has the online label's room while that label is hidden; a
+// reused row gives it back when the next player is online.
+TEST_F(SocialPages, ANameReachesOverTheOnlineLabelOnlyWhileThatIsHidden) {
+    for (const char* kind : {"User", "SelectableUser"}) {
+        SCOPED_TRACE(kind);
+        core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(kind);
+        auto* cell = dynamic_cast<OFPlayerRowCell*>(loaded.get());
+        ASSERT_NE(cell, nullptr);
+        const gfx::Rect online = cell->onlineLabel()->frame();
+        for (const bool isOnline : {true, false, true}) {
+            cell->changeResource(playerWith(isOnline).get());
+            const gfx::Rect name = cell->nameLabel()->frame();
+            EXPECT_EQ(cell->onlineLabel()->isHidden(), !isOnline);
+            if (isOnline)
+                EXPECT_LE(name.maxX(), online.minX()) << "the name stops before the online label";
+            else
+                EXPECT_EQ(name.maxX(), online.maxX()) << "the name has the hidden label's room";
+        }
+    }
+}
+
 TEST_F(SocialPages, EditingFadesTheScoreAndATickShowsItsPicture) {
     core::Ref<ui::TableViewCell> loaded = OFControllerLoader::loadCell(OFSelectableUserCell::kCellName);
     auto* cell = dynamic_cast<OFSelectableUserCell*>(loaded.get());
