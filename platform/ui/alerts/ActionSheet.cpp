@@ -30,8 +30,8 @@ bool ActionSheet::initWithFrame(const gfx::Rect& frame) {
     titleLabel_->setFont(gfx::SystemFont::systemFontOfSize(13).get());
     titleLabel_->setTextColor(gfx::Color::gray(0.75f, 1));
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
-    titleLabel_->setNumberOfLines(0);  // as many lines as the title needs
-    titleLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+    titleLabel_->setNumberOfLines(kMaxTitleLines);  // wrapped by words, the last line truncated
+    titleLabel_->setLineBreakMode(gfx::LineBreakMode::TailTruncation);
     titleLabel_->setBackgroundColor(Color::clearColor());
     addSubview(titleLabel_.get());
     return true;

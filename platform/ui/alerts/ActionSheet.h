@@ -52,6 +52,8 @@ public:
     static constexpr float kSpacing = 16;
     static constexpr float kSideMargin = 20;
     static constexpr float kTitleHeight = 22;
+    // A longer title ends in "..." on its last line: the buttons stay on screen.
+    static constexpr int kMaxTitleLines = 5;
     static constexpr float kButtonHeight = 44;
     static constexpr float kButtonGap = 8;
 

@@ -242,6 +242,13 @@ TEST(SmallControls, ActionSheetTitleWrapsWholeAndTheSheetGrowsToFit) {
         {"Warning! Your account will be lost and you will not be able to get it back unless you "
          "first secure it in the Settings tab.",
          3},
+        // However long, at most five lines: the buttons stay on the screen.
+        {[] {
+             std::string story;
+             for (int i = 0; i < 30; ++i) story += "The coast road is closed for the night race. ";
+             return story;
+         }(),
+         ui::ActionSheet::kMaxTitleLines},
     };
     ControlsScreen s;
     for (const Case& c : cases) {
