@@ -2,7 +2,9 @@
 // of about 1 KB of XML in one burst, and one 100 KB frame arriving in
 // 1460-byte pieces — go through OFAsyncSocket's read path from memory (no
 // TLS, no socket) and through a plain memchr splitter that copies each frame
-// out; the goal is at most 1.5 times the splitter's time. The read path is
+// out; the goal is at most 1.5 times the splitter's time. The big frame comes
+// again and again on one open connection (a socket per frame measured the
+// socket's set-up and teardown, not its reading). The read path is
 // measured served directly and through the run loop's passes (each completed
 // read schedules the next on a later pass). The burst over loopback TCP and
 // over TLS from the test server's presence face, and the XML decoding of one
@@ -76,6 +78,29 @@ public:
     long write(const char*, size_t size) override { return static_cast<long>(size); }
     core::Error error() const override { return {}; }
     void arrive(size_t n) { available_ = std::min(bytes_.size(), available_ + n); }
+
+private:
+    const std::string& bytes_;
+    size_t pos_ = 0;
+    size_t available_ = 0;
+};
+
+// The same frame arriving again and again on an open connection: `bytes`
+// repeated without end, `available` counted from the first copy's start.
+class RepeatingStream : public presence::SocketStream {
+public:
+    explicit RepeatingStream(const std::string& bytes) : bytes_(bytes) {}
+    long read(char* buffer, size_t size) override {
+        if (pos_ == available_) return kWouldBlock;
+        const size_t at = pos_ % bytes_.size();
+        const size_t n = std::min({size, available_ - pos_, bytes_.size() - at});
+        std::memcpy(buffer, bytes_.data() + at, n);
+        pos_ += n;
+        return static_cast<long>(n);
+    }
+    long write(const char*, size_t size) override { return static_cast<long>(size); }
+    core::Error error() const override { return {}; }
+    void arrive(size_t n) { available_ += n; }
 
 private:
     const std::string& bytes_;
@@ -166,15 +191,21 @@ void BM_Burst_SocketReadPath_RunLoop(benchmark::State& state) {
 BENCHMARK(BM_Burst_SocketReadPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Burst_SocketReadPath_RunLoop)->Unit(benchmark::kMillisecond);
 
+// One 100 KB frame after another on an open connection, each arriving in
+// 1460-byte pieces: the splitter keeps its buffer, the socket its queue, as
+// a long-lived presence connection does.
 void BM_BigFrame_MemchrSplitter(benchmark::State& state) {
     const std::string& bytes = bigFrame();
+    std::string pending;
+    size_t at = 0;  // in the endless repetition of the frame
     for (auto _ : state) {
-        std::string pending;
         size_t frames = 0;
-        for (size_t at = 0; at < bytes.size(); at += kPiece) {
-            const size_t n = std::min(kPiece, bytes.size() - at);
+        while (frames == 0) {
+            const size_t offset = at % bytes.size();
+            const size_t n = std::min(kPiece, bytes.size() - offset);
             const size_t before = pending.size();
-            pending.append(bytes, at, n);
+            pending.append(bytes, offset, n);
+            at += n;
             if (const void* nul = std::memchr(pending.data() + before, '\0', n)) {
                 const size_t stop = static_cast<size_t>(static_cast<const char*>(nul) - pending.data()) + 1;
                 std::string block = pending.substr(0, stop);
@@ -183,7 +214,6 @@ void BM_BigFrame_MemchrSplitter(benchmark::State& state) {
                 ++frames;
             }
         }
-        if (frames != 1) state.SkipWithError("wrong frame count");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
@@ -192,23 +222,25 @@ BENCHMARK(BM_BigFrame_MemchrSplitter)->Unit(benchmark::kMicrosecond);
 void BM_BigFrame_SocketReadPath(benchmark::State& state) {
     core::RunLoop::initMain();
     const std::string& bytes = bigFrame();
+    FrameReader reader;
+    auto socket = OFAsyncSocket::socketWithDelegate(&reader);
+    reader.socket = socket.get();
+    auto owned = std::make_unique<RepeatingStream>(bytes);
+    RepeatingStream* stream = owned.get();
+    socket->adoptStream(std::move(owned), "memory", 0);
+    socket->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 0);
+    socket->serveNowForBenchmark();  // takes the read; nothing has arrived yet
     for (auto _ : state) {
-        FrameReader reader;
-        auto socket = OFAsyncSocket::socketWithDelegate(&reader);
-        reader.socket = socket.get();
-        auto owned = std::make_unique<MemoryStream>(bytes);
-        MemoryStream* stream = owned.get();
-        socket->adoptStream(std::move(owned), "memory", 0);
-        socket->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 0);
-        socket->serveNowForBenchmark();  // takes the read; nothing has arrived yet
-        while (reader.frames < 1) {
+        const int before = reader.frames;
+        while (reader.frames == before) {
             stream->arrive(kPiece);
             socket->serveNowForBenchmark();
         }
-        socket->setDelegate(nullptr);
-        socket->disconnect();
-        drainLoop();
     }
+    if (reader.bytes != size_t(reader.frames) * bytes.size()) state.SkipWithError("frames cut wrong");
+    socket->setDelegate(nullptr);
+    socket->disconnect();
+    drainLoop();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_BigFrame_SocketReadPath)->Unit(benchmark::kMicrosecond);
