@@ -337,6 +337,39 @@ TEST_F(FirstRun, SecuringTheNewAccountBootstrapsAgainThenConfirms) {
         << "the new bootstrap reports the e-mail sign-in";
 }
 
+// A player of a new device who opens the e-mail login ("I already have an
+// account") and makes another account there instead goes on as from the
+// bootstrap's own account: that account's screen (bar hidden), then the
+// linking screen, whose leaving closes the frame and fires the approval's
+// delegate once; never back to the approval question at the stack's root.
+TEST_F(FirstRun, AnAccountMadeFromTheEmailLoginGoesOnToTheLinkingScreen) {
+    approve();
+    auto* first = waitFor<OFNewAccountController>();
+    ASSERT_NE(first, nullptr);
+    const std::string firstAccount = ZaruZudiv::lastLoggedInUserId();
+    int completions = 0;
+    m_counter = OFCallbackBridge<core::Object>::make([&completions](core::Object*) { ++completions; });
+    first->setCompleteDelegate(m_counter->onSuccess());
+    m_ui.tap(first->alreadyHaveAccountButton());
+    auto* login = waitFor<OFZaruZudivAccountLoginController>();
+    ASSERT_NE(login, nullptr);
+    login->createNewAccount();
+    OFNewAccountController* second = nullptr;
+    ASSERT_TRUE(
+        until([&] { return (second = top<OFNewAccountController>()) != nullptr && second != first; }));
+    EXPECT_NE(ZaruZudiv::lastLoggedInUserId(), firstAccount) << "another account was made";
+    EXPECT_TRUE(until([&] { return second->navigationController()->isNavigationBarHidden(); }));
+    m_ui.tap(second->acceptNameButton());
+    auto* link = waitFor<OFLinkSocialNetworksController>();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(top<OFUserRuzezApprovalController>(), nullptr);
+    EXPECT_EQ(completions, 0) << "the flow ends with the linking screen";
+    link->onSkip();
+    EXPECT_TRUE(
+        until([] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
+    EXPECT_EQ(completions, 1);
+}
+
 // The whole first run: after the named account the linking screen shows
 // "Now Playing Veltrano" and the switches as they stand; leaving it sends
 // a setting only for a switch the player changed (turning online status
