@@ -10,8 +10,11 @@
 # dashboard opens approved. The settings' "Remove This Device" removes that
 # second account from the device and logs out; ONLINE SCORES asks again, and
 # the device logs in as the first account, still on it ("Welcome back!"),
-# through the linking screen to the dashboard, which "Close" closes. The
-# approval is then stored in the user defaults.
+# through the linking screen to the dashboard. The server, started to
+# refuse one request each, answers the forums with its maintenance notice
+# and fails the challenges, and each page gives way to its error screen;
+# "Close" closes the dashboard. The approval is then stored in the user
+# defaults.
 #
 # The tour is the STEPS table below, one line a step (tour_steps.sh says
 # how a step is written and checked).
@@ -59,6 +62,14 @@ STEPS=(
     "OK                | [OFLinkSocialNetworksController]      |                                              |"
     "Continue          | dashboard tabs                        |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              | my-page-existing-account"
+    # The server down for maintenance as the forums load, then failing the
+    # challenges: each page gives way to its error screen.
+    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Forums            | [OFServerMaintenanceNoticeController] | GET .*/client_applications/1/forums.xml      |"
+    # The forums' rules, shown as they open.
+    "Ok                |                                       |                                              | maintenance"
+    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Challenges        | [OFDeadEndErrorController]            | GET .*/challenges_users.xml                  | dead-end"
     "Close             | dashboard closed                      |                                              |"
 )
 
@@ -69,7 +80,8 @@ plan_steps $FIRST
 shotsArgs+=(--screenshot "$shots/approval.png@$((FIRST - 1))")
 frames=$((frame + GAP))
 
-start_test_server --max-seconds 300
+start_test_server --max-seconds 300 --refuse GET:client_applications/:id/forums.xml@0=maintenance \
+    --refuse GET:challenges_users.xml@0=error
 play_against_test_server
 # Not approved yet: the user defaults as a fresh install has them.
 rm -f "$defaults"
