@@ -58,12 +58,13 @@ void ScreenLog::checkDashboard() {
         ui::NavigationController* stack = dashboard->navigationController();
         if (ui::ViewController* page = stack ? stack->visibleViewController() : nullptr)
             shown += ", " + describePage(*page);
-        // A page shown over the tabs (a form, a picker) names its visible page.
-        if (ui::ViewController* modal = root->modalViewController()) {
-            auto* modalStack = dynamic_cast<ui::NavigationController*>(modal);
-            ui::ViewController* top = modalStack ? modalStack->visibleViewController() : modal;
-            if (top) shown += ", over it page \"" + top->title() + "\" [" + top->className() + "]";
-        }
+    }
+    // A page shown over the tabs or the first-run flow (a form, a picker, a
+    // credential screen) names its visible page.
+    if (ui::ViewController* modal = root && !shown.empty() ? root->modalViewController() : nullptr) {
+        auto* modalStack = dynamic_cast<ui::NavigationController*>(modal);
+        ui::ViewController* top = modalStack ? modalStack->visibleViewController() : modal;
+        if (top) shown += ", over it page \"" + top->title() + "\" [" + top->className() + "]";
     }
     if (shown != dashboard_) {
         if (!shown.empty())

@@ -9,7 +9,8 @@
 // [OFGameProfileController]", with ", over it page \"TITLE\" [CLASS]" while
 // a page is shown over the tabs), the first-run flow's visible page the same
 // way, before the tabs when both show ("Varnotrek: dashboard first-run page
-// \"Welcome\": Use ZaruZudiv | Don't Use [OFUserRuzezApprovalController]"),
+// \"\": Use ZaruZudiv | Don't Use [OFUserRuzezApprovalController]", with
+// ", over it page…" too),
 // and its closing ("Varnotrek: dashboard closed"), and each
 // ticker message as it starts and ends, with its width, the time its
 // scroll began and how long it scrolls ("Varnotrek: ticker \"Road works\"

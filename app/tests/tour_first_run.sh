@@ -10,11 +10,13 @@
 # dashboard opens approved. The settings' "Remove This Device" removes that
 # second account from the device and logs out; ONLINE SCORES asks again, and
 # the device logs in as the first account, still on it ("Welcome back!"),
-# through the linking screen to the dashboard. The server, started to
-# refuse one request each, answers the forums with its maintenance notice
-# and fails the challenges, and each page gives way to its error screen;
-# "Close" closes the dashboard. The approval is then stored in the user
-# defaults.
+# to the linking screen, whose Twitter link the server refuses once for
+# want of extended credentials: the Twitter password typed again and the
+# Fanbase permission granted, the link goes once more; then the dashboard.
+# The server, started to refuse one request each, answers the forums with
+# its maintenance notice and fails the challenges, and each page gives way
+# to its error screen; "Close" closes the dashboard. The approval is then
+# stored in the user defaults.
 #
 # The tour is the STEPS table below, one line a step (tour_steps.sh says
 # how a step is written and checked).
@@ -60,6 +62,23 @@ STEPS=(
     "@160,463          | [OFUserRuzezApprovalController]       |                                              |"
     "Use ZaruZudiv     | [OFExistingAccountController]         |                                              | existing-account"
     "OK                | [OFLinkSocialNetworksController]      |                                              |"
+    # Twitter linked from the linking screen: the server, started to refuse
+    # the link once for want of extended credentials, gets the Twitter
+    # password again and the Fanbase posting permission, then the link once
+    # more.
+    "Connect Twitter   | [OFTwitterAccountLoginController]     |                                              |"
+    "@168,194          |                                       |                                              |"
+    "keys:driver       |                                       |                                              |"
+    "Next              |                                       |                                              |"
+    "keys:secret       |                                       |                                              |"
+    "hide              |                                       |                                              |"
+    "Connect           | [OFTwitterExtendedCredentialController] | POST .*/users_credentials.xml -> 430       | twitter-credential"
+    "@160,154          |                                       |                                              |"
+    "keys:secret       |                                       |                                              |"
+    "hide              |                                       |                                              |"
+    "Post              | [OFFanbaseExtendedCredentialController] | POST .*/extended_credentials.xml           | fanbase-credential"
+    "Log in with Fanbase | page \"Finding Friends\"              | POST .*/users_credentials.xml -> 200         | twitter-linked"
+    "Continue          | [OFLinkSocialNetworksController]      |                                              |"
     "Continue          | dashboard tabs                        |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              | my-page-existing-account"
     # The server down for maintenance as the forums load, then failing the
@@ -81,7 +100,7 @@ shotsArgs+=(--screenshot "$shots/approval.png@$((FIRST - 1))")
 frames=$((frame + GAP))
 
 start_test_server --max-seconds 300 --refuse GET:client_applications/:id/forums.xml@0=maintenance \
-    --refuse GET:challenges_users.xml@0=error
+    --refuse GET:challenges_users.xml@0=error --refuse POST:users_credentials.xml@0=extended-credentials
 play_against_test_server
 # Not approved yet: the user defaults as a fresh install has them.
 rm -f "$defaults"

@@ -92,6 +92,12 @@ protected:
         OFRootController* root = OFDashboard::getRootController();
         return root ? dynamic_cast<T*>(root->contentController()) : nullptr;
     }
+    // The page shown over the dashboard (a non-full-screen modal), when it is a T.
+    template <class T>
+    static T* rootModal() {
+        OFRootController* root = OFDashboard::getRootController();
+        return root ? dynamic_cast<T*>(root->modalViewController()) : nullptr;
+    }
     // The kernel settings with the fake social network's hosts and key.
     void useSocialNetworkSettings() {
         srv().writeSettingsFile(m_folder.string());
@@ -592,6 +598,36 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     OFClientServices::get<OFUserSettingService>()->getIndex({}, {});
     ASSERT_TRUE(until([&] { return srv().log().count(testserver::get("users/@me/settings.xml")) > 0; }));
     EXPECT_EQ(srv().log().count(post("notifications.xml")), 2u);
+}
+
+// The same refusal while the dashboard shows (here the first-run frame's
+// linking screen): the Twitter screen comes over it, and once its password
+// is in, the Fanbase screen follows over it too rather than waiting for the
+// dashboard to close; its permission sends the post once more.
+TEST_F(FirstRun, OverTheDashboardTheSecondCredentialScreenFollowsTheFirst) {
+    useSocialNetworkSettings();
+    int completions = 0;
+    ASSERT_NE(runToLinkingScreen(completions), nullptr);
+    const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
+    for (const char* type : {"twitter", "fbauth"}) srv().model().account().linkCredential(me, type);
+    srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, me);
+    core::Ref<OFSocialNotification> lapRecord = OFSocialNotification::withText("New lap record: 1:02.4");
+    lapRecord->addSendToNetwork(OFSocialNotification::Twitter);
+    lapRecord->addSendToNetwork(OFSocialNotification::Fanbase);
+    OFClientServices::get<OFSocialNotificationService>()->sendSocialNotification(*lapRecord, {}, {});
+
+    OFTwitterExtendedCredentialController* twitter = nullptr;
+    ASSERT_TRUE(
+        until([&] { return (twitter = rootModal<OFTwitterExtendedCredentialController>()) != nullptr; }));
+    twitter->passwordField()->setText("tw-Again-2");
+    twitter->submit();
+    OFFanbaseExtendedCredentialController* fanbase = nullptr;
+    ASSERT_TRUE(
+        until([&] { return (fanbase = rootModal<OFFanbaseExtendedCredentialController>()) != nullptr; }));
+    EXPECT_NE(OFIntroNavigationController::activeIntroNavigationController(), nullptr) << "the frame stays";
+    fanbase->login();
+    ASSERT_TRUE(until([&] { return srv().log().count(post("notifications.xml")) == 2; }));
+    EXPECT_EQ(completions, 0) << "the linking screen is still there";
 }
 
 // A successful bootstrap shows the linking screen in a first-run frame while
