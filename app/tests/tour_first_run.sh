@@ -10,13 +10,16 @@
 # dashboard opens approved. The settings' "Remove This Device" removes that
 # second account from the device and logs out; ONLINE SCORES asks again, and
 # the device logs in as the first account, still on it ("Welcome back!"),
-# to the linking screen, whose Twitter link the server refuses once for
-# want of extended credentials: the Twitter password typed again and the
-# Fanbase permission granted, the link goes once more; then the dashboard.
-# The server, started to refuse one request each, answers the forums with
-# its maintenance notice and fails the challenges, and each page gives way
-# to its error screen; "Close" closes the dashboard. The approval is then
-# stored in the user defaults.
+# but the player is Tester, the game seed's returning player: "This isn't
+# me" opens the e-mail login, where he signs in, to the linking screen,
+# whose Twitter link the server refuses once for want of extended
+# credentials: the Twitter password typed again and the Fanbase permission
+# granted, the link goes once more; then the dashboard, where the
+# achievement he completed on another device is unlocked and shared to
+# Twitter. The server, started to refuse one request each, answers the
+# forums with its maintenance notice and fails the challenges, and each page
+# gives way to its error screen; "Close" closes the dashboard. The approval
+# is then stored in the user defaults.
 #
 # The tour is the STEPS table below, one line a step (tour_steps.sh says
 # how a step is written and checked).
@@ -61,7 +64,21 @@ STEPS=(
     # still has the first account, which it logs in as.
     "@160,463          | [OFUserRuzezApprovalController]       |                                              |"
     "Use ZaruZudiv     | [OFExistingAccountController]         |                                              | existing-account"
-    "OK                | [OFLinkSocialNetworksController]      |                                              |"
+    "This isn't me     | [OFZaruZudivAccountLoginController]   |                                              |"
+    "@168,136          |                                       |                                              |"
+    "keys:tester       |                                       |                                              |"
+    "123               |                                       |                                              |"
+    "keys:@            |                                       |                                              |"
+    "ABC               |                                       |                                              |"
+    "keys:zz           |                                       |                                              |"
+    "123               |                                       |                                              |"
+    "keys:.            |                                       |                                              |"
+    "ABC               |                                       |                                              |"
+    "keys:test         |                                       |                                              |"
+    "@168,182          |                                       |                                              |"
+    "keys:racer        |                                       |                                              | email-login-typed"
+    "hide              |                                       |                                              |"
+    "Log In            | [OFLinkSocialNetworksController]      | POST .*/session.xml -> 200                   |"
     # Twitter linked from the linking screen: the server, started to refuse
     # the link once for want of extended credentials, gets the Twitter
     # password again and the Fanbase posting permission, then the link once
@@ -81,6 +98,14 @@ STEPS=(
     "Continue          | [OFLinkSocialNetworksController]      |                                              |"
     "Continue          | dashboard tabs                        |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              | my-page-existing-account"
+    # Tester's achievement, completed on another device, is unlocked here
+    # too: the list offers to share it.
+    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Achievements      | page \"Achievements\"                 |                                              | achievements-unlocked"
+    "Share an achievement | [OFSelectAchievementToShareController] |                                            | share-achievement"
+    "20 km without bonus points | [OFSendSocialNotificationController] | GET .*/users_credentials             | post-achievement"
+    # Posted to Twitter, linked above.
+    "Send              | [OFSelectAchievementToShareController] | POST .*/notifications.xml -> 200           |"
     # The server down for maintenance as the forums load, then failing the
     # challenges: each page gives way to its error screen.
     "Veltrano          | [OFGameProfileController]             |                                              |"

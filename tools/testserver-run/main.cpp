@@ -6,8 +6,10 @@
 //                  [--hang METHOD:PATH@AFTER] [--refuse METHOD:PATH@AFTER=ANSWER]...
 //                  [--no-presence] [--push-online NAME] [--push-post AUTHOR]
 //
-// The game seed also defines the game's leaderboards and achievements, and
-// each new player finds a challenge and an invitation from "Tester" waiting.
+// The game seed also defines the game's leaderboards and achievements, each
+// new player finds a challenge and an invitation from "Tester" waiting, and
+// Tester signs in as tester@zz.test with the password "racer", one
+// achievement completed.
 // DIR, made when missing (with its parents), receives ca.pem (the
 // throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
@@ -72,6 +74,15 @@ void addGameDefinitions(testserver::AchievementBoard& board) {
     for (const Achievement& a : achievements)
         board.addAchievement(
             {.id = a.id, .title = a.title, .description = a.description, .position = ++position});
+}
+
+// "Tester" as a player who has played on another device: he signs in with
+// an e-mail address and password, and has completed "20 km without bonus
+// points", so a new install he signs into finds it unlocked.
+void seedReturningTester(testserver::Model& model) {
+    constexpr int kTester = 1;  // the game seed's first user
+    model.account().addEmailLogin("tester@zz.test", "racer", kTester);
+    model.achievementBoard().setProgress(kTester, "789652", 100);
 }
 
 // What a new player finds waiting, as a friend who brought him to the game
@@ -158,6 +169,7 @@ int main(int argc, char** argv) {
         if (seed == "game") {
             addGameDefinitions(server.model().achievementBoard());
             welcomeNewPlayers(server.model());
+            seedReturningTester(server.model());
         }
         std::filesystem::create_directories(out);  // made when missing, with its parents
         server.writeCaPem(out);
