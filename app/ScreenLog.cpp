@@ -2,6 +2,7 @@
 
 #include "app/GameScenes.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -30,28 +31,40 @@ void logTickerScroll(const OFTickerView& ticker) {
               ticker.scrollSeconds());
 }
 
+// `page "TITLE": BUTTONS [CLASS]` for a page of the dashboard's stacks.
+std::string describePage(ui::ViewController& page) {
+    std::string buttons;
+    if (page.isViewLoaded()) collectShownButtons(*page.view(), buttons);
+    return "page \"" + page.title() + "\"" + (buttons.empty() ? "" : ": " + buttons) + " [" +
+           page.className() + "]";
+}
+
 }  // namespace
 
 void ScreenLog::checkDashboard() {
     OFRootController* root = OFDashboard::getRootController();
     auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
     std::string shown;
+    // The first-run flow's frame (the approval and the account screens),
+    // shown alone or over the tabs.
+    OFIntroNavigationController* firstRun = OFIntroNavigationController::activeIntroNavigationController();
+    ui::NavigationController* firstRunStack = firstRun ? firstRun->navController() : nullptr;
+    if (ui::ViewController* page = firstRunStack ? firstRunStack->visibleViewController() : nullptr)
+        shown = "first-run " + describePage(*page);
     if (dashboard) {
-        shown = "tabs";
+        shown += shown.empty() ? "" : ", ";
+        shown += "tabs";
         for (const auto& item : dashboard->tabBarItems()) shown += " \"" + item->name() + "\"";
         ui::NavigationController* stack = dashboard->navigationController();
-        if (ui::ViewController* page = stack ? stack->visibleViewController() : nullptr) {
-            std::string buttons;
-            if (page->isViewLoaded()) collectShownButtons(*page->view(), buttons);
-            shown += ", page \"" + page->title() + "\"" + (buttons.empty() ? "" : ": " + buttons) + " [" +
-                     page->className() + "]";
-        }
-        // A page shown over the tabs (a form, a picker) names its visible page.
-        if (ui::ViewController* modal = root->modalViewController()) {
-            auto* modalStack = dynamic_cast<ui::NavigationController*>(modal);
-            ui::ViewController* top = modalStack ? modalStack->visibleViewController() : modal;
-            if (top) shown += ", over it page \"" + top->title() + "\" [" + top->className() + "]";
-        }
+        if (ui::ViewController* page = stack ? stack->visibleViewController() : nullptr)
+            shown += ", " + describePage(*page);
+    }
+    // A page shown over the tabs or the first-run flow (a form, a picker, a
+    // credential screen) names its visible page.
+    if (ui::ViewController* modal = root && !shown.empty() ? root->modalViewController() : nullptr) {
+        auto* modalStack = dynamic_cast<ui::NavigationController*>(modal);
+        ui::ViewController* top = modalStack ? modalStack->visibleViewController() : modal;
+        if (top) shown += ", over it page \"" + top->title() + "\" [" + top->className() + "]";
     }
     if (shown != dashboard_) {
         if (!shown.empty())

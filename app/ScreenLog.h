@@ -7,8 +7,11 @@
 // buttons and class as they change ("Varnotrek: dashboard tabs \"Varnotrek\"
 // \"My Ruzez\" \"Games\", page \"Trek\": Leaderboards | Fan Club
 // [OFGameProfileController]", with ", over it page \"TITLE\" [CLASS]" while
-// a page is shown over the tabs) and its closing ("Varnotrek: dashboard
-// closed"), and each
+// a page is shown over the tabs), the first-run flow's visible page the same
+// way, before the tabs when both show ("Varnotrek: dashboard first-run page
+// \"\": Use ZaruZudiv | Don't Use [OFUserRuzezApprovalController]", with
+// ", over it page…" too),
+// and its closing ("Varnotrek: dashboard closed"), and each
 // ticker message as it starts and ends, with its width, the time its
 // scroll began and how long it scrolls ("Varnotrek: ticker \"Road works\"
 // 120 points in 320 at 12.350 s for 5.867 s", "Varnotrek: ticker done at

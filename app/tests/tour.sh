@@ -8,21 +8,8 @@
 # the social network's login dialog logs in through the server's fake, the
 # dashboard closes, ONLINE SCORES opens it again, and it closes again.
 #
-# The tour is the STEPS table below, one line a step:
-#   TEXT TO TAP | WHAT THE SCREEN LOG SHOWS AFTER IT | REQUEST THE SERVER SAW | SCREENSHOT
-# A step taps the visible control showing TEXT, its title or accessibility
-# label (waiting for it while the page before still loads); "@X,Y" taps a
-# point instead (a control that shows no text), "wheel:X,Y,STEPS" turns the
-# wheel over a point (negative: a list scrolls down to rows below its first
-# screen), and "keys:WORDS" types WORDS on the on-screen keyboard, a key tap
-# each (by the key's title, "space" between words). The screen log
-# (app/ScreenLog.h: the dashboard's visible page as `page "TITLE"... [CLASS]`,
-# an alert as `alert "TITLE"`) must show the fragment given, word for word,
-# before the next step's tap; the request (an extended regular expression
-# over the server's log lines "#N conn C METHOD host/path?query") must be in
-# the server's log; the screenshot (SHOT.png) is taken as the next step's
-# text shows and no spinner turns (app/FrameScript.h), so it shows the page
-# loaded. An empty column checks nothing.
+# The tour is the STEPS table below, one line a step (tour_steps.sh says
+# how a step is written and checked).
 # A page is added to the tour with one line.
 #
 # Usage: tour.sh VARNOTREK TESTSERVER-RUN [SHOTS-FOLDER]
@@ -33,6 +20,7 @@ game=$1
 server=$2
 shots=${3:-}
 source "$(dirname "$0")/script_support.sh"
+source "$(dirname "$0")/tour_steps.sh"
 [[ -n $shots ]] || shots=$work/shots
 mkdir -p "$shots"
 
@@ -181,49 +169,8 @@ STEPS=(
 # dashboard over it); the steps follow GAP frames apart; after the last,
 # "Close", then the high-score screen's ONLINE SCORES (by point) opens the
 # dashboard again and "Close" closes it; the game ends on the high-score screen.
-readonly GAP=60 FIRST=250 KEY_GAP=6
 taps=(--tap 160,240@30 --tap 185,290@90)
-shotsArgs=()
-names=()
-pages=()
-requests=()
-# The ordinal of each step's first tap in the game's log (every tap and
-# wheel turn is logged), and the count so far: the splash's and the menu's
-# taps come first.
-firstTaps=()
-tapsSoFar=$((${#taps[@]} / 2))  # two arguments a tap
-frame=$FIRST
-trim() { sed -E 's/^ +//; s/ +$//' <<<"$1"; }
-for step in "${STEPS[@]}"; do
-    IFS='|' read -r text page request shot <<<"$step"
-    text=$(trim "$text") page=$(trim "$page") request=$(trim "$request") shot=$(trim "$shot")
-    firstTaps+=($((tapsSoFar + 1)))
-    length=$GAP  # frames until the next step
-    if [[ $text == keys:* ]]; then
-        keys=${text#keys:}
-        for ((k = 0; k < ${#keys}; k++)); do
-            key=${keys:k:1}
-            [[ $key == " " ]] && key=space
-            taps+=(--tap-text "$key@$((frame + k * KEY_GAP))")
-            tapsSoFar=$((tapsSoFar + 1))
-        done
-        length=$((${#keys} * KEY_GAP + GAP))
-    elif [[ $text == wheel:* ]]; then
-        taps+=(--wheel "${text#wheel:}@$frame")
-        tapsSoFar=$((tapsSoFar + 1))
-    elif [[ $text == @* ]]; then
-        taps+=(--tap "${text#@}@$frame")
-        tapsSoFar=$((tapsSoFar + 1))
-    else
-        taps+=(--tap-text "$text@$frame")
-        tapsSoFar=$((tapsSoFar + 1))
-    fi
-    # The previous step's picture, as this step's text shows.
-    [[ ${#names[@]} -gt 0 && -n ${names[-1]} ]] && shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
-    names+=("$shot") pages+=("$page") requests+=("$request")
-    frame=$((frame + length))
-done
-[[ -n ${names[-1]} ]] && shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
+plan_steps 250
 taps+=(--tap-text "Close@$frame" --tap 160,463@$((frame + GAP)) --tap-text "Close@$((frame + 3 * GAP))")
 shotsArgs+=(--screenshot "$shots/game-high-scores.png@$((frame + GAP - 1))"
     --screenshot "$shots/dashboard-again.png@$((frame + 3 * GAP - 1))")
@@ -261,19 +208,5 @@ grep -q "Varnotrek: showing high-scores" "$work/run.log" || fail "the high-score
 awk '/Varnotrek: dashboard closed/ { closed++ } closed == 1 && /Varnotrek: dashboard tabs/ { again = 1 }
      END { exit !(closed == 2 && again) }' "$work/run.log" ||
     fail "the dashboard did not close, open again from ONLINE SCORES and close"
-# Each step's screen shows between its tap and the next.
-for i in "${!pages[@]}"; do
-    step=$(trim "${STEPS[$i]%%|*}")
-    [[ -z ${pages[$i]} ]] && continue
-    from=${firstTaps[$i]} to=${firstTaps[$((i + 1))]:-$((tapsSoFar + 1))}
-    shown=$(awk -v from="$from" -v to="$to" '/Varnotrek: (tap|wheel) / { taps++ } taps >= from && taps < to' "$work/run.log")
-    grep -Fq -- "${pages[$i]}" <<<"$shown" || fail "step $((i + 1)) (\"$step\"): the log never showed ${pages[$i]}"
-done
-for i in "${!requests[@]}"; do
-    [[ -z ${requests[$i]} ]] && continue
-    grep -Eq "${requests[$i]}" "$work/server.log" || fail "step $((i + 1)): the server saw no ${requests[$i]}"
-done
-for name in "${names[@]}"; do
-    [[ -z $name ]] || [[ -s $shots/$name.png ]] || fail "no screenshot $name.png"
-done
+check_steps "$work/run.log" "$work/server.log"
 echo "PASS: ${#STEPS[@]} steps through the dashboard, $(ls "$shots"/*.png | wc -l) screenshots in $shots"

@@ -3,11 +3,13 @@
 // or a time limit.
 //
 //   testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]
-//                  [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]
-//                  [--push-post AUTHOR]
+//                  [--hang METHOD:PATH@AFTER] [--refuse METHOD:PATH@AFTER=ANSWER]...
+//                  [--no-presence] [--push-online NAME] [--push-post AUTHOR]
 //
-// The game seed also defines the game's leaderboards and achievements, and
-// each new player finds a challenge and an invitation from "Tester" waiting.
+// The game seed also defines the game's leaderboards and achievements, each
+// new player finds a challenge and an invitation from "Tester" waiting, and
+// Tester signs in as tester@zz.test with the password "racer", one
+// achievement completed.
 // DIR, made when missing (with its parents), receives ca.pem (the
 // throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
@@ -24,7 +26,10 @@
 // --hang holds the one request of that method and path that follows the
 // first AFTER ones until the server stops; the endpoint answers the others.
 // A client waiting on it can be killed mid-request (scripts check what it
-// left behind). Each request is printed as it arrives ("#N conn C METHOD
+// left behind). --refuse answers that request with ANSWER instead:
+// "maintenance" (450 with a notice), "error" (500) or "extended-credentials"
+// (430), so a player meets the error screens (OneOffRule.h); repeatable,
+// for different paths. Each request is printed as it arrives ("#N conn C METHOD
 // host/path ..."), followed by its parameters other than the OAuth ones
 // ("  name=value"), and the whole transcript again at the end.
 #include <csignal>
@@ -38,6 +43,7 @@
 #include <vector>
 
 #include "tools/testserver-run/PresenceReport.h"
+#include "tools/testserver/OneOffRule.h"
 #include "tools/testserver/TestServer.h"
 
 namespace {
@@ -46,31 +52,6 @@ volatile std::sig_atomic_t gStop = 0;
 
 void onSignal(int) {
     gStop = 1;
-}
-
-// --hang METHOD:PATH@AFTER
-struct HangRule {
-    std::string method;
-    std::string path;
-    int after = 0;
-    testserver::Match match() const {
-        return method == "GET"    ? testserver::get(path)
-               : method == "POST" ? testserver::post(path)
-               : method == "PUT"  ? testserver::put(path)
-                                  : testserver::del(path);
-    }
-};
-
-std::optional<HangRule> parseHang(const std::string& text) {
-    const size_t colon = text.find(':');
-    const size_t at = text.rfind('@');
-    if (colon == std::string::npos || at == std::string::npos || at < colon) return std::nullopt;
-    HangRule rule{text.substr(0, colon), text.substr(colon + 1, at - colon - 1),
-                  std::atoi(text.c_str() + at + 1)};
-    const bool knownMethod =
-        rule.method == "GET" || rule.method == "POST" || rule.method == "PUT" || rule.method == "DELETE";
-    if (!knownMethod || rule.path.empty() || rule.after < 0) return std::nullopt;
-    return rule;
 }
 
 // The game's two leaderboards and five achievements, so that its score
@@ -95,6 +76,15 @@ void addGameDefinitions(testserver::AchievementBoard& board) {
             {.id = a.id, .title = a.title, .description = a.description, .position = ++position});
 }
 
+// "Tester" as a player who has played on another device: he signs in with
+// an e-mail address and password, and has completed "20 km without bonus
+// points", so a new install he signs into finds it unlocked.
+void seedReturningTester(testserver::Model& model) {
+    constexpr int kTester = 1;  // the game seed's first user
+    model.account().addEmailLogin("tester@zz.test", "racer", kTester);
+    model.achievementBoard().setProgress(kTester, "789652", 100);
+}
+
 // What a new player finds waiting, as a friend who brought him to the game
 // would leave it: "Tester"'s distance challenge and an invitation to race.
 void welcomeNewPlayers(testserver::Model& model) {
@@ -114,8 +104,9 @@ void welcomeNewPlayers(testserver::Model& model) {
 int usage() {
     std::fprintf(stderr,
                  "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
-                 "                      [--hang METHOD:PATH@AFTER] [--no-presence] [--push-online NAME]\n"
-                 "                      [--push-post AUTHOR]\n");
+                 "                      [--hang METHOD:PATH@AFTER] [--refuse METHOD:PATH@AFTER=ANSWER]...\n"
+                 "                      [--no-presence] [--push-online NAME] [--push-post AUTHOR]\n"
+                 "  ANSWER: maintenance (450), error (500) or extended-credentials (430)\n");
     return 2;
 }
 
@@ -126,7 +117,7 @@ int main(int argc, char** argv) {
     std::string seed = "game";
     bool plainHttp = false;
     double maxSeconds = 0;
-    std::string hang;
+    std::vector<testserver::OneOffRule> oneOffRules;
     bool presence = true;
     std::string pushOnline;
     std::string pushPost;
@@ -145,8 +136,20 @@ int main(int argc, char** argv) {
             pushOnline = argv[++i];
         } else if (arg == "--push-post" && hasValue) {
             pushPost = argv[++i];
-        } else if (arg == "--hang" && hasValue) {
-            hang = argv[++i];
+        } else if ((arg == "--hang" || arg == "--refuse") && hasValue) {
+            const std::string value = argv[++i];
+            const size_t equals = value.rfind('=');
+            const std::optional<testserver::OneOffRule> rule =
+                arg == "--hang" ? testserver::parseOneOffRule(value, "hang")
+                : equals == std::string::npos
+                    ? std::nullopt
+                    : testserver::parseOneOffRule(value.substr(0, equals), value.substr(equals + 1));
+            if (!rule) {
+                std::fprintf(stderr, "testserver-run: %s: not METHOD:PATH@AFTER%s\n", value.c_str(),
+                             arg == "--hang" ? "" : "=ANSWER");
+                return usage();
+            }
+            oneOffRules.push_back(*rule);
         } else if (arg == "--max-seconds" && hasValue) {
             maxSeconds = std::atof(argv[++i]);
         } else {
@@ -154,8 +157,6 @@ int main(int argc, char** argv) {
         }
     }
     if (out.empty() || (seed != "game" && seed != "empty")) return usage();
-    std::optional<HangRule> hangRule;
-    if (!hang.empty() && !(hangRule = parseHang(hang))) return usage();
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -168,18 +169,13 @@ int main(int argc, char** argv) {
         if (seed == "game") {
             addGameDefinitions(server.model().achievementBoard());
             welcomeNewPlayers(server.model());
+            seedReturningTester(server.model());
         }
         std::filesystem::create_directories(out);  // made when missing, with its parents
         server.writeCaPem(out);
         server.writeSettingsFile(out);
         server.writePorts(out);
-        if (hangRule) {
-            // The newest live rule wins: the first AFTER pass, the next one
-            // holds, the rest pass again.
-            server.on(hangRule->match()).passThrough();
-            server.on(hangRule->match()).times(1).hang();
-            if (hangRule->after > 0) server.on(hangRule->match()).times(hangRule->after).passThrough();
-        }
+        for (const testserver::OneOffRule& rule : oneOffRules) rule.install(server);
         std::printf("testserver: %s on 127.0.0.1:%d", server.baseUrl().c_str(), server.port());
         if (plainHttp) std::printf(", plain HTTP on 127.0.0.1:%d", server.plainPort());
         std::printf("\n  VARNOTREK_ONLINE_SETTINGS=%s/zaruzudiv_internal_settings.xml", out.c_str());

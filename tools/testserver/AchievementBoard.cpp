@@ -80,7 +80,7 @@ std::string AchievementBoard::achievementXml(const AchievementDefinition& d,
     return xml + "</achievement>";
 }
 
-std::string AchievementBoard::offlineRecordFor(const Request& bootstrap) {
+std::string AchievementBoard::offlineRecordFor(const Request& bootstrap, int userId) {
     std::lock_guard<std::mutex> g(mutex_);
     if (when_ == OfflineRecord::Never || (achievements_.empty() && leaderboards_.empty())) return "";
     if (when_ == OfflineRecord::WhenChanged) {
@@ -89,7 +89,17 @@ std::string AchievementBoard::offlineRecordFor(const Request& bootstrap) {
         if (since >= changedAt_) return "";
     }
     std::string xml = "<offline><achievements>";
-    for (const auto& d : achievements_) xml += achievementXml(d, "");
+    for (const auto& d : achievements_) {
+        const auto progress = unlocked_[userId].find(d.id);
+        if (progress == unlocked_[userId].end() || progress->second < 100.0) {
+            xml += achievementXml(d, "");
+            continue;
+        }
+        std::string unlocked = achievementXml(d, utcText(now()));
+        unlocked.insert(unlocked.size() - std::string_view("</achievement>").size(),
+                        field("percent_complete", "100"));
+        xml += unlocked;
+    }
     xml += "</achievements><leaderboards>";
     for (const auto& l : leaderboards_)
         xml += "<leaderboard>" + field("id", l.id) + field("name", l.name) +

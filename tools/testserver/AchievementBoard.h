@@ -61,8 +61,11 @@ public:
     // Every leaderboard definition, in the order added.
     std::vector<LeaderboardDefinition> leaderboards();
 
-    // "<offline>...</offline>" or "" for a bootstrap with these parameters.
-    std::string offlineRecordFor(const Request& bootstrap);
+    // "<offline>...</offline>" or "" for a bootstrap with these parameters,
+    // logging in as `userId`: each achievement the player has completed
+    // carries its "unlock_date" and "percent_complete" (100), so a player
+    // signing in on a new install finds them unlocked.
+    std::string offlineRecordFor(const Request& bootstrap, int userId);
     // POST users/@me/unlocked_achievements.xml of a player.
     Reply unlock(int userId, const Request& request);
     // GET client_applications/@me/achievement_definitions.xml of a player:

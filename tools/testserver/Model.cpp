@@ -223,7 +223,7 @@ Reply Model::bootstrapAnswer(const Request& request, int& newPlayer) {
     // before any page asks.
     if (!options_.seed.appId.empty())
         body += GameCatalogue::profilePageInfo(options_.seed.appId, achievementBoard_.hasAchievements());
-    body += "</bootstrap>" + achievementBoard_.offlineRecordFor(request) + "</resources>";
+    body += "</bootstrap>" + achievementBoard_.offlineRecordFor(request, userId) + "</resources>";
     Reply r = Reply::xml(std::move(body));
     r.header("Set-Cookie", "_of_session=" + randomText(32) + "; path=/; secure; HttpOnly");
     return r;

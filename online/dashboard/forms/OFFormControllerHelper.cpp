@@ -233,6 +233,10 @@ void OFFormControllerHelper::requestResponded(core::Object*, core::Object*) {
 void OFFormControllerHelper::requestErrored(core::Object* result, core::Object*) {
     const auto self = core::keepAlive(this);
     hideLoadingScreen();
+    m_isSubmitting = false;
+    auto* refused = dynamic_cast<OAuthAPIRequestLoader*>(result);
+    if (refused && !refused->error() && refused->statusCode() == kExtendedCredentialsStatus)
+        return;  // the credential screens have the request and send it again: no error to show
     onPresentingErrorDialog();
     std::string body;
     std::string fallback = "The request failed (HTTP[0])";
@@ -246,7 +250,6 @@ void OFFormControllerHelper::requestErrored(core::Object* result, core::Object*)
     }
     const ErrorText text = errorTextForReply(body, fallback);
     presentErrorAlert(kErrorTitle, text.message, text.button);
-    m_isSubmitting = false;
 }
 
 OFFormControllerHelper::ErrorText OFFormControllerHelper::errorTextForReply(const std::string& body,

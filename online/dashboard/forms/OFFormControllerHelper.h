@@ -23,7 +23,10 @@
 // problem:" listing the reply's `<errors>`: a "base" error as its reason on
 // a line, any other as "- field: reason", button "Ok"; a reply without
 // errors shows the failure's description "text (domain[code])", button
-// "Ok.". The form stays filled in and can be sent again.
+// "Ok.". The form stays filled in and can be sent again. A refusal for
+// missing extended credentials (430) shows nothing: the client core's
+// credential screens hold the request and send it again, and its answer
+// ends here as any other would.
 //
 // Keyboard: while it is up (not on a large screen) the first scroll view of
 // the form shrinks to end above it, keeping the field being edited in view,
@@ -61,6 +64,7 @@ class OFFormControllerHelper : public OFViewController,
                                public ui::TextViewDelegate {
 public:
     static constexpr const char* kErrorTitle = "Oops! There was a problem:";
+    static constexpr int kExtendedCredentialsStatus = 430;
 
     // ---- actions by tag ----
     // A tag that already has an action keeps its first one.

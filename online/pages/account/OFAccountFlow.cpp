@@ -19,6 +19,11 @@ void setIntroFrameFullscreen(bool fullscreen) {
         frame->setFullscreenFrame(fullscreen);
 }
 
+bool isFirstRunStack(const ui::NavigationController* stack) {
+    const OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
+    return stack && frame && frame->navController() == stack;
+}
+
 std::string ShownAccount::applicationName() const {
     return m_name ? *m_name : ZaruZudiv::applicationDisplayName();
 }

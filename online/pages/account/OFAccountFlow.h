@@ -21,6 +21,8 @@ namespace OFAccountFlow {
 
 // Tells the live first-run frame (none: nothing).
 void setIntroFrameFullscreen(bool fullscreen);
+// Whether `stack` is the live first-run frame's own stack.
+bool isFirstRunStack(const ui::NavigationController* stack);
 
 // The screen registered as `name` when it is a T; null (logged) otherwise.
 template <class T>

@@ -47,9 +47,16 @@ void OFExtendedCredentialChain::continueAfter(ui::ViewController* screen) {
     if (m_done) return;
     m_done = true;
     const core::Ref<ui::ViewController> keep = core::keepAlive(screen);
+    OFRootController* root = OFDashboard::getRootController();
+    // Shown over the dashboard (not as its content): the next screen comes
+    // the same way, since an overlay would wait for the dashboard to close.
+    const bool overTheDashboard = root && root->contentController() != screen;
     dismiss(screen);
     if (core::Ref<ui::ViewController> next = std::move(m_next)) {
-        OFDashboard::presentModalOverlay(next.get());
+        if (overTheDashboard && OFDashboard::isShowingFullScreen())
+            root->presentNonFullScreenModalViewController(next.get(), true);
+        else
+            OFDashboard::presentModalOverlay(next.get());
         return;
     }
     if (core::Ref<OFActionRequest> request = std::move(m_request)) request->dispatch();

@@ -6,8 +6,9 @@
 //   1. the screen closes (the dashboard's non-full-screen modal, or the
 //      dashboard itself when the screen is its content);
 //   2. with a request and no next screen, the request is sent once more;
-//   3. with a next screen, that screen is shown as a modal overlay (the
-//      request, if any, stays with whoever holds it);
+//   3. with a next screen, that screen is shown the way this one was: over
+//      the dashboard while it shows, else as a modal overlay (the request,
+//      if any, stays with whoever holds it);
 //   4. with neither, nothing more.
 // The chain runs once: a second continuation does nothing.
 //

@@ -92,8 +92,18 @@ void OFZaruZudivAccountLoginController::newAccountSucceeded(core::Object*, core:
     hideLoadingScreen();
     core::Ref<OFNewAccountController> account = OFAccountFlow::load<OFNewAccountController>("NewAccount");
     if (!account || !navigationController()) return;
-    account->setCompleteDelegate(
-        OFDelegate(this, CORE_SELECTOR(OFZaruZudivAccountLoginController, popOutCall)));
+    if (OFAccountFlow::isFirstRunStack(navigationController())) {
+        // The first run goes on from the new account as from the one the
+        // bootstrap made: on to the linking screen, and the flow ends with
+        // this form's completion (popping to the stack's root would show
+        // the approval question again).
+        account->setHideNavigationBar(true);
+        account->setCloseDashboardOnCompletion(true);
+        account->setCompleteDelegate(completionDelegate());
+    } else {
+        account->setCompleteDelegate(
+            OFDelegate(this, CORE_SELECTOR(OFZaruZudivAccountLoginController, popOutCall)));
+    }
     navigationController()->pushViewController(account.get(), true);
 }
 

@@ -4,7 +4,10 @@
 // with "udid" and credential_type "http_basic"; the device then bootstraps as
 // the account signed into and goes on as OFAccountSetupBaseController says
 // (its completion screen: "You are now logged into ZaruZudiv as:\n <name>").
-// "Create a new account" bootstraps a new account and pushes "NewAccount";
+// "Create a new account" bootstraps a new account and pushes "NewAccount"
+// (in the first-run frame as the bootstrap's own: bar hidden, going on to
+// the linking screen and ending with this form's completion; elsewhere it
+// pops out of the account flow when done);
 // "Use Fanbase or Twitter" opens the account types.
 // The frame goes full screen while the form shows.
 //

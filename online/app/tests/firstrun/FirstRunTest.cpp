@@ -92,6 +92,12 @@ protected:
         OFRootController* root = OFDashboard::getRootController();
         return root ? dynamic_cast<T*>(root->contentController()) : nullptr;
     }
+    // The page shown over the dashboard (a non-full-screen modal), when it is a T.
+    template <class T>
+    static T* rootModal() {
+        OFRootController* root = OFDashboard::getRootController();
+        return root ? dynamic_cast<T*>(root->modalViewController()) : nullptr;
+    }
     // The kernel settings with the fake social network's hosts and key.
     void useSocialNetworkSettings() {
         srv().writeSettingsFile(m_folder.string());
@@ -337,6 +343,39 @@ TEST_F(FirstRun, SecuringTheNewAccountBootstrapsAgainThenConfirms) {
         << "the new bootstrap reports the e-mail sign-in";
 }
 
+// A player of a new device who opens the e-mail login ("I already have an
+// account") and makes another account there instead goes on as from the
+// bootstrap's own account: that account's screen (bar hidden), then the
+// linking screen, whose leaving closes the frame and fires the approval's
+// delegate once; never back to the approval question at the stack's root.
+TEST_F(FirstRun, AnAccountMadeFromTheEmailLoginGoesOnToTheLinkingScreen) {
+    approve();
+    auto* first = waitFor<OFNewAccountController>();
+    ASSERT_NE(first, nullptr);
+    const std::string firstAccount = ZaruZudiv::lastLoggedInUserId();
+    int completions = 0;
+    m_counter = OFCallbackBridge<core::Object>::make([&completions](core::Object*) { ++completions; });
+    first->setCompleteDelegate(m_counter->onSuccess());
+    m_ui.tap(first->alreadyHaveAccountButton());
+    auto* login = waitFor<OFZaruZudivAccountLoginController>();
+    ASSERT_NE(login, nullptr);
+    login->createNewAccount();
+    OFNewAccountController* second = nullptr;
+    ASSERT_TRUE(
+        until([&] { return (second = top<OFNewAccountController>()) != nullptr && second != first; }));
+    EXPECT_NE(ZaruZudiv::lastLoggedInUserId(), firstAccount) << "another account was made";
+    EXPECT_TRUE(until([&] { return second->navigationController()->isNavigationBarHidden(); }));
+    m_ui.tap(second->acceptNameButton());
+    auto* link = waitFor<OFLinkSocialNetworksController>();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(top<OFUserRuzezApprovalController>(), nullptr);
+    EXPECT_EQ(completions, 0) << "the flow ends with the linking screen";
+    link->onSkip();
+    EXPECT_TRUE(
+        until([] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
+    EXPECT_EQ(completions, 1);
+}
+
 // The whole first run: after the named account the linking screen shows
 // "Now Playing Veltrano" and the switches as they stand; leaving it sends
 // a setting only for a switch the player changed (turning online status
@@ -559,6 +598,36 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     OFClientServices::get<OFUserSettingService>()->getIndex({}, {});
     ASSERT_TRUE(until([&] { return srv().log().count(testserver::get("users/@me/settings.xml")) > 0; }));
     EXPECT_EQ(srv().log().count(post("notifications.xml")), 2u);
+}
+
+// The same refusal while the dashboard shows (here the first-run frame's
+// linking screen): the Twitter screen comes over it, and once its password
+// is in, the Fanbase screen follows over it too rather than waiting for the
+// dashboard to close; its permission sends the post once more.
+TEST_F(FirstRun, OverTheDashboardTheSecondCredentialScreenFollowsTheFirst) {
+    useSocialNetworkSettings();
+    int completions = 0;
+    ASSERT_NE(runToLinkingScreen(completions), nullptr);
+    const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
+    for (const char* type : {"twitter", "fbauth"}) srv().model().account().linkCredential(me, type);
+    srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, me);
+    core::Ref<OFSocialNotification> lapRecord = OFSocialNotification::withText("New lap record: 1:02.4");
+    lapRecord->addSendToNetwork(OFSocialNotification::Twitter);
+    lapRecord->addSendToNetwork(OFSocialNotification::Fanbase);
+    OFClientServices::get<OFSocialNotificationService>()->sendSocialNotification(*lapRecord, {}, {});
+
+    OFTwitterExtendedCredentialController* twitter = nullptr;
+    ASSERT_TRUE(
+        until([&] { return (twitter = rootModal<OFTwitterExtendedCredentialController>()) != nullptr; }));
+    twitter->passwordField()->setText("tw-Again-2");
+    twitter->submit();
+    OFFanbaseExtendedCredentialController* fanbase = nullptr;
+    ASSERT_TRUE(
+        until([&] { return (fanbase = rootModal<OFFanbaseExtendedCredentialController>()) != nullptr; }));
+    EXPECT_NE(OFIntroNavigationController::activeIntroNavigationController(), nullptr) << "the frame stays";
+    fanbase->login();
+    ASSERT_TRUE(until([&] { return srv().log().count(post("notifications.xml")) == 2; }));
+    EXPECT_EQ(completions, 0) << "the linking screen is still there";
 }
 
 // A successful bootstrap shows the linking screen in a first-run frame while

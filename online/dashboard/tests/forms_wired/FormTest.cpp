@@ -160,6 +160,26 @@ TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
     EXPECT_EQ(srv().log().count(post("forms/profile.xml")), 2u);
 }
 
+// A refusal for missing extended credentials hands the request to the
+// credential screens and shows no alert (the reply's <errors> name
+// credentials, not fields); sent again by them, its answer ends the form's
+// submission as usual.
+TEST_F(Forms, AnExtendedCredentialRefusalShowsNoAlertAndTheResentRequestCompletes) {
+    srv().on(post("forms/profile.xml")).reply(Reply::xml("<user><id>1</id></user>"));
+    srv().on(post("forms/profile.xml")).times(1).reply(Reply::extendedCredentials({"TwitterCredential"}));
+    form->onSubmitForm(nullptr);
+    ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
+    ASSERT_EQ(m_front.calls.size(), 2u);
+    EXPECT_EQ(m_front.calls[1].rfind("extended:", 0), 0u) << m_front.calls[1];
+    EXPECT_TRUE(form->alerts.empty()) << form->alerts[0].message;
+    EXPECT_TRUE(form->events.empty());
+    EXPECT_FALSE(form->isShowingLoadingScreen());
+    ASSERT_NE(m_front.kept, nullptr);
+    m_front.kept->dispatch();
+    ASSERT_TRUE(until([&] { return form->events == std::vector<std::string>{"submitted"}; }));
+    EXPECT_EQ(srv().log().count(post("forms/profile.xml")), 2u);
+}
+
 TEST_F(Forms, TheLoadingScreenShowsOnlyWhileTheSubmissionIsInFlight) {
     srv().on(post("forms/profile.xml")).reply(Reply::xml("<user><id>1</id></user>"));
     // Outside a dashboard stack the page's own loading screen covers the form.

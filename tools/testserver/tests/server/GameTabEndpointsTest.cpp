@@ -230,6 +230,27 @@ TEST_F(TestServerGameTab, AchievementsComparedWithAnotherPlayerSayWhoCompletedEa
     EXPECT_TRUE(textsOf(body, "compared_to_user_id").empty());
 }
 
+// The bootstrap's offline record is the logging-in player's: an achievement
+// he completed carries its unlock date and 100 percent (a new install he
+// signs into finds it unlocked); one only started, or another player's, does
+// not.
+TEST_F(TestServerGameTab, TheBootstrapsOfflineRecordCarriesThePlayersCompletedAchievements) {
+    AchievementBoard& a = model().achievementBoard();
+    a.addAchievement({.id = "11", .title = "First Mile", .description = "Drive a mile"});
+    a.addAchievement({.id = "12", .title = "Night Owl", .description = "Drive at night"});
+    a.setOfflineRecord(AchievementBoard::OfflineRecord::Always);
+    a.setProgress(tester_, "11", 100);
+    a.setProgress(tester_, "12", 50);
+    a.setProgress(ann_, "12", 100);
+    const Request bootstrap;
+    const std::string mine = a.offlineRecordFor(bootstrap, tester_);
+    EXPECT_EQ(textsOf(mine, "id"), (std::vector<std::string>{"11", "12", kBoard}));
+    EXPECT_EQ(textsOf(mine, "unlock_date").size(), 1u);
+    EXPECT_EQ(textsOf(mine, "percent_complete"), std::vector<std::string>{"100"});
+    EXPECT_LT(mine.find("<percent_complete>"), mine.find("<id>12</id>")) << "on the completed one";
+    EXPECT_TRUE(textsOf(a.offlineRecordFor(bootstrap, bob_), "unlock_date").empty());
+}
+
 TEST_F(TestServerGameTab, WhoIsPlayingListsTheFollowedPlayersOfThatGameWithTheirScoreInIt) {
     for (int u : {ann_, bob_, cy_}) model().social().follow(tester_, u);
     model().social().setPlays(ann_, kApp, 250);
