@@ -6,10 +6,12 @@
 #include "app/UiHost.h"
 #include "online/client/resource/OFDeviceUsers.h"
 #include "online/client/resource/OFPaginatedSeries.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/account/OFDoBootstrapController.h"
 #include "online/pages/account/OFEnableZaruZudivInDashboardController.h"
 #include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFExtendedCredentialControllers.h"
@@ -19,6 +21,7 @@
 #include "online/pages/account/OFSelectAccountTypeController.h"
 #include "online/pages/account/OFTwitterAccountLoginController.h"
 #include "online/pages/account/OFUserRuzezApprovalController.h"
+#include "online/pages/account/OFWebApprovalController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "online/services/community/OFSocialNotificationService.h"
 
@@ -43,17 +46,47 @@ public:
     }
 };
 
+// The service's approval page as it serves it for the game: portrait, the
+// two answers as the page's own links.
+constexpr const char* kWebApprovalPage = R"html(<!DOCTYPE html>
+<html><head><title>Veltrano</title>
+<style>
+html { height: 100% }
+body { margin: 0; min-height: 100%; font-size: 14px; color: #1d2733; background: #e9eef3; text-align: center }
+.top { padding: 12px 16px 10px; color: white; background: #1f4e79 }
+.top b { display: block; font-size: 22px } .top span { font-size: 13px; color: #c4d8ec }
+p { margin: 10px 18px }
+ul { margin: 4px 18px; padding: 0; list-style: none; text-align: left }
+li { margin: 4px 0; padding: 5px 10px; background: white; border: 1px solid #c9d3dd; border-radius: 6px }
+a.yes { display: block; margin: 12px 34px 4px; padding: 9px; color: white; background: #2e8b3d;
+        border-radius: 8px; font-weight: bold; text-decoration: none }
+a.no { display: block; margin: 0 34px; padding: 7px; color: #44505c; text-decoration: none }
+</style></head>
+<body class="portrait">
+<div class="top"><b>Veltrano</b><span>is ZaruZudiv enabled</span></div>
+<p>Keep your best coast runs online and see how far your friends drive.</p>
+<ul><li>Leaderboards for the longest drives</li><li>Five achievements to unlock</li>
+<li>Challenges from friends</li></ul>
+<a class="yes" href="zaruzudiv:approve">Enable ZaruZudiv</a>
+<a class="no" href="zaruzudiv:decline">Not now</a>
+</body></html>
+)html";
+
+// The loader set up as the running client sets it, for the scene's length.
+void useClientLoader(UiHost& host) {
+    OFControllerLoader::setClassNamePrefix("OF");
+    OFControllerLoader::setAssetFileSuffix("Of");
+    OFPages::registerClasses();
+    host.atEnd(&OFControllerLoader::reset);
+}
+
 using IntroScreenMaker = std::function<core::Ref<ui::ViewController>()>;
 
 // The screen `make` makes at the root of a bar-less stack in the first-run
-// frame filling the window; the loader set up as the running client sets
-// it, for the scene's length.
+// frame filling the window, with the client's loader.
 UiHost::Build introScreen(IntroScreenMaker make) {
     return [make = std::move(make)](UiHost& host, ui::Window* window) {
-        OFControllerLoader::setClassNamePrefix("OF");
-        OFControllerLoader::setAssetFileSuffix("Of");
-        OFPages::registerClasses();
-        host.atEnd(&OFControllerLoader::reset);
+        useClientLoader(host);
         core::Ref<ui::ViewController> screen = make();
         if (!screen) return;
         core::Ref<OFNavigationController> stack =
@@ -144,6 +177,44 @@ core::Ref<ui::ViewController> twitterCredentialScreen() {
     return page;
 }
 
+core::Ref<ui::ViewController> fanbaseCredentialScreen() {
+    core::Ref<ui::ViewController> page = OFDashboard::loadController("FanbaseExtendedCredential");
+    auto* screen = dynamic_cast<OFFanbaseExtendedCredentialController*>(page.get());
+    if (!screen) return nullptr;
+    screen->setSocialNotification(
+        OFSocialNotification::withText("I drove 42 km on the coast road in Veltrano. Beat that!").get());
+    return page;
+}
+
+// The bootstrap screen in the first-run frame. It holds the dashboard's
+// error screens back while it shows; they come back at the scene's end.
+UiHost::Build bootstrapScreen() {
+    return [](UiHost& host, ui::Window* window) {
+        host.atEnd(&OFDashboard::reset);
+        introScreen([] { return OFAccountFlow::load<OFDoBootstrapController>("DoBootstrap"); })(host, window);
+    };
+}
+
+// The approval page as its maker shows it: at the root of a first-run frame
+// the dashboard presents, its page given as text (no network). The frame
+// shows at once, as when the page's wait for it ends, so the scene's second
+// shows the page loaded in it.
+void showWebApproval(UiHost& host, ui::Window*) {
+    useClientLoader(host);
+    core::Ref<OFWebApprovalController> page = OFAccountFlow::load<OFWebApprovalController>("WebApproval");
+    if (!page) return;
+    page->setApplicationName(kSampleGameName);
+    core::Ref<OFNavigationController> stack =
+        OFNavigationController::controllerWithRootViewController(page.get());
+    core::Ref<OFIntroNavigationController> frame =
+        OFIntroNavigationController::controllerWithNavigationController(stack.get());
+    page->setIntroFrame(frame.get());
+    page->showPageText(kWebApprovalPage, "");
+    page->show();
+    host.atEnd(&OFDashboard::reset);
+    host.keeps(frame.get());
+}
+
 core::Ref<ui::ViewController> enableOnlineScreen() {
     core::Ref<OFEnableZaruZudivInDashboardController> page =
         OFAccountFlow::load<OFEnableZaruZudivInDashboardController>("EnableZaruZudivInDashboard");
@@ -183,6 +254,19 @@ void registerAccountScenes(SceneRegistry& registry) {
     registry.add("account-twitter-credential",
                  "the Twitter password asked again for a post the server refused, the post shown on top",
                  [] { return menuSceneWithUi(introScreen(twitterCredentialScreen)); });
+    registry.add("account-fanbase-credential",
+                 "Fanbase's posting permission asked for a post the server refused: the post on top, log in "
+                 "or skip",
+                 [] { return menuSceneWithUi(introScreen(fanbaseCredentialScreen)); });
+    registry.add(
+        "first-run-bootstrap",
+        "the first run's account lookup offline (the scenes' client has no server): why it needs the "
+        "internet once, Retry and Close",
+        [] { return menuSceneWithUi(bootstrapScreen()); });
+    registry.add("first-run-web-approval",
+                 "the first-run approval as the service's page in the first-run frame: enable ZaruZudiv or "
+                 "not now",
+                 [] { return menuSceneWithUi(showWebApproval); });
     registry.add(
         "dashboard-enable-online",
         "the page the game's tab shows before the player approved: enable, or the offline leaderboards",

@@ -2,7 +2,6 @@
 
 #include "app/ScoreScenes.h"
 #include "online/client/front/OFClientContext.h"
-#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
@@ -138,13 +137,7 @@ UiHost::Build withSceneContext(UiHost::Build build) {
 // ("Playing <game>" for him). The player saved before comes back at the end.
 UiHost::Build withSignedInPlayer(UiHost::Build build) {
     return withSceneContext([build = std::move(build)](UiHost& host, ui::Window* window) {
-        const core::Ref<OFUser> saved = ZaruZudiv::localUser();
-        if (const core::Ref<OFUser> player = OFClientContext::currentLocalUser())
-            ZaruZudiv::setLocalUser(*player);
-        host.atEnd([saved] {
-            if (saved) ZaruZudiv::setLocalUser(*saved);
-        });
-        build(host, window);
+        withLocalPlayer(OFClientContext::currentLocalUser(), build)(host, window);
     });
 }
 

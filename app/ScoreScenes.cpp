@@ -4,6 +4,8 @@
 
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/resource/OFUser.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
@@ -118,6 +120,19 @@ UiHost::Build inClientContext(OFClientContext& context, UiHost::Build build) {
         OFClientContext* previous = OFClientContext::current();
         OFClientContext::setCurrent(&context);
         host.atEnd([previous] { OFClientContext::setCurrent(previous); });
+        build(host, window);
+    };
+}
+
+UiHost::Build withLocalPlayer(core::Ref<OFUser> player, UiHost::Build build) {
+    return [player = std::move(player), build = std::move(build)](UiHost& host, ui::Window* window) {
+        if (player) {
+            const core::Ref<OFUser> saved = ZaruZudiv::localUser();
+            ZaruZudiv::setLocalUser(*player);
+            host.atEnd([saved] {
+                if (saved) ZaruZudiv::setLocalUser(*saved);
+            });
+        }
         build(host, window);
     };
 }

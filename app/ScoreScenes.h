@@ -13,6 +13,7 @@
 #include "platform/ui/navigation/ViewController.h"
 
 class OFClientContext;
+class OFUser;
 class OFFramedNavigationController;
 
 namespace app {
@@ -28,6 +29,10 @@ UiHost::Build dashboardPageStack(PageMaker makePage, PageSettler settle = nullpt
 // `build` with `context` current for the scene's length (borrowed: it must
 // outlive the scene's pages).
 UiHost::Build inClientContext(OFClientContext& context, UiHost::Build build);
+// `build` with `player` signed in to the running client for the scene's
+// length (pages ask the client who the local player is); the player saved
+// before comes back at the end. No player: `build` alone.
+UiHost::Build withLocalPlayer(core::Ref<OFUser> player, UiHost::Build build);
 // The framed stack `page` sits in (a settle hook pushes over it), or null.
 OFFramedNavigationController* framedStackOf(ui::ViewController* page);
 

@@ -8,6 +8,7 @@
 #include "online/pages/account/OFAccountSetupBaseController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "online/services/users/OFCredentials.h"
+#include "online/services/users/OFUserService.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/ui/navigation/NavigationController.h"
@@ -75,14 +76,19 @@ void OFChangeEmailController::viewWillAppear(bool animated) {
     setTitle("Change Email");
     m_currentEmail->setText("");
     m_newEmail->setText("");
-    OFUserService* users = m_users ? m_users.get() : OFClientServices::get<OFUserService>();
+    const OFDelegate success(this, CORE_SELECTOR(OFChangeEmailController, onGetEmailSuccess));
+    const OFDelegate failure(this, CORE_SELECTOR(OFChangeEmailController, onGetEmailFailure));
+    if (m_lookup) {
+        m_lookup(success, failure);
+        return;
+    }
+    OFUserService* users = OFClientServices::get<OFUserService>();
     if (!users) {
         core::log("ChangeEmail: no user service is running; the current address is unknown");
         onGetEmailFailure(nullptr, nullptr);
         return;
     }
-    users->getEmailForUser("me", OFDelegate(this, CORE_SELECTOR(OFChangeEmailController, onGetEmailSuccess)),
-                           OFDelegate(this, CORE_SELECTOR(OFChangeEmailController, onGetEmailFailure)));
+    users->getEmailForUser("me", success, failure);
 }
 
 void OFChangeEmailController::onGetEmailSuccess(core::Object* series, core::Object*) {

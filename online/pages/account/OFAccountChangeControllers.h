@@ -33,10 +33,11 @@
 // A refused form shows the form's error alert and keeps what the player
 // typed. Views are built in code. Ownership: each form holds its views.
 // Main thread only.
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "online/dashboard/forms/OFFormControllerHelper.h"
-#include "online/services/users/OFUserService.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -47,8 +48,11 @@ public:
     static constexpr const char* kEmailUnknown = "error getting email for user";
     static void registerClasses(ui::ClassRegistry& registry);
 
-    // The service the current address comes from (default: the running one).
-    void setUserService(OFUserService* service) { m_users = core::keepAlive(service); }
+    // Asks for the player's current address: answers `success` with a series
+    // holding the player's e-mail credential (empty: no e-mail sign-in), or
+    // `failure`. Default: the running user service, for "me".
+    using EmailLookup = std::function<void(const OFDelegate& success, const OFDelegate& failure)>;
+    void setEmailLookup(EmailLookup lookup) { m_lookup = std::move(lookup); }
     ui::Label* currentEmailLabel() const { return m_currentEmail.get(); }
     ui::TextField* newEmailField() const { return m_newEmail.get(); }
     void submit() { onSubmitForm(view()); }
@@ -70,7 +74,7 @@ private:
     void onGetEmailSuccess(core::Object* series, core::Object*);
     void onGetEmailFailure(core::Object*, core::Object*);
 
-    core::Ref<OFUserService> m_users;
+    EmailLookup m_lookup;
     core::Ref<ui::Label> m_currentEmail;
     core::Ref<ui::TextField> m_newEmail;
     std::string m_emailAttemptingToClaim;

@@ -57,6 +57,16 @@ OFUserSettingService* OFNewsLetterController::service() {
     return running;
 }
 
+OFNewsLetterController::SubscriptionLookup OFNewsLetterController::subscriptionLookup() {
+    if (m_lookup) return m_lookup;
+    OFUserSettingService* settings = service();
+    if (!settings) return nullptr;
+    return [settings = core::keepAlive(settings)](const std::string& game, const OFDelegate& success,
+                                                  const OFDelegate& failure) {
+        settings->getSubscribingToDeveloperNewsLetter(game, success, failure);
+    };
+}
+
 std::string OFNewsLetterController::clientApplicationId() const {
     OFResource* game = OFPageContext::contextGame(*this);
     return game ? game->resourceId().value_or("") : "";
@@ -81,8 +91,8 @@ void OFNewsLetterController::viewDidAppear(bool animated) {
         if (OFAccountFlow::playerHasEmailSignIn()) setSubscriptionState(true);
         return;
     }
-    OFUserSettingService* settings = service();
-    if (!settings) return;
+    const SubscriptionLookup lookup = subscriptionLookup();
+    if (!lookup) return;
     showLoadingScreen();
     const core::Weak<OFNewsLetterController> weak(this);
     auto bridge = OFCallbackBridge<OFPaginatedSeries>::make(
@@ -95,8 +105,7 @@ void OFNewsLetterController::viewDidAppear(bool animated) {
         [weak](const OFFailure&) {
             if (core::Ref<OFNewsLetterController> page = weak.lock()) page->hideLoadingScreen();
         });
-    settings->getSubscribingToDeveloperNewsLetter(clientApplicationId(), bridge->onSuccess(),
-                                                  bridge->onFailure());
+    lookup(clientApplicationId(), bridge->onSuccess(), bridge->onFailure());
 }
 
 void OFNewsLetterController::subscriptionChanged() {

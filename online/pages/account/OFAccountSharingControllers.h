@@ -21,8 +21,10 @@
 //
 // Ownership: each page holds its views, its sheet and its timer. Main
 // thread only.
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/services/community/OFUserSettingService.h"
@@ -44,6 +46,12 @@ public:
 
     // The service the subscription goes to (default: the running one).
     void setSettingService(OFUserSettingService* service) { m_service = core::keepAlive(service); }
+    // Asks whether the player subscribes to the game's newsletter (the game
+    // by its id, "" for this one): answers `success` with a series, empty
+    // when not subscribed, or `failure`. Default: the setting service.
+    using SubscriptionLookup = std::function<void(const std::string& clientApplicationId,
+                                                  const OFDelegate& success, const OFDelegate& failure)>;
+    void setSubscriptionLookup(SubscriptionLookup lookup) { m_lookup = std::move(lookup); }
     ui::Label* summaryLabel() const { return m_summary.get(); }
     ui::Label* descriptionLabel() const { return m_description.get(); }
     ui::Switch* subscriptionSwitch() const { return m_switch.get(); }
@@ -63,9 +71,12 @@ protected:
 
 private:
     OFUserSettingService* service();
+    // m_lookup, or the service's; null without either.
+    SubscriptionLookup subscriptionLookup();
     std::string clientApplicationId() const;
 
     core::Ref<OFUserSettingService> m_service;
+    SubscriptionLookup m_lookup;
     core::Ref<ui::Label> m_summary;
     core::Ref<ui::Label> m_description;
     core::Ref<ui::Switch> m_switch;

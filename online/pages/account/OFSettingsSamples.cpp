@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "online/client/resource/OFTableSectionDescription.h"
+#include "online/services/users/OFCredentials.h"
 
 namespace OFSettingsSamples {
 namespace {
@@ -101,6 +102,13 @@ core::Ref<OFUserSettingController> answeringPage(std::function<core::Ref<OFPagin
     return core::makeInitialised(new AnsweringSettings(std::move(list)), [](AnsweringSettings& page) {
         return page.initWithStyle(ui::TableViewStyle::Plain);
     });
+}
+
+core::Ref<OFPaginatedSeries> emailSignIn(const std::string& email) {
+    core::Ref<OFHttpBasicCredential> credential = OFHttpBasicCredential::credential();
+    credential->setText("email", email);
+    credential->setText("verified", "true");
+    return OFPaginatedSeries::paginatedSeriesFromArray({credential});
 }
 
 }  // namespace OFSettingsSamples

@@ -8,9 +8,13 @@
 // Fanbase) and the device (logs out); the password form checked before
 // sending and emptied after; securing the account with an e-mail sign-in
 // (checked before sending, linked from the newsletter page and back to it);
-// the newsletter switch put back when refused; the location wait restarting
+// the newsletter switch put back when refused; the current address and the
+// newsletter switch from the pages' lookups; the location wait restarting
 // at each switch-on; a pinned section header hiding the rows under it.
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,7 @@
 #include "online/pages/account/OFAccountRemovalControllers.h"
 #include "online/pages/account/OFAccountSharingControllers.h"
 #include "online/pages/account/OFHttpCredentialsCreateController.h"
+#include "online/pages/account/OFSettingsSamples.h"
 #include "online/pages/account/OFTwitterAccountLoginController.h"
 #include "online/pages/account/OFUserSettingController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
@@ -612,6 +617,95 @@ TEST_F(Settings, SecuringTheAccountFromTheNewsletterLinksAnEmailSignInAndReturns
     EXPECT_TRUE(until([&] {
         return srv().log().count(post("client_applications/:id/news_letter_subscription.xml")) == 1;
     })) << "back with an e-mail sign-in, the newsletter subscribes";
+}
+
+// The current address comes from the form's lookup each time it shows: the
+// credential's address, nothing for a player without an e-mail sign-in, and
+// the error text for a failure or an answer without a credential.
+TEST_F(Settings, TheChangeEmailFormShowsTheAddressItsLookupAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void(const OFDelegate&, const OFDelegate&)> lookup;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"an e-mail sign-in",
+         [](const OFDelegate& success, const OFDelegate&) {
+             success.invoke(OFSettingsSamples::emailSignIn("ann@zz.test").get());
+         },
+         "ann@zz.test"},
+        {"no e-mail sign-in",
+         [](const OFDelegate& success, const OFDelegate&) {
+             success.invoke(OFPaginatedSeries::paginatedSeries().get());
+         },
+         ""},
+        {"no credential in the answer",
+         [](const OFDelegate& success, const OFDelegate&) {
+             success.invoke(OFSettingsSamples::sections().get());
+         },
+         OFChangeEmailController::kEmailUnknown},
+        {"a failure", [](const OFDelegate&, const OFDelegate& failure) { failure.invoke(); },
+         OFChangeEmailController::kEmailUnknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFChangeEmailController::kName);
+        auto* form = dynamic_cast<OFChangeEmailController*>(loaded.get());
+        ASSERT_NE(form, nullptr);
+        int asked = 0;
+        form->setEmailLookup([&](const OFDelegate& success, const OFDelegate& failure) {
+            ++asked;
+            c.lookup(success, failure);
+        });
+        show(form);
+        EXPECT_EQ(form->currentEmailLabel()->text(), c.shown);
+        EXPECT_EQ(form->newEmailField()->text(), "");
+        form->viewWillAppear(false);
+        EXPECT_EQ(asked, 2) << "asked again each time the form shows";
+        EXPECT_EQ(form->currentEmailLabel()->text(), c.shown);
+    }
+}
+
+// The newsletter switch follows its lookup's answer (a subscription: on;
+// none: off; a failure leaves it), and the page's loading screen goes.
+TEST_F(Settings, TheNewsletterSwitchShowsWhatItsLookupAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void(const OFDelegate&, const OFDelegate&)> lookup;
+        bool on;
+    };
+    const Case cases[] = {
+        {"subscribed",
+         [](const OFDelegate& success, const OFDelegate&) {
+             core::Ref<core::Object> subscription = OFNewsletterSubscription::kClass.create();
+             success.invoke(OFPaginatedSeries::paginatedSeriesFromArray({subscription}).get());
+         },
+         true},
+        {"not subscribed",
+         [](const OFDelegate& success, const OFDelegate&) {
+             success.invoke(OFPaginatedSeries::paginatedSeries().get());
+         },
+         false},
+        {"a failure", [](const OFDelegate&, const OFDelegate& failure) { failure.invoke(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFNewsLetterController::kName);
+        auto* page = dynamic_cast<OFNewsLetterController*>(loaded.get());
+        ASSERT_NE(page, nullptr);
+        std::vector<std::string> askedFor;
+        page->setSubscriptionLookup(
+            [&](const std::string& game, const OFDelegate& success, const OFDelegate& failure) {
+                askedFor.push_back(game);
+                c.lookup(success, failure);
+            });
+        show(page);
+        EXPECT_EQ(askedFor, std::vector<std::string>{""}) << "asked once, for this game";
+        EXPECT_EQ(page->subscriptionSwitch()->isOn(), c.on);
+        EXPECT_TRUE(waitLoaded(1)) << "the loading screen is gone";
+    }
+    EXPECT_EQ(srv().log().count(get("client_applications/:id/news_letter_subscription.xml")), 0u)
+        << "the lookup replaces the service";
 }
 
 TEST_F(Settings, ARefusedNewsletterChangePutsTheSwitchBack) {
