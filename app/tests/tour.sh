@@ -54,7 +54,7 @@ STEPS=(
     "Chat Rooms        | [OFSelectChatRoomDefinitionController] | GET .*/chat_room_definitions                | chat-rooms"
     "Lobby             | [OFSelectChatRoomInstanceController]  | GET .*/chat_room_instances                   | chat-room-instances"
     "Lobby 1           | [OFChatRoomController]                | GET .*/chat_room_instances/join              | chat-room"
-    "Back              | [OFSelectChatRoomInstanceController]  |                                              |"
+    "Lobby             | [OFSelectChatRoomInstanceController]  |                                              |"
     "Veltrano          | [OFGameProfileController]             |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              | fan-club"
     "Add Game as Favorite | [OFFavoriteThisGameController]     |                                              | favorite"
