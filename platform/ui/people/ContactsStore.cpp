@@ -58,6 +58,10 @@ void appendFolded(std::string_view text, std::string& key) {
     key.resize(size_t(out - key.data()));
 }
 
+// How much of each key the sort holds beside the person's index.
+constexpr size_t kSortHeadWords = 3;
+constexpr size_t kSortHeadBytes = kSortHeadWords * 8;
+
 bool isLetter(char c) {
     return c >= 'a' && c <= 'z';
 }
@@ -192,25 +196,30 @@ void ContactsStore::read(std::string text, const std::string& source) {
     storage_ = std::move(reading.storage);
 
     // Sort by key (then file order) small places that name each person by
-    // index and hold the first sixteen bytes of their key as two numbers
-    // and its length; the rest of a key is read only where those bytes are
-    // equal and a key is longer (a last name and a few letters of the first
-    // tell most people apart, and two short keys with the same bytes differ
-    // only in length). Then the people (views) are put in that order.
+    // index and hold the first 24 bytes of their key as three numbers and
+    // its length; the rest of a key is read only where those bytes are
+    // equal and a key is longer (a last name, a first name and the
+    // separator fit in 24 bytes for nearly everyone, and two short keys with
+    // the same bytes differ only in length). Then the people (views) are put
+    // in that order.
     const size_t count = reading.people.size();
     struct Place {
-        uint64_t head;
-        uint64_t next;
+        uint64_t words[kSortHeadWords];
         uint32_t index;
         uint32_t length;
     };
     std::vector<Place> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = {keyWord(keys[i], 0), keyWord(keys[i], 8), uint32_t(i), uint32_t(keys[i].size())};
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view key = keys[i];
+        Place& place = order[i];
+        for (size_t w = 0; w < kSortHeadWords; ++w) place.words[w] = keyWord(key, w * 8);
+        place.index = uint32_t(i);
+        place.length = uint32_t(key.size());
+    }
     std::sort(order.begin(), order.end(), [&keys](const Place& a, const Place& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (a.next != b.next) return a.next < b.next;
-        if (a.length <= 16 && b.length <= 16) {
+        for (size_t w = 0; w < kSortHeadWords; ++w)
+            if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+        if (a.length <= kSortHeadBytes && b.length <= kSortHeadBytes) {
             if (a.length != b.length) return a.length < b.length;
         } else if (const int c = keys[a.index].compare(keys[b.index]); c != 0) {
             return c < 0;
