@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -63,66 +62,61 @@ constexpr uint8_t kAt = 16;        // '@'
 constexpr uint8_t kUnknownBytes = 31;
 }  // namespace byteKind
 
-// Eight bytes at a time, each test a "some byte of the word" test that
-// holds for any bytes (a borrow can only follow a byte that matched).
-constexpr uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// Nonzero when a byte of `word` is below `limit` (at most 0x80).
-constexpr uint64_t someByteBelow(uint64_t word, uint8_t limit) {
-    return (word - kEveryByte * limit) & ~word & kHighBits;
-}
-constexpr uint64_t someByteIs(uint64_t word, uint8_t value) {
-    return someByteBelow(word ^ (kEveryByte * value), 1);
-}
-
-uint8_t byteKindsOfWord(uint64_t word) {
-    uint8_t kinds = 0;
-    if (word & kHighBits) kinds |= byteKind::kNonAscii;
-    if (someByteBelow(word, 0x20) | someByteIs(word, 0x7F)) kinds |= byteKind::kControl;
-    if (someByteIs(word, '\\')) kinds |= byteKind::kBackslash;
-    if (someByteIs(word, ' ')) kinds |= byteKind::kSpace;
-    if (someByteIs(word, '@')) kinds |= byteKind::kAt;
+// Every byte's kinds, looked up: a table load per byte has no chain of
+// arithmetic behind it, so the loads of a word's eight bytes overlap.
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int byte = 0; byte < 256; ++byte) {
+        uint8_t k = 0;
+        if (byte < 0x20 || byte == 0x7F) k |= byteKind::kControl;
+        if (byte >= 0x80) k |= byteKind::kNonAscii;
+        if (byte == '\\') k |= byteKind::kBackslash;
+        if (byte == ' ') k |= byteKind::kSpace;
+        if (byte == '@') k |= byteKind::kAt;
+        kinds[size_t(byte)] = k;
+    }
     return kinds;
-}
+}();
 
 uint8_t byteKindsOf(std::string_view text) {
-    uint8_t kinds = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    // Two summaries side by side, so that neither waits on the other's or.
+    uint8_t even = 0, odd = 0;
     size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        kinds |= byteKindsOfWord(word);
+    for (; i + 8 <= size; i += 8) {
+        even |= uint8_t(kByteKinds[bytes[i]] | kByteKinds[bytes[i + 2]] | kByteKinds[bytes[i + 4]] |
+                        kByteKinds[bytes[i + 6]]);
+        odd |= uint8_t(kByteKinds[bytes[i + 1]] | kByteKinds[bytes[i + 3]] | kByteKinds[bytes[i + 5]] |
+                       kByteKinds[bytes[i + 7]]);
     }
-    if (i == text.size()) return kinds;
-    if (text.size() >= 8) {  // the last eight bytes, some of them seen already
-        uint64_t word;
-        std::memcpy(&word, text.data() + text.size() - 8, 8);
-        return kinds | byteKindsOfWord(word);
-    }
-    uint64_t word = kEveryByte * 'a';  // a short text, the rest filled with a byte of no kind
-    for (; i < text.size(); ++i) word = word << 8 | static_cast<unsigned char>(text[i]);
-    return kinds | byteKindsOfWord(word);
+    for (; i < size; ++i) even |= kByteKinds[bytes[i]];
+    return uint8_t(even | odd);
 }
 
-// The index of the first byte of `text` from `from` on that is `a`, `b` or
-// `c`; the size of `text` when there is none.
-inline size_t findFirstOf(std::string_view text, size_t from, char a, char b, char c) {
+// The separators a content line's name and parameters are split at.
+namespace separator {
+constexpr uint8_t kName = 1;       // ';' ':' '.': where a name or its group ends
+constexpr uint8_t kParameter = 2;  // ';' ':' '"': where a parameter ends, or a quote
+}  // namespace separator
+
+constexpr std::array<uint8_t, 256> kSeparators = [] {
+    std::array<uint8_t, 256> kinds{};
+    kinds[size_t(';')] = separator::kName | separator::kParameter;
+    kinds[size_t(':')] = separator::kName | separator::kParameter;
+    kinds[size_t('.')] = separator::kName;
+    kinds[size_t('"')] = separator::kParameter;
+    return kinds;
+}();
+
+// The index of the first byte of `text` from `from` on that is one of
+// `separators`; the size of `text` when there is none. Byte by byte: names
+// and parameters are a few bytes long.
+inline size_t findSeparator(std::string_view text, size_t from, uint8_t separators) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t i = from;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The lowest byte a test marks is a match (only bytes above a match
-        // can be marked wrongly), and the lowest byte comes first in memory.
-        for (; i + 8 <= text.size(); i += 8) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            const uint64_t marks =
-                someByteIs(word, uint8_t(a)) | someByteIs(word, uint8_t(b)) | someByteIs(word, uint8_t(c));
-            if (marks) return i + size_t(std::countr_zero(marks)) / 8;
-        }
-    }
-    for (; i < text.size(); ++i)
-        if (text[i] == a || text[i] == b || text[i] == c) return i;
-    return text.size();
+    while (i < text.size() && !(kSeparators[bytes[i]] & separators)) ++i;
+    return i;
 }
 
 // --- lines -----------------------------------------------------------------
@@ -366,7 +360,7 @@ struct ContentLine {
 // name is empty.
 size_t scanName(std::string_view line, ContentLine& out) {
     size_t i = 0, dot = std::string_view::npos;
-    while ((i = findFirstOf(line, i, ';', ':', '.')) < line.size() && line[i] == '.') dot = i++;
+    while ((i = findSeparator(line, i, separator::kName)) < line.size() && line[i] == '.') dot = i++;
     if (i == line.size()) return std::string_view::npos;
     const size_t start = dot == std::string_view::npos ? 0 : dot + 1;
     out.name = std::string_view(line.data() + start, i - start);
@@ -386,7 +380,7 @@ bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine
         size_t piece = start;
         bool quoted = false;
         for (colon = start;; ++colon) {
-            colon = findFirstOf(line, colon, ';', ':', '"');
+            colon = findSeparator(line, colon, separator::kParameter);
             if (colon == line.size()) return false;
             const char c = line[colon];
             if (c == '"') {
