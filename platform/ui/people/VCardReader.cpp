@@ -96,16 +96,16 @@ uint8_t byteKindsOf(std::string_view text) {
 
 // The separators a content line's name and parameters are split at.
 namespace separator {
-constexpr uint8_t kName = 1;       // ';' ':' '.': where a name or its group ends
-constexpr uint8_t kParameter = 2;  // ';' ':' '"': where a parameter ends, or a quote
+constexpr uint8_t kName = 1;          // ';' ':' '.': where a name or its group ends
+constexpr uint8_t kParameterEnd = 2;  // ':' '"': where the parameters end, or a quote
 }  // namespace separator
 
 constexpr std::array<uint8_t, 256> kSeparators = [] {
     std::array<uint8_t, 256> kinds{};
-    kinds[size_t(';')] = separator::kName | separator::kParameter;
-    kinds[size_t(':')] = separator::kName | separator::kParameter;
+    kinds[size_t(';')] = separator::kName;
+    kinds[size_t(':')] = separator::kName | separator::kParameterEnd;
     kinds[size_t('.')] = separator::kName;
-    kinds[size_t('"')] = separator::kParameter;
+    kinds[size_t('"')] = separator::kParameterEnd;
     return kinds;
 }();
 
@@ -369,28 +369,105 @@ size_t scanName(std::string_view line, ContentLine& out) {
     return i;
 }
 
+// All the parameters of a content line (its text between the name and the
+// ':') into `out`: each piece between ';' outside quotes.
+void readParameters(std::string_view section, VCardParameters& out) {
+    forEachUnquoted(section, ';', [&out](std::string_view piece) { readParameter(piece, out); });
+    out.encodingKind = encodingNamed(out.encoding);
+    out.charsetKind = charsetNamed(out.charset);
+}
+
+// The parameter sections read so far, by their bytes: one writer wrote the
+// whole file, so the same few sections ("TYPE=INTERNET,HOME",
+// "CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE") come back card after card, and
+// each is read once. A section's parameters depend on its bytes alone, so
+// a section found here reads exactly as it would anew.
+class ParameterCache {
+public:
+    // `section`'s parameters; its views point into `section`.
+    VCardParameters read(std::string_view section) {
+        VCardParameters parameters;
+        if (section.empty()) return parameters;  // what no parameters read as
+        if (section.size() > kMaxSectionBytes) {
+            readParameters(section, parameters);
+            return parameters;
+        }
+        // Two places a section can be in; a new one takes the place used less recently.
+        const size_t pair = slotOf(section) & ~size_t(1);
+        size_t slot = pair;
+        if (!entries_[slot].holds(section)) {
+            slot = pair + 1;
+            if (!entries_[slot].holds(section)) {
+                slot = pair + (newer_[pair / 2] ^ 1u);
+                Entry& fresh = entries_[slot];
+                fresh.size = section.size();
+                std::memcpy(fresh.bytes, section.data(), section.size());
+                fresh.parameters = {};
+                readParameters(std::string_view(fresh.bytes, fresh.size), fresh.parameters);
+            }
+        }
+        newer_[pair / 2] = uint8_t(slot - pair);
+        const Entry& entry = entries_[slot];
+        parameters = entry.parameters;
+        const auto moved = [&](std::string_view view) {  // the same bytes in `section`
+            return view.empty() ? view
+                                : std::string_view(section.data() + (view.data() - entry.bytes), view.size());
+        };
+        parameters.encoding = moved(parameters.encoding);
+        parameters.charset = moved(parameters.charset);
+        parameters.valueKind = moved(parameters.valueKind);
+        return parameters;
+    }
+
+private:
+    static constexpr size_t kMaxSectionBytes = 56;
+    static constexpr size_t kSlots = 64;  // slotOf keeps six bits
+
+    struct Entry {
+        size_t size = kMaxSectionBytes + 1;  // matches no section
+        char bytes[kMaxSectionBytes];
+        VCardParameters parameters;  // views into bytes
+
+        bool holds(std::string_view section) const {
+            return size == section.size() && std::memcmp(bytes, section.data(), size) == 0;
+        }
+    };
+
+    // From the section's first and last eight bytes (overlapping in a
+    // short one) and its size.
+    static size_t slotOf(std::string_view section) {
+        uint64_t first = 0, last = 0;
+        if (section.size() >= 8) {
+            std::memcpy(&first, section.data(), 8);
+            std::memcpy(&last, section.data() + section.size() - 8, 8);
+        } else {
+            std::memcpy(&first, section.data(), section.size());
+        }
+        const uint64_t mixed =
+            (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ section.size();
+        return size_t(mixed >> 58);  // the best-mixed bits, one of kSlots
+    }
+
+    std::array<Entry, kSlots> entries_;
+    std::array<uint8_t, kSlots / 2> newer_{};  // per pair: which of its two was used last
+};
+
 // The parameters and value after the name (`separator`: scanName's index)
-// into `out`, in the same walk reading each parameter into `parameters`
+// into `out`, reading the parameters into `parameters` through `cache`
 // when it is given; false when no ':' ends the parameters.
 bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine& out,
-                            VCardParameters* parameters) {
+                            VCardParameters* parameters, ParameterCache* cache = nullptr) {
     size_t colon = separator;
     if (line[separator] == ';') {
         const size_t start = separator + 1;
-        size_t piece = start;
         bool quoted = false;
         for (colon = start;; ++colon) {
-            colon = findSeparator(line, colon, separator::kParameter);
+            colon = findSeparator(line, colon, separator::kParameterEnd);
             if (colon == line.size()) return false;
-            const char c = line[colon];
-            if (c == '"') {
+            if (line[colon] == '"')
                 quoted = !quoted;
-            } else if (!quoted) {
-                if (parameters && (colon > start || c == ';'))
-                    readParameter(std::string_view(line.data() + piece, colon - piece), *parameters);
-                piece = colon + 1;
-                if (c == ':') break;
-            }
+            else if (!quoted)
+                break;
         }
         out.parameters = std::string_view(line.data() + start, colon - start);
     } else {
@@ -398,8 +475,10 @@ bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine
     }
     out.value = std::string_view(line.data() + colon + 1, line.size() - colon - 1);
     if (parameters) {
-        parameters->encodingKind = encodingNamed(parameters->encoding);
-        parameters->charsetKind = charsetNamed(parameters->charset);
+        if (cache)
+            *parameters = cache->read(out.parameters);
+        else
+            readParameters(out.parameters, *parameters);
     }
     return true;
 }
@@ -689,9 +768,9 @@ private:
             separator = scanName(line, content);
         }
         VCardParameters parameters;
-        bool wellFormed =
-            separator != std::string_view::npos &&
-            scanParametersAndValue(line, separator, content, readsParameters ? &parameters : nullptr);
+        bool wellFormed = separator != std::string_view::npos &&
+                          scanParametersAndValue(line, separator, content,
+                                                 readsParameters ? &parameters : nullptr, &parameterCache_);
         if (!wellFormed && !whole) {  // the ':' may be on a continuation line
             join();
             separator = scanName(line, content);
@@ -734,7 +813,8 @@ private:
             const std::string_view longer = lines_.joinSoftBreaks(line);
             if (longer.data() != line.data() || longer.size() != line.size()) {
                 parameters = {};
-                scanParametersAndValue(longer, scanName(longer, content), content, &parameters);
+                scanParametersAndValue(longer, scanName(longer, content), content, &parameters,
+                                       &parameterCache_);
             }
         }
         readProperty(content, parameters, number);
@@ -928,7 +1008,7 @@ private:
             checkedText(trimmed(decoded), kinds, content.name, number, unescaped_, &kinds);
         if (!text) return;
         std::string_view value = *text;
-        const std::string_view scheme = property == PersonProperty::Email ? "mailto:" : "tel:";
+        const std::string_view scheme = property == PersonProperty::Email ? "mailto:"sv : "tel:"sv;
         const bool link = startsWithIgnoringCase(value, scheme);
         if (link) value.remove_prefix(scheme.size());
         if (property == PersonProperty::Phone) {
@@ -1011,6 +1091,7 @@ private:
     std::string unescaped_;       // a text field with its escapes undone
     std::string unescapedGiven_;  // the given name's, beside the family name's
     std::vector<uint8_t> binary_;
+    ParameterCache parameterCache_;
 };
 
 }  // namespace
