@@ -1001,13 +1001,22 @@ private:
                                 " values; the rest are skipped");
             return;
         }
-        std::string_view decoded;
+        std::string_view value;
         uint8_t kinds = 0;
-        if (!decodeText(content, parameters, number, decoded, kinds)) return;
-        const std::optional<std::string_view> text =
-            checkedText(trimmed(decoded), kinds, content.name, number, unescaped_, &kinds);
-        if (!text) return;
-        std::string_view value = *text;
+        if (parameters.encodingKind == Encoding::None && parameters.charsetKind != Charset::Unknown &&
+            content.value.size() <= limits_.maxTextBytes &&
+            !((kinds = byteKindsOf(content.value)) &
+              (byteKind::kNonAscii | byteKind::kBackslash | byteKind::kControl))) {
+            // Short plain ASCII: what decodeText and checkedText would pass as it is.
+            value = trimmed(content.value);
+        } else {
+            std::string_view decoded;
+            if (!decodeText(content, parameters, number, decoded, kinds)) return;
+            const std::optional<std::string_view> text =
+                checkedText(trimmed(decoded), kinds, content.name, number, unescaped_, &kinds);
+            if (!text) return;
+            value = *text;
+        }
         const std::string_view scheme = property == PersonProperty::Email ? "mailto:"sv : "tel:"sv;
         const bool link = startsWithIgnoringCase(value, scheme);
         if (link) value.remove_prefix(scheme.size());
