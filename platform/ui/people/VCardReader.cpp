@@ -384,13 +384,14 @@ void readParameters(std::string_view section, VCardParameters& out) {
 // a section found here reads exactly as it would anew.
 class ParameterCache {
 public:
-    // `section`'s parameters; its views point into `section`.
-    VCardParameters read(std::string_view section) {
-        VCardParameters parameters;
-        if (section.empty()) return parameters;  // what no parameters read as
+    // `section`'s parameters into `out` (which holds none yet); its views
+    // point into `section`. Field by field: a whole struct built aside and
+    // copied in stalls on its own stores.
+    void read(std::string_view section, VCardParameters& out) {
+        if (section.empty()) return;  // what no parameters read as
         if (section.size() > kMaxSectionBytes) {
-            readParameters(section, parameters);
-            return parameters;
+            readParameters(section, out);
+            return;
         }
         // Two places a section can be in; a new one takes the place used less recently.
         const size_t pair = slotOf(section) & ~size_t(1);
@@ -408,15 +409,17 @@ public:
         }
         newer_[pair / 2] = uint8_t(slot - pair);
         const Entry& entry = entries_[slot];
-        parameters = entry.parameters;
         const auto moved = [&](std::string_view view) {  // the same bytes in `section`
             return view.empty() ? view
                                 : std::string_view(section.data() + (view.data() - entry.bytes), view.size());
         };
-        parameters.encoding = moved(parameters.encoding);
-        parameters.charset = moved(parameters.charset);
-        parameters.valueKind = moved(parameters.valueKind);
-        return parameters;
+        const VCardParameters& known = entry.parameters;
+        out.encoding = moved(known.encoding);
+        out.charset = moved(known.charset);
+        out.valueKind = moved(known.valueKind);
+        out.types = known.types;
+        out.encodingKind = known.encodingKind;
+        out.charsetKind = known.charsetKind;
     }
 
 private:
@@ -476,7 +479,7 @@ bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine
     out.value = std::string_view(line.data() + colon + 1, line.size() - colon - 1);
     if (parameters) {
         if (cache)
-            *parameters = cache->read(out.parameters);
+            cache->read(out.parameters, *parameters);
         else
             readParameters(out.parameters, *parameters);
     }
