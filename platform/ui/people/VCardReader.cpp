@@ -828,7 +828,10 @@ private:
         inCard_ = true;
         cardRefused_ = false;
         cardLine_ = number;
-        reading_.people.emplace_back();
+        // Copied from an empty person: the compiler clears a new one with a
+        // string instruction whose start-up costs more than the copy.
+        static const Person kNoOne;
+        reading_.people.push_back(kNoOne);
         personOpen_ = true;
         fullName_ = {};
         emails_.clear();
