@@ -1,6 +1,7 @@
 #include "platform/ui/people/ContactsStore.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -123,6 +124,35 @@ private:
     std::vector<uint32_t> ends_;
 };
 
+// A person's place in the sort: the first kSortHeadWords words of their
+// key (keyWord), its length and the person's index in file order.
+struct SortPlace {
+    uint64_t words[kSortHeadWords];
+    uint32_t index;
+    uint32_t length;
+};
+
+// Orders `places` by their first word, keeping the order of places with
+// the same one: one pass of byte counts, then a pass per byte, lowest
+// first, skipping a byte that is the same in every place. No comparisons,
+// so no branch to guess wrong half the time as a comparison sort does.
+void sortByFirstWord(std::vector<SortPlace>& places) {
+    if (places.size() < 2) return;
+    std::array<std::array<uint32_t, 256>, 8> counts{};
+    for (const SortPlace& place : places)
+        for (size_t byte = 0; byte < 8; ++byte) ++counts[byte][(place.words[0] >> (8 * byte)) & 0xFF];
+    std::vector<SortPlace> moved(places.size());
+    for (size_t byte = 0; byte < 8; ++byte) {
+        std::array<uint32_t, 256>& starts = counts[byte];
+        const size_t shift = 8 * byte;
+        if (starts[(places[0].words[0] >> shift) & 0xFF] == places.size()) continue;
+        uint32_t at = 0;
+        for (uint32_t& start : starts) at += std::exchange(start, at);
+        for (const SortPlace& place : places) moved[starts[(place.words[0] >> shift) & 0xFF]++] = place;
+        places.swap(moved);
+    }
+}
+
 // Puts `items` in the order `order` gives (order[i].index: the item that
 // goes to place i), in place: each cycle of the permutation is walked once.
 // Leaves each order[i].index as i.
@@ -197,27 +227,25 @@ void ContactsStore::read(std::string text, const std::string& source) {
 
     // Sort by key (then file order) small places that name each person by
     // index and hold the first 24 bytes of their key as three numbers and
-    // its length; the rest of a key is read only where those bytes are
+    // its length: first by their first eight bytes without comparing
+    // (sortByFirstWord), then each run of places with the same eight bytes
+    // by the rest; the rest of a key is read only where its 24 bytes are
     // equal and a key is longer (a last name, a first name and the
     // separator fit in 24 bytes for nearly everyone, and two short keys with
     // the same bytes differ only in length). Then the people (views) are put
     // in that order.
     const size_t count = reading.people.size();
-    struct Place {
-        uint64_t words[kSortHeadWords];
-        uint32_t index;
-        uint32_t length;
-    };
-    std::vector<Place> order(count);
+    std::vector<SortPlace> order(count);
     for (size_t i = 0; i < count; ++i) {
         const std::string_view key = keys[i];
-        Place& place = order[i];
+        SortPlace& place = order[i];
         for (size_t w = 0; w < kSortHeadWords; ++w) place.words[w] = keyWord(key, w * 8);
         place.index = uint32_t(i);
         place.length = uint32_t(key.size());
     }
-    std::sort(order.begin(), order.end(), [&keys](const Place& a, const Place& b) {
-        for (size_t w = 0; w < kSortHeadWords; ++w)
+    sortByFirstWord(order);
+    const auto before = [&keys](const SortPlace& a, const SortPlace& b) {
+        for (size_t w = 1; w < kSortHeadWords; ++w)
             if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
         if (a.length <= kSortHeadBytes && b.length <= kSortHeadBytes) {
             if (a.length != b.length) return a.length < b.length;
@@ -225,7 +253,14 @@ void ContactsStore::read(std::string text, const std::string& source) {
             return c < 0;
         }
         return a.index < b.index;
-    });
+    };
+    for (size_t first = 0; first < count;) {
+        size_t end = first + 1;
+        while (end < count && order[end].words[0] == order[first].words[0]) ++end;
+        if (end - first > 1)
+            std::sort(order.begin() + ptrdiff_t(first), order.begin() + ptrdiff_t(end), before);
+        first = end;
+    }
     for (size_t i = 0; i < count; ++i) {
         const std::string_view key = keys[order[i].index];
         const char title = key[0] == '0' ? char(key[1] - 'a' + 'A') : '#';
