@@ -456,10 +456,10 @@ private:
 };
 
 // The parameters and value after the name (`separator`: scanName's index)
-// into `out`, reading the parameters into `parameters` through `cache`
+// into `out`, reading the parameters into `parameters` (through `cache`)
 // when it is given; false when no ':' ends the parameters.
 bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine& out,
-                            VCardParameters* parameters, ParameterCache* cache = nullptr) {
+                            VCardParameters* parameters, ParameterCache& cache) {
     size_t colon = separator;
     if (line[separator] == ';') {
         const size_t start = separator + 1;
@@ -477,12 +477,7 @@ bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine
         out.parameters = {};
     }
     out.value = std::string_view(line.data() + colon + 1, line.size() - colon - 1);
-    if (parameters) {
-        if (cache)
-            cache->read(out.parameters, *parameters);
-        else
-            readParameters(out.parameters, *parameters);
-    }
+    if (parameters) cache.read(out.parameters, *parameters);
     return true;
 }
 
@@ -773,12 +768,12 @@ private:
         VCardParameters parameters;
         bool wellFormed = separator != std::string_view::npos &&
                           scanParametersAndValue(line, separator, content,
-                                                 readsParameters ? &parameters : nullptr, &parameterCache_);
+                                                 readsParameters ? &parameters : nullptr, parameterCache_);
         if (!wellFormed && !whole) {  // the ':' may be on a continuation line
             join();
             separator = scanName(line, content);
             wellFormed = separator != std::string_view::npos &&
-                         scanParametersAndValue(line, separator, content, nullptr);
+                         scanParametersAndValue(line, separator, content, nullptr, parameterCache_);
         }
         if (wellFormed && property == Property::Begin) {
             if (!equalsIgnoringCase(trimmed(content.value), "VCARD")) {
@@ -817,7 +812,7 @@ private:
             if (longer.data() != line.data() || longer.size() != line.size()) {
                 parameters = {};
                 scanParametersAndValue(longer, scanName(longer, content), content, &parameters,
-                                       &parameterCache_);
+                                       parameterCache_);
             }
         }
         readProperty(content, parameters, number);
@@ -830,7 +825,7 @@ private:
         cardLine_ = number;
         // Copied from an empty person: the compiler clears a new one with a
         // string instruction whose start-up costs more than the copy.
-        static const Person kNoOne;
+        static constexpr Person kNoOne{};
         reading_.people.push_back(kNoOne);
         personOpen_ = true;
         fullName_ = {};
