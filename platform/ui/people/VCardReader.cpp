@@ -393,21 +393,20 @@ public:
             readParameters(section, out);
             return;
         }
-        // Two places a section can be in; a new one takes the place used less recently.
-        const size_t pair = slotOf(section) & ~size_t(1);
-        size_t slot = pair;
-        if (!entries_[slot].holds(section)) {
-            slot = pair + 1;
-            if (!entries_[slot].holds(section)) {
-                slot = pair + (newer_[pair / 2] ^ 1u);
-                Entry& fresh = entries_[slot];
-                fresh.size = section.size();
-                std::memcpy(fresh.bytes, section.data(), section.size());
-                fresh.parameters = {};
-                readParameters(std::string_view(fresh.bytes, fresh.size), fresh.parameters);
-            }
+        // Four places a section can be in; a new one takes them in turn.
+        const size_t first = slotOf(section) & ~(kWays - 1);
+        size_t slot = first;
+        while (slot < first + kWays && !entries_[slot].holds(section)) ++slot;
+        if (slot == first + kWays) {
+            uint8_t& next = nextFree_[first / kWays];
+            slot = first + next;
+            next = uint8_t((next + 1) % kWays);
+            Entry& fresh = entries_[slot];
+            fresh.size = section.size();
+            std::memcpy(fresh.bytes, section.data(), section.size());
+            fresh.parameters = {};
+            readParameters(std::string_view(fresh.bytes, fresh.size), fresh.parameters);
         }
-        newer_[pair / 2] = uint8_t(slot - pair);
         const Entry& entry = entries_[slot];
         const auto moved = [&](std::string_view view) {  // the same bytes in `section`
             return view.empty() ? view
@@ -425,6 +424,7 @@ public:
 private:
     static constexpr size_t kMaxSectionBytes = 56;
     static constexpr size_t kSlots = 64;  // slotOf keeps six bits
+    static constexpr size_t kWays = 4;
 
     struct Entry {
         size_t size = kMaxSectionBytes + 1;  // matches no section
@@ -452,7 +452,7 @@ private:
     }
 
     std::array<Entry, kSlots> entries_;
-    std::array<uint8_t, kSlots / 2> newer_{};  // per pair: which of its two was used last
+    std::array<uint8_t, kSlots / kWays> nextFree_{};  // per set of kWays: the place a new section takes
 };
 
 // The parameters and value after the name (`separator`: scanName's index)
