@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -381,36 +382,99 @@ void readParameters(std::string_view section, VCardParameters& out) {
 // whole file, so the same few sections ("TYPE=INTERNET,HOME",
 // "CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE") come back card after card, and
 // each is read once. A section's parameters depend on its bytes alone, so
-// a section found here reads exactly as it would anew.
+// a section found here reads exactly as it would anew. It is found where a
+// line's parameters start, before their end is known: a known section whose
+// bytes are there, followed by ':', is that line's section (its bytes hold
+// no ':' outside quotes and leave no quote open, so the walk that found it
+// stops at that ':' again).
 class ParameterCache {
 public:
-    // `section`'s parameters into `out` (which holds none yet); its views
-    // point into `section`. Field by field: a whole struct built aside and
-    // copied in stalls on its own stores.
-    void read(std::string_view section, VCardParameters& out) {
-        if (section.empty()) return;  // what no parameters read as
-        if (section.size() > kMaxSectionBytes) {
-            readParameters(section, out);
+    // The size of the known section at `start` in `line`, its parameters set
+    // into `out` when it is given (which holds none yet; views into `line`);
+    // npos when none is known there.
+    size_t find(std::string_view line, size_t start, VCardParameters* out) const {
+        const size_t left = line.size() - start;
+        const uint64_t word = firstWord(line, start);
+        const size_t first = setOf(word);
+        for (size_t slot = first; slot < first + kWays; ++slot) {
+            const Entry& entry = entries_[slot];
+            if (entry.size >= left || (word & entry.mask) != entry.word || line[start + entry.size] != ':' ||
+                (entry.size > 8 &&
+                 std::memcmp(entry.bytes + 8, line.data() + start + 8, entry.size - 8) != 0))
+                continue;
+            if (out) copyInto(entry, line.data() + start, *out);
+            return entry.size;
+        }
+        return std::string_view::npos;
+    }
+
+    // The section of `size` bytes at `start` in `line` (a walk found the
+    // ':' after it), kept when it is not too long, and its parameters read
+    // into `out` when it is given (which holds none yet).
+    void add(std::string_view line, size_t start, size_t size, VCardParameters* out) {
+        if (size > kMaxSectionBytes) {
+            if (out) readParameters(line.substr(start, size), *out);
             return;
         }
-        // Four places a section can be in; a new one takes them in turn.
-        const size_t first = slotOf(section) & ~(kWays - 1);
-        size_t slot = first;
-        while (slot < first + kWays && !entries_[slot].holds(section)) ++slot;
-        if (slot == first + kWays) {
-            uint8_t& next = nextFree_[first / kWays];
-            slot = first + next;
-            next = uint8_t((next + 1) % kWays);
-            Entry& fresh = entries_[slot];
-            fresh.size = section.size();
-            std::memcpy(fresh.bytes, section.data(), section.size());
-            fresh.parameters = {};
-            readParameters(std::string_view(fresh.bytes, fresh.size), fresh.parameters);
+        const size_t first = setOf(firstWord(line, start));
+        uint8_t& next = nextFree_[first / kWays];  // a new section takes a set's places in turn
+        Entry& fresh = entries_[first + next];
+        next = uint8_t((next + 1) % kWays);
+        fresh.size = size;
+        std::memcpy(fresh.bytes, line.data() + start, size);
+        fresh.mask = size >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * size)) - 1;
+        fresh.word = firstWord(line, start) & fresh.mask;
+        fresh.parameters = {};
+        readParameters(std::string_view(fresh.bytes, size), fresh.parameters);
+        if (out) copyInto(fresh, line.data() + start, *out);
+    }
+
+private:
+    static constexpr size_t kMaxSectionBytes = 56;
+    static constexpr size_t kSlots = 64;
+    static constexpr size_t kWays = 4;  // the places of a set
+
+    struct Entry {
+        size_t size = kMaxSectionBytes + 1;  // fits no line: an empty place
+        uint64_t word = 0;                   // the first bytes (up to eight), as firstWord reads them
+        uint64_t mask = 0;                   // which bytes of a word those are
+        char bytes[kMaxSectionBytes];
+        VCardParameters parameters;  // views into bytes
+    };
+
+    // Up to eight bytes of `line` from `start` as a number, byte i in bits
+    // 8i (zeros past the line's end).
+    static uint64_t firstWord(std::string_view line, size_t start) {
+        uint64_t word = 0;
+        const size_t left = line.size() - start;
+        if (left >= 8) {
+            std::memcpy(&word, line.data() + start, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            return word;
         }
-        const Entry& entry = entries_[slot];
-        const auto moved = [&](std::string_view view) {  // the same bytes in `section`
-            return view.empty() ? view
-                                : std::string_view(section.data() + (view.data() - entry.bytes), view.size());
+        for (size_t i = 0; i < left; ++i)
+            word |= uint64_t(static_cast<unsigned char>(line[start + i])) << (8 * i);
+        return word;
+    }
+
+    // The first place of the set a section starting with `word` belongs to:
+    // from its bytes before the first ':' among them (all of a short
+    // section's bytes, whatever follows it; the first eight of a longer one).
+    static size_t setOf(uint64_t word) {
+        for (size_t i = 0; i < 8; ++i)
+            if (((word >> (8 * i)) & 0xFF) == ':') {
+                word &= (uint64_t(1) << (8 * i)) - 1;
+                break;
+            }
+        return size_t((word * 0x9E3779B97F4A7C15ull) >> 60) * kWays;  // one of kSlots / kWays sets
+    }
+
+    // `entry`'s parameters into `out`, their views moved to the same bytes
+    // at `section`. Field by field: a whole struct built aside and copied
+    // in stalls on its own stores.
+    static void copyInto(const Entry& entry, const char* section, VCardParameters& out) {
+        const auto moved = [&](std::string_view view) {
+            return view.empty() ? view : std::string_view(section + (view.data() - entry.bytes), view.size());
         };
         const VCardParameters& known = entry.parameters;
         out.encoding = moved(known.encoding);
@@ -421,38 +485,8 @@ public:
         out.charsetKind = known.charsetKind;
     }
 
-private:
-    static constexpr size_t kMaxSectionBytes = 56;
-    static constexpr size_t kSlots = 64;  // slotOf keeps six bits
-    static constexpr size_t kWays = 4;
-
-    struct Entry {
-        size_t size = kMaxSectionBytes + 1;  // matches no section
-        char bytes[kMaxSectionBytes];
-        VCardParameters parameters;  // views into bytes
-
-        bool holds(std::string_view section) const {
-            return size == section.size() && std::memcmp(bytes, section.data(), size) == 0;
-        }
-    };
-
-    // From the section's first and last eight bytes (overlapping in a
-    // short one) and its size.
-    static size_t slotOf(std::string_view section) {
-        uint64_t first = 0, last = 0;
-        if (section.size() >= 8) {
-            std::memcpy(&first, section.data(), 8);
-            std::memcpy(&last, section.data() + section.size() - 8, 8);
-        } else {
-            std::memcpy(&first, section.data(), section.size());
-        }
-        const uint64_t mixed =
-            (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ section.size();
-        return size_t(mixed >> 58);  // the best-mixed bits, one of kSlots
-    }
-
     std::array<Entry, kSlots> entries_;
-    std::array<uint8_t, kSlots / kWays> nextFree_{};  // per set of kWays: the place a new section takes
+    std::array<uint8_t, kSlots / kWays> nextFree_{};  // per set: the place a new section takes
 };
 
 // The parameters and value after the name (`separator`: scanName's index)
@@ -463,21 +497,26 @@ bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine
     size_t colon = separator;
     if (line[separator] == ';') {
         const size_t start = separator + 1;
-        bool quoted = false;
-        for (colon = start;; ++colon) {
-            colon = findSeparator(line, colon, separator::kParameterEnd);
-            if (colon == line.size()) return false;
-            if (line[colon] == '"')
-                quoted = !quoted;
-            else if (!quoted)
-                break;
+        const size_t known = cache.find(line, start, parameters);
+        if (known != std::string_view::npos) {
+            colon = start + known;
+        } else {
+            bool quoted = false;
+            for (colon = start;; ++colon) {
+                colon = findSeparator(line, colon, separator::kParameterEnd);
+                if (colon == line.size()) return false;
+                if (line[colon] == '"')
+                    quoted = !quoted;
+                else if (!quoted)
+                    break;
+            }
+            cache.add(line, start, colon - start, parameters);
         }
         out.parameters = std::string_view(line.data() + start, colon - start);
     } else {
         out.parameters = {};
     }
     out.value = std::string_view(line.data() + colon + 1, line.size() - colon - 1);
-    if (parameters) cache.read(out.parameters, *parameters);
     return true;
 }
 

@@ -449,9 +449,10 @@ TEST(VCardReader, APlainValueReadsAsItsDecodedForm) {
     }
 }
 
-// Parameter sections come back card after card and are read once: a
-// section read again, after many others or beside longer ones, gives the
-// same labels and the same problems, naming its own line.
+// Parameter sections come back card after card and are read once, and are
+// known again where a line's parameters start: a section read again, after
+// many others, beside longer ones, ones it begins or with a quoted ':',
+// gives the same labels and the same problems, naming its own line.
 TEST(VCardReader, ARepeatedParameterSectionReadsAsTheFirstTime) {
     const char* const sections[] = {
         "TYPE=HOME",
@@ -463,6 +464,10 @@ TEST(VCardReader, ARepeatedParameterSectionReadsAsTheFirstTime) {
         "TYPE=PAGER;X-LONG=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
         "X-LONG=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;TYPE=MAIN",
         "TYPE=\n OTHER",
+        "TYPE=\"x:y\",HOME",
+        "TYPE=CELL",
+        "TYPE=CELL,FAX",
+        "TYPE=CELL,FAX;X-A=1",
     };
     std::string text;
     size_t line = 0;
@@ -488,7 +493,8 @@ TEST(VCardReader, ARepeatedParameterSectionReadsAsTheFirstTime) {
     ASSERT_EQ(r.people.size(), 6u);
     for (size_t round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_EQ(joined(r.people[round * 2].phones, true), "home,mobile,home,work fax,pager,main,other");
+        EXPECT_EQ(joined(r.people[round * 2].phones, true),
+                  "home,mobile,home,work fax,pager,main,other,home,mobile,home fax,home fax");
         ASSERT_EQ(r.problems.size(), 6u);
         EXPECT_EQ(r.problems[round * 2].line, problemLines[round][0]);
         EXPECT_NE(r.problems[round * 2].message.find("encoding X-ZIP"), std::string::npos)
