@@ -1,6 +1,7 @@
 #include "platform/ui/people/ContactsStore.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,10 @@ void appendFolded(std::string_view text, std::string& key) {
     }
     key.resize(size_t(out - key.data()));
 }
+
+// How much of each key the sort holds beside its length.
+constexpr size_t kSortHeadWords = 2;
+constexpr size_t kSortHeadBytes = kSortHeadWords * 8;
 
 bool isLetter(char c) {
     return c >= 'a' && c <= 'z';
@@ -119,18 +124,51 @@ private:
     std::vector<uint32_t> ends_;
 };
 
-// Puts `items` in the order `order` gives (order[i].index: the item that
-// goes to place i), in place: each cycle of the permutation is walked once.
-// Leaves each order[i].index as i.
-template <class T, class Slot>
-void permute(std::vector<T>& items, std::vector<Slot>& order) {
+// The head of a person's sort key: its first kSortHeadWords words
+// (keyWord) and its length.
+struct SortHead {
+    uint64_t words[kSortHeadWords];
+    uint32_t length;
+};
+
+// The indexes of `heads` ordered by their first word, heads with the same
+// one in index order: one pass of byte counts, then a pass per byte, lowest
+// first, skipping a byte that is the same in every head. No comparisons, so
+// no branch to guess wrong half the time as a comparison sort does; indexes
+// move rather than heads, so the extra room is 4 bytes a person (the heap
+// is near glibc's trim threshold, docs/benchmarks.md).
+std::vector<uint32_t> indexesByFirstWord(const std::vector<SortHead>& heads) {
+    std::vector<uint32_t> order(heads.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    if (heads.size() < 2) return order;
+    std::array<std::array<uint32_t, 256>, 8> counts{};
+    for (const SortHead& head : heads)
+        for (size_t byte = 0; byte < 8; ++byte) ++counts[byte][(head.words[0] >> (8 * byte)) & 0xFF];
+    std::vector<uint32_t> moved(heads.size());
+    for (size_t byte = 0; byte < 8; ++byte) {
+        std::array<uint32_t, 256>& starts = counts[byte];
+        const size_t shift = 8 * byte;
+        if (starts[(heads[0].words[0] >> shift) & 0xFF] == heads.size()) continue;
+        uint32_t at = 0;
+        for (uint32_t& start : starts) at += std::exchange(start, at);
+        for (const uint32_t index : order) moved[starts[(heads[index].words[0] >> shift) & 0xFF]++] = index;
+        order.swap(moved);
+    }
+    return order;
+}
+
+// Puts `items` in the order `order` gives (order[i]: the item that goes to
+// place i), in place: each cycle of the permutation is walked once. Leaves
+// each order[i] as i.
+template <class T>
+void permute(std::vector<T>& items, std::vector<uint32_t>& order) {
     for (size_t start = 0; start < items.size(); ++start) {
-        if (order[start].index == start) continue;
+        if (order[start] == start) continue;
         T held = items[start];
         size_t to = start;
         for (;;) {
-            const size_t from = order[to].index;
-            order[to].index = uint32_t(to);
+            const size_t from = order[to];
+            order[to] = uint32_t(to);
             if (from == start) {
                 items[to] = held;
                 break;
@@ -191,34 +229,43 @@ void ContactsStore::read(std::string text, const std::string& source) {
 
     storage_ = std::move(reading.storage);
 
-    // Sort by key (then file order) small places that name each person by
-    // index and hold the first sixteen bytes of their key as two numbers
-    // and its length; the rest of a key is read only where those bytes are
+    // Sort by key (then file order) the people's indexes, by small heads
+    // holding the first sixteen bytes of each key as two numbers and its
+    // length: first by their first eight bytes without comparing
+    // (indexesByFirstWord), then each run with the same eight bytes by the
+    // rest; the rest of a key is read only where its sixteen bytes are
     // equal and a key is longer (a last name and a few letters of the first
     // tell most people apart, and two short keys with the same bytes differ
     // only in length). Then the people (views) are put in that order.
     const size_t count = reading.people.size();
-    struct Place {
-        uint64_t head;
-        uint64_t next;
-        uint32_t index;
-        uint32_t length;
-    };
-    std::vector<Place> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = {keyWord(keys[i], 0), keyWord(keys[i], 8), uint32_t(i), uint32_t(keys[i].size())};
-    std::sort(order.begin(), order.end(), [&keys](const Place& a, const Place& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (a.next != b.next) return a.next < b.next;
-        if (a.length <= 16 && b.length <= 16) {
-            if (a.length != b.length) return a.length < b.length;
-        } else if (const int c = keys[a.index].compare(keys[b.index]); c != 0) {
+    std::vector<SortHead> heads(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view key = keys[i];
+        for (size_t w = 0; w < kSortHeadWords; ++w) heads[i].words[w] = keyWord(key, w * 8);
+        heads[i].length = uint32_t(key.size());
+    }
+    std::vector<uint32_t> order = indexesByFirstWord(heads);
+    const auto before = [&keys, &heads](uint32_t a, uint32_t b) {
+        const SortHead& x = heads[a];
+        const SortHead& y = heads[b];
+        for (size_t w = 1; w < kSortHeadWords; ++w)
+            if (x.words[w] != y.words[w]) return x.words[w] < y.words[w];
+        if (x.length <= kSortHeadBytes && y.length <= kSortHeadBytes) {
+            if (x.length != y.length) return x.length < y.length;
+        } else if (const int c = keys[a].compare(keys[b]); c != 0) {
             return c < 0;
         }
-        return a.index < b.index;
-    });
+        return a < b;
+    };
+    for (size_t first = 0; first < count;) {
+        size_t end = first + 1;
+        while (end < count && heads[order[end]].words[0] == heads[order[first]].words[0]) ++end;
+        if (end - first > 1)
+            std::sort(order.begin() + ptrdiff_t(first), order.begin() + ptrdiff_t(end), before);
+        first = end;
+    }
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view key = keys[order[i].index];
+        const std::string_view key = keys[order[i]];
         const char title = key[0] == '0' ? char(key[1] - 'a' + 'A') : '#';
         if (sections_.empty() || sections_.back().title[0] != title)
             sections_.push_back({std::string(1, title), i, 0});

@@ -40,7 +40,8 @@ void* PeopleStorage::place(size_t size, size_t alignment) {
             (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)));
         return blocks_.back().get();
     }
-    const size_t padding = (alignment - reinterpret_cast<uintptr_t>(free_) % alignment) % alignment;
+    // `alignment` is a power of two: the padding is the low bits of -free_ (no division).
+    const size_t padding = size_t(-reinterpret_cast<uintptr_t>(free_)) & (alignment - 1);
     if (free_ == nullptr || size + padding > freeBytes_) {
         blocks_.push_back(
             std::make_unique_for_overwrite<std::max_align_t[]>(kBlockBytes / sizeof(std::max_align_t)));

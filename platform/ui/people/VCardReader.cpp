@@ -63,66 +63,61 @@ constexpr uint8_t kAt = 16;        // '@'
 constexpr uint8_t kUnknownBytes = 31;
 }  // namespace byteKind
 
-// Eight bytes at a time, each test a "some byte of the word" test that
-// holds for any bytes (a borrow can only follow a byte that matched).
-constexpr uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// Nonzero when a byte of `word` is below `limit` (at most 0x80).
-constexpr uint64_t someByteBelow(uint64_t word, uint8_t limit) {
-    return (word - kEveryByte * limit) & ~word & kHighBits;
-}
-constexpr uint64_t someByteIs(uint64_t word, uint8_t value) {
-    return someByteBelow(word ^ (kEveryByte * value), 1);
-}
-
-uint8_t byteKindsOfWord(uint64_t word) {
-    uint8_t kinds = 0;
-    if (word & kHighBits) kinds |= byteKind::kNonAscii;
-    if (someByteBelow(word, 0x20) | someByteIs(word, 0x7F)) kinds |= byteKind::kControl;
-    if (someByteIs(word, '\\')) kinds |= byteKind::kBackslash;
-    if (someByteIs(word, ' ')) kinds |= byteKind::kSpace;
-    if (someByteIs(word, '@')) kinds |= byteKind::kAt;
+// Every byte's kinds, looked up: a table load per byte has no chain of
+// arithmetic behind it, so the loads of a word's eight bytes overlap.
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int byte = 0; byte < 256; ++byte) {
+        uint8_t k = 0;
+        if (byte < 0x20 || byte == 0x7F) k |= byteKind::kControl;
+        if (byte >= 0x80) k |= byteKind::kNonAscii;
+        if (byte == '\\') k |= byteKind::kBackslash;
+        if (byte == ' ') k |= byteKind::kSpace;
+        if (byte == '@') k |= byteKind::kAt;
+        kinds[size_t(byte)] = k;
+    }
     return kinds;
-}
+}();
 
 uint8_t byteKindsOf(std::string_view text) {
-    uint8_t kinds = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    // Two summaries side by side, so that neither waits on the other's or.
+    uint8_t even = 0, odd = 0;
     size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        kinds |= byteKindsOfWord(word);
+    for (; i + 8 <= size; i += 8) {
+        even |= uint8_t(kByteKinds[bytes[i]] | kByteKinds[bytes[i + 2]] | kByteKinds[bytes[i + 4]] |
+                        kByteKinds[bytes[i + 6]]);
+        odd |= uint8_t(kByteKinds[bytes[i + 1]] | kByteKinds[bytes[i + 3]] | kByteKinds[bytes[i + 5]] |
+                       kByteKinds[bytes[i + 7]]);
     }
-    if (i == text.size()) return kinds;
-    if (text.size() >= 8) {  // the last eight bytes, some of them seen already
-        uint64_t word;
-        std::memcpy(&word, text.data() + text.size() - 8, 8);
-        return kinds | byteKindsOfWord(word);
-    }
-    uint64_t word = kEveryByte * 'a';  // a short text, the rest filled with a byte of no kind
-    for (; i < text.size(); ++i) word = word << 8 | static_cast<unsigned char>(text[i]);
-    return kinds | byteKindsOfWord(word);
+    for (; i < size; ++i) even |= kByteKinds[bytes[i]];
+    return uint8_t(even | odd);
 }
 
-// The index of the first byte of `text` from `from` on that is `a`, `b` or
-// `c`; the size of `text` when there is none.
-inline size_t findFirstOf(std::string_view text, size_t from, char a, char b, char c) {
+// The separators a content line's name and parameters are split at.
+namespace separator {
+constexpr uint8_t kName = 1;          // ';' ':' '.': where a name or its group ends
+constexpr uint8_t kParameterEnd = 2;  // ':' '"': where the parameters end, or a quote
+}  // namespace separator
+
+constexpr std::array<uint8_t, 256> kSeparators = [] {
+    std::array<uint8_t, 256> kinds{};
+    kinds[size_t(';')] = separator::kName;
+    kinds[size_t(':')] = separator::kName | separator::kParameterEnd;
+    kinds[size_t('.')] = separator::kName;
+    kinds[size_t('"')] = separator::kParameterEnd;
+    return kinds;
+}();
+
+// The index of the first byte of `text` from `from` on that is one of
+// `separators`; the size of `text` when there is none. Byte by byte: names
+// and parameters are a few bytes long.
+inline size_t findSeparator(std::string_view text, size_t from, uint8_t separators) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t i = from;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The lowest byte a test marks is a match (only bytes above a match
-        // can be marked wrongly), and the lowest byte comes first in memory.
-        for (; i + 8 <= text.size(); i += 8) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            const uint64_t marks =
-                someByteIs(word, uint8_t(a)) | someByteIs(word, uint8_t(b)) | someByteIs(word, uint8_t(c));
-            if (marks) return i + size_t(std::countr_zero(marks)) / 8;
-        }
-    }
-    for (; i < text.size(); ++i)
-        if (text[i] == a || text[i] == b || text[i] == c) return i;
-    return text.size();
+    while (i < text.size() && !(kSeparators[bytes[i]] & separators)) ++i;
+    return i;
 }
 
 // --- lines -----------------------------------------------------------------
@@ -366,7 +361,7 @@ struct ContentLine {
 // name is empty.
 size_t scanName(std::string_view line, ContentLine& out) {
     size_t i = 0, dot = std::string_view::npos;
-    while ((i = findFirstOf(line, i, ';', ':', '.')) < line.size() && line[i] == '.') dot = i++;
+    while ((i = findSeparator(line, i, separator::kName)) < line.size() && line[i] == '.') dot = i++;
     if (i == line.size()) return std::string_view::npos;
     const size_t start = dot == std::string_view::npos ? 0 : dot + 1;
     out.name = std::string_view(line.data() + start, i - start);
@@ -375,38 +370,153 @@ size_t scanName(std::string_view line, ContentLine& out) {
     return i;
 }
 
+// All the parameters of a content line (its text between the name and the
+// ':') into `out`: each piece between ';' outside quotes.
+void readParameters(std::string_view section, VCardParameters& out) {
+    forEachUnquoted(section, ';', [&out](std::string_view piece) { readParameter(piece, out); });
+    out.encodingKind = encodingNamed(out.encoding);
+    out.charsetKind = charsetNamed(out.charset);
+}
+
+// The parameter sections read so far, by their bytes: one writer wrote the
+// whole file, so the same few sections ("TYPE=INTERNET,HOME",
+// "CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE") come back card after card, and
+// each is read once. A section's parameters depend on its bytes alone, so
+// a section found here reads exactly as it would anew. It is found where a
+// line's parameters start, before their end is known: a known section whose
+// bytes are there, followed by ':', is that line's section (its bytes hold
+// no ':' outside quotes and leave no quote open, so the walk that found it
+// stops at that ':' again).
+class ParameterCache {
+public:
+    // The size of the known section at `start` in `line`, its parameters set
+    // into `out` when it is given (which holds none yet; views into `line`);
+    // npos when none is known there.
+    size_t find(std::string_view line, size_t start, VCardParameters* out) const {
+        const size_t left = line.size() - start;
+        const uint64_t word = firstWord(line, start);
+        const size_t first = setOf(word);
+        for (size_t slot = first; slot < first + kWays; ++slot) {
+            const Entry& entry = entries_[slot];
+            if (entry.size >= left || (word & entry.mask) != entry.word || line[start + entry.size] != ':' ||
+                (entry.size > 8 &&
+                 std::memcmp(entry.bytes + 8, line.data() + start + 8, entry.size - 8) != 0))
+                continue;
+            if (out) copyInto(entry, line.data() + start, *out);
+            return entry.size;
+        }
+        return std::string_view::npos;
+    }
+
+    // The section of `size` bytes at `start` in `line` (a walk found the
+    // ':' after it), kept when it is not too long, and its parameters read
+    // into `out` when it is given (which holds none yet).
+    void add(std::string_view line, size_t start, size_t size, VCardParameters* out) {
+        if (size > kMaxSectionBytes) {
+            if (out) readParameters(line.substr(start, size), *out);
+            return;
+        }
+        const size_t first = setOf(firstWord(line, start));
+        uint8_t& next = nextFree_[first / kWays];  // a new section takes a set's places in turn
+        Entry& fresh = entries_[first + next];
+        next = uint8_t((next + 1) % kWays);
+        fresh.size = size;
+        std::memcpy(fresh.bytes, line.data() + start, size);
+        fresh.mask = size >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * size)) - 1;
+        fresh.word = firstWord(line, start) & fresh.mask;
+        fresh.parameters = {};
+        readParameters(std::string_view(fresh.bytes, size), fresh.parameters);
+        if (out) copyInto(fresh, line.data() + start, *out);
+    }
+
+private:
+    static constexpr size_t kMaxSectionBytes = 56;
+    static constexpr size_t kSlots = 64;
+    static constexpr size_t kWays = 4;  // the places of a set
+
+    struct Entry {
+        size_t size = kMaxSectionBytes + 1;  // fits no line: an empty place
+        uint64_t word = 0;                   // the first bytes (up to eight), as firstWord reads them
+        uint64_t mask = 0;                   // which bytes of a word those are
+        char bytes[kMaxSectionBytes];
+        VCardParameters parameters;  // views into bytes
+    };
+
+    // Up to eight bytes of `line` from `start` as a number, byte i in bits
+    // 8i (zeros past the line's end).
+    static uint64_t firstWord(std::string_view line, size_t start) {
+        uint64_t word = 0;
+        const size_t left = line.size() - start;
+        if (left >= 8) {
+            std::memcpy(&word, line.data() + start, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            return word;
+        }
+        for (size_t i = 0; i < left; ++i)
+            word |= uint64_t(static_cast<unsigned char>(line[start + i])) << (8 * i);
+        return word;
+    }
+
+    // The first place of the set a section starting with `word` belongs to:
+    // from its bytes before the first ':' among them (all of a short
+    // section's bytes, whatever follows it; the first eight of a longer one).
+    static size_t setOf(uint64_t word) {
+        for (size_t i = 0; i < 8; ++i)
+            if (((word >> (8 * i)) & 0xFF) == ':') {
+                word &= (uint64_t(1) << (8 * i)) - 1;
+                break;
+            }
+        return size_t((word * 0x9E3779B97F4A7C15ull) >> 60) * kWays;  // one of kSlots / kWays sets
+    }
+
+    // `entry`'s parameters into `out`, their views moved to the same bytes
+    // at `section`. Field by field: a whole struct built aside and copied
+    // in stalls on its own stores.
+    static void copyInto(const Entry& entry, const char* section, VCardParameters& out) {
+        const auto moved = [&](std::string_view view) {
+            return view.empty() ? view : std::string_view(section + (view.data() - entry.bytes), view.size());
+        };
+        const VCardParameters& known = entry.parameters;
+        out.encoding = moved(known.encoding);
+        out.charset = moved(known.charset);
+        out.valueKind = moved(known.valueKind);
+        out.types = known.types;
+        out.encodingKind = known.encodingKind;
+        out.charsetKind = known.charsetKind;
+    }
+
+    std::array<Entry, kSlots> entries_;
+    std::array<uint8_t, kSlots / kWays> nextFree_{};  // per set: the place a new section takes
+};
+
 // The parameters and value after the name (`separator`: scanName's index)
-// into `out`, in the same walk reading each parameter into `parameters`
+// into `out`, reading the parameters into `parameters` (through `cache`)
 // when it is given; false when no ':' ends the parameters.
 bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine& out,
-                            VCardParameters* parameters) {
+                            VCardParameters* parameters, ParameterCache& cache) {
     size_t colon = separator;
     if (line[separator] == ';') {
         const size_t start = separator + 1;
-        size_t piece = start;
-        bool quoted = false;
-        for (colon = start;; ++colon) {
-            colon = findFirstOf(line, colon, ';', ':', '"');
-            if (colon == line.size()) return false;
-            const char c = line[colon];
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (!quoted) {
-                if (parameters && (colon > start || c == ';'))
-                    readParameter(std::string_view(line.data() + piece, colon - piece), *parameters);
-                piece = colon + 1;
-                if (c == ':') break;
+        const size_t known = cache.find(line, start, parameters);
+        if (known != std::string_view::npos) {
+            colon = start + known;
+        } else {
+            bool quoted = false;
+            for (colon = start;; ++colon) {
+                colon = findSeparator(line, colon, separator::kParameterEnd);
+                if (colon == line.size()) return false;
+                if (line[colon] == '"')
+                    quoted = !quoted;
+                else if (!quoted)
+                    break;
             }
+            cache.add(line, start, colon - start, parameters);
         }
         out.parameters = std::string_view(line.data() + start, colon - start);
     } else {
         out.parameters = {};
     }
     out.value = std::string_view(line.data() + colon + 1, line.size() - colon - 1);
-    if (parameters) {
-        parameters->encodingKind = encodingNamed(parameters->encoding);
-        parameters->charsetKind = charsetNamed(parameters->charset);
-    }
     return true;
 }
 
@@ -695,14 +805,14 @@ private:
             separator = scanName(line, content);
         }
         VCardParameters parameters;
-        bool wellFormed =
-            separator != std::string_view::npos &&
-            scanParametersAndValue(line, separator, content, readsParameters ? &parameters : nullptr);
+        bool wellFormed = separator != std::string_view::npos &&
+                          scanParametersAndValue(line, separator, content,
+                                                 readsParameters ? &parameters : nullptr, parameterCache_);
         if (!wellFormed && !whole) {  // the ':' may be on a continuation line
             join();
             separator = scanName(line, content);
             wellFormed = separator != std::string_view::npos &&
-                         scanParametersAndValue(line, separator, content, nullptr);
+                         scanParametersAndValue(line, separator, content, nullptr, parameterCache_);
         }
         if (wellFormed && property == Property::Begin) {
             if (!equalsIgnoringCase(trimmed(content.value), "VCARD")) {
@@ -740,7 +850,8 @@ private:
             const std::string_view longer = lines_.joinSoftBreaks(line);
             if (longer.data() != line.data() || longer.size() != line.size()) {
                 parameters = {};
-                scanParametersAndValue(longer, scanName(longer, content), content, &parameters);
+                scanParametersAndValue(longer, scanName(longer, content), content, &parameters,
+                                       parameterCache_);
             }
         }
         readProperty(content, parameters, number);
@@ -751,7 +862,10 @@ private:
         inCard_ = true;
         cardRefused_ = false;
         cardLine_ = number;
-        reading_.people.emplace_back();
+        // Copied from an empty person: the compiler clears a new one with a
+        // string instruction whose start-up costs more than the copy.
+        static constexpr Person kNoOne{};
+        reading_.people.push_back(kNoOne);
         personOpen_ = true;
         fullName_ = {};
         emails_.clear();
@@ -927,14 +1041,23 @@ private:
                                 " values; the rest are skipped");
             return;
         }
-        std::string_view decoded;
+        std::string_view value;
         uint8_t kinds = 0;
-        if (!decodeText(content, parameters, number, decoded, kinds)) return;
-        const std::optional<std::string_view> text =
-            checkedText(trimmed(decoded), kinds, content.name, number, unescaped_, &kinds);
-        if (!text) return;
-        std::string_view value = *text;
-        const std::string_view scheme = property == PersonProperty::Email ? "mailto:" : "tel:";
+        if (parameters.encodingKind == Encoding::None && parameters.charsetKind != Charset::Unknown &&
+            content.value.size() <= limits_.maxTextBytes &&
+            !((kinds = byteKindsOf(content.value)) &
+              (byteKind::kNonAscii | byteKind::kBackslash | byteKind::kControl))) {
+            // Short plain ASCII: what decodeText and checkedText would pass as it is.
+            value = trimmed(content.value);
+        } else {
+            std::string_view decoded;
+            if (!decodeText(content, parameters, number, decoded, kinds)) return;
+            const std::optional<std::string_view> text =
+                checkedText(trimmed(decoded), kinds, content.name, number, unescaped_, &kinds);
+            if (!text) return;
+            value = *text;
+        }
+        const std::string_view scheme = property == PersonProperty::Email ? "mailto:"sv : "tel:"sv;
         const bool link = startsWithIgnoringCase(value, scheme);
         if (link) value.remove_prefix(scheme.size());
         if (property == PersonProperty::Phone) {
@@ -1017,6 +1140,7 @@ private:
     std::string unescaped_;       // a text field with its escapes undone
     std::string unescapedGiven_;  // the given name's, beside the family name's
     std::vector<uint8_t> binary_;
+    ParameterCache parameterCache_;
 };
 
 }  // namespace

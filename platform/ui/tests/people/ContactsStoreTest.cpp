@@ -52,6 +52,25 @@ TEST(ContactsStore, SortsByLastNameFoldingAccentsWithOthersLast) {
     EXPECT_EQ(store->personWithRecordId(99), nullptr);
 }
 
+// Keys that agree in their first eight bytes, in all of the 24 the sort
+// holds beside each person, or in every byte (then file order decides).
+TEST(ContactsStore, OrdersKeysThatShareTheirFirstBytes) {
+    const std::string text = namedCard("Lee;Ann", "EMAIL:first@example.org\n") + namedCard("Kowalczyk;Jan") +
+                             namedCard("Abernathy-Whitfield;Anne") +
+                             namedCard("Lee;Ann", "EMAIL:second@example.org\n") +
+                             namedCard("Kowalczewski;Adam") + namedCard("Kowalcz;Ola") +
+                             namedCard("Abernathy-Whitfield;Annabel") + namedCard("Abernathy-Whitfield;Ann");
+    const Ref<ContactsStore> store = ContactsStore::storeWithVCardText(text);
+    std::vector<std::string> names;
+    for (const ui::Person& p : store->people())
+        names.push_back(p.displayName() +
+                        (p.emails.empty() ? "" : " " + std::string(p.emails.entries()[0].value)));
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann Abernathy-Whitfield", "Annabel Abernathy-Whitfield",
+                                               "Anne Abernathy-Whitfield", "Ola Kowalcz", "Adam Kowalczewski",
+                                               "Jan Kowalczyk", "Ann Lee first@example.org",
+                                               "Ann Lee second@example.org"}));
+}
+
 TEST(ContactsStore, ReadsTheContactsFileOfTheDataFolder) {
     core::testing::TempDir dir;
     const char* old = std::getenv("XDG_DATA_HOME");

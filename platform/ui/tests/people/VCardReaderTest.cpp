@@ -4,6 +4,8 @@
 // they hold, and which problems are reported (by line and words).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -411,6 +413,95 @@ TEST(VCardReader, JudgesAddressesAndNumbersByTheirOwnBytes) {
                       std::string::npos)
                 << r.problems[0].message;
         }
+    }
+}
+
+// A short plain value is taken as it is, anything else is decoded and
+// checked: each value reads the same given plainly and given as
+// quoted-printable (which is always decoded), right up to the length limit.
+TEST(VCardReader, APlainValueReadsAsItsDecodedForm) {
+    const std::string sixteen = "abcdefghij@x.org";
+    const char* const values[] = {
+        "ann@x.org",     " ann@x.org\t", "mailto:ann@x.org", "ann@x.org\\",
+        "ann\\,b@x.org", "ann\t@x.org",  "ann\x7F@x.org",    "\xC3\xA9@x.org",
+        "\xC3@x.org",    "ann x@x.org",  "+1 555 0100",      "tel:+1-5550;x",
+        "555\\",         "\xC3\xA9 555", "call me",
+    };
+    std::vector<std::string> rows(std::begin(values), std::end(values));
+    rows.push_back(sixteen);        // at the limit
+    rows.push_back(sixteen + "x");  // one over
+    rows.push_back(" " + sixteen);  // over only with the blank that is trimmed
+    ui::VCardLimits limits;
+    limits.maxTextBytes = sixteen.size();
+    for (const std::string& value : rows) {
+        for (const char* name : {"EMAIL", "TEL"}) {
+            SCOPED_TRACE(std::string(name) + ":" + value);
+            const auto read = [&](const std::string& parameters) {
+                const VCardReading r = ui::readVCards(
+                    versionedCard("N:Val;Ue\r\n" + std::string(name) + parameters + ":" + value + "\r\n"),
+                    limits);
+                EXPECT_EQ(r.people.size(), 1u);
+                const ui::MultiValue& kept = name[0] == 'E' ? r.people[0].emails : r.people[0].phones;
+                return joined(kept, false) + "|" + (r.problems.empty() ? "" : r.problems[0].message);
+            };
+            EXPECT_EQ(read(""), read(";ENCODING=QUOTED-PRINTABLE"));
+        }
+    }
+}
+
+// Parameter sections come back card after card and are read once, and are
+// known again where a line's parameters start: a section read again, after
+// many others, beside longer ones, ones it begins or with a quoted ':',
+// gives the same labels and the same problems, naming its own line.
+TEST(VCardReader, ARepeatedParameterSectionReadsAsTheFirstTime) {
+    const char* const sections[] = {
+        "TYPE=HOME",
+        "TYPE=\"work,cell\"",
+        "HOME;VOICE",
+        "TYPE=WORK;TYPE=FAX",
+        "ENCODING=X-ZIP",
+        "CHARSET=KOI8-R",
+        "TYPE=PAGER;X-LONG=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+        "X-LONG=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;TYPE=MAIN",
+        "TYPE=\n OTHER",
+        "TYPE=\"x:y\",HOME",
+        "TYPE=CELL",
+        "TYPE=CELL,FAX",
+        "TYPE=CELL,FAX;X-A=1",
+    };
+    std::string text;
+    size_t line = 0;
+    std::vector<std::vector<size_t>> problemLines(3);
+    for (size_t round = 0; round < 3; ++round) {
+        text += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Round;" + std::to_string(round) + "\r\n";
+        line += 3;
+        for (const char* section : sections) {
+            text += std::string("TEL;") + section + ":555-0100\r\n";
+            line += 1 + size_t(std::count(section, section + std::strlen(section), '\n'));
+            if (std::strstr(section, "X-ZIP") || std::strstr(section, "KOI8"))
+                problemLines[round].push_back(line);
+        }
+        text += "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Filler;" + std::to_string(round) + "\r\n";
+        line += 4;
+        for (int filler = 0; filler < 150; ++filler)
+            text += "X-FILLER;TYPE=X-" + std::to_string(round * 1000 + size_t(filler)) + "=:x\r\n";
+        line += 150;
+        text += "END:VCARD\r\n";
+        line += 1;
+    }
+    const VCardReading r = ui::readVCards(text);
+    ASSERT_EQ(r.people.size(), 6u);
+    for (size_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(joined(r.people[round * 2].phones, true),
+                  "home,mobile,home,work fax,pager,main,other,home,mobile,home fax,home fax");
+        ASSERT_EQ(r.problems.size(), 6u);
+        EXPECT_EQ(r.problems[round * 2].line, problemLines[round][0]);
+        EXPECT_NE(r.problems[round * 2].message.find("encoding X-ZIP"), std::string::npos)
+            << r.problems[round * 2].message;
+        EXPECT_EQ(r.problems[round * 2 + 1].line, problemLines[round][1]);
+        EXPECT_NE(r.problems[round * 2 + 1].message.find("charset KOI8-R"), std::string::npos)
+            << r.problems[round * 2 + 1].message;
     }
 }
 
