@@ -67,6 +67,7 @@ bool OFSelectAchievementToShareController::initWithStyle(ui::TableViewStyle styl
 
 void OFSelectAchievementToShareController::viewDidLoad() {
     if (!m_service) m_service = core::keepAlive(OFClientServices::get<OFAchievementService>());
+    if (title().empty()) setTitle(kTitle);
     OFTableSequenceControllerHelper::viewDidLoad();
 }
 

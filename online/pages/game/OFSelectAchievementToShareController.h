@@ -40,6 +40,7 @@ private:
 class OFSelectAchievementToShareController : public OFTableSequenceControllerHelper {
 public:
     static constexpr const char* kName = "SelectAchievementToShare";
+    static constexpr const char* kTitle = "Share";
     static constexpr const char* kIcon = "OFUnlockedAchievementIcon.png";
     static constexpr const char* kImageType = "achievement_definitions";
 

@@ -118,6 +118,9 @@ bool AlertView::initWithFrame(const gfx::Rect& frame) {
     titleLabel_->setTextColor(kTextColour);
     titleLabel_->setShadowColor(kShadowColour);
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
+    // One line: a longer title shrinks to fit before it is truncated.
+    titleLabel_->setAdjustsFontSizeToFitWidth(true);
+    titleLabel_->setMinimumFontSize(kTitleMinimumSize);
     addSubview(titleLabel_.get());
     messageLabel_ = AlertMessage::make();
     addSubview(messageLabel_.get());

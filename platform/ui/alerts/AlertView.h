@@ -59,6 +59,7 @@ public:
     static constexpr float kTitleTop = 16;
     static constexpr float kTitleHeight = 22;
     static constexpr float kTitleSize = 17;
+    static constexpr float kTitleMinimumSize = 12;
     static constexpr float kMessageTop = 44;
     static constexpr float kMessageLineHeight = 19;
     static constexpr float kMessageSize = 15;

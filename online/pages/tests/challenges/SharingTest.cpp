@@ -155,6 +155,7 @@ TEST_F(Sharing, ThePickerListsOnlyAchievementsAtExactlyOneHundredPercent) {
     const size_t before = srv().log().entries().size();
     OFSelectAchievementToShareController* picker = openPicker();
     ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->title(), OFSelectAchievementToShareController::kTitle);
     EXPECT_EQ(picker->totalAchievementCount(), 6);
     EXPECT_EQ(picker->unlockedAchievementCount(), 2) << "99.9 percent is not unlocked";
     const std::vector<std::string> rows = rowTexts();

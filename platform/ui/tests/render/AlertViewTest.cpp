@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/gfx/StringDrawing.h"
+#include "platform/gfx/SystemFont.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
 #include "platform/ui/testing/ViewHelpers.h"
@@ -132,6 +135,32 @@ TEST(Alerts, TwoButtonsSitSideBySideWithCancelOnTheLeft) {
     s.ui.frame();
     EXPECT_EQ(alert->buttonAtIndex(0)->frame(), makeRect(12, 79, 127, 43));  // 44 + 19 + 16
     EXPECT_EQ(alert->buttonAtIndex(1)->frame(), makeRect(145, 79, 127, 43));
+}
+
+// A title too long for the panel's one line shrinks until it fits whole.
+TEST(Alerts, ALongTitleShrinksToFitItsLine) {
+    struct Case {
+        const char* title;
+        bool shrinks;
+    };
+    const Case cases[] = {{"Sure?", false}, {"Oops! There was a problem:", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Screen s;
+        Ref<AlertView> alert = AlertView::alertWithTitle<AlertLog>(c.title, "Try again.", nullptr, "OK", {});
+        alert->show();
+        s.ui.frame();
+        const ui::Label* title = nullptr;
+        for (const auto& view : alert->subviews())
+            if (auto* label = dynamic_cast<const ui::Label*>(view.get()); label && label->text() == c.title)
+                title = label;
+        ASSERT_NE(title, nullptr);
+        const float width = title->bounds().width();
+        const core::Ref<gfx::SystemFont> drawn = title->fontFittingWidth(width);
+        EXPECT_EQ(drawn->pointSize() < AlertView::kTitleSize, c.shrinks);
+        EXPECT_GE(drawn->pointSize(), AlertView::kTitleMinimumSize);
+        EXPECT_LE(gfx::sizeWithFont(c.title, drawn.get()).width, width) << "drawn whole";
+    }
 }
 
 TEST(Alerts, StackedAlertsShowTheNewestAndComeBackInTurn) {
