@@ -6,6 +6,7 @@
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
@@ -49,6 +50,14 @@ core::Ref<ui::ViewController> inboxList() {
 // filtered lists are pushed over.
 core::Ref<ui::ViewController> messageCenter() {
     return OFControllerLoader::load("InboxTopLevel");
+}
+
+// The message center as the player finds it: an invitation waiting, Bo's
+// conversation and the coast road's thread unread (the client's counts, set
+// as the last session left them).
+core::Ref<ui::ViewController> messageCenterWithUnread() {
+    ZaruZudiv::setUnreadIMCount(1, 1, 1);
+    return messageCenter();
 }
 
 // `Page` answering from the inbox's subscriptions, pushed over the message
@@ -96,6 +105,10 @@ void registerMessagingScenes(SceneRegistry& registry) {
                  "the inbox: Bo Lindqvist's conversation (2 unread) opened on its Delete row, Marta's, and "
                  "two starred threads (3 unread, one locked)",
                  [] { return menuSceneWithUi(messagingStack(&inboxList, &openFirstConversation)); });
+    registry.add("dashboard-message-center",
+                 "the Inbox tab's message center: Invitations, IM Conversations and Starred Forum Posts, "
+                 "one unread in each",
+                 [] { return menuSceneWithUi(messagingStack(&messageCenterWithUnread, nullptr)); });
     registry.add("dashboard-inbox-page",
                  "the inbox's list of both kinds: Bo Lindqvist's and Marta's conversations, a starred thread "
                  "(3 unread) and a locked one, every row closed",
