@@ -7,6 +7,7 @@
 #include "app/UiHost.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/community/OFAnnouncementControllers.h"
 #include "online/pages/community/OFChatRoomController.h"
@@ -14,6 +15,7 @@
 #include "online/pages/community/OFCommunitySamples.h"
 #include "online/pages/community/OFForumListControllers.h"
 #include "online/pages/community/OFForumThreadViewController.h"
+#include "online/pages/community/OFPostNewMessage.h"
 
 namespace app {
 namespace {
@@ -39,6 +41,32 @@ UiHost::Build communityStack(std::function<void(OFFramedNavigationController&)> 
                                       false);
             if (push) push(*stack);
         });
+}
+
+// General's threads, as its row on the topics opens them.
+void pushThreads(OFFramedNavigationController& stack) {
+    auto page = AnsweringPage<OFForumThreadListController>::page(&samples::threads);
+    page->setTopic(samples::generalTopic().get());
+    stack.pushViewController(page.get(), false);
+}
+
+// A new thread in General, written and ready to post, the keyboard up under
+// its body.
+void pushNewThreadForm(OFFramedNavigationController& stack) {
+    pushThreads(stack);
+    core::Ref<OFPostNewMessage> form = OFPostNewMessage::postNewMessageInTopic(samples::generalTopic().get());
+    if (!form) return;
+    stack.pushViewController(form.get(), false);
+    form->subjectField()->setText("Lighthouse hairpin tips?");
+    form->bodyField()->setText(
+        "Every run I lose the car on the hairpin after the lighthouse. Braking early costs me the truck "
+        "gap, drifting puts me in the kerb. How do you take it?");
+    form->bodyField()->becomeFirstResponder();
+}
+
+void pushAnnouncements(OFFramedNavigationController& stack) {
+    auto page = AnsweringPage<OFAnnouncementBrowserController>::page(&samples::announcements);
+    stack.pushViewController(page.get(), false);
 }
 
 void pushThread(OFFramedNavigationController& stack) {
@@ -73,6 +101,19 @@ void pushChatRooms(OFFramedNavigationController& stack) {
     stack.pushViewController(page.get(), false);
 }
 
+// The instances of "Racers", as its row on the chat rooms opens them:
+// titled with the kind's name.
+void pushRacersRooms(OFFramedNavigationController& stack) {
+    pushChatRooms(stack);
+    core::Ref<ui::ViewController> loaded =
+        OFControllerLoader::load(OFSelectChatRoomInstanceController::kName);
+    auto* list = dynamic_cast<OFSelectChatRoomInstanceController*>(loaded.get());
+    if (!list) return;
+    list->setPreLoadedChatRoomInstances(samples::racersRooms());
+    list->setTitle("Racers");
+    stack.pushViewController(list, false);
+}
+
 // A dozen lines in "Racers 1", the player typing with the keyboard up.
 void pushChatRoom(OFFramedNavigationController& stack) {
     auto page = AnsweringPage<OFChatRoomController>::page([] { return samples::chatLines(12); });
@@ -91,6 +132,13 @@ void registerCommunityScenes(SceneRegistry& registry) {
     registry.add("dashboard-forums",
                  "the game's forums: General, Tips & Tricks, Suggestions and the chat rooms' entry",
                  [] { return menuSceneWithUi(communityStack(nullptr)); });
+    registry.add("dashboard-forum-threads",
+                 "a topic's threads: General's sticky welcome, the locked rules, a followed thread and a "
+                 "busy one, the compose button in the bar",
+                 [] { return menuSceneWithUi(communityStack(pushThreads)); });
+    registry.add("dashboard-forum-compose",
+                 "a new thread in General: its subject and body written, Post in the bar, the keyboard up",
+                 [] { return menuSceneWithUi(communityStack(pushNewThreadForm)); });
     registry.add(
         "dashboard-forum-thread",
         "a followed thread: the Remove From My Conversations button over four drivers' posts, the reply "
@@ -100,9 +148,16 @@ void registerCommunityScenes(SceneRegistry& registry) {
         "dashboard-announcement",
         "an announcement: its title and text, the buy button, the discussion below and the reply control",
         [] { return menuSceneWithUi(communityStack(pushAnnouncement)); });
+    registry.add("dashboard-announcements",
+                 "the game's announcements: the sticky winter tyres first, then three newer to older, each "
+                 "with its last poster and replies",
+                 [] { return menuSceneWithUi(communityStack(pushAnnouncements)); });
     registry.add("dashboard-chat-rooms",
                  "the chat rooms: the room last visited (12/20) above Lobby, Racers and Studio",
                  [] { return menuSceneWithUi(communityStack(pushChatRooms)); });
+    registry.add("dashboard-chat-room-instances",
+                 "the Racers rooms: four instances with their drivers out of 20, the full one in red",
+                 [] { return menuSceneWithUi(communityStack(pushRacersRooms)); });
     registry.add(
         "dashboard-chat-room",
         "a chat room: a dozen lines of five drivers, the message bar with a line being typed, the keyboard "

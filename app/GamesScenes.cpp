@@ -2,10 +2,15 @@
 
 #include "app/ScoreScenes.h"
 #include "online/client/front/OFClientContext.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/game/OFFanClubController.h"
+#include "online/pages/game/OFFavoriteThisGameController.h"
+#include "online/pages/game/OFGameDiscoveryNewsItemController.h"
 #include "online/pages/game/OFGameDiscoverySamples.h"
 #include "online/pages/game/OFPlayedGameController.h"
+#include "online/services/social/OFProfileRecords.h"
 
 namespace app {
 namespace {
@@ -19,16 +24,26 @@ public:
     std::string lastLoggedInUserId() override { return kScenePlayerId; }
 };
 
-// `makePage`'s page in a framed stack while the scene's client is the
-// current one.
-UiHost::Build gamesPageStack(PageMaker makePage) {
-    return [makePage = std::move(makePage)](UiHost& host, ui::Window* window) {
-        static GamesSceneClient* client = new GamesSceneClient;  // outlives every scene's pages
-        OFClientContext* previous = OFClientContext::current();
-        OFClientContext::setCurrent(client);
-        host.atEnd([previous] { OFClientContext::setCurrent(previous); });
-        dashboardPageStack(makePage)(host, window);
-    };
+// The same client playing Veltrano: the pages about the running game name it.
+class VeltranoSceneClient : public GamesSceneClient {
+public:
+    core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override {
+        core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Veltrano", "Veltrano");
+        game->setResourceId(std::string("7"));
+        return game;
+    }
+};
+
+// `makePage`'s page in a framed stack while `client` is the current one;
+// `settle` (when given) runs once the page has appeared.
+UiHost::Build gamesPageStack(PageMaker makePage, PageSettler settle = nullptr) {
+    static GamesSceneClient* client = new GamesSceneClient;  // outlives every scene's pages
+    return inClientContext(*client, dashboardPageStack(std::move(makePage), std::move(settle)));
+}
+
+UiHost::Build veltranoPageStack(PageMaker makePage, PageSettler settle) {
+    static VeltranoSceneClient* client = new VeltranoSceneClient;  // outlives every scene's pages
+    return inClientContext(*client, dashboardPageStack(std::move(makePage), std::move(settle)));
 }
 
 // A games page by name answering from `records`.
@@ -63,6 +78,54 @@ core::Ref<ui::ViewController> fanClub() {
     return made;
 }
 
+// The news item's page as the service serves it.
+constexpr const char* kCoastRoadNewsPage = R"html(<!DOCTYPE html>
+<html><head><title>Coast road open</title>
+<style>
+body { margin: 0; font-size: 14px; color: #1e242b; background: #eef2f5 }
+.banner { padding: 14px; color: white; background: #2a6f97 }
+.banner b { font-size: 21px } .banner span { display: block; font-size: 12px; color: #c6e0f0 }
+p { margin: 8px 14px }
+h2 { margin: 14px 14px 4px; font-size: 15px; color: #2a6f97 }
+ul { margin: 4px 14px 4px 30px } li { margin: 3px 0 }
+.note { margin: 12px 14px; padding: 8px 10px; border: 1px solid #b8c4cf; border-radius: 6px; background: white;
+        font-size: 13px }
+</style></head>
+<body>
+<div class="banner"><b>Coast road open</b><span>Veltrano &middot; New stages this week</span></div>
+<p>The coast road now runs past the lighthouse to the harbour: three new stages along the cliffs, with
+trucks on the hairpins and fuel cans on the sea wall.</p>
+<h2>New this week</h2>
+<ul><li>Lighthouse, Cliffs and Harbour stages</li><li>A dusk sky over the sea</li>
+<li>A leaderboard for the longest coast run</li></ul>
+<div class="note"><b>Tip:</b> keep left after the lighthouse, the hairpin is tighter than it looks.</div>
+</body></html>
+)html";
+
+// The coast road's news item opened from the Games tab.
+void openCoastRoadNews(ui::ViewController* games) {
+    OFFramedNavigationController* stack = framedStackOf(games);
+    core::Ref<OFGameDiscoveryNewsItemController> news =
+        OFGameDiscoveryNewsItemController::controller(OFGameDiscoverySamples::coastRoadNews().get());
+    if (!stack || !news) return;
+    news->showPageText(kCoastRoadNewsPage, "");
+    stack->pushViewController(news.get(), false);
+}
+
+// The favourite page opened from the fan club, the game already a favourite
+// with the player's review, as the server's answer shows it.
+void openFavorite(ui::ViewController* club) {
+    OFFramedNavigationController* stack = framedStackOf(club);
+    core::Ref<ui::ViewController> made = OFControllerLoader::load("FavoriteThisGame");
+    auto* favorite = dynamic_cast<OFFavoriteThisGameController*>(made.get());
+    if (!stack || !favorite) return;
+    stack->pushViewController(favorite, false);
+    core::Ref<OFPlayerReview> review = OFGameDiscoverySamples::record<OFPlayerReview>();
+    review->favorite = true;
+    review->review = "The coast road at dusk is the best drive on any phone. More cliffs, please!";
+    favorite->onReviewLoaded(OFPaginatedSeries::paginatedSeriesWithObject(review.get()).get(), nullptr);
+}
+
 }  // namespace
 
 void registerGamesScenes(SceneRegistry& registry) {
@@ -75,8 +138,15 @@ void registerGamesScenes(SceneRegistry& registry) {
     registry.add("dashboard-played-games",
                  "a player's games: the All and Favorites tabs, friends who have each game, scores and stars",
                  [] { return menuSceneWithUi(gamesPageStack(playedGames)); });
+    registry.add("dashboard-news-item",
+                 "a news item opened from the Games tab: the coast road's new stages, titled \"News\"",
+                 [] { return menuSceneWithUi(gamesPageStack(discoveryIndex, openCoastRoadNews)); });
     registry.add("dashboard-fan-club", "a game's fan club: its six rows, icons first",
                  [] { return menuSceneWithUi(gamesPageStack(fanClub)); });
+    registry.add("dashboard-favorite",
+                 "the favourite page from the fan club: Veltrano starred, the player's review under it and "
+                 "Submit in the bar",
+                 [] { return menuSceneWithUi(veltranoPageStack(fanClub, openFavorite)); });
 }
 
 }  // namespace app

@@ -6,6 +6,9 @@
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/messaging/OFConversationController.h"
 #include "online/pages/messaging/OFInboxController.h"
@@ -41,6 +44,28 @@ core::Ref<ui::ViewController> inboxList() {
         AnsweringPage<OFInboxController>::page(&talk::subscriptions);
     page->setTitle("Inbox");
     return page;
+}
+
+// The message center, the Inbox tab's first page: the root that the
+// filtered lists are pushed over.
+core::Ref<ui::ViewController> messageCenter() {
+    return OFControllerLoader::load("InboxTopLevel");
+}
+
+// The message center as the player finds it: an invitation waiting, Bo's
+// conversation and the coast road's thread unread (the client's counts, set
+// as the last session left them).
+core::Ref<ui::ViewController> messageCenterWithUnread() {
+    ZaruZudiv::setUnreadIMCount(1, 1, 1);
+    return messageCenter();
+}
+
+// `Page` answering from the inbox's subscriptions, pushed over the message
+// center as its row opens it; the page keeps its own kind of them.
+template <class Page>
+void pushFilteredInbox(ui::ViewController* center) {
+    if (OFFramedNavigationController* stack = framedStackOf(center))
+        stack->pushViewController(AnsweringPage<Page>::page(&talk::subscriptions).get(), false);
 }
 
 // Bo's conversation (the first row) opened on its action row.
@@ -80,6 +105,28 @@ void registerMessagingScenes(SceneRegistry& registry) {
                  "the inbox: Bo Lindqvist's conversation (2 unread) opened on its Delete row, Marta's, and "
                  "two starred threads (3 unread, one locked)",
                  [] { return menuSceneWithUi(messagingStack(&inboxList, &openFirstConversation)); });
+    registry.add("dashboard-message-center",
+                 "the Inbox tab's message center: Invitations, IM Conversations and Starred Forum Posts, "
+                 "one unread in each",
+                 [] { return menuSceneWithUi(messagingStack(&messageCenterWithUnread, nullptr)); });
+    registry.add("dashboard-inbox-page",
+                 "the inbox's list of both kinds: Bo Lindqvist's and Marta's conversations, a starred thread "
+                 "(3 unread) and a locked one, every row closed",
+                 [] { return menuSceneWithUi(messagingStack(&inboxList, nullptr)); });
+    registry.add("dashboard-conversations",
+                 "the IM conversations over the message center: Bo Lindqvist's (2 unread) and Marta's, the "
+                 "compose button in the bar",
+                 [] {
+                     return menuSceneWithUi(messagingStack(
+                         &messageCenter, &pushFilteredInbox<OFInboxIMConversationsController>));
+                 });
+    registry.add(
+        "dashboard-starred-threads",
+        "the starred threads over the message center: Coast road at dusk (3 unread) and the locked Rules",
+        [] {
+            return menuSceneWithUi(
+                messagingStack(&messageCenter, &pushFilteredInbox<OFInboxSubscribedForumThreadsController>));
+        });
     registry.add("dashboard-conversation",
                  "a conversation: Ann's green bubbles on the left and Bo Lindqvist's grey ones on the right, "
                  "\"Bo Lindqvist is ONLINE\" at the bottom, an answer being typed with the keyboard up",

@@ -2,9 +2,14 @@
 // The inbox and a conversation in a framed page stack over the game's menu,
 // answering from the messaging sample records (no server), as the local
 // player Ann: "dashboard-inbox" (two conversations and two starred threads,
-// Bo's conversation opened on its Delete row) and "dashboard-conversation"
-// (Ann and Bo Lindqvist's bubbles on both sides, Bo's online line, a
-// message being typed with the keyboard up).
+// Bo's conversation opened on its Delete row), "dashboard-message-center"
+// (the Inbox tab's three rows with their unread badges),
+// "dashboard-inbox-page" (the same list, every row closed),
+// "dashboard-conversations" (the conversations alone, over the message
+// center), "dashboard-starred-threads" (the starred threads alone, over the
+// message center) and "dashboard-conversation" (Ann and Bo Lindqvist's
+// bubbles on both sides, Bo's online line, a message being typed with the
+// keyboard up).
 #include "app/SceneRegistry.h"
 
 namespace app {

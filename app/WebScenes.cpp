@@ -95,6 +95,39 @@ last.</p>
 </body></html>
 )html";
 
+// The developer's featured games as the service serves them.
+constexpr const char* kFeaturedGamesPage = R"html(<!DOCTYPE html>
+<html><head><title>Featured Games</title>
+<style>
+body { margin: 0; font-size: 14px; color: #1e242b; background: #eef2f5 }
+h1 { margin: 0; padding: 12px 14px 10px; font-size: 19px; color: white; background: #1f4e79 }
+p { margin: 8px 14px; font-size: 13px; color: #4a5866 }
+table { margin: 4px 8px; border-collapse: collapse; width: 304px }
+td { padding: 8px 6px; border-bottom: 1px solid #c8d2dc; vertical-align: middle }
+td.icon { width: 44px; text-align: center; font-size: 18px; font-weight: bold; color: white }
+td.name b { display: block; font-size: 15px } td.name span { font-size: 12px; color: #5a6a7a }
+td.get { width: 52px; text-align: right } td.get a { color: #3a8f3e; font-weight: bold; text-decoration: none }
+</style></head>
+<body>
+<h1>More from the makers of Veltrano</h1>
+<p>Four more games from the same studio, each with leaderboards and challenges.</p>
+<table>
+<tr><td class="icon" style="background: #2a6f97">HH</td>
+<td class="name"><b>Harbour Hop</b><span>Arcade &middot; 4.2 stars</span></td>
+<td class="get"><a href="https://store.zz.test/apps/2">Get</a></td></tr>
+<tr><td class="icon" style="background: #5b7f95">SL</td>
+<td class="name"><b>Snowline</b><span>Racing &middot; 4.5 stars</span></td>
+<td class="get"><a href="https://store.zz.test/apps/3">Get</a></td></tr>
+<tr><td class="icon" style="background: #8a3b5a">NR</td>
+<td class="name"><b>Night Rally</b><span>Racing &middot; 4.0 stars</span></td>
+<td class="get"><a href="https://store.zz.test/apps/4">Get</a></td></tr>
+<tr><td class="icon" style="background: #b7791f">BB</td>
+<td class="name"><b>Bridge Builder</b><span>Puzzle &middot; 4.3 stars</span></td>
+<td class="get"><a href="https://store.zz.test/apps/5">Get</a></td></tr>
+</table>
+</body></html>
+)html";
+
 // Two pages of a web-navigation site: the news, then the drivers' table
 // with its title and bar button from its metas.
 constexpr const char* kNewsPage = R"html(<!DOCTYPE html>
@@ -172,6 +205,13 @@ void showWebApplicationDescription(UiHost& host, ui::Window* window) {
     showFramed(host, window, page.get());
 }
 
+// The developer's featured games (the page given as text: no network).
+void showFeaturedGames(UiHost& host, ui::Window* window) {
+    core::Ref<OFWebViewController> featured = loadWebPage("FeaturedGames");
+    featured->showPageText(kFeaturedGamesPage, "");
+    showFramed(host, window, featured.get());
+}
+
 // The web-navigation stack one link deep: the drivers' page titled from its
 // metas, its "Edit" button beside the way back.
 void showWebNavigation(UiHost& host, ui::Window* window) {
@@ -225,6 +265,10 @@ void registerWebPageScenes(SceneRegistry& registry) {
     registry.add("web-application-description",
                  "a game's description page (\"Info\") inside the framed stack",
                  [] { return sceneWithUi(showWebApplicationDescription); });
+    registry.add("dashboard-featured-games",
+                 "the developer's featured games inside the framed stack: four games, each with its badge "
+                 "and a Get link",
+                 [] { return sceneWithUi(showFeaturedGames); });
 }
 
 }  // namespace app

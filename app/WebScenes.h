@@ -9,7 +9,8 @@
 // the framed stack), "web-offline" (help with no client to reach the
 // service: the error page), "web-nav" (a web-navigation stack one link deep,
 // title and bar button from the page's metas), "web-application-description"
-// (a game's description, "Info").
+// (a game's description, "Info") and "dashboard-featured-games" (the
+// developer's other games, "Featured Games").
 #include "app/SceneRegistry.h"
 
 namespace app {

@@ -270,6 +270,15 @@ Size sizeWithFont(const std::string& text, const SystemFont* font, Size constrai
     return Size{std::ceil(s.width), std::ceil(s.height)};
 }
 
+float lastLineWidth(const std::string& text, const SystemFont* font, float width) {
+    if (!font) return 0;
+    const std::u32string chars = decodeUtf8(text);
+    if (chars.empty() || isNewline(chars.back())) return 0;
+    Layout layout(chars, font);
+    const std::vector<Line> lines = layout.run(Size{width, FLT_MAX}, LineBreakMode::WordWrap);
+    return lines.empty() ? 0 : lines.back().width;
+}
+
 Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,
                 TextAlignment alignment) {
     return draw(decodeUtf8(text), rect, font, mode, alignment);

@@ -39,6 +39,10 @@ Size sizeWithFont(const std::string& text, const SystemFont* font);
 // Within `constrained`; rounded up to whole points.
 Size sizeWithFont(const std::string& text, const SystemFont* font, Size constrained,
                   LineBreakMode mode = LineBreakMode::WordWrap);
+// The width of the last line of `text` word-wrapped within `width`, not
+// rounded (0 for no text, and for text ending in a line break): where a
+// character typed after the text goes.
+float lastLineWidth(const std::string& text, const SystemFont* font, float width);
 // Draws in the current context with its fill colour; returns the size drawn.
 Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font,
                 LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);

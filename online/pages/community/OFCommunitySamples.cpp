@@ -82,9 +82,9 @@ core::Ref<messaging::OFForumTopic> generalTopic() {
 }
 
 core::Ref<OFPaginatedSeries> threads() {
-    return paged({thread("10", "Welcome to the Veltrano forums", "Moderator", 3, true, false, false),
+    return paged({thread("10", "Welcome, drivers!", "Moderator", 3, true, false, false),
                   thread("20", "Forum rules", "Moderator", 1, true, true, false), coastRoadThread(),
-                  thread("32", "Which car handles the desert best?", "Keiko", 27, false, false, false)},
+                  thread("32", "Best car for the desert?", "Keiko", 27, false, false, false)},
                  9);
 }
 
@@ -137,14 +137,58 @@ core::Ref<OFPaginatedSeries> roomKinds() {
     return page;
 }
 
-core::Ref<messaging::OFChatRoomInstance> room(const std::string& name, int users, int maximum) {
+core::Ref<OFPaginatedSeries> announcements() {
+    core::Ref<OFPaginatedSeries> list = OFPaginatedSeries::paginatedSeries();
+    core::Ref<OFAnnouncement> tyres = winterTyresAnnouncement();
+    tyres->postCount = 4;
+    tyres->lastPostAuthor = driver(42, "Bo", "");
+    list->addObject(tyres.get());
+    const struct {
+        const char* id;
+        const char* title;
+        const char* lastPoster;
+        int posts;
+        int64_t postDate;
+        bool important, unread;
+    } later[] = {{"15", "Night stage on the coast road", "Studio", 1, 1797152400, false, true},
+                 {"14", "Maintenance on Tuesday", "Marta", 6, 1796893200, true, false},
+                 {"13", "Double fuel weekend", "Jonas", 11, 1796634000, false, false}};
+    for (const auto& each : later) {
+        core::Ref<OFAnnouncement> a = OFAnnouncement::make();
+        a->setResourceId(std::string(each.id));
+        a->title = each.title;
+        a->lastPostAuthor = driver(each.posts + 40, each.lastPoster, "Veltrano");
+        a->postCount = each.posts;
+        a->originalPostDate = each.postDate;
+        a->isImportant = each.important;
+        a->isUnread = each.unread;
+        list->addObject(a.get());
+    }
+    return list;
+}
+
+namespace {
+
+core::Ref<messaging::OFChatRoomInstance> roomWithId(const std::string& id, const std::string& name, int users,
+                                                    int maximum) {
     core::Ref<messaging::OFChatRoomInstance> r = made<messaging::OFChatRoomInstance>();
-    r->setResourceId(std::string("201"));
+    r->setResourceId(id);
     r->roomName = name;
     r->roomType = "application_room";
     r->numUsersInRoom = users;
     r->maxNumUsersInRoom = maximum;
     return r;
+}
+
+}  // namespace
+
+core::Ref<messaging::OFChatRoomInstance> room(const std::string& name, int users, int maximum) {
+    return roomWithId("201", name, users, maximum);
+}
+
+std::vector<core::Ref<messaging::OFChatRoomInstance>> racersRooms() {
+    return {roomWithId("201", "Racers 1", 12, 20), roomWithId("202", "Racers 2", 20, 20),
+            roomWithId("203", "Racers 3", 7, 20), roomWithId("204", "Racers 4", 1, 20)};
 }
 
 core::Ref<messaging::OFChatMessage> chatLine(size_t id) {

@@ -6,6 +6,7 @@
 // lines. Main thread only.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/messaging/ForumRecords.h"
@@ -27,9 +28,15 @@ core::Ref<OFPaginatedSeries> coastRoadPosts();
 // post (the text) and three replies.
 core::Ref<OFAnnouncement> winterTyresAnnouncement();
 core::Ref<OFPaginatedSeries> winterTyresDiscussion();
+// The game's announcements as the service holds them: "Winter tyres are
+// in" (sticky, another game linked), then three newer to older, the newest
+// unread, one important.
+core::Ref<OFPaginatedSeries> announcements();
 // "Lobby" (global), "Racers" (the game's), "Studio" (the developer's).
 core::Ref<OFPaginatedSeries> roomKinds();
 core::Ref<messaging::OFChatRoomInstance> room(const std::string& name, int users, int maximum);
+// The instances of the kind "Racers": "Racers 1" to "Racers 4", one full.
+std::vector<core::Ref<messaging::OFChatRoomInstance>> racersRooms();
 // `count` chat lines of a handful of drivers, newest first as the poller
 // brings them; line i says something of length growing with i % 5.
 core::Ref<OFPaginatedSeries> chatLines(size_t count, size_t firstId = 1);

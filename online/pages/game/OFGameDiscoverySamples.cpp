@@ -63,6 +63,10 @@ core::Ref<OFPaginatedSeries> seriesOf(std::initializer_list<core::Object*> recor
 
 }  // namespace
 
+core::Ref<OFGameDiscoveryNewsItem> coastRoadNews() {
+    return newsItem("301", "Coast road open", "New stages this week");
+}
+
 core::Ref<OFPaginatedSeries> discoveryIndex() {
     core::Ref<OFTableSectionDescription> banner = OFTableSectionDescription::sectionWithTitle(
         std::nullopt, seriesOf({imageLink("100", 5, "racing").get()}).get());
@@ -74,8 +78,7 @@ core::Ref<OFPaginatedSeries> discoveryIndex() {
          category("204", "What are my friends playing?", "Find your friends", "Import from your networks",
                   "what_are_my_friends_playing_find_friends")
              .get(),
-         newsItem("301", "Coast road open", "New stages this week").get(),
-         newsItem("302", "Winter tyres", "Snowline gets studded tyres").get()});
+         coastRoadNews().get(), newsItem("302", "Winter tyres", "Snowline gets studded tyres").get()});
     core::Ref<OFTableSectionDescription> entries =
         OFTableSectionDescription::sectionWithTitle(std::nullopt, list.get());
     return seriesOf({banner.get(), entries.get()});

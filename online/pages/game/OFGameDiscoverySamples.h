@@ -19,6 +19,8 @@ core::Ref<T> record() {
     return core::keepAlive(static_cast<T*>(made.get()));
 }
 
+// The news item "Coast road open" (id 301), the index's first.
+core::Ref<OFGameDiscoveryNewsItem> coastRoadNews();
 // "banner_frame_content" with one banner to "racing", then a section of
 // four categories and two news items.
 core::Ref<OFPaginatedSeries> discoveryIndex();

@@ -190,10 +190,13 @@ void TextView::refresh() {
     const std::string before = display.substr(0, std::min(end, display.size()));
     const float beforeHeight = before.size() == display.size() ? height : wrappedHeight(before, font, width);
     const float line = gfx::sizeWithFont("Ag", font).height;
+    // Across, it stands where a next character would go: the end of the last
+    // wrapped line of the caret's paragraph up to it and that character (as
+    // the height measures it), less the character.
     const size_t lastBreak = before.rfind('\n');
     const std::string lastParagraph = lastBreak == std::string::npos ? before : before.substr(lastBreak + 1);
-    const float x =
-        lastParagraph.empty() ? 0 : std::fmod(gfx::sizeWithFont(lastParagraph, font).width, width);
+    const float x = std::max(
+        0.0f, gfx::lastLineWidth(lastParagraph + "x", font, width) - gfx::lastLineWidth("x", font, width));
     caretFrame_ = gfx::makeRect(kMargin + std::min(x, width - editing::kCaretWidth),
                                 kMargin + std::max(0.0f, beforeHeight - line), editing::kCaretWidth, line);
     caretView_->setHidden(!editing_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/gfx/StringDrawing.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
@@ -123,6 +124,43 @@ TEST(TextViews, ContentGrowsWithTheLinesAndFollowsTheCaret) {
     // Text set in code is capped like typed text, on a code point.
     view->setText(std::string(TextView::kMaxBytes - 1, 'a') + "é");
     EXPECT_EQ(view->text().size(), TextView::kMaxBytes - 1);
+}
+
+// The caret after text set in code stands at the end of its last drawn
+// line, however the words wrapped before it: a word moved whole to the next
+// line leaves the caret after that word, not where the text would end on
+// one endless line. A word wider than half the line fills a line alone.
+TEST(TextViews, TheCaretEndsTheLastWrappedLine) {
+    TextViewScreen s;
+    Ref<TextView> view = TextView::textViewWithFrame(makeRect(0, 0, 200, 120));
+    s.window->addSubview(view.get());
+    view->becomeFirstResponder();
+    const gfx::SystemFont* font = view->font();
+    const float line = gfx::sizeWithFont("Ag", font).height;
+    const float textWidth = 200 - 2 * TextView::kMargin;
+    std::string wide = "m";
+    while (gfx::sizeWithFont(wide, font).width <= textWidth / 2 + 4) wide += "m";
+    const std::string wideSpaced = wide + " ";
+    const struct {
+        std::string text;
+        std::string lastLine;  // as drawn
+        int lineIndex;
+    } cases[] = {
+        {"short", "short", 0},
+        {wideSpaced + wide, wide, 1},
+        {wideSpaced + wideSpaced + wide, wide, 2},
+        {"two lines\nof text", "of text", 1},
+        {"a break at the end\n", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        view->setText(c.text);
+        s.ui.frame();
+        const gfx::Rect caret = view->caretRect();
+        const float lastWidth = c.lastLine.empty() ? 0 : gfx::sizeWithFont(c.lastLine, font).width;
+        EXPECT_NEAR(caret.origin.x, TextView::kMargin + lastWidth, 1.5f);
+        EXPECT_NEAR(caret.origin.y, TextView::kMargin + float(c.lineIndex) * line, 1.5f);
+    }
 }
 
 TEST(TextViews, SecureTextOfFieldsAndViewsNeverReachesADump) {
