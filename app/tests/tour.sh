@@ -69,6 +69,9 @@ STEPS=(
     "Who's Playing     | [OFWhosPlayingController]             | GET .*/users.xml.*with_client_application    | whos-playing"
     "My Ruzez          | [OFMyRuzezController]                 | GET .*/profiles/viewed_own                   | my-page"
     "Help              | [OFHelpController]                    | GET .*/help.iphone                           | help"
+    # The help page's link to the studio's other games (a web link by page name).
+    "@110,321          | [OFFeaturedGamesController]           | GET .*/featured_apps_by_dev.iphone           | featured-games"
+    "Help              | [OFHelpController]                    |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Settings          | [OFUserSettingController]             | GET .*/users/@me/settings.xml                | settings"
     "Location Sharing  | [OFShareLocationController]           |                                              | share-location"

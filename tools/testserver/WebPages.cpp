@@ -34,6 +34,7 @@ void putSampleWebPages(Model& model, const std::string& appId) {
              "<li><a href=\"zaruzudiv:push?Achievements\">Achievements</a></li>"
              "<li><a href=\"https://oauth.zz.test/help/faq.iphone\">Questions and answers</a></li></ul>"
              "<h2>More games</h2><ul>"
+             "<li><a href=\"zaruzudiv:push?FeaturedGames\">More games from our studio</a></li>"
              "<li><a href=\"https://store.zz.test/apps/" +
                  appId +
                  "\">Rate Veltrano in the store</a></li>"

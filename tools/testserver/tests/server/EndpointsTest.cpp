@@ -544,6 +544,7 @@ TEST_F(TestServerEndpoints, TheSampleWebPagesAnswerSignedAndTheWebNavigationSite
         const char* path;
         const char* holds;
     } pages[] = {{"help.iphone", "href=\"zaruzudiv:push?Leaderboard\""},
+                 {"help.iphone", "href=\"zaruzudiv:push?FeaturedGames\""},
                  {"help/faq.iphone", "<h1>Questions and answers</h1>"},
                  {"client_applications/1/application_descriptions.iphone", "<h1>Veltrano</h1>"},
                  {"featured_apps_by_dev.iphone", "zaruzudiv:ipurchase?2"}};
