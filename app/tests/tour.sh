@@ -83,6 +83,8 @@ STEPS=(
     "wheel:160,300,-10 |                                       |                                              | settings-below"
     "Change Email      | [OFChangeEmailController]             |                                              | change-email"
     "Settings          | [OFUserSettingController]             |                                              |"
+    "Change Name       | [OFChangeNameController]              |                                              | change-name"
+    "Settings          | [OFUserSettingController]             |                                              |"
     "Change Password   | [OFChangePasswordController]          |                                              | change-password"
     "Settings          | [OFUserSettingController]             |                                              |"
     "Reset Password    | [OFResetPasswordController]           |                                              | reset-password"

@@ -58,6 +58,7 @@ constexpr PageRow kPageRows[] = {
     {"Fanbase Permissions", "Remove Fanbase", "RemoveCredential", "setupForFanbase"},
     {"Twitter Permissions", "Remove Twitter", "RemoveCredential", "setupForTwitter"},
     {"Account", "Change Email", "ChangeEmail", ""},
+    {"Account", "Change Name", "ChangeName", ""},
     {"Account", "Change Password", "ChangePassword", ""},
     {"Account", "Reset Password", "ResetPassword", ""},
     {"Account", "Remove This Device", "RemoveDeviceFromAccount", ""},
