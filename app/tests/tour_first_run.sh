@@ -56,7 +56,7 @@ STEPS=(
     # The account made last removed from the device: the player logs out.
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "Settings          | [OFUserSettingController]             |                                              |"
-    "wheel:160,300,-10 |                                       |                                              |"
+    "wheel:160,300,-16 |                                       |                                              |"
     "Remove This Device | [OFRemoveDeviceFromAccountController] |                                             |"
     "Continue          |                                       |                                              | remove-device-warned"
     "Remove and Log Out | dashboard closed                     | GET .*/users/remove_from_device.xml          |"
