@@ -98,6 +98,20 @@ protected:
         OFRootController* root = OFDashboard::getRootController();
         return root ? dynamic_cast<T*>(root->modalViewController()) : nullptr;
     }
+    // The logged-in player with Twitter and Fanbase linked posts a lap
+    // record to both, which the server refuses for want of the extended
+    // credentials (430); answers the player's id.
+    int postLapRecordToBothNetworks() {
+        const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
+        for (const char* type : {"twitter", "fbauth"}) srv().model().account().linkCredential(me, type);
+        srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, me);
+        core::Ref<OFSocialNotification> lapRecord = OFSocialNotification::withText(kLapRecord);
+        lapRecord->addSendToNetwork(OFSocialNotification::Twitter);
+        lapRecord->addSendToNetwork(OFSocialNotification::Fanbase);
+        OFClientServices::get<OFSocialNotificationService>()->sendSocialNotification(*lapRecord, {}, {});
+        return me;
+    }
+    static constexpr const char* kLapRecord = "New lap record: 1:02.4";
     // The kernel settings with the fake social network's hosts and key.
     void useSocialNetworkSettings() {
         srv().writeSettingsFile(m_folder.string());
@@ -556,19 +570,12 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     link->onSkip();
     ASSERT_TRUE(
         until([] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
-    const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
-    for (const char* type : {"twitter", "fbauth"}) srv().model().account().linkCredential(me, type);
-    srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, me);
-
-    core::Ref<OFSocialNotification> lapRecord = OFSocialNotification::withText("New lap record: 1:02.4");
-    lapRecord->addSendToNetwork(OFSocialNotification::Twitter);
-    lapRecord->addSendToNetwork(OFSocialNotification::Fanbase);
-    OFClientServices::get<OFSocialNotificationService>()->sendSocialNotification(*lapRecord, {}, {});
+    const int me = postLapRecordToBothNetworks();
 
     OFTwitterExtendedCredentialController* twitter = nullptr;
     ASSERT_TRUE(
         until([&] { return (twitter = rootContent<OFTwitterExtendedCredentialController>()) != nullptr; }));
-    EXPECT_EQ(twitter->chain().notificationText(), "New lap record: 1:02.4");
+    EXPECT_EQ(twitter->chain().notificationText(), kLapRecord);
     EXPECT_EQ(twitter->chain().request(), nullptr) << "the request waits with the last screen";
     ASSERT_NE(twitter->chain().nextController(), nullptr);
     twitter->passwordField()->setText("tw-Again-2");
@@ -593,7 +600,7 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     EXPECT_EQ(*fanbaseGrant.param("credential[has_extended_credentials]"), "true");
     EXPECT_TRUE(srv().model().account().hasExtendedCredential(me, "fbauth"));
     ASSERT_TRUE(until([&] { return srv().model().account().socialNotifications().size() == 1; }));
-    EXPECT_EQ(srv().model().account().socialNotifications()[0].second, "New lap record: 1:02.4");
+    EXPECT_EQ(srv().model().account().socialNotifications()[0].second, kLapRecord);
     // A later request's arrival proves no third post went before it.
     OFClientServices::get<OFUserSettingService>()->getIndex({}, {});
     ASSERT_TRUE(until([&] { return srv().log().count(testserver::get("users/@me/settings.xml")) > 0; }));
@@ -608,13 +615,7 @@ TEST_F(FirstRun, OverTheDashboardTheSecondCredentialScreenFollowsTheFirst) {
     useSocialNetworkSettings();
     int completions = 0;
     ASSERT_NE(runToLinkingScreen(completions), nullptr);
-    const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
-    for (const char* type : {"twitter", "fbauth"}) srv().model().account().linkCredential(me, type);
-    srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, me);
-    core::Ref<OFSocialNotification> lapRecord = OFSocialNotification::withText("New lap record: 1:02.4");
-    lapRecord->addSendToNetwork(OFSocialNotification::Twitter);
-    lapRecord->addSendToNetwork(OFSocialNotification::Fanbase);
-    OFClientServices::get<OFSocialNotificationService>()->sendSocialNotification(*lapRecord, {}, {});
+    postLapRecordToBothNetworks();
 
     OFTwitterExtendedCredentialController* twitter = nullptr;
     ASSERT_TRUE(
