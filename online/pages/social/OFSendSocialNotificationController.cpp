@@ -104,6 +104,7 @@ void OFSendSocialNotificationController::viewDidLoad() {
     if (!m_notifications)
         m_notifications = core::keepAlive(OFClientServices::get<OFSocialNotificationService>());
     OFTableControllerHelper::viewDidLoad();
+    if (title().empty()) setTitle(kTitle);
     setDismissDashboardWhenSent(false);
     m_initChecked = {true, true};
     core::Ref<ui::BarButtonItem> send = ui::BarButtonItem::itemWithTitle(

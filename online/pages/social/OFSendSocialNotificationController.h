@@ -34,6 +34,7 @@
 class OFSendSocialNotificationController : public OFTableControllerHelper {
 public:
     static constexpr const char* kName = "SendSocialNotification";
+    static constexpr const char* kTitle = "Post";
     static constexpr size_t kMaxPrepopulatedCharacters = 100;
     static constexpr size_t kMaxPostCharacters = 120;
     static constexpr const char* kFailedTitle = "Post Failed";

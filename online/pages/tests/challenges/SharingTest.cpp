@@ -210,6 +210,7 @@ TEST_F(Sharing, SharingReachesThePostingPageWithTheGamesTextOrTheDefault) {
         stage().driver().advance(1.0);
         OFSendSocialNotificationController* posting = postingPageOnTop();
         ASSERT_NE(posting, nullptr);
+        EXPECT_EQ(posting->title(), OFSendSocialNotificationController::kTitle);
         EXPECT_EQ(posting->submitTextCell()->prePopulatedText()->text(), c.expectedLine);
         EXPECT_EQ(posting->submitTextCell()->message()->text(), c.expectedMessage);
         ASSERT_NE(posting->notification(), nullptr);
