@@ -271,7 +271,9 @@ TEST_F(PresenceServiceTest, AGetIsPipedAndCompletedFromTheReplyWhileAPostGoesOve
     EXPECT_FALSE(pipedByTarget.at("POST /scores.xml"));
     EXPECT_FALSE(pipedByTarget.at("GET /scores/1.blob"));
     EXPECT_EQ(m_service->pendingPipedRequests(), 0u);
-    EXPECT_TRUE(srv().presence().unacked().empty());
+    // The client acknowledges the piped reply after handling it: the ACK
+    // may still be on its way when the request has completed.
+    EXPECT_TRUE(until([&] { return srv().presence().unacked().empty(); }));
 }
 
 TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) {
