@@ -109,10 +109,6 @@ void registerMessagingScenes(SceneRegistry& registry) {
                  "the Inbox tab's message center: Invitations, IM Conversations and Starred Forum Posts, "
                  "one unread in each",
                  [] { return menuSceneWithUi(messagingStack(&messageCenterWithUnread, nullptr)); });
-    registry.add("dashboard-inbox-page",
-                 "the inbox's list of both kinds: Bo Lindqvist's and Marta's conversations, a starred thread "
-                 "(3 unread) and a locked one, every row closed",
-                 [] { return menuSceneWithUi(messagingStack(&inboxList, nullptr)); });
     registry.add("dashboard-conversations",
                  "the IM conversations over the message center: Bo Lindqvist's (2 unread) and Marta's, the "
                  "compose button in the bar",

@@ -4,7 +4,6 @@
 // player Ann: "dashboard-inbox" (two conversations and two starred threads,
 // Bo's conversation opened on its Delete row), "dashboard-message-center"
 // (the Inbox tab's three rows with their unread badges),
-// "dashboard-inbox-page" (the same list, every row closed),
 // "dashboard-conversations" (the conversations alone, over the message
 // center), "dashboard-starred-threads" (the starred threads alone, over the
 // message center) and "dashboard-conversation" (Ann and Bo Lindqvist's
