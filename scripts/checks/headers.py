@@ -8,8 +8,8 @@ own by the build itself, when the build compiles X.cpp alone (no unity batch,
 no forced include): the check only confirms that, and leaves the compiling to
 the build (with warnings as errors under CI). Every other tracked .h file (or
 every one, with --all) is compiled in a translation unit made of just
-'#include "that/header.h"' (DIR/headers/that/header.h.cpp, compiled to an
-object beside it), using the compile command CMake wrote for the nearest
+'#include "that/header.h"' (DIR/headers/that/header.h.cpp, parsed and
+checked with -fsyntax-only: no object is written), using the compile command CMake wrote for the nearest
 source that includes it, or else the nearest source file of the same folder
 (DIR/compile_commands.json; default build/asan), so the include directories,
 definitions and warning flags are the targets' own (a source compiled in a
@@ -128,9 +128,11 @@ def source_for(header, sources, users):
 
 
 def header_unit_command(directory, args, compiled, unit, launcher):
-    """The compile arguments of `compiled` turned to compile `unit` into an
-    object beside it: the output, dependency-file and source options go, the
-    launcher (if any) comes first."""
+    """The compile arguments of `compiled` turned to check `unit`: the output,
+    dependency-file and source options go, the launcher (if any) comes first.
+    The unit is only parsed and checked (-fsyntax-only): a header alone
+    defines nothing the compiler would emit, and parsing is nearly all of the
+    compile (code generation was a tenth of it)."""
     kept = []
     skip = False
     for a in args:
@@ -148,7 +150,7 @@ def header_unit_command(directory, args, compiled, unit, launcher):
     # a dependency file lets a miss cost one compile, without a separate pass
     # of the preprocessor.
     dependencies = ["-MD", "-MF", unit + ".d"] if launcher else []
-    return ([launcher] if launcher else []) + kept + dependencies + ["-c", unit, "-o", unit + ".o"]
+    return ([launcher] if launcher else []) + kept + dependencies + ["-fsyntax-only", unit]
 
 
 def compiler_launcher(build):
