@@ -10,16 +10,18 @@
 // loader threads work through (at most one thread per processor the process
 // may run on, started as requests come and ending when the queue is empty;
 // starting a thread per request cost more than the load). A loader decodes
-// the file, then takes its turn (loaderContextLock) on the cache's own loader
-// context (a GL context in the share group of the main context, made on
-// first use or taken over from a destroyed cache of the same share group) to
-// upload it. The call-back reaches the target on the main thread through the
-// main run loop, with the texture, or with null when the file could not be
-// loaded or no GL context could be made current; a loader posts the
-// call-backs of its finished loads together, in their order, when the queue
-// is empty or once the oldest has waited 2 ms (checked after each load). A hit calls back at once, on
-// the calling thread. A purged cache finishes its loads (its requests keep it
-// alive) while the next cache loads on a context of its own.
+// files one after another without locks, and uploads what it has decoded in
+// batches: the loads it finished within 2 ms (or until the queue is empty)
+// take one turn (loaderContextLock) on the cache's own loader context (a GL
+// context in the share group of the main context, made on first use or taken
+// over from a destroyed cache of the same share group), which is made
+// current once, filled, finished once (glFinish) and released. The
+// call-backs of the batch then reach their targets together, in their
+// order, on the main thread through the main run loop, with the texture, or
+// with null when the file could not be loaded or no GL context could be made
+// current. A hit calls back at once, on the calling thread. A purged cache
+// finishes its loads (its requests keep it alive) while the next cache loads
+// on a context of its own.
 //
 // At process exit, requests not yet started are dropped, the exit waits for
 // the ones in progress (their call-backs are not delivered) and joins the
@@ -34,9 +36,12 @@
 // order: loaderContextLock, then dictLock. The main thread must run its run
 // loop (core::RunLoop::initMain()) for the call-backs to arrive.
 #include <condition_variable>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/textures/CCTexture2D.h"
 #include "platform/core/Object.h"
@@ -117,15 +122,27 @@ protected:
     CCTextureCache() = default;
     ~CCTextureCache() override;
 
+public:
+    // A request on its way through a loader thread (defined with the loader
+    // threads; no use outside them).
+    struct AsyncLoad;
+
 private:
-    // Runs on a loader thread; returns the call-back for the main thread,
-    // which holds the cache, the request and the texture so that all of them
-    // are released there (empty when the process exits or has no main loop).
-    static core::RunLoop::Task addImageWithAsyncObject(core::Ref<CCTextureCache> self,
-                                                       core::Ref<CCAsyncObject> async);
-    // On a loader thread: the texture for `path`, decoded without locks and
-    // uploaded on the loader context.
-    core::Ref<CCTexture2D> loadInBackground(const std::string& path);
+    // A loader thread's loop: takes requests until the queue is empty, then
+    // hands its own handle (`self`) over to be joined.
+    static void runLoaderThread(std::list<std::thread>::iterator self);
+    // On a loader thread, without locks: the cached texture for the load's
+    // path, or its decoded image (a PVR file is read at its upload).
+    static void decodeInBackground(AsyncLoad& load);
+    // On a loader thread: uploads the batch's decoded images, each run of
+    // loads of one cache in one turn on that cache's loader context.
+    static void uploadInBackground(std::vector<AsyncLoad>& batch);
+    // Uploads the loads [first, last) of this cache under loaderContextLock_.
+    void uploadRun(AsyncLoad* first, AsyncLoad* last);
+    // The call-back of a finished load for the main thread, which holds the
+    // cache, the request and the texture so that all of them are released
+    // there (empty when the process exits or has no main loop).
+    static core::RunLoop::Task callBackOf(AsyncLoad&& load);
     // Makes (on first use) the loader context and makes it current on the
     // calling thread; under loaderContextLock_.
     bool makeLoaderContextCurrent();

@@ -214,6 +214,39 @@ TEST_F(TextureCache, FailedBackgroundLoadsCallBackWithNull) {
     EXPECT_FALSE(cache->textureForKey("img1.png"));
 }
 
+// Loads are uploaded in batches: failures among them (a missing file, a file
+// that is no image, no loader context) call back with null without holding
+// up the others, and the next batch uploads as before.
+TEST_F(TextureCache, FailuresInABatchCallBackWithNullBesideTheTextures) {
+    assets::writeFile(dir.file("notimage.png"),
+                      assets::Bytes{0x6e, 0x6f, 0x74, 0x20, 0x61, 0x20, 0x70, 0x69, 0x63});
+    const std::vector<std::string> paths = {"img0.png", "missing.png", "img1.png", "notimage.png",
+                                            "img2.png"};
+    const std::vector<bool> loads = {true, false, true, false, true};
+    for (const bool failContexts : {true, false}) {
+        SCOPED_TRACE(failContexts ? "no loader context" : "loader context");
+        CCTextureCache::failLoaderContextsForTesting(failContexts);
+        std::vector<core::Ref<Receiver>> receivers;
+        for (const std::string& path : paths) {
+            receivers.push_back(Receiver::make());
+            cache->addImageAsync(path, receivers.back().get(), CORE_SELECTOR(Receiver, loaded));
+        }
+        runUntilEachCalled(receivers);
+        CCTextureCache::failLoaderContextsForTesting(false);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(paths[i]);
+            ASSERT_EQ(receivers[i]->textures.size(), 1u);
+            EXPECT_TRUE(receivers[i]->onMainThread[0]);
+            const bool loaded = loads[i] && !failContexts;
+            EXPECT_EQ(bool(receivers[i]->textures[0]), loaded);
+            EXPECT_EQ(cache->textureForKey(paths[i]).get(), receivers[i]->textures[0].get());
+        }
+    }
+    core::Ref<CCTexture2D> t = cache->textureForKey("img2.png");
+    drawContent(t.get());
+    EXPECT_EQ(texel(t.get(), 2, 2), texturetest::rgba(24, 100, 200, 255));
+}
+
 // Many requests at once, one receiver each: every one gets its own file's
 // texture, the one the cache now holds under its key.
 TEST_F(TextureCache, EachBackgroundRequestGetsItsOwnFile) {
