@@ -58,6 +58,7 @@ using LoadRequest = CCTextureCache::AsyncLoad;
 struct Loaders {
     std::mutex mutex;
     std::condition_variable idle;   // notified when `running` or `threads` drops to 0
+    std::condition_variable work;   // notified when a request is queued, and at exit
     std::deque<LoadRequest> queue;  // requests no loader has taken yet
     int running = 0;                // requests queued or being loaded
     int threads = 0;                // loader threads in their loop
@@ -99,6 +100,7 @@ void stopLoadersAtExit() {
     {
         std::unique_lock<std::mutex> g(l.mutex);
         l.exiting = true;
+        l.work.notify_all();  // idle loaders leave now
         if (tOnLoaderThread) return;
         l.idle.wait(g, [&] { return l.threads == 0; });
         ended.swap(l.leaving);
@@ -112,6 +114,7 @@ void resetLoadersInForkChild() {
     Loaders& l = loaders();
     new (&l.mutex) std::mutex;
     new (&l.idle) std::condition_variable;
+    new (&l.work) std::condition_variable;
     new (&l.queue) std::deque<LoadRequest>;  // the parent's requests are not the child's
     // The parent's threads are not the child's: their handles are left
     // behind, never joined nor destroyed.
@@ -129,6 +132,9 @@ int loaderThreadsForThisProcess() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
+
+// How long an idle loader thread waits for another request before it ends.
+constexpr std::chrono::milliseconds kLoaderLinger{50};
 
 // Under the loaders' lock, with a request queued: starts a loader thread
 // running `loop` and counts it, and hands over (in `ended`, to join after the lock) the threads
@@ -386,6 +392,7 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
         load.async = std::move(async);
         load.path = path;
         ++l.running;
+        l.work.notify_one();  // an idle loader takes it
         if (l.threads < l.maxThreads)
             startLoaderThread(l, runLoaderThread, ended, dropped);  // else a running loader takes it
     }
@@ -414,7 +421,13 @@ void CCTextureCache::runLoaderThread(std::list<std::thread>::iterator self) {
     Loaders& l = loaders();
     LoaderBatch batch;
     std::unique_lock<std::mutex> g(l.mutex);
-    while (!l.queue.empty()) {
+    for (;;) {
+        // Idle, the thread waits a while for the next request: requests that
+        // come a few at a time (one scene after another, a few each frame)
+        // keep their thread instead of starting one each time.
+        if (l.queue.empty() && !l.exiting)
+            l.work.wait_for(g, kLoaderLinger, [&] { return !l.queue.empty() || l.exiting; });
+        if (l.queue.empty()) break;
         AsyncLoad load = std::move(l.queue.front());
         l.queue.pop_front();
         g.unlock();

@@ -3,34 +3,35 @@
 // later requests for the same key return the same texture.
 //
 // Keys: addImage stores under the path exactly as given (so "a.png" and
-// "./a.png" are two entries), except PVR files (a ".pvr" suffix in any
-// case), which are stored under their resolved full path.
+// "./a.png" are two entries), except PVR files (a ".pvr" suffix in any case),
+// which are stored under their resolved full path.
 //
 // Asynchronous loading: each request that misses the cache joins a queue that
 // loader threads work through (at most one thread per processor the process
-// may run on, started as requests come and ending when the queue is empty;
+// may run on, started as requests come and ending once the queue has stayed
+// empty for 50 ms, so that requests coming a few at a time keep their threads;
 // starting a thread per request cost more than the load). A loader decodes
 // files one after another without locks, and uploads what it has decoded in
 // batches: the loads it finished within 2 ms (or until the queue is empty)
 // take one turn (loaderContextLock) on the cache's own loader context (a GL
 // context in the share group of the main context, made on first use or taken
-// over from a destroyed cache of the same share group), which is made
-// current once, filled, finished once (glFinish) and released. The
-// call-backs of the batch then reach their targets together, in their
-// order, on the main thread through the main run loop, with the texture, or
-// with null when the file could not be loaded or no GL context could be made
-// current. A hit calls back at once, on the calling thread. A purged cache
-// finishes its loads (its requests keep it alive) while the next cache loads
-// on a context of its own.
+// over from a destroyed cache of the same share group), which is made current
+// once, filled, finished once (glFinish) and released. The call-backs of the
+// batch then reach their targets together, in their order, on the main thread
+// through the main run loop, with the texture, or with null when the file
+// could not be loaded or no GL context could be made current. A hit calls back
+// at once, on the calling thread. A purged cache finishes its loads (its
+// requests keep it alive) while the next cache loads on a context of its own.
 //
 // At process exit, requests not yet started are dropped, the exit waits for
-// the ones in progress (their call-backs are not delivered) and joins the
-// loader threads, so no loader runs, nor is still ending, while the process's
-// statics are destroyed and its libraries unloaded. A loader thread that has
-// left its loop is joined by the next thread start or at exit.
+// the ones in progress (their call-backs are not delivered), ends the idle
+// loader threads and joins them all, so no loader runs, nor is still ending,
+// while the process's statics are destroyed and its libraries unloaded. A
+// loader thread that has left its loop is joined by the next thread start or
+// at exit.
 //
-// Threads: every access to the table of textures takes dictLock, only for
-// the look-up or the insertion (decoding and upload happen outside it), so
+// Threads: every access to the table of textures takes dictLock, only for the
+// look-up or the insertion (decoding and upload happen outside it), so
 // addImage may run on the main thread while a loader thread adds; when two
 // make a texture for one key, the first stored is the one both return. Lock
 // order: loaderContextLock, then dictLock. The main thread must run its run
