@@ -327,12 +327,14 @@ TEST_F(TextureCache, BackgroundLoadsFollowANewMainContext) {
 }  // namespace
 
 // The process exits while background loads are in flight (the child returns
-// from its test with loads running): no fault and no sanitizer report while
-// the process ends, exit status 0.
+// from its test with loads running), or right after they finished, while the
+// loader threads wait idle for more: no fault, no sanitizer report and no
+// hang while the process ends, exit status 0.
 class TextureCacheExit : public texturetest::GLTest {};
 
-TEST_F(TextureCacheExit, ExitingWithLoadsInFlightIsClean) {
+TEST_F(TextureCacheExit, ExitingWithLoadsInFlightOrIdleLoadersIsClean) {
     constexpr const char* kDirVariable = "VT_TEXTURE_CACHE_EXIT_DIR";
+    constexpr const char* kIdleVariable = "VT_TEXTURE_CACHE_EXIT_IDLE";
     if (const char* images = std::getenv(kDirVariable)) {
         core::RunLoop::initMain();
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(images).get());
@@ -342,11 +344,17 @@ TEST_F(TextureCacheExit, ExitingWithLoadsInFlightIsClean) {
                 CCTextureCache::sharedTextureCache()->addImageAsync(core::format("img%d.png", i), r.get(),
                                                                     CORE_SELECTOR(Receiver, loaded));
             }
-        return;  // exit with the loads running
+        if (std::getenv(kIdleVariable)) CCTextureCache::waitForLoaderThreads();
+        return;  // exit with the loads running, or the loaders idle
     }
     core::testing::TempDir dir;
     writeImages(dir, 32);  // large enough to be still loading at the exit
-    EXPECT_EQ(core::testing::runTestInChild("TextureCacheExit.ExitingWithLoadsInFlightIsClean",
-                                            {std::string(kDirVariable) + "=" + dir.path()}),
-              0);
+    for (const bool idle : {false, true}) {
+        std::vector<std::string> env = {std::string(kDirVariable) + "=" + dir.path()};
+        if (idle) env.push_back(std::string(kIdleVariable) + "=1");
+        EXPECT_EQ(core::testing::runTestInChild(
+                      "TextureCacheExit.ExitingWithLoadsInFlightOrIdleLoadersIsClean", env),
+                  0)
+            << (idle ? "idle loaders" : "loads in flight");
+    }
 }
