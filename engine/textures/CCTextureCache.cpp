@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <list>
 #include <new>
 #include <system_error>
@@ -48,6 +47,7 @@ constexpr const char* kNilPath = "TextureCache: fileimage MUST not be nill";
 core::SharedInstance<CCTextureCache> gSharedTextureCache;
 std::atomic<bool> gFailContexts{false};
 
+// A queued request: decoded, uploaded and called back by one loader thread.
 using LoadRequest = CCTextureCache::AsyncLoad;
 
 // What every cache's loader threads share: the queue of requests, the
@@ -137,11 +137,11 @@ int loaderThreadsForThisProcess() {
 constexpr std::chrono::milliseconds kLoaderLinger{50};
 
 // Under the loaders' lock, with a request queued: starts a loader thread
-// running `loop` and counts it, and hands over (in `ended`, to join after the lock) the threads
-// that have left their loop. With no thread started: when another loader
-// runs, the requests wait for it; with none, the waiting requests are moved
-// to `dropped` (released after the lock, without call-backs) and the
-// std::system_error is rethrown.
+// running `loop` and counts it, and hands over (in `ended`, to join after the
+// lock) the threads that have left their loop. With no thread started: when
+// another loader runs, the requests wait for it; with none, the waiting
+// requests are moved to `dropped` (released after the lock, without
+// call-backs) and the std::system_error is rethrown.
 using LoaderLoop = void (*)(std::list<std::thread>::iterator self);
 void startLoaderThread(Loaders& l, LoaderLoop loop, std::list<std::thread>& ended,
                        std::deque<LoadRequest>& dropped) {
