@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <list>
 #include <new>
 #include <system_error>
@@ -29,6 +28,18 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
 
+// A request on its way through a loader thread: queued, decoded, then
+// uploaded with its batch and turned into its call-back.
+struct CCTextureCache::AsyncLoad {
+    core::Ref<CCTextureCache> cache;  // keeps the cache alive until the call-back has run
+    core::Ref<CCAsyncObject> async;
+    std::string path;
+    bool dropped = false;            // the process exits: no load, no call-back
+    bool needsUpload = false;        // decoded (or a PVR file), not yet uploaded
+    core::Ref<gfx::Image> image;     // the decoded pixels until their upload
+    core::Ref<CCTexture2D> texture;  // the result (null when the load failed)
+};
+
 namespace {
 
 constexpr const char* kNilPath = "TextureCache: fileimage MUST not be nill";
@@ -36,9 +47,8 @@ constexpr const char* kNilPath = "TextureCache: fileimage MUST not be nill";
 core::SharedInstance<CCTextureCache> gSharedTextureCache;
 std::atomic<bool> gFailContexts{false};
 
-// A queued request: loads on the loader thread that runs it and returns the
-// call-back to deliver on the main thread (empty when there is none).
-using LoadRequest = std::function<core::RunLoop::Task()>;
+// A queued request: decoded, uploaded and called back by one loader thread.
+using LoadRequest = CCTextureCache::AsyncLoad;
 
 // What every cache's loader threads share: the queue of requests, the
 // threads working on it, the count of requests not yet finished, the
@@ -48,6 +58,7 @@ using LoadRequest = std::function<core::RunLoop::Task()>;
 struct Loaders {
     std::mutex mutex;
     std::condition_variable idle;   // notified when `running` or `threads` drops to 0
+    std::condition_variable work;   // notified when a request is queued, and at exit
     std::deque<LoadRequest> queue;  // requests no loader has taken yet
     int running = 0;                // requests queued or being loaded
     int threads = 0;                // loader threads in their loop
@@ -89,6 +100,7 @@ void stopLoadersAtExit() {
     {
         std::unique_lock<std::mutex> g(l.mutex);
         l.exiting = true;
+        l.work.notify_all();  // idle loaders leave now
         if (tOnLoaderThread) return;
         l.idle.wait(g, [&] { return l.threads == 0; });
         ended.swap(l.leaving);
@@ -102,6 +114,7 @@ void resetLoadersInForkChild() {
     Loaders& l = loaders();
     new (&l.mutex) std::mutex;
     new (&l.idle) std::condition_variable;
+    new (&l.work) std::condition_variable;
     new (&l.queue) std::deque<LoadRequest>;  // the parent's requests are not the child's
     // The parent's threads are not the child's: their handles are left
     // behind, never joined nor destroyed.
@@ -112,82 +125,30 @@ void resetLoadersInForkChild() {
 }
 
 // One loader thread per processor the process may run on: decoding is the
-// work that runs side by side (uploads take turns on the loader context).
+// work that runs side by side (batches of uploads take turns on the loader
+// context).
 int loaderThreadsForThisProcess() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The finished requests of one loader thread whose call-backs are not yet
-// posted. They reach the main run loop together, with one wake-up: when the
-// queue is empty, or once the oldest has waited kCallBackWait (checked after
-// each load). Waking the main thread for every texture cost more than
-// decoding it when the loader and the main thread share a processor.
-class ReadyCallBacks {
-public:
-    static constexpr std::chrono::milliseconds kCallBackWait{2};
+// How long an idle loader thread waits for another request before it ends.
+constexpr std::chrono::milliseconds kLoaderLinger{50};
 
-    void add(core::RunLoop::Task callBack) {
-        if (requests_++ == 0) first_ = std::chrono::steady_clock::now();
-        if (callBack) callBacks_.push_back(std::move(callBack));
-    }
-    bool due() const { return requests_ > 0 && std::chrono::steady_clock::now() - first_ >= kCallBackWait; }
-    // Posts the call-backs in the order of their loads; returns how many
-    // requests they finish. Once the main loop has ended (the process
-    // exits) they are dropped, and released here.
-    int post() {
-        if (!callBacks_.empty()) {
-            if (core::RunLoop* main = core::RunLoop::mainOrNull()) main->postAll(std::move(callBacks_));
-            callBacks_.clear();
-        }
-        return std::exchange(requests_, 0);
-    }
-
-private:
-    std::vector<core::RunLoop::Task> callBacks_;
-    int requests_ = 0;
-    std::chrono::steady_clock::time_point first_;
-};
-
-// A loader thread: takes requests from the queue until it is empty, then
-// hands its own handle (`self`, in `inLoop`) over to be joined.
-void runLoaderThread(std::list<std::thread>::iterator self) {
-    tOnLoaderThread = true;
-    Loaders& l = loaders();
-    ReadyCallBacks ready;
-    std::unique_lock<std::mutex> g(l.mutex);
-    while (!l.queue.empty()) {
-        LoadRequest request = std::move(l.queue.front());
-        l.queue.pop_front();
-        g.unlock();
-        ready.add(request());
-        request = nullptr;  // what it held is gone before it counts as finished
-        g.lock();
-        if (l.queue.empty() || ready.due()) {
-            g.unlock();
-            const int finished = ready.post();
-            g.lock();
-            l.running -= finished;
-            if (l.running == 0) l.idle.notify_all();
-        }
-    }
-    // Under the lock: a request queued from now on starts a thread.
-    l.leaving.splice(l.leaving.end(), l.inLoop, self);
-    if (--l.threads == 0) l.idle.notify_all();
-}
-
-// Under the loaders' lock, with a request queued: starts a loader thread and
-// counts it, and hands over (in `ended`, to join after the lock) the threads
-// that have left their loop. With no thread started: when another loader
-// runs, the requests wait for it; with none, the waiting requests are moved
-// to `dropped` (released after the lock, without call-backs) and the
-// std::system_error is rethrown.
-void startLoaderThread(Loaders& l, std::list<std::thread>& ended, std::deque<LoadRequest>& dropped) {
+// Under the loaders' lock, with a request queued: starts a loader thread
+// running `loop` and counts it, and hands over (in `ended`, to join after the
+// lock) the threads that have left their loop. With no thread started: when
+// another loader runs, the requests wait for it; with none, the waiting
+// requests are moved to `dropped` (released after the lock, without
+// call-backs) and the std::system_error is rethrown.
+using LoaderLoop = void (*)(std::list<std::thread>::iterator self);
+void startLoaderThread(Loaders& l, LoaderLoop loop, std::list<std::thread>& ended,
+                       std::deque<LoadRequest>& dropped) {
     try {
         auto self = l.inLoop.emplace(l.inLoop.end());
         try {
-            *self = std::thread(runLoaderThread, self);  // it waits for the lock
+            *self = std::thread(loop, self);  // it waits for the lock
         } catch (...) {
             l.inLoop.erase(self);
             throw;
@@ -207,6 +168,46 @@ bool exiting() {
     std::lock_guard<std::mutex> g(loaders().mutex);
     return loaders().exiting;
 }
+
+// The decoded requests of one loader thread not yet uploaded. They are
+// uploaded together (one turn on the loader context, one glFinish) and their
+// call-backs reach the main run loop together, with one wake-up: when the
+// queue is empty, or once the oldest has waited kCallBackWait (checked after
+// each load). Waking the main thread for every texture cost more than
+// decoding it when the loader and the main thread share a processor, and
+// making the context current and finishing it for every texture made
+// loaders on several processors wait for each other.
+class LoaderBatch {
+public:
+    static constexpr std::chrono::milliseconds kCallBackWait{2};
+
+    void add(LoadRequest load) {
+        if (loads_.empty()) first_ = std::chrono::steady_clock::now();
+        loads_.push_back(std::move(load));
+    }
+    bool due() const { return !loads_.empty() && std::chrono::steady_clock::now() - first_ >= kCallBackWait; }
+    // Uploads the batch, then posts the call-backs in the order of their
+    // loads; returns how many requests they finish, whose loads are gone by
+    // then. Once the main loop has ended (the process exits) the call-backs
+    // are dropped, and released here.
+    template <class Upload, class CallBackOf>
+    int finish(Upload upload, CallBackOf callBackOf) {
+        upload(loads_);
+        std::vector<core::RunLoop::Task> callBacks;
+        for (LoadRequest& load : loads_)
+            if (core::RunLoop::Task callBack = callBackOf(std::move(load)))
+                callBacks.push_back(std::move(callBack));
+        const int finished = int(loads_.size());
+        loads_.clear();
+        if (!callBacks.empty())
+            if (core::RunLoop* main = core::RunLoop::mainOrNull()) main->postAll(std::move(callBacks));
+        return finished;
+    }
+
+private:
+    std::vector<LoadRequest> loads_;
+    std::chrono::steady_clock::time_point first_;
+};
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -386,12 +387,14 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
         if (!l.mainContext.lock() && gl::Context::currentContext())
             l.mainContext = core::Weak<gl::Context>(gl::Context::currentContext());
         if (l.maxThreads == 0) l.maxThreads = loaderThreadsForThisProcess();
-        auto self = core::keepAlive(this);  // the request keeps the cache alive
-        l.queue.push_back([self = std::move(self), async = std::move(async)]() mutable {
-            return addImageWithAsyncObject(std::move(self), std::move(async));
-        });
+        AsyncLoad& load = l.queue.emplace_back();
+        load.cache = core::keepAlive(this);  // the request keeps the cache alive
+        load.async = std::move(async);
+        load.path = path;
         ++l.running;
-        if (l.threads < l.maxThreads) startLoaderThread(l, ended, dropped);  // else a running loader takes it
+        l.work.notify_one();  // an idle loader takes it
+        if (l.threads < l.maxThreads)
+            startLoaderThread(l, runLoaderThread, ended, dropped);  // else a running loader takes it
     }
     for (std::thread& t : ended) t.join();
 }
@@ -413,40 +416,91 @@ bool CCTextureCache::makeLoaderContextCurrent() {
     return !gFailContexts && loaderContext_ && gl::Context::setCurrentContext(loaderContext_.get());
 }
 
-core::Ref<CCTexture2D> CCTextureCache::loadInBackground(const std::string& path) {
-    if (core::Ref<CCTexture2D> hit = lookup(path)) return hit;
-    // Decoded before taking the loader context, so loaders decode side by side.
-    const bool pvr = isPVRPath(path);
-    core::Ref<gfx::Image> image;
-    if (!pvr) {
-        image = gfx::Image::imageWithContentsOfFile(CCFileUtils::fullPathFromRelativePath(path));
-        if (!image) return nullptr;
+void CCTextureCache::runLoaderThread(std::list<std::thread>::iterator self) {
+    tOnLoaderThread = true;
+    Loaders& l = loaders();
+    LoaderBatch batch;
+    std::unique_lock<std::mutex> g(l.mutex);
+    for (;;) {
+        // Idle, the thread waits a while for the next request: requests that
+        // come a few at a time (one scene after another, a few each frame)
+        // keep their thread instead of starting one each time.
+        if (l.queue.empty() && !l.exiting)
+            l.work.wait_for(g, kLoaderLinger, [&] { return !l.queue.empty() || l.exiting; });
+        if (l.queue.empty()) break;
+        AsyncLoad load = std::move(l.queue.front());
+        l.queue.pop_front();
+        g.unlock();
+        decodeInBackground(load);
+        batch.add(std::move(load));
+        g.lock();
+        if (l.queue.empty() || batch.due()) {
+            g.unlock();
+            const int finished = batch.finish(uploadInBackground, callBackOf);
+            g.lock();
+            l.running -= finished;
+            if (l.running == 0) l.idle.notify_all();
+        }
     }
-    std::lock_guard<std::mutex> contextGuard(loaderContextLock_);
-    if (!makeLoaderContextCurrent()) {
-        core::log("TextureCache: no GL context for loading %s", path.c_str());
-        return nullptr;
-    }
-    core::Ref<CCTexture2D> texture = pvr ? addImage(path) : addDecodedImage(path, image.get());
-    glFinish();  // the upload is complete before the main context uses it
-    gl::Context::setCurrentContext(nullptr);
-    return texture;
+    // Under the lock: a request queued from now on starts a thread.
+    l.leaving.splice(l.leaving.end(), l.inLoop, self);
+    if (--l.threads == 0) l.idle.notify_all();
 }
 
-core::RunLoop::Task CCTextureCache::addImageWithAsyncObject(core::Ref<CCTextureCache> self,
-                                                            core::Ref<CCAsyncObject> async) {
+void CCTextureCache::decodeInBackground(AsyncLoad& load) {
     core::AutoreleasePool pool;
-    const std::string path = async->data();
-    if (exiting()) return nullptr;  // nobody is left to call back
-    core::Ref<CCTexture2D> texture = self->loadInBackground(path);
+    if (exiting()) {  // nobody is left to call back
+        load.dropped = true;
+        return;
+    }
+    if ((load.texture = load.cache->lookup(load.path))) return;
+    if (isPVRPath(load.path)) {
+        load.needsUpload = true;
+        return;
+    }
+    load.image = gfx::Image::imageWithContentsOfFile(CCFileUtils::fullPathFromRelativePath(load.path));
+    load.needsUpload = bool(load.image);
+}
+
+void CCTextureCache::uploadInBackground(std::vector<AsyncLoad>& batch) {
+    for (auto run = batch.begin(); run != batch.end();) {
+        CCTextureCache* cache = run->cache.get();
+        auto end =
+            std::find_if(run, batch.end(), [&](const AsyncLoad& load) { return load.cache.get() != cache; });
+        if (std::any_of(run, end, [](const AsyncLoad& load) { return load.needsUpload; }))
+            cache->uploadRun(&*run, &*run + (end - run));
+        run = end;
+    }
+}
+
+void CCTextureCache::uploadRun(AsyncLoad* first, AsyncLoad* last) {
+    core::AutoreleasePool pool;
+    std::lock_guard<std::mutex> contextGuard(loaderContextLock_);
+    const bool current = makeLoaderContextCurrent();
+    for (AsyncLoad* load = first; load != last; ++load) {
+        if (!std::exchange(load->needsUpload, false)) continue;
+        if (!current)
+            core::log("TextureCache: no GL context for loading %s", load->path.c_str());
+        else
+            load->texture =
+                load->image ? addDecodedImage(load->path, load->image.get()) : addImage(load->path);
+        load->image = nullptr;  // its pixels are in the texture now
+    }
+    if (!current) return;
+    glFinish();  // the uploads are complete before the main context uses them
+    gl::Context::setCurrentContext(nullptr);
+}
+
+core::RunLoop::Task CCTextureCache::callBackOf(AsyncLoad&& load) {
+    if (load.dropped) return nullptr;
     // The call-back, with the texture or null, on the main thread, which
     // also releases the request, the texture and the cache (GL objects and
     // the target are thus freed there, never here).
     if (!core::RunLoop::mainOrNull()) {
-        core::log("TextureCache: no main run loop for the call-back of %s", path.c_str());
+        core::log("TextureCache: no main run loop for the call-back of %s", load.path.c_str());
         return nullptr;
     }
-    return [self = std::move(self), async = std::move(async), texture = std::move(texture)] {
+    return [cache = std::move(load.cache), async = std::move(load.async), texture = std::move(load.texture)] {
         if (core::Ref<core::Object> target = async->target()) async->selector()(target.get(), texture.get());
     };
 }

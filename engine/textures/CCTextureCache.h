@@ -3,40 +3,46 @@
 // later requests for the same key return the same texture.
 //
 // Keys: addImage stores under the path exactly as given (so "a.png" and
-// "./a.png" are two entries), except PVR files (a ".pvr" suffix in any
-// case), which are stored under their resolved full path.
+// "./a.png" are two entries), except PVR files (a ".pvr" suffix in any case),
+// which are stored under their resolved full path.
 //
 // Asynchronous loading: each request that misses the cache joins a queue that
 // loader threads work through (at most one thread per processor the process
-// may run on, started as requests come and ending when the queue is empty;
+// may run on, started as requests come and ending once the queue has stayed
+// empty for 50 ms, so that requests coming a few at a time keep their threads;
 // starting a thread per request cost more than the load). A loader decodes
-// the file, then takes its turn (loaderContextLock) on the cache's own loader
-// context (a GL context in the share group of the main context, made on
-// first use or taken over from a destroyed cache of the same share group) to
-// upload it. The call-back reaches the target on the main thread through the
-// main run loop, with the texture, or with null when the file could not be
-// loaded or no GL context could be made current; a loader posts the
-// call-backs of its finished loads together, in their order, when the queue
-// is empty or once the oldest has waited 2 ms (checked after each load). A hit calls back at once, on
-// the calling thread. A purged cache finishes its loads (its requests keep it
-// alive) while the next cache loads on a context of its own.
+// files one after another without locks, and uploads what it has decoded in
+// batches: the loads it finished within 2 ms (or until the queue is empty)
+// take one turn (loaderContextLock) on the cache's own loader context (a GL
+// context in the share group of the main context, made on first use or taken
+// over from a destroyed cache of the same share group), which is made current
+// once, filled, finished once (glFinish) and released. The call-backs of the
+// batch then reach their targets together, in their order, on the main thread
+// through the main run loop, with the texture, or with null when the file
+// could not be loaded or no GL context could be made current. A hit calls back
+// at once, on the calling thread. A purged cache finishes its loads (its
+// requests keep it alive) while the next cache loads on a context of its own.
 //
 // At process exit, requests not yet started are dropped, the exit waits for
-// the ones in progress (their call-backs are not delivered) and joins the
-// loader threads, so no loader runs, nor is still ending, while the process's
-// statics are destroyed and its libraries unloaded. A loader thread that has
-// left its loop is joined by the next thread start or at exit.
+// the ones in progress (their call-backs are not delivered), ends the idle
+// loader threads and joins them all, so no loader runs, nor is still ending,
+// while the process's statics are destroyed and its libraries unloaded. A
+// loader thread that has left its loop is joined by the next thread start or
+// at exit.
 //
-// Threads: every access to the table of textures takes dictLock, only for
-// the look-up or the insertion (decoding and upload happen outside it), so
+// Threads: every access to the table of textures takes dictLock, only for the
+// look-up or the insertion (decoding and upload happen outside it), so
 // addImage may run on the main thread while a loader thread adds; when two
 // make a texture for one key, the first stored is the one both return. Lock
 // order: loaderContextLock, then dictLock. The main thread must run its run
 // loop (core::RunLoop::initMain()) for the call-backs to arrive.
 #include <condition_variable>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/textures/CCTexture2D.h"
 #include "platform/core/Object.h"
@@ -117,15 +123,27 @@ protected:
     CCTextureCache() = default;
     ~CCTextureCache() override;
 
+public:
+    // A request on its way through a loader thread (defined with the loader
+    // threads; no use outside them).
+    struct AsyncLoad;
+
 private:
-    // Runs on a loader thread; returns the call-back for the main thread,
-    // which holds the cache, the request and the texture so that all of them
-    // are released there (empty when the process exits or has no main loop).
-    static core::RunLoop::Task addImageWithAsyncObject(core::Ref<CCTextureCache> self,
-                                                       core::Ref<CCAsyncObject> async);
-    // On a loader thread: the texture for `path`, decoded without locks and
-    // uploaded on the loader context.
-    core::Ref<CCTexture2D> loadInBackground(const std::string& path);
+    // A loader thread's loop: takes requests until the queue is empty, then
+    // hands its own handle (`self`) over to be joined.
+    static void runLoaderThread(std::list<std::thread>::iterator self);
+    // On a loader thread, without locks: the cached texture for the load's
+    // path, or its decoded image (a PVR file is read at its upload).
+    static void decodeInBackground(AsyncLoad& load);
+    // On a loader thread: uploads the batch's decoded images, each run of
+    // loads of one cache in one turn on that cache's loader context.
+    static void uploadInBackground(std::vector<AsyncLoad>& batch);
+    // Uploads the loads [first, last) of this cache under loaderContextLock_.
+    void uploadRun(AsyncLoad* first, AsyncLoad* last);
+    // The call-back of a finished load for the main thread, which holds the
+    // cache, the request and the texture so that all of them are released
+    // there (empty when the process exits or has no main loop).
+    static core::RunLoop::Task callBackOf(AsyncLoad&& load);
     // Makes (on first use) the loader context and makes it current on the
     // calling thread; under loaderContextLock_.
     bool makeLoaderContextCurrent();

@@ -214,6 +214,39 @@ TEST_F(TextureCache, FailedBackgroundLoadsCallBackWithNull) {
     EXPECT_FALSE(cache->textureForKey("img1.png"));
 }
 
+// Loads are uploaded in batches: failures among them (a missing file, a file
+// that is no image, no loader context) call back with null without holding
+// up the others, and the next batch uploads as before.
+TEST_F(TextureCache, FailuresInABatchCallBackWithNullBesideTheTextures) {
+    assets::writeFile(dir.file("notimage.png"),
+                      assets::Bytes{0x6e, 0x6f, 0x74, 0x20, 0x61, 0x20, 0x70, 0x69, 0x63});
+    const std::vector<std::string> paths = {"img0.png", "missing.png", "img1.png", "notimage.png",
+                                            "img2.png"};
+    const std::vector<bool> loads = {true, false, true, false, true};
+    for (const bool failContexts : {true, false}) {
+        SCOPED_TRACE(failContexts ? "no loader context" : "loader context");
+        CCTextureCache::failLoaderContextsForTesting(failContexts);
+        std::vector<core::Ref<Receiver>> receivers;
+        for (const std::string& path : paths) {
+            receivers.push_back(Receiver::make());
+            cache->addImageAsync(path, receivers.back().get(), CORE_SELECTOR(Receiver, loaded));
+        }
+        runUntilEachCalled(receivers);
+        CCTextureCache::failLoaderContextsForTesting(false);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(paths[i]);
+            ASSERT_EQ(receivers[i]->textures.size(), 1u);
+            EXPECT_TRUE(receivers[i]->onMainThread[0]);
+            const bool loaded = loads[i] && !failContexts;
+            EXPECT_EQ(bool(receivers[i]->textures[0]), loaded);
+            EXPECT_EQ(cache->textureForKey(paths[i]).get(), receivers[i]->textures[0].get());
+        }
+    }
+    core::Ref<CCTexture2D> t = cache->textureForKey("img2.png");
+    drawContent(t.get());
+    EXPECT_EQ(texel(t.get(), 2, 2), texturetest::rgba(24, 100, 200, 255));
+}
+
 // Many requests at once, one receiver each: every one gets its own file's
 // texture, the one the cache now holds under its key.
 TEST_F(TextureCache, EachBackgroundRequestGetsItsOwnFile) {
@@ -294,12 +327,14 @@ TEST_F(TextureCache, BackgroundLoadsFollowANewMainContext) {
 }  // namespace
 
 // The process exits while background loads are in flight (the child returns
-// from its test with loads running): no fault and no sanitizer report while
-// the process ends, exit status 0.
+// from its test with loads running), or right after they finished, while the
+// loader threads wait idle for more: no fault, no sanitizer report and no
+// hang while the process ends, exit status 0.
 class TextureCacheExit : public texturetest::GLTest {};
 
-TEST_F(TextureCacheExit, ExitingWithLoadsInFlightIsClean) {
+TEST_F(TextureCacheExit, ExitingWithLoadsInFlightOrIdleLoadersIsClean) {
     constexpr const char* kDirVariable = "VT_TEXTURE_CACHE_EXIT_DIR";
+    constexpr const char* kIdleVariable = "VT_TEXTURE_CACHE_EXIT_IDLE";
     if (const char* images = std::getenv(kDirVariable)) {
         core::RunLoop::initMain();
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(images).get());
@@ -309,11 +344,17 @@ TEST_F(TextureCacheExit, ExitingWithLoadsInFlightIsClean) {
                 CCTextureCache::sharedTextureCache()->addImageAsync(core::format("img%d.png", i), r.get(),
                                                                     CORE_SELECTOR(Receiver, loaded));
             }
-        return;  // exit with the loads running
+        if (std::getenv(kIdleVariable)) CCTextureCache::waitForLoaderThreads();
+        return;  // exit with the loads running, or the loaders idle
     }
     core::testing::TempDir dir;
     writeImages(dir, 32);  // large enough to be still loading at the exit
-    EXPECT_EQ(core::testing::runTestInChild("TextureCacheExit.ExitingWithLoadsInFlightIsClean",
-                                            {std::string(kDirVariable) + "=" + dir.path()}),
-              0);
+    for (const bool idle : {false, true}) {
+        std::vector<std::string> env = {std::string(kDirVariable) + "=" + dir.path()};
+        if (idle) env.push_back(std::string(kIdleVariable) + "=1");
+        EXPECT_EQ(core::testing::runTestInChild(
+                      "TextureCacheExit.ExitingWithLoadsInFlightOrIdleLoadersIsClean", env),
+                  0)
+            << (idle ? "idle loaders" : "loads in flight");
+    }
 }
