@@ -72,17 +72,32 @@ size_t OFSdbmKeyCache::slotFor(uint32_t hash) {
 
 OFPointer<OFISerializerKey> OFSdbmKeyCache::keyFor(const char* name) {
     if (!name) return m_keys[slotFor(OFSdbmHashedString::sNullHash)];
-    RecentName& recent = m_recent[recentIndex(name)];
-    if (recent.address == name && recent.slot < m_filled && m_hashes[recent.slot] == recent.hash &&
-        (recent.readOnly || sameText(name, recent.text)))
-        return m_keys[recent.slot];
+    // Entries are never emptied, so a name is never past an empty entry of
+    // its neighbourhood.
+    const size_t home = recentIndex(name);
+    RecentName* entry = nullptr;
+    for (size_t i = 0; i < kRecentProbes; ++i) {
+        RecentName& recent = m_recent[(home + i) & (kRecentNames - 1)];
+        if (recent.address == name) {
+            if (recent.slot < m_filled && m_hashes[recent.slot] == recent.hash &&
+                (recent.readOnly || sameText(name, recent.text)))
+                return m_keys[recent.slot];
+            entry = &recent;
+            break;
+        }
+        if (!recent.address) {
+            entry = &recent;
+            break;
+        }
+    }
+    if (!entry) entry = &m_recent[(home + m_nextRecent++ % kRecentProbes) & (kRecentNames - 1)];
     const uint32_t hash = OFSdbmHashedString(name).getHash();
     const size_t slot = slotFor(hash);
-    recent.address = name;
-    recent.readOnly = OFIsInReadOnlyImage(name);
-    recent.text = name;
-    recent.hash = hash;
-    recent.slot = static_cast<uint32_t>(slot);
+    entry->address = name;
+    entry->readOnly = OFIsInReadOnlyImage(name);
+    entry->text = name;
+    entry->hash = hash;
+    entry->slot = static_cast<uint32_t>(slot);
     return m_keys[slot];
 }
 

@@ -82,7 +82,9 @@ private:
 // so a name met before is answered after one comparison of its text instead
 // of hashing it again. The text is compared unless it lies in the program's
 // read-only image (a literal, which cannot change: OFReadOnlyText.h), so a
-// buffer reused for another name is hashed as new.
+// buffer reused for another name is hashed as new. A name's address is
+// looked for in a few neighbouring entries from its home one, so two names
+// whose addresses share a home entry do not evict each other on every call.
 class OFSdbmKeyCache {
 public:
     OFPointer<OFISerializerKey> keyFor(const char* name);
@@ -90,6 +92,7 @@ public:
 private:
     static constexpr size_t kSize = 32;
     static constexpr size_t kRecentNames = 64;  // a power of two, at most 64
+    static constexpr size_t kRecentProbes = 4;  // entries tried from a name's home one
     struct RecentName {
         const char* address = nullptr;
         std::string text;       // the name as it was at `address`
@@ -106,8 +109,9 @@ private:
     std::array<uint32_t, kSize> m_hashes{};
     std::array<OFPointer<OFSdbmSerializerKey>, kSize> m_keys;
     std::array<RecentName, kRecentNames> m_recent;
-    size_t m_filled = 0;  // slots in use
-    size_t m_next = 0;    // the slot replaced next once all are in use
+    size_t m_filled = 0;      // slots in use
+    size_t m_next = 0;        // the slot replaced next once all are in use
+    size_t m_nextRecent = 0;  // which of a full neighbourhood's entries is replaced next
 };
 
 // --- the interface -------------------------------------------------------------
