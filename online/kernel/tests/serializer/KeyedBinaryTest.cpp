@@ -453,3 +453,84 @@ TEST(KeyedBinaryFiles, ASinkThatCannotSaveSaysWhy) {
     sink = nullptr;  // unsaved bytes: the destructor tries again and logs
     EXPECT_TRUE(log.contains("not saved"));
 }
+
+// Reads step through the stream while each takes the next record of its
+// scope, and index the whole stream at the first that does not: what was
+// read before stays read, at every depth of open scopes, and a scope missing
+// while reading in order reads nothing.
+TEST(KeyedBinaryReader, LeavingStreamOrderAtAnyDepthKeepsWhatWasRead) {
+    // outer { first=1  inner { x=10 y=20 z=30 deep { d=40 e=50 } }  inner { x=11 }  last=99 }
+    const auto write = [](OFISerializer& w) {
+        OFISerializer::Scope outer(&w, "outer");
+        int first = 1, x = 10, y = 20, z = 30, d = 40, e = 50, x2 = 11, last = 99;
+        w.io("first", first);
+        {
+            OFISerializer::Scope inner(&w, "inner");
+            w.io("x", x);
+            w.io("y", y);
+            w.io("z", z);
+            OFISerializer::Scope deep(&w, "deep");
+            w.io("d", d);
+            w.io("e", e);
+        }
+        {
+            OFISerializer::Scope inner(&w, "inner");
+            w.io("x", x2);
+        }
+        w.io("last", last);
+    };
+    // A script: "+name" opens a scope, "-" closes one, a name reads an int
+    // (-1 when nothing is found).
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"all in stream order, then past the end",
+         "+outer first +inner x y z +deep d e e - x - +inner x - last x",
+         {1, 10, 20, 30, 40, 50, -1, -1, 11, 99, -1}},
+        {"out of order in the deepest scope",
+         "+outer first +inner x y z +deep e d - - +inner x - last",
+         {1, 10, 20, 30, 50, 40, 11, 99}},
+        {"out of order in the middle scope",
+         "+outer first +inner z x y +deep d e - - +inner x - last",
+         {1, 30, 10, 20, 40, 50, 11, 99}},
+        {"a scope read before a value before it",
+         "+outer first +inner x +deep d e - y z - last +inner x -",
+         {1, 10, 40, 50, 20, 30, 99, 11}},
+        {"a missing scope in stream order, then on in order",
+         "+outer +none first - first +inner x y z - last",
+         {-1, 1, 10, 20, 30, 99}},
+        {"a missing scope, then out of order",
+         "+outer +none x - +inner +deep e - x - last first",
+         {-1, 50, 10, 99, 1}},
+        {"the second same-named scope first", "+outer +inner x - +inner x y - first", {10, 11, -1, 1}},
+    };
+    for (bool sdbm : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (sdbm ? ", hashed keys" : ", byte names"));
+            OFPointer<OFBinaryKeyedReader> reader = readerOf(sdbm, written(sdbm, write));
+            ASSERT_TRUE(reader->isValid()) << reader->errorMessage();
+            std::vector<int> read;
+            std::string script = c.script, word;
+            for (size_t at = 0; at <= script.size(); ++at) {
+                if (at < script.size() && script[at] != ' ') {
+                    word += script[at];
+                    continue;
+                }
+                if (word == "-") {
+                    reader->popScope();
+                } else if (word[0] == '+') {
+                    reader->pushScope(word.c_str() + 1);
+                } else {
+                    int value = -1;
+                    reader->io(word.c_str(), value);
+                    read.push_back(value);
+                }
+                word.clear();
+            }
+            EXPECT_EQ(read, c.expected);
+            EXPECT_EQ(reader->errorMessage(), "");
+        }
+}
