@@ -75,25 +75,27 @@ OFPointer<OFISerializerKey> OFSdbmKeyCache::keyFor(const char* name) {
     // Entries are never emptied, so a name is never past an empty entry of
     // its neighbourhood.
     const size_t home = recentIndex(name);
-    RecentName* entry = nullptr;
+    size_t at = kRecentNames;  // the entry for `name`: none yet
     for (size_t i = 0; i < kRecentProbes; ++i) {
-        RecentName& recent = m_recent[(home + i) & (kRecentNames - 1)];
-        if (recent.address == name) {
+        const size_t probe = (home + i) & (kRecentNames - 1);
+        if (m_recentAddresses[probe] == name) {
+            const RecentName& recent = m_recent[probe];
             if (recent.slot < m_filled && m_hashes[recent.slot] == recent.hash &&
                 (recent.readOnly || sameText(name, recent.text)))
                 return m_keys[recent.slot];
-            entry = &recent;
+            at = probe;
             break;
         }
-        if (!recent.address) {
-            entry = &recent;
+        if (!m_recentAddresses[probe]) {
+            at = probe;
             break;
         }
     }
-    if (!entry) entry = &m_recent[(home + m_nextRecent++ % kRecentProbes) & (kRecentNames - 1)];
+    if (at == kRecentNames) at = (home + m_nextRecent++ % kRecentProbes) & (kRecentNames - 1);
     const uint32_t hash = OFSdbmHashedString(name).getHash();
     const size_t slot = slotFor(hash);
-    entry->address = name;
+    m_recentAddresses[at] = name;
+    RecentName* entry = &m_recent[at];
     entry->readOnly = OFIsInReadOnlyImage(name);
     entry->text = name;
     entry->hash = hash;

@@ -93,10 +93,11 @@ private:
     static constexpr size_t kSize = 32;
     static constexpr size_t kRecentNames = 64;  // a power of two, at most 64
     static constexpr size_t kRecentProbes = 4;  // entries tried from a name's home one
+    // A name seen lately; its address is in m_recentAddresses at the same
+    // index (apart, so a probe reads one cache line).
     struct RecentName {
-        const char* address = nullptr;
-        std::string text;       // the name as it was at `address`
-        bool readOnly = false;  // `address` is in the read-only image: the text cannot change
+        std::string text;       // the name as it was at its address
+        bool readOnly = false;  // the address is in the read-only image: the text cannot change
         uint32_t hash = 0;      // its hash, still in m_hashes[slot] while the slot holds it
         uint32_t slot = 0;
     };
@@ -108,6 +109,7 @@ private:
 
     std::array<uint32_t, kSize> m_hashes{};
     std::array<OFPointer<OFSdbmSerializerKey>, kSize> m_keys;
+    std::array<const char*, kRecentNames> m_recentAddresses{};
     std::array<RecentName, kRecentNames> m_recent;
     size_t m_filled = 0;      // slots in use
     size_t m_next = 0;        // the slot replaced next once all are in use

@@ -3,6 +3,7 @@
 // file sink and source.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -232,6 +233,30 @@ TEST(KeyedBinaryWriter, ANameBufferRewrittenInPlaceGivesTheKeyOfItsText) {
     EXPECT_EQ(hashOfKey(), OFSdbmHashedString::hash("entry"));
     std::strcpy(name, "score");
     EXPECT_EQ(hashOfKey(), OFSdbmHashedString::hash("score"));
+}
+
+// Names in neighbouring buffers share entries of the table of addresses:
+// every key answered is the one of the text its buffer holds now, while
+// many buffers are cycled through, rewritten in place and cycled again, and
+// a few cycled over and over keep getting their shared keys.
+TEST(KeyedBinaryWriter, NeighbouringNameBuffersEachGiveTheKeyOfTheirText) {
+    OFPointer<OFBinaryMemorySink> sink(new OFBinaryMemorySink);
+    OFPointer<OFBinarySdbmKeyedWriter> writer(new OFBinarySdbmKeyedWriter(sink.get()));
+    constexpr int kBuffers = 300;
+    static char names[kBuffers][8];
+    int wrong = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kBuffers; ++i) std::snprintf(names[i], sizeof names[i], "n%d_%d", round % 2, i);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const char* name : names)
+                if (OFSdbmSerializerKey::hashOf(*writer->createKey(name)) != OFSdbmHashedString::hash(name))
+                    ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::vector<const OFISerializerKey*> first;
+    for (int i = 0; i < 5; ++i) first.push_back(writer->createKey(names[i]).get());
+    for (int pass = 0; pass < 100; ++pass)
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(writer->createKey(names[i]).get(), first[i]) << names[i];
 }
 
 // Reads find their value whatever the order: in stream order (the usual
