@@ -1,6 +1,7 @@
 #include "online/kernel/serializer/OFBinaryKeyedReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +19,17 @@ uint64_t readLittleEndian(const uint8_t* bytes, size_t count) {
     uint64_t value = 0;
     for (size_t i = 0; i < count; ++i) value |= uint64_t(bytes[i]) << (8 * i);
     return value;
+}
+
+// Four stored bytes as a number: one load on a little-endian machine (keys
+// and sizes are read for every record).
+uint32_t readLittleEndian32(const uint8_t* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    return static_cast<uint32_t>(readLittleEndian(bytes, 4));
 }
 
 }  // namespace
@@ -51,7 +63,7 @@ inline size_t OFBinaryKeyedReader::stepOverKey(const uint8_t* data, size_t at, S
     if (m_keyKind == KeyKind::hash) {
         key.offset = at;
         key.length = 4;
-        key.hash = static_cast<uint32_t>(readLittleEndian(data + at, 4));
+        key.hash = readLittleEndian32(data + at);
         return at + 4;
     }
     key.offset = at + 1;
@@ -196,7 +208,7 @@ bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size, bool wi
             if (cursor.left() < 4)
                 return fail(
                     core::format("truncated at offset %zu: value '%s' has no size", at, keyName().c_str()));
-            const uint64_t valueSize = readLittleEndian(cursor.data + cursor.position, 4);
+            const uint64_t valueSize = readLittleEndian32(cursor.data + cursor.position);
             cursor.position += 4;
             if (valueSize > cursor.left())
                 return fail(core::format(
@@ -295,7 +307,7 @@ int OFBinaryKeyedReader::takeInOrder(const Lookup& lookup, bool scope, TakenValu
         return -1;
     --frame.unread;
     if (!isScope) {
-        value->size = static_cast<uint32_t>(readLittleEndian(data + body, 4));
+        value->size = readLittleEndian32(data + body);
         value->bytes = data + body + 4;
         frame.cursor = static_cast<uint32_t>(body + 4 + value->size);
         return 1;

@@ -39,13 +39,6 @@ uint32_t OFSdbmSerializerKey::hashOfOther(const OFISerializerKey& key) {
     return sdbm ? sdbm->m_hash.getHash() : OFSdbmHashedString(key.getAsString()).getHash();
 }
 
-size_t OFSdbmKeyCache::recentIndex(const char* name) noexcept {
-    // Literals sit a few bytes apart: a multiplicative hash spreads
-    // neighbouring addresses over the whole table.
-    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
-    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58) & (kRecentNames - 1);
-}
-
 bool OFSdbmKeyCache::sameText(const char* name, const std::string& text) noexcept {
     // Stops at the first difference, so a shorter name is never read past
     // its end; names are short, and a call to strcmp costs more than this.
@@ -70,7 +63,7 @@ size_t OFSdbmKeyCache::slotFor(uint32_t hash) {
     return slot;
 }
 
-OFPointer<OFISerializerKey> OFSdbmKeyCache::keyFor(const char* name) {
+OFPointer<OFISerializerKey> OFSdbmKeyCache::keyForOther(const char* name) {
     if (!name) return m_keys[slotFor(OFSdbmHashedString::sNullHash)];
     // Entries are never emptied, so a name is never past an empty entry of
     // its neighbourhood.

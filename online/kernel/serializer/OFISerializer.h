@@ -87,7 +87,17 @@ private:
 // whose addresses share a home entry do not evict each other on every call.
 class OFSdbmKeyCache {
 public:
-    OFPointer<OFISerializerKey> keyFor(const char* name);
+    OFPointer<OFISerializerKey> keyFor(const char* name) {
+        // A literal met before: answered here, without a call (every
+        // io() of a keyed serialiser comes through).
+        const size_t home = recentIndex(name);
+        if (name && m_recentAddresses[home] == name) {
+            const RecentName& recent = m_recent[home];
+            if (recent.readOnly && recent.slot < m_filled && m_hashes[recent.slot] == recent.hash)
+                return m_keys[recent.slot];
+        }
+        return keyForOther(name);
+    }
 
 private:
     static constexpr size_t kSize = 32;
@@ -101,7 +111,15 @@ private:
         uint32_t hash = 0;      // its hash, still in m_hashes[slot] while the slot holds it
         uint32_t slot = 0;
     };
-    static size_t recentIndex(const char* name) noexcept;
+    static size_t recentIndex(const char* name) noexcept {
+        // Literals sit a few bytes apart: a multiplicative hash spreads
+        // neighbouring addresses over the whole table.
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58) & (kRecentNames - 1);
+    }
+    // keyFor for any other name: a name at another entry of its
+    // neighbourhood, a changeable buffer, or one not met lately.
+    OFPointer<OFISerializerKey> keyForOther(const char* name);
     // Whether the zero-terminated `name` is exactly `text`.
     static bool sameText(const char* name, const std::string& text) noexcept;
     // The slot holding `hash`, after adding it (replacing the oldest) when absent.
