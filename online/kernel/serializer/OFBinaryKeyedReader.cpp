@@ -188,7 +188,11 @@ bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size, bool wi
         }
         if (marker != ofbinary::kScopeStart && marker != ofbinary::kValue)
             return fail(core::format("offset %zu: unknown marker 0x%02X", at, marker));
-        if (!readKey(cursor, key, keyError))
+        // A whole key is stepped over here; readKey says what is missing.
+        const size_t left = cursor.left();
+        if (m_keyKind == KeyKind::hash ? left >= 4 : left >= 1 && left - 1 >= cursor.data[cursor.position])
+            cursor.position = stepOverKey(cursor.data, cursor.position, key);
+        else if (!readKey(cursor, key, keyError))
             return fail(core::format("truncated at offset %zu: %s", at, keyError.c_str()));
         Node node;
         node.keyHash = key.hash;

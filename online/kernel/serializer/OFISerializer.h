@@ -91,10 +91,13 @@ public:
         // A literal met before: answered here, without a call (every
         // io() of a keyed serialiser comes through).
         const size_t home = recentIndex(name);
-        if (name && m_recentAddresses[home] == name) {
-            const RecentName& recent = m_recent[home];
+        for (size_t i = 0; name && i < kRecentProbes; ++i) {
+            const size_t probe = (home + i) & (kRecentNames - 1);
+            if (m_recentAddresses[probe] != name) continue;
+            const RecentName& recent = m_recent[probe];
             if (recent.readOnly && recent.slot < m_filled && m_hashes[recent.slot] == recent.hash)
                 return m_keys[recent.slot];
+            break;
         }
         return keyForOther(name);
     }
