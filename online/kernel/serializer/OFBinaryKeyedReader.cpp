@@ -97,8 +97,7 @@ size_t OFBinaryKeyedReader::shortestKeyBytes() const {
     return m_keyKind == KeyKind::hash ? 4 : 1;  // a hash, or the length byte of an empty name
 }
 
-OFBinaryKeyedReader::Lookup OFBinaryKeyedReader::lookupFor(const OFISerializerKey& key) const {
-    if (m_keyKind == KeyKind::hash) return {OFSdbmSerializerKey::hashOf(key), nullptr, 0};
+OFBinaryKeyedReader::Lookup OFBinaryKeyedReader::lookupForName(const OFISerializerKey& key) {
     const char* name = key.getAsString();
     const size_t length = std::strlen(name);
     return {OFSdbmHashedString::hash(std::string_view(name, length)), name, length};

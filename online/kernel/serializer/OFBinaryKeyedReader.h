@@ -100,7 +100,12 @@ protected:
     size_t shortestKeyBytes() const;
     // What reads look for to find `key` (the same hash readKey gives); it
     // points into the key's text, so the key must outlive it.
-    Lookup lookupFor(const OFISerializerKey& key) const;
+    Lookup lookupFor(const OFISerializerKey& key) const {
+        return m_keyKind == KeyKind::hash ? Lookup{OFSdbmSerializerKey::hashOf(key), nullptr, 0}
+                                          : lookupForName(key);
+    }
+    // lookupFor with byte-name keys: the name and its hash.
+    static Lookup lookupForName(const OFISerializerKey& key);
     // The stored key as text, for messages.
     std::string keyText(const uint8_t* stored, size_t length) const;
 
