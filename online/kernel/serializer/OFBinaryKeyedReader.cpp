@@ -1,3 +1,5 @@
+// Sections: errors and keys · the check · the index · reads · hash keys
+
 #include "online/kernel/serializer/OFBinaryKeyedReader.h"
 
 #include <algorithm>
@@ -41,6 +43,8 @@ OFBinaryKeyedReader::OFBinaryKeyedReader(OFBinarySource* source)
 
 OFBinaryKeyedReader::OFBinaryKeyedReader(OFBinarySource* source, KeyKind keys)
     : m_source(source), m_keyKind(keys) {}
+
+// --- errors and keys -------------------------------------------------------------
 
 bool OFBinaryKeyedReader::fail(const std::string& message) {
     m_extents.clear();
@@ -115,6 +119,8 @@ bool OFBinaryKeyedReader::matches(const Node& node, const Lookup& lookup, bool i
            (node.keyLength == lookup.length &&
             std::memcmp(m_source->getDataBuffer() + node.keyOffset, lookup.name, lookup.length) == 0);
 }
+
+// --- the check -------------------------------------------------------------------
 
 void OFBinaryKeyedReader::parse() {
     m_extents.clear();
@@ -246,6 +252,8 @@ bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size, bool wi
     return true;
 }
 
+// --- the index -------------------------------------------------------------------
+
 const OFBinaryKeyedReader::ScopeIndex& OFBinaryKeyedReader::indexOf(uint32_t scope) {
     auto [it, made] = m_indexes.try_emplace(scope);
     if (!made) return it->second;
@@ -295,6 +303,8 @@ uint32_t OFBinaryKeyedReader::takeFromIndex(uint32_t parent, const Lookup& looku
     while (slot.head != kNone && m_nodes[slot.head].taken) slot.head = m_nextSameKey[slot.head];
     return slot.head;
 }
+
+// --- reads -----------------------------------------------------------------------
 
 int OFBinaryKeyedReader::takeInOrder(const Lookup& lookup, bool scope, TakenValue* value) {
     Frame& frame = m_frames.back();
