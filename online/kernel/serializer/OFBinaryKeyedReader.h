@@ -2,7 +2,7 @@
 // Readers of the keyed binary format (OFBinaryKeyedFormat.h) from an
 // OFBinarySource: OFBinaryKeyedReader for byte-name keys,
 // OFBinarySdbmKeyedReader for sdbm-hash keys. The whole stream is checked
-// and indexed when the reader is built; reads then find values by key like
+// when the reader is built; reads then find values by key like
 // the other readers: io(name, value) takes the next unread value of that
 // name in the current scope, pushScope(name) the next unread scope of that
 // name (a missing scope makes every read inside it find nothing).
