@@ -2,8 +2,9 @@
 // through the kernel's serialisers, each beside a plain baseline that does
 // the same work by hand: the query-string writer against names and values
 // formatted into a vector of pairs; the hashed-key binary writer against
-// appending the same bytes to a vector; the binary reader (check, index and
-// read every value) against one pass that decodes the records in order.
+// appending the same bytes to a vector; the binary reader (check the whole
+// stream, then read every value by key) against one pass that decodes the
+// records in order.
 // Also 1,000 delegate calls on the main thread against std::function calls.
 #include <benchmark/benchmark.h>
 
@@ -247,5 +248,5 @@ int main(int argc, char** argv) {
          {"binary read, 1,000 entries", "BM_BinaryRead_Ours", "BM_BinaryRead_Plain"},
          {"1,000 delegate calls", "BM_Delegates_Ours", "BM_Delegates_Function"}},
         "(real time per batch; the baselines are hand-written code doing the same "
-        "work without checks; the reader checks and indexes the whole stream first)");
+        "work without checks; the reader checks the whole stream first)");
 }

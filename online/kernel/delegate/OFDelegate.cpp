@@ -19,6 +19,14 @@ std::vector<core::Ref<core::Object>>& heldDuringDelivery() {
     return held;
 }
 
+// Whether heldDuringDelivery() may hold anything: a plain flag, so a call
+// that let nothing go never reaches the list (a thread-local object with a
+// destructor is reached through an initialisation check on every use).
+bool& holdingDuringDelivery() noexcept {
+    static thread_local bool holding = false;
+    return holding;
+}
+
 // Counts one call delivered at once for its lifetime; the last to end
 // releases what was held meanwhile (which may end further delegates: those
 // release at once).
@@ -26,7 +34,8 @@ class DirectDelivery {
 public:
     DirectDelivery() noexcept { ++directDeliveries(); }
     ~DirectDelivery() {
-        if (--directDeliveries() > 0) return;
+        if (--directDeliveries() > 0 || !holdingDuringDelivery()) return;
+        holdingDuringDelivery() = false;
         std::vector<core::Ref<core::Object>>& held = heldDuringDelivery();
         while (!held.empty()) {
             std::vector<core::Ref<core::Object>> releasing;
@@ -45,7 +54,9 @@ core::Ref<core::Object> OFDelegate::chainedParameter(const OFDelegate& chained) 
 
 void OFDelegate::holdWhileDelivering() noexcept {
     if (directDeliveries() == 0) return;
+    if (!m_target && !m_userParam) return;
     std::vector<core::Ref<core::Object>>& held = heldDuringDelivery();
+    holdingDuringDelivery() = true;
     if (m_target) held.push_back(std::move(m_target));
     if (m_userParam) held.push_back(std::move(m_userParam));
 }

@@ -1,6 +1,9 @@
+// Sections: errors and keys · the check · the index · reads · hash keys
+
 #include "online/kernel/serializer/OFBinaryKeyedReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -20,15 +23,32 @@ uint64_t readLittleEndian(const uint8_t* bytes, size_t count) {
     return value;
 }
 
-}  // namespace
-
-OFBinaryKeyedReader::OFBinaryKeyedReader(OFBinarySource* source) : OFBinaryKeyedReader(source, true) {}
-
-OFBinaryKeyedReader::OFBinaryKeyedReader(OFBinarySource* source, bool parseNow) : m_source(source) {
-    if (parseNow) parse();
+// Four stored bytes as a number: one load on a little-endian machine (keys
+// and sizes are read for every record).
+uint32_t readLittleEndian32(const uint8_t* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    return static_cast<uint32_t>(readLittleEndian(bytes, 4));
 }
 
+}  // namespace
+
+OFBinaryKeyedReader::OFBinaryKeyedReader(OFBinarySource* source)
+    : OFBinaryKeyedReader(source, KeyKind::name) {
+    parse();
+}
+
+OFBinaryKeyedReader::OFBinaryKeyedReader(OFBinarySource* source, KeyKind keys)
+    : m_source(source), m_keyKind(keys) {}
+
+// --- errors and keys -------------------------------------------------------------
+
 bool OFBinaryKeyedReader::fail(const std::string& message) {
+    m_extents.clear();
+    m_frames.clear();
     m_nodes.clear();
     m_scopes.clear();
     m_indexes.clear();
@@ -43,35 +63,53 @@ void OFBinaryKeyedReader::note(const std::string& message) {
     if (m_error.empty()) m_error = message;
 }
 
-bool OFBinaryKeyedReader::readKey(Cursor& cursor, StoredKey& key, std::string& error) const {
-    if (cursor.left() < 1) {
-        error = "a key's length is missing";
-        return false;
+inline size_t OFBinaryKeyedReader::stepOverKey(const uint8_t* data, size_t at, StoredKey& key) const {
+    if (m_keyKind == KeyKind::hash) {
+        key.offset = at;
+        key.length = 4;
+        key.hash = readLittleEndian32(data + at);
+        return at + 4;
     }
-    const size_t length = cursor.data[cursor.position];
-    if (cursor.left() - 1 < length) {
-        error = core::format("a key of %zu bytes has only %zu left", length, cursor.left() - 1);
-        return false;
-    }
-    key.offset = cursor.position + 1;
-    key.length = length;
+    key.offset = at + 1;
+    key.length = data[at];
     key.hash = OFSdbmHashedString::hash(
-        std::string_view(reinterpret_cast<const char*>(cursor.data + key.offset), length));
-    cursor.position += 1 + length;
+        std::string_view(reinterpret_cast<const char*>(data + key.offset), key.length));
+    return key.offset + key.length;
+}
+
+bool OFBinaryKeyedReader::readKey(Cursor& cursor, StoredKey& key, std::string& error) const {
+    if (m_keyKind == KeyKind::hash && cursor.left() < 4) {
+        error = core::format("a hashed key needs 4 bytes, %zu are left", cursor.left());
+        return false;
+    }
+    if (m_keyKind == KeyKind::name) {
+        if (cursor.left() < 1) {
+            error = "a key's length is missing";
+            return false;
+        }
+        const size_t length = cursor.data[cursor.position];
+        if (cursor.left() - 1 < length) {
+            error = core::format("a key of %zu bytes has only %zu left", length, cursor.left() - 1);
+            return false;
+        }
+    }
+    cursor.position = stepOverKey(cursor.data, cursor.position, key);
     return true;
 }
 
 size_t OFBinaryKeyedReader::shortestKeyBytes() const {
-    return 1;  // the length byte of an empty name
+    return m_keyKind == KeyKind::hash ? 4 : 1;  // a hash, or the length byte of an empty name
 }
 
-OFBinaryKeyedReader::Lookup OFBinaryKeyedReader::lookupFor(const OFISerializerKey& key) const {
+OFBinaryKeyedReader::Lookup OFBinaryKeyedReader::lookupForName(const OFISerializerKey& key) {
     const char* name = key.getAsString();
     const size_t length = std::strlen(name);
     return {OFSdbmHashedString::hash(std::string_view(name, length)), name, length};
 }
 
 std::string OFBinaryKeyedReader::keyText(const uint8_t* stored, size_t length) const {
+    if (m_keyKind == KeyKind::hash)
+        return core::format("%x", static_cast<unsigned>(readLittleEndian(stored, 4)));
     return std::string(reinterpret_cast<const char*>(stored), length);
 }
 
@@ -82,7 +120,12 @@ bool OFBinaryKeyedReader::matches(const Node& node, const Lookup& lookup, bool i
             std::memcmp(m_source->getDataBuffer() + node.keyOffset, lookup.name, lookup.length) == 0);
 }
 
+// --- the check -------------------------------------------------------------------
+
 void OFBinaryKeyedReader::parse() {
+    m_extents.clear();
+    m_frames.clear();
+    m_inOrder = true;
     m_nodes.clear();
     m_scopes.clear();
     m_indexes.clear();
@@ -97,12 +140,17 @@ void OFBinaryKeyedReader::parse() {
         fail("the source could not be read: " + m_source->errorMessage());
         return;
     }
-    if (!parseRecords(m_source->getDataBuffer(), m_source->getDataSize())) return;
+    const uint8_t* data = m_source->getDataBuffer();
+    const size_t size = m_source->getDataSize();
+    if (!parseRecords(data, size, false)) return;
     m_valid = true;
-    m_scopes.push_back(0);
+    // Reads start in the root, past its start marker and key.
+    StoredKey rootKey;
+    const auto body = static_cast<uint32_t>(stepOverKey(data, 1, rootKey));
+    m_frames.push_back({0, 0, body, 1, m_extents[0].children});
 }
 
-bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size) {
+bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size, bool withNodes) {
     Cursor cursor{data, size, 0};
     if (cursor.size == 0) return fail("empty stream: no root scope");
     if (cursor.size > UINT32_MAX)
@@ -113,10 +161,13 @@ bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size) {
     // yet). The bound comes from the bytes present, not from a stored size,
     // and is capped (kReservedNodes) so a large file reserves no more than
     // a few MiB up front; beyond it the table grows as it fills.
-    m_nodes.reserve(std::min(cursor.size / (shortestKeyBytes() + 2) + 1, kReservedNodes));
-    // The open scopes and the last child of each.
+    const size_t mostRecords = cursor.size / (shortestKeyBytes() + 2) + 1;
+    if (withNodes) m_nodes.reserve(std::min(mostRecords, kReservedNodes));
+    m_extents.clear();
+    m_extents.reserve(std::min(mostRecords, kReservedExtents));
+    // The open scopes: the extent and node of each, and its last child's node.
     struct Open {
-        uint32_t scope, lastChild;
+        uint32_t extent, scope, lastChild;
     };
     std::vector<Open> open;
     const OFPointer<OFISerializerKey> rootKey = createKey(ofbinary::kRootName);  // the look-up points into it
@@ -133,13 +184,20 @@ bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size) {
             return fail(core::format("offset %zu: the stream must start with a scope ('$'), found 0x%02X", at,
                                      marker));
         if (marker == ofbinary::kScopeEnd) {
+            ScopeExtent& closed = m_extents[open.back().extent];
+            closed.end = static_cast<uint32_t>(cursor.position);
+            closed.scopesInside = static_cast<uint32_t>(m_extents.size() - open.back().extent - 1);
             open.pop_back();
             if (open.empty()) break;
             continue;
         }
         if (marker != ofbinary::kScopeStart && marker != ofbinary::kValue)
             return fail(core::format("offset %zu: unknown marker 0x%02X", at, marker));
-        if (!readKey(cursor, key, keyError))
+        // A whole key is stepped over here; readKey says what is missing.
+        const size_t left = cursor.left();
+        if (m_keyKind == KeyKind::hash ? left >= 4 : left >= 1 && left - 1 >= cursor.data[cursor.position])
+            cursor.position = stepOverKey(cursor.data, cursor.position, key);
+        else if (!readKey(cursor, key, keyError))
             return fail(core::format("truncated at offset %zu: %s", at, keyError.c_str()));
         Node node;
         node.keyHash = key.hash;
@@ -159,7 +217,7 @@ bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size) {
             if (cursor.left() < 4)
                 return fail(
                     core::format("truncated at offset %zu: value '%s' has no size", at, keyName().c_str()));
-            const uint64_t valueSize = readLittleEndian(cursor.data + cursor.position, 4);
+            const uint64_t valueSize = readLittleEndian32(cursor.data + cursor.position);
             cursor.position += 4;
             if (valueSize > cursor.left())
                 return fail(core::format(
@@ -169,9 +227,10 @@ bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size) {
             node.count = static_cast<uint32_t>(valueSize);
             cursor.position += node.count;
         }
+        if (!open.empty()) ++m_extents[open.back().extent].children;
         const auto index = static_cast<uint32_t>(m_nodes.size());
-        m_nodes.push_back(node);
-        if (!open.empty()) {
+        if (withNodes) m_nodes.push_back(node);
+        if (withNodes && !open.empty()) {
             Open& parent = open.back();
             Node& scope = m_nodes[parent.scope];
             if (parent.lastChild == kNone)
@@ -182,13 +241,18 @@ bool OFBinaryKeyedReader::parseRecords(const uint8_t* data, size_t size) {
             ++scope.count;
             ++scope.unread;
         }
-        if (node.isScope) open.push_back({index, kNone});
+        if (node.isScope) {
+            open.push_back({static_cast<uint32_t>(m_extents.size()), index, kNone});
+            m_extents.emplace_back();
+        }
     }
     if (cursor.left() > 0)
         return fail(core::format("%zu bytes after the end of the root scope at offset %zu", cursor.left(),
                                  cursor.position));
     return true;
 }
+
+// --- the index -------------------------------------------------------------------
 
 const OFBinaryKeyedReader::ScopeIndex& OFBinaryKeyedReader::indexOf(uint32_t scope) {
     auto [it, made] = m_indexes.try_emplace(scope);
@@ -240,10 +304,65 @@ uint32_t OFBinaryKeyedReader::takeFromIndex(uint32_t parent, const Lookup& looku
     return slot.head;
 }
 
-uint32_t OFBinaryKeyedReader::takeChild(const OFISerializerKey& key, bool scope) {
+// --- reads -----------------------------------------------------------------------
+
+int OFBinaryKeyedReader::takeInOrder(const Lookup& lookup, bool scope, TakenValue* value) {
+    Frame& frame = m_frames.back();
+    if (frame.scope == kNone || frame.unread == 0) return 0;
+    // The stream was checked: a record stands at the cursor, whole.
+    const uint8_t* data = m_source->getDataBuffer();
+    const bool isScope = data[frame.cursor] == ofbinary::kScopeStart;
+    StoredKey key;
+    const size_t body = stepOverKey(data, size_t(frame.cursor) + 1, key);
+    if (isScope != scope || key.hash != lookup.hash ||
+        (lookup.name &&
+         (key.length != lookup.length || std::memcmp(data + key.offset, lookup.name, lookup.length))))
+        return -1;
+    --frame.unread;
+    if (!isScope) {
+        value->size = readLittleEndian32(data + body);
+        value->bytes = data + body + 4;
+        frame.cursor = static_cast<uint32_t>(body + 4 + value->size);
+        return 1;
+    }
+    const uint32_t extent = frame.nextScope;
+    const ScopeExtent& taken = m_extents[extent];
+    const Frame child{extent, frame.cursor, static_cast<uint32_t>(body), extent + 1, taken.children};
+    frame.cursor = taken.end;
+    frame.nextScope = extent + 1 + taken.scopesInside;
+    m_frames.push_back(child);
+    return 1;
+}
+
+void OFBinaryKeyedReader::indexWholeStream() {
+    m_inOrder = false;
+    parseRecords(m_source->getDataBuffer(), m_source->getDataSize(), true);  // checked already: cannot fail
+    m_scopes.clear();
+    for (const Frame& frame : m_frames) {
+        if (frame.scope == kNone) {
+            m_scopes.push_back(kNone);
+            continue;
+        }
+        // Nodes are in stream order: the scope's is the one whose key follows its start marker.
+        const auto found =
+            std::lower_bound(m_nodes.begin(), m_nodes.end(), frame.start + 1,
+                             [](const Node& node, uint32_t at) { return node.keyOffset < at; });
+        const auto scope = static_cast<uint32_t>(found - m_nodes.begin());
+        uint32_t child = m_nodes[scope].first;
+        for (; child != kNone && m_nodes[child].keyOffset < frame.cursor;
+             child = m_nodes[child].nextSibling) {
+            m_nodes[child].taken = true;
+            --m_nodes[scope].unread;
+        }
+        m_nodes[scope].firstUnread = child;
+        m_scopes.push_back(scope);
+    }
+    m_frames.clear();
+}
+
+uint32_t OFBinaryKeyedReader::takeChild(const Lookup& lookup, bool scope) {
     if (m_scopes.empty() || m_scopes.back() == kNone) return kNone;
     const uint32_t parent = m_scopes.back();
-    const Lookup lookup = lookupFor(key);
     uint32_t& firstUnread = m_nodes[parent].firstUnread;
     while (firstUnread != kNone && m_nodes[firstUnread].taken) firstUnread = m_nodes[firstUnread].nextSibling;
     // Children read out of order stay in the list: every step counts, so
@@ -263,18 +382,31 @@ uint32_t OFBinaryKeyedReader::takeChild(const OFISerializerKey& key, bool scope)
     return child;
 }
 
+size_t OFBinaryKeyedReader::unreadInScope() const {
+    if (m_inOrder) return m_frames.empty() || m_frames.back().scope == kNone ? 0 : m_frames.back().unread;
+    return !m_scopes.empty() && m_scopes.back() != kNone ? m_nodes[m_scopes.back()].unread : 0;
+}
+
 const uint8_t* OFBinaryKeyedReader::takeValue(const OFISerializerKey& key, size_t size, const char* typeName,
                                               size_t* actual) {
-    const uint32_t index = takeChild(key, false);
-    if (index == kNone) return nullptr;
-    const Node& node = m_nodes[index];
-    if (size != 0 && node.count != size) {
-        note(core::format("value '%s' has %u bytes, a%s %s has %zu", key.getAsString(), node.count,
+    if (!m_valid) return nullptr;
+    const Lookup lookup = lookupFor(key);
+    TakenValue taken;
+    const int inOrder = m_inOrder ? takeInOrder(lookup, false, &taken) : -1;
+    if (inOrder == 0) return nullptr;
+    if (inOrder < 0) {
+        if (m_inOrder) indexWholeStream();
+        const uint32_t index = takeChild(lookup, false);
+        if (index == kNone) return nullptr;
+        taken = {m_source->getDataBuffer() + m_nodes[index].first, m_nodes[index].count};
+    }
+    if (size != 0 && taken.size != size) {
+        note(core::format("value '%s' has %u bytes, a%s %s has %zu", key.getAsString(), taken.size,
                           typeName[0] == 'i' ? "n" : "", typeName, size));
         return nullptr;
     }
-    if (actual) *actual = node.count;
-    return m_source->getDataBuffer() + node.first;
+    if (actual) *actual = taken.size;
+    return taken.bytes;
 }
 
 template <class T>
@@ -330,18 +462,29 @@ void OFBinaryKeyedReader::nviIo(const OFISerializerKey&, OFData&) {}
 
 void OFBinaryKeyedReader::onScopePushed(const OFISerializerKey& key) {
     if (!m_valid) return;
-    m_scopes.push_back(takeChild(key, true));
+    const Lookup lookup = lookupFor(key);
+    if (m_inOrder) {
+        const int inOrder = takeInOrder(lookup, true, nullptr);
+        if (inOrder == 0) m_frames.emplace_back();  // a missing scope
+        if (inOrder >= 0) return;
+        indexWholeStream();
+    }
+    m_scopes.push_back(takeChild(lookup, true));
 }
 
 void OFBinaryKeyedReader::onScopePopped(const OFISerializerKey&) {
-    if (m_scopes.size() > 1) m_scopes.pop_back();
+    if (m_inOrder) {
+        if (m_frames.size() > 1) m_frames.pop_back();
+    } else if (m_scopes.size() > 1) {
+        m_scopes.pop_back();
+    }
 }
 
 void OFBinaryKeyedReader::serializeNumElementsInScopeSeries(unsigned int& count) {
     // No stored count reads as an empty series.
     unsigned int stored = 0;
     io("num_elements", stored);
-    const size_t left = !m_scopes.empty() && m_scopes.back() != kNone ? m_nodes[m_scopes.back()].unread : 0;
+    const size_t left = unreadInScope();
     if (stored > left) {
         note(core::format("a series claims %u entries, its scope holds %zu", stored, left));
         stored = 0;
@@ -360,34 +503,10 @@ const OFRTTI* OFBinaryKeyedReader::beginDecodeType() {
 // --- hash keys -------------------------------------------------------------------
 
 OFBinarySdbmKeyedReader::OFBinarySdbmKeyedReader(OFBinarySource* source)
-    : OFBinaryKeyedReader(source, false) {
-    parse();  // now that readKey and createKey are this class's
+    : OFBinaryKeyedReader(source, KeyKind::hash) {
+    parse();  // now that createKey is this class's
 }
 
 OFPointer<OFISerializerKey> OFBinarySdbmKeyedReader::createKey(const char* name) const {
     return m_keys.keyFor(name);
-}
-
-bool OFBinarySdbmKeyedReader::readKey(Cursor& cursor, StoredKey& key, std::string& error) const {
-    if (cursor.left() < 4) {
-        error = core::format("a hashed key needs 4 bytes, %zu are left", cursor.left());
-        return false;
-    }
-    key.offset = cursor.position;
-    key.length = 4;
-    key.hash = static_cast<uint32_t>(readLittleEndian(cursor.data + cursor.position, 4));
-    cursor.position += 4;
-    return true;
-}
-
-size_t OFBinarySdbmKeyedReader::shortestKeyBytes() const {
-    return 4;
-}
-
-OFBinaryKeyedReader::Lookup OFBinarySdbmKeyedReader::lookupFor(const OFISerializerKey& key) const {
-    return {OFSdbmSerializerKey::hashOf(key), nullptr, 0};
-}
-
-std::string OFBinarySdbmKeyedReader::keyText(const uint8_t* stored, size_t) const {
-    return core::format("%x", static_cast<unsigned>(readLittleEndian(stored, 4)));
 }

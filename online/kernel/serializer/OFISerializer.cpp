@@ -39,13 +39,6 @@ uint32_t OFSdbmSerializerKey::hashOfOther(const OFISerializerKey& key) {
     return sdbm ? sdbm->m_hash.getHash() : OFSdbmHashedString(key.getAsString()).getHash();
 }
 
-size_t OFSdbmKeyCache::recentIndex(const char* name) noexcept {
-    // Literals sit a few bytes apart: a multiplicative hash spreads
-    // neighbouring addresses over the whole table.
-    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
-    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58) & (kRecentNames - 1);
-}
-
 bool OFSdbmKeyCache::sameText(const char* name, const std::string& text) noexcept {
     // Stops at the first difference, so a shorter name is never read past
     // its end; names are short, and a call to strcmp costs more than this.
@@ -70,19 +63,36 @@ size_t OFSdbmKeyCache::slotFor(uint32_t hash) {
     return slot;
 }
 
-OFPointer<OFISerializerKey> OFSdbmKeyCache::keyFor(const char* name) {
+OFPointer<OFISerializerKey> OFSdbmKeyCache::keyForOther(const char* name) {
     if (!name) return m_keys[slotFor(OFSdbmHashedString::sNullHash)];
-    RecentName& recent = m_recent[recentIndex(name)];
-    if (recent.address == name && recent.slot < m_filled && m_hashes[recent.slot] == recent.hash &&
-        (recent.readOnly || sameText(name, recent.text)))
-        return m_keys[recent.slot];
+    // Entries are never emptied, so a name is never past an empty entry of
+    // its neighbourhood.
+    const size_t home = recentIndex(name);
+    size_t at = kRecentNames;  // the entry for `name`: none yet
+    for (size_t i = 0; i < kRecentProbes; ++i) {
+        const size_t probe = (home + i) & (kRecentNames - 1);
+        if (m_recentAddresses[probe] == name) {
+            const RecentName& recent = m_recent[probe];
+            if (recent.slot < m_filled && m_hashes[recent.slot] == recent.hash &&
+                (recent.readOnly || sameText(name, recent.text)))
+                return m_keys[recent.slot];
+            at = probe;
+            break;
+        }
+        if (!m_recentAddresses[probe]) {
+            at = probe;
+            break;
+        }
+    }
+    if (at == kRecentNames) at = (home + m_nextRecent++ % kRecentProbes) & (kRecentNames - 1);
     const uint32_t hash = OFSdbmHashedString(name).getHash();
     const size_t slot = slotFor(hash);
-    recent.address = name;
-    recent.readOnly = OFIsInReadOnlyImage(name);
-    recent.text = name;
-    recent.hash = hash;
-    recent.slot = static_cast<uint32_t>(slot);
+    m_recentAddresses[at] = name;
+    RecentName* entry = &m_recent[at];
+    entry->readOnly = OFIsInReadOnlyImage(name);
+    entry->text = name;
+    entry->hash = hash;
+    entry->slot = static_cast<uint32_t>(slot);
     return m_keys[slot];
 }
 

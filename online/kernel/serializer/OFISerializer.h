@@ -82,22 +82,47 @@ private:
 // so a name met before is answered after one comparison of its text instead
 // of hashing it again. The text is compared unless it lies in the program's
 // read-only image (a literal, which cannot change: OFReadOnlyText.h), so a
-// buffer reused for another name is hashed as new.
+// buffer reused for another name is hashed as new. A name's address is
+// looked for in a few neighbouring entries from its home one, so two names
+// whose addresses share a home entry do not evict each other on every call.
 class OFSdbmKeyCache {
 public:
-    OFPointer<OFISerializerKey> keyFor(const char* name);
+    OFPointer<OFISerializerKey> keyFor(const char* name) {
+        // A literal met before: answered here, without a call (every
+        // io() of a keyed serialiser comes through).
+        const size_t home = recentIndex(name);
+        for (size_t i = 0; name && i < kRecentProbes; ++i) {
+            const size_t probe = (home + i) & (kRecentNames - 1);
+            if (m_recentAddresses[probe] != name) continue;
+            const RecentName& recent = m_recent[probe];
+            if (recent.readOnly && recent.slot < m_filled && m_hashes[recent.slot] == recent.hash)
+                return m_keys[recent.slot];
+            break;
+        }
+        return keyForOther(name);
+    }
 
 private:
     static constexpr size_t kSize = 32;
     static constexpr size_t kRecentNames = 64;  // a power of two, at most 64
+    static constexpr size_t kRecentProbes = 4;  // entries tried from a name's home one
+    // A name seen lately; its address is in m_recentAddresses at the same
+    // index (apart, so a probe reads one cache line).
     struct RecentName {
-        const char* address = nullptr;
-        std::string text;       // the name as it was at `address`
-        bool readOnly = false;  // `address` is in the read-only image: the text cannot change
+        std::string text;       // the name as it was at its address
+        bool readOnly = false;  // the address is in the read-only image: the text cannot change
         uint32_t hash = 0;      // its hash, still in m_hashes[slot] while the slot holds it
         uint32_t slot = 0;
     };
-    static size_t recentIndex(const char* name) noexcept;
+    static size_t recentIndex(const char* name) noexcept {
+        // Literals sit a few bytes apart: a multiplicative hash spreads
+        // neighbouring addresses over the whole table.
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58) & (kRecentNames - 1);
+    }
+    // keyFor for any other name: a name at another entry of its
+    // neighbourhood, a changeable buffer, or one not met lately.
+    OFPointer<OFISerializerKey> keyForOther(const char* name);
     // Whether the zero-terminated `name` is exactly `text`.
     static bool sameText(const char* name, const std::string& text) noexcept;
     // The slot holding `hash`, after adding it (replacing the oldest) when absent.
@@ -105,9 +130,11 @@ private:
 
     std::array<uint32_t, kSize> m_hashes{};
     std::array<OFPointer<OFSdbmSerializerKey>, kSize> m_keys;
+    std::array<const char*, kRecentNames> m_recentAddresses{};
     std::array<RecentName, kRecentNames> m_recent;
-    size_t m_filled = 0;  // slots in use
-    size_t m_next = 0;    // the slot replaced next once all are in use
+    size_t m_filled = 0;      // slots in use
+    size_t m_next = 0;        // the slot replaced next once all are in use
+    size_t m_nextRecent = 0;  // which of a full neighbourhood's entries is replaced next
 };
 
 // --- the interface -------------------------------------------------------------

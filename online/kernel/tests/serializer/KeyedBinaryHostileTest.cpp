@@ -126,3 +126,66 @@ TEST(KeyedBinaryHostileInput, MessagesSayWhatAndWhere) {
         EXPECT_NE(reader->errorMessage().find(c.message), std::string::npos) << reader->errorMessage();
     }
 }
+
+// The whole message of each refused stream, in both key variants, and that
+// a value standing before the fault is not read either: the stream is
+// checked whole before any read, however the reads then find their records.
+TEST(KeyedBinaryHostileInput, EachRefusedStreamSaysExactlyWhatAndWhere) {
+    using kernel::testing::nameKey;
+    using kernel::testing::rootStart;
+    using kernel::testing::u32;
+    const std::string sdbmRoot = "$\xC2\xC9\x20\xEF";
+    const std::string nameA = "&" + nameKey("a") + u32(4) + u32(1);  // a = 1, 11 bytes
+    const std::string hashA = "&" + u32(0x61) + u32(4) + u32(1);     // the hash of "a" is 0x61
+    struct Case {
+        const char* what;
+        bool sdbm;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", false, "", "empty stream: no root scope"},
+        {"a scope end first", false, "*", "offset 0: the stream must start with a scope ('$'), found 0x2A"},
+        {"a value first", true, hashA + "*",
+         "offset 0: the stream must start with a scope ('$'), found 0x26"},
+        {"root not closed", false, rootStart() + nameA, "truncated at offset 17: 1 scope not closed"},
+        {"inner scope not closed", true, sdbmRoot + "$" + u32(5) + hashA,
+         "truncated at offset 23: 2 scopes not closed"},
+        {"wrong root name", false, "$" + nameKey("toor") + "*",
+         "offset 0: the first scope is 'toor', not the root"},
+        {"wrong root hash", true, "$" + u32(1) + "*", "offset 0: the first scope is '1', not the root"},
+        {"unknown marker after a value", false, rootStart() + nameA + "#*", "offset 17: unknown marker 0x23"},
+        {"unknown marker after a hashed value", true, sdbmRoot + hashA + "#*",
+         "offset 18: unknown marker 0x23"},
+        {"bytes after the root", false, rootStart() + nameA + "*x",
+         "1 bytes after the end of the root scope at offset 18"},
+        {"a second root", true, sdbmRoot + hashA + "*" + sdbmRoot + "*",
+         "6 bytes after the end of the root scope at offset 19"},
+        {"key length past the end", false,
+         rootStart() + nameA +
+             "&\xC8"
+             "ab",
+         "truncated at offset 17: a key of 200 bytes has only 2 left"},
+        {"hashed key cut", true, sdbmRoot + hashA + "&\x01\x02",
+         "truncated at offset 18: a hashed key needs 4 bytes, 2 are left"},
+        {"value size past the end", false, rootStart() + nameA + "&" + nameKey("b") + u32(6) + u32(1) + "*",
+         "truncated at offset 17: value 'b' claims 6 bytes, 5 are left"},
+        {"hashed value size past the end", true, sdbmRoot + "&" + u32(0xabc) + u32(2) + "x",
+         "truncated at offset 5: value 'abc' claims 2 bytes, 1 are left"},
+        {"value size cut", true, sdbmRoot + hashA + "&" + u32(0xabc) + "\x04",
+         "truncated at offset 18: value 'abc' has no size"},
+        {"nested past the limit", false, kernel::testing::nestedScopes(ofbinary::kMaxNestingDepth + 1),
+         "offset 195: scopes nested deeper than 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OFBinarySource* source = new OFBinaryMemorySource(c.bytes);
+        OFPointer<OFBinaryKeyedReader> reader =
+            c.sdbm ? new OFBinarySdbmKeyedReader(source) : new OFBinaryKeyedReader(source);
+        EXPECT_FALSE(reader->isValid());
+        EXPECT_EQ(reader->errorMessage(), c.message);
+        int a = 11;
+        reader->io("a", a);
+        EXPECT_EQ(a, 11) << "an invalid reader read the value before the fault";
+    }
+}

@@ -3,6 +3,7 @@
 // file sink and source.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -234,6 +235,30 @@ TEST(KeyedBinaryWriter, ANameBufferRewrittenInPlaceGivesTheKeyOfItsText) {
     EXPECT_EQ(hashOfKey(), OFSdbmHashedString::hash("score"));
 }
 
+// Names in neighbouring buffers share entries of the table of addresses:
+// every key answered is the one of the text its buffer holds now, while
+// many buffers are cycled through, rewritten in place and cycled again, and
+// a few cycled over and over keep getting their shared keys.
+TEST(KeyedBinaryWriter, NeighbouringNameBuffersEachGiveTheKeyOfTheirText) {
+    OFPointer<OFBinaryMemorySink> sink(new OFBinaryMemorySink);
+    OFPointer<OFBinarySdbmKeyedWriter> writer(new OFBinarySdbmKeyedWriter(sink.get()));
+    constexpr int kBuffers = 300;
+    static char names[kBuffers][8];
+    int wrong = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kBuffers; ++i) std::snprintf(names[i], sizeof names[i], "n%d_%d", round % 2, i);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const char* name : names)
+                if (OFSdbmSerializerKey::hashOf(*writer->createKey(name)) != OFSdbmHashedString::hash(name))
+                    ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::vector<const OFISerializerKey*> first;
+    for (int i = 0; i < 5; ++i) first.push_back(writer->createKey(names[i]).get());
+    for (int pass = 0; pass < 100; ++pass)
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(writer->createKey(names[i]).get(), first[i]) << names[i];
+}
+
 // Reads find their value whatever the order: in stream order (the usual
 // case), against it, and by the other key first, in a scope small enough to
 // search and in one that needs its index; hashed and byte-name keys alike.
@@ -452,4 +477,85 @@ TEST(KeyedBinaryFiles, ASinkThatCannotSaveSaysWhy) {
     core::LogCapture log;
     sink = nullptr;  // unsaved bytes: the destructor tries again and logs
     EXPECT_TRUE(log.contains("not saved"));
+}
+
+// Reads step through the stream while each takes the next record of its
+// scope, and index the whole stream at the first that does not: what was
+// read before stays read, at every depth of open scopes, and a scope missing
+// while reading in order reads nothing.
+TEST(KeyedBinaryReader, LeavingStreamOrderAtAnyDepthKeepsWhatWasRead) {
+    // outer { first=1  inner { x=10 y=20 z=30 deep { d=40 e=50 } }  inner { x=11 }  last=99 }
+    const auto write = [](OFISerializer& w) {
+        OFISerializer::Scope outer(&w, "outer");
+        int first = 1, x = 10, y = 20, z = 30, d = 40, e = 50, x2 = 11, last = 99;
+        w.io("first", first);
+        {
+            OFISerializer::Scope inner(&w, "inner");
+            w.io("x", x);
+            w.io("y", y);
+            w.io("z", z);
+            OFISerializer::Scope deep(&w, "deep");
+            w.io("d", d);
+            w.io("e", e);
+        }
+        {
+            OFISerializer::Scope inner(&w, "inner");
+            w.io("x", x2);
+        }
+        w.io("last", last);
+    };
+    // A script: "+name" opens a scope, "-" closes one, a name reads an int
+    // (-1 when nothing is found).
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"all in stream order, then past the end",
+         "+outer first +inner x y z +deep d e e - x - +inner x - last x",
+         {1, 10, 20, 30, 40, 50, -1, -1, 11, 99, -1}},
+        {"out of order in the deepest scope",
+         "+outer first +inner x y z +deep e d - - +inner x - last",
+         {1, 10, 20, 30, 50, 40, 11, 99}},
+        {"out of order in the middle scope",
+         "+outer first +inner z x y +deep d e - - +inner x - last",
+         {1, 30, 10, 20, 40, 50, 11, 99}},
+        {"a scope read before a value before it",
+         "+outer first +inner x +deep d e - y z - last +inner x -",
+         {1, 10, 40, 50, 20, 30, 99, 11}},
+        {"a missing scope in stream order, then on in order",
+         "+outer +none first - first +inner x y z - last",
+         {-1, 1, 10, 20, 30, 99}},
+        {"a missing scope, then out of order",
+         "+outer +none x - +inner +deep e - x - last first",
+         {-1, 50, 10, 99, 1}},
+        {"the second same-named scope first", "+outer +inner x - +inner x y - first", {10, 11, -1, 1}},
+    };
+    for (bool sdbm : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (sdbm ? ", hashed keys" : ", byte names"));
+            OFPointer<OFBinaryKeyedReader> reader = readerOf(sdbm, written(sdbm, write));
+            ASSERT_TRUE(reader->isValid()) << reader->errorMessage();
+            std::vector<int> read;
+            std::string script = c.script, word;
+            for (size_t at = 0; at <= script.size(); ++at) {
+                if (at < script.size() && script[at] != ' ') {
+                    word += script[at];
+                    continue;
+                }
+                if (word == "-") {
+                    reader->popScope();
+                } else if (word[0] == '+') {
+                    reader->pushScope(word.c_str() + 1);
+                } else {
+                    int value = -1;
+                    reader->io(word.c_str(), value);
+                    read.push_back(value);
+                }
+                word.clear();
+            }
+            EXPECT_EQ(read, c.expected);
+            EXPECT_EQ(reader->errorMessage(), "");
+        }
 }
