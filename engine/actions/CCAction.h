@@ -22,13 +22,14 @@
 //
 // Storage: every action object, of whatever class, is made in the actions'
 // shared engine::SizeClassArena (operator new below), so the actions made
-// for a node one after another lie side by side and the manager's frame
-// reads them as a few runs of memory. Builds with AddressSanitizer use the
+// for a node one after another lie side by side, each rounded up to 8 bytes
+// only, and the manager's frame reads them as a few runs of memory. Builds with AddressSanitizer use the
 // plain heap instead, so leaks and uses after release of actions are found.
 //
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -83,6 +84,9 @@ public:
     // arena's lock makes them safe to make and release on any thread.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
+    // The arena's blocks are aligned to 8 bytes: an action class that needs
+    // more does not compile.
+    static void* operator new(std::size_t size, std::align_val_t alignment) = delete;
 
 protected:
     CCAction() = default;
