@@ -23,8 +23,9 @@
 // Storage: every action object, of whatever class, is made in the actions'
 // shared engine::SizeClassArena (operator new below), so the actions made
 // for a node one after another lie side by side, each rounded up to 8 bytes
-// only, and the manager's frame reads them as a few runs of memory. Builds with AddressSanitizer use the
-// plain heap instead, so leaks and uses after release of actions are found.
+// only, and the manager's frame reads them as a few runs of memory. Builds
+// with AddressSanitizer use the plain heap instead, so leaks and uses after
+// release of actions are found.
 //
 // Main thread only.
 #include <cstddef>
