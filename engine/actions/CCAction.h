@@ -135,8 +135,10 @@ inline thread_local const std::type_info* lastClassSeenAs = nullptr;
 namespace action_detail {
 // targetAs() past its cache: the search of the class hierarchy and the
 // failure message, kept out of the updates that call targetAs every frame.
+// Cold, so the updates' own path needs no saved registers for it (the call
+// and its set-up go to the cold section).
 template <class I>
-[[gnu::noinline]] I* findTargetAs(const CCAction* action, core::Object* target, const char* kind) {
+[[gnu::noinline, gnu::cold]] I* findTargetAs(const CCAction* action, core::Object* target, const char* kind) {
     I* typed = dynamic_cast<I*>(target);
     CORE_ASSERT(typed != nullptr,
                 action->className() + ": the target " + target->className() + " is not " + kind);
