@@ -127,7 +127,7 @@ void CCRepeatForever::startWithTarget(core::Object* target) {
 
 void CCRepeatForever::step(float dt) {
     other_->step(dt);
-    if (other_->isDone()) {
+    if (other_->mayBeDone() && other_->isDone()) {
         float diff = dt + other_->duration() - other_->elapsed();
         other_->startWithTarget(target());
         other_->step(diff);

@@ -22,13 +22,15 @@
 //
 // Storage: every action object, of whatever class, is made in the actions'
 // shared engine::SizeClassArena (operator new below), so the actions made
-// for a node one after another lie side by side and the manager's frame
-// reads them as a few runs of memory. Builds with AddressSanitizer use the
-// plain heap instead, so leaks and uses after release of actions are found.
+// for a node one after another lie side by side, each rounded up to 8 bytes
+// only, and the manager's frame reads them as a few runs of memory. Builds
+// with AddressSanitizer use the plain heap instead, so leaks and uses after
+// release of actions are found.
 //
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -83,6 +85,9 @@ public:
     // arena's lock makes them safe to make and release on any thread.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
+    // The arena's blocks are aligned to 8 bytes: an action class that needs
+    // more does not compile.
+    static void* operator new(std::size_t size, std::align_val_t alignment) = delete;
 
 protected:
     CCAction() = default;
@@ -130,8 +135,10 @@ inline thread_local const std::type_info* lastClassSeenAs = nullptr;
 namespace action_detail {
 // targetAs() past its cache: the search of the class hierarchy and the
 // failure message, kept out of the updates that call targetAs every frame.
+// Cold, so the updates' own path needs no saved registers for it (the call
+// and its set-up go to the cold section).
 template <class I>
-[[gnu::noinline]] I* findTargetAs(const CCAction* action, core::Object* target, const char* kind) {
+[[gnu::noinline, gnu::cold]] I* findTargetAs(const CCAction* action, core::Object* target, const char* kind) {
     I* typed = dynamic_cast<I*>(target);
     CORE_ASSERT(typed != nullptr,
                 action->className() + ": the target " + target->className() + " is not " + kind);

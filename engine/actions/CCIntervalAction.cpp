@@ -114,31 +114,31 @@ void CCSequence::startWithTarget(core::Object* target) {
 }
 
 void CCSequence::update(float t) {
-    int32_t found;
-    float newT;
-    if (t >= split_) {
-        found = 1;
-        newT = split_ == 1 ? 1 : (t - split_) / (1 - split_);
-        if (last_ == -1) {
-            // The first update already lies in the second half: the first
-            // action still runs to its end.
-            actions_[0]->startWithTarget(target());
-            actions_[0]->update(1);
-            actions_[0]->stop();
-        }
-    } else {
-        found = 0;
-        newT = split_ == 0 ? 1 : t / split_;
+    const int32_t found = t >= split_ ? 1 : 0;
+    const float newT =
+        found == 1 ? (split_ == 1 ? 1 : (t - split_) / (1 - split_)) : (split_ == 0 ? 1 : t / split_);
+    if (found != last_) [[unlikely]] {
+        enterPart(found);
+        actions_[found]->update(newT);
+        last_ = found;
+        return;
     }
-    if (found != last_) {
-        if (last_ != -1) {
-            actions_[last_]->update(1);
-            actions_[last_]->stop();
-        }
-        actions_[found]->startWithTarget(target());
+    actions_[found]->update(newT);  // most frames: the same part as the last
+}
+
+void CCSequence::enterPart(int32_t found) {
+    if (found == 1 && last_ == -1) {
+        // The first update already lies in the second half: the first
+        // action still runs to its end.
+        actions_[0]->startWithTarget(target());
+        actions_[0]->update(1);
+        actions_[0]->stop();
     }
-    actions_[found]->update(newT);
-    last_ = found;
+    if (last_ != -1) {
+        actions_[last_]->update(1);
+        actions_[last_]->stop();
+    }
+    actions_[found]->startWithTarget(target());
 }
 
 void CCSequence::stop() {
@@ -228,6 +228,7 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* action, uint32_t times) {
     CORE_ASSERT(action != nullptr, "Repeat: argument must be non-nil");
     if (!initWithDuration(action->duration() * static_cast<float>(times))) return false;
     times_ = times;
+    setEndsEarly(times == 0);
     other_.reset(action);
     total_ = 0;
     return true;

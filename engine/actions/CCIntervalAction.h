@@ -36,6 +36,10 @@ public:
     float elapsed() const { return elapsed_; }
     // True once the time gathered reaches the duration.
     bool isDone() const override;
+    // False while isDone() is sure to be false: before the time is up, unless
+    // the class said it may end sooner (setEndsEarly). The repeats ask
+    // isDone() only once this is true, which spares a call nearly every step.
+    bool mayBeDone() const { return endsEarly_ || elapsed_ >= duration(); }
     // The progress rule of every interval action (subclasses change
     // update()); final and inline, so the wrappers' steps call it directly.
     void step(float dt) final {
@@ -69,10 +73,13 @@ public:
 protected:
     CCIntervalAction() = default;
     CCAction* allocate() const override { return new CCIntervalAction; }
+    // For an override of isDone() that can answer true before the time is up.
+    void setEndsEarly(bool early) { endsEarly_ = early; }
 
 private:
     float elapsed_ = 0;
     bool firstTick_ = false;
+    bool endsEarly_ = false;
 };
 
 class CCSequence : public CCIntervalAction {
@@ -101,6 +108,10 @@ protected:
     CCAction* allocate() const override { return new CCSequence; }
 
 private:
+    // Ends the part updated last (its final update of 1 and its stop) and
+    // starts part `found`.
+    void enterPart(int32_t found);
+
     core::Ref<CCFiniteTimeAction> actions_[2];
     float split_ = 0;    // the first action's share of the duration
     int32_t last_ = -1;  // index of the action updated last; -1 before the first update
@@ -147,7 +158,8 @@ public:
 
     // Done when every repetition is complete (the time plays no part); at
     // most one repetition completes per update, so this may come one step
-    // after t first reached 1.
+    // after t first reached 1. Never before the time is up, except with no
+    // repetitions: done from the start.
     bool isDone() const override { return total_ == times_; }
     void startWithTarget(core::Object* target) override;
     void update(float t) override;

@@ -1,5 +1,6 @@
 #include "engine/support/SizeClassArena.h"
 
+#include <cstdint>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -13,7 +14,9 @@
 
 namespace engine {
 
-static_assert(SizeClassArena::kGrain % alignof(std::max_align_t) == 0, "blocks keep the heap's alignment");
+static_assert(SizeClassArena::kGrain % alignof(void*) == 0 && SizeClassArena::kGrain % alignof(double) == 0 &&
+                  SizeClassArena::kGrain % alignof(std::uint64_t) == 0,
+              "blocks hold pointers, doubles and 64-bit integers");
 static_assert(SizeClassArena::kChunk % SizeClassArena::kLargest == 0);
 
 SizeClassArena::~SizeClassArena() {

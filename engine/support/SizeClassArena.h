@@ -2,7 +2,7 @@
 // Storage for many small objects of a few sizes that are walked together
 // (the actions the action manager steps every frame):
 //
-//   SizeClassArena  hands out blocks in size classes of 16 bytes up to
+//   SizeClassArena  hands out blocks in size classes of 8 bytes up to
 //                   kLargest, cut one after another from 64 KB chunks, so
 //                   objects made one after another lie side by side with no
 //                   heap header between them; a freed block goes on its
@@ -10,7 +10,10 @@
 //                   handed out. Larger sizes go to ::operator new.
 //
 // Chunks are kept until the arena is destroyed, which requires every block
-// to have been released. Blocks are aligned like std::max_align_t. Under
+// to have been released. Blocks are aligned to 8 bytes (kGrain): enough
+// for pointers, 64-bit integers and doubles, not for long double or
+// over-aligned types, which must not be made here; the finer grain wastes
+// at most 7 bytes a block where 16-byte classes wasted up to 15. Under
 // AddressSanitizer unused and released blocks are poisoned, so a use after
 // release is still reported.
 //
@@ -24,7 +27,7 @@ namespace engine {
 
 class SizeClassArena {
 public:
-    static constexpr size_t kGrain = 16;
+    static constexpr size_t kGrain = 8;
     static constexpr size_t kLargest = 512;
     static constexpr size_t kChunk = 64 * 1024;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <utility>
 
 #include "engine/actions/CCActionEase.h"
 #include "engine/actions/CCInstantAction.h"
@@ -108,6 +109,34 @@ TEST(Sequence, FirstUpdateInTheSecondHalfStillRunsTheFirstAction) {
     takeEvents();
     seq->update(0.75f);
     EXPECT_EQ(takeEvents(), "a.start a.update(1) a.stop b.start b.update(0.5)");
+}
+
+TEST(Sequence, UpdatesMovingBackAndForthAcrossTheSplitEndOnePartBeforeStartingTheOther) {
+    // A sequence under a reversal or an ease that overshoots gets t going
+    // both ways: each change of part ends the old one with 1 and a stop;
+    // updates within one part reach it alone.
+    auto a = Probe::make("a", 1), b = Probe::make("b", 3);
+    auto seq = CCSequence::actionOne(a, b);
+    seq->startWithTarget(plainTarget());
+    takeEvents();
+    struct Update {
+        float t;
+        const char* events;
+    };
+    const Update updates[] = {
+        {0.125f, "a.start a.update(0.5)"},
+        {0.125f, "a.update(0.5)"},
+        {0.625f, "a.update(1) a.stop b.start b.update(0.5)"},
+        {0.25f, "b.update(0)"},
+        {0.125f, "b.update(1) b.stop a.start a.update(0.5)"},
+        {0, "a.update(0)"},
+        {1, "a.update(1) a.stop b.start b.update(1)"},
+    };
+    for (const Update& u : updates) {
+        SCOPED_TRACE(u.t);
+        seq->update(u.t);
+        EXPECT_EQ(takeEvents(), u.events);
+    }
 }
 
 TEST(Sequence, TwoZeroLengthActionsBothRunAtTheFirstUpdate) {
@@ -228,6 +257,46 @@ TEST_F(RepeatForever, RestartsTheInnerActionAtItsStartInTheFrameItEnds) {
     tick(0.25f);
     EXPECT_FLOAT_EQ(node->position().x, 125);
     EXPECT_EQ(node->numberOfRunningActions(), 1);
+}
+
+TEST_F(RepeatForever, RestartsARepeatOfNoneInTheStepItIsDoneIn) {
+    // A repeat of no repetitions is done at its first step, long before its
+    // time is up, and is restarted in that step; its count then runs past
+    // zero and it is never done again.
+    auto inner = Probe::make("p", 1);
+    auto none = CCRepeat::actionWithAction(inner, 0);
+    auto forever = CCRepeatForever::actionWithAction(none);
+    forever->startWithTarget(plainTarget());
+    EXPECT_EQ(takeEvents(), "p.start");
+    forever->step(0.25f);
+    EXPECT_EQ(takeEvents(), "p.update(0) p.start p.update(0)");
+    forever->step(0.25f);
+    EXPECT_EQ(takeEvents(), "p.update(1)");
+}
+
+TEST_F(Repeat, IsNeverDoneWhileItSaysItCannotBe) {
+    // mayBeDone() false must mean isDone() false, step after step, for the
+    // time rule and for the repeats' count, or a forever-repeat would miss
+    // the end of its inner action.
+    const std::pair<const char*, core::Ref<CCIntervalAction>> actions[] = {
+        {"timed", Probe::make("p", 1)},
+        {"repeat 3", CCRepeat::actionWithAction(Probe::make("p", 0.5f), 3)},
+        {"repeat 0", CCRepeat::actionWithAction(Probe::make("p", 0.5f), 0)},
+        {"sequence", CCSequence::actionOne(Probe::make("a", 0.5f), Probe::make("b", 0.5f))},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        action->startWithTarget(plainTarget());
+        bool done = false;
+        for (int i = 0; i < 200 && !done; ++i) {
+            action->step(0.1f);
+            done = action->isDone();
+            if (done) {
+                EXPECT_TRUE(action->mayBeDone()) << "step " << i;
+            }
+        }
+        EXPECT_TRUE(done);
+    }
 }
 
 TEST(Speed, ScalesTimeAndFollowsTheInnerAction) {

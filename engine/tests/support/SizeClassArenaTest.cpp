@@ -26,14 +26,19 @@ TEST(SizeClassArena, BlocksMadeInARowLieSideBySideInTheirClasses) {
     const struct {
         size_t size;
         size_t taken;  // bytes the block occupies
-    } cases[] = {{1, 16},  {16, 16}, {17, 32},
-                 {56, 64}, {88, 96}, {SizeClassArena::kLargest, SizeClassArena::kLargest}};
+    } cases[] = {{1, 8},
+                 {8, 8},
+                 {9, 16},
+                 {17, 24},
+                 {56, 56},
+                 {88, 88},
+                 {SizeClassArena::kLargest, SizeClassArena::kLargest}};
     SizeClassArena arena;
     std::vector<void*> blocks;
     for (const auto& c : cases) blocks.push_back(arena.allocate(c.size));
     for (size_t i = 0; i < blocks.size(); ++i) {
         SCOPED_TRACE(cases[i].size);
-        EXPECT_EQ(addressOf(blocks[i]) % alignof(std::max_align_t), 0u);
+        EXPECT_EQ(addressOf(blocks[i]) % SizeClassArena::kGrain, 0u);
         if (i + 1 < blocks.size()) {
             EXPECT_EQ(addressOf(blocks[i + 1]) - addressOf(blocks[i]), cases[i].taken);
         }
@@ -49,11 +54,14 @@ TEST(SizeClassArena, AReleasedBlockIsReusedByItsOwnClassOnly) {
     arena.release(small, 40);
     void* other = arena.allocate(100);  // another class: cut fresh
     EXPECT_NE(other, small);
-    EXPECT_EQ(arena.allocate(48), small);                       // 48 shares 40's class of 48 bytes
+    void* next = arena.allocate(48);  // the next class up: cut fresh
+    EXPECT_NE(next, small);
+    EXPECT_EQ(arena.allocate(36), small);                       // 36 shares 40's class of 40 bytes
     void* huge = arena.allocate(SizeClassArena::kLargest + 1);  // from the heap
     std::memset(huge, 0, SizeClassArena::kLargest + 1);
     arena.release(huge, SizeClassArena::kLargest + 1);
-    arena.release(small, 48);
+    arena.release(small, 36);
+    arena.release(next, 48);
     arena.release(other, 100);
     arena.release(large, 200);
 }
