@@ -361,10 +361,32 @@ public:
     }
 
     // Reads a string into `text`. Most strings start right here and have no
-    // escape: `text` is then their run in the data, read inline. Everything
+    // escape: `text` is then their run in the data, read inline (a short
+    // ASCII one, as keys mostly are, with one 16-byte test). Everything
     // else takes stringInGeneral(), which decodes into `decoded` (expected
     // empty) and points `text` at it.
-    bool string(std::string_view& text, std::string& decoded) {
+    [[gnu::always_inline]] bool string(std::string_view& text, std::string& decoded) {
+#if defined(__SSE2__)
+        if (end_ - p_ > 16 && *p_ == '"') {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + 1));
+            const unsigned quotes =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+            const unsigned stops =
+                quotes | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+            const unsigned first = stops & (0u - stops);
+            // The first stop is a quotation mark and no byte before it is 0x80 or more.
+            if ((first & quotes) && (static_cast<unsigned>(_mm_movemask_epi8(v)) & (first - 1)) == 0) {
+                const auto length = static_cast<size_t>(__builtin_ctz(first));
+                text = std::string_view(reinterpret_cast<const char*>(p_ + 1), length);
+                p_ += length + 2;
+                return true;
+            }
+        }
+#endif
+        return stringOutOfLine(text, decoded);
+    }
+
+    [[gnu::noinline]] bool stringOutOfLine(std::string_view& text, std::string& decoded) {
         if (p_ < end_ && *p_ == '"') {
             const uint8_t* run = p_ + 1;
             bool high = false;
@@ -452,6 +474,12 @@ public:
     }
 
     bool number(double& out) {
+        if (standardNumbers_) {
+            if (const uint8_t* q = json::scanShortDecimal(p_, end_, &out)) {
+                p_ = q;
+                return true;
+            }
+        }
         const uint8_t* q = json::scanNumberRun(p_, end_, numberChars_, standardNumbers_, &out);
         if (!q) return fail(json::kNumber);
         p_ = q;
@@ -464,8 +492,12 @@ private:
         if (code != json::kNestingTooDeep) code = c;
         return false;
     }
-    bool at(uint8_t c) const { return p_ < end_ && *p_ == c; }
-    bool atEndOr(uint8_t c) const { return p_ >= end_ || *p_ == c; }
+    bool at(uint8_t c) const {
+        return p_ < end_ && *p_ == c;
+    }
+    bool atEndOr(uint8_t c) const {
+        return p_ >= end_ || *p_ == c;
+    }
     // Tokens mostly follow each other directly: one inline test, and the
     // loop out of line.
     void skipWhitespace() {
