@@ -68,7 +68,10 @@ inline const uint8_t* scanShortDecimal(const uint8_t* p, const uint8_t* end, dou
     // Longer runs may have wrapped the mantissa: they are not taken here.
     if (digits == 0 || digits > kShortDecimalDigits) return nullptr;
     if (q < end && (*q == '.' || *q == 'e' || *q == 'E' || *q == '-')) return nullptr;
-    const double magnitude = static_cast<double>(mantissa) / kTens[fraction];
+    // Below 10^15 the mantissa converts exactly, as a signed integer (one
+    // instruction); integers need no division.
+    double magnitude = static_cast<double>(static_cast<int64_t>(mantissa));
+    if (fraction) magnitude /= kTens[fraction];
     *out = negative ? -magnitude : magnitude;
     return q;
 }
