@@ -433,9 +433,14 @@ TEST(JSONReader, StringsOfEveryLengthAndContent) {
             std::string out;
             EXPECT_TRUE(s->scanJSONStringConstant(&out, nullptr));
             EXPECT_EQ(out, variants[2].expected);
-            Outcome keyed = read("{\"" + variants[1].json + "\":1}");
-            ASSERT_TRUE(keyed.value);
-            EXPECT_TRUE(keyed.value->asDictionary().contains(variants[1].expected));
+            for (const Variant* keyVariant : {&variants[0], &variants[1], &variants[3]}) {
+                Outcome keyed = read("{\"" + keyVariant->json + "\":1}");
+                ASSERT_TRUE(keyed.value);
+                EXPECT_TRUE(keyed.value->asDictionary().contains(keyVariant->expected));
+            }
+            Outcome badKey = read("{\"" + variants[6].json + "\":1}");
+            EXPECT_FALSE(badKey.value);
+            EXPECT_EQ(badKey.error.code, json::kDictionaryKey);
             // A key and its value both decoded (each into its own buffer).
             Outcome bothEscaped = read("{\"" + variants[2].json + "\":\"" + variants[4].json + "\"}");
             ASSERT_TRUE(bothEscaped.value);
