@@ -163,6 +163,39 @@ inline const uint8_t* shortAsciiString(const uint8_t* p, const uint8_t* end, std
     return nullptr;
 }
 
+// Where a key read by shortAsciiString() lies in the data: its bytes from
+// the opening quotation mark to the closing one, and the colon when it
+// follows at once. Records of one shape repeat their keys in order, so the
+// key at the same place in the next object is first compared with it.
+struct KeySpan {
+    const uint8_t* at = nullptr;
+    unsigned length = 0;  // 3 to 16 bytes
+    bool colon = false;   // the last byte is the colon
+};
+
+// When the 16 bytes at p begin with the same `span.length` bytes as the
+// earlier key (16 bytes are readable there too: it lies before p), `text` is
+// the same key and the answer the position after it (after its colon when
+// the span holds one); null otherwise. The position after a match does not
+// wait for the bytes, so the next token's read starts at once.
+inline const uint8_t* repeatedKey(const uint8_t* p, const uint8_t* end, const KeySpan& span,
+                                  std::string_view& text) {
+#if defined(__SSE2__)
+    if (span.at && end - p >= 16) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.at));
+        const unsigned wanted = (1u << span.length) - 1;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & wanted) == wanted) {
+            text = std::string_view(reinterpret_cast<const char*>(p + 1), span.length - 2 - span.colon);
+            return p + span.length;
+        }
+    }
+#else
+    (void)p, (void)end, (void)span, (void)text;
+#endif
+    return nullptr;
+}
+
 int hexValue(uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -318,21 +351,36 @@ public:
             p_ = entry;
             return fail(c);
         };
+        while (keySpans_.size() <= depth) keySpans_.emplace_back();  // references stay valid
+        std::vector<KeySpan>& spans = keySpans_[depth];
         // From key to value on a local position (see value()).
-        for (;;) {
+        for (size_t pair = 0;; ++pair) {
             const uint8_t* p = whitespaceEnd(p_, end_);
             p_ = p;
             if (p >= end_ || *p == '}') break;
             std::string decodedKey;
             std::string_view key;
-            const uint8_t* after = shortAsciiString(p, end_, key);
-            if (!after) {
-                if (!stringOutOfLine(key, decodedKey)) return bail(json::kDictionaryKey);
-                after = p_;
+            if (pair >= spans.size()) spans.emplace_back();
+            KeySpan& span = spans[pair];
+            const uint8_t* after = repeatedKey(p, end_, span, key);
+            if (after && span.colon) {
+                p_ = after;
+            } else {
+                if (!after) after = shortAsciiString(p, end_, key);
+                if (after) {
+                    const bool colon = after < end_ && *after == ':';
+                    span = after - p + colon <= 16
+                               ? KeySpan{p, static_cast<unsigned>(after - p + colon), colon}
+                               : KeySpan{};
+                } else {
+                    span = KeySpan{};
+                    if (!stringOutOfLine(key, decodedKey)) return bail(json::kDictionaryKey);
+                    after = p_;
+                }
+                p = whitespaceEnd(after, end_);
+                if (p >= end_ || *p != ':') return bail(json::kDictionaryColon);
+                p_ = p + 1;
             }
-            p = whitespaceEnd(after, end_);
-            if (p >= end_ || *p != ':') return bail(json::kDictionaryColon);
-            p_ = p + 1;
             auto place = [&](auto&& v) {
                 entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
                                      std::forward_as_tuple(std::forward<decltype(v)>(v)));
@@ -550,6 +598,7 @@ private:
 
     CJSONScanner& s_;
     std::string escaped_;  // a value's decoded text; the place it is handed to copies it at once
+    std::deque<std::vector<KeySpan>> keySpans_;  // per depth, the keys of the last object read there
     const uint8_t* p_;
     const uint8_t* const end_;
     const json::CharacterSet& numberChars_;

@@ -110,28 +110,34 @@ private:
         bytes_[kMarker] = kInlineCapacity;
     }
     // Up to kInlineCapacity bytes are copied inline (no call: the copy is
-    // at most two overlapping loads and stores), longer text by assignLong().
+    // at most two overlapping loads and stores, each load done before its
+    // store), longer text by assignLong().
     void assign(std::string_view text) {
         const size_t n = text.size();
         if (n > kInlineCapacity) {
             assignLong(text);
             return;
         }
-        uint64_t words[2] = {0, 0};
-        unsigned char* to = reinterpret_cast<unsigned char*>(words);
         const char* from = text.data();
+        std::memset(bytes_, 0, sizeof bytes_);
         if (n >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(bytes_, &head, 8);
+            std::memcpy(bytes_ + n - 8, &tail, 8);
         } else if (n >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(bytes_, &head, 4);
+            std::memcpy(bytes_ + n - 4, &tail, 4);
         } else if (n) {
-            to[0] = static_cast<unsigned char>(from[0]);
-            to[n / 2] = static_cast<unsigned char>(from[n / 2]);
-            to[n - 1] = static_cast<unsigned char>(from[n - 1]);
+            const char first = from[0], middle = from[n / 2], last = from[n - 1];
+            bytes_[0] = static_cast<unsigned char>(first);
+            bytes_[n / 2] = static_cast<unsigned char>(middle);
+            bytes_[n - 1] = static_cast<unsigned char>(last);
         }
-        std::memcpy(bytes_, words, sizeof bytes_);
         bytes_[kMarker] = static_cast<unsigned char>(kInlineCapacity - n);
     }
     void assignLong(std::string_view text);
