@@ -233,8 +233,9 @@ TEST(DataScanner, NumbersOfEveryShapeAreRoundedCorrectlyAndEndInPlace) {
 // The reader's inline path for short numbers against the general one, on
 // the same bytes: where the short path takes a number it must give the same
 // bits and stop at the same byte; everything it leaves (exponents, more than
-// 15 digits, runs that go on) is left to the general path. Then random
-// short decimals of every split, sign and follower.
+// 15 digits, 16 bytes of digits and points, runs that go on) is left to the
+// general path. Then random short decimals of every split, sign and
+// follower.
 TEST(DataScanner, ShortNumbersReadAsTheGeneralPathReadsThem) {
     auto compare = [](const std::string& text, bool expectShort) {
         SCOPED_TRACE(text);
@@ -272,10 +273,11 @@ TEST(DataScanner, ShortNumbersReadAsTheGeneralPathReadsThem) {
         {"0.1", true},
         {"123456789012345", true},  // 15 digits
         {"-999999999999999}", true},
-        {"0.00000000000001", true},  // 15 digits with the leading zero
-        {"1234567.12345678 ", true},
-        {"1234567890123456", false},  // 16 digits
-        {"9007199254740993", false},  // 17 significant digits: half way, to even
+        {"0.0000000000001", true},  // 14 digits with the leading zero
+        {"1234567.1234567 ", true},
+        {"12345678.12345678", false},  // 16 digits and points: given up at once
+        {"1234567890123456", false},   // 16 digits
+        {"9007199254740993", false},   // 17 significant digits: half way, to even
         {"12345678901234567", false},
         {"0.000000000000001", false},
         {"0.1234567890123456", false},
@@ -307,10 +309,20 @@ TEST(DataScanner, ShortNumbersReadAsTheGeneralPathReadsThem) {
             for (int d = 0; d < fracDigits; ++d) text.push_back(static_cast<char>('0' + rng() % 10));
         }
         const int digits = intDigits + std::max(fracDigits, 0);
+        const size_t numberBytes = text.size() - (text[0] == '-');
         text += followers[rng() % std::size(followers)];
-        const bool isShort = digits >= 1 && digits <= json::kShortDecimalDigits;
-        compare(text, isShort);
-        taken += isShort;
+        // Up to 15 bytes of digits and point are always taken; from 16 on the
+        // short path may give up before reading them.
+        if (digits >= 1 && digits <= json::kShortDecimalDigits && numberBytes <= 15) {
+            compare(text, true);
+            ++taken;
+        } else if (digits == 0 || digits > json::kShortDecimalDigits) {
+            compare(text, false);
+        } else {
+            double ignored;
+            const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+            if (json::scanShortDecimal(p, p + text.size(), &ignored)) compare(text, true);
+        }
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(taken, 10000u);
