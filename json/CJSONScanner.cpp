@@ -128,6 +128,74 @@ inline const uint8_t* findQuoteOrBackslash(const uint8_t* p, const uint8_t* end,
     return p;
 }
 
+// The first byte at or after p that is not white space. Tokens mostly
+// follow each other directly: one inline test, and the loop out of line.
+[[gnu::noinline]] const uint8_t* whitespaceRunEnd(const uint8_t* p, const uint8_t* end) {
+    while (p < end && CDataScanner::isWhitespace(*p)) ++p;
+    return p;
+}
+inline const uint8_t* whitespaceEnd(const uint8_t* p, const uint8_t* end) {
+    return p < end && *p <= ' ' ? whitespaceRunEnd(p, end) : p;
+}
+
+// A string at p that closes within the 16 bytes after its opening quotation
+// mark, with no escape and only ASCII bytes before the closing one (most
+// keys and many values): sets `text` to its bytes in the data and answers
+// the position after it, with one 16-byte test. Null for any other string,
+// for anything else at p, and when fewer than 17 bytes remain.
+inline const uint8_t* shortAsciiString(const uint8_t* p, const uint8_t* end, std::string_view& text) {
+#if defined(__SSE2__)
+    if (end - p > 16 && *p == '"') {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+        const unsigned stops =
+            quotes | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+        const unsigned first = stops & (0u - stops);
+        if ((first & quotes) && (static_cast<unsigned>(_mm_movemask_epi8(v)) & (first - 1)) == 0) {
+            const auto length = static_cast<size_t>(__builtin_ctz(first));
+            text = std::string_view(reinterpret_cast<const char*>(p + 1), length);
+            return p + length + 2;
+        }
+    }
+#else
+    (void)p, (void)end, (void)text;
+#endif
+    return nullptr;
+}
+
+// Where a key read by shortAsciiString() lies in the data: its bytes from
+// the opening quotation mark to the closing one, and the colon when it
+// follows at once. Records of one shape repeat their keys in order, so the
+// key at the same place in the next object is first compared with it.
+struct KeySpan {
+    const uint8_t* at = nullptr;
+    unsigned length = 0;  // 3 to 16 bytes
+    bool colon = false;   // the last byte is the colon
+};
+
+// When the 16 bytes at p begin with the same `span.length` bytes as the
+// earlier key (16 bytes are readable there too: it lies before p), `text` is
+// the same key and the answer the position after it (after its colon when
+// the span holds one); null otherwise. The position after a match does not
+// wait for the bytes, so the next token's read starts at once.
+inline const uint8_t* repeatedKey(const uint8_t* p, const uint8_t* end, const KeySpan& span,
+                                  std::string_view& text) {
+#if defined(__SSE2__)
+    if (span.at && end - p >= 16) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.at));
+        const unsigned wanted = (1u << span.length) - 1;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & wanted) == wanted) {
+            text = std::string_view(reinterpret_cast<const char*>(p + 1), span.length - 2 - span.colon);
+            return p + span.length;
+        }
+    }
+#else
+    (void)p, (void)end, (void)span, (void)text;
+#endif
+    return nullptr;
+}
+
 int hexValue(uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -197,19 +265,26 @@ public:
     // scalars and strings are built right where they go in their container.
     // A string view points into the data or the parser's buffer and lives
     // only for the call.
+    // The scalars are read on a local position, which the compiler keeps in
+    // a register; p_ is written once they are read.
     template <class Place>
     bool value(size_t depth, Place&& place) {
-        skipWhitespace();
-        if (p_ >= end_) return fail(json::kNoValue);
-        switch (*p_) {
+        const uint8_t* p = whitespaceEnd(p_, end_);
+        p_ = p;
+        if (p >= end_) return fail(json::kNoValue);
+        switch (*p) {
             case '"':
             case '\'': {
                 // A string with escapes is decoded into the parser's buffer,
                 // whose room is kept from string to string, and copied once
                 // into its value.
                 std::string_view text;
-                escaped_.clear();
-                if (!string(text, escaped_)) return false;
+                if (const uint8_t* after = shortAsciiString(p, end_, text)) {
+                    p_ = after;
+                } else {
+                    escaped_.clear();
+                    if (!stringOutOfLine(text, escaped_)) return false;
+                }
                 place(text);
                 return true;
             }
@@ -276,28 +351,48 @@ public:
             p_ = entry;
             return fail(c);
         };
-        for (;;) {
-            if (atEndOr('}')) break;
-            skipWhitespace();
-            if (atEndOr('}')) break;
+        while (keySpans_.size() <= depth) keySpans_.emplace_back();  // references stay valid
+        std::vector<KeySpan>& spans = keySpans_[depth];
+        // From key to value on a local position (see value()).
+        for (size_t pair = 0;; ++pair) {
+            const uint8_t* p = whitespaceEnd(p_, end_);
+            p_ = p;
+            if (p >= end_ || *p == '}') break;
             std::string decodedKey;
             std::string_view key;
-            if (!string(key, decodedKey)) return bail(json::kDictionaryKey);
-            skipWhitespace();
-            if (!at(':')) return bail(json::kDictionaryColon);
-            ++p_;
+            if (pair >= spans.size()) spans.emplace_back();
+            KeySpan& span = spans[pair];
+            const uint8_t* after = repeatedKey(p, end_, span, key);
+            if (after && span.colon) {
+                p_ = after;
+            } else {
+                if (!after) after = shortAsciiString(p, end_, key);
+                if (after) {
+                    const bool colon = after < end_ && *after == ':';
+                    span = after - p + colon <= 16
+                               ? KeySpan{p, static_cast<unsigned>(after - p + colon), colon}
+                               : KeySpan{};
+                } else {
+                    span = KeySpan{};
+                    if (!stringOutOfLine(key, decodedKey)) return bail(json::kDictionaryKey);
+                    after = p_;
+                }
+                p = whitespaceEnd(after, end_);
+                if (p >= end_ || *p != ':') return bail(json::kDictionaryColon);
+                p_ = p + 1;
+            }
             auto place = [&](auto&& v) {
                 entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
                                      std::forward_as_tuple(std::forward<decltype(v)>(v)));
             };
             if (!value(depth, place)) return bail(json::kDictionaryValue);
-            skipWhitespace();
-            if (at(',')) {
-                ++p_;
-                skipWhitespace();
+            p = whitespaceEnd(p_, end_);
+            if (p < end_ && *p == ',') {
+                p_ = p + 1;
                 continue;
             }
-            if (!at('}')) return bail(json::kDictionaryComma);
+            p_ = p;
+            if (p >= end_ || *p != '}') return bail(json::kDictionaryComma);
             break;
         }
         if (!at('}')) return bail(json::kDictionaryNotTerminated);
@@ -361,10 +456,21 @@ public:
     }
 
     // Reads a string into `text`. Most strings start right here and have no
-    // escape: `text` is then their run in the data, read inline. Everything
-    // else takes stringInGeneral(), which decodes into `decoded` (expected
-    // empty) and points `text` at it.
+    // escape: `text` is then their run in the data, read inline (a short
+    // ASCII one with one 16-byte test). Everything else takes
+    // stringOutOfLine(), which decodes into `decoded` (expected empty) when
+    // needed and points `text` at it.
     bool string(std::string_view& text, std::string& decoded) {
+        if (const uint8_t* after = shortAsciiString(p_, end_, text)) {
+            p_ = after;
+            return true;
+        }
+        return stringOutOfLine(text, decoded);
+    }
+
+    // Strings longer than 16 bytes or with other bytes than ASCII are still
+    // taken from the data when they have no escape; the rest are decoded.
+    [[gnu::noinline]] bool stringOutOfLine(std::string_view& text, std::string& decoded) {
         if (p_ < end_ && *p_ == '"') {
             const uint8_t* run = p_ + 1;
             bool high = false;
@@ -452,6 +558,12 @@ public:
     }
 
     bool number(double& out) {
+        if (standardNumbers_) {
+            if (const uint8_t* q = json::scanShortDecimal(p_, end_, &out)) {
+                p_ = q;
+                return true;
+            }
+        }
         const uint8_t* q = json::scanNumberRun(p_, end_, numberChars_, standardNumbers_, &out);
         if (!q) return fail(json::kNumber);
         p_ = q;
@@ -466,14 +578,7 @@ private:
     }
     bool at(uint8_t c) const { return p_ < end_ && *p_ == c; }
     bool atEndOr(uint8_t c) const { return p_ >= end_ || *p_ == c; }
-    // Tokens mostly follow each other directly: one inline test, and the
-    // loop out of line.
-    void skipWhitespace() {
-        if (p_ < end_ && *p_ <= ' ') skipWhitespaceRun();
-    }
-    [[gnu::noinline]] void skipWhitespaceRun() {
-        while (p_ < end_ && CDataScanner::isWhitespace(*p_)) ++p_;
-    }
+    void skipWhitespace() { p_ = whitespaceEnd(p_, end_); }
     bool literal(const char* word, size_t n) {
         if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
         p_ += n;
@@ -493,6 +598,7 @@ private:
 
     CJSONScanner& s_;
     std::string escaped_;  // a value's decoded text; the place it is handed to copies it at once
+    std::deque<std::vector<KeySpan>> keySpans_;  // per depth, the keys of the last object read there
     const uint8_t* p_;
     const uint8_t* const end_;
     const json::CharacterSet& numberChars_;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 
 #include "json/JSONErrors.h"
@@ -24,6 +27,29 @@ namespace {
                           core::format("Could not serialize object '%s'", text.c_str()));
 }
 
+// Most pieces (keys, numbers, short strings) are a few bytes: copied inline
+// with at most two overlapping loads and stores, where a call to memcpy
+// would cost more than the copy. Reads and writes stay within the count.
+inline void copyShort(char* to, const char* from, size_t count) {
+    if (count >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
 // The text being written: pieces are copied at a raw cursor into a block
 // grown by realloc (a large block moves by remapping its pages, so growing
 // copies nothing and clears nothing), and take() makes the string once.
@@ -40,9 +66,19 @@ public:
     }
     void put(const char* bytes, size_t count) {
         if (static_cast<size_t>(end_ - at_) < count) grow(count);
-        std::memcpy(at_, bytes, count);
+        if (count <= 16)
+            copyShort(at_, bytes, count);
+        else
+            std::memcpy(at_, bytes, count);
         at_ += count;
     }
+    // Room for `count` more bytes at cursor(); advance() then moves past
+    // those written there.
+    char* cursor(size_t count) {
+        if (static_cast<size_t>(end_ - at_) < count) grow(count);
+        return at_;
+    }
+    void advance(size_t count) { at_ += count; }
     void put(std::string_view text) { put(text.data(), text.size()); }
     std::string take() const { return std::string(begin_, at_); }
 
@@ -108,6 +144,32 @@ bool writeString(TextOut& out, std::string_view s) {
     }
     out.put('"');
     return true;
+}
+
+// A string of up to 15 bytes lies in its CompactString, whose 16 bytes are
+// all readable at data(): when none of its bytes needs an escape or a UTF-8
+// check, it is written with one 16-byte test and one 16-byte store.
+bool writeString(TextOut& out, const core::CompactString& s) {
+#if defined(__SSE2__)
+    static_assert(sizeof(core::CompactString) == 16);
+    const size_t n = s.size();
+    if (n <= core::CompactString::kInlineCapacity) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
+        // Below 0x20 or from 0x80 (negative as signed bytes), '"', '\\', '/'.
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
+        if ((static_cast<unsigned>(_mm_movemask_epi8(special)) & ((1u << n) - 1)) == 0) {
+            char* at = out.cursor(17);  // the quotation mark and the 16 bytes stored
+            at[0] = '"';
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 1), v);
+            at[n + 1] = '"';
+            out.advance(n + 2);
+            return true;
+        }
+    }
+#endif
+    return writeString(out, s.view());
 }
 
 bool writeNumber(TextOut& out, const Value& v) {

@@ -22,26 +22,6 @@ inline bool isDigit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// The value of eight ASCII digits (first digit in the lowest byte).
-inline uint64_t valueOfEight(uint64_t v) {
-    v -= 0x3030303030303030ull;
-    v = v * 10 + (v >> 8);  // pairs
-    return (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-            (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-           32;
-}
-
-constexpr uint64_t kSmallPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// How many of the eight bytes in v (first byte lowest) are digits before the
-// first byte that is not. A carry out of a byte only reaches later bytes, so
-// the bytes up to the first non-digit are classified exactly.
-inline unsigned leadingDigits(uint64_t v) {
-    uint64_t t = (v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4);
-    uint64_t other = t ^ 0x3333333333333333ull;  // zero bytes are digits
-    return other ? static_cast<unsigned>(__builtin_ctzll(other)) >> 3 : 8;
-}
-
 // Moves past a run of digits, accumulating them into m (which wraps when the
 // run is longer than 19 digits; callers count digits and take another path).
 // Eight bytes at a time while eight remain: a shorter run is moved to the top
@@ -50,15 +30,14 @@ inline const char* scanDigits(const char* s, const char* end, uint64_t& m) {
     while (end - s >= 8) {
         uint64_t v;
         std::memcpy(&v, s, 8);
-        unsigned n = leadingDigits(v);
+        unsigned n = leadingDigitCount(v);
         if (n == 8) {
-            m = m * 100000000 + valueOfEight(v);
+            m = m * 100000000 + valueOfEightDigits(v);
             s += 8;
             continue;
         }
         if (n) {
-            v = (v << ((8 - n) * 8)) | (0x3030303030303030ull >> (n * 8));
-            m = m * kSmallPowers[n] + valueOfEight(v);
+            m = m * kPowersOfTenToEight[n] + valueOfLeadingDigits(v, n);
         }
         return s + n;
     }

@@ -2,6 +2,7 @@
 // position handling, and block and line comments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "json/CDataScanner.h"
 #include "json/JSONErrors.h"
+#include "json/NumberText.h"
 #include "json/testing/TestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
@@ -226,6 +228,104 @@ TEST(DataScanner, NumbersOfEveryShapeAreRoundedCorrectlyAndEndInPlace) {
         std::snprintf(text, sizeof text, "%.18Le", middle);
         check(text, "");
     }
+}
+
+// The reader's inline path for short numbers against the general one, on
+// the same bytes: where the short path takes a number it must give the same
+// bits and stop at the same byte; everything it leaves (exponents, more than
+// 15 digits, 16 bytes of digits and points, runs that go on) is left to the
+// general path. Then random short decimals of every split, sign and
+// follower.
+TEST(DataScanner, ShortNumbersReadAsTheGeneralPathReadsThem) {
+    auto compare = [](const std::string& text, bool expectShort) {
+        SCOPED_TRACE(text);
+        ExactBytes bytes(text);
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.view().data());
+        const uint8_t* end = p + text.size();
+        double general = -1, quick = -1;
+        const uint8_t* generalEnd =
+            json::scanNumberRun(p, end, json::standardNumberCharacters(), true, &general);
+        const uint8_t* quickEnd = json::scanShortDecimal(p, end, &quick);
+        EXPECT_EQ(quickEnd != nullptr, expectShort);
+        if (!quickEnd) return;
+        ASSERT_NE(generalEnd, nullptr);
+        EXPECT_EQ(quickEnd, generalEnd);
+        uint64_t quickBits, generalBits;
+        std::memcpy(&quickBits, &quick, 8);
+        std::memcpy(&generalBits, &general, 8);
+        EXPECT_EQ(quickBits, generalBits) << quick << " against " << general;
+    };
+    const struct {
+        const char* text;
+        bool isShort;
+    } cases[] = {
+        {"0", true},
+        {"-0", true},  // negative zero, as the general path gives
+        {"-0.0", true},
+        {"0.000,", true},
+        {"007", true},  // leading zeros are read, as they always were
+        {"-007.50]", true},
+        {"1.", true},
+        {"-.5", true},
+        {"1+2", true},  // a plus sign ends the number unless an exponent letter precedes it
+        {"1x", true},
+        {"4.35", true},  // not exact in binary: one division rounds it
+        {"0.1", true},
+        {"123456789012345", true},  // 15 digits
+        {"-999999999999999}", true},
+        {"0.0000000000001", true},  // 14 digits with the leading zero
+        {"1234567.1234567 ", true},
+        {"12345678.12345678", false},  // 16 digits and points: given up at once
+        {"1234567890123456", false},   // 16 digits
+        {"9007199254740993", false},   // 17 significant digits: half way, to even
+        {"12345678901234567", false},
+        {"0.000000000000001", false},
+        {"0.1234567890123456", false},
+        {"1e5", false},  // exponents
+        {"1E5", false},
+        {"1.5e-3", false},
+        {"1e+20", false},
+        {"1e999", false},  // beyond a double: refused by the general path
+        {"1.5.3", false},  // runs that go on
+        {"12-3", false},
+        {"1-", false},
+        {"-", false},  // no digit
+        {"-.", false},
+        {".", false},
+        {"", false},
+    };
+    for (const auto& c : cases) compare(c.text, c.isShort);
+
+    std::mt19937_64 rng(5551212);
+    const char* const followers[] = {"", ",", "]", "}", " ", "x", "+", "\xff"};
+    size_t taken = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int intDigits = static_cast<int>(rng() % 17);
+        const int fracDigits = rng() % 3 == 0 ? -1 : static_cast<int>(rng() % 17);  // -1: no point
+        std::string text = rng() % 2 ? "-" : "";
+        for (int d = 0; d < intDigits; ++d) text.push_back(static_cast<char>('0' + rng() % 10));
+        if (fracDigits >= 0) {
+            text.push_back('.');
+            for (int d = 0; d < fracDigits; ++d) text.push_back(static_cast<char>('0' + rng() % 10));
+        }
+        const int digits = intDigits + std::max(fracDigits, 0);
+        const size_t numberBytes = text.size() - (text[0] == '-');
+        text += followers[rng() % std::size(followers)];
+        // Up to 15 bytes of digits and point are always taken; from 16 on the
+        // short path may give up before reading them.
+        if (digits >= 1 && digits <= json::kShortDecimalDigits && numberBytes <= 15) {
+            compare(text, true);
+            ++taken;
+        } else if (digits == 0 || digits > json::kShortDecimalDigits) {
+            compare(text, false);
+        } else {
+            double ignored;
+            const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+            if (json::scanShortDecimal(p, p + text.size(), &ignored)) compare(text, true);
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(taken, 10000u);
 }
 
 TEST(DataScanner, DataAndLocation) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -433,9 +434,14 @@ TEST(JSONReader, StringsOfEveryLengthAndContent) {
             std::string out;
             EXPECT_TRUE(s->scanJSONStringConstant(&out, nullptr));
             EXPECT_EQ(out, variants[2].expected);
-            Outcome keyed = read("{\"" + variants[1].json + "\":1}");
-            ASSERT_TRUE(keyed.value);
-            EXPECT_TRUE(keyed.value->asDictionary().contains(variants[1].expected));
+            for (const Variant* keyVariant : {&variants[0], &variants[1], &variants[3]}) {
+                Outcome keyed = read("{\"" + keyVariant->json + "\":1}");
+                ASSERT_TRUE(keyed.value);
+                EXPECT_TRUE(keyed.value->asDictionary().contains(keyVariant->expected));
+            }
+            Outcome badKey = read("{\"" + variants[6].json + "\":1}");
+            EXPECT_FALSE(badKey.value);
+            EXPECT_EQ(badKey.error.code, json::kDictionaryKey);
             // A key and its value both decoded (each into its own buffer).
             Outcome bothEscaped = read("{\"" + variants[2].json + "\":\"" + variants[4].json + "\"}");
             ASSERT_TRUE(bothEscaped.value);
@@ -540,6 +546,75 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
             exact(*fresh, false);
             EXPECT_EQ(*reused, *fresh);
         }
+}
+
+// Objects in a row mostly repeat the keys before them, and the reader first
+// compares each key with the one at the same place in the last object at its
+// depth. Keys that differ from it in one byte anywhere (the closing quotation
+// mark and the colon too), in length, in the space before the colon, or that
+// need the general path (escapes, non-ASCII, long), and keys near the end of
+// the data, each in an exact buffer: every object holds exactly its keys in
+// order.
+TEST(JSONReader, KeysLikeTheLastObjectsAreReadAsWritten) {
+    std::mt19937 rng(424242);
+    const std::string variants[] = {"name",           "namf",
+                                    "nbme",           "nam",
+                                    "names",          "na\\\\me",
+                                    "n\xc3\xa9m",     "nameisquiteal",
+                                    "nameisquitealo", "nameisquitealongone"};
+    const std::string decoded[] = {"name",           "namf",
+                                   "nbme",           "nam",
+                                   "names",          "na\\me",
+                                   "n\xc3\xa9m",     "nameisquiteal",
+                                   "nameisquitealo", "nameisquitealongone"};
+    for (int round = 0; round < 40; ++round) {
+        std::string doc = "[";
+        std::vector<std::vector<std::string>> expected;
+        const int objects = 1 + static_cast<int>(rng() % 6);
+        for (int o = 0; o < objects; ++o) {
+            doc += o ? ",{" : "{";
+            expected.emplace_back();
+            const int pairs = 1 + static_cast<int>(rng() % 4);
+            for (int k = 0; k < pairs; ++k) {
+                // Mostly the first key (a repeat), so that each variant follows it somewhere.
+                const size_t pick = rng() % 3 ? 0 : rng() % std::size(variants);
+                const std::string suffix = std::to_string(k);
+                doc += (k ? ",\"" : "\"") + variants[pick] + suffix + "\"" + (rng() % 4 ? ":" : " :") +
+                       std::to_string(k);
+                expected.back().push_back(decoded[pick] + suffix);
+            }
+            doc += "}";
+        }
+        doc += "]";
+        SCOPED_TRACE(doc);
+        Outcome o = read(doc);  // the last object's keys lie near the end of the data
+        ASSERT_TRUE(o.value) << o.error.message;
+        const Array& objectsRead = o.value->asArray();
+        ASSERT_EQ(objectsRead.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            std::vector<std::string> keys;
+            for (const auto& [key, value] : objectsRead[i].asDictionary()) keys.push_back(key.str());
+            EXPECT_EQ(keys, expected[i]);
+        }
+    }
+    // One byte changed at every place of a repeated key, its quotation marks
+    // and colon included: read as the changed text or refused as before.
+    const std::string pair = "\"abcdefghijk\":1";
+    for (size_t at = 0; at < pair.size() - 1; ++at) {
+        std::string changed = pair;
+        changed[at] = 'Z';
+        const std::string doc = "[{" + pair + "},{" + changed + "},{" + pair + "}]";
+        SCOPED_TRACE(doc);
+        Outcome twice = read(doc);
+        Outcome alone = read("[{" + changed + "}]");
+        ASSERT_EQ(twice.value.has_value(), alone.value.has_value());
+        if (!alone.value) {
+            EXPECT_EQ(twice.error.code, alone.error.code);
+            continue;
+        }
+        EXPECT_EQ(twice.value->asArray()[1], alone.value->asArray()[0]);
+        EXPECT_EQ(twice.value->asArray()[2], twice.value->asArray()[0]);
+    }
 }
 
 // --- quote runs and nesting --------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -98,6 +99,59 @@ TEST(JSONWriter, EveryControlCharacterIsEscaped) {
     EXPECT_EQ(write(Value(R"(\")")), R"("\\\"")");
     // Keys get the same escapes.
     EXPECT_EQ(write(Value(Dictionary{{"a\r\"", 1}})), R"({"a\u000d\"":1})");
+}
+
+// Strings of every length around the 15 bytes a value holds in place, with
+// a byte that needs an escape or a UTF-8 check at every place, as values and
+// as keys, against an escape written byte by byte; many of them in one array,
+// so that pieces land at every distance from the end of the writer's block.
+TEST(JSONWriter, StringsOfEveryLengthWithASpecialByteAnywhere) {
+    auto escaped = [](const std::string& s) {
+        std::string out = "\"";
+        for (unsigned char c : s) {
+            if (c == '"' || c == '\\' || c == '/') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        return out + "\"";
+    };
+    const std::string specials[] = {"\x01", "\n", "\"", "\\", "/", "\x7f", "\xc3\xa9", "\xe2\x82\xac"};
+    Array all;
+    std::string allText = "[";
+    for (size_t length = 0; length <= 20; ++length) {
+        const std::string plain(length, 'k');
+        for (size_t at = 0; at <= length; ++at)
+            for (const std::string& special : specials) {
+                const std::string s = plain.substr(0, at) + special + plain.substr(at);
+                SCOPED_TRACE(testing::PrintToString(s));
+                EXPECT_EQ(write(Value(s)), escaped(s));
+                EXPECT_EQ(write(Value(Dictionary{{s, 1}})), "{" + escaped(s) + ":1}");
+                EXPECT_EQ(write(Value(plain)), escaped(plain));
+                // A lone lead byte or a byte that cannot start a character.
+                for (const char* bad : {"\xc3", "\xff"}) {
+                    const std::string broken = plain.substr(0, at) + bad + plain.substr(at);
+                    core::testing::expectException([&] { write(Value(broken)); }, json::kGenericException,
+                                                   "Could not serialize");
+                    core::testing::expectException(
+                        [&] {
+                            write(Value(Dictionary{{broken, 1}}));
+                        },
+                        json::kGenericException, "Could not serialize");
+                }
+                all.emplace_back(s);
+                allText += (allText.size() > 1 ? "," : "") + escaped(s);
+            }
+    }
+    EXPECT_EQ(write(Value(all)), allText + "]");
 }
 
 TEST(JSONWriter, ValuesWithoutJsonTextRaise) {

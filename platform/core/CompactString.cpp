@@ -4,13 +4,7 @@
 
 namespace core {
 
-void CompactString::assign(std::string_view text) {
-    if (text.size() <= kInlineCapacity) {
-        std::memset(bytes_, 0, sizeof bytes_);
-        if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
-        bytes_[kMarker] = static_cast<unsigned char>(kInlineCapacity - text.size());
-        return;
-    }
+void CompactString::assignLong(std::string_view text) {
     if (text.size() > UINT32_MAX - 1) throw std::length_error("CompactString: text of 4 GiB or more");
     char* block = new char[text.size() + 1];
     std::memcpy(block, text.data(), text.size());

@@ -305,7 +305,7 @@ Value& Value::operator=(const Value& o) {
     return *this;
 }
 
-void Value::clearContent() noexcept {
+void Value::releaseBlock() noexcept {
     switch (kind()) {
         case kData:
             delete o_.p.data;
@@ -322,7 +322,6 @@ void Value::clearContent() noexcept {
         default:
             break;
     }
-    setKind(kNull);
 }
 
 const char* Value::typeName(Type t) noexcept {

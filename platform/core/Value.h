@@ -299,8 +299,17 @@ private:
         new (&o_.p.dictionary) Dictionary(std::move(d));
         setKind(kDictionary);
     }
-    // Frees what the value owns and leaves it null.
-    void clearContent() noexcept;
+    // Frees what the value owns and leaves it null. Most values own no
+    // block (numbers, short strings, null): for them it is one test inline.
+    void clearContent() noexcept {
+        if (ownsBlock()) releaseBlock();
+        setKind(kNull);
+    }
+    bool ownsBlock() const noexcept {
+        const unsigned char k = kind();
+        return k == CompactString::kLongMarker || k == kData || k == kArray || k == kDictionary;
+    }
+    void releaseBlock() noexcept;
     // Takes o's content (o becomes null); this holds nothing.
     void takeFrom(Value& o) noexcept {
         std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(Value));
