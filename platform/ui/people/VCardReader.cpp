@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/ui/people/LineEnds.h"
 #include "platform/ui/text/Utf8Text.h"
 
 namespace ui {
@@ -137,7 +138,7 @@ public:
         bool endsInEquals = false;  // the joined line's last byte is '='
     };
 
-    explicit VCardLines(std::string_view text) : text_(text) {}
+    explicit VCardLines(std::string_view text) : text_(text), lineEnds_(text) {}
 
     // The next logical line; false at the end.
     bool next(Line& line) {
@@ -182,12 +183,11 @@ public:
 private:
     // The physical line at `position`, without its line end; `position`
     // moves past it.
-    std::string_view physicalAt(size_t& position) const {
+    std::string_view physicalAt(size_t& position) {
         const char* start = text_.data() + position;
-        const size_t left = text_.size() - position;
-        const auto* end = static_cast<const char*>(std::memchr(start, '\n', left));
-        size_t length = end ? size_t(end - start) : left;
-        position += length < left ? length + 1 : length;
+        const size_t end = lineEnds_.next(position);
+        size_t length = end - position;
+        position = end < text_.size() ? end + 1 : end;
         if (length != 0 && start[length - 1] == '\r') --length;
         return {start, length};
     }
@@ -200,6 +200,7 @@ private:
     }
 
     std::string_view text_;
+    LineEnds lineEnds_;
     size_t position_ = 0;
     size_t lineNumber_ = 0;
     std::string joined_;
