@@ -9,6 +9,9 @@
 #include <optional>
 #include <span>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/ui/people/LineEnds.h"
 #include "platform/ui/text/Utf8Text.h"
@@ -64,8 +67,9 @@ constexpr uint8_t kAt = 16;        // '@'
 constexpr uint8_t kUnknownBytes = 31;
 }  // namespace byteKind
 
-// Every byte's kinds, looked up: a table load per byte has no chain of
-// arithmetic behind it, so the loads of a word's eight bytes overlap.
+// Every byte's kinds, looked up (texts under eight bytes, or without SSE2):
+// a table load per byte has no chain of arithmetic behind it, so the loads
+// of a word's eight bytes overlap.
 constexpr std::array<uint8_t, 256> kByteKinds = [] {
     std::array<uint8_t, 256> kinds{};
     for (int byte = 0; byte < 256; ++byte) {
@@ -80,9 +84,49 @@ constexpr std::array<uint8_t, 256> kByteKinds = [] {
     return kinds;
 }();
 
+#if defined(__SSE2__)
+// The kinds of a text of at least eight bytes, sixteen at a time: a compare
+// per kind over each piece, or-ed up, and a bit mask per kind at the end.
+// Pieces may overlap (the last sixteen bytes, or a short text's first and
+// last eight): a byte seen twice changes no summary.
+uint8_t byteKindsOfLong(const unsigned char* bytes, size_t size) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any = zero, control = zero, backslash = zero, space = zero, at = zero;
+    const auto add = [&](__m128i piece) {
+        any = _mm_or_si128(any, piece);  // its top bits: the non-ASCII bytes
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(piece, _mm_set1_epi8(0x1F)), piece);
+        control = _mm_or_si128(control, _mm_or_si128(low, _mm_cmpeq_epi8(piece, _mm_set1_epi8(0x7F))));
+        backslash = _mm_or_si128(backslash, _mm_cmpeq_epi8(piece, _mm_set1_epi8('\\')));
+        space = _mm_or_si128(space, _mm_cmpeq_epi8(piece, _mm_set1_epi8(' ')));
+        at = _mm_or_si128(at, _mm_cmpeq_epi8(piece, _mm_set1_epi8('@')));
+    };
+    const auto load = [bytes](size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+    };
+    if (size < 16) {
+        add(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8))));
+    } else {
+        size_t i = 0;
+        for (; i + 16 <= size; i += 16) add(load(i));
+        if (i < size) add(load(size - 16));
+    }
+    uint8_t kinds = 0;
+    if (_mm_movemask_epi8(any)) kinds |= byteKind::kNonAscii;
+    if (_mm_movemask_epi8(control)) kinds |= byteKind::kControl;
+    if (_mm_movemask_epi8(backslash)) kinds |= byteKind::kBackslash;
+    if (_mm_movemask_epi8(space)) kinds |= byteKind::kSpace;
+    if (_mm_movemask_epi8(at)) kinds |= byteKind::kAt;
+    return kinds;
+}
+#endif
+
 uint8_t byteKindsOf(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
+#if defined(__SSE2__)
+    if (size >= 8) return byteKindsOfLong(bytes, size);
+#endif
     // Two summaries side by side, so that neither waits on the other's or.
     uint8_t even = 0, odd = 0;
     size_t i = 0;
