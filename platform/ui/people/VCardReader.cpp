@@ -444,8 +444,7 @@ public:
         for (size_t slot = first; slot < first + kWays; ++slot) {
             const Entry& entry = entries_[slot];
             if (entry.size >= left || (word & entry.mask) != entry.word || line[start + entry.size] != ':' ||
-                (entry.size > 8 &&
-                 std::memcmp(entry.bytes + 8, line.data() + start + 8, entry.size - 8) != 0))
+                (entry.size > 8 && !sameTail(entry, line.data() + start)))
                 continue;
             if (out) copyInto(entry, line.data() + start, *out);
             return entry.size;
@@ -506,12 +505,30 @@ private:
     // from its bytes before the first ':' among them (all of a short
     // section's bytes, whatever follows it; the first eight of a longer one).
     static size_t setOf(uint64_t word) {
-        for (size_t i = 0; i < 8; ++i)
-            if (((word >> (8 * i)) & 0xFF) == ':') {
-                word &= (uint64_t(1) << (8 * i)) - 1;
-                break;
-            }
+        // The lowest byte that is ':' is the lowest zero byte of the word
+        // xor-ed with ':'s, found by the carry trick (only bytes above the
+        // first zero can be marked wrongly).
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kColons = kOnes * ':', kTops = kOnes * 0x80;
+        const uint64_t x = word ^ kColons;
+        if (const uint64_t colons = (x - kOnes) & ~x & kTops) {
+            const unsigned before = unsigned(std::countr_zero(colons)) & ~7u;  // bits below that byte
+            word &= (uint64_t(1) << before) - 1;
+        }
         return size_t((word * 0x9E3779B97F4A7C15ull) >> 60) * kWays;  // one of kSlots / kWays sets
+    }
+
+    // Whether the bytes of `entry` after its first eight are those at
+    // `section` (whose section is at least as long), a word at a time, the
+    // last word ending with the entry's last byte.
+    static bool sameTail(const Entry& entry, const char* section) {
+        const auto wordAt = [](const char* bytes) {
+            uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            return word;
+        };
+        for (size_t at = 8; at + 8 < entry.size; at += 8)
+            if (wordAt(entry.bytes + at) != wordAt(section + at)) return false;
+        return wordAt(entry.bytes + entry.size - 8) == wordAt(section + entry.size - 8);
     }
 
     // `entry`'s parameters into `out`, their views moved to the same bytes
@@ -602,34 +619,40 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
         for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(alphabet[i])] = int8_t(i);
         return values;
     }();
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
+    // Written through a pointer into room for every byte the text could
+    // give (three per four characters, rounded up), trimmed at the end.
+    out.resize(text.size() / 4 * 3 + 3);
+    uint8_t* to = out.data();
     uint32_t bits = 0;
     int count = 0;
     bool padding = false;
     for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (c == '=') {
+        const int value = kValues[static_cast<unsigned char>(c)];
+        if (value < 0) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+            if (c != '=') return false;
             padding = true;
             continue;
         }
-        const int value = kValues[static_cast<unsigned char>(c)];
-        if (value < 0 || padding) return false;
+        if (padding) return false;
         bits = (bits << 6) | uint32_t(value);
         if (++count == 4) {
-            out.push_back(uint8_t(bits >> 16));
-            out.push_back(uint8_t(bits >> 8));
-            out.push_back(uint8_t(bits));
+            to[0] = uint8_t(bits >> 16);
+            to[1] = uint8_t(bits >> 8);
+            to[2] = uint8_t(bits);
+            to += 3;
             bits = 0;
             count = 0;
         }
     }
     if (count == 1) return false;
-    if (count == 2) out.push_back(uint8_t(bits >> 4));
+    if (count == 2) *to++ = uint8_t(bits >> 4);
     if (count == 3) {
-        out.push_back(uint8_t(bits >> 10));
-        out.push_back(uint8_t(bits >> 2));
+        to[0] = uint8_t(bits >> 10);
+        to[1] = uint8_t(bits >> 2);
+        to += 2;
     }
+    out.resize(size_t(to - out.data()));
     return true;
 }
 
@@ -860,7 +883,7 @@ private:
                          scanParametersAndValue(line, separator, content, nullptr, parameterCache_);
         }
         if (wellFormed && property == Property::Begin) {
-            if (!equalsIgnoringCase(trimmed(content.value), "VCARD")) {
+            if (!isWord(trimmed(content.value), "VCARD")) {
                 if (inCard_)
                     refuseCard(number, "BEGIN:" + std::string(content.value) + " inside a card");
                 else
@@ -881,7 +904,7 @@ private:
             return;
         }
         if (property == Property::End) {
-            if (equalsIgnoringCase(trimmed(content.value), "VCARD"))
+            if (isWord(trimmed(content.value), "VCARD"))
                 endCard();
             else
                 refuseCard(number, "END:" + std::string(content.value) + " inside a card");
