@@ -165,6 +165,29 @@ inline size_t findSeparator(std::string_view text, size_t from, uint8_t separato
     return i;
 }
 
+// Bit 7 of each byte of `word` that equals `byte`, exact for the lowest
+// such byte (the carry of the subtraction may mark a byte above it).
+inline uint64_t bytesEqualTo(uint64_t word, unsigned char byte) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t x = word ^ (kOnes * byte);
+    return (x - kOnes) & ~x & (kOnes * 0x80);
+}
+
+// findSeparator for a name's end (';' ':' '.'), eight bytes at a time while
+// eight are left: where the loop byte by byte would leave at a byte that
+// varies from line to line (a guess the processor gets wrong), one word's
+// compares find the first of them at once.
+inline size_t findNameSeparator(std::string_view text, size_t from) {
+    for (; from + 8 <= text.size(); from += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + from, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const uint64_t found = bytesEqualTo(word, ';') | bytesEqualTo(word, ':') | bytesEqualTo(word, '.');
+        if (found) return from + size_t(std::countr_zero(found)) / 8;
+    }
+    return findSeparator(text, from, separator::kName);
+}
+
 // --- lines -----------------------------------------------------------------
 
 // Physical lines (LF or CRLF) grouped into logical ones: a line starting
@@ -406,7 +429,7 @@ struct ContentLine {
 // name is empty.
 size_t scanName(std::string_view line, ContentLine& out) {
     size_t i = 0, dot = std::string_view::npos;
-    while ((i = findSeparator(line, i, separator::kName)) < line.size() && line[i] == '.') dot = i++;
+    while ((i = findNameSeparator(line, i)) < line.size() && line[i] == '.') dot = i++;
     if (i == line.size()) return std::string_view::npos;
     const size_t start = dot == std::string_view::npos ? 0 : dot + 1;
     out.name = std::string_view(line.data() + start, i - start);
@@ -505,12 +528,7 @@ private:
     // from its bytes before the first ':' among them (all of a short
     // section's bytes, whatever follows it; the first eight of a longer one).
     static size_t setOf(uint64_t word) {
-        // The lowest byte that is ':' is the lowest zero byte of the word
-        // xor-ed with ':'s, found by the carry trick (only bytes above the
-        // first zero can be marked wrongly).
-        constexpr uint64_t kOnes = 0x0101010101010101ull, kColons = kOnes * ':', kTops = kOnes * 0x80;
-        const uint64_t x = word ^ kColons;
-        if (const uint64_t colons = (x - kOnes) & ~x & kTops) {
+        if (const uint64_t colons = bytesEqualTo(word, ':')) {
             const unsigned before = unsigned(std::countr_zero(colons)) & ~7u;  // bits below that byte
             word &= (uint64_t(1) << before) - 1;
         }

@@ -424,6 +424,28 @@ TEST(VCardReader, ChecksEveryByteOfValuesOfEveryLength) {
     }
 }
 
+// A property's name is found wherever its end falls in the eight-byte
+// steps the reader takes: after groups of every length (with dots that are
+// not the last), before parameters or the value, in lines shorter than a
+// step, and a long unknown name skipped the same way.
+TEST(VCardReader, FindsANameWhereverItEnds) {
+    for (size_t group = 0; group <= 17; ++group) {
+        for (const char* prefix : {"", "a.b."}) {
+            const std::string grouped = group == 0 ? "" : prefix + std::string(group, 'g') + ".";
+            SCOPED_TRACE("group \"" + grouped + "\"");
+            const VCardReading r = ui::readVCards(versionedCard(
+                grouped + "N:L;F\r\n" + grouped + "X-A-LONG-NAME-OF-NO-USE;TYPE=HOME:x@y.org\r\n" + grouped +
+                "EMAIL;TYPE=WORK:w@x.org\r\n" + grouped + "EMAIL:a@b\r\n" + grouped + "TEL:5\r\n"));
+            ASSERT_EQ(r.people.size(), 1u);
+            EXPECT_EQ(r.people[0].lastName, "L");
+            EXPECT_EQ(joined(r.people[0].emails, false), "w@x.org,a@b");
+            EXPECT_EQ(joined(r.people[0].emails, true), "work,other");
+            EXPECT_EQ(joined(r.people[0].phones, false), "5");
+            EXPECT_TRUE(r.problems.empty());
+        }
+    }
+}
+
 // An address or a number is judged by its own bytes only: not by a link's
 // scheme, a tel: link's parameters or the blanks trimmed around it, though
 // the reader summarises the whole value.
