@@ -426,8 +426,10 @@ struct ContentLine {
 
 // The name of "group.NAME;PARAM=x;…:value" into `out` (and what it names);
 // the index of the ';' or ':' after it, or npos when there is none or the
-// name is empty.
-size_t scanName(std::string_view line, ContentLine& out) {
+// name is empty. Inlined into the line's walk, as the next one (called
+// apart, each line paid the calls and the results' round trip through
+// memory; measured 3% of the whole read).
+[[gnu::always_inline]] inline size_t scanName(std::string_view line, ContentLine& out) {
     size_t i = 0, dot = std::string_view::npos;
     while ((i = findNameSeparator(line, i)) < line.size() && line[i] == '.') dot = i++;
     if (i == line.size()) return std::string_view::npos;
@@ -571,9 +573,10 @@ private:
 
 // The parameters and value after the name (`separator`: scanName's index)
 // into `out`, reading the parameters into `parameters` (through `cache`)
-// when it is given; false when no ':' ends the parameters.
-bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine& out,
-                            VCardParameters* parameters, ParameterCache& cache) {
+// when it is given; false when no ':' ends the parameters. Inlined (above).
+[[gnu::always_inline]] inline bool scanParametersAndValue(std::string_view line, size_t separator,
+                                                          ContentLine& out, VCardParameters* parameters,
+                                                          ParameterCache& cache) {
     size_t colon = separator;
     if (line[separator] == ';') {
         const size_t start = separator + 1;
