@@ -504,9 +504,11 @@ private:
     static constexpr size_t kWays = 4;  // the places of a set
 
     struct Entry {
-        size_t size = kMaxSectionBytes + 1;  // fits no line: an empty place
-        uint64_t word = 0;                   // the first bytes (up to eight), as firstWord reads them
-        uint64_t mask = 0;                   // which bytes of a word those are
+        // An empty place fits no line (a size just past the longest kept
+        // fitted any line longer than that).
+        size_t size = SIZE_MAX;
+        uint64_t word = 0;  // the first bytes (up to eight), as firstWord reads them
+        uint64_t mask = 0;  // which bytes of a word those are
         char bytes[kMaxSectionBytes];
         VCardParameters parameters;  // views into bytes
     };

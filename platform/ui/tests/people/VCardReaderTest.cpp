@@ -586,6 +586,26 @@ TEST(VCardReader, ARepeatedParameterSectionReadsAsTheFirstTime) {
     }
 }
 
+// A section one byte longer than the longest the cache keeps, first of its
+// kind (every place of its set still empty), is read, not taken for an
+// empty place: an empty place once matched any line long enough, and its
+// unset bytes were compared past their end.
+TEST(VCardReader, ASectionLongerThanTheCacheKeepsIsReadFirstTime) {
+    // NULs after the first eight bytes, as an empty place's unset bytes
+    // may be: then only the place's emptiness tells it from the section.
+    for (const char pad : {'p', '\0'}) {
+        for (size_t padding = 44; padding <= 54; ++padding) {
+            const std::string section = "FAX;HOME" + std::string(padding, pad);
+            SCOPED_TRACE(std::to_string(section.size()) + (pad ? " bytes" : " bytes, NULs"));
+            const VCardReading r =
+                ui::readVCards(versionedCard("N:Long;Section\r\nTEL;" + section + ":555\r\n"));
+            ASSERT_EQ(r.people.size(), 1u);
+            EXPECT_EQ(joined(r.people[0].phones, true), "home fax");
+            EXPECT_TRUE(r.problems.empty());
+        }
+    }
+}
+
 TEST(VCardReader, KeepsTheFirstProblemsAndCountsTheRest) {
     std::string text;
     for (int i = 0; i < 30; ++i) text += "stray line\n";
