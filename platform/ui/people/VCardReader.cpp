@@ -426,9 +426,9 @@ struct ContentLine {
 
 // The name of "group.NAME;PARAM=x;…:value" into `out` (and what it names);
 // the index of the ';' or ':' after it, or npos when there is none or the
-// name is empty. Inlined into the line's walk, as the next one (called
-// apart, each line paid the calls and the results' round trip through
-// memory; measured 3% of the whole read).
+// name is empty. Inlined into the line's walk, as scanParametersAndValue is
+// (called apart, each line paid the calls and the results' round trip
+// through memory; measured 3% of the whole read).
 [[gnu::always_inline]] inline size_t scanName(std::string_view line, ContentLine& out) {
     size_t i = 0, dot = std::string_view::npos;
     while ((i = findNameSeparator(line, i)) < line.size() && line[i] == '.') dot = i++;
@@ -504,8 +504,8 @@ private:
     static constexpr size_t kWays = 4;  // the places of a set
 
     struct Entry {
-        // An empty place fits no line (a size just past the longest kept
-        // fitted any line longer than that).
+        // An empty place fits no line: its size is past any line's (one
+        // just past the longest kept would fit every longer line).
         size_t size = SIZE_MAX;
         uint64_t word = 0;  // the first bytes (up to eight), as firstWord reads them
         uint64_t mask = 0;  // which bytes of a word those are
