@@ -9,7 +9,11 @@
 #include <optional>
 #include <span>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "platform/ui/people/LineEnds.h"
 #include "platform/ui/text/Utf8Text.h"
 
 namespace ui {
@@ -63,8 +67,9 @@ constexpr uint8_t kAt = 16;        // '@'
 constexpr uint8_t kUnknownBytes = 31;
 }  // namespace byteKind
 
-// Every byte's kinds, looked up: a table load per byte has no chain of
-// arithmetic behind it, so the loads of a word's eight bytes overlap.
+// Every byte's kinds, looked up (texts under eight bytes, or without SSE2):
+// a table load per byte has no chain of arithmetic behind it, so the loads
+// of a word's eight bytes overlap.
 constexpr std::array<uint8_t, 256> kByteKinds = [] {
     std::array<uint8_t, 256> kinds{};
     for (int byte = 0; byte < 256; ++byte) {
@@ -79,9 +84,49 @@ constexpr std::array<uint8_t, 256> kByteKinds = [] {
     return kinds;
 }();
 
+#if defined(__SSE2__)
+// The kinds of a text of at least eight bytes, sixteen at a time: a compare
+// per kind over each piece, or-ed up, and a bit mask per kind at the end.
+// Pieces may overlap (the last sixteen bytes, or a short text's first and
+// last eight): a byte seen twice changes no summary.
+uint8_t byteKindsOfLong(const unsigned char* bytes, size_t size) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any = zero, control = zero, backslash = zero, space = zero, at = zero;
+    const auto add = [&](__m128i piece) {
+        any = _mm_or_si128(any, piece);  // its top bits: the non-ASCII bytes
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(piece, _mm_set1_epi8(0x1F)), piece);
+        control = _mm_or_si128(control, _mm_or_si128(low, _mm_cmpeq_epi8(piece, _mm_set1_epi8(0x7F))));
+        backslash = _mm_or_si128(backslash, _mm_cmpeq_epi8(piece, _mm_set1_epi8('\\')));
+        space = _mm_or_si128(space, _mm_cmpeq_epi8(piece, _mm_set1_epi8(' ')));
+        at = _mm_or_si128(at, _mm_cmpeq_epi8(piece, _mm_set1_epi8('@')));
+    };
+    const auto load = [bytes](size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+    };
+    if (size < 16) {
+        add(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8))));
+    } else {
+        size_t i = 0;
+        for (; i + 16 <= size; i += 16) add(load(i));
+        if (i < size) add(load(size - 16));
+    }
+    uint8_t kinds = 0;
+    if (_mm_movemask_epi8(any)) kinds |= byteKind::kNonAscii;
+    if (_mm_movemask_epi8(control)) kinds |= byteKind::kControl;
+    if (_mm_movemask_epi8(backslash)) kinds |= byteKind::kBackslash;
+    if (_mm_movemask_epi8(space)) kinds |= byteKind::kSpace;
+    if (_mm_movemask_epi8(at)) kinds |= byteKind::kAt;
+    return kinds;
+}
+#endif
+
 uint8_t byteKindsOf(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
+#if defined(__SSE2__)
+    if (size >= 8) return byteKindsOfLong(bytes, size);
+#endif
     // Two summaries side by side, so that neither waits on the other's or.
     uint8_t even = 0, odd = 0;
     size_t i = 0;
@@ -120,6 +165,29 @@ inline size_t findSeparator(std::string_view text, size_t from, uint8_t separato
     return i;
 }
 
+// Bit 7 of each byte of `word` that equals `byte`, exact for the lowest
+// such byte (the carry of the subtraction may mark a byte above it).
+inline uint64_t bytesEqualTo(uint64_t word, unsigned char byte) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t x = word ^ (kOnes * byte);
+    return (x - kOnes) & ~x & (kOnes * 0x80);
+}
+
+// findSeparator for a name's end (';' ':' '.'), eight bytes at a time while
+// eight are left: where the loop byte by byte would leave at a byte that
+// varies from line to line (a guess the processor gets wrong), one word's
+// compares find the first of them at once.
+inline size_t findNameSeparator(std::string_view text, size_t from) {
+    for (; from + 8 <= text.size(); from += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + from, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const uint64_t found = bytesEqualTo(word, ';') | bytesEqualTo(word, ':') | bytesEqualTo(word, '.');
+        if (found) return from + size_t(std::countr_zero(found)) / 8;
+    }
+    return findSeparator(text, from, separator::kName);
+}
+
 // --- lines -----------------------------------------------------------------
 
 // Physical lines (LF or CRLF) grouped into logical ones: a line starting
@@ -137,7 +205,7 @@ public:
         bool endsInEquals = false;  // the joined line's last byte is '='
     };
 
-    explicit VCardLines(std::string_view text) : text_(text) {}
+    explicit VCardLines(std::string_view text) : text_(text), lineEnds_(text) {}
 
     // The next logical line; false at the end.
     bool next(Line& line) {
@@ -182,12 +250,11 @@ public:
 private:
     // The physical line at `position`, without its line end; `position`
     // moves past it.
-    std::string_view physicalAt(size_t& position) const {
+    std::string_view physicalAt(size_t& position) {
         const char* start = text_.data() + position;
-        const size_t left = text_.size() - position;
-        const auto* end = static_cast<const char*>(std::memchr(start, '\n', left));
-        size_t length = end ? size_t(end - start) : left;
-        position += length < left ? length + 1 : length;
+        const size_t end = lineEnds_.next(position);
+        size_t length = end - position;
+        position = end < text_.size() ? end + 1 : end;
         if (length != 0 && start[length - 1] == '\r') --length;
         return {start, length};
     }
@@ -200,6 +267,7 @@ private:
     }
 
     std::string_view text_;
+    LineEnds lineEnds_;
     size_t position_ = 0;
     size_t lineNumber_ = 0;
     std::string joined_;
@@ -358,10 +426,12 @@ struct ContentLine {
 
 // The name of "group.NAME;PARAM=x;…:value" into `out` (and what it names);
 // the index of the ';' or ':' after it, or npos when there is none or the
-// name is empty.
-size_t scanName(std::string_view line, ContentLine& out) {
+// name is empty. Inlined into the line's walk, as scanParametersAndValue is
+// (called apart, each line paid the calls and the results' round trip
+// through memory; measured 3% of the whole read).
+[[gnu::always_inline]] inline size_t scanName(std::string_view line, ContentLine& out) {
     size_t i = 0, dot = std::string_view::npos;
-    while ((i = findSeparator(line, i, separator::kName)) < line.size() && line[i] == '.') dot = i++;
+    while ((i = findNameSeparator(line, i)) < line.size() && line[i] == '.') dot = i++;
     if (i == line.size()) return std::string_view::npos;
     const size_t start = dot == std::string_view::npos ? 0 : dot + 1;
     out.name = std::string_view(line.data() + start, i - start);
@@ -399,8 +469,7 @@ public:
         for (size_t slot = first; slot < first + kWays; ++slot) {
             const Entry& entry = entries_[slot];
             if (entry.size >= left || (word & entry.mask) != entry.word || line[start + entry.size] != ':' ||
-                (entry.size > 8 &&
-                 std::memcmp(entry.bytes + 8, line.data() + start + 8, entry.size - 8) != 0))
+                (entry.size > 8 && !sameTail(entry, line.data() + start)))
                 continue;
             if (out) copyInto(entry, line.data() + start, *out);
             return entry.size;
@@ -435,9 +504,11 @@ private:
     static constexpr size_t kWays = 4;  // the places of a set
 
     struct Entry {
-        size_t size = kMaxSectionBytes + 1;  // fits no line: an empty place
-        uint64_t word = 0;                   // the first bytes (up to eight), as firstWord reads them
-        uint64_t mask = 0;                   // which bytes of a word those are
+        // An empty place fits no line: its size is past any line's (one
+        // just past the longest kept would fit every longer line).
+        size_t size = SIZE_MAX;
+        uint64_t word = 0;  // the first bytes (up to eight), as firstWord reads them
+        uint64_t mask = 0;  // which bytes of a word those are
         char bytes[kMaxSectionBytes];
         VCardParameters parameters;  // views into bytes
     };
@@ -461,12 +532,25 @@ private:
     // from its bytes before the first ':' among them (all of a short
     // section's bytes, whatever follows it; the first eight of a longer one).
     static size_t setOf(uint64_t word) {
-        for (size_t i = 0; i < 8; ++i)
-            if (((word >> (8 * i)) & 0xFF) == ':') {
-                word &= (uint64_t(1) << (8 * i)) - 1;
-                break;
-            }
+        if (const uint64_t colons = bytesEqualTo(word, ':')) {
+            const unsigned before = unsigned(std::countr_zero(colons)) & ~7u;  // bits below that byte
+            word &= (uint64_t(1) << before) - 1;
+        }
         return size_t((word * 0x9E3779B97F4A7C15ull) >> 60) * kWays;  // one of kSlots / kWays sets
+    }
+
+    // Whether the bytes of `entry` after its first eight are those at
+    // `section` (whose section is at least as long), a word at a time, the
+    // last word ending with the entry's last byte.
+    static bool sameTail(const Entry& entry, const char* section) {
+        const auto wordAt = [](const char* bytes) {
+            uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            return word;
+        };
+        for (size_t at = 8; at + 8 < entry.size; at += 8)
+            if (wordAt(entry.bytes + at) != wordAt(section + at)) return false;
+        return wordAt(entry.bytes + entry.size - 8) == wordAt(section + entry.size - 8);
     }
 
     // `entry`'s parameters into `out`, their views moved to the same bytes
@@ -491,9 +575,10 @@ private:
 
 // The parameters and value after the name (`separator`: scanName's index)
 // into `out`, reading the parameters into `parameters` (through `cache`)
-// when it is given; false when no ':' ends the parameters.
-bool scanParametersAndValue(std::string_view line, size_t separator, ContentLine& out,
-                            VCardParameters* parameters, ParameterCache& cache) {
+// when it is given; false when no ':' ends the parameters. Inlined (above).
+[[gnu::always_inline]] inline bool scanParametersAndValue(std::string_view line, size_t separator,
+                                                          ContentLine& out, VCardParameters* parameters,
+                                                          ParameterCache& cache) {
     size_t colon = separator;
     if (line[separator] == ';') {
         const size_t start = separator + 1;
@@ -557,34 +642,40 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
         for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(alphabet[i])] = int8_t(i);
         return values;
     }();
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
+    // Written through a pointer into room for every byte the text could
+    // give (three per four characters, rounded up), trimmed at the end.
+    out.resize(text.size() / 4 * 3 + 3);
+    uint8_t* to = out.data();
     uint32_t bits = 0;
     int count = 0;
     bool padding = false;
     for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (c == '=') {
+        const int value = kValues[static_cast<unsigned char>(c)];
+        if (value < 0) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+            if (c != '=') return false;
             padding = true;
             continue;
         }
-        const int value = kValues[static_cast<unsigned char>(c)];
-        if (value < 0 || padding) return false;
+        if (padding) return false;
         bits = (bits << 6) | uint32_t(value);
         if (++count == 4) {
-            out.push_back(uint8_t(bits >> 16));
-            out.push_back(uint8_t(bits >> 8));
-            out.push_back(uint8_t(bits));
+            to[0] = uint8_t(bits >> 16);
+            to[1] = uint8_t(bits >> 8);
+            to[2] = uint8_t(bits);
+            to += 3;
             bits = 0;
             count = 0;
         }
     }
     if (count == 1) return false;
-    if (count == 2) out.push_back(uint8_t(bits >> 4));
+    if (count == 2) *to++ = uint8_t(bits >> 4);
     if (count == 3) {
-        out.push_back(uint8_t(bits >> 10));
-        out.push_back(uint8_t(bits >> 2));
+        to[0] = uint8_t(bits >> 10);
+        to[1] = uint8_t(bits >> 2);
+        to += 2;
     }
+    out.resize(size_t(to - out.data()));
     return true;
 }
 
@@ -815,7 +906,7 @@ private:
                          scanParametersAndValue(line, separator, content, nullptr, parameterCache_);
         }
         if (wellFormed && property == Property::Begin) {
-            if (!equalsIgnoringCase(trimmed(content.value), "VCARD")) {
+            if (!isWord(trimmed(content.value), "VCARD")) {
                 if (inCard_)
                     refuseCard(number, "BEGIN:" + std::string(content.value) + " inside a card");
                 else
@@ -836,7 +927,7 @@ private:
             return;
         }
         if (property == Property::End) {
-            if (equalsIgnoringCase(trimmed(content.value), "VCARD"))
+            if (isWord(trimmed(content.value), "VCARD"))
                 endCard();
             else
                 refuseCard(number, "END:" + std::string(content.value) + " inside a card");
@@ -1032,8 +1123,10 @@ private:
         person().firstName = storage().keep(*given);
     }
 
-    void readValue(const ContentLine& content, const VCardParameters& parameters, size_t number,
-                   PersonProperty property) {
+    // Inlined into the line's walk (measured 3% of the whole read): most
+    // lines of a card are e-mail addresses and phone numbers.
+    [[gnu::always_inline]] void readValue(const ContentLine& content, const VCardParameters& parameters,
+                                          size_t number, PersonProperty property) {
         std::vector<LabeledValue>& values = property == PersonProperty::Email ? emails_ : phones_;
         if (values.size() == limits_.maxValuesPerProperty) {
             problem(number, std::string(content.name) + ": more than " +

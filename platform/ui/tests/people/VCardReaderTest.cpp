@@ -365,6 +365,87 @@ TEST(VCardReader, ChecksEveryByteOfAValueWhereverItSits) {
     }
 }
 
+// The same for values of every length, the byte at every place: short
+// values are summarised a byte at a time, longer ones sixteen bytes at a
+// time with the last piece overlapping the one before (or, under sixteen,
+// the first and last eight bytes overlapping).
+TEST(VCardReader, ChecksEveryByteOfValuesOfEveryLength) {
+    struct ByteCase {
+        const char* bytes;
+        const char* problem;  // words of the problem; null: the name is kept with `kept` in it
+        const char* kept;
+    };
+    const ByteCase byteCases[] = {
+        {"\t", "control character", nullptr},
+        {"\x1F", "control character", nullptr},
+        {"\x7F", "control character", nullptr},
+        {"\xFF", "bytes that are not UTF-8", nullptr},
+        {"\xC3\xA9", nullptr, "\xC3\xA9"},
+        {"\\,", nullptr, ","},
+        {" ", nullptr, " "},
+        {"~", nullptr, "~"},
+    };
+    for (const ByteCase& c : byteCases) {
+        for (size_t length = 1; length <= 40; ++length) {
+            for (size_t offset = 0; offset < length; ++offset) {
+                SCOPED_TRACE(std::string(c.bytes) + " at " + std::to_string(offset) + " of " +
+                             std::to_string(length));
+                const std::string before(offset, 'a'), after(length - 1 - offset, 'b');
+                const VCardReading r =
+                    ui::readVCards(versionedCard("FN:Stand In\r\nN:" + before + c.bytes + after + "\r\n"));
+                ASSERT_EQ(r.people.size(), 1u);
+                if (c.problem) {
+                    EXPECT_EQ(r.people[0].lastName, "");
+                    ASSERT_EQ(r.problems.size(), 1u);
+                    EXPECT_NE(r.problems[0].message.find(c.problem), std::string::npos)
+                        << r.problems[0].message;
+                } else {
+                    EXPECT_EQ(r.people[0].lastName, before + c.kept + after);
+                    EXPECT_TRUE(r.problems.empty());
+                }
+            }
+        }
+    }
+    // Addresses of every length: an '@' or a blank is seen wherever it is.
+    for (size_t length = 3; length <= 40; ++length) {
+        for (size_t offset = 1; offset + 1 < length; ++offset) {
+            SCOPED_TRACE(std::to_string(offset) + " of " + std::to_string(length));
+            std::string address(length, 'a');
+            address[offset] = '@';
+            std::string blank = address;
+            blank[offset == 1 ? 2 : 1] = ' ';
+            const std::string noAt(length, 'a');
+            const VCardReading r = ui::readVCards(versionedCard(
+                "N:Mail;Ann\r\nEMAIL:" + address + "\r\nEMAIL:" + blank + "\r\nEMAIL:" + noAt + "\r\n"));
+            ASSERT_EQ(r.people.size(), 1u);
+            EXPECT_EQ(joined(r.people[0].emails, false), address);
+            EXPECT_EQ(r.problems.size(), 2u);
+        }
+    }
+}
+
+// A property's name is found wherever its end falls in the eight-byte
+// steps the reader takes: after groups of every length (with dots that are
+// not the last), before parameters or the value, in lines shorter than a
+// step, and a long unknown name skipped the same way.
+TEST(VCardReader, FindsANameWhereverItEnds) {
+    for (size_t group = 0; group <= 17; ++group) {
+        for (const char* prefix : {"", "a.b."}) {
+            const std::string grouped = group == 0 ? "" : prefix + std::string(group, 'g') + ".";
+            SCOPED_TRACE("group \"" + grouped + "\"");
+            const VCardReading r = ui::readVCards(versionedCard(
+                grouped + "N:L;F\r\n" + grouped + "X-A-LONG-NAME-OF-NO-USE;TYPE=HOME:x@y.org\r\n" + grouped +
+                "EMAIL;TYPE=WORK:w@x.org\r\n" + grouped + "EMAIL:a@b\r\n" + grouped + "TEL:5\r\n"));
+            ASSERT_EQ(r.people.size(), 1u);
+            EXPECT_EQ(r.people[0].lastName, "L");
+            EXPECT_EQ(joined(r.people[0].emails, false), "w@x.org,a@b");
+            EXPECT_EQ(joined(r.people[0].emails, true), "work,other");
+            EXPECT_EQ(joined(r.people[0].phones, false), "5");
+            EXPECT_TRUE(r.problems.empty());
+        }
+    }
+}
+
 // An address or a number is judged by its own bytes only: not by a link's
 // scheme, a tel: link's parameters or the blanks trimmed around it, though
 // the reader summarises the whole value.
@@ -502,6 +583,26 @@ TEST(VCardReader, ARepeatedParameterSectionReadsAsTheFirstTime) {
         EXPECT_EQ(r.problems[round * 2 + 1].line, problemLines[round][1]);
         EXPECT_NE(r.problems[round * 2 + 1].message.find("charset KOI8-R"), std::string::npos)
             << r.problems[round * 2 + 1].message;
+    }
+}
+
+// A section one byte longer than the longest the cache keeps, first of its
+// kind (every place of its set still empty), is read, not taken for an
+// empty place: an empty place once matched any line long enough, and its
+// unset bytes were compared past their end.
+TEST(VCardReader, ASectionLongerThanTheCacheKeepsIsReadFirstTime) {
+    // NULs after the first eight bytes, as an empty place's unset bytes
+    // may be: then only the place's emptiness tells it from the section.
+    for (const char pad : {'p', '\0'}) {
+        for (size_t padding = 44; padding <= 54; ++padding) {
+            const std::string section = "FAX;HOME" + std::string(padding, pad);
+            SCOPED_TRACE(std::to_string(section.size()) + (pad ? " bytes" : " bytes, NULs"));
+            const VCardReading r =
+                ui::readVCards(versionedCard("N:Long;Section\r\nTEL;" + section + ":555\r\n"));
+            ASSERT_EQ(r.people.size(), 1u);
+            EXPECT_EQ(joined(r.people[0].phones, true), "home fax");
+            EXPECT_TRUE(r.problems.empty());
+        }
     }
 }
 
