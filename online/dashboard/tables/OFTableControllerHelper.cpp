@@ -46,6 +46,16 @@ void setBackgrounds(ui::TableViewCell& cell, ui::Image* image, ui::Image* select
     static_cast<OFTableCellBackgroundView*>(cell.selectedBackgroundView())->setImage(selected);
 }
 
+// Whether two cell names are equal, compared in line: the names are short,
+// and a row's height compares one with the name measured last, where a
+// call into the library's compare cost more than the compare.
+bool isSameCellName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 void OFTableControllerHelper::forgotToOverride(const core::Object& self, const char* hook) {
@@ -208,45 +218,45 @@ void OFTableControllerHelper::changeResourceForCell(core::Object* record, OFTabl
 }
 
 OFTableControllerHelper::RowContent OFTableControllerHelper::describeRow(const ui::IndexPath& path) {
-    RowContent row;
-    row.section = sectionForIndexPath(path);
-    CORE_ASSERT(row.section,
+    OFTableSectionDescription* described = sectionForIndexPath(path);
+    CORE_ASSERT(described,
                 core::format("invalid section index %d in class %s", path.section, className().c_str()));
-    OFTableSectionDescription& section = *row.section;
-    row.odd = path.row % 2 == 1;
-    row.rowIndex = rowIndexFor(section, path);
+    OFTableSectionDescription& section = *described;
+    const int rowIndex = rowIndexFor(section, path);
+    size_t dataRow = 0;
     // Rows past the section's count resolve as invalid: the count is only
     // worked out to report that.
-    row.type =
-        row.rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(section, size_t(row.rowIndex), row.dataRow);
-    if (row.type == OFTableRowType::Invalid && !hasStreamingSections()) {
+    const OFTableRowType type =
+        rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(section, size_t(rowIndex), dataRow);
+    if (type == OFTableRowType::Invalid && !hasStreamingSections()) {
         const size_t count = section.countPageItems();
-        if (row.rowIndex < 0 || size_t(row.rowIndex) >= count)
+        if (rowIndex < 0 || size_t(rowIndex) >= count)
             throw core::AssertionFailure(
                 core::format("Somehow we are requesting a cell outside of the number of "
                              "rows we have. (expecting %d but only have %d)",
-                             row.rowIndex, int(count)),
+                             rowIndex, int(count)),
                 "cellForIndex", __FILE__, __LINE__);
     }
-    switch (row.type) {
-        case OFTableRowType::Leading:
-            row.name = section.leadingCellName.value_or("");
-            break;
-        case OFTableRowType::Static:
-            break;
-        case OFTableRowType::Resource:
-            row.name = cellControllerNameFor(recordsOf(section), row.dataRow);
-            break;
-        case OFTableRowType::Expanded:
-            row.name = actionCellClassName();
-            break;
-        case OFTableRowType::Trailing:
-            row.name = section.trailingCellName.value_or("");
-            break;
-        case OFTableRowType::Invalid:
-            throw core::Exception("NSTypeException", "Unhandled cell type");
-    }
-    return row;
+    // The name is made in its place in the answer (asked for every row's
+    // height, so not copied in after).
+    auto nameOf = [&]() -> std::string {
+        switch (type) {
+            case OFTableRowType::Leading:
+                return section.leadingCellName.value_or("");
+            case OFTableRowType::Static:
+                return {};
+            case OFTableRowType::Resource:
+                return cellControllerNameFor(recordsOf(section), dataRow);
+            case OFTableRowType::Expanded:
+                return actionCellClassName();
+            case OFTableRowType::Trailing:
+                return section.trailingCellName.value_or("");
+            case OFTableRowType::Invalid:
+                break;
+        }
+        throw core::Exception("NSTypeException", "Unhandled cell type");
+    };
+    return RowContent{&section, type, dataRow, rowIndex, path.row % 2 == 1, nameOf()};
 }
 
 core::Object* OFTableControllerHelper::recordFor(const RowContent& row) {
@@ -274,7 +284,7 @@ OFTableCellHelper* OFTableControllerHelper::measuringCellFor(const RowContent& r
 
 OFTableControllerHelper::MeasuringCell& OFTableControllerHelper::measuringEntryFor(const std::string& name) {
     // Rows of one list mostly share a name: the last entry answers without a search.
-    if (m_lastMeasuring && m_lastMeasuring->first == name) return m_lastMeasuring->second;
+    if (m_lastMeasuring && isSameCellName(m_lastMeasuring->first, name)) return m_lastMeasuring->second;
     auto cached = m_helperCellsForHeight.find(name);
     if (cached == m_helperCellsForHeight.end())
         cached = m_helperCellsForHeight.emplace(name, MeasuringCell{loadCell(name), std::nullopt}).first;
