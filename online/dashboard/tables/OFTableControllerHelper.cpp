@@ -218,45 +218,52 @@ void OFTableControllerHelper::changeResourceForCell(core::Object* record, OFTabl
 }
 
 OFTableControllerHelper::RowContent OFTableControllerHelper::describeRow(const ui::IndexPath& path) {
-    OFTableSectionDescription* described = sectionForIndexPath(path);
-    CORE_ASSERT(described,
+    RowContent row = locateRow(path);
+    row.name = cellNameOf(row);
+    return row;
+}
+
+OFTableControllerHelper::RowContent OFTableControllerHelper::locateRow(const ui::IndexPath& path) {
+    RowContent row;
+    row.section = sectionForIndexPath(path);
+    CORE_ASSERT(row.section,
                 core::format("invalid section index %d in class %s", path.section, className().c_str()));
-    OFTableSectionDescription& section = *described;
-    const int rowIndex = rowIndexFor(section, path);
-    size_t dataRow = 0;
+    OFTableSectionDescription& section = *row.section;
+    row.odd = path.row % 2 == 1;
+    row.rowIndex = rowIndexFor(section, path);
     // Rows past the section's count resolve as invalid: the count is only
     // worked out to report that.
-    const OFTableRowType type =
-        rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(section, size_t(rowIndex), dataRow);
-    if (type == OFTableRowType::Invalid && !hasStreamingSections()) {
+    row.type =
+        row.rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(section, size_t(row.rowIndex), row.dataRow);
+    if (row.type == OFTableRowType::Invalid && !hasStreamingSections()) {
         const size_t count = section.countPageItems();
-        if (rowIndex < 0 || size_t(rowIndex) >= count)
+        if (row.rowIndex < 0 || size_t(row.rowIndex) >= count)
             throw core::AssertionFailure(
                 core::format("Somehow we are requesting a cell outside of the number of "
                              "rows we have. (expecting %d but only have %d)",
-                             rowIndex, int(count)),
+                             row.rowIndex, int(count)),
                 "cellForIndex", __FILE__, __LINE__);
     }
-    // The name is made in its place in the answer (asked for every row's
-    // height, so not copied in after).
-    auto nameOf = [&]() -> std::string {
-        switch (type) {
-            case OFTableRowType::Leading:
-                return section.leadingCellName.value_or("");
-            case OFTableRowType::Static:
-                return {};
-            case OFTableRowType::Resource:
-                return cellControllerNameFor(recordsOf(section), dataRow);
-            case OFTableRowType::Expanded:
-                return actionCellClassName();
-            case OFTableRowType::Trailing:
-                return section.trailingCellName.value_or("");
-            case OFTableRowType::Invalid:
-                break;
-        }
-        throw core::Exception("NSTypeException", "Unhandled cell type");
-    };
-    return RowContent{&section, type, dataRow, rowIndex, path.row % 2 == 1, nameOf()};
+    if (row.type == OFTableRowType::Invalid) throw core::Exception("NSTypeException", "Unhandled cell type");
+    return row;
+}
+
+std::string OFTableControllerHelper::cellNameOf(const RowContent& row) {
+    OFTableSectionDescription& section = *row.section;
+    switch (row.type) {
+        case OFTableRowType::Leading:
+            return section.leadingCellName.value_or("");
+        case OFTableRowType::Resource:
+            return cellControllerNameFor(recordsOf(section), row.dataRow);
+        case OFTableRowType::Expanded:
+            return actionCellClassName();
+        case OFTableRowType::Trailing:
+            return section.trailingCellName.value_or("");
+        case OFTableRowType::Static:
+        case OFTableRowType::Invalid:
+            break;
+    }
+    return {};
 }
 
 core::Object* OFTableControllerHelper::recordFor(const RowContent& row) {
@@ -303,11 +310,30 @@ OFTableCellHelper* OFTableControllerHelper::measure(MeasuringCell& measuring, co
 }
 
 float OFTableControllerHelper::rowHeight(const ui::IndexPath& path) {
-    const RowContent row = describeRow(path);
+    const RowContent row = locateRow(path);
     if (row.type == OFTableRowType::Static) return staticCellFor(row)->frame().height();
-    MeasuringCell& measuring = measuringEntryFor(row.name);
-    if (measuring.constantHeight) return *measuring.constantHeight;
-    return measure(measuring, row)->frame().height();
+    // A record row of the class measured last, on a page that names cells
+    // by class, has that class's constant height: its name is not asked.
+    const std::type_info* recordClass = nullptr;
+    if (row.type == OFTableRowType::Resource && namesCellsByRecordClass())
+        if (core::Object* record = recordFor(row)) recordClass = &typeid(*record);
+    if (recordClass && recordClass == m_lastMeasuredClass) {
+#ifndef NDEBUG
+        CORE_ASSERT(isSameCellName(cellNameOf(row), m_lastMeasuredClassEntry->first),
+                    core::format("%s names cells by record class, but not row %d of section %d",
+                                 className().c_str(), path.row, path.section));
+#endif
+        return *m_lastMeasuredClassEntry->second.constantHeight;
+    }
+    MeasuringCell& measuring = measuringEntryFor(cellNameOf(row));
+    auto* const entry = m_lastMeasuring;  // the entry just found
+    const float height =
+        measuring.constantHeight ? *measuring.constantHeight : measure(measuring, row)->frame().height();
+    if (recordClass && measuring.constantHeight) {
+        m_lastMeasuredClass = recordClass;
+        m_lastMeasuredClassEntry = entry;
+    }
+    return height;
 }
 
 core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::IndexPath& path,
@@ -356,6 +382,10 @@ void OFTableControllerHelper::configureCell(ui::TableViewCell* cell, bool leadin
 // ---- the table's questions
 
 int OFTableControllerHelper::numberOfSectionsInTableView(ui::TableView*) {
+    // The table asks this first when it measures: the page's state, and so
+    // the names its classes take, may have changed since it last measured.
+    m_lastMeasuredClass = nullptr;
+    m_lastMeasuredClassEntry = nullptr;
     return m_sections.empty() ? 1 : int(m_sections.size());
 }
 
@@ -671,6 +701,8 @@ void OFTableControllerHelper::viewDidLoad() {
     TableViewController::viewDidLoad();
     m_helperCellsForHeight.clear();
     m_lastMeasuring = nullptr;
+    m_lastMeasuredClass = nullptr;
+    m_lastMeasuredClassEntry = nullptr;
     view()->setBackgroundColor(ui::Color::clearColor());
     view()->setOpaque(false);
     core::Ref<ui::View> container = backgroundView();
