@@ -57,29 +57,46 @@ core::Ref<OFPaginatedSeries> OFPaginatedSeries::paginatedSeriesWithObject(core::
 
 core::Ref<OFPaginatedSeries> OFPaginatedSeries::paginatedSeriesFromArray(const OFResourceRecords& records) {
     core::Ref<OFPaginatedSeries> series = paginatedSeries();
-    series->m_objects = records;
+    series->m_objects = std::make_shared<OFResourceRecords>(records);
     return series;
 }
 
 core::Ref<OFPaginatedSeries> OFPaginatedSeries::paginatedSeriesFromSeries(const OFPaginatedSeries& other) {
-    core::Ref<OFPaginatedSeries> series = paginatedSeriesFromArray(other.m_objects);
+    core::Ref<OFPaginatedSeries> series = paginatedSeries();
+    series->m_objects = other.m_objects;
     series->m_header = OFPaginatedSeriesHeader::paginationHeaderClonedFrom(other.m_header.get());
     return series;
 }
 
+const OFResourceRecords& OFPaginatedSeries::noRecords() {
+    static const OFResourceRecords none;
+    return none;
+}
+
+OFResourceRecords& OFPaginatedSeries::ownRecords() {
+    if (!m_objects) {
+        m_objects = std::make_shared<OFResourceRecords>();
+        m_objects->reserve(8);
+    } else if (m_objects.use_count() > 1) {
+        m_objects = std::make_shared<OFResourceRecords>(*m_objects);
+    }
+    return *m_objects;
+}
+
 void OFPaginatedSeries::addObject(core::Object* record) {
-    m_objects.push_back(core::keepAlive(record));
+    ownRecords().push_back(core::keepAlive(record));
 }
 
 void OFPaginatedSeries::prependObject(core::Object* record) {
     // Appended then rotated to the front (insert at begin trips a false
     // null-dereference warning in the optimised build).
-    m_objects.push_back(core::keepAlive(record));
-    std::rotate(m_objects.begin(), m_objects.end() - 1, m_objects.end());
+    OFResourceRecords& records = ownRecords();
+    records.push_back(core::keepAlive(record));
+    std::rotate(records.begin(), records.end() - 1, records.end());
 }
 
 void OFPaginatedSeries::setObjects(OFResourceRecords records) {
-    m_objects = std::move(records);
+    m_objects = std::make_shared<OFResourceRecords>(std::move(records));
     m_header = nullptr;
 }
 

@@ -6,8 +6,11 @@
 // of records.
 //
 // The series retains its records; headers are immutable after creation.
-// Main thread.
+// A series copied from another (paginatedSeriesFromSeries) shares its list of
+// records until either series changes its own: a reply copied into a page's
+// section costs no reference per record. Main thread.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "online/kernel/resource/OFResourceDataMap.h"
@@ -56,9 +59,10 @@ public:
     // meta-data, status -1.
     static core::Ref<OFPaginatedSeries> paginatedSeriesFromSeries(const OFPaginatedSeries& other);
 
-    size_t count() const { return m_objects.size(); }
-    core::Object* objectAtIndex(size_t index) const { return m_objects.at(index).get(); }
-    const OFResourceRecords& objects() const { return m_objects; }
+    size_t count() const { return m_objects ? m_objects->size() : 0; }
+    core::Object* objectAtIndex(size_t index) const { return objects().at(index).get(); }
+    // Valid until this series changes its records.
+    const OFResourceRecords& objects() const { return m_objects ? *m_objects : noRecords(); }
     void addObject(core::Object* record);
     void prependObject(core::Object* record);
     // Replaces the records and clears the header.
@@ -72,14 +76,18 @@ public:
     int32_t httpResponseStatusCode() const { return m_status; }
     void setHttpResponseStatusCode(int32_t status) { m_status = status; }
 
-    auto begin() const { return m_objects.begin(); }
-    auto end() const { return m_objects.end(); }
+    auto begin() const { return objects().begin(); }
+    auto end() const { return objects().end(); }
 
 protected:
-    OFPaginatedSeries() { m_objects.reserve(8); }
+    OFPaginatedSeries() = default;
 
 private:
-    OFResourceRecords m_objects;
+    static const OFResourceRecords& noRecords();
+    // This series' own list, copied first while another series shares it.
+    OFResourceRecords& ownRecords();
+
+    std::shared_ptr<OFResourceRecords> m_objects;  // null: none yet
     OFResourceRecords m_metaData;
     bool m_hasMetaData = false;
     core::Ref<OFPaginatedSeriesHeader> m_header;

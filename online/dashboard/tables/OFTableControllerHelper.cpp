@@ -46,6 +46,16 @@ void setBackgrounds(ui::TableViewCell& cell, ui::Image* image, ui::Image* select
     static_cast<OFTableCellBackgroundView*>(cell.selectedBackgroundView())->setImage(selected);
 }
 
+// Whether two cell names are equal, compared in line: the names are short,
+// and a row's height compares one with the name measured last, where a
+// call into the library's compare cost more than the compare.
+bool isSameCellName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 void OFTableControllerHelper::forgotToOverride(const core::Object& self, const char* hook) {
@@ -208,6 +218,12 @@ void OFTableControllerHelper::changeResourceForCell(core::Object* record, OFTabl
 }
 
 OFTableControllerHelper::RowContent OFTableControllerHelper::describeRow(const ui::IndexPath& path) {
+    RowContent row = locateRow(path);
+    row.name = cellNameOf(row);
+    return row;
+}
+
+OFTableControllerHelper::RowContent OFTableControllerHelper::locateRow(const ui::IndexPath& path) {
     RowContent row;
     row.section = sectionForIndexPath(path);
     CORE_ASSERT(row.section,
@@ -228,25 +244,26 @@ OFTableControllerHelper::RowContent OFTableControllerHelper::describeRow(const u
                              row.rowIndex, int(count)),
                 "cellForIndex", __FILE__, __LINE__);
     }
+    if (row.type == OFTableRowType::Invalid) throw core::Exception("NSTypeException", "Unhandled cell type");
+    return row;
+}
+
+std::string OFTableControllerHelper::cellNameOf(const RowContent& row) {
+    OFTableSectionDescription& section = *row.section;
     switch (row.type) {
         case OFTableRowType::Leading:
-            row.name = section.leadingCellName.value_or("");
-            break;
-        case OFTableRowType::Static:
-            break;
+            return section.leadingCellName.value_or("");
         case OFTableRowType::Resource:
-            row.name = cellControllerNameFor(recordsOf(section), row.dataRow);
-            break;
+            return cellControllerNameFor(recordsOf(section), row.dataRow);
         case OFTableRowType::Expanded:
-            row.name = actionCellClassName();
-            break;
+            return actionCellClassName();
         case OFTableRowType::Trailing:
-            row.name = section.trailingCellName.value_or("");
-            break;
+            return section.trailingCellName.value_or("");
+        case OFTableRowType::Static:
         case OFTableRowType::Invalid:
-            throw core::Exception("NSTypeException", "Unhandled cell type");
+            break;
     }
-    return row;
+    return {};
 }
 
 core::Object* OFTableControllerHelper::recordFor(const RowContent& row) {
@@ -274,7 +291,7 @@ OFTableCellHelper* OFTableControllerHelper::measuringCellFor(const RowContent& r
 
 OFTableControllerHelper::MeasuringCell& OFTableControllerHelper::measuringEntryFor(const std::string& name) {
     // Rows of one list mostly share a name: the last entry answers without a search.
-    if (m_lastMeasuring && m_lastMeasuring->first == name) return m_lastMeasuring->second;
+    if (m_lastMeasuring && isSameCellName(m_lastMeasuring->first, name)) return m_lastMeasuring->second;
     auto cached = m_helperCellsForHeight.find(name);
     if (cached == m_helperCellsForHeight.end())
         cached = m_helperCellsForHeight.emplace(name, MeasuringCell{loadCell(name), std::nullopt}).first;
@@ -293,11 +310,30 @@ OFTableCellHelper* OFTableControllerHelper::measure(MeasuringCell& measuring, co
 }
 
 float OFTableControllerHelper::rowHeight(const ui::IndexPath& path) {
-    const RowContent row = describeRow(path);
+    const RowContent row = locateRow(path);
     if (row.type == OFTableRowType::Static) return staticCellFor(row)->frame().height();
-    MeasuringCell& measuring = measuringEntryFor(row.name);
-    if (measuring.constantHeight) return *measuring.constantHeight;
-    return measure(measuring, row)->frame().height();
+    // A record row of the class measured last, on a page that names cells
+    // by class, has that class's constant height: its name is not asked.
+    const std::type_info* recordClass = nullptr;
+    if (row.type == OFTableRowType::Resource && namesCellsByRecordClass())
+        if (core::Object* record = recordFor(row)) recordClass = &typeid(*record);
+    if (recordClass && recordClass == m_lastMeasuredClass) {
+#ifndef NDEBUG
+        CORE_ASSERT(isSameCellName(cellNameOf(row), m_lastMeasuredClassEntry->first),
+                    core::format("%s names cells by record class, but not row %d of section %d",
+                                 className().c_str(), path.row, path.section));
+#endif
+        return *m_lastMeasuredClassEntry->second.constantHeight;
+    }
+    MeasuringCell& measuring = measuringEntryFor(cellNameOf(row));
+    auto* const entry = m_lastMeasuring;  // the entry just found
+    const float height =
+        measuring.constantHeight ? *measuring.constantHeight : measure(measuring, row)->frame().height();
+    if (recordClass && measuring.constantHeight) {
+        m_lastMeasuredClass = recordClass;
+        m_lastMeasuredClassEntry = entry;
+    }
+    return height;
 }
 
 core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::IndexPath& path,
@@ -346,6 +382,10 @@ void OFTableControllerHelper::configureCell(ui::TableViewCell* cell, bool leadin
 // ---- the table's questions
 
 int OFTableControllerHelper::numberOfSectionsInTableView(ui::TableView*) {
+    // The table asks this first when it measures: the page's state, and so
+    // the names its classes take, may have changed since it last measured.
+    m_lastMeasuredClass = nullptr;
+    m_lastMeasuredClassEntry = nullptr;
     return m_sections.empty() ? 1 : int(m_sections.size());
 }
 
@@ -661,6 +701,8 @@ void OFTableControllerHelper::viewDidLoad() {
     TableViewController::viewDidLoad();
     m_helperCellsForHeight.clear();
     m_lastMeasuring = nullptr;
+    m_lastMeasuredClass = nullptr;
+    m_lastMeasuredClassEntry = nullptr;
     view()->setBackgroundColor(ui::Color::clearColor());
     view()->setOpaque(false);
     core::Ref<ui::View> container = backgroundView();

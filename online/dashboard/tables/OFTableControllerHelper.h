@@ -10,7 +10,10 @@
 // that way throw "Controller '<class>' forgot to override '<hook>'".
 //
 // Row heights come from one cached off-screen cell per cell controller name
-// (a cell with constant height is measured once).
+// (a cell with constant height is measured once). On a page that names its
+// cells by record class (namesCellsByRecordClass), a record row of the class
+// measured last takes that cell's constant height without its name being
+// asked: a height per row costs no name.
 //
 // Loading: the page's dashboard navigation controller shows its loading
 // indicator while a request runs (nothing outside a dashboard stack); a
@@ -39,6 +42,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "online/client/resource/OFPaginatedSeries.h"
@@ -155,6 +159,11 @@ public:
     virtual void doIndexAction(const OFDelegate& success, const OFDelegate& failure);
     virtual void onDataLoaded(OFPaginatedSeries* series, bool incremental);
     virtual std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row);
+    // True when cellControllerNameFor answers by the record's class alone
+    // (and the page's own state, which stays put while the table measures
+    // its rows): rows of one class then share a height without each naming
+    // its cell. Debug builds check each such row's name against the hook.
+    virtual bool namesCellsByRecordClass() { return false; }
     virtual core::Object* resourceFor(OFPaginatedSeries& records, size_t row);
     virtual std::string actionCellClassName();
     virtual void actionPressedForTag(int tag, const ui::IndexPath& path);
@@ -269,6 +278,9 @@ private:
     };
     // Throws for rows the section does not have.
     RowContent describeRow(const ui::IndexPath& path);
+    // The same without the cell name (left empty), then the name alone.
+    RowContent locateRow(const ui::IndexPath& path);
+    std::string cellNameOf(const RowContent& row);
     // The record a row shows (its section for a leading or trailing cell).
     core::Object* recordFor(const RowContent& row);
     ui::TableViewCell* staticCellFor(const RowContent& row);
@@ -298,6 +310,11 @@ private:
     std::map<std::string, MeasuringCell, std::less<>> m_helperCellsForHeight;
     // The entry found last (map nodes stay put), or null.
     std::pair<const std::string, MeasuringCell>* m_lastMeasuring = nullptr;
+    // While the table measures (forgotten as it asks for the sections): the
+    // record class whose cell was measured last with a constant height, and
+    // that cell's entry. Null: none.
+    const std::type_info* m_lastMeasuredClass = nullptr;
+    std::pair<const std::string, MeasuringCell>* m_lastMeasuredClassEntry = nullptr;
     core::Ref<ui::ViewController> m_emptyController;
     std::optional<std::string> m_emptyMessage;
     std::optional<ui::IndexPath> m_deletingIndexPath;

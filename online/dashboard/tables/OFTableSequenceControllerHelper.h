@@ -76,6 +76,10 @@ public:
     void onRefreshingData() override { m_numLoadedPages = 1; }
     core::Object* resourceFor(OFPaginatedSeries& records, size_t row) override;
     std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row) override;
+    // Records are named through the resource map, by class: a page that
+    // overrides cellControllerNameFor by anything but the record's class
+    // (and its own state) answers false.
+    bool namesCellsByRecordClass() override { return true; }
     void onDataLoaded(OFPaginatedSeries* series, bool incremental) override;
     void configureCell(ui::TableViewCell* cell, bool leading, bool trailing, bool odd) override;
     void viewDidLoad() override;

@@ -2,7 +2,10 @@
 // version comparison and the status bar settings.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Exception.h"
@@ -30,6 +33,27 @@ public:
         return v;
     }
     void layoutSubviews() override { log_->push_back(name_); }
+
+private:
+    std::vector<std::string>* log_ = nullptr;
+    std::string name_;
+};
+
+// Logs its layouts; the first one also runs `onLayout`, a change of the tree.
+class TreeChangingView : public View {
+public:
+    static Ref<TreeChangingView> make(std::vector<std::string>* log, std::string name) {
+        Ref<TreeChangingView> v(new TreeChangingView);
+        v->initWithFrame(makeRect(0, 0, 10, 10));
+        v->log_ = log;
+        v->name_ = std::move(name);
+        return v;
+    }
+    void layoutSubviews() override {
+        log_->push_back(name_);
+        if (auto change = std::exchange(onLayout, nullptr)) change();
+    }
+    std::function<void()> onLayout;
 
 private:
     std::vector<std::string>* log_ = nullptr;
@@ -153,6 +177,58 @@ TEST(UiView, LayoutRunsForMarkedViewsParentsFirst) {
     root->setBounds(makeRect(0, 0, 480, 320));
     root->layoutIfNeeded();
     EXPECT_EQ(log, (std::vector<std::string>{"root", "child"}));
+}
+
+// Layouts that remove views, the last reference to them going with the
+// superview's: the walk touches no freed view (run under AddressSanitizer)
+// and still lays out, in the same pass, every marked view left in the tree.
+// The tree is root → [a → [a1], b → [b1], c]; `a` is not marked where a1
+// removes it, so the walk holds nothing of it.
+TEST(UiView, LayoutsThatRemoveViewsLeaveTheRestLaidOutInOnePass) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> marked;
+        std::string remover, removed;
+        std::vector<std::string> laidOut;
+    };
+    const Case cases[] = {
+        {"itself", {"a", "b", "c"}, "a", "a", {"a", "b", "c"}},
+        {"its next sibling", {"a", "b", "c"}, "a", "b", {"a", "c"}},
+        {"its superview", {"a1", "b", "c"}, "a1", "a", {"a1", "b", "c"}},
+        {"its superview's earlier sibling", {"b1", "c"}, "b1", "a", {"b1", "c"}},
+        {"its superview's next sibling", {"a1", "b", "c"}, "a1", "b", {"a1", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        Ref<View> root = View::viewWithFrame(makeRect(0, 0, 320, 480));
+        std::map<std::string, TreeChangingView*> views;
+        std::map<std::string, core::Weak<View>> alive;
+        auto add = [&](View* parent, const std::string& name) {
+            Ref<TreeChangingView> v = TreeChangingView::make(&log, name);
+            parent->addSubview(v.get());
+            views[name] = v.get();
+            alive[name] = core::Weak<View>(v.get());
+            return v.get();
+        };
+        add(add(root.get(), "a"), "a1");
+        add(add(root.get(), "b"), "b1");
+        add(root.get(), "c");
+        root->layoutIfNeeded();
+        log.clear();
+
+        for (const std::string& name : c.marked) views[name]->setNeedsLayout();
+        View* removed = views[c.removed];
+        views[c.remover]->onLayout = [removed] { removed->removeFromSuperview(); };
+        root->layoutIfNeeded();
+
+        EXPECT_EQ(log, c.laidOut);
+        EXPECT_FALSE(alive[c.removed].lock()) << "the tree held the last reference";
+        for (const auto& [name, view] : alive) {
+            const Ref<View> v = view.lock();
+            EXPECT_TRUE(!v || !v->needsLayout()) << name;
+        }
+    }
 }
 
 TEST(UiWindow, KeyWindowIsRetained) {

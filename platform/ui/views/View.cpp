@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
@@ -51,6 +52,20 @@ void resizeAxis(float* before, float* size, float after, bool flexBefore, bool f
     }
     *before = parts[0];
     *size = std::max(0.0f, parts[1]);
+}
+
+// What a layout walk needs to know of the thread's tree changes: how many
+// views have left a superview (a removed view may be freed at once), and
+// whether the call being entered comes from a walk's loop over a parent's
+// subviews (the parent's list holds the view) rather than from a caller.
+struct LayoutWalk {
+    uint64_t removals = 0;
+    bool enteringChild = false;
+};
+
+LayoutWalk& layoutWalk() {
+    thread_local LayoutWalk walk;  // views are main-thread objects: one per thread suffices
+    return walk;
 }
 
 // The bounding box of `rect`'s four corners mapped by `map`.
@@ -233,6 +248,7 @@ void View::detachFromSuperview() {
     auto& siblings = superview_->subviews_;
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(superview_->indexOfSubview(this)));
     superview_ = nullptr;
+    ++layoutWalk().removals;
 }
 
 void View::notifyWindowChange(Window* newWindow, bool did) {
@@ -452,18 +468,42 @@ void View::touchesCancelled(const TouchSet& touches, Event* event) {
 // ---- layout ----
 
 void View::layoutIfNeeded() {
-    const auto keep = core::keepAlive(this);
+    // A layout may change the tree, and a view removed from its superview
+    // may be freed at once. The walk holds no reference per view: a view is
+    // held while its own layoutSubviews runs, and so is the view the caller
+    // named (its superview may hold the last reference). Any other view of
+    // the walk is held only by its superview's list, so once a removal has
+    // happened below it, its call returns without touching it again; the
+    // nearest held view walks the same index once more. That index now
+    // names what took the removed view's place, and a subtree walked again
+    // costs only the walk: its views were laid out and unmarked. Once only,
+    // so a layout that marks its view again as it removes cannot loop: what
+    // a second removal leaves, like a sibling moved behind the index, is
+    // laid out on the next pass.
+    LayoutWalk& walk = layoutWalk();
+    const bool heldByParentList = std::exchange(walk.enteringChild, false);
+    core::Ref<View> hold;
+    if (!heldByParentList || needsLayout_) hold = core::keepAlive(this);
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();
     }
-    // A layout may change the subviews: each child is held while it lays
-    // out, and the walk goes by index without copying the list (an unchanged
-    // frame allocates nothing). A sibling moved behind the index by a layout
-    // is laid out on the next pass.
-    for (size_t i = 0; i < subviews_.size(); ++i) {
-        const core::Ref<View> child = subviews_[i];
-        child->layoutIfNeeded();
+    bool walkedAgain = false;
+    for (size_t i = 0; i < subviews_.size();) {
+        const uint64_t removalsBefore = walk.removals;
+        walk.enteringChild = true;
+        subviews_[i]->layoutIfNeeded();
+        if (walk.removals == removalsBefore) {
+            ++i;
+            walkedAgain = false;
+        } else if (!hold) {
+            return;  // this view may be gone: the held view above walks again
+        } else if (walkedAgain) {
+            ++i;
+            walkedAgain = false;
+        } else {
+            walkedAgain = true;
+        }
     }
 }
 

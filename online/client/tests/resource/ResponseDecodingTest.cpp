@@ -2,8 +2,10 @@
 // limits that turn a broken reply into a failure, and writing records back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "online/client/front/OFDelegatesContainer.h"
@@ -230,6 +232,45 @@ TEST(PaginatedSeries, CopiesAndReplacementsKeepTheHeaderRules) {
     EXPECT_EQ(series->count(), 1u);  // the copy has its own array
     series->setObjects({});
     EXPECT_EQ(series->header(), nullptr);
+}
+
+// A copy shares its original's records until one of them changes its own:
+// every change, on either side, leaves the other's records and their
+// references as they were.
+TEST(PaginatedSeries, ACopyAndItsOriginalChangeApart) {
+    using Change = void (*)(OFPaginatedSeries&, core::Object*);
+    const std::pair<const char*, Change> changes[] = {
+        {"add", [](OFPaginatedSeries& s, core::Object* r) { s.addObject(r); }},
+        {"prepend", [](OFPaginatedSeries& s, core::Object* r) { s.prependObject(r); }},
+        {"replace", [](OFPaginatedSeries& s, core::Object* r) { s.setObjects({core::keepAlive(r)}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        for (const bool changeTheCopy : {true, false}) {
+            SCOPED_TRACE(std::string(what) + (changeTheCopy ? " on the copy" : " on the original"));
+            core::Ref<core::Object> first = Score::create(), second = Score::create(),
+                                    added = Score::create();
+            core::Ref<OFPaginatedSeries> original =
+                OFPaginatedSeries::paginatedSeriesFromArray({first, second});
+            core::Ref<OFPaginatedSeries> copy = OFPaginatedSeries::paginatedSeriesFromSeries(*original);
+            OFPaginatedSeries& changed = changeTheCopy ? *copy : *original;
+            OFPaginatedSeries& kept = changeTheCopy ? *original : *copy;
+            change(changed, added.get());
+
+            ASSERT_EQ(kept.count(), 2u);
+            EXPECT_EQ(kept.objectAtIndex(0), first.get());
+            EXPECT_EQ(kept.objectAtIndex(1), second.get());
+            EXPECT_TRUE(std::find(changed.begin(), changed.end(), added) != changed.end());
+            // The kept list still holds its records after the other side lets go.
+            (changeTheCopy ? copy : original) = nullptr;
+            EXPECT_EQ(kept.objectAtIndex(1), second.get());
+        }
+    }
+    // An empty series copied, then changed on one side only.
+    core::Ref<OFPaginatedSeries> empty = OFPaginatedSeries::paginatedSeries();
+    core::Ref<OFPaginatedSeries> emptyCopy = OFPaginatedSeries::paginatedSeriesFromSeries(*empty);
+    emptyCopy->addObject(Score::create().get());
+    EXPECT_EQ(empty->count(), 0u);
+    EXPECT_EQ(emptyCopy->count(), 1u);
 }
 
 TEST(XmlResourceWriter, WritesExactEscapedXmlThatDecodesBack) {

@@ -134,6 +134,30 @@ TEST_F(TablePages, HeightsComeFromOneMeasuringCellPerControllerName) {
     EXPECT_EQ(rows(), 200);
 }
 
+TEST_F(TablePages, RowsOfOneRecordClassTakeTheConstantHeightOfTheirOwnName) {
+    // Constant-height cells for two record classes mixed, then the page's
+    // mode renaming the players' cell: every row has its own name's height.
+    page->constantHeights = true;
+    page->heightByName = {{"Player", 44}, {"Game", 90}, {"Wide", 60}};
+    show();
+    core::Ref<OFPaginatedSeries> mixed = OFPaginatedSeries::paginatedSeries();
+    const bool isGame[] = {false, false, true, false, true, true, false};
+    for (const bool game : isGame)
+        mixed->addObject(game ? static_cast<core::Object*>(OFSampleRecords::gameProfileInfo().get())
+                              : player(1).get());
+    answer(mixed.get());
+    auto expectHeights = [&](float playerHeight) {
+        ASSERT_EQ(rows(), 7);
+        for (int row = 0; row < 7; ++row)
+            EXPECT_EQ(table()->rectForRowAtIndexPath({0, row}).height(), isGame[row] ? 90 : playerHeight)
+                << "row " << row;
+    };
+    expectHeights(44);
+    page->playerCellName = "Wide";
+    table()->reloadData();
+    expectHeights(60);
+}
+
 TEST_F(TablePages, EachRowIsAsHighAsTheCellOfItsName) {
     // Rows of three names mixed: the leading row, records, and the action
     // row under an expanded record.

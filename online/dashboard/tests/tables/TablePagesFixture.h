@@ -39,7 +39,9 @@ public:
         auto* user = dynamic_cast<OFUser*>(record);
         textLabel()->setText(user ? user->name() : "");
     }
+    bool hasConstantHeight() const override { return constant; }
     int changes = 0;
+    bool constant = false;
 };
 
 class PlayerList : public OFTableSequenceControllerHelper {
@@ -52,13 +54,22 @@ public:
             core::Ref<PlayerCell> cell = PlayerCell::make(name);
             if (auto height = raw->heightByName.find(name); height != raw->heightByName.end())
                 cell->setFrame(gfx::makeRect(0, 0, 320, height->second));
+            cell->constant = raw->constantHeights;
             return core::Ref<OFTableCellHelper>(cell.get());
         });
         return page;
     }
 
     bool canReceiveCallbacksNow() override { return true; }
-    void populateResourceMap(OFResourceControllerMap& map) override { map.addResource<OFUser>("Player"); }
+    void populateResourceMap(OFResourceControllerMap& map) override {
+        map.addResource<OFUser>("Player");
+        map.addResource<OFGameProfilePageInfo>("Game");
+    }
+    // A player's cell named by the page's mode when set, as a page may.
+    std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row) override {
+        if (playerCellName && dynamic_cast<OFUser*>(resourceFor(records, row))) return *playerCellName;
+        return OFTableSequenceControllerHelper::cellControllerNameFor(records, row);
+    }
     void doIndexAction(const OFDelegate& s, const OFDelegate& f) override {
         requests.push_back("index");
         if (answersAtOnce) {
@@ -117,8 +128,11 @@ public:
     int messagesAsked = 0;
     OFDelegate success, failure;
     std::optional<std::string> leadingName;
-    // Cells of these names are made this high (else 44).
+    // Cells of these names are made this high (else 44), and say their
+    // height is constant when constantHeights is set.
     std::map<std::string, float> heightByName;
+    bool constantHeights = false;
+    std::optional<std::string> playerCellName;
     // Set: the index request is answered before doIndexAction returns, with
     // these records, or (null) with a failure.
     std::optional<core::Ref<OFPaginatedSeries>> answersAtOnce;
