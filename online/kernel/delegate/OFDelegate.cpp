@@ -27,6 +27,23 @@ bool& holdingDuringDelivery() noexcept {
     return holding;
 }
 
+// The main loop once this thread has been found to be the main thread, else
+// null. The main loop is never replaced nor freed and its thread never
+// changes, so the answer never goes stale, and a call on the main thread
+// is told so without asking the loop.
+const core::RunLoop*& mainLoopIfThisThread() noexcept {
+    static thread_local const core::RunLoop* loop = nullptr;
+    return loop;
+}
+
+// True when `loop` (not null) runs on the calling thread.
+bool isCurrentThread(const core::RunLoop* loop) {
+    if (loop == mainLoopIfThisThread()) return true;
+    if (!loop->isCurrent()) return false;
+    if (loop == core::RunLoop::mainOrNull()) mainLoopIfThisThread() = loop;
+    return true;
+}
+
 // Counts one call delivered at once for its lifetime; the last to end
 // releases what was held meanwhile (which may end further delegates: those
 // release at once).
@@ -74,40 +91,50 @@ OFDelegate& OFDelegate::operator=(OFDelegate&& other) noexcept {
     if (this == &other) return *this;
     holdWhileDelivering();
     m_target = std::move(other.m_target);
-    m_callbackable = other.m_callbackable;
+    m_delivery = other.m_delivery;
     m_userParam = std::move(other.m_userParam);
     m_targetThread = std::move(other.m_targetThread);
     m_selector = other.m_selector;
     return *this;
 }
 
-void OFDelegate::invoke(core::Object* result, double delaySeconds) const {
+void OFDelegate::invoke(core::Object* result) const {
     if (!m_target || !m_targetThread) return;
-    if (static_cast<float>(delaySeconds) == 0 && m_targetThread->isCurrent()) {
-        // Delivered at once, on this delegate's own retains: should the
-        // callee drop the delegate (and its target's last other owner), the
-        // target and parameter are held until the call returns
-        // (holdWhileDelivering). Nothing of the delegate is read after the call.
-        const DirectDelivery delivery;
-        const core::Ref<core::Object> keptResult = core::keepAlive(result);
-        core::Object* const target = m_target.get();
-        core::Object* const userParam = m_userParam.get();
-        OFCallbackable* const callbackable = m_callbackable;
-        const OFDelegateSelector selector = m_selector;
-        if (callbackable->canReceiveCallbacksNow()) selector(target, result, userParam);
+    if (!isCurrentThread(m_targetThread.get())) {
+        invokeLater(result, 0.0);
         return;
     }
-    OFDeferredThreadedCallback::deferredThreadedCallbackWith(m_target.get(), m_callbackable, m_selector,
-                                                             result, m_userParam.get(), m_targetThread.get(),
+    // Delivered at once, on this delegate's own retains: should the callee
+    // drop the delegate (and its target's last other owner), the target and
+    // parameter are held until the call returns (holdWhileDelivering).
+    // Nothing of the delegate is read after the call.
+    const DirectDelivery delivery;
+    const core::Ref<core::Object> keptResult = core::keepAlive(result);
+    const OFDelegateSelector selector = m_selector;
+    m_delivery(m_target.get(), selector, result, m_userParam.get());
+}
+
+void OFDelegate::invoke(core::Object* result, double delaySeconds) const {
+    if (static_cast<float>(delaySeconds) == 0) {
+        invoke(result);
+        return;
+    }
+    if (!m_target || !m_targetThread) return;
+    invokeLater(result, delaySeconds);
+}
+
+void OFDelegate::invokeLater(core::Object* result, double delaySeconds) const {
+    OFDeferredThreadedCallback::deferredThreadedCallbackWith(m_target.get(), m_delivery, m_selector, result,
+                                                             m_userParam.get(), m_targetThread.get(),
                                                              delaySeconds);
 }
 
 core::Ref<OFDeferredThreadedCallback> OFDeferredThreadedCallback::deferredThreadedCallbackWith(
-    core::Object* target, OFCallbackable* callbackable, OFDelegateSelector selector, core::Object* paramOne,
+    core::Object* target, OFDelegateDelivery delivery, OFDelegateSelector selector, core::Object* paramOne,
     core::Object* paramTwo, core::RunLoop* thread, double delaySeconds) {
     core::Ref<OFDeferredThreadedCallback> callback(new OFDeferredThreadedCallback);
     callback->m_target = core::keepAlive(target);
-    callback->m_callbackable = callbackable;
+    callback->m_delivery = delivery;
     callback->m_selector = selector;
     callback->m_paramOne = core::keepAlive(paramOne);
     callback->m_paramTwo = core::keepAlive(paramTwo);
@@ -137,8 +164,7 @@ void OFDeferredThreadedCallback::invokeCallbackWithDelay() {
 }
 
 void OFDeferredThreadedCallback::invokeCallback() {
-    if (!m_callbackable->canReceiveCallbacksNow()) return;
-    m_selector(m_target.get(), m_paramOne.get(), m_paramTwo.get());
+    m_delivery(m_target.get(), m_selector, m_paramOne.get(), m_paramTwo.get());
 }
 
 core::Ref<OFDelegateChained> OFDelegateChained::delegateWith(const OFDelegate& delegate) {

@@ -47,6 +47,13 @@ protected:
 // method(result, userParam)
 using OFDelegateSelector = core::Selector<void(core::Object*, core::Object*)>;
 
+// Sends `selector` to `target` with (result, userParam) when the target's
+// canReceiveCallbacksNow() answers true. Made per target class when a
+// delegate is built, so the check goes through the class's own table (no
+// adjustment to the OFCallbackable base) and a final class's is inlined.
+using OFDelegateDelivery = void (*)(core::Object* target, const OFDelegateSelector& selector,
+                                    core::Object* result, core::Object* userParam);
+
 class OFDelegate {
 public:
     OFDelegate() = default;
@@ -56,19 +63,26 @@ public:
     OFDelegate& operator=(OFDelegate&& other) noexcept;
     ~OFDelegate();
     template <class T>
-    OFDelegate(T* target, OFDelegateSelector selector) : OFDelegate(target, target, selector, nullptr) {}
+    OFDelegate(T* target, OFDelegateSelector selector) : OFDelegate(target, selector, nullptr) {}
     template <class T>
     OFDelegate(T* target, OFDelegateSelector selector, core::Object* userParam)
-        : OFDelegate(target, target, selector, userParam) {}
+        : m_target(core::keepAlive<core::Object>(target)),
+          m_delivery(target ? &deliverTo<T> : nullptr),
+          m_userParam(core::keepAlive(userParam)),
+          m_targetThread(target ? core::keepAlive(core::RunLoop::main()) : nullptr),
+          m_selector(selector) {
+        static_assert(std::is_base_of_v<core::Object, T> && std::is_base_of_v<OFCallbackable, T>,
+                      "a delegate target is a core::Object and an OFCallbackable");
+    }
     // The user parameter is an OFDelegateChained holding a copy of `chained`.
     template <class T>
     OFDelegate(T* target, OFDelegateSelector selector, const OFDelegate& chained)
-        : OFDelegate(target, target, selector, chainedParameter(chained).get()) {}
+        : OFDelegate(target, selector, chainedParameter(chained).get()) {}
 
     // True when it has a target and a delivery thread.
     bool isValid() const { return m_target && m_targetThread; }
 
-    void invoke(core::Object* result = nullptr) const { invoke(result, 0.0); }
+    void invoke(core::Object* result = nullptr) const;
     void invoke(core::Object* result, double delaySeconds) const;
 
     core::Object* getTarget() const { return m_target.get(); }
@@ -77,22 +91,19 @@ public:
 
 private:
     template <class T>
-    OFDelegate(T* target, OFCallbackable* callbackable, OFDelegateSelector selector, core::Object* userParam)
-        : m_target(core::keepAlive<core::Object>(target)),
-          m_callbackable(callbackable),
-          m_userParam(core::keepAlive(userParam)),
-          m_targetThread(target ? core::keepAlive(core::RunLoop::main()) : nullptr),
-          m_selector(selector) {
-        static_assert(std::is_base_of_v<core::Object, T> && std::is_base_of_v<OFCallbackable, T>,
-                      "a delegate target is a core::Object and an OFCallbackable");
+    static void deliverTo(core::Object* target, const OFDelegateSelector& selector, core::Object* result,
+                          core::Object* userParam) {
+        if (static_cast<T*>(target)->canReceiveCallbacksNow()) selector(target, result, userParam);
     }
     static core::Ref<core::Object> chainedParameter(const OFDelegate& chained);
+    // Queues the call to the target's thread (after the delay, if any).
+    void invokeLater(core::Object* result, double delaySeconds) const;
     // While a call delivered at once runs on this thread, moves the target
     // and user parameter to the objects released after it.
     void holdWhileDelivering() noexcept;
 
     core::Ref<core::Object> m_target;
-    OFCallbackable* m_callbackable = nullptr;  // the target, seen as a call-back receiver
+    OFDelegateDelivery m_delivery = nullptr;  // deliverTo<the target's class>
     core::Ref<core::Object> m_userParam;
     core::Ref<core::RunLoop> m_targetThread;
     OFDelegateSelector m_selector;
@@ -104,7 +115,7 @@ class OFDeferredThreadedCallback : public core::Object {
 public:
     // Makes the callback and starts its delivery.
     static core::Ref<OFDeferredThreadedCallback> deferredThreadedCallbackWith(
-        core::Object* target, OFCallbackable* callbackable, OFDelegateSelector selector,
+        core::Object* target, OFDelegateDelivery delivery, OFDelegateSelector selector,
         core::Object* paramOne, core::Object* paramTwo, core::RunLoop* thread, double delaySeconds);
 
 protected:
@@ -116,7 +127,7 @@ private:
     void invokeCallback();
 
     core::Ref<core::Object> m_target;
-    OFCallbackable* m_callbackable = nullptr;
+    OFDelegateDelivery m_delivery = nullptr;
     core::Ref<core::Object> m_paramOne;
     core::Ref<core::Object> m_paramTwo;
     core::Ref<core::RunLoop> m_thread;

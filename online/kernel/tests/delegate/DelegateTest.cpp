@@ -1,6 +1,7 @@
 // Delegates: delivery at once on the main thread, after a delay on the
 // stepped clock, from a worker thread, dropped when the target cannot
-// receive; what they retain; chained delegates.
+// receive (by the target's own override); what they retain; chained
+// delegates.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -89,6 +90,10 @@ TEST_F(DelegateTest, FromAWorkerThreadTheCallIsQueuedToTheMainThread) {
     auto receiver = Receiver::make();
     auto result = Thing::make();
     OFDelegate delegate(receiver.get(), CORE_SELECTOR(Receiver, done));
+    delegate.invoke(nullptr);  // the main thread delivers at once first
+    ASSERT_EQ(receiver->calls.size(), 1u);
+    receiver->calls.clear();
+    receiver->onMainThread.clear();
     std::atomic<bool> returned{false};
     std::thread worker([&] {
         OFDelegate copy = delegate;  // copied and invoked on the worker
@@ -140,6 +145,26 @@ TEST_F(DelegateTest, ATargetThatCannotReceiveAtDeliveryLosesTheCall) {
         clock.advance(c.delay);
         drain();
         EXPECT_TRUE(receiver->calls.empty());
+    }
+}
+
+TEST_F(DelegateTest, TheTargetsOwnOverrideDecidesWhateverClassTheDelegateWasBuiltFrom) {
+    class Refusing final : public Receiver {
+    public:
+        static core::Ref<Refusing> make() { return core::Ref<Refusing>(new Refusing); }
+        bool canReceiveCallbacksNow() override { return false; }
+    };
+    const double delays[] = {0, 0.5};
+    for (double delay : delays) {
+        SCOPED_TRACE(delay);
+        auto refusing = Refusing::make();
+        Receiver* asBase = refusing.get();
+        OFDelegate delegate(asBase, CORE_SELECTOR(Receiver, done));
+        delegate.invoke(nullptr, delay);
+        std::thread([&] { delegate.invoke(nullptr, delay); }).join();
+        clock.advance(delay);
+        drain();
+        EXPECT_TRUE(refusing->calls.empty());
     }
 }
 
