@@ -49,8 +49,8 @@ using OFDelegateSelector = core::Selector<void(core::Object*, core::Object*)>;
 
 // Sends `selector` to `target` with (result, userParam) when the target's
 // canReceiveCallbacksNow() answers true. Made per target class when a
-// delegate is built, so the check goes through the class's own table (no
-// adjustment to the OFCallbackable base) and a final class's is inlined.
+// delegate is built, so that the check of a final class (or one the compiler
+// sees whole) is inlined instead of a virtual call.
 using OFDelegateDelivery = void (*)(core::Object* target, const OFDelegateSelector& selector,
                                     core::Object* result, core::Object* userParam);
 
@@ -93,7 +93,10 @@ private:
     template <class T>
     static void deliverTo(core::Object* target, const OFDelegateSelector& selector, core::Object* result,
                           core::Object* userParam) {
-        if (static_cast<T*>(target)->canReceiveCallbacksNow()) selector(target, result, userParam);
+        // Through the base, where the member is public; the class is known
+        // here, so a final (or wholly visible) class's check is inlined.
+        OFCallbackable& receiver = *static_cast<T*>(target);
+        if (receiver.canReceiveCallbacksNow()) selector(target, result, userParam);
     }
     static core::Ref<core::Object> chainedParameter(const OFDelegate& chained);
     // Queues the call to the target's thread (after the delay, if any).
