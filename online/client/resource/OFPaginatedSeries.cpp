@@ -1,6 +1,7 @@
 #include "online/client/resource/OFPaginatedSeries.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/LeadingNumber.h"
 
@@ -85,6 +86,10 @@ OFResourceRecords& OFPaginatedSeries::ownRecords() {
 
 void OFPaginatedSeries::addObject(core::Object* record) {
     ownRecords().push_back(core::keepAlive(record));
+}
+
+void OFPaginatedSeries::appendObject(core::Ref<core::Object> record) {
+    ownRecords().push_back(std::move(record));
 }
 
 void OFPaginatedSeries::prependObject(core::Object* record) {

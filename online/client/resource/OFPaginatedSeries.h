@@ -64,6 +64,9 @@ public:
     // Valid until this series changes its records.
     const OFResourceRecords& objects() const { return m_objects ? *m_objects : noRecords(); }
     void addObject(core::Object* record);
+    // addObject() taking over the caller's count instead of adding one (a
+    // decoded reply hands its new records over).
+    void appendObject(core::Ref<core::Object> record);
     void prependObject(core::Object* record);
     // Replaces the records and clears the header.
     void setObjects(OFResourceRecords records);

@@ -1,6 +1,8 @@
 #include "online/client/resource/OFResource.h"
 
+#include <string_view>
 #include <typeinfo>
+#include <utility>
 
 #include "online/client/resource/OFServerNotification.h"
 #include "online/client/resource/OFTableSectionDescription.h"
@@ -37,7 +39,9 @@ core::Ref<OFPaginatedSeries> seriesFromResourcesScope(OFXmlDocument& document, c
     core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
     document.pushNextScope("resources");
     while (OFXmlElement* element = document.readNextElement()) {
-        const std::string& name = element->getName();
+        // As a view, so that names of another length are told apart without
+        // comparing their characters (most elements here are records).
+        const std::string_view name = element->getName();
         if (name == "table_meta_data") {
             series->setTableMetaDataObjects(OFResource::parseNestedResourceArrayFromElement(*element, map));
         } else if (name == OFPaginatedSeriesHeader::getElementName()) {
@@ -47,7 +51,7 @@ core::Ref<OFPaginatedSeries> seriesFromResourcesScope(OFXmlDocument& document, c
             if (core::Ref<OFServerNotification> notice = OFServerNotification::fromElement(*element))
                 notifications->showServerNotification(*notice);
         } else if (core::Ref<OFResource> record = OFResource::parseResource(*element, map)) {
-            series->addObject(record.get());
+            series->appendObject(std::move(record));
         }
     }
     document.popScope();
@@ -99,7 +103,7 @@ void OFResource::populateFromXml(OFXmlElement& element, const OFResourceNameMap&
     // the element's name index (which costs several allocations per record).
     for (size_t i = 0; i < element.getChildCount(); ++i) {
         OFXmlElement* child = element.getChildAt(i);
-        if (!child->isRead() && child->getName() == "id") {
+        if (!child->isRead() && std::string_view(child->getName()) == "id") {
             child->markRead();
             m_resourceId = child->getValue();
             break;
@@ -142,13 +146,14 @@ core::Ref<OFPaginatedSeries> OFResource::resourcesFromXml(OFXmlDocument& documen
     if (document.pushNextUnreadScopeWithNameIfAvailable("table_meta_data")) {
         OFResourceRecords metaData;
         while (OFXmlElement* element = document.readNextElement()) {
-            if (core::Ref<OFResource> record = parseResource(*element, map)) metaData.push_back(record);
+            if (core::Ref<OFResource> record = parseResource(*element, map))
+                metaData.push_back(std::move(record));
         }
         series->setTableMetaDataObjects(std::move(metaData));
         document.popScope();
     }
     while (document.pushNextUnreadScopeWithNameIfAvailable("resource_section")) {
-        series->addObject(parseSection(document, map, notifications).get());
+        series->appendObject(parseSection(document, map, notifications));
         document.popScope();
     }
     document.popScope();
@@ -169,7 +174,8 @@ core::Ref<OFResource> OFResource::buildIdentifiedResource(OFXmlElement& element,
     auto* record = dynamic_cast<OFResource*>(object.get());
     if (!record) return nullptr;
     record->populateFromXml(element, map);
-    return core::keepAlive(record);
+    object.detach();  // its count goes to the record's Ref
+    return core::Ref<OFResource>::adopt(record);
 }
 
 OFResourceRecords OFResource::parseNestedResourceArrayFromElement(OFXmlElement& element,
@@ -177,7 +183,7 @@ OFResourceRecords OFResource::parseNestedResourceArrayFromElement(OFXmlElement& 
     OFResourceRecords records;
     records.reserve(10);
     while (OFXmlElement* child = element.dequeueNextUnreadChild()) {
-        if (core::Ref<OFResource> record = parseResource(*child, map)) records.push_back(record);
+        if (core::Ref<OFResource> record = parseResource(*child, map)) records.push_back(std::move(record));
     }
     return records;
 }

@@ -120,6 +120,40 @@ TEST(ResponseDecoding, SectionedRepliesGiveSectionsWithTheirOwnPages) {
     EXPECT_EQ(empty.series->tableMetaDataObjects(), nullptr);
 }
 
+// A decoded reply's records, sections and meta-data are owned by what holds
+// them and nothing else: one count each, so releasing the series frees them
+// all (a count too many leaks a reply's records, one too few frees them early).
+TEST(ResponseDecoding, EveryDecodedObjectIsOwnedOnlyByWhatHoldsIt) {
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"records", records(3)},
+        {"sections", sections(2, 1)},
+        {"meta-data",
+         "<resource_sections><table_meta_data><high_score><id>m</id></high_score>"
+         "</table_meta_data></resource_sections>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OFDecodedResponse reply = decodeResponse(c.body, *scoreMap(), nullptr);
+        ASSERT_TRUE(reply.series) << reply.error;
+        std::vector<core::Object*> held;
+        for (size_t i = 0; i < reply.series->count(); ++i) {
+            core::Object* object = reply.series->objectAtIndex(i);
+            held.push_back(object);
+            if (auto* section = dynamic_cast<OFTableSectionDescription*>(object))
+                for (size_t k = 0; k < section->page->count(); ++k)
+                    held.push_back(section->page->objectAtIndex(k));
+        }
+        if (const OFResourceRecords* metaData = reply.series->tableMetaDataObjects())
+            for (const core::Ref<core::Object>& record : *metaData) held.push_back(record.get());
+        EXPECT_FALSE(held.empty());
+        for (core::Object* object : held) EXPECT_EQ(object->retainCount(), 1u) << object->className();
+    }
+}
+
 TEST(ResponseDecoding, BrokenRepliesFailAndOddOnesDecodeWhatTheyCan) {
     std::string deep;
     for (int i = 0; i < 40; ++i) deep += "<a>";
