@@ -14,6 +14,7 @@
 #include "json/Utf8.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/ShortCopy.h"
 
 using core::Value;
 
@@ -25,29 +26,6 @@ namespace {
     if (text.size() > kMaxQuoted) text = text.substr(0, kMaxQuoted) + "...";
     throw core::Exception(json::kGenericException,
                           core::format("Could not serialize object '%s'", text.c_str()));
-}
-
-// Most pieces (keys, numbers, short strings) are a few bytes: copied inline
-// with at most two overlapping loads and stores, where a call to memcpy
-// would cost more than the copy. Reads and writes stay within the count.
-inline void copyShort(char* to, const char* from, size_t count) {
-    if (count >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + count - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + count - 8, &tail, 8);
-    } else if (count >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + count - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + count - 4, &tail, 4);
-    } else if (count) {
-        to[0] = from[0];
-        to[count / 2] = from[count / 2];
-        to[count - 1] = from[count - 1];
-    }
 }
 
 // The text being written: pieces are copied at a raw cursor into a block
@@ -67,7 +45,7 @@ public:
     void put(const char* bytes, size_t count) {
         if (static_cast<size_t>(end_ - at_) < count) grow(count);
         if (count <= 16)
-            copyShort(at_, bytes, count);
+            core::copyShort(at_, bytes, count);  // most pieces are a few bytes
         else
             std::memcpy(at_, bytes, count);
         at_ += count;

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/ShortCopy.h"
+
 namespace core {
 
 class Value;
@@ -109,35 +111,16 @@ private:
         std::memset(bytes_, 0, sizeof bytes_);
         bytes_[kMarker] = kInlineCapacity;
     }
-    // Up to kInlineCapacity bytes are copied inline (no call: the copy is
-    // at most two overlapping loads and stores, each load done before its
-    // store), longer text by assignLong().
+    // Up to kInlineCapacity bytes are copied inline (copyShort: no call),
+    // longer text by assignLong().
     void assign(std::string_view text) {
         const size_t n = text.size();
         if (n > kInlineCapacity) {
             assignLong(text);
             return;
         }
-        const char* from = text.data();
         std::memset(bytes_, 0, sizeof bytes_);
-        if (n >= 8) {
-            uint64_t head, tail;
-            std::memcpy(&head, from, 8);
-            std::memcpy(&tail, from + n - 8, 8);
-            std::memcpy(bytes_, &head, 8);
-            std::memcpy(bytes_ + n - 8, &tail, 8);
-        } else if (n >= 4) {
-            uint32_t head, tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + n - 4, 4);
-            std::memcpy(bytes_, &head, 4);
-            std::memcpy(bytes_ + n - 4, &tail, 4);
-        } else if (n) {
-            const char first = from[0], middle = from[n / 2], last = from[n - 1];
-            bytes_[0] = static_cast<unsigned char>(first);
-            bytes_[n / 2] = static_cast<unsigned char>(middle);
-            bytes_[n - 1] = static_cast<unsigned char>(last);
-        }
+        copyShort(bytes_, text.data(), n);
         bytes_[kMarker] = static_cast<unsigned char>(kInlineCapacity - n);
     }
     void assignLong(std::string_view text);
