@@ -162,8 +162,13 @@ TEST_F(DelegateTest, TheTargetsOwnOverrideDecidesWhateverClassTheDelegateWasBuil
         OFDelegate delegate(asBase, CORE_SELECTOR(Receiver, done));
         delegate.invoke(nullptr, delay);
         std::thread([&] { delegate.invoke(nullptr, delay); }).join();
-        clock.advance(delay);
-        drain();
+        // The worker's call reaches the main thread first and only then
+        // waits its delay: two turns, so no timer is left for later tests.
+        for (int turn = 0; turn < 2; ++turn) {
+            clock.advance(delay);
+            drain();
+        }
+        EXPECT_EQ(loop->timerCount(), 0u);
         EXPECT_TRUE(refusing->calls.empty());
     }
 }
