@@ -315,14 +315,16 @@ TEST(VCardReader, TableOfCards) {
     }
 }
 
+// A byte put into a family name, and what reading it gives.
+struct ByteCase {
+    const char* bytes;
+    const char* problem;  // words of the problem; null: the name is kept with `kept` in it
+    const char* kept;
+};
+
 // A refused byte is found wherever it sits in a value (each place of an
 // eight-byte step, and the short end), and an allowed one never refuses it.
 TEST(VCardReader, ChecksEveryByteOfAValueWhereverItSits) {
-    struct ByteCase {
-        const char* bytes;
-        const char* problem;  // words of the problem; null: the name is kept with `kept` in it
-        const char* kept;
-    };
     const ByteCase byteCases[] = {
         {"\t", "control character", nullptr},
         {"\x01", "control character", nullptr},
@@ -370,11 +372,6 @@ TEST(VCardReader, ChecksEveryByteOfAValueWhereverItSits) {
 // time with the last piece overlapping the one before (or, under sixteen,
 // the first and last eight bytes overlapping).
 TEST(VCardReader, ChecksEveryByteOfValuesOfEveryLength) {
-    struct ByteCase {
-        const char* bytes;
-        const char* problem;  // words of the problem; null: the name is kept with `kept` in it
-        const char* kept;
-    };
     const ByteCase byteCases[] = {
         {"\t", "control character", nullptr},
         {"\x1F", "control character", nullptr},
