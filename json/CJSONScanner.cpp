@@ -279,12 +279,8 @@ public:
                 // whose room is kept from string to string, and copied once
                 // into its value.
                 std::string_view text;
-                if (const uint8_t* after = shortAsciiString(p, end_, text)) {
-                    p_ = after;
-                } else {
-                    escaped_.clear();
-                    if (!stringOutOfLine(text, escaped_)) return false;
-                }
+                escaped_.clear();
+                if (!string(text, escaped_)) return false;
                 place(text);
                 return true;
             }
