@@ -95,12 +95,13 @@ void SceneStage::drag(gfx::Point from, gfx::Point to, int steps) {
 }
 
 uint32_t SceneStage::pixel(float x, float y) const {
-    const gl::Pixels frame = view_->layer()->readPixels();
+    gl::Drawable* layer = view_->layer();
     const float scale = view_->contentScaleFactor();
     const int px = static_cast<int>(std::floor(x * scale));
     const int rowFromTop = static_cast<int>(std::floor(y * scale));
     if (px < 0 || rowFromTop < 0) return 0;
-    return frame.at(px, frame.height - 1 - rowFromTop);  // GL rows count from the bottom
+    // Only that pixel is read; GL rows count from the bottom.
+    return layer->readPixels(px, layer->storageHeight() - 1 - rowFromTop, 1, 1).at(0, 0);
 }
 
 bool SceneStage::screenshot(const std::string& path, std::string* error) const {

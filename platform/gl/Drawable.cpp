@@ -196,8 +196,17 @@ bool Drawable::presentToWindow() {
 }
 
 Pixels Drawable::readPixels() const {
+    return readPixels(0, 0, storageWidth_, storageHeight_);
+}
+
+Pixels Drawable::readPixels(int x, int y, int width, int height) const {
     Pixels pixels;
-    if (!texture_) return pixels;
+    const int left = std::max(x, 0), bottom = std::max(y, 0);
+    const auto clippedEnd = [](int start, int size, int limit) {
+        return static_cast<int>(std::min<int64_t>(int64_t{start} + std::max(size, 0), limit));
+    };
+    const int right = clippedEnd(x, width, storageWidth_), top = clippedEnd(y, height, storageHeight_);
+    if (!texture_ || left >= right || bottom >= top) return pixels;
     ShareGroupScope scope(storageContext_.get());
     if (!scope.active()) return pixels;
     BindingGuard restore(GL_FRAMEBUFFER_BINDING_OES, bindFramebuffer);
@@ -206,10 +215,11 @@ Pixels Drawable::readPixels() const {
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
     glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, texture_, 0);
     if (glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES) {
-        pixels.width = storageWidth_;
-        pixels.height = storageHeight_;
-        pixels.rgba.resize(static_cast<size_t>(storageWidth_) * storageHeight_ * 4);
-        glReadPixels(0, 0, storageWidth_, storageHeight_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+        pixels.width = right - left;
+        pixels.height = top - bottom;
+        pixels.rgba.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4);
+        glReadPixels(left, bottom, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.rgba.data());
     }
     glDeleteFramebuffersOES(1, &framebuffer);
     return pixels;

@@ -90,6 +90,11 @@ public:
     // share group (the storage context is made current meanwhile otherwise).
     // Empty before any storage.
     Pixels readPixels() const;
+    // The same for the rectangle of `width` × `height` pixels whose bottom
+    // left is (x, y) in GL window coordinates, clipped to the storage (a test
+    // asking for a few pixels reads only those): Pixels::at then counts from
+    // the clipped rectangle's bottom left. Empty when nothing of it is inside.
+    Pixels readPixels(int x, int y, int width, int height) const;
     // Writes readPixels() as a PNG file. False, with the reason in `error`.
     bool writeScreenshot(const std::string& path, std::string* error = nullptr) const;
 

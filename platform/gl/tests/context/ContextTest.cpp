@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -83,6 +85,29 @@ TEST(GLContext, DrawsAndReadsBackBottomUpInEachFormat) {
         EXPECT_EQ(pixels.at(319, 479), kRed);
         EXPECT_EQ(pixels.at(320, 0), 0u);  // outside
         EXPECT_EQ(gl.pixel(5, 5), kGreen);
+
+        // A rectangle of it, clipped to the storage; at() counts from the
+        // clipped rectangle's bottom left.
+        struct Region {
+            int x, y, width, height;
+            int readWidth, readHeight;
+            uint32_t bottomLeft, topRight;
+        };
+        for (const Region& r :
+             {Region{150, 230, 20, 20, 20, 20, kGreen, kRed},
+              Region{-10, -10, 20, 30, 10, 20, kGreen, kGreen}, Region{310, 470, 50, 50, 10, 10, kRed, kRed},
+              Region{159, 239, 1, 1, 1, 1, kGreen, kGreen}}) {
+            SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.width << "x" << r.height);
+            const gl::Pixels part = gl.drawable()->readPixels(r.x, r.y, r.width, r.height);
+            ASSERT_EQ(part.width, r.readWidth);
+            ASSERT_EQ(part.height, r.readHeight);
+            EXPECT_EQ(part.at(0, 0), r.bottomLeft);
+            EXPECT_EQ(part.at(r.readWidth - 1, r.readHeight - 1), r.topRight);
+        }
+        for (const auto& [x, y, width, height] :
+             {std::array{320, 0, 1, 1}, std::array{0, 480, 5, 5}, std::array{-5, 0, 5, 5},
+              std::array{0, 0, -1, 5}, std::array{0, 0, 5, 0}, std::array{INT_MAX, 0, INT_MAX, 1}})
+            EXPECT_TRUE(gl.drawable()->readPixels(x, y, width, height).empty()) << x << "," << y;
 
         // Top-down rows start with the top row: red on the left there.
         std::vector<uint8_t> rows = pixels.topDown();
