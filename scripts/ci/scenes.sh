@@ -13,10 +13,11 @@
 #   scripts/ci/scenes.sh [BUILD_DIR]            (default build/release)
 #   scripts/ci/scenes.sh --update [BUILD_DIR]   writes the current pictures as
 #       the references: on purpose, in the commit that changes what a scene draws
-#   xvfb-run -a scripts/ci/scenes.sh --window [BUILD_DIR]
-#       plays every scene in a real window on the X display instead (a scene
-#       that falls back to headless fails) against the same references: the
-#       window's picture must be the headless one. Shots go to
+#   scripts/ci/scenes.sh --window [BUILD_DIR]
+#       plays every scene in a real window instead (a scene that falls back
+#       to headless fails) against the same references: the window's picture
+#       must be the headless one. Each core plays its share of the scenes on
+#       a virtual X display of its own (xvfb-run). Shots go to
 #       BUILD_DIR/scenes-window/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -33,7 +34,7 @@ references=app/tests/scenes
 out="$build/scenes"
 surface=(--headless)
 if $window; then
-  [ -n "${DISPLAY:-}" ] || { echo "scenes: --window needs an X display (run it under xvfb-run -a)" >&2; exit 1; }
+  command -v xvfb-run >/dev/null || { echo "scenes: --window needs xvfb-run (scripts/packages.txt)" >&2; exit 1; }
   out="$build/scenes-window"
   surface=()
 fi
@@ -71,17 +72,46 @@ export -f play_scene
 # One scene a core: the GL driver rasterises on each scene's own thread
 # rather than starting a thread a core in every process.
 export LP_NUM_THREADS=0
+# The driver's compiled shaders stay in the user's cache, shared by every
+# scene (a fresh home's empty cache made each scene compile them again, a
+# third of its time): they hold no state of the game's.
+export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}"
 export app pngcheck references out update window
 export surface_words="${surface[*]}"
-# Windows on one X display play one at a time: a window covered by another
-# does not own the covered pixels, so its screenshot would read them wrong.
 side_by_side=$(nproc)
-$window && side_by_side=1
-printf '%s\0' "${scenes[@]}" |
-  xargs -0 -P "$side_by_side" -I{} bash -c 'surface=($surface_words); play_scene "$1"' _ {}
+if $window; then
+  # Windows on one X display would cover each other, and a covered window
+  # does not own those pixels, so its screenshot would read them wrong: each
+  # core plays every n-th scene, one at a time, on a display of its own
+  # (server numbers apart, so the displays' searches for a free one do not
+  # race).
+  displays=()
+  for ((i = 0; i < side_by_side; ++i)); do
+    share=()
+    for ((j = i; j < ${#scenes[@]}; j += side_by_side)); do share+=("${scenes[j]}"); done
+    [ ${#share[@]} -gt 0 ] || continue
+    # (xvfb-run is a POSIX shell script, which drops exported functions.)
+    xvfb-run -a -n $((99 + 10 * i)) \
+      bash -c "$(declare -f play_scene)"'; surface=($surface_words); for scene; do play_scene "$scene"; done' \
+      _ "${share[@]}" &
+    displays+=($!)
+  done
+  for pid in "${displays[@]}"; do
+    wait "$pid" || { echo "scenes: a virtual display (xvfb-run) failed" >&2; exit 1; }
+  done
+else
+  printf '%s\0' "${scenes[@]}" |
+    xargs -0 -P "$side_by_side" -I{} bash -c 'surface=($surface_words); play_scene "$1"' _ {}
+fi
+# A scene that left neither its shot nor a failure did not play at all.
 failed=()
 for scene in "${scenes[@]}"; do
-  [ -e "$out/$scene.failed" ] && failed+=("$scene")
+  if [ -e "$out/$scene.failed" ]; then
+    failed+=("$scene")
+  elif [ ! -f "$out/$scene.png" ]; then
+    echo "scenes: $scene left no shot" >&2
+    failed+=("$scene")
+  fi
 done
 # A reference whose scene is gone. (Looked up in a table, not through a pipe
 # into `grep -q`: grep leaves at its first match, and under pipefail the
