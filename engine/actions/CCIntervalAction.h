@@ -78,8 +78,7 @@ protected:
 
 private:
     float elapsed_ = 0;
-    bool firstTick_ = false;
-    bool endsEarly_ = false;
+    // firstTick_ and endsEarly_ are CCAction's (in its padding).
 };
 
 class CCSequence : public CCIntervalAction {
