@@ -211,6 +211,10 @@ protected:
     CCAction* allocate() const override { return new CCRepeatForever; }
 
 private:
+    // step() past the inner action's time: the update, then the restart
+    // when it is done. Out of line, so the common step keeps no frame.
+    [[gnu::noinline]] void updateAndRestartIfDone(float dt, float t);
+
     core::Ref<CCIntervalAction> other_;
 };
 
