@@ -126,8 +126,20 @@ void CCRepeatForever::startWithTarget(core::Object* target) {
 }
 
 void CCRepeatForever::step(float dt) {
-    other_->step(dt);
-    if (other_->mayBeDone() && other_->isDone()) {
+    CCIntervalAction* inner = other_.get();
+    const float t = inner->advance(dt);
+    // Nearly every step: the inner action cannot be done yet, and its update
+    // is a tail call (an update leaves the clock that mayBeDone reads alone).
+    if (!inner->mayBeDone()) [[likely]] {
+        inner->update(t);
+        return;
+    }
+    updateAndRestartIfDone(dt, t);
+}
+
+void CCRepeatForever::updateAndRestartIfDone(float dt, float t) {
+    other_->update(t);
+    if (other_->isDone()) {
         float diff = dt + other_->duration() - other_->elapsed();
         other_->startWithTarget(target());
         other_->step(diff);

@@ -112,6 +112,14 @@ private:
     core::Object* target_ = nullptr;          // not retained
     int32_t tag_ = 0;
     bool neverDone_ = false;
+
+protected:
+    // The clock flags of CCIntervalAction (only it uses them), declared here,
+    // after neverDone_, so that they fill the base's padding: the interval
+    // actions' own members then start 8 bytes sooner, and a node's actions,
+    // which the manager's frame reads, take 8 % fewer bytes.
+    bool firstTick_ = false;
+    bool endsEarly_ = false;
 };
 
 // The copy of `action` with its static type (a copy is of the receiver's class).
@@ -203,6 +211,10 @@ protected:
     CCAction* allocate() const override { return new CCRepeatForever; }
 
 private:
+    // step() past the inner action's time: the update, then the restart
+    // when it is done. Out of line, so the common step keeps no frame.
+    [[gnu::noinline]] void updateAndRestartIfDone(float dt, float t);
+
     core::Ref<CCIntervalAction> other_;
 };
 

@@ -238,17 +238,17 @@ void CCActionManager::update(float dt) {
         ~Finish() { manager->finishUpdate(); }
     } finish{this};
 
+    // Both salvage flags are false whenever a turn or a step begins: each is
+    // cleared where it is acted on, so the common step stores neither.
     for (Element* element = head_; element;) {
         currentTarget_ = element;
-        currentTargetSalvaged_ = false;
         if (!element->paused) {
             // The count is read again before every action: actions may come
             // and go during a step.
             for (element->actionIndex = 0; element->actionIndex < element->actions.size();
                  ++element->actionIndex) {
                 CCAction* action = element->actions[element->actionIndex];
-                element->currentAction = action;
-                element->currentActionSalvaged = false;
+                element->currentAction = action;  // until the next step (or the removal below)
                 action->step(dt);
                 if (!element->currentActionSalvaged && !action->neverDone() && action->isDone()) {
                     action->stop();
@@ -257,18 +257,25 @@ void CCActionManager::update(float dt) {
                         removeFromElement(action, element);
                     }
                 }
-                // Removed during its step or its stop: the salvage's count goes now.
-                if (element->currentActionSalvaged) releaseLater(action);
-                element->currentAction = nullptr;
+                if (element->currentActionSalvaged) [[unlikely]] {
+                    // Removed during its step or its stop: the salvage's count goes now.
+                    element->currentActionSalvaged = false;
+                    releaseLater(action);
+                }
             }
+            element->currentAction = nullptr;
         }
         Element* next = element->next;
-        currentTarget_ = nullptr;
-        // A record that lost all its actions but got a new one during its
-        // own turn stays.
-        if (currentTargetSalvaged_ && element->actions.empty()) deleteHashElement(element);
+        if (currentTargetSalvaged_) [[unlikely]] {
+            currentTargetSalvaged_ = false;
+            currentTarget_ = nullptr;
+            // A record that lost all its actions but got a new one during its
+            // own turn stays.
+            if (element->actions.empty()) deleteHashElement(element);
+        }
         element = next;
     }
+    currentTarget_ = nullptr;
 }
 
 void CCActionManager::finishUpdate() {
@@ -277,8 +284,10 @@ void CCActionManager::finishUpdate() {
         currentTarget_ = nullptr;
         if (element->currentAction && element->currentActionSalvaged) releaseLater(element->currentAction);
         element->currentAction = nullptr;
+        element->currentActionSalvaged = false;
         if (currentTargetSalvaged_ && element->actions.empty()) deleteHashElement(element);
     }
+    currentTargetSalvaged_ = false;
     updating_ = false;
     if (--holdDepth_ == 0) flushReleases();
     release();  // may delete this (purged during the update)

@@ -92,7 +92,7 @@ private:
         engine::InlineArray<CCAction*, 4> actions;  // each retained
         core::Object* target = nullptr;             // retained
         uint32_t actionIndex = 0;                   // wraps below 0 while a removal corrects it
-        CCAction* currentAction = nullptr;
+        CCAction* currentAction = nullptr;   // the action stepping (or stopping), during the record's turn
         bool currentActionSalvaged = false;  // removed during its own step, kept alive
         bool paused = false;
     };

@@ -42,7 +42,11 @@ public:
     bool mayBeDone() const { return endsEarly_ || elapsed_ >= duration(); }
     // The progress rule of every interval action (subclasses change
     // update()); final and inline, so the wrappers' steps call it directly.
-    void step(float dt) final {
+    void step(float dt) final { update(advance(dt)); }
+    // step() without the update: gathers dt into the clock (none on the first
+    // tick) and returns the progress, at most 1. For a wrapper that reads the
+    // clock before it updates (an update never moves its own action's clock).
+    float advance(float dt) {
         if (firstTick_) {
             firstTick_ = false;
             elapsed_ = 0;
@@ -50,7 +54,7 @@ public:
             elapsed_ += dt;
         }
         const float t = elapsed_ / duration();
-        update(t > 1 ? 1 : t);
+        return t > 1 ? 1 : t;
     }
     // Resets the clock: the action may be started again and runs from its
     // beginning.
@@ -78,8 +82,7 @@ protected:
 
 private:
     float elapsed_ = 0;
-    bool firstTick_ = false;
-    bool endsEarly_ = false;
+    // firstTick_ and endsEarly_ are CCAction's (in its padding).
 };
 
 class CCSequence : public CCIntervalAction {

@@ -305,6 +305,12 @@ TEST_F(ActionManager, AStepThatThrowsLeavesTheManagerUsable) {
     EXPECT_EQ(takeEvents(), "a.dealloc");
     tick(0.1f);
     EXPECT_EQ(takeEvents(), "b.step");
+    // The thrown step's salvage is over: the next steps keep b's count.
+    b = nullptr;
+    tick(0.1f);
+    tick(0.1f);
+    EXPECT_EQ(takeEvents(), "b.step b.step");
+    EXPECT_EQ(node->numberOfRunningActions(), 1);
 }
 
 // Runs before every action in a frame when registered before the manager was
