@@ -23,12 +23,19 @@ xvfb-run -a scripts/ci/type-into-window.sh "$app" typed 2>&1 | tee build/xdotool
 grep -q 'ui-form: Name "typed"' build/xdotool.log || { echo "CI: typed keys did not reach the text field" >&2; exit 1; }
 
 # The autopilot exits 1 if the car crashes before 51 km; each run stops with
-# a screenshot of that frame.
+# a screenshot of that frame. The two runs play side by side (each keeps a
+# core busy for the whole run); the headless one's output follows.
 rm -f build/autopilot-headless.png build/autopilot-xvfb.png
-"$app" --headless --seed 7 --autopilot --screenshot build/autopilot-headless.png ||
-  { echo "CI: the autopilot's headless run did not pass 51 km" >&2; exit 1; }
-xvfb-run -a "$app" --seed 7 --autopilot --screenshot build/autopilot-xvfb.png ||
-  { echo "CI: the autopilot's run in a window did not pass 51 km" >&2; exit 1; }
+"$app" --headless --seed 7 --autopilot --screenshot build/autopilot-headless.png \
+  >build/autopilot-headless.log 2>&1 &
+headless=$!
+window_status=0
+xvfb-run -a "$app" --seed 7 --autopilot --screenshot build/autopilot-xvfb.png || window_status=$?
+headless_status=0
+wait "$headless" || headless_status=$?
+cat build/autopilot-headless.log
+[ "$headless_status" -eq 0 ] || { echo "CI: the autopilot's headless run did not pass 51 km" >&2; exit 1; }
+[ "$window_status" -eq 0 ] || { echo "CI: the autopilot's run in a window did not pass 51 km" >&2; exit 1; }
 "$pngcheck" build/autopilot-headless.png build/autopilot-xvfb.png
 # One seed, one run: the window's frame is the headless one, byte for byte.
 cmp -s build/autopilot-headless.png build/autopilot-xvfb.png ||
