@@ -808,6 +808,19 @@ bool isPlausiblePhone(std::string_view text, uint8_t kinds) {
     return digit;
 }
 
+// "2.1", "3.0" or "4.0": its three bytes as one number against each's
+// (compared as texts, each compare was a call to the library's).
+inline bool isSupportedVersion(std::string_view version) {
+    constexpr auto number = [](std::string_view text) {
+        return uint32_t(static_cast<unsigned char>(text[0])) |
+               uint32_t(static_cast<unsigned char>(text[1])) << 8 |
+               uint32_t(static_cast<unsigned char>(text[2])) << 16;
+    };
+    if (version.size() != 3) return false;
+    const uint32_t given = number(version);
+    return given == number("2.1") || given == number("3.0") || given == number("4.0");
+}
+
 std::string_view labelFor(uint32_t types, PersonProperty property) {
     if (property == PersonProperty::Phone) {
         if (types & type::kFax) return types & type::kWork ? "work fax"sv : "home fax"sv;
@@ -1074,7 +1087,7 @@ private:
         switch (content.property) {
             case Property::Version: {
                 const std::string_view version = trimmed(content.value);
-                if (version != "2.1" && version != "3.0" && version != "4.0")
+                if (!isSupportedVersion(version))
                     refuseCard(number, "version " + std::string(version) + " is not supported");
                 break;
             }

@@ -603,6 +603,29 @@ TEST(VCardReader, ASectionLongerThanTheCacheKeepsIsReadFirstTime) {
     }
 }
 
+// The three versions read, however blank-padded, and nothing near them:
+// each byte of each wrong in turn, one byte more or fewer.
+TEST(VCardReader, ReadsVersionsTwoOneThreeAndFourAndNoOther) {
+    const struct {
+        const char* version;
+        bool read;
+    } cases[] = {
+        {"2.1", true},   {"3.0", true},  {"4.0", true},  {" 4.0\t", true}, {"2.0", false},
+        {"3.1", false},  {"4.1", false}, {"1.0", false}, {"5.0", false},   {"3,0", false},
+        {"3.00", false}, {"30", false},  {"", false},    {"4.0.", false},  {"2.1\x01", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.version + "\"");
+        const VCardReading r = ui::readVCards(versionedCard("N:Lee;Ann\r\n", c.version));
+        EXPECT_EQ(r.people.size(), c.read ? 1u : 0u);
+        EXPECT_EQ(r.problemCount, c.read ? 0u : 1u);
+        if (!c.read && !r.problems.empty()) {
+            EXPECT_NE(r.problems[0].message.find("is not supported"), std::string::npos)
+                << r.problems[0].message;
+        }
+    }
+}
+
 TEST(VCardReader, KeepsTheFirstProblemsAndCountsTheRest) {
     std::string text;
     for (int i = 0; i < 30; ++i) text += "stray line\n";
