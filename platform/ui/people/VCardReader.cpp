@@ -754,8 +754,21 @@ std::string_view unescaped(std::string_view text, std::string& scratch) {
 // The component of a structured value (N, ORG) that starts at `start`, up to
 // the next unescaped ';' (a lone backslash at the end escapes nothing).
 // `start` moves past that ';': beyond the end after the last component.
-std::string_view nextComponent(std::string_view text, size_t& start) {
+// `kinds` summarises `text`: without a backslash the first ';' ends it,
+// found eight bytes at a time while eight are left.
+std::string_view nextComponent(std::string_view text, size_t& start, uint8_t kinds) {
     size_t i = start;
+    if (!(kinds & byteKind::kBackslash)) {
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            if (const uint64_t found = bytesEqualTo(word, ';')) {
+                i += size_t(std::countr_zero(found)) / 8;
+                break;
+            }
+        }
+    }
     while (i < text.size() && text[i] != ';') i += text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
     const std::string_view component = text.substr(start, i - start);
     start = i + 1;
@@ -1100,7 +1113,7 @@ private:
                 break;
             case Property::Organization:
                 if (decodeText(content, parameters, number, text, kinds))
-                    acceptText(nextComponent(text, start), kinds, name, number, person().organization);
+                    acceptText(nextComponent(text, start, kinds), kinds, name, number, person().organization);
                 break;
             case Property::Email:
                 readValue(content, parameters, number, PersonProperty::Email);
@@ -1125,11 +1138,12 @@ private:
         if (!decodeText(content, parameters, number, text, kinds)) return;
         size_t next = 0;
         const std::optional<std::string_view> family =
-            checkedText(nextComponent(text, next), kinds, content.name, number, unescaped_);
+            checkedText(nextComponent(text, next, kinds), kinds, content.name, number, unescaped_);
         if (!family) return;
         std::optional<std::string_view> given = std::string_view();
         if (next <= text.size()) {
-            given = checkedText(nextComponent(text, next), kinds, content.name, number, unescapedGiven_);
+            given =
+                checkedText(nextComponent(text, next, kinds), kinds, content.name, number, unescapedGiven_);
             if (!given) return;
         }
         person().lastName = storage().keep(*family);

@@ -443,6 +443,30 @@ TEST(VCardReader, FindsANameWhereverItEnds) {
     }
 }
 
+// A structured name split wherever its ';' sits within and after the
+// eight-byte steps of the search, with and without a backslash elsewhere in
+// the value (which takes the byte-by-byte walk), and an organisation's
+// first component likewise; a name without ';' is all family name.
+TEST(VCardReader, SplitsANameWhereverItsSemicolonSits) {
+    for (size_t length = 0; length <= 20; ++length) {
+        const std::string family(length, 'f');
+        for (const bool escaped : {false, true}) {
+            const std::string given = escaped ? "Gi\\,ven" : "Given";
+            SCOPED_TRACE(std::to_string(length) + (escaped ? " bytes, escape after" : " bytes"));
+            const VCardReading r = ui::readVCards(
+                versionedCard("N:" + family + ";" + given + ";;;\r\nORG:" + family + ";Dept\r\nFN:Full\r\n") +
+                versionedCard("N:" + family + "\r\nFN:Full\r\n"));
+            ASSERT_EQ(r.people.size(), 2u);
+            EXPECT_EQ(r.people[0].lastName, family);
+            EXPECT_EQ(r.people[0].firstName, escaped ? "Gi,ven" : "Given");
+            EXPECT_EQ(r.people[0].organization, family);
+            EXPECT_EQ(r.people[1].lastName, family);
+            EXPECT_EQ(r.people[1].firstName, length == 0 ? "Full" : "");
+            EXPECT_TRUE(r.problems.empty());
+        }
+    }
+}
+
 // An address or a number is judged by its own bytes only: not by a link's
 // scheme, a tel: link's parameters or the blanks trimmed around it, though
 // the reader summarises the whole value.
