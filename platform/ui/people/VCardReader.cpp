@@ -754,8 +754,21 @@ std::string_view unescaped(std::string_view text, std::string& scratch) {
 // The component of a structured value (N, ORG) that starts at `start`, up to
 // the next unescaped ';' (a lone backslash at the end escapes nothing).
 // `start` moves past that ';': beyond the end after the last component.
-std::string_view nextComponent(std::string_view text, size_t& start) {
+// `kinds` summarises `text`: without a backslash the first ';' ends it,
+// found eight bytes at a time while eight are left.
+std::string_view nextComponent(std::string_view text, size_t& start, uint8_t kinds) {
     size_t i = start;
+    if (!(kinds & byteKind::kBackslash)) {
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            if (const uint64_t found = bytesEqualTo(word, ';')) {
+                i += size_t(std::countr_zero(found)) / 8;
+                break;
+            }
+        }
+    }
     while (i < text.size() && text[i] != ';') i += text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
     const std::string_view component = text.substr(start, i - start);
     start = i + 1;
@@ -806,6 +819,19 @@ bool isPlausiblePhone(std::string_view text, uint8_t kinds) {
         digit = digit || (c >= '0' && c <= '9');
     }
     return digit;
+}
+
+// "2.1", "3.0" or "4.0": its three bytes as one number against each's
+// (compared as texts, each compare was a call to the library's).
+inline bool isSupportedVersion(std::string_view version) {
+    constexpr auto number = [](std::string_view text) {
+        return uint32_t(static_cast<unsigned char>(text[0])) |
+               uint32_t(static_cast<unsigned char>(text[1])) << 8 |
+               uint32_t(static_cast<unsigned char>(text[2])) << 16;
+    };
+    if (version.size() != 3) return false;
+    const uint32_t given = number(version);
+    return given == number("2.1") || given == number("3.0") || given == number("4.0");
 }
 
 std::string_view labelFor(uint32_t types, PersonProperty property) {
@@ -1074,7 +1100,7 @@ private:
         switch (content.property) {
             case Property::Version: {
                 const std::string_view version = trimmed(content.value);
-                if (version != "2.1" && version != "3.0" && version != "4.0")
+                if (!isSupportedVersion(version))
                     refuseCard(number, "version " + std::string(version) + " is not supported");
                 break;
             }
@@ -1087,7 +1113,7 @@ private:
                 break;
             case Property::Organization:
                 if (decodeText(content, parameters, number, text, kinds))
-                    acceptText(nextComponent(text, start), kinds, name, number, person().organization);
+                    acceptText(nextComponent(text, start, kinds), kinds, name, number, person().organization);
                 break;
             case Property::Email:
                 readValue(content, parameters, number, PersonProperty::Email);
@@ -1112,11 +1138,12 @@ private:
         if (!decodeText(content, parameters, number, text, kinds)) return;
         size_t next = 0;
         const std::optional<std::string_view> family =
-            checkedText(nextComponent(text, next), kinds, content.name, number, unescaped_);
+            checkedText(nextComponent(text, next, kinds), kinds, content.name, number, unescaped_);
         if (!family) return;
         std::optional<std::string_view> given = std::string_view();
         if (next <= text.size()) {
-            given = checkedText(nextComponent(text, next), kinds, content.name, number, unescapedGiven_);
+            given =
+                checkedText(nextComponent(text, next, kinds), kinds, content.name, number, unescapedGiven_);
             if (!given) return;
         }
         person().lastName = storage().keep(*family);

@@ -443,6 +443,30 @@ TEST(VCardReader, FindsANameWhereverItEnds) {
     }
 }
 
+// A structured name split wherever its ';' sits within and after the
+// eight-byte steps of the search, with and without a backslash elsewhere in
+// the value (which takes the byte-by-byte walk), and an organisation's
+// first component likewise; a name without ';' is all family name.
+TEST(VCardReader, SplitsANameWhereverItsSemicolonSits) {
+    for (size_t length = 0; length <= 20; ++length) {
+        const std::string family(length, 'f');
+        for (const bool escaped : {false, true}) {
+            const std::string given = escaped ? "Gi\\,ven" : "Given";
+            SCOPED_TRACE(std::to_string(length) + (escaped ? " bytes, escape after" : " bytes"));
+            const VCardReading r = ui::readVCards(
+                versionedCard("N:" + family + ";" + given + ";;;\r\nORG:" + family + ";Dept\r\nFN:Full\r\n") +
+                versionedCard("N:" + family + "\r\nFN:Full\r\n"));
+            ASSERT_EQ(r.people.size(), 2u);
+            EXPECT_EQ(r.people[0].lastName, family);
+            EXPECT_EQ(r.people[0].firstName, escaped ? "Gi,ven" : "Given");
+            EXPECT_EQ(r.people[0].organization, family);
+            EXPECT_EQ(r.people[1].lastName, family);
+            EXPECT_EQ(r.people[1].firstName, length == 0 ? "Full" : "");
+            EXPECT_TRUE(r.problems.empty());
+        }
+    }
+}
+
 // An address or a number is judged by its own bytes only: not by a link's
 // scheme, a tel: link's parameters or the blanks trimmed around it, though
 // the reader summarises the whole value.
@@ -599,6 +623,29 @@ TEST(VCardReader, ASectionLongerThanTheCacheKeepsIsReadFirstTime) {
             ASSERT_EQ(r.people.size(), 1u);
             EXPECT_EQ(joined(r.people[0].phones, true), "home fax");
             EXPECT_TRUE(r.problems.empty());
+        }
+    }
+}
+
+// The three versions read, however blank-padded, and nothing near them:
+// each byte of each wrong in turn, one byte more or fewer.
+TEST(VCardReader, ReadsVersionsTwoOneThreeAndFourAndNoOther) {
+    const struct {
+        const char* version;
+        bool read;
+    } cases[] = {
+        {"2.1", true},   {"3.0", true},  {"4.0", true},  {" 4.0\t", true}, {"2.0", false},
+        {"3.1", false},  {"4.1", false}, {"1.0", false}, {"5.0", false},   {"3,0", false},
+        {"3.00", false}, {"30", false},  {"", false},    {"4.0.", false},  {"2.1\x01", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.version + "\"");
+        const VCardReading r = ui::readVCards(versionedCard("N:Lee;Ann\r\n", c.version));
+        EXPECT_EQ(r.people.size(), c.read ? 1u : 0u);
+        EXPECT_EQ(r.problemCount, c.read ? 0u : 1u);
+        if (!c.read && !r.problems.empty()) {
+            EXPECT_NE(r.problems[0].message.find("is not supported"), std::string::npos)
+                << r.problems[0].message;
         }
     }
 }
