@@ -379,7 +379,7 @@ core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::Ind
     if (hasStreamingSections())
         changeResourceForCell(record, cell.get(), size_t(std::max(row.rowIndex, 0)));
     else
-        cell->changeResource(record);
+        cell->changeResourceAskedBy(*this, record);
     if (leading) onLeadingCellWasLoaded(cell.get(), path.section);
     if (trailing) onTrailingCellWasLoaded(cell.get(), path.section);
     return core::Ref<ui::TableViewCell>(cell.get());

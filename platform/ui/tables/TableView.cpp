@@ -305,6 +305,7 @@ void TableView::tile() {
     }
 
     TableViewDataSource* source = dataSource_.get();
+    auto delegate = tableDelegate_.hold();  // one lock for every new row's willDisplayCell
     for (const IndexPath& path : scratchPaths_) {
         if (visible_.find(path) != visible_.end() || !source) continue;
         core::Ref<TableViewCell> cell = source->tableViewCellForRowAtIndexPath(this, path);
@@ -313,8 +314,7 @@ void TableView::tile() {
                                                      std::to_string(path.section) + " row " +
                                                      std::to_string(path.row));
         placeCell(*cell, path);
-        tableDelegate_.call(
-            [&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
+        delegate.call([&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
         // On top in row order; a cell a reload kept in the table only moves
         // there (no walk), so overlapping rows stack as they did before.
         addSubview(cell.get());

@@ -23,9 +23,19 @@ TEST_F(TablePages, ChangeResourceTellsThePageAndTheStreamingFormDoesNot) {
     EXPECT_EQ(cell->textLabel()->text(), "player 8");
     EXPECT_EQ(cell->changes, 2);
 
+    // Asked by a page: its owner is told, whichever page asks.
+    core::Ref<PlayerList> other = PlayerList::make();
+    cell->changeResourceAskedBy(*page, player(10).get());
+    cell->changeResourceAskedBy(*other, player(11).get());
+    EXPECT_EQ(page->resourceNotices, 3);
+    EXPECT_EQ(other->resourceNotices, 0);
+    EXPECT_EQ(cell->textLabel()->text(), "player 11");
+
     page = nullptr;  // the cell holds its page weakly
     cell->changeResource(player(9).get());
+    cell->changeResourceAskedBy(*other, player(12).get());
     EXPECT_EQ(cell->owningTable(), nullptr);
+    EXPECT_EQ(other->resourceNotices, 0);
 }
 
 TEST_F(TablePages, BackgroundSettersRedrawOnlyOnChange) {
