@@ -60,6 +60,24 @@ public:
     // What row `row` is, and for static, resource and expanded rows the index
     // of its cell or record.
     OFTableRowType gatherDataForRow(size_t row, size_t& dataRow);
+    // Every row shown for what is loaded, top to bottom, in one pass:
+    // visit(type, dataRow) as gatherDataForRow answers row by row (dataRow
+    // 0 for the leading and trailing cells).
+    template <class Visit>
+    void forEachRow(Visit&& visit) {
+        matchupExpandedViews();
+        if (leadingCellName) visit(OFTableRowType::Leading, size_t(0));
+        for (size_t i = 0; i < staticCells.size(); ++i) visit(OFTableRowType::Static, i);
+        auto expanded = m_expandedRecords.begin();
+        for (size_t d = 0, records = recordCount(); d < records; ++d) {
+            visit(OFTableRowType::Resource, d);
+            if (expanded != m_expandedRecords.end() && *expanded == d) {
+                visit(OFTableRowType::Expanded, d);
+                ++expanded;
+            }
+        }
+        if (trailingCellName) visit(OFTableRowType::Trailing, size_t(0));
+    }
     // Rows shown for what is loaded, and for every record the server has.
     size_t countPageItems();
     size_t countEntireItemSet();

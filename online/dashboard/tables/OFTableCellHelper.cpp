@@ -25,6 +25,13 @@ void OFTableCellHelper::changeResource(core::Object* record) {
     if (OFTableControllerHelper* table = owningTable()) table->onCellResourceChanged(this, record);
 }
 
+void OFTableCellHelper::changeResourceAskedBy(OFTableControllerHelper& page, core::Object* record) {
+    m_resource = core::keepAlive(record);
+    onResourceChanged(record);
+    OFTableControllerHelper* table = m_owningTableRaw == &page ? &page : owningTable();
+    if (table) table->onCellResourceChanged(this, record);
+}
+
 void OFTableCellHelper::changeResourceWithCellIndex(core::Object* record, size_t rowIndex) {
     m_resource = core::keepAlive(record);
     onResourceChangedWithCellIndex(record, rowIndex);

@@ -29,6 +29,9 @@ public:
     // Keeps the record, calls onResourceChanged, then tells the owning page
     // (onCellResourceChanged).
     void changeResource(core::Object* record);
+    // The same asked by `page` (alive while it asks): a page that owns the
+    // cell is told without a look through the weak link.
+    void changeResourceAskedBy(OFTableControllerHelper& page, core::Object* record);
     // Streaming lists: keeps the record and calls onResourceChangedWithCellIndex;
     // the page is not told.
     void changeResourceWithCellIndex(core::Object* record, size_t rowIndex);

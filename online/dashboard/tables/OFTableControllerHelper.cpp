@@ -105,9 +105,15 @@ size_t OFTableControllerHelper::numCellsInTable() const {
 
 OFTableRowType OFTableControllerHelper::resolveRow(OFTableSectionDescription& section, size_t row,
                                                    size_t& dataRow) const {
+    return resolveRow(section, const_cast<OFTableControllerHelper*>(this)->hasStreamingSections(), row,
+                      dataRow);
+}
+
+OFTableRowType OFTableControllerHelper::resolveRow(OFTableSectionDescription& section, bool streaming,
+                                                   size_t row, size_t& dataRow) {
     // A streaming list is one section of records counted over the server's
     // whole list: its rows are positions in that list, loaded or not.
-    if (const_cast<OFTableControllerHelper*>(this)->hasStreamingSections()) {
+    if (streaming) {
         dataRow = row;
         return row < section.countEntireItemSet() ? OFTableRowType::Resource : OFTableRowType::Invalid;
     }
@@ -218,24 +224,36 @@ void OFTableControllerHelper::changeResourceForCell(core::Object* record, OFTabl
 }
 
 OFTableControllerHelper::RowContent OFTableControllerHelper::describeRow(const ui::IndexPath& path) {
-    RowContent row = locateRow(path);
+    RowContent row = locateRow(rowsOfSection(path.section), path.row);
     row.name = cellNameOf(row);
     return row;
 }
 
-OFTableControllerHelper::RowContent OFTableControllerHelper::locateRow(const ui::IndexPath& path) {
+OFTableControllerHelper::SectionRows OFTableControllerHelper::rowsOfSection(int index) {
+    SectionRows rows;
+    rows.index = index;
+    rows.section = sectionAt(index);
+    CORE_ASSERT(rows.section,
+                core::format("invalid section index %d in class %s", index, className().c_str()));
+    rows.streaming = hasStreamingSections();
+    if (isNewContentShownAtBottom())
+        rows.bottomUpCount =
+            int(rows.streaming ? rows.section->countEntireItemSet() : rows.section->countPageItems());
+    return rows;
+}
+
+OFTableControllerHelper::RowContent OFTableControllerHelper::locateRow(const SectionRows& rows,
+                                                                       int tableRow) {
     RowContent row;
-    row.section = sectionForIndexPath(path);
-    CORE_ASSERT(row.section,
-                core::format("invalid section index %d in class %s", path.section, className().c_str()));
+    row.section = rows.section;
     OFTableSectionDescription& section = *row.section;
-    row.odd = path.row % 2 == 1;
-    row.rowIndex = rowIndexFor(section, path);
+    row.odd = tableRow % 2 == 1;
+    row.rowIndex = rows.bottomUpCount ? *rows.bottomUpCount - tableRow - 1 : tableRow;
     // Rows past the section's count resolve as invalid: the count is only
     // worked out to report that.
-    row.type =
-        row.rowIndex < 0 ? OFTableRowType::Invalid : resolveRow(section, size_t(row.rowIndex), row.dataRow);
-    if (row.type == OFTableRowType::Invalid && !hasStreamingSections()) {
+    row.type = row.rowIndex < 0 ? OFTableRowType::Invalid
+                                : resolveRow(section, rows.streaming, size_t(row.rowIndex), row.dataRow);
+    if (row.type == OFTableRowType::Invalid && !rows.streaming) {
         const size_t count = section.countPageItems();
         if (row.rowIndex < 0 || size_t(row.rowIndex) >= count)
             throw core::AssertionFailure(
@@ -309,19 +327,28 @@ OFTableCellHelper* OFTableControllerHelper::measure(MeasuringCell& measuring, co
     return cell;
 }
 
-float OFTableControllerHelper::rowHeight(const ui::IndexPath& path) {
-    const RowContent row = locateRow(path);
+float OFTableControllerHelper::measuredRowHeight(const ui::IndexPath& path) {
+    const SectionRows rows = rowsOfSection(path.section);
+    return rowHeight(rows, path.row, namesCellsByRecordClass());
+}
+
+float OFTableControllerHelper::rowHeight(const SectionRows& rows, int tableRow, bool namedByClass) {
+    return rowHeight(locateRow(rows, tableRow), namedByClass, rows.index, tableRow);
+}
+
+float OFTableControllerHelper::rowHeight(const RowContent& row, bool namedByClass,
+                                         [[maybe_unused]] int section, [[maybe_unused]] int tableRow) {
     if (row.type == OFTableRowType::Static) return staticCellFor(row)->frame().height();
     // A record row of the class measured last, on a page that names cells
     // by class, has that class's constant height: its name is not asked.
     const std::type_info* recordClass = nullptr;
-    if (row.type == OFTableRowType::Resource && namesCellsByRecordClass())
+    if (row.type == OFTableRowType::Resource && namedByClass)
         if (core::Object* record = recordFor(row)) recordClass = &typeid(*record);
     if (recordClass && recordClass == m_lastMeasuredClass) {
 #ifndef NDEBUG
         CORE_ASSERT(isSameCellName(cellNameOf(row), m_lastMeasuredClassEntry->first),
                     core::format("%s names cells by record class, but not row %d of section %d",
-                                 className().c_str(), path.row, path.section));
+                                 className().c_str(), tableRow, section));
 #endif
         return *m_lastMeasuredClassEntry->second.constantHeight;
     }
@@ -352,7 +379,7 @@ core::Ref<ui::TableViewCell> OFTableControllerHelper::cellForIndex(const ui::Ind
     if (hasStreamingSections())
         changeResourceForCell(record, cell.get(), size_t(std::max(row.rowIndex, 0)));
     else
-        cell->changeResource(record);
+        cell->changeResourceAskedBy(*this, record);
     if (leading) onLeadingCellWasLoaded(cell.get(), path.section);
     if (trailing) onTrailingCellWasLoaded(cell.get(), path.section);
     return core::Ref<ui::TableViewCell>(cell.get());
@@ -406,7 +433,38 @@ std::optional<std::string> OFTableControllerHelper::tableViewTitleForHeaderInSec
 
 std::optional<float> OFTableControllerHelper::tableViewHeightForRowAtIndexPath(ui::TableView*,
                                                                                const ui::IndexPath& path) {
-    return rowHeight(path);
+    return measuredRowHeight(path);
+}
+
+bool OFTableControllerHelper::tableViewHeightsForRowsInSection(ui::TableView*, int section,
+                                                               std::span<float> heights) {
+    // The page's answers about the section are asked once.
+    const SectionRows rows = rowsOfSection(section);
+    const bool namedByClass = namesCellsByRecordClass();
+    const int count = int(heights.size());
+    auto tableRowOf = [&](int rowIndex) { return rows.bottomUpCount ? count - rowIndex - 1 : rowIndex; };
+    int walked = 0;
+    // A paged section's rows in one walk of its layout, unless the table
+    // counts other rows than the section (each row then resolves, and
+    // reports, on its own).
+    if (!rows.streaming && (!rows.bottomUpCount || *rows.bottomUpCount == count)) {
+        rows.section->forEachRow([&](OFTableRowType type, size_t dataRow) {
+            if (walked == count) return;
+            RowContent row;
+            row.section = rows.section;
+            row.type = type;
+            row.dataRow = dataRow;
+            row.rowIndex = walked;
+            const int tableRow = tableRowOf(walked++);
+            row.odd = tableRow % 2 == 1;
+            heights[size_t(tableRow)] = rowHeight(row, namedByClass, section, tableRow);
+        });
+    }
+    for (; walked < count; ++walked) {
+        const int tableRow = tableRowOf(walked);
+        heights[size_t(tableRow)] = rowHeight(rows, tableRow, namedByClass);
+    }
+    return true;
 }
 
 void OFTableControllerHelper::tableViewDidSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) {

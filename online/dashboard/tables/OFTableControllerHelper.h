@@ -10,10 +10,15 @@
 // that way throw "Controller '<class>' forgot to override '<hook>'".
 //
 // Row heights come from one cached off-screen cell per cell controller name
-// (a cell with constant height is measured once). On a page that names its
+// (a cell with constant height is measured once), a section's at a time: the
+// section's layout and the page's answers about it are asked once for all
+// its rows. On a page that names its
 // cells by record class (namesCellsByRecordClass), a record row of the class
 // measured last takes that cell's constant height without its name being
-// asked: a height per row costs no name.
+// asked: a height per row costs no name. A page whose heights follow its
+// rows' content answers the table's tableViewHeightsForRowsInSection itself
+// (measuredRowHeight gives the helper's height of a row); the per-row
+// question is closed to pages, so that none answers it unheard.
 //
 // Loading: the page's dashboard navigation controller shows its loading
 // indicator while a request runs (nothing outside a dashboard stack); a
@@ -41,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -214,8 +220,11 @@ public:
     core::Ref<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                 const ui::IndexPath& path) override;
     std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView*, int section) override;
+    // The helper's own height of the row (measuredRowHeight).
     std::optional<float> tableViewHeightForRowAtIndexPath(ui::TableView* table,
-                                                          const ui::IndexPath& path) override;
+                                                          const ui::IndexPath& path) final;
+    bool tableViewHeightsForRowsInSection(ui::TableView* table, int section,
+                                          std::span<float> heights) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView*, const ui::IndexPath& path) override;
     void tableViewAccessoryButtonTappedForRowWithIndexPath(ui::TableView* table,
                                                            const ui::IndexPath& path) override;
@@ -231,6 +240,10 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+
+    // The helper's height of a row: its measuring cell's (a page answering
+    // heights itself falls back on it).
+    float measuredRowHeight(const ui::IndexPath& path);
 
     // Makes a cell: the page's record cell, or a measuring cell (one cached
     // per controller name) when `measuring`.
@@ -265,6 +278,8 @@ private:
     int rowIndexFor(OFTableSectionDescription& section, const ui::IndexPath& path) const;
     // What a row (already turned for bottom tables) shows, and its data index.
     OFTableRowType resolveRow(OFTableSectionDescription& section, size_t row, size_t& dataRow) const;
+    static OFTableRowType resolveRow(OFTableSectionDescription& section, bool streaming, size_t row,
+                                     size_t& dataRow);
 
     // A table row resolved: its section, type, data index, the row index in
     // the section (turned for bottom tables) and its cell controller name.
@@ -276,10 +291,21 @@ private:
         bool odd = false;
         std::string name;
     };
+    // What holds for all rows of a section: the page's answers about it,
+    // asked once for a section's rows.
+    struct SectionRows {
+        OFTableSectionDescription* section = nullptr;
+        int index = 0;
+        bool streaming = false;
+        // The row count when rows are counted from the bottom.
+        std::optional<int> bottomUpCount;
+    };
+    // Throws for a section the page does not have.
+    SectionRows rowsOfSection(int section);
     // Throws for rows the section does not have.
     RowContent describeRow(const ui::IndexPath& path);
     // The same without the cell name (left empty), then the name alone.
-    RowContent locateRow(const ui::IndexPath& path);
+    RowContent locateRow(const SectionRows& rows, int tableRow);
     std::string cellNameOf(const RowContent& row);
     // The record a row shows (its section for a leading or trailing cell).
     core::Object* recordFor(const RowContent& row);
@@ -287,8 +313,10 @@ private:
     // The cached measuring cell of the row's name, given the row's record
     // unless its height is known to be constant.
     OFTableCellHelper* measuringCellFor(const RowContent& row);
-    // A constant-height cell's height is read once per name and kept.
-    float rowHeight(const ui::IndexPath& path);
+    // A constant-height cell's height is read once per name and kept;
+    // `namedByClass`: namesCellsByRecordClass's answer.
+    float rowHeight(const SectionRows& rows, int tableRow, bool namedByClass);
+    float rowHeight(const RowContent& row, bool namedByClass, int section, int tableRow);
 
     struct MeasuringCell {
         core::Ref<OFTableCellHelper> cell;

@@ -13,6 +13,7 @@
 // Main thread only.
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -93,6 +94,18 @@ public:
         std::optional<float> height = measure();
         if (height) store(record, *height);
         return height;
+    }
+    // A section's heights for the table: each row's cached height, else
+    // `measure(path)`'s (kept). `recordAt(path)` is the row's record.
+    template <class RecordAt, class Measure>
+    void fillSection(int section, float width, std::span<float> heights, RecordAt&& recordAt,
+                     Measure&& measure) {
+        for (size_t r = 0; r < heights.size(); ++r) {
+            const ui::IndexPath path{section, int(r)};
+            if (std::optional<float> height =
+                    heightOr(recordAt(path), width, [&] { return std::optional<float>(measure(path)); }))
+                heights[r] = *height;
+        }
     }
     void clear() { m_heights.clear(); }
 

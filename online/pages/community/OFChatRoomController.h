@@ -137,8 +137,9 @@ public:
     bool isNewContentShownAtBottom() override { return true; }
     void onResourcesDownloaded(OFPaginatedSeries* series) override;
     void onRefreshingData() override;
-    std::optional<float> tableViewHeightForRowAtIndexPath(ui::TableView* table,
-                                                          const ui::IndexPath& path) override;
+    // Each message row's height, measured once per record (at the table's width).
+    bool tableViewHeightsForRowsInSection(ui::TableView* table, int section,
+                                          std::span<float> heights) override;
 
 protected:
     OFChatRoomController() = default;

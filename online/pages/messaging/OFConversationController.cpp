@@ -348,11 +348,13 @@ void OFConversationController::onRefreshingData() {
     m_rowHeights.clear();
 }
 
-std::optional<float> OFConversationController::tableViewHeightForRowAtIndexPath(ui::TableView* table,
-                                                                                const ui::IndexPath& path) {
-    return m_rowHeights.heightOr(recordAtIndexPath(path), table ? table->frame().size.width : 0, [&] {
-        return OFTableSequenceControllerHelper::tableViewHeightForRowAtIndexPath(table, path);
-    });
+bool OFConversationController::tableViewHeightsForRowsInSection(ui::TableView* table, int section,
+                                                                std::span<float> heights) {
+    m_rowHeights.fillSection(
+        section, table ? table->frame().size.width : 0, heights,
+        [&](const ui::IndexPath& path) { return recordAtIndexPath(path); },
+        [&](const ui::IndexPath& path) { return measuredRowHeight(path); });
+    return true;
 }
 
 // --- appearance and keyboard --------------------------------------------------------------------

@@ -180,8 +180,9 @@ public:
     void configureCell(ui::TableViewCell*, bool, bool, bool) override {}
     void onCellWasClicked(core::Object* record, const ui::IndexPath& path) override;
     void onRefreshingData() override;
-    std::optional<float> tableViewHeightForRowAtIndexPath(ui::TableView* table,
-                                                          const ui::IndexPath& path) override;
+    // Each message row's height, measured once per record (at the table's width).
+    bool tableViewHeightsForRowsInSection(ui::TableView* table, int section,
+                                          std::span<float> heights) override;
 
 protected:
     OFConversationController() = default;

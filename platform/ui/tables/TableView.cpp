@@ -120,6 +120,7 @@ void TableView::measure() {
     const bool grouped = style_ == TableViewStyle::Grouped;
     const float titleHeight = grouped ? kGroupedTitleHeight : kPlainTitleHeight;
     sections_.assign(size_t(count), Section{});
+    const unsigned measuring = ++measures_;
     float y = 0;
     if (tableHeaderView_) {
         tableHeaderView_->setFrame(
@@ -127,7 +128,9 @@ void TableView::measure() {
         y = tableHeaderView_->frame().height();
     }
     for (int s = 0; s < count; ++s) {
-        Section& sec = sections_[size_t(s)];
+        // Filled apart and moved in after the source and delegate have
+        // answered: one of them may reload the table meanwhile.
+        Section sec;
         sec.top = y;
         sec.headerTitle = source->tableViewTitleForHeaderInSection(this, s);
         sec.footerTitle = source->tableViewTitleForFooterInSection(this, s);
@@ -145,15 +148,13 @@ void TableView::measure() {
                 .value_or(footer);
         const int rows = std::max(0, source->tableViewNumberOfRowsInSection(this, s));
         sec.rowTops.resize(size_t(rows) + 1);
+        measureRows(s, std::span<float>(sec.rowTops).subspan(1));
+        if (measures_ != measuring) return;  // a reload inside laid the sections out anew
         sec.rowTops[0] = 0;
-        TableViewDelegate* delegate = tableDelegate_.get();
-        for (int r = 0; r < rows; ++r) {
-            const float h =
-                delegate ? delegate->tableViewHeightForRowAtIndexPath(this, {s, r}).value_or(rowHeight_)
-                         : rowHeight_;
-            sec.rowTops[size_t(r) + 1] = sec.rowTops[size_t(r)] + std::max(0.0f, h);
-        }
+        for (size_t r = 1; r < sec.rowTops.size(); ++r)
+            sec.rowTops[r] = sec.rowTops[r - 1] + std::max(0.0f, sec.rowTops[r]);
         y = sec.bottom();
+        sections_[size_t(s)] = std::move(sec);
     }
     if (tableFooterView_) {
         tableFooterView_->setFrame(
@@ -172,6 +173,18 @@ void TableView::measure() {
         indexStrip_->setHidden(titles.empty());
         indexStrip_->setTitles(std::move(titles));
     }
+}
+
+void TableView::measureRows(int section, std::span<float> heights) {
+    if (heights.empty()) return;  // a section without rows asks nothing, as row by row
+    std::fill(heights.begin(), heights.end(), rowHeight_);
+    // The delegate is held for the whole section.
+    tableDelegate_.call([&](TableViewDelegate& d) {
+        if (d.tableViewHeightsForRowsInSection(this, section, heights)) return;
+        for (size_t r = 0; r < heights.size(); ++r)
+            if (const std::optional<float> h = d.tableViewHeightForRowAtIndexPath(this, {section, int(r)}))
+                heights[r] = *h;
+    });
 }
 
 bool TableView::validPath(const IndexPath& path) const {
@@ -292,6 +305,7 @@ void TableView::tile() {
     }
 
     TableViewDataSource* source = dataSource_.get();
+    auto delegate = tableDelegate_.hold();  // one lock for every new row's willDisplayCell
     for (const IndexPath& path : scratchPaths_) {
         if (visible_.find(path) != visible_.end() || !source) continue;
         core::Ref<TableViewCell> cell = source->tableViewCellForRowAtIndexPath(this, path);
@@ -300,8 +314,7 @@ void TableView::tile() {
                                                      std::to_string(path.section) + " row " +
                                                      std::to_string(path.row));
         placeCell(*cell, path);
-        tableDelegate_.call(
-            [&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
+        delegate.call([&](TableViewDelegate& d) { d.tableViewWillDisplayCell(this, cell.get(), path); });
         // On top in row order; a cell a reload kept in the table only moves
         // there (no walk), so overlapping rows stack as they did before.
         addSubview(cell.get());

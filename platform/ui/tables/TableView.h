@@ -5,7 +5,8 @@
 // Rows come from the data source (counts, cells, titles, the index strip,
 // editing) and the delegate (heights, selection, accessories, header and
 // footer views, willDisplayCell); both are held weakly. Heights are asked
-// once per reload and kept as prefix sums, so finding the rows on screen is
+// once per reload (a section's in one answer when the delegate gives one,
+// else row by row) and kept as prefix sums, so finding the rows on screen is
 // a binary search. Only rows on screen have cells: a cell that leaves the
 // screen goes to the reuse queue of its identifier, and the source takes it
 // back with dequeueReusableCell() before making a new one, so scrolling
@@ -35,6 +36,7 @@
 // Main thread only.
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +88,13 @@ public:
     // Row height; nullopt: the table's rowHeight().
     virtual std::optional<float> tableViewHeightForRowAtIndexPath(TableView*, const IndexPath&) {
         return std::nullopt;
+    }
+    // A section's row heights in one answer (asked for sections that have
+    // rows): `heights` has an entry per row,
+    // each the table's rowHeight() on entry, for the delegate to write over.
+    // False (the default): not answered, and each row is asked above.
+    virtual bool tableViewHeightsForRowsInSection(TableView*, int /*section*/, std::span<float> /*heights*/) {
+        return false;
     }
     virtual std::optional<float> tableViewHeightForHeaderInSection(TableView*, int) { return std::nullopt; }
     virtual std::optional<float> tableViewHeightForFooterInSection(TableView*, int) { return std::nullopt; }
@@ -229,6 +238,9 @@ private:
     };
 
     void measure();
+    // The heights of a section's rows, from the delegate (rowHeight() for
+    // those it does not give).
+    void measureRows(int section, std::span<float> heights);
     void tile();
     void enqueue(core::Ref<TableViewCell> cell);
     void placeCell(TableViewCell& cell, const IndexPath& path);
@@ -260,6 +272,9 @@ private:
     bool editing_ = false;
 
     std::vector<Section> sections_;
+    // Counts measures, so that one a delegate started inside another (by
+    // reloading the table) is seen to have replaced the sections.
+    unsigned measures_ = 0;
     std::map<IndexPath, core::Ref<TableViewCell>> visible_;
     // Map nodes of rows that left, reused for rows that come (no allocation
     // per row while scrolling).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,22 @@ public:
     }
 
     std::optional<float> tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& p) override {
+        ++rowHeightsAsked;
         if (!varied) return std::nullopt;
         return 20.0f + float(p.row % 3) * 10;
+    }
+    // In batches: 25 and 35 by turns, every fourth row left at the table's
+    // height; the first batch may reload the table from inside.
+    bool tableViewHeightsForRowsInSection(TableView* table, int, std::span<float> heights) override {
+        ++batchesAsked;
+        if (!batched) return false;
+        if (reloadInsideBatch) {
+            reloadInsideBatch = false;
+            table->reloadData();
+        }
+        for (size_t r = 0; r < heights.size(); ++r)
+            if (r % 4 != 3) heights[r] = 25.0f + float(r % 2) * 10;
+        return true;
     }
     std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView*, const IndexPath& p) override {
         if (p.row == refusedRow) return std::nullopt;
@@ -117,6 +132,9 @@ public:
     int sections = 1;
     std::vector<std::vector<std::string>> items{1};
     bool varied = false;
+    bool batched = false;
+    bool reloadInsideBatch = false;
+    int rowHeightsAsked = 0, batchesAsked = 0;
     bool withTitles = false;
     bool deletes = false;
     int refusedRow = -1, redirectedRow = -1, accessoryRow = -1;
@@ -212,6 +230,50 @@ TEST_F(UiTable, HeightsAreSummedOnceAndFindRowsBothWays) {
     ASSERT_NE(table->headerViewForSection(0), nullptr);
     EXPECT_EQ(ui::testing::dump(table->headerViewForSection(0)).find("\"Section 0\"") != std::string::npos,
               true);
+}
+
+// A delegate answering a section's heights at once is asked once per
+// section and never per row; one that does not is asked row by row; a
+// reload from inside the answer leaves the sections its own measure made.
+TEST_F(UiTable, ASectionsHeightsComeInOneAnswerOrRowByRow) {
+    struct Case {
+        const char* name;
+        bool batched, reloadInside;
+        int batches, perRow;  // questions asked by the first layout
+    };
+    const Case cases[] = {
+        {"row by row", false, false, 2, 7 + 5},
+        {"in batches", true, false, 2, 0},
+        {"reloaded inside", true, true, 1 + 2, 0},  // the outer measure stops after its first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (table) table->removeFromSuperview();
+        source->setRows({7, 5});
+        source->varied = true;
+        source->batched = c.batched;
+        source->reloadInsideBatch = c.reloadInside;
+        source->rowHeightsAsked = source->batchesAsked = 0;
+        table = TableView::tableViewWithFrame(makeRect(0, 20, 320, 440), ui::TableViewStyle::Plain);
+        window->addSubview(table.get());
+        table->setTableDelegate(source.get());  // no source yet: nothing asked
+        table->setDataSource(source.get());
+        EXPECT_EQ(source->batchesAsked, c.batches);
+        EXPECT_EQ(source->rowHeightsAsked, c.perRow);
+        float y = 0;
+        for (int s = 0; s < 2; ++s) {
+            for (int r = 0; r < table->numberOfRowsInSection(s); ++r) {
+                SCOPED_TRACE(label({s, r}));
+                const float h = !c.batched   ? 20.0f + float(r % 3) * 10
+                                : r % 4 == 3 ? TableView::kDefaultRowHeight
+                                             : 25.0f + float(r % 2) * 10;
+                EXPECT_EQ(table->rectForRowAtIndexPath({s, r}), makeRect(0, y, 320, h));
+                y += h;
+            }
+        }
+        EXPECT_EQ(table->contentSize().height, y);
+        expectCellsMatchRows();
+    }
 }
 
 TEST_F(UiTable, ASourceWithoutSectionsGivesOneAndADeadSourceNone) {

@@ -1,5 +1,6 @@
-// The view tree and its geometry, layout marking, touches, the device's
-// version comparison and the status bar settings.
+// The view tree and its geometry, layout marking, touches, a delegate held
+// for a stretch of calls, the device's version comparison and the status
+// bar settings.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/ui/views/Device.h"
 #include "platform/ui/views/Touch.h"
 #include "platform/ui/views/View.h"
+#include "platform/ui/views/WeakDelegate.h"
 #include "platform/ui/views/Window.h"
 
 using core::Ref;
@@ -276,6 +278,55 @@ TEST(UiTouch, KeepsItsPathAndConvertsToItsView) {
     Ref<ui::Event> event = ui::Event::eventWithTouches(set, 2.0);
     EXPECT_TRUE(event->allTouches().contains(other.get()));
     EXPECT_EQ(event->timestamp(), 2.0);
+}
+
+namespace {
+
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual void heard(int n) = 0;
+};
+
+// Logs id * 10 + n for each call and says when it goes.
+class Ear : public core::Object, public Listener {
+public:
+    Ear(int id, std::vector<int>& log, bool& alive) : id_(id), log_(log), alive_(alive) {}
+    ~Ear() override { alive_ = false; }
+    void heard(int n) override { log_.push_back(id_ * 10 + n); }
+
+private:
+    int id_;
+    std::vector<int>& log_;
+    bool& alive_;
+};
+
+}  // namespace
+
+TEST(UiWeakDelegate, AHoldReachesOnlyTheCurrentDelegateAndKeepsItToItsEnd) {
+    ui::WeakDelegate<Listener> owner;
+    std::vector<int> log;
+    bool firstAlive = true, secondAlive = true;
+    Ref<Ear> first(new Ear(1, log, firstAlive)), second(new Ear(2, log, secondAlive));
+    auto say = [](int n) { return [n](Listener& l) { l.heard(n); }; };
+    owner.set(first.get());
+    {
+        auto hold = owner.hold();
+        EXPECT_TRUE(hold.call(say(1)));
+        first = nullptr;  // its last other reference: the hold keeps it
+        EXPECT_TRUE(firstAlive);
+        EXPECT_TRUE(hold.call(say(2)));
+        owner.set(second.get());  // another delegate is held anew, the first let go
+        EXPECT_TRUE(hold.call(say(3)));
+        EXPECT_FALSE(firstAlive);
+        owner.reset();
+        EXPECT_FALSE(hold.call(say(4)));
+    }
+    owner.set(second.get());
+    second = nullptr;  // gone before the hold's first call: nothing reached
+    EXPECT_FALSE(secondAlive);
+    EXPECT_FALSE(owner.hold().call(say(5)));
+    EXPECT_EQ(log, (std::vector<int>{11, 12, 23}));
 }
 
 TEST(UiDevice, VersionsCompareNumerically) {

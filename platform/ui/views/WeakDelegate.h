@@ -3,7 +3,9 @@
 // is both a core::Object (so it can be watched) and the delegate interface
 // I. The holder never keeps it alive; a call made through call() holds it
 // for the duration of the call, so the delegate may drop its last other
-// reference from inside.
+// reference from inside. A hold() takes one lock for a stretch of calls
+// (one per row of a table): each of its calls reaches the delegate only
+// while it is still the holder's, and the hold keeps it alive to its end.
 //
 //   WeakDelegate<TextFieldDelegate> delegate_;
 //   delegate_.set(controller);              // controller: Object + TextFieldDelegate
@@ -51,6 +53,32 @@ public:
         if (!keep) return fallback;
         return f(*interface_);
     }
+
+    // The delegate held from the first call until the hold ends.
+    class Hold {
+    public:
+        explicit Hold(const WeakDelegate& owner) : owner_(owner) {}
+        // As WeakDelegate::call; a delegate set since the last call is
+        // locked (and held) anew.
+        template <class F>
+        bool call(F&& f) {
+            if (!locked_ || owner_.interface_ != interface_) {
+                keep_ = owner_.object_.lock();
+                interface_ = keep_ ? owner_.interface_ : nullptr;
+                locked_ = true;
+            }
+            if (!interface_) return false;
+            f(*interface_);
+            return true;
+        }
+
+    private:
+        const WeakDelegate& owner_;  // outlives the hold (a local of the owner's method)
+        core::Ref<core::Object> keep_;
+        I* interface_ = nullptr;
+        bool locked_ = false;
+    };
+    Hold hold() const { return Hold(*this); }
 
 private:
     core::Weak<core::Object> object_;

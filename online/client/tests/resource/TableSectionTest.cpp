@@ -32,18 +32,23 @@ std::vector<int> idsOf(const OFPaginatedSeries& page) {
     return ids;
 }
 
-// "type:index" for each row up to `rows`.
-std::vector<std::string> rowsOf(OFTableSectionDescription& section, size_t rows) {
+// "type:index", the index for static, resource and expanded rows.
+std::string rowText(OFTableRowType type, size_t data) {
     const char* names[] = {"leading", "static", "resource", "expanded", "trailing", "invalid"};
+    std::string text = names[static_cast<int>(type)];
+    if (type == OFTableRowType::Static || type == OFTableRowType::Resource ||
+        type == OFTableRowType::Expanded)
+        text += ":" + std::to_string(data);
+    return text;
+}
+
+// rowText of each row up to `rows`.
+std::vector<std::string> rowsOf(OFTableSectionDescription& section, size_t rows) {
     std::vector<std::string> out;
     for (size_t row = 0; row < rows; ++row) {
         size_t data = 99;
-        OFTableRowType type = section.gatherDataForRow(row, data);
-        std::string text = names[static_cast<int>(type)];
-        if (type == OFTableRowType::Static || type == OFTableRowType::Resource ||
-            type == OFTableRowType::Expanded)
-            text += ":" + std::to_string(data);
-        out.push_back(text);
+        const OFTableRowType type = section.gatherDataForRow(row, data);
+        out.push_back(rowText(type, data));
     }
     return out;
 }
@@ -119,6 +124,10 @@ TEST(TableSection, RowsResolveInEveryLayout) {
         for (size_t e : c.expanded) section->setExpanded(e, true);
         EXPECT_EQ(rowsOf(*section, c.rows.size()), c.rows);
         EXPECT_EQ(section->countPageItems(), c.pageItems);
+        // The walk over every row meets the same rows, the invalid one past them aside.
+        std::vector<std::string> walked;
+        section->forEachRow([&](OFTableRowType type, size_t data) { walked.push_back(rowText(type, data)); });
+        EXPECT_EQ(walked, std::vector<std::string>(c.rows.begin(), c.rows.end() - 1));
     }
 }
 

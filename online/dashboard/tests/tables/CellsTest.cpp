@@ -4,6 +4,8 @@
 // row heights measured with one cached cell per controller name.
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 
+#include <algorithm>
+
 #include "online/dashboard/tables/OFTableCellBackgroundView.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/images/Image.h"
@@ -21,9 +23,19 @@ TEST_F(TablePages, ChangeResourceTellsThePageAndTheStreamingFormDoesNot) {
     EXPECT_EQ(cell->textLabel()->text(), "player 8");
     EXPECT_EQ(cell->changes, 2);
 
+    // Asked by a page: its owner is told, whichever page asks.
+    core::Ref<PlayerList> other = PlayerList::make();
+    cell->changeResourceAskedBy(*page, player(10).get());
+    cell->changeResourceAskedBy(*other, player(11).get());
+    EXPECT_EQ(page->resourceNotices, 3);
+    EXPECT_EQ(other->resourceNotices, 0);
+    EXPECT_EQ(cell->textLabel()->text(), "player 11");
+
     page = nullptr;  // the cell holds its page weakly
     cell->changeResource(player(9).get());
+    cell->changeResourceAskedBy(*other, player(12).get());
     EXPECT_EQ(cell->owningTable(), nullptr);
+    EXPECT_EQ(other->resourceNotices, 0);
 }
 
 TEST_F(TablePages, BackgroundSettersRedrawOnlyOnChange) {
@@ -160,14 +172,31 @@ TEST_F(TablePages, RowsOfOneRecordClassTakeTheConstantHeightOfTheirOwnName) {
 
 TEST_F(TablePages, EachRowIsAsHighAsTheCellOfItsName) {
     // Rows of three names mixed: the leading row, records, and the action
-    // row under an expanded record.
-    page->heightByName = {{"Lead", 70}, {"Player", 44}, {"Actions", 30}};
-    page->leadingName = "Lead";
-    show();
-    answer(players(10, 4).get());
-    page->toggleExpansionAtIndexPath({0, 2});
-    const float expected[] = {70, 44, 44, 30, 44, 44};
-    ASSERT_EQ(rows(), 6);
-    for (int row = 0; row < 6; ++row)
-        EXPECT_EQ(table()->rectForRowAtIndexPath({0, row}).height(), expected[row]) << "row " << row;
+    // row under an expanded record; counted from the top, or from the
+    // bottom as a chat's are; measured row by row, or once per name.
+    struct Case {
+        const char* what;
+        bool bottomUp, constant;
+    };
+    for (const Case& c :
+         {Case{"from the top", false, false}, Case{"from the top, constant", false, true},
+          Case{"from the bottom", true, false}, Case{"from the bottom, constant", true, true}}) {
+        SCOPED_TRACE(c.what);
+        if (page->isViewLoaded()) page->view()->removeFromSuperview();
+        newPage();
+        page->heightByName = {{"Lead", 70}, {"Player", 44}, {"Actions", 30}};
+        page->leadingName = "Lead";
+        page->bottomUp = c.bottomUp;
+        page->constantHeights = c.constant;
+        show();
+        answer(players(10, 4).get());
+        page->sections()[0]->setExpanded(1, true);
+        table()->reloadData();
+        std::vector<float> expected = {70, 44, 44, 30, 44, 44};
+        if (c.bottomUp) std::reverse(expected.begin(), expected.end());
+        ASSERT_EQ(rows(), 6);
+        for (int row = 0; row < 6; ++row)
+            EXPECT_EQ(table()->rectForRowAtIndexPath({0, row}).height(), expected[size_t(row)])
+                << "row " << row;
+    }
 }

@@ -102,6 +102,7 @@ public:
     std::string actionCellClassName() override { return "Actions"; }
     std::optional<std::string> leadingCellControllerNameForSection(int) override { return leadingName; }
     bool hasStreamingSections() override { return streaming; }
+    bool isNewContentShownAtBottom() override { return bottomUp; }
     bool allowEditing() override { return editable; }
     bool shouldConfirmResourceDeletion() override { return confirmDeletion; }
     std::string resourceDeletePromptText(core::Object* record) override {
@@ -137,6 +138,7 @@ public:
     // these records, or (null) with a failure.
     std::optional<core::Ref<OFPaginatedSeries>> answersAtOnce;
     bool streaming = false, editable = false, confirmDeletion = false;
+    bool bottomUp = false;  // rows counted from the bottom
     int cellsMade = 0, reloads = 0, resourceNotices = 0;
 
 protected:

@@ -153,7 +153,10 @@ TEST_F(Chat, ALinePostsTheMessageAndNewLinesArriveThroughThePollerOnlyWhileThePa
     ASSERT_TRUE(stage().waitUntil([&] { return srv().log().count(post("chat_messages.xml")) == 1; }));
     EXPECT_EQ(*srv().log().only(post("chat_messages.xml")).param("chat_message[message]"), "hi");
 
-    srv().model().messaging().sayInRoom(201, 0, "Bo", "evening all");
+    const std::string longLine =
+        "evening all, keep left after the lighthouse: the hairpin is tighter than it looks and the kerb "
+        "throws you into the oncoming lane every single time";
+    srv().model().messaging().sayInRoom(201, 0, "Bo", longLine);
     const size_t before = polls();
     stage().driver().advance(3);
     ASSERT_TRUE(stage().waitUntil([&] {
@@ -161,8 +164,12 @@ TEST_F(Chat, ALinePostsTheMessageAndNewLinesArriveThroughThePollerOnlyWhileThePa
         return chat->numCellsInTable() == 2;
     })) << "the next poll brings both lines";
     EXPECT_GT(polls(), before);
-    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Ann | hi", "Bo | evening all"}))
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Ann | hi", "Bo | " + longLine}))
         << "newest at the bottom";
+    // Each row as high as its line's own cell: the long line's grows.
+    ui::TableView* table = chat->tableView();
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height(), OFChatRoomChatMessageCell::kMinimumHeight);
+    EXPECT_GT(table->rectForRowAtIndexPath({0, 1}).height(), OFChatRoomChatMessageCell::kMinimumHeight);
 
     popTop();
     EXPECT_EQ(m_poller->getPollingFrequency(), 0)
