@@ -6,6 +6,7 @@
 //     strings · document after document · quote runs and nesting
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -502,7 +503,8 @@ TEST(JSONReader, ADeserializerReadsDocumentAfterDocument) {
 // and cut to fit: whatever the sizes before them (in this document or the
 // last one the deserializer read), every object, and every array inside
 // another array, holds exactly its elements. (The outermost open array keeps
-// the reader's buffer, spare room included.)
+// the reader's buffer, spare room included; an object's block has room for
+// at least Dictionary::kMinimumRoom pairs.)
 TEST(JSONReader, ContainersHoldExactlyTheirElements) {
     auto list = [](int count) {
         std::string s = "[";
@@ -525,7 +527,8 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
             }
             for (const auto& e : *a) exact(e, true);
         } else if (const auto* d = v.getDictionary()) {
-            EXPECT_EQ(d->capacity(), d->size());
+            EXPECT_EQ(d->capacity(),
+                      d->empty() ? 0 : std::max(d->size(), core::Value::Dictionary::kMinimumRoom));
             for (const auto& [key, value] : *d) exact(value, insideArray);
         }
     };

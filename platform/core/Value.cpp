@@ -2,6 +2,7 @@
 
 #include "platform/core/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -123,6 +124,7 @@ Value::Dictionary& Value::Dictionary::operator=(const Dictionary& o) {
 
 void Value::Dictionary::grow(size_t n) {
     if (n > UINT32_MAX) throw std::length_error("Dictionary: too many pairs");
+    n = std::max(n, kMinimumRoom);
     auto* fresh = static_cast<Block*>(::operator new(sizeof(Block) + n * sizeof(Entry)));
     fresh->size = 0;
     fresh->room = static_cast<uint32_t>(n);
@@ -144,7 +146,7 @@ void Value::Dictionary::reserve(size_t n) {
 
 Value::Dictionary::Entry& Value::Dictionary::append(CompactString&& key, Value&& value) {
     const size_t n = size();
-    if (!block_ || n == block_->room) grow(n < 4 ? 4 : 2 * n);
+    if (!block_ || n == block_->room) grow(2 * n);
     Entry* e = new (block_->entries() + n) Entry(std::move(key), std::move(value));
     ++block_->size;
     return *e;

@@ -67,6 +67,14 @@ public:
         using Entry = std::pair<CompactString, Value>;
         using const_iterator = const Entry*;
 
+        // A dictionary's block has room for at least this many pairs (144
+        // bytes), including one read or copied at its exact size. Smaller
+        // blocks fall in the sizes that the C library's allocator keeps in
+        // lists of their own and merges with their freed neighbours only in
+        // bulk, later: freeing a document of many small objects, then making
+        // the next one, cost a sixth more time that way.
+        static constexpr size_t kMinimumRoom = 4;
+
         Dictionary() noexcept = default;
         // Later pairs with an earlier pair's key replace its value.
         Dictionary(std::initializer_list<Entry> entries);
@@ -87,7 +95,8 @@ public:
 
         size_t size() const noexcept { return block_ ? block_->size : 0; }
         bool empty() const noexcept { return size() == 0; }
-        // Pairs there is room for before the block moves.
+        // Pairs there is room for before the block moves (0 without pairs,
+        // else at least kMinimumRoom).
         size_t capacity() const noexcept { return block_ ? block_->room : 0; }
         // Pairs in insertion order. Values are changed through find(),
         // set() or operator[] (keys cannot be changed in place).
@@ -131,7 +140,8 @@ public:
         Entry* data() noexcept { return block_ ? block_->entries() : nullptr; }
         const Entry* data() const noexcept { return block_ ? block_->entries() : nullptr; }
         Index* index() const noexcept { return block_ ? block_->index : nullptr; }
-        // Makes room for `n` pairs in all; moves the pairs to a new block.
+        // Makes room for `n` (at least kMinimumRoom) pairs in all; moves the
+        // pairs to a new block.
         void grow(size_t n);
         Entry& append(CompactString&& key, Value&& value);
         void removeAt(size_t i) noexcept;

@@ -226,6 +226,49 @@ TEST_P(DictionarySizes, CopiesAreIndependent) {
 
 INSTANTIATE_TEST_SUITE_P(Value, DictionarySizes, ::testing::Values(2, 5, 12, 13, 14, 40, 1000));
 
+// However a dictionary of one to three pairs is made, its block has room for
+// kMinimumRoom pairs (a smaller block falls in the allocator's bulk-merged
+// sizes); one made from pairs at their exact size keeps that size beyond it.
+TEST(Value, DictionaryBlocksHaveTheMinimumRoom) {
+    const size_t minimum = Dictionary::kMinimumRoom;
+    auto pairs = [](size_t n) {
+        std::vector<Dictionary::Entry> entries;
+        for (size_t i = 0; i < n; ++i) entries.emplace_back("k" + std::to_string(i), static_cast<int>(i));
+        return entries;
+    };
+    const struct {
+        const char* how;
+        std::function<Dictionary(size_t)> make;
+    } makers[] = {
+        {"from pairs", [&](size_t n) { return Dictionary(pairs(n)); }},
+        {"by set",
+         [&](size_t n) {
+             Dictionary d;
+             for (auto& [key, value] : pairs(n)) d.set(key, value);
+             return d;
+         }},
+        {"copied",
+         [&](size_t n) {
+             const Dictionary original(pairs(n));
+             return Dictionary(original);
+         }},
+        {"reserved",
+         [&](size_t n) {
+             Dictionary d;
+             d.reserve(n);
+             return d;
+         }},
+    };
+    for (const auto& maker : makers)
+        for (size_t n = 1; n <= minimum; ++n) {
+            SCOPED_TRACE(std::string(maker.how) + ", " + std::to_string(n) + " pairs");
+            EXPECT_EQ(maker.make(n).capacity(), minimum);
+        }
+    EXPECT_EQ(Dictionary().capacity(), 0u);
+    EXPECT_EQ(Dictionary(pairs(minimum + 1)).capacity(), minimum + 1);
+    EXPECT_EQ(Dictionary(pairs(12)).capacity(), 12u);
+}
+
 TEST(Value, DictionaryMissingKeyAndFind) {
     Dictionary d{{"a", 1}};
     core::testing::expectException([&] { d.at("b"); }, core::kUndefinedKey, "'b'");
