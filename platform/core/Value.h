@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,8 +80,25 @@ public:
         // Later pairs with an earlier pair's key replace its value.
         Dictionary(std::initializer_list<Entry> entries);
         // Moves the pairs out; the vector is left empty with its room kept,
-        // so a reader can fill it again for the next dictionary.
+        // so a reader can fill it again for the next dictionary (also when
+        // it throws std::bad_alloc: the pairs are then lost).
         explicit Dictionary(std::vector<Entry>&& entries);
+
+        // Room for one pair, for a reader that builds an object's pairs
+        // before the object: a pair is constructed in a slot's bytes
+        // (placement new), and the slots' pairs are handed over at once by
+        // adopt(). Slots move by their bytes, as pairs may.
+        struct PairSlot {
+            PairSlot() noexcept {}  // leaves the bytes as they are
+            Entry& entry() noexcept { return *std::launder(reinterpret_cast<Entry*>(bytes)); }
+            alignas(8) unsigned char bytes[32];  // an Entry's size and alignment (Value is incomplete here)
+        };
+        // A dictionary of the `n` pairs constructed in `slots`; later pairs
+        // with an earlier pair's key replace its value. The pairs are taken
+        // by their bytes: the slots hold none afterwards, whether it returns
+        // or throws std::bad_alloc (the pairs are then destroyed), and are
+        // neither to be read nor destroyed.
+        static Dictionary adopt(PairSlot* slots, size_t n);
         Dictionary(const Dictionary& o);
         Dictionary(Dictionary&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
         Dictionary& operator=(const Dictionary& o);
