@@ -69,11 +69,11 @@ public:
         using const_iterator = const Entry*;
 
         // A dictionary's block has room for at least this many pairs (144
-        // bytes), including one read or copied at its exact size. Smaller
-        // blocks fall in the sizes that the C library's allocator keeps in
-        // lists of their own and merges with their freed neighbours only in
-        // bulk, later: freeing a document of many small objects, then making
-        // the next one, cost a sixth more time that way.
+        // bytes), also one read or copied at its exact size. Smaller blocks
+        // fall in the sizes that the C library's allocator keeps in lists of
+        // their own and merges with their freed neighbours only in bulk,
+        // later: freeing a document of many small objects, then reading the
+        // next one, took about 5% longer that way.
         static constexpr size_t kMinimumRoom = 4;
 
         Dictionary() noexcept = default;
