@@ -662,7 +662,13 @@ void CJSONScanner::setData(std::string_view data) {
 }
 
 void CJSONScanner::swapScratch(Scratch& other) noexcept {
-    std::swap(scratch_, other);
+    // Member by member: swapping the whole struct moves it through a
+    // temporary, and moving a deque allocates (out of memory, that ended the
+    // process here).
+    scratch_.outermostArray.swap(other.outermostArray);
+    std::swap(scratch_.outermostArrayOpen, other.outermostArrayOpen);
+    scratch_.arraySizes.swap(other.arraySizes);
+    scratch_.dictionaryPairs.swap(other.dictionaryPairs);
     for (Scratch* scratch : {&scratch_, &other}) {
         scratch->outermostArray.clear();
         scratch->outermostArrayOpen = false;
