@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -232,6 +233,42 @@ void rememberSize(const std::vector<T>& elements, std::vector<uint32_t>& sizes, 
     sizes[depth] = static_cast<uint32_t>(std::min(elements.size(), kLargestSizeHint));
 }
 
+// The pairs of the object being read at one depth, built in the reader's
+// slots for that depth: handed over to their dictionary at its close, or
+// destroyed when the object fails or an exception passes. Either way the
+// slots are left empty, their room kept.
+class ObjectPairs {
+public:
+    explicit ObjectPairs(std::vector<Value::Dictionary::PairSlot>& slots) : slots_(slots) {}
+    ~ObjectPairs() {
+        if (!handedOver_)
+            for (auto& slot : slots_) std::destroy_at(&slot.entry());
+        slots_.clear();
+    }
+    ObjectPairs(const ObjectPairs&) = delete;
+    ObjectPairs& operator=(const ObjectPairs&) = delete;
+
+    template <class V>
+    void add(std::string_view key, V&& v) {
+        Value::Dictionary::PairSlot& slot = slots_.emplace_back();
+        try {
+            new (slot.bytes) Value::Dictionary::Entry(std::piecewise_construct, std::forward_as_tuple(key),
+                                                      std::forward_as_tuple(std::forward<V>(v)));
+        } catch (...) {
+            slots_.pop_back();
+            throw;
+        }
+    }
+    Value::Dictionary handOver() {
+        handedOver_ = true;
+        return Value::Dictionary::adopt(slots_.data(), slots_.size());
+    }
+
+private:
+    std::vector<Value::Dictionary::PairSlot>& slots_;
+    bool handedOver_ = false;
+};
+
 template <class T>
 std::vector<T> finishInPlace(std::vector<T>& elements, std::vector<uint32_t>& sizes, size_t depth) {
     rememberSize(elements, sizes, depth);
@@ -341,8 +378,8 @@ public:
         ++p_;
         auto& pairsByDepth = s_.scratch_.dictionaryPairs;
         while (pairsByDepth.size() <= depth) pairsByDepth.emplace_back();  // references stay valid
-        std::vector<Value::Dictionary::Entry>& entries = pairsByDepth[depth];
-        entries.clear();
+        std::vector<Value::Dictionary::PairSlot>& slots = pairsByDepth[depth];
+        ObjectPairs entries(slots);
         auto bail = [&](int c) {
             p_ = entry;
             return fail(c);
@@ -377,10 +414,7 @@ public:
                 if (p >= end_ || *p != ':') return bail(json::kDictionaryColon);
                 p_ = p + 1;
             }
-            auto place = [&](auto&& v) {
-                entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                     std::forward_as_tuple(std::forward<decltype(v)>(v)));
-            };
+            auto place = [&](auto&& v) { entries.add(key, std::forward<decltype(v)>(v)); };
             if (!value(depth, place)) return bail(json::kDictionaryValue);
             p = whitespaceEnd(p_, end_);
             if (p < end_ && *p == ',') {
@@ -393,8 +427,8 @@ public:
         }
         if (!at('}')) return bail(json::kDictionaryNotTerminated);
         ++p_;
-        out = Value::Dictionary(std::move(entries));  // leaves `entries` empty, its room kept
-        if (entries.capacity() > kLargestSizeHint) std::vector<Value::Dictionary::Entry>().swap(entries);
+        out = entries.handOver();
+        if (slots.capacity() > kLargestSizeHint) std::vector<Value::Dictionary::PairSlot>().swap(slots);
         return true;
     }
 
@@ -628,7 +662,13 @@ void CJSONScanner::setData(std::string_view data) {
 }
 
 void CJSONScanner::swapScratch(Scratch& other) noexcept {
-    std::swap(scratch_, other);
+    // Member by member: swapping the whole struct moves it through a
+    // temporary, and moving a deque allocates (out of memory, that ended the
+    // process here).
+    scratch_.outermostArray.swap(other.outermostArray);
+    std::swap(scratch_.outermostArrayOpen, other.outermostArrayOpen);
+    scratch_.arraySizes.swap(other.arraySizes);
+    scratch_.dictionaryPairs.swap(other.dictionaryPairs);
     for (Scratch* scratch : {&scratch_, &other}) {
         scratch->outermostArray.clear();
         scratch->outermostArrayOpen = false;

@@ -74,7 +74,7 @@ public:
         std::vector<core::Value> outermostArray;
         bool outermostArrayOpen = false;
         std::vector<uint32_t> arraySizes;
-        std::deque<std::vector<core::Value::Dictionary::Entry>> dictionaryPairs;
+        std::deque<std::vector<core::Value::Dictionary::PairSlot>> dictionaryPairs;
     };
     // Exchanges this scanner's kept memory with `other`; both come out with
     // no array open, their buffers empty with their room kept.

@@ -6,7 +6,10 @@
 //     strings · document after document · quote runs and nesting
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <new>
+#include <optional>
 #include <random>
 
 #include <string>
@@ -17,6 +20,7 @@
 #include "json/JSONErrors.h"
 #include "json/testing/TestSupport.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/AllocFailure.h"
 
 using core::Value;
 using Dictionary = Value::Dictionary;
@@ -502,7 +506,8 @@ TEST(JSONReader, ADeserializerReadsDocumentAfterDocument) {
 // and cut to fit: whatever the sizes before them (in this document or the
 // last one the deserializer read), every object, and every array inside
 // another array, holds exactly its elements. (The outermost open array keeps
-// the reader's buffer, spare room included.)
+// the reader's buffer, spare room included; an object's block has room for
+// at least Dictionary::kMinimumRoom pairs.)
 TEST(JSONReader, ContainersHoldExactlyTheirElements) {
     auto list = [](int count) {
         std::string s = "[";
@@ -525,7 +530,8 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
             }
             for (const auto& e : *a) exact(e, true);
         } else if (const auto* d = v.getDictionary()) {
-            EXPECT_EQ(d->capacity(), d->size());
+            EXPECT_EQ(d->capacity(),
+                      d->empty() ? 0 : std::max(d->size(), core::Value::Dictionary::kMinimumRoom));
             for (const auto& [key, value] : *d) exact(value, insideArray);
         }
     };
@@ -546,6 +552,45 @@ TEST(JSONReader, ContainersHoldExactlyTheirElements) {
             exact(*fresh, false);
             EXPECT_EQ(*reused, *fresh);
         }
+}
+
+// Memory running out at each allocation of a read in turn: the read throws
+// std::bad_alloc, the pairs built so far (long keys and strings, nested
+// objects and arrays among them) are freed once each, which the sanitizer
+// checks, and the same deserializer then reads the document whole.
+TEST(JSONReader, RunningOutOfMemoryAnywhereLosesNothing) {
+    const std::string doc =
+        R"({"a key long enough to own a block":"a string long enough to own a block","n":1,)"
+        R"("inner":{"k":[1,2,{"another key long enough to own":"and another long string value"}],"x":"y"},)"
+        R"("list":[{"p":"a long string value in a list entry"},{"p":2,"q":{"r":"s"}}],"last":"t"})";
+    auto deserializer = CJSONDeserializer::deserializer();
+    const auto whole = deserializer->deserialize(doc, nullptr);
+    ASSERT_TRUE(whole);
+    bool finished = false;
+    for (int64_t nth = 1; nth <= 10000 && !finished; ++nth) {
+        std::optional<Value> read;
+        bool threw = false, fired = false;
+        {
+            core::testing::AllocFailure failing(nth);
+            try {
+                read = deserializer->deserialize(doc, nullptr);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            fired = failing.fired();
+        }
+        if (!fired) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(*read, *whole);
+            finished = true;
+            continue;
+        }
+        EXPECT_TRUE(threw) << "allocation " << nth << " failed without an exception";
+        const auto again = deserializer->deserialize(doc, nullptr);
+        ASSERT_TRUE(again) << nth;
+        EXPECT_EQ(*again, *whole) << nth;
+    }
+    EXPECT_TRUE(finished);
 }
 
 // Objects in a row mostly repeat the keys before them, and the reader first

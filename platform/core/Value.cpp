@@ -2,6 +2,7 @@
 
 #include "platform/core/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -32,10 +33,15 @@ Value::Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     *this = Dictionary(std::move(copy));
 }
 
-Value::Dictionary::Dictionary(std::vector<Entry>&& entries) {
-    // Repeated keys first: each later pair's value goes to the first pair of
-    // its key, and the later pair is dropped.
-    if (entries.size() < kIndexThreshold) {
+namespace {
+
+// Drops each pair whose key an earlier pair has, giving its value to that
+// earlier pair (the last repeat's value wins); answers how many pairs are
+// left, in their order. Pairs move by their bytes. Throws (std::bad_alloc)
+// only before it changes anything.
+size_t dropRepeatedKeys(Value::Dictionary::Entry* e, size_t n) {
+    using Entry = Value::Dictionary::Entry;
+    if (n < kIndexThreshold) {
         // Few pairs: a key is compared with the earlier ones only when a
         // cheap signature (length and end bytes) has been seen before.
         auto signatureBit = [](std::string_view k) {
@@ -45,13 +51,16 @@ Value::Dictionary::Dictionary(std::vector<Entry>&& entries) {
             return uint64_t{1} << (h & 63);
         };
         uint64_t seen = 0;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            uint64_t bit = signatureBit(entries[i].first);
+        for (size_t i = 0; i < n; ++i) {
+            uint64_t bit = signatureBit(e[i].first);
             if (seen & bit) {
                 for (size_t j = 0; j < i; ++j) {
-                    if (entries[j].first == entries[i].first) {
-                        entries[j].second = std::move(entries[i].second);
-                        entries.erase(entries.begin() + static_cast<ptrdiff_t>(i));
+                    if (e[j].first == e[i].first) {
+                        e[j].second = std::move(e[i].second);
+                        e[i].~Entry();
+                        std::memmove(static_cast<void*>(e + i), static_cast<const void*>(e + i + 1),
+                                     (n - i - 1) * sizeof(Entry));
+                        --n;
                         --i;
                         bit = 0;
                         break;
@@ -60,42 +69,79 @@ Value::Dictionary::Dictionary(std::vector<Entry>&& entries) {
             }
             seen |= bit;
         }
-    } else {
-        std::unordered_map<std::string_view, size_t> first;
-        first.reserve(entries.size());
-        std::vector<bool> dropped;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            auto [it, added] = first.emplace(entries[i].first.view(), i);
-            if (!added) {
-                entries[it->second].second = std::move(entries[i].second);
-                if (dropped.empty()) dropped.resize(entries.size());
-                dropped[i] = true;
-            }
-        }
-        if (!dropped.empty()) {
-            size_t out = 0;
-            for (size_t i = 0; i < entries.size(); ++i)
-                if (!dropped[i]) {
-                    if (out != i) entries[out] = std::move(entries[i]);
-                    ++out;
-                }
-            entries.resize(out);
-        }
+        return n;
     }
-    if (!entries.empty()) {
-        grow(entries.size());
-        // Keys and values are their bytes and what those own: they move by
-        // copying the bytes, the originals then made empty without freeing.
-        std::memcpy(static_cast<void*>(block_->entries()), static_cast<const void*>(entries.data()),
-                    entries.size() * sizeof(Entry));
-        block_->size = static_cast<uint32_t>(entries.size());
+    // Many pairs: the first pair of each key through a hash map, found
+    // before anything moves.
+    std::vector<size_t> firstOf(n);
+    {
+        std::unordered_map<std::string_view, size_t> first;
+        first.reserve(n);
+        bool repeated = false;
+        for (size_t i = 0; i < n; ++i) {
+            auto [it, added] = first.emplace(e[i].first.view(), i);
+            firstOf[i] = it->second;
+            repeated |= !added;
+        }
+        if (!repeated) return n;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (firstOf[i] != i) e[firstOf[i]].second = std::move(e[i].second);
+    size_t out = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (firstOf[i] != i) {
+            e[i].~Entry();
+            continue;
+        }
+        if (out != i)
+            std::memcpy(static_cast<void*>(e + out), static_cast<const void*>(e + i), sizeof(Entry));
+        ++out;
+    }
+    return out;
+}
+
+}  // namespace
+
+Value::Dictionary Value::Dictionary::adopt(PairSlot* slots, size_t n) {
+    Dictionary d;
+    if (n == 0) return d;
+    Entry* e = &slots[0].entry();
+    try {
+        n = dropRepeatedKeys(e, n);
+        d.grow(n);
+    } catch (...) {
+        for (size_t i = 0; i < n; ++i) e[i].~Entry();
+        throw;
+    }
+    // Keys and values are their bytes and what those own: they move by
+    // copying the bytes, and the slots are forgotten without destroying.
+    std::memcpy(static_cast<void*>(d.block_->entries()), static_cast<const void*>(e), n * sizeof(Entry));
+    d.block_->size = static_cast<uint32_t>(n);
+    if (n >= kIndexThreshold) d.rebuildIndex();
+    return d;
+}
+
+Value::Dictionary::Dictionary(std::vector<Entry>&& entries) {
+    static_assert(sizeof(PairSlot) == sizeof(Entry) && alignof(PairSlot) == alignof(Entry));
+    const size_t n = entries.size();
+    if (n == 0) return;
+    // The pairs are handed over by their bytes; what stays in the vector is
+    // then made empty pairs again (whose destruction frees nothing), also
+    // after an exception, when adopt() has destroyed the pairs.
+    auto forget = [&entries] {
         for (Entry& e : entries) {
             new (&e.first) CompactString();
             new (&e.second) Value();
         }
         entries.clear();
-        if (block_->size >= kIndexThreshold) rebuildIndex();
+    };
+    try {
+        *this = adopt(reinterpret_cast<PairSlot*>(entries.data()), n);
+    } catch (...) {
+        forget();
+        throw;
     }
+    forget();
 }
 
 Value::Dictionary::Dictionary(const Dictionary& o) {
@@ -123,6 +169,7 @@ Value::Dictionary& Value::Dictionary::operator=(const Dictionary& o) {
 
 void Value::Dictionary::grow(size_t n) {
     if (n > UINT32_MAX) throw std::length_error("Dictionary: too many pairs");
+    n = std::max(n, kMinimumRoom);
     auto* fresh = static_cast<Block*>(::operator new(sizeof(Block) + n * sizeof(Entry)));
     fresh->size = 0;
     fresh->room = static_cast<uint32_t>(n);
@@ -144,7 +191,7 @@ void Value::Dictionary::reserve(size_t n) {
 
 Value::Dictionary::Entry& Value::Dictionary::append(CompactString&& key, Value&& value) {
     const size_t n = size();
-    if (!block_ || n == block_->room) grow(n < 4 ? 4 : 2 * n);
+    if (!block_ || n == block_->room) grow(2 * n);
     Entry* e = new (block_->entries() + n) Entry(std::move(key), std::move(value));
     ++block_->size;
     return *e;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,12 +68,37 @@ public:
         using Entry = std::pair<CompactString, Value>;
         using const_iterator = const Entry*;
 
+        // A dictionary's block has room for at least this many pairs (144
+        // bytes), also one read or copied at its exact size. Smaller blocks
+        // fall in the sizes that the C library's allocator keeps in lists of
+        // their own and merges with their freed neighbours only in bulk,
+        // later: freeing a document of many small objects, then reading the
+        // next one, took about 5% longer that way.
+        static constexpr size_t kMinimumRoom = 4;
+
         Dictionary() noexcept = default;
         // Later pairs with an earlier pair's key replace its value.
         Dictionary(std::initializer_list<Entry> entries);
         // Moves the pairs out; the vector is left empty with its room kept,
-        // so a reader can fill it again for the next dictionary.
+        // so a reader can fill it again for the next dictionary (also when
+        // it throws std::bad_alloc: the pairs are then lost).
         explicit Dictionary(std::vector<Entry>&& entries);
+
+        // Room for one pair, for a reader that builds an object's pairs
+        // before the object: a pair is constructed in a slot's bytes
+        // (placement new), and the slots' pairs are handed over at once by
+        // adopt(). Slots move by their bytes, as pairs may.
+        struct PairSlot {
+            PairSlot() noexcept {}  // leaves the bytes as they are
+            Entry& entry() noexcept { return *std::launder(reinterpret_cast<Entry*>(bytes)); }
+            alignas(8) unsigned char bytes[32];  // an Entry's size and alignment (Value is incomplete here)
+        };
+        // A dictionary of the `n` pairs constructed in `slots`; later pairs
+        // with an earlier pair's key replace its value. The pairs are taken
+        // by their bytes: the slots hold none afterwards, whether it returns
+        // or throws std::bad_alloc (the pairs are then destroyed), and are
+        // neither to be read nor destroyed.
+        static Dictionary adopt(PairSlot* slots, size_t n);
         Dictionary(const Dictionary& o);
         Dictionary(Dictionary&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
         Dictionary& operator=(const Dictionary& o);
@@ -87,7 +113,8 @@ public:
 
         size_t size() const noexcept { return block_ ? block_->size : 0; }
         bool empty() const noexcept { return size() == 0; }
-        // Pairs there is room for before the block moves.
+        // Pairs there is room for before the block moves (0 without pairs,
+        // else at least kMinimumRoom).
         size_t capacity() const noexcept { return block_ ? block_->room : 0; }
         // Pairs in insertion order. Values are changed through find(),
         // set() or operator[] (keys cannot be changed in place).
@@ -131,7 +158,8 @@ public:
         Entry* data() noexcept { return block_ ? block_->entries() : nullptr; }
         const Entry* data() const noexcept { return block_ ? block_->entries() : nullptr; }
         Index* index() const noexcept { return block_ ? block_->index : nullptr; }
-        // Makes room for `n` pairs in all; moves the pairs to a new block.
+        // Makes room for `n` (at least kMinimumRoom) pairs in all; moves the
+        // pairs to a new block.
         void grow(size_t n);
         Entry& append(CompactString&& key, Value&& value);
         void removeAt(size_t i) noexcept;

@@ -224,7 +224,79 @@ TEST_P(DictionarySizes, CopiesAreIndependent) {
     EXPECT_TRUE(moved.contains("k" + std::to_string(n - 1)));
 }
 
+// Pairs built in a reader's slots are taken by their bytes: repeated keys
+// (long ones too, whose blocks the sanitizer follows) give their values to
+// the first pair of the key, the last repeat winning, and order is kept.
+TEST_P(DictionarySizes, AdoptTakesThePairsBuiltInSlots) {
+    const int n = GetParam();
+    auto key = [](int i) { return "a key long enough to own a block " + std::to_string(i); };
+    std::vector<Dictionary::PairSlot> slots;
+    auto add = [&](int k, Value v) {
+        new (slots.emplace_back().bytes) Dictionary::Entry(key(k), std::move(v));
+    };
+    for (int i = 0; i < n; ++i) add(i, Value(std::string(20, 'x') + std::to_string(i)));
+    for (int i = 0; i < n; i += 2) add(i, Value(-i));  // repeats, then repeats again
+    for (int i = 0; i < n; i += 4) add(i, Value(Value::Array{i}));
+    Dictionary d = Dictionary::adopt(slots.data(), slots.size());
+    slots.clear();  // the pairs are gone from the slots: nothing to destroy
+    ASSERT_EQ(d.size(), static_cast<size_t>(n));
+    int i = 0;
+    for (const auto& [k, value] : d) {
+        EXPECT_EQ(k, key(i));
+        const Value expected = i % 4 == 0   ? Value(Value::Array{i})
+                               : i % 2 == 0 ? Value(-i)
+                                            : Value(std::string(20, 'x') + std::to_string(i));
+        EXPECT_EQ(value, expected) << i;
+        ++i;
+    }
+    for (int k = 0; k < n; ++k) EXPECT_TRUE(d.contains(key(k))) << k;
+    EXPECT_TRUE(Dictionary::adopt(slots.data(), 0).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Value, DictionarySizes, ::testing::Values(2, 5, 12, 13, 14, 40, 1000));
+
+// However a dictionary of one to three pairs is made, its block has room for
+// kMinimumRoom pairs (a smaller block falls in the allocator's bulk-merged
+// sizes); one made from pairs at their exact size keeps that size beyond it.
+TEST(Value, DictionaryBlocksHaveTheMinimumRoom) {
+    const size_t minimum = Dictionary::kMinimumRoom;
+    auto pairs = [](size_t n) {
+        std::vector<Dictionary::Entry> entries;
+        for (size_t i = 0; i < n; ++i) entries.emplace_back("k" + std::to_string(i), static_cast<int>(i));
+        return entries;
+    };
+    const struct {
+        const char* how;
+        std::function<Dictionary(size_t)> make;
+    } makers[] = {
+        {"from pairs", [&](size_t n) { return Dictionary(pairs(n)); }},
+        {"by set",
+         [&](size_t n) {
+             Dictionary d;
+             for (auto& [key, value] : pairs(n)) d.set(key, value);
+             return d;
+         }},
+        {"copied",
+         [&](size_t n) {
+             const Dictionary original(pairs(n));
+             return Dictionary(original);
+         }},
+        {"reserved",
+         [&](size_t n) {
+             Dictionary d;
+             d.reserve(n);
+             return d;
+         }},
+    };
+    for (const auto& maker : makers)
+        for (size_t n = 1; n <= minimum; ++n) {
+            SCOPED_TRACE(std::string(maker.how) + ", " + std::to_string(n) + " pairs");
+            EXPECT_EQ(maker.make(n).capacity(), minimum);
+        }
+    EXPECT_EQ(Dictionary().capacity(), 0u);
+    EXPECT_EQ(Dictionary(pairs(minimum + 1)).capacity(), minimum + 1);
+    EXPECT_EQ(Dictionary(pairs(12)).capacity(), 12u);
+}
 
 TEST(Value, DictionaryMissingKeyAndFind) {
     Dictionary d{{"a", 1}};
