@@ -126,6 +126,9 @@ endfunction()
 
 # vt_benchmark(<name> SOURCES ... [DEPS ...])
 #   A Google Benchmark executable; built by CI, run by hand (docs/benchmarks.md).
+#   It depends on the drawn bundle (tools/gameassets): pages load their
+#   pictures from it by name, and a benchmark built alone must draw what the
+#   game draws, not the empty views a missing picture leaves.
 function(vt_benchmark name)
   if(NOT VT_BUILD_BENCH)
     return()
@@ -134,6 +137,7 @@ function(vt_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vt_options ${A_DEPS} benchmark::benchmark)
+  add_dependencies(${name} game_assets)
 endfunction()
 
 # vt_library_tree(<name> [DEPS ...] [TEST_DEPS ...] [TESTING_DEPS ...] [EXCLUDE ...])

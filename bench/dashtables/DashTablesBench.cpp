@@ -20,6 +20,7 @@
 #include "bench/common/CountingNew.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
@@ -44,6 +45,15 @@ struct Stage {
 Stage& stage() {
     static Stage* s = new Stage;  // lives for the process
     return *s;
+}
+
+// False, with the run marked as failed, when the bundle lacks the rows'
+// pictures: the helper's rows would draw none, and the figures would not
+// be those of the game's pages.
+bool rowPicturesFound(benchmark::State& state) {
+    if (ui::Image::named("OFTableCellDefaultBackground.png")) return true;
+    state.SkipWithError("the row pictures are missing from the bundle: build the game_assets target");
+    return false;
 }
 
 // The sample records both sides show: 1,000 plain players to scroll, or the
@@ -96,6 +106,7 @@ void scroll(benchmark::State& state, ui::TableView& table) {
 }
 
 void Scroll_Helper(benchmark::State& state) {
+    if (!rowPicturesFound(state)) return;
     core::Ref<OFSampleLeaderboardController> list = listOf(scrollRecords());
     list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
     stage().window->addSubview(list->view());
@@ -117,6 +128,7 @@ void Scroll_Plain(benchmark::State& state) {
 }
 
 void Reload_Helper(benchmark::State& state) {
+    if (!rowPicturesFound(state)) return;
     core::Ref<OFSampleLeaderboardController> list = listOf(reloadRecords());
     list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
     stage().window->addSubview(list->view());
