@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "online/client/net/OFProvider.h"
+
 namespace {
 
 constexpr int kNotConnectedToInternet = -1009;
@@ -9,12 +11,11 @@ constexpr int kCannotConnectToHost = -1004;
 
 }  // namespace
 
-core::Ref<OFActionRequest> OFActionRequest::actionRequestWithLoader(OAuthAPIRequestLoader* loader,
-                                                                    int requestType,
-                                                                    OFNotificationData* notice,
-                                                                    bool requiresAuthentication,
-                                                                    OFClientFront& front, OAuthAPI& oauth) {
+core::Ref<OFActionRequest> OFActionRequest::actionRequestWithLoader(
+    OAuthAPIRequestLoader* loader, int requestType, OFNotificationData* notice, bool requiresAuthentication,
+    OFClientFront& front, OAuthAPI& oauth, OFProvider& provider) {
     core::Ref<OFActionRequest> request(new OFActionRequest);
+    request->m_provider = core::keepAlive(&provider);
     request->m_loader = core::keepAlive(loader);
     request->m_requestType = requestType;
     request->m_notice = core::keepAlive(notice);
@@ -28,9 +29,14 @@ core::Ref<OFActionRequest> OFActionRequest::actionRequestWithLoader(OAuthAPIRequ
     return request;
 }
 
+OFActionRequest::~OFActionRequest() = default;
+
 void OFActionRequest::dispatch() {
     if (!m_loader || m_loader->isCancelled()) return;  // cancelled before it went out: nothing is sent
-    const auto self = core::keepAlive(this);           // the loader's call-backs may release us
+    // A retry left the pending list when its first send failed; after the
+    // client's shutdown the loader is cancelled instead.
+    if (!m_provider->trackSend(*m_loader)) return;
+    const auto self = core::keepAlive(this);  // the loader's call-backs may release us
     if (m_front->isGameServerReachable() && m_requiresAuthentication && !m_oauth->isAuthenticated()) {
         m_front->launchLoginFlowForRequest(*this);
         return;

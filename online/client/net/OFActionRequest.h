@@ -19,7 +19,10 @@
 //
 // Ownership: the loader's failure call-back holds the action request; the
 // request holds its loader until dispatch (again after a 430 until the flow
-// dispatches or abandons it). Main thread only.
+// dispatches or abandons it) and the provider that made it, which tracks
+// each send as pending, the retry's too, so the client's shutdown cancels a
+// retry in flight (and a flow dispatching after the shutdown sends nothing).
+// Main thread only.
 #include "online/client/net/OFClientFront.h"
 #include "online/client/net/OFNotificationData.h"
 #include "online/kernel/delegate/OFDelegate.h"
@@ -27,12 +30,16 @@
 
 inline constexpr int ZaruZudivHttpStatusCodeForbidden = 403;
 
+class OFProvider;
+
 class OFActionRequest : public core::Object, public OFCallbackable {
 public:
     static core::Ref<OFActionRequest> actionRequestWithLoader(OAuthAPIRequestLoader* loader, int requestType,
                                                               OFNotificationData* notice,
                                                               bool requiresAuthentication,
-                                                              OFClientFront& front, OAuthAPI& oauth);
+                                                              OFClientFront& front, OAuthAPI& oauth,
+                                                              OFProvider& provider);
+    ~OFActionRequest() override;
     void dispatch();
 
     bool requiresAuthentication() const { return m_requiresAuthentication; }
@@ -60,4 +67,5 @@ private:
     bool m_requiresAuthentication = true;
     core::Ref<OAuthAPI> m_oauth;  // asked whether a session is held
     OFClientFront* m_front = nullptr;
+    core::Ref<OFProvider> m_provider;  // tracks each send
 };

@@ -68,7 +68,8 @@ void OFProvider::actionRequestWithLoader(OAuthAPIRequestLoader* loader, int requ
     core::RunLoop::performOnMainThread(
         [self, kept, keptNotice, requestType, requiringAuthentication] {
             OFActionRequest::actionRequestWithLoader(kept.get(), requestType, keptNotice.get(),
-                                                     requiringAuthentication, *self->m_front, *self->m_oauth)
+                                                     requiringAuthentication, *self->m_front, *self->m_oauth,
+                                                     *self)
                 ->dispatch();
         },
         true);
@@ -113,7 +114,19 @@ void OFProvider::destroyLocalCredentials() {
     m_front->notifyAddOnsUserLoggedOut();
 }
 
+bool OFProvider::trackSend(OAuthAPIRequestLoader& loader) {
+    if (m_shutDown) {
+        loader.cancel();
+        return false;
+    }
+    if (std::none_of(m_pendingRequests.begin(), m_pendingRequests.end(),
+                     [&loader](const core::Ref<OAuthAPIRequestLoader>& l) { return l.get() == &loader; }))
+        m_pendingRequests.push_back(core::keepAlive(&loader));
+    return true;
+}
+
 void OFProvider::shutdown() {
+    m_shutDown = true;
     destroyAllPendingRequests();
     m_reachabilityObserver = OFPointer<OFReachabilityObserver>();
 }

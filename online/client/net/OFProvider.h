@@ -57,6 +57,10 @@ public:
     // The requests started and not answered yet; one cancelled through its
     // handle is no longer pending.
     const std::vector<core::Ref<OAuthAPIRequestLoader>>& pendingRequests();
+    // Called as an action request sends its loader (again, for a retry
+    // after a 430's flow): pending from then until answered. False after
+    // shutdown(): the loader is cancelled, and must not be sent.
+    bool trackSend(OAuthAPIRequestLoader& loader);
 
     bool isAuthenticated() const { return m_oauth->isAuthenticated(); }
     std::optional<std::string> getAccessToken() const { return m_oauth->getAccessToken(); }
@@ -74,7 +78,8 @@ public:
     // The last reachability status reported (-1 before any).
     int lastReachabilityStatus() const { return m_lastReachabilityStatus; }
 
-    // The client's teardown.
+    // The client's teardown: every pending request is cancelled, and none
+    // is sent afterwards.
     void shutdown();
 
     bool canReceiveCallbacksNow() override { return true; }
@@ -92,4 +97,5 @@ private:
     OFPointer<OFReachabilityObserver> m_reachabilityObserver;
     std::vector<core::Ref<OAuthAPIRequestLoader>> m_pendingRequests;
     int m_lastReachabilityStatus = -1;
+    bool m_shutDown = false;
 };

@@ -2,6 +2,8 @@
 // from the provider through the action request to decoded records, the
 // front object's reaction to each failing status, refusals, cancelling and
 // the login flow.
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,63 @@ TEST_F(Pipeline, ARequestCancelledThroughItsHandleEndsThere) {
         ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
         EXPECT_FALSE(r->done());
         EXPECT_EQ(srv().log().count(get("scores.xml")), sent + (sentFirst ? 1 : 0));
+    }
+}
+
+// A request answered 430, its extended-credential flow holding it for the
+// retry (front.kept); the retry is answered after `delay`.
+class PipelineRetry : public Pipeline {
+protected:
+    void failFirstWith430(Recorder& r, std::chrono::milliseconds delay) {
+        front.reachable = false;
+        srv().on(get("scores.xml")).delay(delay).reply(Reply::xml("<resources/>"));
+        srv().on(get("scores.xml")).times(1).reply(Reply::status(430, "creds"));  // the newest rule first
+        call(r);
+        ASSERT_EQ(r.failures, 1);
+        ASSERT_TRUE(front.kept);
+        EXPECT_TRUE(provider->pendingRequests().empty());
+    }
+};
+
+// The retry is pending again while it loads, then the caller hears success.
+TEST_F(PipelineRetry, TheRetryIsPendingUntilAnswered) {
+    auto r = Recorder::make();
+    failFirstWith430(*r, std::chrono::milliseconds(200));
+    front.kept->dispatch();
+    EXPECT_EQ(provider->pendingRequests().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return r->successes == 1; }));
+    EXPECT_TRUE(provider->pendingRequests().empty());
+}
+
+// The client's shutdown cancels a retry in flight (no call-back reaches a
+// front that is gone), and a flow dispatching after the shutdown sends
+// nothing.
+TEST_F(PipelineRetry, TheShutdownCancelsTheRetryInFlightOrUnsent) {
+    for (const bool inFlight : {true, false}) {
+        SCOPED_TRACE(inFlight ? "in flight at the shutdown" : "dispatched after the shutdown");
+        auto r = Recorder::make();
+        failFirstWith430(*r, std::chrono::milliseconds(300));
+        const size_t sent = srv().log().count(get("scores.xml"));
+        if (inFlight) {
+            front.kept->dispatch();
+            ASSERT_TRUE(waitUntil([&] { return srv().log().count(get("scores.xml")) > sent; }));
+            provider->shutdown();
+        } else {
+            provider->shutdown();
+            front.kept->dispatch();
+        }
+        EXPECT_TRUE(provider->pendingRequests().empty());
+        ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+        EXPECT_EQ(r->successes, 0);
+        EXPECT_EQ(r->failures, 1);
+        EXPECT_EQ(srv().log().count(get("scores.xml")), sent + (inFlight ? 1 : 0));
+        front.kept = nullptr;
+        if (inFlight) {  // a client of its own for the next case
+            provider = OFProvider::providerWithProductKey(
+                OFSettings::productKey(), OFSettings::productSecret(), front,
+                std::make_shared<OFFileSecretStore>(tokenStorePath()));
+            service->init(*provider, front);
+        }
     }
 }
 
