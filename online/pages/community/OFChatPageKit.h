@@ -95,17 +95,20 @@ public:
         if (height) store(record, *height);
         return height;
     }
-    // A section's heights for the table: each row's cached height, else
-    // `measure(path)`'s (kept). `recordAt(path)` is the row's record.
-    template <class RecordAt, class Measure>
-    void fillSection(int section, float width, std::span<float> heights, RecordAt&& recordAt,
-                     Measure&& measure) {
+    // A section's heights for `page`'s table (a table page's answer to
+    // tableViewHeightsForRowsInSection): each row's cached height for its
+    // record (page.recordAtIndexPath), else page.measuredRowHeight's (kept).
+    template <class Page>
+    bool fillSection(Page& page, ui::TableView* table, int section, std::span<float> heights) {
+        const float width = table ? table->frame().size.width : 0;
         for (size_t r = 0; r < heights.size(); ++r) {
             const ui::IndexPath path{section, int(r)};
-            if (std::optional<float> height =
-                    heightOr(recordAt(path), width, [&] { return std::optional<float>(measure(path)); }))
+            if (std::optional<float> height = heightOr(page.recordAtIndexPath(path), width, [&] {
+                    return std::optional<float>(page.measuredRowHeight(path));
+                }))
                 heights[r] = *height;
         }
+        return true;
     }
     void clear() { m_heights.clear(); }
 

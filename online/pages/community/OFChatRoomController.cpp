@@ -353,11 +353,7 @@ void OFChatRoomController::onRefreshingData() {
 
 bool OFChatRoomController::tableViewHeightsForRowsInSection(ui::TableView* table, int section,
                                                             std::span<float> heights) {
-    m_rowHeights.fillSection(
-        section, table ? table->frame().size.width : 0, heights,
-        [&](const ui::IndexPath& path) { return recordAtIndexPath(path); },
-        [&](const ui::IndexPath& path) { return measuredRowHeight(path); });
-    return true;
+    return m_rowHeights.fillSection(*this, table, section, heights);
 }
 
 // --- the message cell ---------------------------------------------------------------------------

@@ -350,11 +350,7 @@ void OFConversationController::onRefreshingData() {
 
 bool OFConversationController::tableViewHeightsForRowsInSection(ui::TableView* table, int section,
                                                                 std::span<float> heights) {
-    m_rowHeights.fillSection(
-        section, table ? table->frame().size.width : 0, heights,
-        [&](const ui::IndexPath& path) { return recordAtIndexPath(path); },
-        [&](const ui::IndexPath& path) { return measuredRowHeight(path); });
-    return true;
+    return m_rowHeights.fillSection(*this, table, section, heights);
 }
 
 // --- appearance and keyboard --------------------------------------------------------------------
