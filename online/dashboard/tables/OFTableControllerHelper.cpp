@@ -120,13 +120,17 @@ OFTableRowType OFTableControllerHelper::resolveRow(OFTableSectionDescription& se
     return section.gatherDataForRow(row, dataRow);
 }
 
+std::optional<int> OFTableControllerHelper::bottomUpCount(OFTableSectionDescription& section,
+                                                          bool streaming) const {
+    if (!const_cast<OFTableControllerHelper*>(this)->isNewContentShownAtBottom()) return std::nullopt;
+    return int(streaming ? section.countEntireItemSet() : section.countPageItems());
+}
+
 int OFTableControllerHelper::rowIndexFor(OFTableSectionDescription& section,
                                          const ui::IndexPath& path) const {
-    auto* self = const_cast<OFTableControllerHelper*>(this);
-    if (!self->isNewContentShownAtBottom()) return path.row;
-    const int count =
-        int(self->hasStreamingSections() ? section.countEntireItemSet() : section.countPageItems());
-    return count - path.row - 1;
+    const bool streaming = const_cast<OFTableControllerHelper*>(this)->hasStreamingSections();
+    return SectionRows{&section, path.section, streaming, bottomUpCount(section, streaming)}.rowIndexOf(
+        path.row);
 }
 
 OFTableRowType OFTableControllerHelper::cellTypeAtIndexPath(const ui::IndexPath& path) const {
@@ -236,9 +240,7 @@ OFTableControllerHelper::SectionRows OFTableControllerHelper::rowsOfSection(int 
     CORE_ASSERT(rows.section,
                 core::format("invalid section index %d in class %s", index, className().c_str()));
     rows.streaming = hasStreamingSections();
-    if (isNewContentShownAtBottom())
-        rows.bottomUpCount =
-            int(rows.streaming ? rows.section->countEntireItemSet() : rows.section->countPageItems());
+    rows.bottomUpCount = bottomUpCount(*rows.section, rows.streaming);
     return rows;
 }
 
@@ -248,7 +250,7 @@ OFTableControllerHelper::RowContent OFTableControllerHelper::locateRow(const Sec
     row.section = rows.section;
     OFTableSectionDescription& section = *row.section;
     row.odd = tableRow % 2 == 1;
-    row.rowIndex = rows.bottomUpCount ? *rows.bottomUpCount - tableRow - 1 : tableRow;
+    row.rowIndex = rows.rowIndexOf(tableRow);
     // Rows past the section's count resolve as invalid: the count is only
     // worked out to report that.
     row.type = row.rowIndex < 0 ? OFTableRowType::Invalid

@@ -299,7 +299,13 @@ private:
         bool streaming = false;
         // The row count when rows are counted from the bottom.
         std::optional<int> bottomUpCount;
+        // A table row's index in the section (turned for bottom tables).
+        int rowIndexOf(int tableRow) const {
+            return bottomUpCount ? *bottomUpCount - tableRow - 1 : tableRow;
+        }
     };
+    // The section's row count when the page counts rows from the bottom.
+    std::optional<int> bottomUpCount(OFTableSectionDescription& section, bool streaming) const;
     // Throws for a section the page does not have.
     SectionRows rowsOfSection(int section);
     // Throws for rows the section does not have.
