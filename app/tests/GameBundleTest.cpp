@@ -14,6 +14,7 @@
 #include "game/Menu.h"
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/TempDir.h"
@@ -65,11 +66,13 @@ Walk walkTheScreens(const std::string& bundle) {
 // made once per process.
 TEST(GameBundle, EveryPictureAndSoundTheScreensNameIsThere) {
     VT_RUN_ALONE();
-    const Walk walk = walkTheScreens(VT_GAME_BUNDLE);
+    const Walk walk = walkTheScreens(core::Bundle::buildAssetsPath());
     for (const std::string& line : walk.log) ADD_FAILURE() << "logged: " << line;
     ASSERT_FALSE(walk.sounds.empty());
     for (const std::string& name : walk.sounds)
-        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(VT_GAME_BUNDLE) + "/" + name)) << name;
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::string(core::Bundle::buildAssetsPath()) + "/" + name))
+            << name;
 }
 
 TEST(GameBundle, AnEmptyBundleIsReportedPictureByPicture) {

@@ -136,7 +136,7 @@ ui::ClassRegistry& registry() {
     return *r;
 }
 
-const std::string kUiFolder = std::string(VT_GAME_BUNDLE) + "/ui";
+const std::string kUiFolder = std::string(core::Bundle::buildAssetsPath()) + "/ui";
 
 TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     std::set<std::string> bundled, checked;
@@ -207,7 +207,7 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
 }
 
 TEST(InterfaceFiles, PagesConnectTheirOutletsTagsAndActions) {
-    const Ref<core::Bundle> bundle = core::Bundle::bundleWithPath(VT_GAME_BUNDLE);
+    const Ref<core::Bundle> bundle = core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath());
     for (const FileCase& c : fileCases()) {
         SCOPED_TRACE(c.file);
         core::LogCapture log;
@@ -242,7 +242,7 @@ TEST(InterfaceFiles, PagesConnectTheirOutletsTagsAndActions) {
 // The root's container lies in front of its overlay, which starts clear
 // (a show fades it in); the frame's and the strip's files hold their view.
 TEST(InterfaceFiles, TheShellsRootFrameAndStripConnectTheirOutlets) {
-    const Ref<core::Bundle> bundle = core::Bundle::bundleWithPath(VT_GAME_BUNDLE);
+    const Ref<core::Bundle> bundle = core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath());
     core::LogCapture log;
     const auto rootFile = ui::Layout::load(*bundle, "RootControllerOf", nullptr, registry());
     ASSERT_TRUE(rootFile.has_value());

@@ -189,7 +189,7 @@ core::Ref<ui::View> makeFrom(const Sketch& sketch) {
 // ---- the runs
 
 bench::PageBenchStage& stage() {
-    return bench::PageBenchStage::shared(VT_GAME_BUNDLE);
+    return bench::PageBenchStage::shared();
 }
 
 // The screen's view in the window, laid out and composed.

@@ -30,7 +30,7 @@ public:
 
 bench::PageBenchStage& stage() {
     static SampleSession* session = new SampleSession;  // lives for the process
-    return bench::PageBenchStage::shared(VT_GAME_BUNDLE, session);
+    return bench::PageBenchStage::shared(session);
 }
 
 // The list answering with records prepared once.

@@ -23,7 +23,7 @@ namespace {
 constexpr size_t kRoomLines = 500;
 
 bench::PageBenchStage& stage() {
-    return bench::PageBenchStage::shared(VT_GAME_BUNDLE);
+    return bench::PageBenchStage::shared();
 }
 
 // The chat page answering its load with the room's 500 lines.

@@ -1,13 +1,13 @@
 #pragma once
 // The stage of the dashboard pages' benchmarks: the main run loop, the
-// game's bundle (the path the first caller gives: its VT_GAME_BUNDLE), the page
-// classes registered for the controller loader with the dashboard's prefix
+// game's bundle as the build draws it (each benchmark depends on
+// game_assets), the page classes registered for the controller loader with the dashboard's prefix
 // and suffix, and a shown 320 × 480 headless window on its driver. Made
 // once, on first use, and kept for the process (benchmarks run one after
 // another on the main thread).
 //
 // The client context the pages ask (OFClientContext::current) is the
-// caller's: shared(bundle, client) makes it current on every call that names
+// caller's: shared(client) makes it current on every call that names
 // one (borrowed: the caller keeps it alive for the process); without one the
 // current context is left as it is.
 #include "online/client/front/OFClientContext.h"
@@ -21,8 +21,8 @@
 namespace bench {
 
 struct PageBenchStage {
-    static PageBenchStage& shared(const char* bundlePath, OFClientContext* client = nullptr) {
-        static PageBenchStage* stage = new PageBenchStage(bundlePath);  // lives for the process
+    static PageBenchStage& shared(OFClientContext* client = nullptr) {
+        static PageBenchStage* stage = new PageBenchStage;  // lives for the process
         if (client) OFClientContext::setCurrent(client);
         return *stage;
     }
@@ -30,9 +30,9 @@ struct PageBenchStage {
     core::Ref<ui::Window> window;
 
 private:
-    explicit PageBenchStage(const char* bundlePath) {
+    PageBenchStage() {
         core::RunLoop::initMain();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(bundlePath).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFPages::registerClasses();

@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kPosts = 500;
 
 bench::PageBenchStage& stage() {
-    return bench::PageBenchStage::shared(VT_GAME_BUNDLE);
+    return bench::PageBenchStage::shared();
 }
 
 // The conversation page answering its load with the 500 posts.

@@ -26,7 +26,7 @@ constexpr double kSettleSeconds = 0.8;
 struct Stage {
     Stage() {
         core::RunLoop::initMain();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));

@@ -49,7 +49,7 @@ struct Stage {
         OFImageCache::sharedInstance()->store(ui::Image::named("OFButtonStarFilled.png").get(), kFadedTo);
         driver.frame();
     }
-    bench::PageBenchStage& page = bench::PageBenchStage::shared(VT_GAME_BUNDLE);
+    bench::PageBenchStage& page = bench::PageBenchStage::shared();
     ui::testing::Driver& driver = page.driver;
     core::Ref<ui::Window>& window = page.window;
     core::Ref<ui::Image> from;

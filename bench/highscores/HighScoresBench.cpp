@@ -39,7 +39,7 @@ class NoTickerDelegate : public core::Object, public OFTickerViewDelegate {};
 
 // The page stage with the ticker strip the ticker's benchmarks show.
 struct Stage {
-    bench::PageBenchStage& page = bench::PageBenchStage::shared(VT_GAME_BUNDLE);
+    bench::PageBenchStage& page = bench::PageBenchStage::shared();
     ui::testing::Driver& driver = page.driver;
     core::Ref<ui::Window>& window = page.window;
     // A strip across the window's top, the only one shown.

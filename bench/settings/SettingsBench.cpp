@@ -26,7 +26,7 @@ namespace {
 constexpr size_t kRows = 40;
 
 bench::PageBenchStage& stage() {
-    return bench::PageBenchStage::shared(VT_GAME_BUNDLE);
+    return bench::PageBenchStage::shared();
 }
 
 void Load_Page(benchmark::State& state) {

@@ -7,10 +7,6 @@
 
 #include "platform/core/Format.h"
 
-#ifndef VT_DEFAULT_BUNDLE_DIR
-#define VT_DEFAULT_BUNDLE_DIR "assets"
-#endif
-
 namespace core {
 namespace {
 
@@ -54,7 +50,7 @@ Bundle* Bundle::mainBundle() {
     std::lock_guard<std::mutex> g(slot.mutex);
     if (!slot.bundle) {
         const char* env = std::getenv("VARNOTREK_BUNDLE");
-        slot.bundle = bundleWithPath(env && *env ? env : VT_DEFAULT_BUNDLE_DIR);
+        slot.bundle = bundleWithPath(env && *env ? env : buildAssetsPath());
     }
     return slot.bundle.get();
 }

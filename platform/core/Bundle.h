@@ -26,6 +26,13 @@ public:
     static Bundle* mainBundle();
     // Replaces the main bundle (tests, tools); null restores the default.
     static void setMainBundle(Bundle* bundle);
+    // The assets/ folder of this build's tree (tools/gameassets draws it):
+    // the main bundle when VARNOTREK_BUNDLE names none, and the bundle the
+    // tests and benchmarks load. Defined in a source the build writes when
+    // it is configured (BuildAssetsPath.cpp.in), so no other object names
+    // the build's place on disk and a clone in another folder finds them
+    // all in the compiler cache.
+    static const char* buildAssetsPath();
 
     const std::string& bundlePath() const { return path_; }
 

@@ -3,8 +3,8 @@
 // server (clienttesting::LoggedInClient; its registerRunning() makes the
 // page's service the running one of its class, so the page finds it as it
 // does in the game), the page classes registered for the controller loader
-// with the dashboard's prefix and suffix, the game's bundle when the suite
-// names one (VT_GAME_BUNDLE), and a dashboard stage: the headless driver, a
+// with the dashboard's prefix and suffix, the game's bundle as the build
+// draws it (the suite depends on game_assets), and a dashboard stage: the headless driver, a
 // shown window and a framed navigation stack (dashboardtesting::DashboardStage)
 // that is the dashboard's active one, as the selected tab's stack is in the
 // game (pages that open others there, and error screens, use it).
@@ -45,9 +45,7 @@ class PageStage : public clienttesting::LoggedInClient {
 protected:
     void SetUp() override {
         LoggedInClient::SetUp();
-#ifdef VT_GAME_BUNDLE
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
-#endif
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
@@ -68,9 +66,7 @@ protected:
     }
 
     // The driver's screen (a large-screen suite answers largeScreen()).
-    virtual ui::testing::DriverOptions stageOptions() const {
-        return {};
-    }
+    virtual ui::testing::DriverOptions stageOptions() const { return {}; }
     // A large screen, 768 × 1024.
     static ui::testing::DriverOptions largeScreen() {
         ui::testing::DriverOptions options;
@@ -90,24 +86,16 @@ protected:
         m_stage->show(page);
         makeStackActive();
     }
-    bool waitLoaded(double seconds = 20) {
-        return m_stage->waitLoaded(seconds);
-    }
-    std::vector<std::string> rowTexts(int section = 0) {
-        return m_stage->rowTexts(section);
-    }
-    void tapRow(int row, int section = 0) {
-        m_stage->tapRow(row, section);
-    }
+    bool waitLoaded(double seconds = 20) { return m_stage->waitLoaded(seconds); }
+    std::vector<std::string> rowTexts(int section = 0) { return m_stage->rowTexts(section); }
+    void tapRow(int row, int section = 0) { m_stage->tapRow(row, section); }
     bool screenshot(const std::string& path) {
         std::string error;
         const bool written = m_stage->screenshot(path, &error);
         EXPECT_TRUE(written) << path << ": " << error;
         return written;
     }
-    dashboardtesting::DashboardStage& stage() {
-        return *m_stage;
-    }
+    dashboardtesting::DashboardStage& stage() { return *m_stage; }
 
 private:
     // The stage's stack (made by its first show) as the dashboard's active one.

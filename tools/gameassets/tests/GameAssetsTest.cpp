@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bundle.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/testing/ProgramBeside.h"
 #include "platform/gfx/Image.h"
 #include "tools/gameassets/Paint.h"
 
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBundle = VT_GAME_BUNDLE;
+const std::string kBundle = core::Bundle::buildAssetsPath();
 
 enum class Kind { RGB, RGBA, GA, JPEG, PLIST, SOUND };  // sounds: tools/gamesounds/tests/bundle/
 struct Entry {
@@ -633,7 +635,8 @@ TEST(GameAssets, DefaultScoreFileHoldsTheDefaultRows) {
 
 TEST(GameAssetsGenerator, TwoRunsWriteTheSameBytes) {
     const fs::path dir = fs::temp_directory_path() / ("gameassets-" + std::to_string(::getpid()));
-    const std::string command = std::string("'") + VT_MAKE_GAME_ASSETS + "' '" + (dir / "b").string() + "'";
+    const std::string command =
+        "'" + core::testing::programBesideThisOne("make_game_assets") + "' '" + (dir / "b").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::set<std::string> names = topLevelFiles(dir / "b");
     EXPECT_EQ(names, topLevelFiles(kBundle));

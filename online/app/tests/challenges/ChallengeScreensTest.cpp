@@ -44,9 +44,7 @@ class ChallengeScreens : public apptesting::RunningClientNet {
 protected:
     void SetUp() override {
         RunningClientNet::SetUp();
-#ifdef VT_GAME_BUNDLE
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
-#endif
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         m_delegates.challengeDelegate = &m_game;
         OFGameDelegates::install(&m_delegates);
         // A player who approved before and is done with the first run: the

@@ -16,7 +16,7 @@ namespace {
 class DefaultButtons : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         ui::Image::purgeNamedCache();
     }
     void TearDown() override { ui::Screen::mainScreen().setBounds(gfx::makeRect(0, 0, 320, 480)); }

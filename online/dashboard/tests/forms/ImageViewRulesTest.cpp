@@ -184,7 +184,7 @@ TEST_F(ImageViewRules, TheBorderFollowsTheCornerStyleAndSize) {
 
 TEST_F(ImageViewRules, AUsersPictureTakesTheLocalDefaultOnlyForTheLocalUser) {
     // No client runs: only the never-logged-in player "0" is local.
-    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
     core::Ref<ui::Image> local = ui::Image::named(OFImageView::kLocalPlayerDefault);
     core::Ref<ui::Image> other = ui::Image::named(OFImageView::kOtherPlayerDefault);
     ASSERT_TRUE(local && other && local != other);

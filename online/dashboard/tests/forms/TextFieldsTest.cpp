@@ -108,7 +108,7 @@ TEST(TextFields, TheKeyboardShrinksTheScrollViewOnceAndGivesItBack) {
 }
 
 TEST(TextFields, TheFramedTextViewKeepsItsPictureJustBelow) {
-    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
     auto parent = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 480));
     auto other = ui::View::viewWithFrame(gfx::makeRect(0, 0, 10, 10));
     parent->addSubview(other.get());

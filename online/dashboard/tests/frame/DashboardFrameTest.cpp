@@ -104,7 +104,7 @@ public:
 class DashboardFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         ui::ClassRegistry& r = ui::ClassRegistry::shared();
         r.add<OFScoresController, ui::ViewController>("OFScoresController");
         r.add<OFFriendsController, ui::ViewController>("OFFriendsController");

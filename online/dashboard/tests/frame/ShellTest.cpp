@@ -54,7 +54,7 @@ class ShellOn : public ::testing::Test {
 protected:
     ShellOn() : stage(ui::testing::DriverOptions{{W, H}}) {}
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");

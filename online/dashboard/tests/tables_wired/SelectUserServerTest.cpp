@@ -36,7 +36,7 @@ protected:
         srv().model().deviceAccounts().add(kDevice, m_ann);
         srv().model().deviceAccounts().add(kDevice, m_bob);
         srv().model().deviceAccounts().add("another-device", cat);
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         OFControllerLoader::reset();
         OFControllerLoader::setAssetFileSuffix("Of");
         m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));

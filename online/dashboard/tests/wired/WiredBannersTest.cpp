@@ -40,7 +40,7 @@ class WiredBanners : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         OFNotificationView::registerClasses(ui::ClassRegistry::shared());
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         core::UserDefaults::resetStandard();

@@ -35,7 +35,7 @@ class LaunchedConversation : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(VT_GAME_BUNDLE).get());
+        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");

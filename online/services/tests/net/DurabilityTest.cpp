@@ -16,6 +16,7 @@
 #include <set>
 
 #include "online/services/testing/ServicesNet.h"
+#include "platform/core/testing/ProgramBeside.h"
 
 extern char** environ;
 
@@ -39,17 +40,18 @@ std::vector<std::string> runChildUntil(const std::string& database, const std::s
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string first = std::to_string(kFirstId);
     const std::string count = std::to_string(kAchievements);
-    const char* argv[] = {UNLOCK_CHILD_PATH, database.c_str(), userId.c_str(),
-                          first.c_str(),     count.c_str(),    nullptr};
+    const std::string child = core::testing::programBesideThisOne("online_services_unlock_child");
+    const char* argv[] = {child.c_str(), database.c_str(), userId.c_str(),
+                          first.c_str(), count.c_str(),    nullptr};
     pid_t pid = 0;
     const int spawned =
-        posix_spawn(&pid, UNLOCK_CHILD_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn(&pid, child.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::vector<std::string> reported;
     if (spawned != 0) {
         close(out[0]);
-        ADD_FAILURE() << "cannot start " << UNLOCK_CHILD_PATH;
+        ADD_FAILURE() << "cannot start " << child;
         return reported;
     }
     FILE* lines = fdopen(out[0], "r");

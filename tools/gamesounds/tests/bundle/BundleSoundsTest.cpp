@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "platform/audio/AudioFile.h"
+#include "platform/core/Bundle.h"
 
 namespace {
 
-const std::string kBundle = VT_GAME_BUNDLE;
+const std::string kBundle = core::Bundle::buildAssetsPath();
 constexpr int kRate = 44100;
 
 enum class Reader { Raw, Converting };
