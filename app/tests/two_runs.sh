@@ -57,7 +57,16 @@ names_of_rows() { grep -o '<string>[^<]*</string>' "$scores" | sed 's/<[^>]*>//g
 # the same on every machine; the stepped clock moves only with the frames.
 "$game" --scene run --seed 2 >"$log" 2>&1 &
 game_pid=$!
-wait_for 30 bash -c 'xdotool search --name Varnotrek >/dev/null 2>&1' || fail "no window came up"
+# What the display holds, for a failure's message: each window's id and name.
+windows_on_display() {
+    local id
+    for id in $(xdotool search --name '' 2>/dev/null | head -n 20); do
+        echo "$id \"$(xdotool getwindowname "$id" 2>&1)\""
+    done
+}
+wait_for 30 bash -c 'xdotool search --name Varnotrek >/dev/null 2>&1' ||
+    fail "no window came up on $DISPLAY; xdotool said: $(xdotool search --name Varnotrek 2>&1 | tail -n 3);" \
+        "the display's windows: $(windows_on_display | tr '\n' ' ')"
 window=$(xdotool search --name Varnotrek | head -n 1)
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 wait_for_line "showing run" 0
