@@ -66,13 +66,12 @@ Walk walkTheScreens(const std::string& bundle) {
 // made once per process.
 TEST(GameBundle, EveryPictureAndSoundTheScreensNameIsThere) {
     VT_RUN_ALONE();
-    const Walk walk = walkTheScreens(core::Bundle::buildAssetsPath());
+    const std::string bundle = core::Bundle::buildAssetsPath();
+    const Walk walk = walkTheScreens(bundle);
     for (const std::string& line : walk.log) ADD_FAILURE() << "logged: " << line;
     ASSERT_FALSE(walk.sounds.empty());
     for (const std::string& name : walk.sounds)
-        EXPECT_TRUE(
-            std::filesystem::is_regular_file(std::string(core::Bundle::buildAssetsPath()) + "/" + name))
-            << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(bundle + "/" + name)) << name;
 }
 
 TEST(GameBundle, AnEmptyBundleIsReportedPictureByPicture) {

@@ -13,8 +13,8 @@
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
-#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -32,7 +32,7 @@ struct PageBenchStage {
 private:
     PageBenchStage() {
         core::RunLoop::initMain();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFPages::registerClasses();

@@ -13,8 +13,8 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
-#include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -26,7 +26,7 @@ constexpr double kSettleSeconds = 0.8;
 struct Stage {
     Stage() {
         core::RunLoop::initMain();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));

@@ -37,6 +37,7 @@
 #include "online/dashboard/testing/DashboardStage.h"
 #include "online/pages/OFPages.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/layout/ClassRegistry.h"
 
 namespace pagestesting {
@@ -45,7 +46,7 @@ class PageStage : public clienttesting::LoggedInClient {
 protected:
     void SetUp() override {
         LoggedInClient::SetUp();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");

@@ -29,6 +29,7 @@
 #include "online/services/challenges/OFChallengeService.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/testing/Find.h"
 #include "tools/testserver/SocialState.h"
 
@@ -44,7 +45,7 @@ class ChallengeScreens : public apptesting::RunningClientNet {
 protected:
     void SetUp() override {
         RunningClientNet::SetUp();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         m_delegates.challengeDelegate = &m_game;
         OFGameDelegates::install(&m_delegates);
         // A player who approved before and is done with the first run: the

@@ -21,6 +21,7 @@
 #include "online/dashboard/banners/OFStatusBanners.h"
 #include "online/dashboard/dashboard/OFInputResponse.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -66,7 +67,7 @@ public:
 class Banners : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         OFNotificationView::registerClasses(ui::ClassRegistry::shared());
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "online/dashboard/forms/OFDefaultButton.h"
-#include "platform/core/Bundle.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/views/Device.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 class DefaultButtons : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         ui::Image::purgeNamedCache();
     }
     void TearDown() override { ui::Screen::mainScreen().setBounds(gfx::makeRect(0, 0, 320, 480)); }

@@ -11,9 +11,9 @@
 
 #include "online/client/resource/OFUser.h"
 #include "online/dashboard/pictures/OFImageView.h"
-#include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/gfx/PngWriter.h"
 
 namespace {
@@ -184,7 +184,7 @@ TEST_F(ImageViewRules, TheBorderFollowsTheCornerStyleAndSize) {
 
 TEST_F(ImageViewRules, AUsersPictureTakesTheLocalDefaultOnlyForTheLocalUser) {
     // No client runs: only the never-logged-in player "0" is local.
-    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+    core::testing::useBuildAssetsAsMainBundle();
     core::Ref<ui::Image> local = ui::Image::named(OFImageView::kLocalPlayerDefault);
     core::Ref<ui::Image> other = ui::Image::named(OFImageView::kOtherPlayerDefault);
     ASSERT_TRUE(local && other && local != other);

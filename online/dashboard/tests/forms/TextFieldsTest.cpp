@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "online/dashboard/forms/OFTextFields.h"
-#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Notifications.h"
 #include "platform/ui/views/Window.h"
@@ -108,7 +108,7 @@ TEST(TextFields, TheKeyboardShrinksTheScrollViewOnceAndGivesItBack) {
 }
 
 TEST(TextFields, TheFramedTextViewKeepsItsPictureJustBelow) {
-    core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+    core::testing::useBuildAssetsAsMainBundle();
     auto parent = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 480));
     auto other = ui::View::viewWithFrame(gfx::makeRect(0, 0, 10, 10));
     parent->addSubview(other.get());

@@ -21,6 +21,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -104,7 +105,7 @@ public:
 class DashboardFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         ui::ClassRegistry& r = ui::ClassRegistry::shared();
         r.add<OFScoresController, ui::ViewController>("OFScoresController");
         r.add<OFFriendsController, ui::ViewController>("OFFriendsController");

@@ -16,6 +16,7 @@
 #include "online/dashboard/testing/DashboardStage.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/layout/Layout.h"
 #include "platform/ui/testing/Driver.h"
@@ -85,7 +86,7 @@ core::Ref<OFUser> userNamed(const std::string& name) {
 class DashboardMotion : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
     }

@@ -6,6 +6,7 @@
 #include "online/dashboard/dashboard/OFResumeView.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -20,7 +21,7 @@ public:
 class ResumeView : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
         target = core::Ref<ResumeTarget>(new ResumeTarget);

@@ -17,6 +17,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/navigation/NavigationBar.h"
 #include "platform/ui/views/Notifications.h"
 
@@ -54,7 +55,7 @@ class ShellOn : public ::testing::Test {
 protected:
     ShellOn() : stage(ui::testing::DriverOptions{{W, H}}) {}
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");

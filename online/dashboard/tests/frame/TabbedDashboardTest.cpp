@@ -14,6 +14,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -22,7 +23,7 @@ namespace {
 class TabbedDashboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         OFControllerLoader::reset();

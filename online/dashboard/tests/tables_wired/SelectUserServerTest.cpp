@@ -15,6 +15,7 @@
 #include "online/services/users/OFServiceDeviceUsers.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/tables/TableView.h"
@@ -36,7 +37,7 @@ protected:
         srv().model().deviceAccounts().add(kDevice, m_ann);
         srv().model().deviceAccounts().add(kDevice, m_bob);
         srv().model().deviceAccounts().add("another-device", cat);
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         OFControllerLoader::reset();
         OFControllerLoader::setAssetFileSuffix("Of");
         m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));

@@ -10,7 +10,7 @@
 
 #include "online/dashboard/ticker/OFTickerProxy.h"
 #include "online/dashboard/ticker/OFTickerView.h"
-#include "platform/core/Bundle.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/testing/Driver.h"
@@ -30,7 +30,7 @@ public:
 class Ticker : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
         listener = core::makeInitialised(new TickerListener, [](TickerListener&) { return true; });

@@ -18,6 +18,7 @@
 #include "online/pages/shell/OFShellPages.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -40,7 +41,7 @@ class WiredBanners : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         OFNotificationView::registerClasses(ui::ClassRegistry::shared());
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         core::UserDefaults::resetStandard();

@@ -23,6 +23,7 @@
 #include "online/services/OFServiceTable.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -35,7 +36,7 @@ class LaunchedConversation : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        core::Bundle::setMainBundle(core::Bundle::bundleWithPath(core::Bundle::buildAssetsPath()).get());
+        core::testing::useBuildAssetsAsMainBundle();
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
