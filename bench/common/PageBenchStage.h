@@ -1,10 +1,10 @@
 #pragma once
 // The stage of the dashboard pages' benchmarks: the main run loop, the
-// game's bundle as the build draws it (each benchmark depends on
-// game_assets), the page classes registered for the controller loader with the dashboard's prefix
-// and suffix, and a shown 320 × 480 headless window on its driver. Made
-// once, on first use, and kept for the process (benchmarks run one after
-// another on the main thread).
+// game's bundle as the build draws it (every benchmark depends on
+// game_assets), the page classes registered for the controller loader with
+// the dashboard's prefix and suffix, and a shown 320 × 480 headless window
+// on its driver. Made once, on first use, and kept for the process
+// (benchmarks run one after another on the main thread).
 //
 // The client context the pages ask (OFClientContext::current) is the
 // caller's: shared(client) makes it current on every call that names

@@ -4,10 +4,11 @@
 // page's service the running one of its class, so the page finds it as it
 // does in the game), the page classes registered for the controller loader
 // with the dashboard's prefix and suffix, the game's bundle as the build
-// draws it (the suite depends on game_assets), and a dashboard stage: the headless driver, a
-// shown window and a framed navigation stack (dashboardtesting::DashboardStage)
-// that is the dashboard's active one, as the selected tab's stack is in the
-// game (pages that open others there, and error screens, use it).
+// draws it (the suite depends on game_assets), and a dashboard stage: the
+// headless driver, a shown window and a framed navigation stack
+// (dashboardtesting::DashboardStage) that is the dashboard's active one, as
+// the selected tab's stack is in the game (pages that open others there, and
+// error screens, use it).
 //
 //   class Inbox : public pagestesting::PageStage {
 //       void SetUp() override {
