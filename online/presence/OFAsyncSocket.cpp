@@ -318,6 +318,7 @@ void OFAsyncSocket::maybeDequeueRead() {
     m_readQueue.takeInto(m_currentRead);
     ++m_readSerial;
     if (m_currentRead->kind == ReadPacket::Kind::Tls) return maybeStartTLS();
+    m_currentRead->buffer.swap(m_spareReadBuffer);  // a new packet's buffer is empty
     if (m_currentRead->timeout >= 0)
         m_readTimer = startTimer(m_currentRead->timeout, &OFAsyncSocket::doReadTimeout);
     doBytesAvailable();
@@ -448,10 +449,14 @@ void OFAsyncSocket::completeCurrentRead() {
                               "Trying to complete current read when there is no current read.");
     const uint64_t serial = m_readSerial;
     // The bytes leave the packet first: the delegate may close the socket.
-    const std::string data = std::move(m_currentRead->buffer);
+    std::string data = std::move(m_currentRead->buffer);
     const long tag = m_currentRead->tag;
     if (m_delegate) m_delegate->onSocketDidReadData(this, data, tag);
     if (m_currentRead && m_readSerial == serial) endCurrentRead();
+    if (data.capacity() <= kKeptReadCapacity && data.capacity() > m_spareReadBuffer.capacity()) {
+        data.clear();
+        m_spareReadBuffer = std::move(data);
+    }
 }
 
 void OFAsyncSocket::endCurrentRead() {

@@ -107,6 +107,7 @@ public:
     };
     static constexpr size_t kPreBufferSize = 256;  // free space a read-all read asks the stream to fill
     static constexpr size_t kReadChunk = 16384;    // what a pre-buffered terminator read asks for
+    static constexpr size_t kKeptReadCapacity = 256 * 1024;  // largest delivered buffer kept for reuse
     static constexpr size_t kWriteChunk = 4096;
 
     static core::Ref<OFAsyncSocket> socketWithDelegate(OFAsyncSocketDelegate* delegate, int32_t userData = 0);
@@ -278,6 +279,10 @@ private:
     core::Ref<core::Timer> m_connectTimer;
     PacketQueue<ReadPacket> m_readQueue;
     std::optional<ReadPacket> m_currentRead;
+    // The storage of the last delivered read, cleared, given to the next
+    // read that takes bytes: a stream of frames costs no allocation a frame
+    // once warm. Storage above kKeptReadCapacity is freed instead.
+    std::string m_spareReadBuffer;
     uint64_t m_readSerial = 0;  // bumped per read taken: tells a read still current after a call-back
     core::Ref<core::Timer> m_readTimer;
     ByteQueue m_partial;

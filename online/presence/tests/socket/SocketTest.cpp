@@ -162,6 +162,23 @@ TEST_F(SocketTest, BurstOfManyFramesComesOutWholeAndInOrder) {
     for (int i = 0; i < 300; ++i) ASSERT_EQ(m_rec.reads[i], std::make_pair(frame(i), long(i)));
 }
 
+
+// A delivered read's storage is handed to the next read: every kind of read
+// after a longer one must still come out with exactly its own bytes.
+TEST_F(SocketTest, EachReadAfterALongerOneHoldsOnlyItsOwnBytes) {
+    connect();
+    const std::string longFrame = std::string(5000, 'L') + '\0';
+    send(longFrame + std::string("s\0", 2) + "12345" + "tail");
+    m_socket->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 1);
+    m_socket->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 2);
+    m_socket->readDataToLength(5, -1, 3);
+    m_socket->readDataWithTimeout(-1, 4);
+    ASSERT_TRUE(runUntil([&] { return m_rec.reads.size() == 4; }));
+    EXPECT_EQ(m_rec.reads[0], std::make_pair(longFrame, 1L));
+    EXPECT_EQ(m_rec.reads[1], std::make_pair(std::string("s\0", 2), 2L));
+    EXPECT_EQ(m_rec.reads[2], std::make_pair(std::string("12345"), 3L));
+    EXPECT_EQ(m_rec.reads[3], std::make_pair(std::string("tail"), 4L));
+}
 TEST_F(SocketTest, MaximumLengthRules) {
     connect();
     // Shorter than the terminator: ignored.
