@@ -29,6 +29,16 @@ inline int div255(int v) {
     return (v + 128 + ((v + 128) >> 8)) >> 8;
 }
 
+// std::lround for |v| < 2^23, inline: halves away from zero. The integer
+// part and the fraction of such a float are exact, so this is the same
+// answer without the library call (a blend rounds four times a pixel).
+inline int roundHalfAway(float v) {
+    const float a = std::fabs(v);
+    int r = int(a);
+    if (a - static_cast<float>(r) >= 0.5f) ++r;
+    return v < 0 ? -r : r;
+}
+
 // Source-over of one straight RGBA texel onto a premultiplied 4-byte pixel,
 // the texel weighted by `weight` (0..255: clip coverage times alpha), in
 // integers rounded as the float blend rounds them. `opaque` pixels keep
@@ -376,17 +386,25 @@ AffineTransform BitmapContext::deviceTransform() const {
 // --- rectangles and images -----------------------------------------------------------------------
 
 void BitmapContext::blendPixel(uint8_t* p, const float premul[4], int coverage) const {
-    if (state_.clip || state_.alpha != 1) {  // the clip and the global alpha, for every painter
+    if (state_.clip || state_.alpha != 1) {
         const size_t offset = size_t(p - data_);
-        const int x = int(offset % size_t(bytesPerRow_)) / bpp_, y = int(offset / size_t(bytesPerRow_));
-        coverage = int(std::lround(static_cast<float>(div255(coverage * clipAt(x, y))) *
-                                   std::clamp(state_.alpha, 0.0f, 1.0f)));
+        blendPixelAt(p, int(offset % size_t(bytesPerRow_)) / bpp_, int(offset / size_t(bytesPerRow_)), premul,
+                     coverage);
+        return;
+    }
+    blendPixelAt(p, 0, 0, premul, coverage);
+}
+
+void BitmapContext::blendPixelAt(uint8_t* p, int x, int y, const float premul[4], int coverage) const {
+    if (state_.clip || state_.alpha != 1) {  // the clip and the global alpha, for every painter
+        coverage = roundHalfAway(static_cast<float>(div255(coverage * clipAt(x, y))) *
+                                 std::clamp(state_.alpha, 0.0f, 1.0f));
         if (coverage == 0) return;
     }
-    const int sa = int(std::lround(premul[3] * static_cast<float>(coverage)));
+    const int sa = roundHalfAway(premul[3] * static_cast<float>(coverage));
     const bool copy = state_.blend == BlendMode::Copy;
     const int keep = copy ? 0 : 255 - sa;
-    auto src = [&](int i) { return int(std::lround(premul[i] * static_cast<float>(coverage))); };
+    auto src = [&](int i) { return roundHalfAway(premul[i] * static_cast<float>(coverage)); };
     switch (bpp_) {
         case 4:
             for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::min(255, src(i) + div255(p[i] * keep)));
@@ -394,9 +412,8 @@ void BitmapContext::blendPixel(uint8_t* p, const float premul[4], int coverage) 
             break;
         default:
             if (space_ == ColorSpace::Gray) {
-                const int lum =
-                    int(std::lround((premul[0] * 0.299f + premul[1] * 0.587f + premul[2] * 0.114f) *
-                                    static_cast<float>(coverage)));
+                const int lum = roundHalfAway((premul[0] * 0.299f + premul[1] * 0.587f + premul[2] * 0.114f) *
+                                              static_cast<float>(coverage));
                 p[0] = uint8_t(std::min(255, lum + div255(p[0] * keep)));
             } else {
                 p[0] = uint8_t(std::min(255, sa + div255(p[0] * keep)));
@@ -863,13 +880,37 @@ void BitmapContext::paintEverywhere(ColorFn&& colorAt) {
     const ClipMask* clip = state_.clip.get();
     const int x0 = clip ? clip->x : 0, x1 = clip ? clip->x + clip->width : width_;
     const int y0 = clip ? clip->y : 0, y1 = clip ? clip->y + clip->height : height_;
+    // A pixel wholly inside the clip, at full alpha, in a 4-byte normal
+    // blend: the colour's rounded terms are worked out once for a run of
+    // pixels of the same colour (what blendPixelAt would round them to).
+    const bool runs = bpp_ == 4 && state_.alpha == 1 && state_.blend == BlendMode::Normal;
+    const bool skipAlpha = alpha_ == AlphaInfo::NoneSkipLast;
+    float runColor[4] = {};
+    bool haveRun = false;
+    int src[3] = {}, sa = 0, keep = 255;
     for (int y = y0; y < y1; ++y) {
         uint8_t* line = data_ + size_t(y) * bytesPerRow_;
+        const uint8_t* coverage =
+            clip ? clip->coverage.data() + size_t(y - clip->y) * size_t(clip->width) : nullptr;
         for (int x = x0; x < x1; ++x) {
-            if (clipAt(x, y) == 0) continue;
+            const int c = coverage ? coverage[x - x0] : 255;
+            if (c == 0) continue;
             float premul[4];
-            colorAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, premul);
-            blendPixel(line + size_t(x) * bpp_, premul, 255);
+            colorAt(x, y, premul);
+            if (!runs || c != 255) {
+                blendPixelAt(line + size_t(x) * bpp_, x, y, premul, 255);
+                continue;
+            }
+            uint8_t* p = line + size_t(x) * 4;
+            if (!haveRun || std::memcmp(premul, runColor, sizeof runColor) != 0) {
+                std::memcpy(runColor, premul, sizeof runColor);
+                haveRun = true;
+                sa = roundHalfAway(premul[3] * 255.0f);
+                keep = 255 - sa;
+                for (int i = 0; i < 3; ++i) src[i] = roundHalfAway(premul[i] * 255.0f);
+            }
+            for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::min(255, src[i] + div255(p[i] * keep)));
+            p[3] = skipAlpha ? 255 : uint8_t(std::min(255, sa + div255(p[3] * keep)));
         }
     }
 }
@@ -877,9 +918,22 @@ void BitmapContext::paintEverywhere(ColorFn&& colorAt) {
 void BitmapContext::drawLinearGradient(const Gradient& g, Point start, Point end) {
     const Point p0 = toDevice(start.x, start.y), p1 = toDevice(end.x, end.y);
     const double dx = p1.x - p0.x, dy = p1.y - p0.y, len2 = dx * dx + dy * dy;
-    paintEverywhere([&](float x, float y, float out[4]) {
-        const double t = len2 > 0 ? ((x - p0.x) * dx + (y - p0.y) * dy) / len2 : 1.0;
+    // Running straight down (or up) the device, a row is one colour.
+    const bool rowsOfOneColor = dx == 0;
+    int rowOfColor = -1;
+    float rowColor[4] = {};
+    paintEverywhere([&](int x, int y, float out[4]) {
+        if (rowsOfOneColor && y == rowOfColor) {
+            std::memcpy(out, rowColor, sizeof rowColor);
+            return;
+        }
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const double t = len2 > 0 ? ((px - p0.x) * dx + (py - p0.y) * dy) / len2 : 1.0;
         g.premultipliedAt(float(t), out);
+        if (rowsOfOneColor) {
+            rowOfColor = y;
+            std::memcpy(rowColor, out, sizeof rowColor);
+        }
     });
 }
 
@@ -891,10 +945,33 @@ void BitmapContext::drawTiledImage(const Rect& rect, const Image* image) {
     const AffineTransform inv = m.inverted();
     const bool bilinear = state_.interpolation == InterpolationQuality::Bilinear;
     const double iw = image->width(), ih = image->height();
-    paintEverywhere([&](float x, float y, float out[4]) {
-        const Point u = inv.apply(Point{x, y});
-        sampleImage(image, (double(u.x) - tile.minX()) / tile.width() * iw,
-                    (double(tile.maxY()) - u.y) / tile.height() * ih, bilinear, true, state_.fill, out);
+    auto imageU = [&](Point u) { return (double(u.x) - tile.minX()) / tile.width() * iw; };
+    auto imageV = [&](Point u) { return (double(tile.maxY()) - u.y) / tile.height() * ih; };
+    auto centre = [](int x, int y) {
+        return Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+    };
+    if (bilinear || !isAxisAligned(inv)) {
+        paintEverywhere([&](int x, int y, float out[4]) {
+            const Point u = inv.apply(centre(x, y));
+            sampleImage(image, imageU(u), imageV(u), bilinear, true, state_.fill, out);
+        });
+        return;
+    }
+    // Nearest texels of an unturned tiling: a device column's image column
+    // depends on the column alone and a row's image row on the row alone,
+    // so each is worked out once (as sampleImage would for every pixel).
+    const int w = image->width(), h = image->height();
+    auto wrap = [](int i, int n) { return ((i % n) + n) % n; };
+    std::vector<int> columns(static_cast<size_t>(width_));
+    for (int x = 0; x < width_; ++x)
+        columns[size_t(x)] = wrap(int(std::floor(imageU(inv.apply(centre(x, 0))))), w);
+    int rowOf = -1, imageRow = 0;
+    paintEverywhere([&](int x, int y, float out[4]) {
+        if (y != rowOf) {
+            rowOf = y;
+            imageRow = wrap(int(std::floor(imageV(inv.apply(centre(0, y))))), h);
+        }
+        texelPremultiplied(image, columns[size_t(x)], imageRow, state_.fill, out);
     });
 }
 
@@ -902,8 +979,8 @@ void BitmapContext::drawRadialGradient(const Gradient& g, Point center, float r0
     const AffineTransform m = deviceTransform();
     if (isSingular(m)) return;
     const AffineTransform inv = m.inverted();
-    paintEverywhere([&](float x, float y, float out[4]) {
-        const Point u = inv.apply(Point{x, y});
+    paintEverywhere([&](int x, int y, float out[4]) {
+        const Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
         const double d = std::hypot(double(u.x) - center.x, double(u.y) - center.y);
         const double t = r1 != r0 ? (d - r0) / (double(r1) - r0) : (d >= r1 ? 1.0 : 0.0);
         g.premultipliedAt(float(t), out);

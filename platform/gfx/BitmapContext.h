@@ -205,8 +205,11 @@ private:
 
     // User space → memory pixels (y down).
     AffineTransform deviceTransform() const;
-    // Blends a premultiplied colour with coverage (0..255) into one pixel.
+    // Blends a premultiplied colour with coverage (0..255) into one pixel,
+    // through the clip and the global alpha; blendPixelAt is told the
+    // pixel's column and row, blendPixel works them out from its address.
     void blendPixel(uint8_t* p, const float premul[4], int coverage) const;
+    void blendPixelAt(uint8_t* p, int x, int y, const float premul[4], int coverage) const;
     void paintRect(const Rect& r, bool clear);
     // Straight RGBA image texels over 4-byte pixels in normal blending,
     // through the clip and the global alpha, in integers: device rows
@@ -220,7 +223,8 @@ private:
     void rasterize(const Path& devicePath, FillRule rule, bool stroke, SpanFn&& fn) const;
     // Paints spans of coverage in a solid colour through the clip and alpha.
     void paintPath(const Path& devicePath, FillRule rule, bool stroke, const Color& color);
-    // Paints every clipped pixel with colour(x + 0.5, y + 0.5) (device, premultiplied).
+    // Paints every clipped pixel (x, y) with colorAt(x, y, out): the colour
+    // at the device pixel's centre, premultiplied.
     template <typename ColorFn>
     void paintEverywhere(ColorFn&& colorAt);
     int clipAt(int x, int y) const;

@@ -283,6 +283,27 @@ TEST(PathDrawing, LinearGradientRunsAlongItsAxisAndPadsBeyond) {
     EXPECT_EQ(c->data()[3], 255);
 }
 
+TEST(PathDrawing, AGradientDownTheCanvasPaintsEachRowAsTheSameGradientAcrossPaintsItsColumn) {
+    // Device rows 5 → 15 (user y 15 → 5, y up) against columns 5 → 15, with
+    // translucent stops over a translucent ground: a row is painted as one
+    // colour, a column of the other pixel by pixel, and the bytes must agree.
+    gfx::Gradient g{
+        {{0, gfx::Color{1, 0, 0, 0.2f}}, {0.5f, gfx::Color{0, 1, 0, 0.9f}}, {1, gfx::Color::white()}}};
+    auto across = rgba(20, 3), down = rgba(3, 20);
+    for (auto* c : {across.get(), down.get()}) {
+        c->setFillColor(gfx::Color{0, 0, 1, 0.5f});
+        c->fillRect(Rect{{0, 0}, {20, 20}});
+    }
+    across->drawLinearGradient(g, Point{5, 0}, Point{15, 0});
+    down->drawLinearGradient(g, Point{0, 15}, Point{0, 5});
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const uint8_t* a = across->data() + j * across->bytesPerRow() + i * 4;
+            const uint8_t* d = down->data() + i * down->bytesPerRow() + j * 4;
+            ASSERT_TRUE(std::equal(a, a + 4, d)) << "position " << i << ", line " << j;
+        }
+}
+
 TEST(PathDrawing, RadialGradientFallsOffWithDistanceInsideTheClip) {
     auto c = mask(21, 21);
     gfx::Gradient g{{{0, gfx::Color::white()}, {1, gfx::Color::clear()}}};

@@ -162,7 +162,6 @@ TEST_F(SocketTest, BurstOfManyFramesComesOutWholeAndInOrder) {
     for (int i = 0; i < 300; ++i) ASSERT_EQ(m_rec.reads[i], std::make_pair(frame(i), long(i)));
 }
 
-
 // A delivered read's storage is handed to the next read: every kind of read
 // after a longer one must still come out with exactly its own bytes.
 TEST_F(SocketTest, EachReadAfterALongerOneHoldsOnlyItsOwnBytes) {
