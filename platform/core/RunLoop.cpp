@@ -217,6 +217,13 @@ void RunLoop::signalWake() {
 }
 
 void RunLoop::wake() {
+    if (isCurrent()) {
+        // The loop's own thread is not in its wait: the next wait only has
+        // to return at once, which needs no write to the descriptor (nor
+        // the read that would drain it).
+        wakeFromWithin_ = true;
+        return;
+    }
     signalWake();
 }
 
@@ -495,7 +502,8 @@ int RunLoop::dispatchSources(const std::vector<std::pair<SourceId, short>>& read
 // --- Running -----------------------------------------------------------------
 
 std::vector<std::pair<RunLoop::SourceId, short>> RunLoop::wait(bool mayWait, double maxWaitSeconds) {
-    double timeout = mayWait ? maxWaitSeconds : 0;
+    double timeout = mayWait && !wakeFromWithin_ ? maxWaitSeconds : 0;
+    wakeFromWithin_ = false;
     if (timeout > 0) {
         bool pending;
         {

@@ -120,7 +120,8 @@ public:
     // Ends the innermost run() or runUntil() of the loop. A stop requested
     // while none is running ends the next one at once.
     void stop();
-    // Makes a waiting poll() return.
+    // Makes a waiting poll() return; on the loop's own thread, makes its
+    // next wait return at once.
     void wake();
     // Wakes every loop of the process (ManualClock::advance).
     static void wakeAll();
@@ -220,6 +221,7 @@ private:
     uint64_t iterations_ = 0;
     int depth_ = 0;
     AutoreleasePool* outerPool_ = nullptr;
+    bool wakeFromWithin_ = false;  // wake() on the loop's thread: the next wait does not block
 };
 
 }  // namespace core

@@ -680,4 +680,34 @@ TEST_F(RunLoopTest, APostFromAnotherThreadWakesAWaitingLoop) {
     sleeper->join();
 }
 
+// A wake on the loop's own thread (from an observer, just before the wait)
+// ends that wait at once; a wake from another thread ends a wait already
+// asleep. Nothing else could end either wait.
+TEST_F(RunLoopTest, AWakeEndsTheWaitFromTheLoopsOwnThreadAndFromAnother) {
+    std::atomic<int> passes{0};
+    std::atomic<bool> wakeFromWithin{true};
+    std::atomic<pid_t> tid{0};
+    Ref<core::Thread> sleeper = core::Thread::threadWithBody([&] {
+        tid = ::gettid();
+        RunLoop* own = RunLoop::current();
+        own->addObserver([&] {
+            if (wakeFromWithin.exchange(false)) own->wake();
+        });
+        own->runOnce(true);  // woken from within
+        ++passes;
+        own->runOnce(true);  // woken from the test's thread
+        ++passes;
+    });
+    sleeper->start();
+    const bool firstEnded = looptest::waitFor([&] { return passes.load() == 1; });
+    EXPECT_TRUE(firstEnded) << "a wake from within did not end the wait";
+    if (!firstEnded) sleeper->runLoop()->wake();
+    EXPECT_TRUE(looptest::waitUntilAsleep(tid)) << "the loop never blocked in its second wait";
+    sleeper->runLoop()->wake();
+    EXPECT_TRUE(looptest::waitFor([&] { return passes.load() == 2; }))
+        << "a wake from another thread did not";
+    while (passes.load() < 2) sleeper->runLoop()->wake();  // only after a failure: let the thread end
+    sleeper->join();
+}
+
 }  // namespace
