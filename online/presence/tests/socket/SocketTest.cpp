@@ -178,6 +178,7 @@ TEST_F(SocketTest, EachReadAfterALongerOneHoldsOnlyItsOwnBytes) {
     EXPECT_EQ(m_rec.reads[2], std::make_pair(std::string("12345"), 3L));
     EXPECT_EQ(m_rec.reads[3], std::make_pair(std::string("tail"), 4L));
 }
+
 TEST_F(SocketTest, MaximumLengthRules) {
     connect();
     // Shorter than the terminator: ignored.
