@@ -39,6 +39,34 @@ inline int roundHalfAway(float v) {
     return v < 0 ? -r : r;
 }
 
+// A premultiplied colour at `coverage` (0..255) as source-over (or copy)
+// terms for a 4-byte pixel: its channels rounded, and how much of the pixel
+// under it stays. Worked out once, they serve a run of pixels of one colour.
+struct SourceTerms {
+    int rgb[3] = {0, 0, 0}, alpha = 0, keep = 255;
+    SourceTerms() = default;
+    SourceTerms(const float premul[4], int coverage, bool copy) {
+        alpha = roundHalfAway(premul[3] * static_cast<float>(coverage));
+        keep = copy ? 0 : 255 - alpha;
+        for (int i = 0; i < 3; ++i) rgb[i] = roundHalfAway(premul[i] * static_cast<float>(coverage));
+    }
+    // Onto the pixel; `opaque` pixels keep alpha 255 (NoneSkipLast).
+    void over(uint8_t* p, bool opaque) const {
+        for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::min(255, rgb[i] + div255(p[i] * keep)));
+        p[3] = opaque ? 255 : uint8_t(std::min(255, alpha + div255(p[3] * keep)));
+    }
+};
+
+// The index `i` wrapped into [0, n): a pattern's texel column or row.
+inline int wrapIndex(int i, int n) {
+    return ((i % n) + n) % n;
+}
+
+// A device pixel's centre.
+inline Point pixelCentre(int x, int y) {
+    return Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+}
+
 // Source-over of one straight RGBA texel onto a premultiplied 4-byte pixel,
 // the texel weighted by `weight` (0..255: clip coverage times alpha), in
 // integers rounded as the float blend rounds them. `opaque` pixels keep
@@ -275,7 +303,7 @@ void texelPremultiplied(const Image* image, int x, int y, const Color& fill, flo
 void sampleImage(const Image* image, double u, double v, bool bilinear, bool wrap, const Color& fill,
                  float out[4]) {
     const int w = image->width(), h = image->height();
-    auto fit = [wrap](int i, int n) { return wrap ? ((i % n) + n) % n : std::clamp(i, 0, n - 1); };
+    auto fit = [wrap](int i, int n) { return wrap ? wrapIndex(i, n) : std::clamp(i, 0, n - 1); };
     if (!bilinear) {
         texelPremultiplied(image, fit(int(std::floor(u)), w), fit(int(std::floor(v)), h), fill, out);
         return;
@@ -401,23 +429,19 @@ void BitmapContext::blendPixelAt(uint8_t* p, int x, int y, const float premul[4]
                                  std::clamp(state_.alpha, 0.0f, 1.0f));
         if (coverage == 0) return;
     }
-    const int sa = roundHalfAway(premul[3] * static_cast<float>(coverage));
     const bool copy = state_.blend == BlendMode::Copy;
+    if (bpp_ == 4) {
+        SourceTerms(premul, coverage, copy).over(p, alpha_ == AlphaInfo::NoneSkipLast);
+        return;
+    }
+    const int sa = roundHalfAway(premul[3] * static_cast<float>(coverage));
     const int keep = copy ? 0 : 255 - sa;
-    auto src = [&](int i) { return roundHalfAway(premul[i] * static_cast<float>(coverage)); };
-    switch (bpp_) {
-        case 4:
-            for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::min(255, src(i) + div255(p[i] * keep)));
-            p[3] = alpha_ == AlphaInfo::NoneSkipLast ? 255 : uint8_t(std::min(255, sa + div255(p[3] * keep)));
-            break;
-        default:
-            if (space_ == ColorSpace::Gray) {
-                const int lum = roundHalfAway((premul[0] * 0.299f + premul[1] * 0.587f + premul[2] * 0.114f) *
-                                              static_cast<float>(coverage));
-                p[0] = uint8_t(std::min(255, lum + div255(p[0] * keep)));
-            } else {
-                p[0] = uint8_t(std::min(255, sa + div255(p[0] * keep)));
-            }
+    if (space_ == ColorSpace::Gray) {
+        const int lum = roundHalfAway((premul[0] * 0.299f + premul[1] * 0.587f + premul[2] * 0.114f) *
+                                      static_cast<float>(coverage));
+        p[0] = uint8_t(std::min(255, lum + div255(p[0] * keep)));
+    } else {
+        p[0] = uint8_t(std::min(255, sa + div255(p[0] * keep)));
     }
 }
 
@@ -456,7 +480,7 @@ void BitmapContext::paintRect(const Rect& rect, bool clear) {
     pixelSpan(d.minY(), d.maxY(), height_, &y0, &y1);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+            Point u = inv.apply(pixelCentre(x, y));
             if (u.x >= r.minX() && u.x < r.maxX() && u.y >= r.minY() && u.y < r.maxY())
                 paint(data_ + size_t(y) * bytesPerRow_ + size_t(x) * bpp_);
         }
@@ -520,7 +544,7 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
     if (state_.interpolation == InterpolationQuality::Bilinear) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+                const Point u = inv.apply(pixelCentre(x, y));
                 if (!(u.x >= r.minX() && u.x < r.maxX() && u.y >= r.minY() && u.y < r.maxY())) continue;
                 float premul[4];
                 sampleImage(image, (double(u.x) - r.minX()) / r.width() * iw,
@@ -590,7 +614,7 @@ void BitmapContext::drawImage(const Rect& rect, const Image* image) {
     }
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+            Point u = inv.apply(pixelCentre(x, y));
             const int ix = column(u.x), iy = row(u.y);
             if (ix >= 0 && iy >= 0)
                 put(data_ + size_t(y) * bytesPerRow_ + size_t(x) * bpp_, image->pixel(ix, iy));
@@ -887,7 +911,7 @@ void BitmapContext::paintEverywhere(ColorFn&& colorAt) {
     const bool skipAlpha = alpha_ == AlphaInfo::NoneSkipLast;
     float runColor[4] = {};
     bool haveRun = false;
-    int src[3] = {}, sa = 0, keep = 255;
+    SourceTerms run;
     for (int y = y0; y < y1; ++y) {
         uint8_t* line = data_ + size_t(y) * bytesPerRow_;
         const uint8_t* coverage =
@@ -901,16 +925,12 @@ void BitmapContext::paintEverywhere(ColorFn&& colorAt) {
                 blendPixelAt(line + size_t(x) * bpp_, x, y, premul, 255);
                 continue;
             }
-            uint8_t* p = line + size_t(x) * 4;
             if (!haveRun || std::memcmp(premul, runColor, sizeof runColor) != 0) {
                 std::memcpy(runColor, premul, sizeof runColor);
                 haveRun = true;
-                sa = roundHalfAway(premul[3] * 255.0f);
-                keep = 255 - sa;
-                for (int i = 0; i < 3; ++i) src[i] = roundHalfAway(premul[i] * 255.0f);
+                run = SourceTerms(premul, 255, false);
             }
-            for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::min(255, src[i] + div255(p[i] * keep)));
-            p[3] = skipAlpha ? 255 : uint8_t(std::min(255, sa + div255(p[3] * keep)));
+            run.over(line + size_t(x) * 4, skipAlpha);
         }
     }
 }
@@ -927,8 +947,8 @@ void BitmapContext::drawLinearGradient(const Gradient& g, Point start, Point end
             std::memcpy(out, rowColor, sizeof rowColor);
             return;
         }
-        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-        const double t = len2 > 0 ? ((px - p0.x) * dx + (py - p0.y) * dy) / len2 : 1.0;
+        const Point c = pixelCentre(x, y);
+        const double t = len2 > 0 ? ((c.x - p0.x) * dx + (c.y - p0.y) * dy) / len2 : 1.0;
         g.premultipliedAt(float(t), out);
         if (rowsOfOneColor) {
             rowOfColor = y;
@@ -947,12 +967,9 @@ void BitmapContext::drawTiledImage(const Rect& rect, const Image* image) {
     const double iw = image->width(), ih = image->height();
     auto imageU = [&](Point u) { return (double(u.x) - tile.minX()) / tile.width() * iw; };
     auto imageV = [&](Point u) { return (double(tile.maxY()) - u.y) / tile.height() * ih; };
-    auto centre = [](int x, int y) {
-        return Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-    };
     if (bilinear || !isAxisAligned(inv)) {
         paintEverywhere([&](int x, int y, float out[4]) {
-            const Point u = inv.apply(centre(x, y));
+            const Point u = inv.apply(pixelCentre(x, y));
             sampleImage(image, imageU(u), imageV(u), bilinear, true, state_.fill, out);
         });
         return;
@@ -961,15 +978,14 @@ void BitmapContext::drawTiledImage(const Rect& rect, const Image* image) {
     // depends on the column alone and a row's image row on the row alone,
     // so each is worked out once (as sampleImage would for every pixel).
     const int w = image->width(), h = image->height();
-    auto wrap = [](int i, int n) { return ((i % n) + n) % n; };
     std::vector<int> columns(static_cast<size_t>(width_));
     for (int x = 0; x < width_; ++x)
-        columns[size_t(x)] = wrap(int(std::floor(imageU(inv.apply(centre(x, 0))))), w);
+        columns[size_t(x)] = wrapIndex(int(std::floor(imageU(inv.apply(pixelCentre(x, 0))))), w);
     int rowOf = -1, imageRow = 0;
     paintEverywhere([&](int x, int y, float out[4]) {
         if (y != rowOf) {
             rowOf = y;
-            imageRow = wrap(int(std::floor(imageV(inv.apply(centre(0, y))))), h);
+            imageRow = wrapIndex(int(std::floor(imageV(inv.apply(pixelCentre(0, y))))), h);
         }
         texelPremultiplied(image, columns[size_t(x)], imageRow, state_.fill, out);
     });
@@ -980,7 +996,7 @@ void BitmapContext::drawRadialGradient(const Gradient& g, Point center, float r0
     if (isSingular(m)) return;
     const AffineTransform inv = m.inverted();
     paintEverywhere([&](int x, int y, float out[4]) {
-        const Point u = inv.apply(Point{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+        const Point u = inv.apply(pixelCentre(x, y));
         const double d = std::hypot(double(u.x) - center.x, double(u.y) - center.y);
         const double t = r1 != r0 ? (d - r0) / (double(r1) - r0) : (d >= r1 ? 1.0 : 0.0);
         g.premultipliedAt(float(t), out);
