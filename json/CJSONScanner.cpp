@@ -16,6 +16,7 @@
 #include "json/Utf8.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/HexDigit.h"
 
 using core::Value;
 using json::appendUtf8;
@@ -195,13 +196,6 @@ inline const uint8_t* repeatedKey(const uint8_t* p, const uint8_t* end, const Ke
     (void)p, (void)end, (void)span, (void)text;
 #endif
     return nullptr;
-}
-
-int hexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Where containers are built.
@@ -618,7 +612,7 @@ private:
         if (end_ - p_ < 4) return false;
         u = 0;
         for (int i = 0; i < 4; ++i) {
-            int h = hexValue(p_[i]);
+            int h = core::hexDigitValue(char(p_[i]));
             if (h < 0) return false;
             u = u << 4 | static_cast<uint32_t>(h);
         }

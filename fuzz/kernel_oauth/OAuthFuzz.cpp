@@ -10,6 +10,8 @@
 
 #include "online/kernel/oauth/OAuthURLRequest.h"
 
+#include "platform/core/PercentEncoding.h"
+
 namespace {
 
 bool onlyEscapedText(std::string_view text) {
@@ -38,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = input.find('\n');
     const std::string name(input.substr(0, cut));
     const std::string value(cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1));
-    const auto pairs = OAuthURLRequestParameter::parameterDictionaryFromString("x=" + OAuth::escape(value));
+    const auto pairs =
+        OAuthURLRequestParameter::parameterDictionaryFromString("x=" + core::percentEncoded(value));
     check(pairs.at("x") == value);
 
     using P = OAuthURLRequestParameter;

@@ -11,6 +11,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/LeadingNumber.h"
+#include "platform/core/PercentEncoding.h"
 #include "platform/net/Md5.h"
 
 void CLScoreServerPostDelegate::scorePostOk(CLScoreServerPost*) {}
@@ -79,7 +80,7 @@ bool CLScoreServerPost::submitScore(const core::Value::Dictionary& score, bool f
     net::Md5 md5;
     std::vector<std::string> pieces;
     auto add = [&pieces](const std::string& name, const std::string& value) {
-        pieces.push_back(scoreserver::percentEscape(name) + "=" + scoreserver::percentEscape(value));
+        pieces.push_back(core::percentEncoded(name) + "=" + core::percentEncoded(value));
     };
     for (const auto& [name, text] : fields) {
         add(name, text);

@@ -8,6 +8,7 @@
 #include "json/scoreserver/ScoreServerText.h"
 #include "platform/core/Format.h"
 #include "platform/core/LeadingNumber.h"
+#include "platform/core/PercentEncoding.h"
 
 void CLScoreServerRequestDelegate::scoreRequestOk(CLScoreServerRequest*) {}
 void CLScoreServerRequestDelegate::scoreRequestRankOk(CLScoreServerRequest*) {}
@@ -21,7 +22,7 @@ core::Ref<CLScoreServerRequest> CLScoreServerRequest::serverWithGameName(
 }
 
 bool CLScoreServerRequest::initWithGameName(std::string gameName, CLScoreServerRequestDelegate* delegate) {
-    gameName_ = scoreserver::percentEscape(gameName);
+    gameName_ = core::percentEncoded(gameName);
     delegate_ = delegate;
     retainedDelegate_ = retainDelegate(delegate);
     return true;
@@ -33,8 +34,7 @@ bool CLScoreServerRequest::requestScores(int32_t type, int32_t limit, int32_t of
     std::string device = (flags & kFlagDevice) ? scoreserver::deviceIdentifier() : "";
     std::string query = core::format(
         "gamename=%s&querytype=%d&offset=%d&limit=%d&flags=%d&category=%s&device=%s", gameName_.c_str(), type,
-        offset, limit, flags, scoreserver::percentEscape(category).c_str(),
-        scoreserver::percentEscape(device).c_str());
+        offset, limit, flags, core::percentEncoded(category).c_str(), core::percentEncoded(device).c_str());
     return startRequest("/api/get-scores", query, "GET", "");
 }
 
@@ -45,7 +45,7 @@ bool CLScoreServerRequest::requestScores(int32_t type, int32_t limit, int32_t of
 bool CLScoreServerRequest::requestRankForScore(int32_t score, const std::string& category) {
     reqRankOnly_ = true;
     std::string query = core::format("gamename=%s&category=%s&score=%d", gameName_.c_str(),
-                                     scoreserver::percentEscape(category).c_str(), score);
+                                     core::percentEncoded(category).c_str(), score);
     return startRequest("/api/get-rank-for-score", query, "GET", "");
 }
 

@@ -23,8 +23,4 @@ std::string scoreServerAddress();
 void setDeviceIdentifier(std::string identifier);
 std::string deviceIdentifier();
 
-// Percent-escapes every byte outside A-Z a-z 0-9 "-" "_" "." "~" (UTF-8
-// bytes included), so a value cannot break out of a query string or a form.
-std::string percentEscape(std::string_view text);
-
 }  // namespace scoreserver

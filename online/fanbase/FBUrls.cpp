@@ -4,9 +4,9 @@
 
 #include <cctype>
 
-#include "online/kernel/oauth/OAuthURLRequest.h"
 #include "online/kernel/serializer/OFStringUtility.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "platform/core/PercentEncoding.h"
 
 namespace {
 
@@ -89,10 +89,6 @@ bool FBIsAllowedUrl(std::string_view url) {
     return scheme == "http" && isLoopbackHost(host);
 }
 
-std::string FBPercentEscape(std::string_view text) {
-    return OAuth::escape(text);
-}
-
 std::string FBPercentDecode(std::string_view text) {
     // Bytes that do not form UTF-8 once decoded stay as they were sent.
     return OFStringUtility::convertFromValidParameter(text).value_or(std::string(text));
@@ -102,9 +98,9 @@ std::string FBQueryString(const FBQueryPairs& pairs) {
     std::string out;
     for (const auto& [name, value] : pairs) {
         if (!out.empty()) out += '&';
-        out += FBPercentEscape(name);
+        core::appendPercentEncoded(out, name);
         out += '=';
-        out += FBPercentEscape(value);
+        core::appendPercentEncoded(out, value);
     }
     return out;
 }

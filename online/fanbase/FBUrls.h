@@ -44,15 +44,13 @@ bool FBIsAllowedUrl(std::string_view url);
 // when the URL has none.
 std::string FBUrlHost(std::string_view url);
 
-// Percent-escapes everything but RFC 3986's unreserved characters (UTF-8
-// bytes are escaped one by one).
-std::string FBPercentEscape(std::string_view text);
 // Decodes %XX escapes ('+' stays a '+'); a malformed escape stays as it
 // is; a text whose decoded bytes are not UTF-8 is answered as it came.
 std::string FBPercentDecode(std::string_view text);
 
 using FBQueryPairs = std::vector<std::pair<std::string, std::string>>;
-// "name=value" pairs joined with "&", each name and value escaped.
+// "name=value" pairs joined with "&", each name and value percent-encoded
+// (platform/core/PercentEncoding.h).
 std::string FBQueryString(const FBQueryPairs& pairs);
 // `url` followed by "?" (or "&" when it already has a query) and the query.
 std::string FBAppendQuery(const std::string& url, const FBQueryPairs& pairs);

@@ -1,9 +1,9 @@
 #include "online/messaging/OFConversationService.h"
 
 #include "online/client/front/OFClientContext.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/messaging/ForumRecords.h"
 #include "online/messaging/MessagingRecords.h"
-#include "online/messaging/PathSegment.h"
 
 namespace messaging {
 
@@ -30,8 +30,8 @@ core::Ref<OFRequestHandle> OFConversationService::postMessage(const std::string&
                                                               const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("post[body]", text);
-    return postAction("discussions/" + pathSegment(conversationId) + "/posts.xml", &params, success, failure,
-                      0, nullptr);
+    return postAction("discussions/" + OFPathSegment(conversationId) + "/posts.xml", &params, success,
+                      failure, 0, nullptr);
 }
 
 core::Ref<OFRequestHandle> OFConversationService::deleteConversation(const std::string& conversationId,
@@ -39,8 +39,8 @@ core::Ref<OFRequestHandle> OFConversationService::deleteConversation(const std::
                                                                      const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("client_application_id", OFClientContext::currentClientApplicationId());
-    return postAction("discussions/" + pathSegment(conversationId) + "/delete.xml", &params, success, failure,
-                      0, nullptr);
+    return postAction("discussions/" + OFPathSegment(conversationId) + "/delete.xml", &params, success,
+                      failure, 0, nullptr);
 }
 
 core::Ref<OFRequestHandle> OFConversationService::getConversationHistory(const std::string& conversationId,
@@ -48,7 +48,7 @@ core::Ref<OFRequestHandle> OFConversationService::getConversationHistory(const s
                                                                          const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.io("page", page);
-    return getAction("discussions/" + pathSegment(conversationId) + "/posts.xml", &params, success, failure,
+    return getAction("discussions/" + OFPathSegment(conversationId) + "/posts.xml", &params, success, failure,
                      0, nullptr);
 }
 

@@ -1,8 +1,8 @@
 #include "online/messaging/OFForumService.h"
 
 #include "online/client/front/OFClientContext.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/messaging/ForumRecords.h"
-#include "online/messaging/PathSegment.h"
 
 namespace messaging {
 
@@ -21,7 +21,7 @@ core::Ref<OFRequestHandle> OFForumService::getTopicsForApplication(const std::st
                                                                    const OFDelegate& failure) {
     const std::string id =
         applicationId.empty() ? OFClientContext::currentClientApplicationId() : applicationId;
-    return getAction("client_applications/" + pathSegment(id) + "/forums.xml", nullptr, success, failure, 0,
+    return getAction("client_applications/" + OFPathSegment(id) + "/forums.xml", nullptr, success, failure, 0,
                      nullptr);
 }
 
@@ -30,7 +30,7 @@ core::Ref<OFRequestHandle> OFForumService::getThreadsForTopic(const std::string&
                                                               const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.io("page", page);
-    return getAction("topics/" + pathSegment(topicId) + "/discussions.xml", &params, success, failure, 0,
+    return getAction("topics/" + OFPathSegment(topicId) + "/discussions.xml", &params, success, failure, 0,
                      nullptr);
 }
 
@@ -39,7 +39,7 @@ core::Ref<OFRequestHandle> OFForumService::getPostsForThread(const std::string& 
                                                              const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.io("page", page);
-    return getAction("discussions/" + pathSegment(threadId) + "/posts.xml", &params, success, failure, 0,
+    return getAction("discussions/" + OFPathSegment(threadId) + "/posts.xml", &params, success, failure, 0,
                      nullptr);
 }
 
@@ -48,7 +48,7 @@ core::Ref<OFRequestHandle> OFForumService::replyToThread(const std::string& thre
                                                          const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("post[body]", body);
-    return postAction("discussions/" + pathSegment(threadId) + "/posts.xml", &params, success, failure, 0,
+    return postAction("discussions/" + OFPathSegment(threadId) + "/posts.xml", &params, success, failure, 0,
                       nullptr);
 }
 
@@ -60,7 +60,7 @@ core::Ref<OFRequestHandle> OFForumService::postNewThreadInTopic(const std::strin
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("discussion[subject]", subject);
     params.ioConstText("discussion[body]", body);
-    return postAction("topics/" + pathSegment(topicId) + "/discussions.xml", &params, success, failure, 0,
+    return postAction("topics/" + OFPathSegment(topicId) + "/discussions.xml", &params, success, failure, 0,
                       nullptr);
 }
 
@@ -70,8 +70,8 @@ core::Ref<OFRequestHandle> OFForumService::subscribeToThread(const std::string& 
                                                              const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("topic_id", topicId);
-    return postAction("discussions/" + pathSegment(threadId) + "/subscribe.xml", &params, success, failure, 0,
-                      nullptr);
+    return postAction("discussions/" + OFPathSegment(threadId) + "/subscribe.xml", &params, success, failure,
+                      0, nullptr);
 }
 
 core::Ref<OFRequestHandle> OFForumService::unsubscribeFromThread(const std::string& threadId,
@@ -80,8 +80,8 @@ core::Ref<OFRequestHandle> OFForumService::unsubscribeFromThread(const std::stri
                                                                  const OFDelegate& failure) {
     OFHttpNestedQueryStringWriter params;
     params.ioConstText("topic_id", topicId);
-    return postAction("discussions/" + pathSegment(threadId) + "/unsubscribe.xml", &params, success, failure,
-                      0, nullptr);
+    return postAction("discussions/" + OFPathSegment(threadId) + "/unsubscribe.xml", &params, success,
+                      failure, 0, nullptr);
 }
 
 }  // namespace messaging

@@ -1,5 +1,6 @@
 #include "platform/web/WebForms.h"
 
+#include "platform/core/PercentEncoding.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
@@ -10,7 +11,7 @@ std::string urlEncodedFields(const FormFields& fields) {
     std::string out;
     for (const auto& [name, value] : fields) {
         if (!out.empty()) out += '&';
-        out += percentEncoded(name) + "=" + percentEncoded(value);
+        out += core::percentEncoded(name) + "=" + core::percentEncoded(value);
     }
     return out;
 }

@@ -20,10 +20,5 @@ std::string urlScheme(std::string_view url);
 std::string urlHost(std::string_view url);
 // http or https.
 bool isHttpUrl(std::string_view url);
-// Every byte but A–Z a–z 0–9 - . _ ~ as %XX (upper-case hex).
-std::string percentEncoded(std::string_view text);
-// Every %XX (either case) as its byte; a "%" not followed by two hex digits
-// stays as it is. "+" stays "+".
-std::string percentDecoded(std::string_view text);
 
 }  // namespace web

@@ -11,6 +11,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/PercentEncoding.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/web/AsciiText.h"
@@ -452,14 +453,14 @@ void WebView::emitDomLoaded() {
 std::string WebView::domLoadedLink() const {
     if (!document_) return {};
     const WebDocument& page = *document_;
-    std::string query = "title=" + percentEncoded(page.metaContent("of:title").value_or(page.title()));
+    std::string query = "title=" + core::percentEncoded(page.metaContent("of:title").value_or(page.title()));
     static constexpr std::pair<const char*, const char*> kOptions[] = {
         {"of:bar-button", "barButton"},
         {"of:bar-button-image", "barButtonImage"},
         {"of:title-image", "titleImage"}};
     for (const auto& [meta, option] : kOptions)
         if (std::optional<std::string> value = page.metaContent(meta))
-            query += std::string("&") + option + "=" + percentEncoded(*value);
+            query += std::string("&") + option + "=" + core::percentEncoded(*value);
     return "zaruzudiv://action/domLoaded?" + query;
 }
 

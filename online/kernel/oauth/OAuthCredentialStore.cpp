@@ -1,5 +1,7 @@
 #include "online/kernel/oauth/OAuthCredentialStore.h"
 
+#include "platform/core/PercentEncoding.h"
+
 #include <ctime>
 
 namespace {
@@ -60,5 +62,6 @@ std::string OAuthCredentialConcreteStore::tokenSecret() const {
 }
 
 std::string OAuthCredentialConcreteStore::signingKey() const {
-    return OAuth::escape(consumerSecret().value_or(std::string())) + "&" + OAuth::escape(tokenSecret());
+    return core::percentEncoded(consumerSecret().value_or(std::string())) + "&" +
+           core::percentEncoded(tokenSecret());
 }

@@ -7,42 +7,13 @@
 #include "online/kernel/crypto/SHA1.h"
 #include "online/kernel/serializer/OFHttpQueryParameter.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "platform/core/PercentEncoding.h"
 
 namespace OAuth {
 
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
-
-// A-Z a-z 0-9 - . _ ~ stay as they are.
-constexpr bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -66,24 +37,6 @@ std::pair<size_t, size_t> authorityOf(std::string_view url) {
 }
 
 }  // namespace
-
-void appendEscaped(std::string& out, std::string_view text) {
-    for (unsigned char c : text) {
-        if (unreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
-            out.append(escaped, 3);
-        }
-    }
-}
-
-std::string escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    appendEscaped(out, text);
-    return out;
-}
 
 std::string hmacSha1Base64(std::string_view key, std::string_view text) {
     uint8_t digest[kSHA1DigestLength];
@@ -202,9 +155,9 @@ bool OAuthURLRequestParameter::operator<(const OAuthURLRequestParameter& other) 
 
 std::string OAuthURLRequestParameter::URLEncodedParameterString() const {
     std::string out;
-    OAuth::appendEscaped(out, name);
+    core::appendPercentEncoded(out, name);
     out += '=';
-    if (value) OAuth::appendEscaped(out, *value);
+    if (value) core::appendPercentEncoded(out, *value);
     return out;
 }
 
@@ -213,9 +166,9 @@ std::string OAuthURLRequestParameter::parameterStringForParameters(
     std::string out;
     for (const OAuthURLRequestParameter& p : parameters) {
         if (!out.empty()) out += '&';
-        OAuth::appendEscaped(out, p.name);
+        core::appendPercentEncoded(out, p.name);
         out += '=';
-        if (p.value) OAuth::appendEscaped(out, *p.value);
+        if (p.value) core::appendPercentEncoded(out, *p.value);
     }
     return out;
 }
@@ -229,7 +182,7 @@ std::map<std::string, std::string> OAuthURLRequestParameter::parameterDictionary
         size_t eq = pair.find('=');
         std::string name(pair.substr(0, eq));
         std::string value =
-            eq == std::string_view::npos ? std::string() : OAuth::percentDecode(pair.substr(eq + 1));
+            eq == std::string_view::npos ? std::string() : core::percentDecoded(pair.substr(eq + 1));
         if (!name.empty()) out[std::move(name)] = std::move(value);
         if (amp == std::string_view::npos) break;
         text.remove_prefix(amp + 1);
@@ -253,9 +206,9 @@ std::string OAuthURLRequest::signatureBaseString(std::string_view method, std::s
                                                  std::string_view parameterString) {
     std::string out(method);
     out += '&';
-    OAuth::appendEscaped(out, OAuth::absoluteNormalizedString(url));
+    core::appendPercentEncoded(out, OAuth::absoluteNormalizedString(url));
     out += '&';
-    OAuth::appendEscaped(out, parameterString);
+    core::appendPercentEncoded(out, parameterString);
     return out;
 }
 

@@ -9,6 +9,8 @@
 // name then value (plain byte order of the unescaped texts), written as
 // escape(name)=escape(value) joined by "&", and signed over
 //   METHOD & escape(normalised URL) & escape(parameter string)
+// where escape is core::percentEncoded (platform/core/PercentEncoding.h:
+// all but A-Z a-z 0-9 - . _ ~ as %XX, upper-case hex).
 // with HMAC-SHA1 (Base64) under the signing key, or PLAINTEXT (the key
 // itself). A binary parameter is not signed itself: a text parameter
 // "<name>_signature" carries the HMAC of its decimal byte length.
@@ -39,11 +41,6 @@ class OFHttpQueryParameter;
 
 namespace OAuth {
 
-// RFC 5849 percent-encoding of the UTF-8 bytes: all but A-Z a-z 0-9 - . _ ~
-// become %XX (upper-case hex).
-std::string escape(std::string_view text);
-// Appends the escaped text to `out` (no temporary).
-void appendEscaped(std::string& out, std::string_view text);
 // Base64 of HMAC-SHA1(key, text): 28 characters.
 std::string hmacSha1Base64(std::string_view key, std::string_view text);
 // Four "."-separated parts of 1 to 3 digits, each 0-255.

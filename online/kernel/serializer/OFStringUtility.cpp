@@ -1,18 +1,12 @@
 #include "online/kernel/serializer/OFStringUtility.h"
 
 #include "online/kernel/serializer/OFUtf8.h"
+#include "platform/core/PercentEncoding.h"
 
 namespace {
 
 bool isKept(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -35,17 +29,7 @@ std::string OFStringUtility::convertToValidParameter(std::string_view text) {
 }
 
 std::optional<std::string> OFStringUtility::convertFromValidParameter(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-            hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
+    std::string out = core::percentDecoded(text);
     if (!OFIsValidUtf8(out)) return std::nullopt;
     return out;
 }

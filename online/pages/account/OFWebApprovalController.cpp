@@ -1,9 +1,9 @@
 #include "online/pages/account/OFWebApprovalController.h"
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
-#include "online/kernel/oauth/OAuthURLRequest.h"
 #include "platform/core/Log.h"
 #include "platform/ui/navigation/NavigationController.h"
 
@@ -19,7 +19,7 @@ OFWebApprovalController::~OFWebApprovalController() {
 }
 
 std::string OFWebApprovalController::getAction() {
-    return "web_views/simple_intro/" + OAuth::escape(m_shown.applicationName());
+    return "web_views/simple_intro/" + OFPathSegment(m_shown.applicationName());
 }
 
 core::Ref<core::Timer> OFWebApprovalController::after(double seconds,

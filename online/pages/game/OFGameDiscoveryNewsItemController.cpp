@@ -1,7 +1,7 @@
 #include "online/pages/game/OFGameDiscoveryNewsItemController.h"
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/services/social/OFContextService.h"
 
 void OFGameDiscoveryNewsItemController::registerClasses(ui::ClassRegistry& registry) {
     registry.add<OFGameDiscoveryNewsItemController, ui::ViewController>(
@@ -22,5 +22,5 @@ std::string OFGameDiscoveryNewsItemController::getAction() {
     const std::string id = m_newsItem ? m_newsItem->resourceId().value_or("") : std::string();
     // The id is the server's; one escaped path segment, so it cannot leave
     // the folder.
-    return "game_discovery_news_items/" + OFContextService::segment(id) + ".iphone";
+    return "game_discovery_news_items/" + OFPathSegment(id) + ".iphone";
 }

@@ -22,6 +22,7 @@
 #include "online/pages/social/OFProfileController.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/PercentEncoding.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
 #include "platform/web/WebUrl.h"
@@ -338,7 +339,7 @@ void OFHighScoreCell::onResourceChanged(core::Object* record) {
         return;
     }
     // An escape that does not decode stays as it came (never an empty score).
-    const std::string scoreText = web::percentDecoded(score->displayText());
+    const std::string scoreText = core::percentDecoded(score->displayText());
     const std::string name = score->user ? score->user->name() : std::string();
     std::optional<std::string> distance;
     if (isOnline()) {

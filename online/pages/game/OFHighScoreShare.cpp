@@ -6,6 +6,7 @@
 #include "online/pages/game/OFGameSession.h"
 #include "online/services/scores/OFLeaderboardRecords.h"
 #include "platform/core/Format.h"
+#include "platform/core/PercentEncoding.h"
 #include "platform/web/WebUrl.h"
 
 namespace {
@@ -53,7 +54,7 @@ core::Ref<OFSendSocialNotificationController> postingPageFor(const OFTableSectio
     if (brag && leaderboard && brag->implements(OFBragDelegate::Operation::bragAboutHighScore))
         brag->bragAboutHighScore(*score, *leaderboard, text, message);
     if (!text)
-        text = "I scored " + web::percentDecoded(score->displayText()) + " on the " +
+        text = "I scored " + core::percentDecoded(score->displayText()) + " on the " +
                (leaderboard ? leaderboard->name : std::string()) + " leaderboard in " +
                OFGameSession::applicationDisplayName() + ".";
     core::Ref<OFSendSocialNotificationController> page =

@@ -6,11 +6,11 @@
 
 #include "online/client/front/OFClientServices.h"
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/messaging/ForumRecords.h"
-#include "online/messaging/PathSegment.h"
 #include "online/pages/community/OFChatRoomController.h"
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/community/OFForumListControllers.h"
@@ -43,7 +43,7 @@ std::string forumPostNotification() {
 }
 
 std::string postsPath(const std::string& conversationId) {
-    return "discussions/" + messaging::pathSegment(conversationId) + "/posts.xml";
+    return "discussions/" + OFPathSegment(conversationId) + "/posts.xml";
 }
 
 // The largest record id of the page, each read as a signed 64-bit number (0 for none).

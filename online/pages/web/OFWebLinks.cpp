@@ -6,6 +6,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "platform/core/Log.h"
+#include "platform/core/PercentEncoding.h"
 #include "platform/ui/views/Application.h"
 #include "platform/web/HtmlText.h"
 #include "platform/web/WebUrl.h"
@@ -79,10 +80,10 @@ OFControllerLoader::Params optionsFromQuery(std::string_view query) {
         if (!piece.empty()) {
             const size_t equals = piece.find('=');
             if (equals == std::string_view::npos)
-                options.emplace_back(web::percentDecoded(piece), "");
+                options.emplace_back(core::percentDecoded(piece), "");
             else
-                options.emplace_back(web::percentDecoded(piece.substr(0, equals)),
-                                     web::percentDecoded(piece.substr(equals + 1)));
+                options.emplace_back(core::percentDecoded(piece.substr(0, equals)),
+                                     core::percentDecoded(piece.substr(equals + 1)));
         }
         start = amp + 1;
     }

@@ -1,5 +1,6 @@
 #include "online/services/challenges/OFChallengeService.h"
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFResponseDecoder.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/kernel/storage/OFCompressableData.h"
@@ -100,7 +101,7 @@ core::Ref<OFRequestHandle> OFChallengeService::getChallengeToUserWithId(const st
                                                                         const OFDelegate& success,
                                                                         const OFDelegate& failure) {
     if (id.empty()) return failAtOnce(failure);
-    return send("GET", "challenges_users/" + segment(id) + ".xml", nullptr, success, failure, 0);
+    return send("GET", "challenges_users/" + OFPathSegment(id) + ".xml", nullptr, success, failure, 0);
 }
 
 core::Ref<OFRequestHandle> OFChallengeService::sendChallenge(
@@ -129,7 +130,7 @@ core::Ref<OFRequestHandle> OFChallengeService::rejectChallenge(const std::string
     if (challengeToUserId.empty()) return failAtOnce(failure);
     OFRequestParams p;
     p.openScope("challenges_user").flag("ignored").closeScope();
-    return send("POST", "challenges_users/" + segment(challengeToUserId) + "/update.xml", &p, success,
+    return send("POST", "challenges_users/" + OFPathSegment(challengeToUserId) + "/update.xml", &p, success,
                 failure, 2, "Rejected Challenge");
 }
 
@@ -143,7 +144,7 @@ core::Ref<OFRequestHandle> OFChallengeService::submitChallengeResult(const std::
     p.openScope("challenges_user").text("result_text", resultDescription);
     if (*OFChallengeToUser::resultText(result)) p.text("result", OFChallengeToUser::resultText(result));
     p.closeScope();
-    return send("POST", "challenges_users/" + segment(challengeToUserId) + "/update.xml", &p, success,
+    return send("POST", "challenges_users/" + OFPathSegment(challengeToUserId) + "/update.xml", &p, success,
                 failure, 2, "Submitted Challenge");
 }
 
@@ -268,7 +269,7 @@ core::Ref<OFRequestHandle> OFChallengeDefinitionService::getIndex(const OFDelega
 core::Ref<OFRequestHandle> OFChallengeDefinitionService::getChallengeDefinitionWithId(
     const std::string& id, const OFDelegate& success, const OFDelegate& failure) {
     if (id.empty()) return failAtOnce(failure);
-    return send("GET", "challenge_definitions/" + segment(id) + ".xml", nullptr, success, failure, 0);
+    return send("GET", "challenge_definitions/" + OFPathSegment(id) + ".xml", nullptr, success, failure, 0);
 }
 
 core::Ref<OFRequestHandle> OFChallengeDefinitionService::getChallengeDefinitionStatsForLocalUser(

@@ -1,5 +1,7 @@
 #include "online/services/community/OFAbuseReporter.h"
 
+#include "online/client/net/OFPathSegment.h"
+
 core::Ref<OFRequestHandle> OFAbuseReportService::flag(const std::string& userId, AbuseType type,
                                                       const std::string& flaggableId,
                                                       const std::string& flaggableType,
@@ -10,7 +12,7 @@ core::Ref<OFRequestHandle> OFAbuseReportService::flag(const std::string& userId,
     if (!flaggableId.empty() && !flaggableType.empty())
         p.text("flaggable_id", flaggableId).text("flaggable_type", flaggableType);
     p.closeScope();
-    return send("POST", "users/" + segment(userId) + "/abuse_flags.xml", &p, success, failure, 0);
+    return send("POST", "users/" + OFPathSegment(userId) + "/abuse_flags.xml", &p, success, failure, 0);
 }
 
 void OFAbuseReporter::reportAbuseByUser(OFAbuseReportService& service, const std::string& userId,

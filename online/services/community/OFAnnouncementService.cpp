@@ -4,6 +4,7 @@
 
 #include "online/client/front/OFClientServices.h"
 #include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFRecordFields.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
@@ -119,7 +120,7 @@ void OFAnnouncementService::populateKnownResources(OFResourceNameMap& map) {
 }
 
 std::string OFAnnouncementService::path(const std::string& clientApplicationId) const {
-    return "client_applications/" + segment(clientApplicationId) + "/forums/announcements.xml";
+    return "client_applications/" + OFPathSegment(clientApplicationId) + "/forums/announcements.xml";
 }
 
 core::Ref<OFPaginatedSeries> OFAnnouncementService::combineSections(const OFPaginatedSeries& reply) {

@@ -1,6 +1,7 @@
 #include "online/services/community/OFInviteService.h"
 
 #include "online/client/front/OFClientServices.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFRecordFields.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 #include "online/services/OFRecordPicture.h"
@@ -77,8 +78,8 @@ core::Ref<OFRequestHandle> OFInviteService::getInviteDefinition(const std::strin
                                                                 const OFDelegate& failure) {
     if (inviteIdentifier.empty()) return failAtOnce(failure);
     OFRequestParams none;
-    return send("GET", "invite_definitions/" + segment(inviteIdentifier) + ".xml", &none, success, failure,
-                0);
+    return send("GET", "invite_definitions/" + OFPathSegment(inviteIdentifier) + ".xml", &none, success,
+                failure, 0);
 }
 
 core::Ref<OFRequestHandle> OFInviteService::getInvites(int page, const OFDelegate& success,
@@ -92,7 +93,7 @@ core::Ref<OFRequestHandle> OFInviteService::ignoreInvite(const std::string& invi
                                                          const OFDelegate& success,
                                                          const OFDelegate& failure) {
     if (inviteId.empty()) return failAtOnce(failure);
-    return send("PUT", "invites/" + segment(inviteId) + "/ignore", nullptr, success, failure, 0);
+    return send("PUT", "invites/" + OFPathSegment(inviteId) + "/ignore", nullptr, success, failure, 0);
 }
 
 core::Ref<OFRequestHandle> OFInviteService::sendInvite(const OFInviteDefinition& definition,

@@ -1,6 +1,7 @@
 #include "online/services/community/OFSocialNotificationService.h"
 
 #include "online/client/front/OFClientServices.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFRecordFields.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
 
@@ -46,10 +47,10 @@ core::Ref<OFRequestHandle> OFSocialNotificationService::getImageUrlForNotificati
     const std::string& imageName, const OFDelegate& success, const OFDelegate& failure) {
     OFRequestParams p;
     p.text("image_name", imageName);
-    return send(
-        "GET",
-        "client_applications/" + segment(context().clientApplicationId()) + "/notification_images/show.xml",
-        &p, success, failure, 0);
+    return send("GET",
+                "client_applications/" + OFPathSegment(context().clientApplicationId()) +
+                    "/notification_images/show.xml",
+                &p, success, failure, 0);
 }
 
 core::Ref<OFRequestHandle> OFSocialNotificationService::sendSocialNotification(

@@ -3,10 +3,11 @@
 #include <map>
 #include <utility>
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFRecordFields.h"
-#include "online/kernel/oauth/OAuthURLRequest.h"
 #include "online/services/social/OFUserRecords.h"
 #include "platform/core/Log.h"
+#include "platform/core/PercentEncoding.h"
 
 OF_RECORD_CLASS(OFUserSetting);
 OF_RECORD_CLASS(OFUserSettingPushController);
@@ -106,7 +107,7 @@ core::Ref<OFRequestHandle> OFUserSettingService::getUserSettingWithKey(const std
                                                                        const OFDelegate& success,
                                                                        const OFDelegate& failure) {
     if (key.empty()) return failAtOnce(failure);
-    return send("GET", "users/@me/settings/" + segment(key) + ".xml", nullptr, success, failure, 2,
+    return send("GET", "users/@me/settings/" + OFPathSegment(key) + ".xml", nullptr, success, failure, 2,
                 "Downloaded Settings");
 }
 
@@ -133,7 +134,7 @@ core::Ref<OFRequestHandle> OFUserSettingService::setUserSettingWithKey(const std
 std::string OFUserSettingService::newsletterPath(const std::string& clientApplicationId) const {
     const std::string app =
         clientApplicationId.empty() ? context().clientApplicationId() : clientApplicationId;
-    return "client_applications/" + segment(app) + "/news_letter_subscription.xml";
+    return "client_applications/" + OFPathSegment(app) + "/news_letter_subscription.xml";
 }
 
 core::Ref<OFRequestHandle> OFUserSettingService::getSubscribingToDeveloperNewsLetter(
@@ -169,6 +170,6 @@ void OFPushNotificationService::setDeviceToken(const std::optional<std::string>&
     OFRequestParams p;
     p.text("apns_environment", "sandbox")
         .text("udid", context().deviceIdentifier())
-        .text("device_token", OAuth::escape(printedToken(*token)));
+        .text("device_token", core::percentEncoded(printedToken(*token)));
     send("POST", "push_notification_device_tokens.xml", &p, success, failure, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "online/client/front/OFClientContext.h"
 #include "online/client/net/OFNotificationData.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFUser.h"
 #include "online/services/scores/OFHighScoreService.h"
 #include "online/services/store/OFOfflineDatabase.h"

@@ -1,5 +1,6 @@
 #include "online/services/social/OFApplicationDescriptionService.h"
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFRecordFields.h"
 
 OF_RECORD_CLASS(OFApplicationDescription);
@@ -35,6 +36,6 @@ core::Ref<OFRequestHandle> OFApplicationDescriptionService::getShowWithId(
     const std::string& clientApplicationId, const OFDelegate& success, const OFDelegate& failure) {
     if (clientApplicationId.empty()) return failAtOnce(failure);
     return send("GET",
-                "client_applications/" + segment(clientApplicationId) + "/application_descriptions.xml",
+                "client_applications/" + OFPathSegment(clientApplicationId) + "/application_descriptions.xml",
                 nullptr, success, failure, 2, "Downloaded Application Description");
 }

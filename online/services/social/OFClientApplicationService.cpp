@@ -1,5 +1,6 @@
 #include "online/services/social/OFClientApplicationService.h"
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/services/social/OFGameProfileRecords.h"
 #include "online/services/social/OFProfileRecords.h"
@@ -46,7 +47,7 @@ core::Ref<OFRequestHandle> OFClientApplicationService::getPlayedGamesForUser(con
     const bool other = !isLocalUser(userId);
     if (other) p.text("compared_to_user_id", "me");
     if (favoriteGamesOnly) p.flag("only_favorites");
-    const std::string who = other ? segment(userId) : "me";
+    const std::string who = other ? OFPathSegment(userId) : "me";
     return send("GET", "profiles/" + who + "/list_games", &p, success, failure, 2,
                 "Downloaded Game Information");
 }
@@ -59,7 +60,8 @@ core::Ref<OFRequestHandle> OFClientApplicationService::getPlayerReviewForGame(co
     if (user.empty()) return failAtOnce(failure);
     OFRequestParams none;
     return send("GET",
-                "client_applications/" + segment(gameOrLocal(gameId)) + "/users/" + segment(user) + ".xml",
+                "client_applications/" + OFPathSegment(gameOrLocal(gameId)) + "/users/" +
+                    OFPathSegment(user) + ".xml",
                 &none, success, failure, 2, "Downloading");
 }
 
@@ -76,7 +78,7 @@ core::Ref<OFRequestHandle> OFClientApplicationService::getGameProfilePageCompari
     OFRequestParams p;
     p.flag("game_profile_page_info");
     if (!comparedToUserId.empty()) p.text("compared_user_id", comparedToUserId);
-    return send("GET", "apps/" + segment(gameOrLocal(gameId)) + ".xml", &p, success, failure, 2,
+    return send("GET", "apps/" + OFPathSegment(gameOrLocal(gameId)) + ".xml", &p, success, failure, 2,
                 "Downloading Game Information");
 }
 
@@ -95,7 +97,7 @@ core::Ref<OFRequestHandle> OFClientApplicationService::setGameIsFavorite(const s
     p.openScope("client_application_user");
     if (hasReview) p.text("review", review);
     p.flag("favorite", favorite).closeScope();
-    return send("POST", "client_applications/" + segment(gameOrLocal(gameId)) + "/users/review.xml", &p,
+    return send("POST", "client_applications/" + OFPathSegment(gameOrLocal(gameId)) + "/users/review.xml", &p,
                 success, failure, 2);
 }
 

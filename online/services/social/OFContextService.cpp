@@ -1,7 +1,6 @@
 #include "online/services/social/OFContextService.h"
 
 #include "online/kernel/delegate/OFCallbackBridge.h"
-#include "online/kernel/oauth/OAuthURLRequest.h"
 
 OFRequestParams::OFRequestParams() : m_writer(new OFHttpNestedQueryStringWriter) {}
 
@@ -91,10 +90,6 @@ core::Ref<OFRequestHandle> OFContextService::withFunctions(const Start& start,
 void OFContextService::init(const OFServiceParts& parts) {
     m_context = &parts.context;
     OFService::init(parts);
-}
-
-std::string OFContextService::segment(const std::string& id) {
-    return OAuth::escape(id);
 }
 
 core::Ref<OFNotificationData> OFContextService::foreground(const std::string& text) {

@@ -60,8 +60,6 @@ public:
     void init(const OFServiceParts& parts) override;
     OFClientContext& context() const { return *m_context; }
 
-    // The percent-encoded id for a path segment.
-    static std::string segment(const std::string& id);
     // A banner notice with only a text (category 0).
     static core::Ref<OFNotificationData> foreground(const std::string& text);
     // Invokes the failure delegate with nothing and answers a null handle.

@@ -1,5 +1,6 @@
 #include "online/services/social/OFFriendsService.h"
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/resource/OFRecordFields.h"
 #include "online/services/social/OFUserRecords.h"
@@ -29,7 +30,7 @@ core::Ref<OFRequestHandle> OFFriendsService::following(const char* method, const
                                                        const OFRequestParams& p, const char* notice,
                                                        const OFDelegate& success, const OFDelegate& failure) {
     if (userId.empty()) return failAtOnce(failure);
-    return send(method, "users/" + segment(userId) + "/following.xml", &p, success, failure, 2, notice);
+    return send(method, "users/" + OFPathSegment(userId) + "/following.xml", &p, success, failure, 2, notice);
 }
 
 core::Ref<OFRequestHandle> OFFriendsService::makeLocalUserFollow(const std::string& userId,

@@ -1,5 +1,6 @@
 #include "online/services/social/OFGameDiscoveryService.h"
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/resource/OFRecordFields.h"
 
@@ -64,8 +65,9 @@ core::Ref<OFRequestHandle> OFGameDiscoveryService::getDiscoveryPageNamed(const s
     p.text("orientation", context().isLargeScreen()       ? "ipad"
                           : context().isInLandscapeMode() ? "landscape"
                                                           : "portrait");
-    const std::string path = pageName.empty() ? "game_discovery_categories"
-                                              : "game_discovery_categories/" + segment(pageName) + ".xml";
+    const std::string path = pageName.empty()
+                                 ? "game_discovery_categories"
+                                 : "game_discovery_categories/" + OFPathSegment(pageName) + ".xml";
     return send("GET", path, &p, success, failure, 0);
 }
 

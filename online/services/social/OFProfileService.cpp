@@ -1,5 +1,6 @@
 #include "online/services/social/OFProfileService.h"
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/services/social/OFProfileRecords.h"
 #include "online/services/social/OFUserRecords.h"
 
@@ -17,7 +18,7 @@ core::Ref<OFRequestHandle> OFProfileService::getProfileForUser(const std::string
     OFRequestParams p;
     const bool other = !userId.empty() && userId != context().lastLoggedInUserId();
     if (other) p.text("compared_to_user_id", "me");
-    return send("GET", "profiles/" + (other ? segment(userId) : std::string("me")) + "/", &p, success,
+    return send("GET", "profiles/" + (other ? OFPathSegment(userId) : std::string("me")) + "/", &p, success,
                 failure, 0);
 }
 
@@ -30,7 +31,8 @@ core::Ref<OFRequestHandle> OFProfileService::getGamerscoreForUser(const std::str
                                                                   const OFDelegate& success,
                                                                   const OFDelegate& failure) {
     OFRequestParams none;
-    return send("GET", "profiles/" + (userId.empty() ? std::string("me") : segment(userId)) + "/gamerscore",
+    return send("GET",
+                "profiles/" + (userId.empty() ? std::string("me") : OFPathSegment(userId)) + "/gamerscore",
                 &none, success, failure, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "online/services/users/OFUserService.h"
 
 #include "online/client/front/OFClientContext.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/client/resource/OFUser.h"
 #include "online/services/store/OFOfflineDatabase.h"
 #include "online/services/users/OFCredentials.h"

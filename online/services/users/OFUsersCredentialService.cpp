@@ -1,7 +1,7 @@
 #include "online/services/users/OFUsersCredentialService.h"
 
 #include "online/client/net/OFNotificationData.h"
-#include "online/kernel/oauth/OAuthURLRequest.h"
+#include "online/client/net/OFPathSegment.h"
 
 namespace {
 
@@ -21,10 +21,6 @@ void addMe(OFHttpNestedQueryStringWriter& w) {
 }
 
 }  // namespace
-
-std::string OFPathSegment(const std::string& text) {
-    return OAuth::escape(text);
-}
 
 core::Ref<OFUsersCredentialService> OFUsersCredentialService::make(const OFServiceParts& parts) {
     return bound(core::Ref<OFUsersCredentialService>(new OFUsersCredentialService), parts);

@@ -49,7 +49,3 @@ protected:
 private:
     OFUsersCredentialService() = default;
 };
-
-// One path segment of a request: every byte but A-Z a-z 0-9 - . _ ~ escaped,
-// so an id can never change which resource a request names.
-std::string OFPathSegment(const std::string& text);

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/core/HexDigit.h"
 #include "platform/ui/people/LineEnds.h"
 #include "platform/ui/text/Utf8Text.h"
 
@@ -607,13 +608,6 @@ private:
 
 // --- decoding --------------------------------------------------------------
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // Soft breaks are joined already; "=XX" is a byte.
 bool decodeQuotedPrintable(std::string_view text, std::string& out) {
     out.resize(text.size());  // never longer than the text
@@ -624,7 +618,7 @@ bool decodeQuotedPrintable(std::string_view text, std::string& out) {
             continue;
         }
         if (i + 2 >= text.size()) return false;
-        const int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
+        const int high = core::hexDigitValue(text[i + 1]), low = core::hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0) return false;
         *to++ = char(high * 16 + low);
         i += 2;

@@ -1,6 +1,6 @@
 // URL helpers: references made absolute (RFC 3986 section 5's examples),
-// schemes and hosts as the navigation rules read them, percent-encoding of
-// values and HTML escaping of text.
+// schemes and hosts as the navigation rules read them, and HTML escaping of
+// text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,9 +49,7 @@ TEST(WebUrl, SchemesAndHosts) {
     EXPECT_FALSE(web::isHttpUrl("about:blank"));
 }
 
-TEST(WebUrl, EncodesValuesAndEscapesText) {
-    EXPECT_EQ(web::percentEncoded("Hi there & more=1/é"), "Hi%20there%20%26%20more%3D1%2F%C3%A9");
-    EXPECT_EQ(web::percentEncoded("a-b.c_d~e"), "a-b.c_d~e");
+TEST(WebUrl, EscapesText) {
     EXPECT_EQ(web::htmlEscaped("<script>alert('x & \"y\"')</script>"),
               "&lt;script&gt;alert(&#39;x &amp; &quot;y&quot;&#39;)&lt;/script&gt;");
 }

@@ -16,21 +16,6 @@ namespace {
 
 using P = OAuthURLRequestParameter;
 
-TEST(OAuthEscape, PercentEncodesAllButTheUnreservedBytes) {
-    struct Case {
-        const char* text;
-        const char* escaped;
-    } cases[] = {
-        {"a b&c", "a%20b%26c"},
-        {"~-._AZaz09", "~-._AZaz09"},
-        {"\xC3\xA9", "%C3%A9"},  // é as its UTF-8 bytes
-        {"=%+/?", "%3D%25%2B%2F%3F"},
-        {"[user_stats]x", "%5Buser_stats%5Dx"},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(OAuth::escape(c.text), c.escaped) << c.text;
-}
-
 TEST(OAuthSignature, MatchesThePublishedPhotosExample) {
     // The worked example of the protocol's own documentation.
     std::vector<P> params = {P::text("file", "vacation.jpg"),

@@ -4,12 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "online/kernel/oauth/OAuthURLRequest.h"
+#include "platform/core/PercentEncoding.h"
 
-namespace messaging {
-
-inline std::string pathSegment(std::string_view id) {
-    return OAuth::escape(id);
+inline std::string OFPathSegment(std::string_view id) {
+    return core::percentEncoded(id);
 }
-
-}  // namespace messaging
