@@ -12,6 +12,7 @@
 #include "engine/testing/UiStage.h"
 #include "game/Menu.h"
 #include "game/Sound.h"
+#include "game/testing/SilentSound.h"
 #include "online/dashboard/banners/OFChallengeNotificationView.h"
 #include "online/dashboard/banners/OFNotification.h"
 #include "online/dashboard/banners/OFNotificationView.h"
@@ -19,18 +20,6 @@
 #include "platform/ui/layout/ClassRegistry.h"
 
 namespace {
-
-class SilentSound : public game::Sound {
-public:
-    void preloadEffect(const std::string&) override {}
-    void preloadBackgroundMusic(const std::string&) override {}
-    void playEffect(const std::string&) override {}
-    void playBackgroundMusic(const std::string&) override {}
-    void stopBackgroundMusic() override {}
-    void pauseBackgroundMusic() override {}
-    void resumeBackgroundMusic() override {}
-    bool isBackgroundMusicPlaying() const override { return false; }
-};
 
 // The process's stage with the menu running.
 struct World {
@@ -42,7 +31,7 @@ struct World {
         stage.advance(1);
     }
     core::testing::TempDir documents;
-    SilentSound sound;
+    game::testing::SilentSound sound;
     enginetest::UiStage stage;
     OFNotification banners;  // the built-in host: the key window
 };

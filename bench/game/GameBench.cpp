@@ -34,25 +34,13 @@
 #include "game/HelloWorld.h"
 #include "game/Random.h"
 #include "game/Sound.h"
+#include "game/testing/SilentSound.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
 
 constexpr double kBudgetSeconds = 1.0 / 60;
 constexpr float kStep = 1.0f / 60;
-
-// Effects and music cost nothing here: the sound engine has its own benchmarks.
-class SilentSound : public game::Sound {
-public:
-    void preloadEffect(const std::string&) override {}
-    void preloadBackgroundMusic(const std::string&) override {}
-    void playEffect(const std::string&) override {}
-    void playBackgroundMusic(const std::string&) override {}
-    void stopBackgroundMusic() override {}
-    void pauseBackgroundMusic() override {}
-    void resumeBackgroundMusic() override {}
-    bool isBackgroundMusicPlaying() const override { return false; }
-};
 
 // The process's stage, seam stand-ins and scratch documents folder.
 struct World {
@@ -62,7 +50,7 @@ struct World {
         game::setFixedSeed(7);
     }
     core::testing::TempDir documents;
-    SilentSound sound;
+    game::testing::SilentSound sound;
     enginetest::SceneStage stage;
 };
 
