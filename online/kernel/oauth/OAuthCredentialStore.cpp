@@ -1,8 +1,8 @@
 #include "online/kernel/oauth/OAuthCredentialStore.h"
 
-#include "platform/core/PercentEncoding.h"
-
 #include <ctime>
+
+#include "platform/core/PercentEncoding.h"
 
 namespace {
 std::function<int64_t()>& wallClock() {
