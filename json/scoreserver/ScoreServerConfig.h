@@ -1,5 +1,5 @@
 #pragma once
-// Settings and helpers shared by the score-server client classes.
+// Settings shared by the score-server client classes.
 //
 // The server's base address ("https://scores.example.org", no trailing
 // slash) comes from setScoreServerAddress() or, until that is called, from
@@ -12,7 +12,6 @@
 // the client: it keeps honest clients consistent and authenticates nothing.
 // Prefer an HTTPS address.
 #include <string>
-#include <string_view>
 
 namespace scoreserver {
 
