@@ -291,8 +291,8 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
         if (const gfx::Image* image = imageFor(bg.image.c_str(), bg.baseurl.c_str())) {
             const float w = bg.image_size.width > 0 ? float(bg.image_size.width) : float(image->width());
             const float h = bg.image_size.height > 0 ? float(bg.image_size.height) : float(image->height());
-            const gfx::Rect tile{
-                {float(bg.origin_box.x + bg.position_x), float(bg.origin_box.y + bg.position_y)}, {w, h}};
+            // The engine gives the first tile's place in page pixels, origin box included.
+            const gfx::Rect tile{{float(bg.position_x), float(bg.position_y)}, {w, h}};
             if (w > 0 && h > 0) {
                 if (bg.repeat == litehtml::background_repeat_no_repeat) {
                     drawImageIn(*c, *image, tile);

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gfx/BitmapContext.h"
 #include "platform/web/WebDocument.h"
+#include "platform/web/tests/DrawnPage.h"
 
 namespace {
 
@@ -31,36 +31,10 @@ std::unique_ptr<WebDocument> parsed(const std::string& html,
                                     web::BodyAttributes body = {}) {
     WebDocument::Options options;
     options.bodyAttributes = std::move(body);
-    std::string why;
-    std::unique_ptr<WebDocument> page = WebDocument::parse(html, url, options, &why);
-    EXPECT_TRUE(page) << why;
-    if (page) page->layout(320);
-    return page;
+    return webtest::parsed(html, options, url);
 }
 
-// The page drawn into a 320 × 480 store the way the compositor sets one up
-// (points, y down); pixels read back as 0xRRGGBBAA.
-struct Drawn {
-    explicit Drawn(const WebDocument& page) {
-        context = gfx::BitmapContext::create(nullptr, 320, 480, 8, 320 * 4, gfx::ColorSpace::RGB,
-                                             gfx::AlphaInfo::PremultipliedLast);
-        context->translateCTM(0, 480);
-        context->scaleCTM(1, -1);
-        page.draw(*context, gfx::Rect{{0, 0}, {320, 480}});
-    }
-    uint32_t pixel(int x, int y) const {
-        const uint8_t* p = context->data() + size_t(y) * size_t(context->bytesPerRow()) + size_t(x) * 4;
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    }
-    // Pixels in the row band [y0, y1) whose red channel passes `test`.
-    int countIn(int y0, int y1, bool (*test)(uint32_t)) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < 320; ++x) n += test(pixel(x, y)) ? 1 : 0;
-        return n;
-    }
-    core::Ref<gfx::BitmapContext> context;
-};
+using webtest::Drawn;
 
 TEST(WebDocument, DumpsBlocksLinksAndImagesWithTheirText) {
     auto page = parsed(kHelpPage);
