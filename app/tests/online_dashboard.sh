@@ -24,6 +24,7 @@ source "$(dirname "$0")/script_support.sh"
 
 start_test_server --max-seconds 300
 play_against_test_server
+approve_in_defaults
 
 # A run posts its scores first, so the board has a row.
 "$game" --headless --seed 7 --autopilot --crash-at-km 2 >"$work/run1.log" 2>&1 || fail "the scoring run failed"

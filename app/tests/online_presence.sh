@@ -19,6 +19,7 @@ session_ended() { server_line "ended: " >/dev/null; }
 start_test_server --push-online Ann --push-post Bo --max-seconds 300
 
 play_against_test_server
+approve_in_defaults
 
 "$game" --headless --seed 7 --autopilot --crash-at-km "$km" >"$work/run.log" 2>&1 || fail "the run failed"
 grep -q "Online client: Welcome back, " "$work/run.log" || fail "the game did not log in"

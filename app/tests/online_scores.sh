@@ -34,6 +34,7 @@ start_test_server --max-seconds 300 "${hold[@]}"
 expected_posts=1
 
 play_against_test_server
+approve_in_defaults
 up=$VARNOTREK_HOST_MAP
 refused=api.zz.test:1:127.0.0.1  # nothing listens on port 1: every connection is refused
 run=(--headless --seed 7 --autopilot --crash-at-km "$km")

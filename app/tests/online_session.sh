@@ -16,6 +16,7 @@ second_bootstrap_arrived() { [[ $(bootstraps) -ge 2 ]]; }
 start_test_server --hang POST:bootstrap.xml@1 --max-seconds 120
 
 play_against_test_server
+approve_in_defaults
 
 # 1. The first launch logs in.
 "$game" --headless --frames 240 >"$work/launch1.log" 2>&1 || fail "the first launch failed"

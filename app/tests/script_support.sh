@@ -59,14 +59,18 @@ fresh_install() {
     mkdir -p "$(dirname "$defaults")" "$VARNOTREK_DOCUMENTS"
 }
 # A fresh install pointed at the started test server: its settings, its
-# authority trusted and its names mapped (VARNOTREK_HOST_MAP), no display,
-# and the online features approved in the user defaults, by a player done
-# with the first run's linking screen.
+# authority trusted and its names mapped (VARNOTREK_HOST_MAP), no display;
+# nothing answered yet (the tours answer the first run in a first launch).
 play_against_test_server() {
     fresh_install
     export VARNOTREK_ONLINE_SETTINGS=$work/ts/zaruzudiv_internal_settings.xml
     export VARNOTREK_TRUST_ANCHORS=$work/ts/ca.pem VARNOTREK_HOST_MAP=$(server_host_map)
     unset DISPLAY WAYLAND_DISPLAY
+}
+# For the scripts that test what follows the first run: the online features
+# approved in the user defaults, by a player done with the first run's
+# linking screen, written before the first launch.
+approve_in_defaults() {
     cat >"$defaults" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>ZaruZudivUserOptionUserRuzezApproval</key><string>YES</string><key>ZaruZudivUserOptionDoneWithGetTheMost</key><true/></dict></plist>

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The whole product toured as a player would, against testserver-run (a
-# fresh install with the online features approved): a run posts its scores;
+# The whole product toured as a player would, against testserver-run, from
+# a fresh install: its first launch answers the first run (the online
+# features approved, a new account, the linking screen's "Continue") and
+# quits, and every later launch finds the user defaults it saved; a run
+# posts its scores;
 # then the game starts at its menu, HIGH SCORES shows the high-score screen
 # with the dashboard over it, the dashboard's pages are visited by tapping
 # what they show (--tap-text: the pages' own titles, buttons and rows, never
@@ -169,17 +172,38 @@ STEPS=(
     "3 friends have this game | [OFApplicationDescriptionController] | GET .*/application_descriptions      | app-description"
 )
 
+# The first launch: the approval asked over the menu, the device's new
+# account, the linking screen; then the game quits.
+FIRST_LAUNCH=(
+    "Use ZaruZudiv     | [OFNewAccountController]              | GET .*/users/for_device.xml\\?udid=           | first-launch-approval"
+    "OK                | [OFLinkSocialNetworksController]      | POST .*/bootstrap.xml                        | first-launch-linking"
+    "Continue          | dashboard                             |                                              | first-launch-done"
+)
+first_launch() {
+    STEPS=("${FIRST_LAUNCH[@]}") taps=()
+    plan_steps 150
+    "$game" --headless --seed 7 --frames "$((frame + GAP))" "${taps[@]}" "${shotsArgs[@]}" \
+        >"$work/first-launch.log" 2>&1 || fail "the first launch did not finish"
+    check_steps "$work/first-launch.log" "$work/server.log"
+    grep -A1 "<key>ZaruZudivUserOptionDoneWithGetTheMost</key>" "$defaults" | grep -q "<true/>" ||
+        fail "the first launch did not save that the player is done with the linking screen"
+}
+
 # Frames: the splash and the menu are the game's own pictures, tapped by
 # point (the menu's HIGH SCORES shows the high-score screen with the
 # dashboard over it); the steps follow GAP frames apart; after the last,
 # "Close", then the high-score screen's ONLINE SCORES (by point) opens the
 # dashboard again and "Close" closes it; the game ends on the high-score screen.
-taps=(--tap 160,240@30 --tap 185,290@90)
-plan_steps 250
+tour_steps=("${STEPS[@]}")
+plan_tour() {
+    STEPS=("${tour_steps[@]}")
+    taps=(--tap 160,240@30 --tap 185,290@90)
+    plan_steps 250
 taps+=(--tap-text "Close@$frame" --tap 160,463@$((frame + GAP)) --tap-text "Close@$((frame + 3 * GAP))")
 shotsArgs+=(--screenshot "$shots/game-high-scores.png@$((frame + GAP - 1))"
     --screenshot "$shots/dashboard-again.png@$((frame + 3 * GAP - 1))")
-frames=$((frame + 4 * GAP))
+    frames=$((frame + 4 * GAP))
+}
 
 start_test_server --max-seconds 600
 play_against_test_server
@@ -202,6 +226,8 @@ END:VCARD
 VCARD
 # Where the player is: the high scores offer their map.
 export VARNOTREK_LOCATION=45.46,9.19
+first_launch
+plan_tour
 # A run posts its scores first, so the boards have a row.
 "$game" --headless --seed 7 --autopilot --crash-at-km 2 >"$work/scoring.log" 2>&1 || fail "the scoring run failed"
 "$game" --headless --seed 7 --frames "$frames" "${taps[@]}" "${shotsArgs[@]}" >"$work/run.log" 2>&1 ||

@@ -127,8 +127,6 @@ frames=$((frame + GAP))
 start_test_server --max-seconds 300 --refuse GET:client_applications/:id/forums.xml@0=maintenance \
     --refuse GET:challenges_users.xml@0=error --refuse POST:users_credentials.xml@0=extended-credentials
 play_against_test_server
-# Not approved yet: the user defaults as a fresh install has them.
-rm -f "$defaults"
 "$game" --headless --seed 7 --frames "$frames" "${taps[@]}" "${shotsArgs[@]}" >"$work/run.log" 2>&1 ||
     fail "the tour did not finish: $(grep -m1 'nothing showed' "$work/run.log" || tail -n 1 "$work/run.log")"
 cp "$work/run.log" "$shots/first-run.log"

@@ -401,6 +401,22 @@ bool toValue(plist_t node, int depth, Value* out, Error* error) {
 
 // --- Value to library tree -----------------------------------------------------------
 
+// Containers deeper than the writer takes are left as they are (it refuses them).
+void clampDates(Value& v, PropertyListFormat format, int depth) {
+    if (depth > kPropertyListMaxDepth) return;
+    if (const Value::Date* date = v.getDate()) {
+        double seconds =
+            std::clamp(date->secondsSince1970, kPropertyListEarliestDate, kPropertyListLatestDate);
+        if (format == PropertyListFormat::XML) seconds = std::floor(seconds);
+        if (!std::isnan(seconds)) v = Value(Value::Date{seconds});
+    } else if (Value::Array* array = v.getArray()) {
+        for (Value& item : *array) clampDates(item, format, depth + 1);
+    } else if (Value::Dictionary* dict = v.getDictionary()) {
+        for (const auto& entry : dict->entries())
+            clampDates(*dict->find(entry.first.view()), format, depth + 1);
+    }
+}
+
 bool hasNul(std::string_view s) {
     return s.find('\0') != std::string::npos;
 }
@@ -527,6 +543,11 @@ Value::Dictionary dictionaryWithContentsOfFile(const std::string& path, Error* e
     fail(error, kPropertyListMalformed,
          format("%s: holds a %s, not a dictionary", path.c_str(), v->typeName()));
     return {};
+}
+
+Value withPropertyListDates(Value value, PropertyListFormat format) {
+    clampDates(value, format, 0);
+    return value;
 }
 
 bool writePropertyList(const Value& value, PropertyListFormat format, std::string* out, Error* error) {

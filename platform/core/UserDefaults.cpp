@@ -192,6 +192,16 @@ std::optional<Value::Date> UserDefaults::dateForKey(std::string_view key) const 
 }
 
 void UserDefaults::setObject(std::string_view key, Value value) {
+    if (!value.isNull()) {
+        value = withPropertyListDates(std::move(value), PropertyListFormat::XML);
+        Error error;
+        std::string written;
+        if (!writePropertyList(value, PropertyListFormat::Binary, &written, &error)) {
+            log("User defaults: %.*s is not set (%s)", static_cast<int>(key.size()), key.data(),
+                error.message.c_str());
+            return;
+        }
+    }
     std::lock_guard<std::mutex> g(mutex_);
     if (value.isNull()) {
         changed_ = stored_.erase(key) || changed_;

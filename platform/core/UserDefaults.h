@@ -91,7 +91,12 @@ public:
     std::optional<Value::Dictionary> dictionaryForKey(std::string_view key) const;
     std::optional<Value::Date> dateForKey(std::string_view key) const;
 
-    // A null value removes the key.
+    // A null value removes the key. A date is kept as the file holds it
+    // (core::withPropertyListDates: within its range, to the second), so
+    // what was set reads back the same after a restart; a value the file
+    // cannot hold at all (a text with a NUL character, containers nested
+    // too deeply) is not set (logged; the key keeps its value). So a store
+    // always saves, whatever the program set.
     void setObject(std::string_view key, Value value);
     void setString(std::string_view key, std::string value) { setObject(key, Value(std::move(value))); }
     void setInteger(std::string_view key, int64_t value) { setObject(key, Value(value)); }

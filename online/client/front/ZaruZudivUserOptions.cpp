@@ -6,14 +6,16 @@
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/client/resource/OFGameProfilePageInfo.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 
 using namespace ZaruZudivKeys;
 
 namespace {
 
-// 0001-01-01 00:00:00 UTC: the date before every other.
-constexpr double kDistantPast = -62135596800.0;
+// The date before every other that the user defaults keep: a date earlier
+// than every announcement, saved and read back unchanged.
+constexpr double kDistantPast = core::kPropertyListEarliestDate;
 
 }  // namespace
 

@@ -228,6 +228,48 @@ TEST(UserDefaults, TwoDamagedFilesInARowAreBothKept) {
     EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage"}));
 }
 
+// Whatever the program sets, the store saves, and a new store (the next
+// launch) reads back what the setter read: dates the file cannot hold are
+// kept as their nearest date it holds, to the second; a value it cannot
+// hold at all is not set, and the other keys are saved all the same.
+TEST(UserDefaults, EveryValueSetIsSavedAndReadBackAsItWasRead) {
+    struct Case {
+        const char* what;
+        Value value;
+        std::optional<Value> readBack;  // nothing: not set
+    };
+    const double earliest = core::kPropertyListEarliestDate, latest = core::kPropertyListLatestDate;
+    const Case cases[] = {
+        {"year 1", Value(Value::Date{-62135596800.0}), Value(Value::Date{earliest})},
+        {"year 9999", Value(Value::Date{253402300799.0}), Value(Value::Date{latest})},
+        {"a fraction of a second", Value(Value::Date{1000.75}), Value(Value::Date{1000.0})},
+        {"before 1970, with a fraction", Value(Value::Date{-1000.25}), Value(Value::Date{-1001.0})},
+        {"nested", Value(Value::Dictionary{{"when", Value(Value::Array{Value(Value::Date{-1e12})})}}),
+         Value(Value::Dictionary{{"when", Value(Value::Array{Value(Value::Date{earliest})})}})},
+        {"a text with a NUL", Value(std::string("a\0b", 3)), std::nullopt},
+        {"a null in a list", Value(Value::Array{Value(1), Value()}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::testing::TempDir dir;
+        const std::string path = dir.file("d.plist");
+        std::optional<Value> read;
+        {
+            UserDefaults d(path);
+            d.setString("name", "Tester");
+            d.setObject("value", c.value);
+            read = d.objectForKey("value");
+            EXPECT_EQ(read, c.readBack);
+            core::Error error;
+            ASSERT_TRUE(d.synchronize(&error)) << error.message;
+        }
+        UserDefaults again(path);
+        EXPECT_EQ(again.stringForKey("name"), "Tester");
+        EXPECT_EQ(again.objectForKey("value"), read);
+        EXPECT_TRUE(asideFiles(dir.path()).empty());
+    }
+}
+
 TEST(UserDefaults, AFailedWriteKeepsTheChangeForTheNextTry) {
     core::testing::TempDir dir;
     const std::string blocker = dir.file("blocker");

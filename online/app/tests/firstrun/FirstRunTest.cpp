@@ -150,6 +150,17 @@ protected:
         return waitFor<OFLinkSocialNetworksController>();
     }
 
+    // Runs the first run of a new device to its end: the linking screen
+    // left with "Continue" and the first-run frame gone.
+    bool finishFirstRun() {
+        int completions = 0;
+        OFLinkSocialNetworksController* link = runToLinkingScreen(completions);
+        if (!link) return false;
+        link->onSkip();
+        return until(
+            [] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; });
+    }
+
     // Starts from empty defaults and answers the approval screen with "Use".
     void approve() {
         const size_t sentBefore = srv().log().entries().size();
@@ -447,6 +458,36 @@ TEST_F(FirstRun, TheLinkingScreenEndsTheFlowAndSavesOnlyChangedSwitches) {
     }
 }
 
+// A fresh install logs in, ends the first run and quits; the next launch
+// finds the user defaults as the first left them (the dates the login
+// stored among them), so it asks nothing again: no approval question, no
+// linking screen, the same player.
+TEST_F(FirstRun, TheDefaultsALoginStoredAreThereAfterARestart) {
+    ASSERT_TRUE(finishFirstRun());
+    ASSERT_TRUE(until([] {
+        const OFAnnouncementService* service = OFClientServices::get<OFAnnouncementService>();
+        return service && service->announcements();
+    })) << "the login's announcements never came";
+    const std::string player = ZaruZudiv::lastLoggedInUserId();
+    OFDashboard::destroyDashboard();
+    m_client.stop();  // quitting saves the defaults
+    const core::Value left(core::UserDefaults::standard().storedValues());
+    ASSERT_TRUE(
+        left.asDictionary().contains(std::string(ZaruZudivKeys::kLastAnnouncementDatePrefix) + player));
+
+    core::UserDefaults::resetStandard();  // the next launch reads the file
+    EXPECT_EQ(core::Value(core::UserDefaults::standard().storedValues()), left);
+    const size_t bootstrapsBefore = srv().log().count(post("bootstrap.xml"));
+    start();
+    ASSERT_TRUE(until([&] { return srv().log().count(post("bootstrap.xml")) > bootstrapsBefore; }))
+        << "no approval question holds the login";
+    ASSERT_TRUE(until([] { return ZaruZudiv::hasBootstrapCompleted(); }));
+    m_ui.advance(0.5);
+    EXPECT_EQ(OFIntroNavigationController::activeIntroNavigationController(), nullptr)
+        << "no first-run screen comes back";
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), player);
+}
+
 // Signing in with a social network from the account types the e-mail
 // login opens: Twitter
 // by user name and password, Fanbase through the fake network's dialog
@@ -564,12 +605,7 @@ TEST_F(FirstRun, LinkingEitherNetworkFromTheLinkingScreen) {
 // post sent once more, and accepted. It is sent exactly once more.
 TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     useSocialNetworkSettings();
-    int completions = 0;
-    auto* link = runToLinkingScreen(completions);
-    ASSERT_NE(link, nullptr);
-    link->onSkip();
-    ASSERT_TRUE(
-        until([] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
+    ASSERT_TRUE(finishFirstRun());
     const int me = postLapRecordToBothNetworks();
 
     OFTwitterExtendedCredentialController* twitter = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
@@ -336,8 +337,10 @@ TEST_F(Front, ARecordIsTheLocalUserByTheLastLoggedInIdOrTheNeverLoggedInId) {
 
 TEST_F(Front, TheLastAnnouncementDateOnlyMovesForward) {
     start();
-    EXPECT_LT(ZaruZudiv::lastAnnouncementDateForLocalUser(), -6e10) << "the distant past";
+    EXPECT_EQ(ZaruZudiv::lastAnnouncementDateForLocalUser(), core::kPropertyListEarliestDate)
+        << "the earliest date the defaults keep";
     EXPECT_TRUE(defaults().hasStoredValue(std::string(keys::kLastAnnouncementDatePrefix) + "0"));
+    EXPECT_TRUE(defaults().synchronize()) << "the distant past is saved";
     ZaruZudiv::setLastAnnouncementDateForLocalUser(1000);
     ZaruZudiv::setLastAnnouncementDateForLocalUser(500);
     EXPECT_EQ(ZaruZudiv::lastAnnouncementDateForLocalUser(), 1000);
