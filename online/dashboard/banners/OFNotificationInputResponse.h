@@ -6,7 +6,8 @@
 // it takes every touch inside it (its own hit test answers itself, so its
 // pictures and labels never keep one) and keeps them from the views under
 // it; a touch that ends inside its bounds calls tapped(). Without a
-// response touches go where the toolkit sends them.
+// response it takes none, its pictures and labels neither: a touch goes to
+// the view under it, as if it were not there.
 //
 // Main thread.
 #include "platform/core/Object.h"

@@ -17,7 +17,8 @@
 //
 // Taps: a banner holding an input response takes every touch inside it; a
 // tap that ends inside runs the response once and slides the banner out at
-// once. Without one, touches go where the toolkit sends them.
+// once. Without one it takes no touch: a tap on it reaches the view under it
+// (the page's back button and title under a top banner).
 //
 // The notification position and the dashboard orientation come from the
 // host of the dispatcher that showed it (the built-in answers without one);

@@ -58,8 +58,9 @@ void OFInputResponsePushController::respondToInput() {
 }
 
 ui::View* OFInputResponseView::hitTest(gfx::Point point, ui::Event* event) {
+    // Without a response nothing here answers a touch: it goes to the view under it.
     ui::View* hit = ui::View::hitTest(point, event);
-    return hit && m_inputResponse ? this : hit;
+    return hit && m_inputResponse ? this : nullptr;
 }
 
 void OFInputResponseView::touchesBegan(const ui::TouchSet& touches, ui::Event* event) {

@@ -336,6 +336,36 @@ TEST_F(Banners, ATappedBannerRunsItsResponseOnceAndLeavesAtOnce) {
     EXPECT_NE(banner(), nullptr);
 }
 
+// A banner without a response never takes a tap meant for what it covers:
+// at the top, over a page's back button, a tap on its notice, its icon or
+// its background reaches the button, while the banner stays its time.
+TEST_F(Banners, ABannerWithoutAResponsePassesTapsToTheControlUnderIt) {
+    class Taps : public core::Object {
+    public:
+        void tapped(core::Object*) { ++count; }
+        int count = 0;
+    };
+    host.position = 0;  // the top left
+    core::Ref<ui::Button> back = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    back->setFrame(gfx::makeRect(0, 0, 320, 80));  // the status bar and a navigation bar
+    window->addSubview(back.get());
+    core::Ref<Taps> taps(new Taps);
+    back->addTarget(taps.get(), CORE_SELECTOR(Taps, tapped), ui::ControlEvent::TouchUpInside);
+    banners.showBackgroundNotice(*OFNotificationData::dataWithText("New high score! Saving locally.", 5),
+                                 OFNotificationStatusFailure);
+    ui.advance(0.3);
+    OFNotificationView* b = banner();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->frame().intersects(back->frame())) << "the banner covers the button";
+    const auto middleOf = [](const ui::View* v) {
+        return v->convertPointToWindow({v->bounds().midX(), v->bounds().midY()});
+    };
+    const gfx::Point body = {b->frame().maxX() - 2, b->frame().maxY() - 2};
+    for (const gfx::Point p : {middleOf(b->notice()), middleOf(b->statusIndicator()), body}) ui.tap(p);
+    EXPECT_EQ(taps->count, 3);
+    EXPECT_NE(banner(), nullptr) << "it stays its time";
+}
+
 TEST_F(Banners, TheDashboardStripCentresItsTextAndArrowAndAnswersTaps) {
     core::Ref<ui::Image> arrow = ui::Image::named(OFDashboardNotificationView::kArrow);
     ASSERT_NE(arrow, nullptr);
