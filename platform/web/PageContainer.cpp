@@ -6,6 +6,8 @@
 
 #include <litehtml/el_body.h>
 #include <litehtml/el_break.h>
+#include <litehtml/el_link.h>
+#include <litehtml/el_style.h>
 #include <litehtml/el_table.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cmath>
 
 #include "platform/web/AsciiText.h"
+#include "platform/web/MediaQueries.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
@@ -89,6 +92,52 @@ private:
     }
 };
 
+// `style`: its text with its media decided (MediaQueries.h), and none of it
+// when its own `media` does not hold (the engine ignores that attribute).
+class PageStyle : public litehtml::el_style {
+public:
+    PageStyle(const std::shared_ptr<litehtml::document>& doc, const litehtml::string_map& attributes,
+              gfx::Size viewport)
+        : litehtml::el_style(doc), viewport_(viewport) {
+        for (const auto& [name, value] : attributes)
+            if (equalsIgnoringAsciiCase(name, "media")) media_ = value;
+    }
+    bool appendChild(const litehtml::element::ptr& el) override {
+        children_.push_back(el);
+        return litehtml::el_style::appendChild(el);
+    }
+    void parse_attributes() override {
+        if (!mediaListMatches(media_, viewport_)) return;
+        litehtml::tstring text;
+        for (const auto& child : children_) child->get_text(text);
+        get_document()->add_stylesheet(withMediaDecided(text, viewport_).c_str(), nullptr, nullptr);
+    }
+
+private:
+    gfx::Size viewport_;
+    std::string media_;
+    litehtml::elements_vector children_;
+};
+
+// `link`: a style sheet whose `media` does not hold is neither fetched nor used.
+class PageLink : public litehtml::el_link {
+public:
+    PageLink(const std::shared_ptr<litehtml::document>& doc, gfx::Size viewport)
+        : litehtml::el_link(doc), viewport_(viewport) {}
+
+protected:
+    void parse_attributes() override {
+        const char* rel = get_attr("rel");
+        const char* media = get_attr("media");
+        if (rel && equalsIgnoringAsciiCase(rel, "stylesheet") && media && !mediaListMatches(media, viewport_))
+            return;
+        litehtml::el_link::parse_attributes();
+    }
+
+private:
+    gfx::Size viewport_;
+};
+
 gfx::Color colourOf(const litehtml::web_color& c) {
     return gfx::Color{float(c.red) / 255, float(c.green) / 255, float(c.blue) / 255, float(c.alpha) / 255};
 }
@@ -130,12 +179,14 @@ std::string PageContainer::resolve(std::string_view reference) const {
 }
 
 std::shared_ptr<litehtml::element> PageContainer::create_element(
-    const litehtml::tchar_t* tag_name, const litehtml::string_map&,
+    const litehtml::tchar_t* tag_name, const litehtml::string_map& attributes,
     const std::shared_ptr<litehtml::document>& doc) {
     const std::string tag = asciiLowercase(tag_name ? tag_name : "");
     if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
     if (tag == "table") return std::make_shared<PageTable>(doc);
     if (tag == "br") return std::make_shared<PageBreak>(doc);
+    if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, viewport_);
+    if (tag == "link") return std::make_shared<PageLink>(doc, viewport_);
     return nullptr;
 }
 
@@ -233,7 +284,7 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     if (std::find(styleSheets_.begin(), styleSheets_.end(), absolute) == styleSheets_.end())
         styleSheets_.push_back(absolute);
     if (const std::string* sheet = resources_->styleSheet(absolute))
-        text = *sheet;
+        text = withMediaDecided(*sheet, viewport_);
     else
         resources_->want(absolute, WebResources::Kind::StyleSheet);
 }
@@ -405,6 +456,8 @@ void PageContainer::get_client_rect(litehtml::position& client) const {
     client = litehtml::position(0, 0, int(viewport_.width), int(viewport_.height));
 }
 
+// The engine sees media lists only as `all` and `not all` (decided by
+// MediaQueries.h for the same device); these answers match that device.
 void PageContainer::get_media_features(litehtml::media_features& media) const {
     media.type = litehtml::media_type_screen;
     media.width = media.device_width = int(viewport_.width);

@@ -6,8 +6,10 @@
 // into the gfx::BitmapContext passed as the engine's "hdc".
 //
 // It also makes the elements whose presentational attributes the engine
-// ignores (`bgcolor` on `body`, `height` on `table`) and puts the script
-// bridge's body attributes in place of the page's own.
+// ignores (`bgcolor` on `body`, `height` on `table`), puts the script
+// bridge's body attributes in place of the page's own, and decides every
+// media list of the page's style sheets itself (MediaQueries.h): `style`
+// and `link` elements and imported sheets.
 //
 // Ownership: the container owns its fonts; the resources are the caller's.
 // One thread at a time (the document's).

@@ -1,0 +1,177 @@
+// Media queries answered for a light colour screen of the view's size:
+// lists decided one by one, style sheet text with its @media and @import
+// preludes decided, and pages whose dark or print styles must not show.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "platform/web/MediaQueries.h"
+#include "platform/web/WebDocument.h"
+#include "platform/web/tests/DrawnPage.h"
+
+namespace {
+
+constexpr gfx::Size kPortrait{320, 480};
+
+TEST(MediaQueries, ListsHoldForALightScreenOfTheViewsSize) {
+    struct Case {
+        const char* list;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"all", true},
+        {"screen", true},
+        {"SCREEN", true},
+        {"print", false},
+        {"speech", false},
+        {"nonsense", false},
+        {"not print", true},
+        {"not screen", false},
+        {"only screen", true},
+        {"print, screen", true},
+        {"print and (min-width: 1px)", false},
+        {"screen and (max-width: 480px)", true},
+        {"screen and (max-width: 319px)", false},
+        {"(min-width: 320px) and (max-width: 320px)", true},
+        {"(width: 320px)", true},
+        {"(min-width: 20em)", true},
+        {"(min-width: 21em)", false},
+        {"(max-width: 3.4in)", true},
+        {"(min-height: 480px)", true},
+        {"(device-width: 320px)", true},
+        {"(orientation: portrait)", true},
+        {"(orientation: landscape)", false},
+        {"(aspect-ratio: 2/3)", true},
+        {"(min-aspect-ratio: 16/9)", false},
+        {"(color)", true},
+        {"(min-color: 8)", true},
+        {"(monochrome)", false},
+        {"(min-resolution: 2dppx)", false},
+        {"(max-resolution: 96dpi)", true},
+        {"(prefers-color-scheme: light)", true},
+        {"(prefers-color-scheme: dark)", false},
+        {"screen and (prefers-color-scheme: dark)", false},
+        {"not all and (prefers-color-scheme: dark)", true},
+        {"(prefers-reduced-motion: reduce)", false},
+        {"(hover: none)", false},
+        {"(width >= 600px)", false},
+        {"(width <= 600px)", true},
+        {"(600px > width)", true},
+        {"(300px < width <= 320px)", true},
+        {"(321px <= width < 800px)", false},
+        {"(min-width: 100)", false},
+        {"(max-width: )", false},
+        {"screen and", false},
+        {"and (color)", false},
+        {"screen (color)", false},
+        {"((color))", false},
+        {"(color", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(web::mediaListMatches(c.list, kPortrait), c.holds) << "\"" << c.list << "\"";
+    EXPECT_TRUE(web::mediaListMatches("(orientation: landscape) and (min-width: 600px)", {800, 600}));
+}
+
+TEST(MediaQueries, StyleSheetTextGetsItsPreludesDecided) {
+    struct Case {
+        const char* css;
+        const char* decided;
+    };
+    const Case cases[] = {
+        {"@media print { p { color: red } }", "@media not all { p { color: red } }"},
+        {"@MEDIA screen and (min-width: 100px){p{}}", "@media all {p{}}"},
+        {"@media (prefers-color-scheme: dark) { body { background: black } } p { margin: 0 }",
+         "@media not all { body { background: black } } p { margin: 0 }"},
+        {"@media /* for phones */ screen { a {} }", "@media all { a {} }"},
+        {"@media screen { @media print { b {} } }", "@media all { @media not all { b {} } }"},
+        {"@import url(\"a.css\") print; p {}", " p {}"},
+        {"@import 'a.css' screen, print;", "@import 'a.css';"},
+        {"@import url(a;b.css) (prefers-color-scheme: light);", "@import url(a;b.css);"},
+        {"@import \"plain.css\";", "@import \"plain.css\";"},
+        {"p::after { content: \"@media print {\" } /* @media print { */",
+         "p::after { content: \"@media print {\" } /* @media print { */"},
+        {"@font-face { font-family: x } @mediabox {}", "@font-face { font-family: x } @mediabox {}"},
+        {"@media print", "@media print"},
+        {"@import url(never-closed", "@import url(never-closed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::withMediaDecided(c.css, kPortrait), c.decided) << c.css;
+}
+
+// Style sheets by URL; the ones the page asked for are noted.
+class SheetResources : public web::WebResources {
+public:
+    const gfx::Image* image(const std::string&) override { return nullptr; }
+    const std::string* styleSheet(const std::string& url) override {
+        asked.insert(url);
+        if (url == "https://api.zz.test/dark.css") return &dark_;
+        if (url == "https://api.zz.test/wide.css") return &wide_;
+        return nullptr;
+    }
+    void want(const std::string&, Kind) override {}
+    std::set<std::string> asked;
+
+private:
+    std::string dark_ = "body { background: #000 }";
+    std::string wide_ =
+        "@import url(dark.css) (min-width: 600px); @media (max-width: 400px) { p { display:none } }";
+};
+
+bool isDark(uint32_t p) {
+    return (p >> 24) < 40 && ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) > 200;
+}
+bool isWhite(uint32_t p) {
+    return p == 0xFFFFFFFFu;
+}
+
+TEST(MediaQueries, PagesDrawTheirLightScreenStylesOnly) {
+    struct Case {
+        const char* name;
+        const char* head;
+    };
+    const Case cases[] = {
+        {"a dark scheme in a style element",
+         "<style>body { background: #fff } @media (prefers-color-scheme: dark) { body { background: #000 } "
+         "}</style>"},
+        {"a dark scheme as the style element's media",
+         "<style>body { background: #fff }</style><style media=\"(prefers-color-scheme: dark)\">body { "
+         "background: #000 }</style>"},
+        {"a print style element",
+         "<style>body { background: #fff }</style><style media=\"print\">body { background: #000 }</style>"},
+        {"a linked dark sheet",
+         "<style>body { background: #fff }</style><link rel=\"stylesheet\" href=\"dark.css\" "
+         "media=\"(prefers-color-scheme: dark)\">"},
+        {"a dark sheet imported for wide screens",
+         "<style>body { background: #fff }</style><link rel=\"stylesheet\" href=\"wide.css\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetResources resources;
+        web::WebDocument::Options options;
+        options.resources = &resources;
+        auto page =
+            webtest::parsed(std::string("<html><head>") + c.head + "</head><body><p>Words</p></body></html>",
+                            options, "https://api.zz.test/page.html");
+        ASSERT_TRUE(page);
+        const webtest::Drawn drawn(*page);
+        for (const auto& [x, y] : {std::pair{2, 2}, std::pair{300, 400}, std::pair{5, 470}})
+            EXPECT_TRUE(isWhite(drawn.pixel(x, y)))
+                << "the background at " << x << ", " << y << ": " << std::hex << drawn.pixel(x, y);
+        EXPECT_FALSE(resources.asked.count("https://api.zz.test/dark.css"))
+            << "a sheet for another device is not fetched";
+    }
+    // The same page with the dark sheet for a screen it fits is dark: the test can tell.
+    SheetResources resources;
+    web::WebDocument::Options options;
+    options.resources = &resources;
+    auto dark = webtest::parsed(
+        "<head><link rel=\"stylesheet\" href=\"dark.css\" media=\"screen and (max-width: "
+        "480px)\"></head><p>x</p>",
+        options, "https://api.zz.test/page.html");
+    ASSERT_TRUE(dark);
+    EXPECT_TRUE(isDark(webtest::Drawn(*dark).pixel(300, 400)));
+}
+
+}  // namespace
