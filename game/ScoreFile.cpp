@@ -50,13 +50,8 @@ bool writeDictionary(core::Value::Dictionary dictionary, const ScoreRows& rows) 
     return false;
 }
 
-struct Reading {
-    ScoreRows rows;
-    bool recovered = false;  // the default rows were written
-};
-
 // Reads the file; a bad one is replaced by the default rows (see the header).
-Reading readOrRecover() {
+ScoreRows readOrRecover() {
     const std::string path = scoreFilePath();
     core::Error error;
     std::error_code ec;
@@ -78,9 +73,9 @@ Reading readOrRecover() {
         auto names = tenStrings(*d, kNamesKey);
         auto kms = tenStrings(*d, kKmsKey);
         if (names && kms) {
-            Reading reading;
-            for (size_t i = 0; i < kScoreRows; ++i) reading.rows.push_back({(*names)[i], (*kms)[i]});
-            return reading;
+            ScoreRows rows;
+            for (size_t i = 0; i < kScoreRows; ++i) rows.push_back({(*names)[i], (*kms)[i]});
+            return rows;
         }
         reason = core::format("\"%s\" and \"%s\" must each hold %zu strings", kNamesKey, kKmsKey, kScoreRows);
         kept = std::move(*d);
@@ -89,7 +84,7 @@ Reading readOrRecover() {
     }
     core::log("Varnotrek: score file %s: %s; the default rows replace it", path.c_str(), reason.c_str());
     writeDictionary(std::move(kept), defaultScoreRows());
-    return {defaultScoreRows(), true};
+    return defaultScoreRows();
 }
 
 }  // namespace
@@ -136,14 +131,11 @@ ScoreRows prepareScoreFile() {
             std::filesystem::copy_file(*bundled, path, copyError);
         }
     }
-    Reading reading = readOrRecover();
-    if (reading.recovered) core::log("is here");
-    for (const ScoreRow& row : reading.rows) core::log("%s ", row.name.c_str());
-    return reading.rows;
+    return readOrRecover();
 }
 
 ScoreRows readScores() {
-    return readOrRecover().rows;
+    return readOrRecover();
 }
 
 bool writeScores(const ScoreRows& rows) {

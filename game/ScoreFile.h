@@ -43,9 +43,8 @@ int32_t kilometresOf(const std::string& kms);
 std::string scoreFilePath();
 
 // Start-up: makes the documents folder, copies the bundle's "newScore.plist"
-// when the file is missing, reads it (recovering as above; "is here" is
-// logged when the default rows had to be written), logs each name as
-// "NAME ", and answers the rows.
+// when the file is missing, reads it (recovering as above: the one line
+// saying why is all it logs) and answers the rows.
 ScoreRows prepareScoreFile();
 // The ten rows of the file, recovering it as above when it is bad.
 ScoreRows readScores();

@@ -35,4 +35,8 @@ void setSound(Sound* standIn) {
     gSoundStandIn = standIn;
 }
 
+void endSound() {
+    SimpleAudioEngine::end();
+}
+
 }  // namespace game

@@ -6,7 +6,8 @@
 //
 // Ownership: setSound() does not take the stand-in; the caller keeps it alive
 // until it restores the default (null). The default facade is made on first
-// use. Main thread.
+// use and lives until endSound(), which the game calls as it terminates. Main
+// thread.
 #include <string>
 
 namespace game {
@@ -28,5 +29,10 @@ public:
 Sound& sound();
 // Installs `stand-in` (not owned); null restores the sound facade.
 void setSound(Sound* standIn);
+// Ends the sound facade when it was made: its sounds stop, its buffers and
+// sources go, and its OpenAL context is destroyed and its device closed (the
+// audio library complains at exit about a device left open). A later
+// sound() makes it again.
+void endSound();
 
 }  // namespace game

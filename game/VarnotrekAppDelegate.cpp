@@ -10,6 +10,7 @@
 #include "game/Online.h"
 #include "game/Random.h"
 #include "game/ScoreFile.h"
+#include "game/Sound.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -113,6 +114,7 @@ void VarnotrekAppDelegate::applicationWillEnterForeground() {
 void VarnotrekAppDelegate::applicationWillTerminate() {
     CCDirector::sharedDirector()->end();
     online().shutdown();
+    endSound();  // after the scenes, which may still stop their sounds as they go
 }
 
 void VarnotrekAppDelegate::applicationSignificantTimeChange() {

@@ -83,14 +83,9 @@ TEST_F(ScoreFile, FirstLaunchMakesTheFolderAndTheTenDefaultRows) {
                                                    "Player6", "Player7", "Player8", "Player9", "Player10"}));
     EXPECT_EQ(d.at("bestKms").asArray(), strings({"20 Kms", "15 Kms", "13 Kms", "12 Kms", "10 Kms", "9 Kms",
                                                   "7 Kms", "6 Kms", "4 Kms", "1 Kms"}));
-    EXPECT_TRUE(log.contains("is here"));
-    // Each name is logged as "NAME ", in order.
-    std::vector<std::string> names;
-    for (const std::string& line : log.lines())
-        if (line.rfind("Player", 0) == 0) names.push_back(line);
-    ASSERT_EQ(names.size(), 10u);
-    EXPECT_EQ(names.front(), "Player1 ");
-    EXPECT_EQ(names.back(), "Player10 ");
+    // One line says why the rows were written; no line per name.
+    ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("it is missing; the default rows replace it"));
     EXPECT_EQ(game::kilometresOf(rows.front().kms), 20);
     EXPECT_EQ(game::kilometresOf(rows.back().kms), 1);
 }
@@ -104,7 +99,7 @@ TEST_F(ScoreFile, TheBundlesCopyIsUsedOnFirstLaunchAndAnExistingFileIsKept) {
                                                          {"bestKms", core::Value(kms)}})));
     core::LogCapture log;
     EXPECT_EQ(game::prepareScoreFile(), bundled);
-    EXPECT_FALSE(log.contains("is here"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{}) << "a start with nothing to repair logs nothing";
 
     ASSERT_TRUE(game::writeScores(rowsWithPrefix("S")));
     EXPECT_EQ(game::prepareScoreFile(), rowsWithPrefix("S"));  // not copied again
