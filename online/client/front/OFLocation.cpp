@@ -7,11 +7,6 @@
 
 namespace {
 
-int& tries() {
-    static int count = 0;
-    return count;
-}
-
 std::string degrees(double value) {
     char text[40];
     std::snprintf(text, sizeof text, "%.6f", value);
@@ -29,10 +24,6 @@ core::Ref<OFLocation> OFLocation::location() {
 OFLocation::~OFLocation() {
     stopUpdatingLocation();
     if (m_retry) m_retry->invalidate();
-}
-
-int OFLocation::retriesSoFar() {
-    return tries();
 }
 
 void OFLocation::start() {
@@ -92,7 +83,7 @@ void OFLocation::updateUserLocation() {
                                           nullptr);
         return;
     }
-    if (tries()++ <= kMaxRetries - 1) {
+    if (client && client->takeLocationReportRetry()) {
         core::Weak<OFLocation> weak(this);
         m_retry = core::Timer::scheduledTimer(
             kRetrySeconds,

@@ -4,7 +4,8 @@
 // "users/@me/set_location.xml" ("lat", "lng", and "allowed" = "1" when this
 // fix is the player's first: the option userDistanceUnit was 0 and becomes
 // 2). While the client is offline the report is retried every 10 s, ten
-// times at most in the life of the process. The player's refusal (error
+// times at most in the running client's life, whatever the search
+// (ZaruZudiv::takeLocationReportRetry). The player's refusal (error
 // code 1) switches location use off (option 1); other errors only end the
 // search. A failed report switches location use off and drops this object
 // from the front object.
@@ -37,9 +38,6 @@ public:
                                             const std::optional<geo::Location>& from) override;
     void locationManagerDidFailWithError(int code) override;
     bool canReceiveCallbacksNow() override { return true; }
-
-    // The process-wide count of offline retries (tests read it).
-    static int retriesSoFar();
 
 protected:
     OFLocation() = default;

@@ -352,6 +352,11 @@ public:
     static void setUserLocation(OFLocation* location);
     static OFLocation* userLocationSource();
     static std::optional<geo::Location> getUserLocation();
+    // Takes one of the offline retries of a location report this run of the
+    // client allows (OFLocation::kMaxRetries, whatever the search: a new
+    // search does not start the count again, a new client does); false when
+    // none is left.
+    bool takeLocationReportRetry();
     // The game's call-back objects (null with no instance).
     static const OFDelegatesContainer* delegates();
 
@@ -405,6 +410,7 @@ private:
 
     core::Ref<OFPoller> m_poller;
     core::Ref<OFLocation> m_location;
+    int m_locationReportRetries = 0;  // taken so far in this run
     bool m_appNeedsGetLocationOnForeground = false;
     OFPointer<OFReachabilityObserver> m_reachabilityObserver;
     double m_pollingFrequencyBeforeResigningActive = 0;

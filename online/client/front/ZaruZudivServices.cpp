@@ -80,6 +80,12 @@ OFLocation* ZaruZudiv::userLocationSource() {
     return self ? self->m_location.get() : nullptr;
 }
 
+bool ZaruZudiv::takeLocationReportRetry() {
+    if (m_locationReportRetries >= OFLocation::kMaxRetries) return false;
+    ++m_locationReportRetries;
+    return true;
+}
+
 std::optional<geo::Location> ZaruZudiv::getUserLocation() {
     OFLocation* location = userLocationSource();
     return location ? location->userLocation() : std::nullopt;

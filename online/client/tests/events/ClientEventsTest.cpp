@@ -283,6 +283,33 @@ TEST_F(ClientLocation, AStartLocatesAPlayerPastTheSetUpScreens) {
     }
 }
 
+// The ten offline retries of a report are the running client's: a client
+// offline for longer never reports its fix, not even once it comes online,
+// while the next client has ten of its own.
+TEST_F(ClientLocation, TheOfflineRetriesOfAReportAreTheRunningClients) {
+    ZaruZudiv::setDoneWithGetTheMost(true);
+    ZaruZudiv::setUserDistanceUnit(2);
+    fixAt(geo::Location{45.46, 9.19});
+    // A start whose bootstrap fails: located while offline, `retries` retry
+    // periods pass, then the server is back and the client comes online.
+    auto locateOfflineFor = [&](int retries) {
+        srv().on(post("bootstrap.xml")).times(1).reply(Reply::status(500, ""));
+        launch();
+        ASSERT_FALSE(ZaruZudiv::isSuccessfullyBootstrapped());
+        ASSERT_TRUE(waitUntil([] { return ZaruZudiv::getUserLocation().has_value(); }, 10));
+        for (int retry = 0; retry < retries; ++retry) step(OFLocation::kRetrySeconds);
+        ZaruZudiv::gameServerReachabilityChanged(true);
+        ASSERT_TRUE(waitUntil([] { return ZaruZudiv::isSuccessfullyBootstrapped(); }, 10));
+        step(OFLocation::kRetrySeconds);
+    };
+    locateOfflineFor(OFLocation::kMaxRetries);
+    EXPECT_EQ(count(post("users/@me/set_location.xml")), 0u) << "the retries were spent offline";
+    ZaruZudiv::shutdown();
+
+    locateOfflineFor(0);
+    EXPECT_EQ(count(post("users/@me/set_location.xml")), 1u) << "the next client retries on its own count";
+}
+
 TEST_F(ClientLocation, NoFixWithinAMinuteOrLocationOffReportsNothing) {
     launch();
     ZaruZudiv::setUserDistanceUnit(1);
