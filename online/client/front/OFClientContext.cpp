@@ -29,6 +29,10 @@ void OFClientContext::addBootstrapDelegates(std::function<void(std::function<voi
     if (failed) failed();
 }
 
+bool OFClientContext::firstShowingOf(std::string_view notice) {
+    return m_noticesShown.emplace(notice).second;
+}
+
 double OFClientContext::lastAnnouncementDate() {
     return -62135596800.0;  // the distant past: year 1
 }

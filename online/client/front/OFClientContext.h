@@ -17,7 +17,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,14 @@ public:
     virtual bool lastLoggedInUserHadFriendsOnBootup() { return false; }
     virtual bool userAllowsNotifications() { return false; }
 
+    // --- notices shown once ---
+    // True the first time `notice` (a name its page chooses) is asked about
+    // in this run of the client, false after: a notice the player sees once
+    // however many pages could show it. The default remembers for the
+    // context's own life; the front's context for the running front
+    // object's (a new client shows it again).
+    virtual bool firstShowingOf(std::string_view notice);
+
     // --- screen shape ---
     virtual bool isLargeScreen() { return false; }
     virtual bool isInLandscapeMode() { return false; }
@@ -151,6 +161,9 @@ public:
 
 protected:
     virtual ~OFClientContext() = default;
+
+private:
+    std::set<std::string, std::less<>> m_noticesShown;  // the default's memory
 };
 
 // The tab the received-challenge flow opens.

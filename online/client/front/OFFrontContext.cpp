@@ -110,6 +110,11 @@ bool OFFrontContext::userAllowsNotifications() {
     return ZaruZudiv::userFlag(ZaruZudivKeys::kUserAllowsNotifications);
 }
 
+bool OFFrontContext::firstShowingOf(std::string_view notice) {
+    ZaruZudiv* front = ZaruZudiv::sharedInstance();
+    return !front || front->firstShowingOf(notice);
+}
+
 void OFFrontContext::showBackgroundNotice(const OFNotificationData& notice, int type, bool success) {
     ZaruZudiv::showNotice(notice, type,
                           success ? OFNotificationStatus::Success : OFNotificationStatus::Failure,

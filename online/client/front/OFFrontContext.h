@@ -38,6 +38,8 @@ public:
     unsigned unreadInboxTotal() override;
     bool lastLoggedInUserHadFriendsOnBootup() override;
     bool userAllowsNotifications() override;
+    // The running front object's memory; without one every showing is a first.
+    bool firstShowingOf(std::string_view notice) override;
 
     void showBackgroundNotice(const OFNotificationData& notice, int type, bool success) override;
     void setDefaultBackgroundNotice(const OFNotificationData& notice, bool success) override;

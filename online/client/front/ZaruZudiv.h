@@ -40,7 +40,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "online/client/front/OFClientContext.h"
@@ -357,6 +359,9 @@ public:
     // search does not start the count again, a new client does); false when
     // none is left.
     bool takeLocationReportRetry();
+    // True the first time `notice` is asked about in this run of the client
+    // (OFClientContext::firstShowingOf).
+    bool firstShowingOf(std::string_view notice);
     // The game's call-back objects (null with no instance).
     static const OFDelegatesContainer* delegates();
 
@@ -411,6 +416,7 @@ private:
     core::Ref<OFPoller> m_poller;
     core::Ref<OFLocation> m_location;
     int m_locationReportRetries = 0;  // taken so far in this run
+    std::set<std::string, std::less<>> m_noticesShown;  // in this run
     bool m_appNeedsGetLocationOnForeground = false;
     OFPointer<OFReachabilityObserver> m_reachabilityObserver;
     double m_pollingFrequencyBeforeResigningActive = 0;

@@ -86,6 +86,10 @@ bool ZaruZudiv::takeLocationReportRetry() {
     return true;
 }
 
+bool ZaruZudiv::firstShowingOf(std::string_view notice) {
+    return m_noticesShown.emplace(notice).second;
+}
+
 std::optional<geo::Location> ZaruZudiv::getUserLocation() {
     OFLocation* location = userLocationSource();
     return location ? location->userLocation() : std::nullopt;

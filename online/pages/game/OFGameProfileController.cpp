@@ -29,12 +29,6 @@ std::function<bool()>& onlineQuery() {
     return query;
 }
 
-// The forum warning shows once per process.
-bool& hasShownDiscussionWarning() {
-    static bool shown = false;
-    return shown;
-}
-
 // The dashboard's selected stack, or null while no tabbed dashboard shows.
 OFNavigationController* selectedDashboardStack() {
     OFRootController* root = OFDashboard::getRootController();
@@ -225,10 +219,8 @@ void OFGameProfileController::pressedChallenges() {
 }
 
 void OFGameProfileController::pressedDiscussions() {
-    if (!hasShownDiscussionWarning()) {
-        hasShownDiscussionWarning() = true;
+    if (clientContext().firstShowingOf(kDiscussionWarningNotice))
         ui::AlertView::alertWithTitle("", kDiscussionWarning, nullptr, "Ok", {})->show();
-    }
     pushControllerByName("ForumTopicList");
 }
 
@@ -311,6 +303,12 @@ bool OFGameProfileController::isLocalGame() const {
 
 void OFGameProfileController::setOnlineQuery(std::function<bool()> query) {
     onlineQuery() = std::move(query);
+}
+
+OFClientContext& OFGameProfileController::clientContext() const {
+    if (m_context) return *m_context;
+    OFClientContext* current = OFClientContext::current();
+    return current ? *current : ZaruZudiv::context();
 }
 
 bool OFGameProfileController::isOnline() {

@@ -2,8 +2,8 @@
 // A game's profile page ("GameProfile"): the hub of one game in the
 // dashboard, a panel of large buttons leading to its leaderboards
 // ("Leaderboard"), achievements ("AchievementList"), challenges
-// ("ChallengeList"), forums ("ForumTopicList", the first time in the process
-// after a warning), fan club ("FanClub") and who plays it ("WhosPlaying").
+// ("ChallengeList"), forums ("ForumTopicList", the first time in a run of
+// the client after a warning, whichever profile page opens them), fan club ("FanClub") and who plays it ("WhosPlaying").
 // It is the game tab's root for the local game; other pages open it for any
 // game by its client application id.
 //
@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "online/client/front/OFClientContext.h"
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/dashboard/forms/OFButtonPanel.h"
 #include "online/dashboard/frame/OFBadgeView.h"
@@ -65,6 +66,8 @@ public:
     static constexpr const char* kDiscussionWarning =
         "We will never ask for your password or contact information in forums or chat. Posting of "
         "profanity, hateful, or threatening material may result in account suspension or removal.";
+    // The warning's name among the client's notices shown once.
+    static constexpr const char* kDiscussionWarningNotice = "GameProfileDiscussionWarning";
     static constexpr const char* kNoOfflineTitle = "No offline support";
 
     static void registerClasses(ui::ClassRegistry& registry);
@@ -93,6 +96,9 @@ public:
     // Whether the client is online, for every profile page; empty:
     // ZaruZudiv::isOnline (tests and scenes set their own).
     static void setOnlineQuery(std::function<bool()> query);
+    // The client the page asks whether its notices were shown (not owned;
+    // null, the default: the current one, else the running client's).
+    void setClientContext(OFClientContext* context) { m_context = context; }
 
     void pressedLeaderboards();
     void pressedAchievements();
@@ -146,6 +152,7 @@ private:
     // The record is the local game's.
     bool isLocalGame() const;
     static bool isOnline();
+    OFClientContext& clientContext() const;
     void configureButton(ui::Button& button, int row);
     void unviewedChallengesChanged(int64_t count);
     void unreadAnnouncementsChanged(int64_t count);
@@ -161,4 +168,5 @@ private:
     bool m_wasOfflineLastRefresh = false;
     bool m_usingLongButtons = false;
     bool m_observingBadges = false;
+    OFClientContext* m_context = nullptr;  // not owned; null: the running client's
 };

@@ -106,6 +106,22 @@ TEST_F(ClientEvents, RegainedReachabilityStartsOneBootstrapAfterAFailedOne) {
     EXPECT_EQ(count(post("bootstrap.xml")), 2u) << "losing the server starts nothing";
 }
 
+// A notice shown once is once in a run of the client: the front's context
+// remembers it for the running front object, and the next client shows it
+// again (without a client every showing is a first).
+TEST_F(ClientEvents, ANoticeShownOnceIsOnceInARunOfTheClient) {
+    OFClientContext& context = ZaruZudiv::context();
+    EXPECT_TRUE(context.firstShowingOf("warning"));
+    EXPECT_TRUE(context.firstShowingOf("warning")) << "no client remembers it";
+    launch();
+    EXPECT_TRUE(context.firstShowingOf("warning"));
+    EXPECT_FALSE(context.firstShowingOf("warning"));
+    EXPECT_TRUE(context.firstShowingOf("another")) << "each notice on its own";
+    ZaruZudiv::shutdown();
+    launch();
+    EXPECT_TRUE(context.firstShowingOf("warning")) << "the next client";
+}
+
 TEST_F(ClientEvents, TheOfflineDatabaseOpensInTheDocumentsFolder) {
     launch();
     ZaruZudiv::setupOfflineDatabase();

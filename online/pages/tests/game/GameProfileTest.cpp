@@ -13,6 +13,7 @@
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFPageContext.h"
+#include "online/pages/community/OFForumListControllers.h"
 #include "online/pages/game/OFFanClubController.h"
 #include "online/pages/game/OFGameProfileController.h"
 #include "online/pages/game/OFLeaderboardController.h"
@@ -45,13 +46,15 @@ protected:
         OFGameProfileController::setOnlineQuery(nullptr);
         PageStage::TearDown();
     }
-    // The page by its name, online or not, shown on the stage.
+    // The page by its name, online or not, shown on the stage, asking the
+    // fixture's client context (a new one each test) about its notices.
     OFGameProfileController* showProfile(bool online) {
         OFGameProfileController::setOnlineQuery([online] { return online; });
         core::Ref<ui::ViewController> loaded = OFDashboard::loadController("GameProfile");
         auto* page = dynamic_cast<OFGameProfileController*>(loaded.get());
         EXPECT_NE(page, nullptr) << "GameProfile is the game profile page";
         if (!page) return nullptr;
+        page->setClientContext(&m_neutralContext);
         show(page);
         return page;
     }
@@ -155,16 +158,40 @@ TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
     EXPECT_NE(dynamic_cast<OFFanClubController*>(stack->topViewController()), nullptr)
         << "the fan club, by name";
     stack->popViewControllerAnimated(false);
-    for (int tap = 0; tap < 2; ++tap) {
-        SCOPED_TRACE(tap);
+    // The warning once in a run of the client, whichever profile page opens
+    // the forums: twice on this page, then on another page of the same
+    // client, then on a page of the next client (a context of its own).
+    struct NextClient : OFClientContext {
+    } nextClient;
+    const struct {
+        const char* what;
+        OFClientContext* client;
+        bool warned;
+    } taps[] = {
+        {"first", nullptr, true},
+        {"again", nullptr, false},
+        {"another page", &m_neutralContext, false},
+        {"the next client", &nextClient, true},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.what);
+        if (t.client) {
+            stack->popToRootViewControllerAnimated(false);
+            page = shownWithRecord();
+            ASSERT_NE(page, nullptr);
+            page->setClientContext(t.client);
+        }
         stage().driver().tap(page->discussionsButton());
         ui::AlertView* alert = shownAlert();
-        ASSERT_EQ(alert != nullptr, tap == 0) << "the warning once in the process";
+        ASSERT_EQ(alert != nullptr, t.warned);
         if (alert) {
             EXPECT_EQ(alert->message(), OFGameProfileController::kDiscussionWarning);
             EXPECT_EQ(alert->buttonTitleAtIndex(0), "Ok");
             alert->dismissWithClickedButtonIndex(0, false);
         }
+        EXPECT_NE(dynamic_cast<OFForumTopicListController*>(page->navigationController()->topViewController()),
+                  nullptr)
+            << "the forums open in every case";
     }
 }
 
