@@ -415,7 +415,7 @@ private:
 
     core::Ref<OFPoller> m_poller;
     core::Ref<OFLocation> m_location;
-    int m_locationReportRetries = 0;  // taken so far in this run
+    int m_locationReportRetries = 0;                    // taken so far in this run
     std::set<std::string, std::less<>> m_noticesShown;  // in this run
     bool m_appNeedsGetLocationOnForeground = false;
     OFPointer<OFReachabilityObserver> m_reachabilityObserver;

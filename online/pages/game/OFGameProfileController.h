@@ -2,10 +2,11 @@
 // A game's profile page ("GameProfile"): the hub of one game in the
 // dashboard, a panel of large buttons leading to its leaderboards
 // ("Leaderboard"), achievements ("AchievementList"), challenges
-// ("ChallengeList"), forums ("ForumTopicList", the first time in a run of
-// the client after a warning, whichever profile page opens them), fan club ("FanClub") and who plays it ("WhosPlaying").
-// It is the game tab's root for the local game; other pages open it for any
-// game by its client application id.
+// ("ChallengeList"), forums ("ForumTopicList"; after a warning the first
+// time in a run of the client, whichever profile page opens them), fan club
+// ("FanClub") and who plays it ("WhosPlaying"). It is the game tab's root
+// for the local game; other pages open it for any game by its client
+// application id.
 //
 // As it appears without a record, it downloads the game's
 // OFGameProfilePageInfo (the client-application service; the local game's

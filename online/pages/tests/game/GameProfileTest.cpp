@@ -189,8 +189,9 @@ TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
             EXPECT_EQ(alert->buttonTitleAtIndex(0), "Ok");
             alert->dismissWithClickedButtonIndex(0, false);
         }
-        EXPECT_NE(dynamic_cast<OFForumTopicListController*>(page->navigationController()->topViewController()),
-                  nullptr)
+        EXPECT_NE(
+            dynamic_cast<OFForumTopicListController*>(page->navigationController()->topViewController()),
+            nullptr)
             << "the forums open in every case";
     }
 }
