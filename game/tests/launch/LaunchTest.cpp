@@ -45,8 +45,8 @@ TEST(Launch, FirstLaunchMakesTheScoreFileAndRunsTheMenuBeforeTheOnlineClient) {
     // The score file, with the ten default rows.
     EXPECT_TRUE(std::filesystem::exists(documents + "/newScore.plist"));
     EXPECT_EQ(game::readScores(), game::defaultScoreRows());
-    EXPECT_TRUE(log.contains("is here"));
-    EXPECT_TRUE(log.contains("Player10 "));
+    EXPECT_TRUE(log.contains("the default rows replace it")) << "the one line on the score file says why";
+    EXPECT_FALSE(log.contains("Player10")) << "no line per name";
 
     // The director: the display link (the system is 3.1 or later), portrait,
     // 1/60 s, the counter on, the view RGB565 without depth, multiple touches.
