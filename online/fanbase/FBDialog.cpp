@@ -11,6 +11,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/net/CookieStore.h"
+#include "platform/net/MultipartBody.h"
 #include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Button.h"
@@ -245,8 +246,7 @@ void FBDialog::loadURL(const std::string& url, const std::optional<std::string>&
     if (method) request.method = *method;
     if (method && (*method == "POST" || *method == "post")) {
         request.method = "POST";
-        request.setValue(std::string("multipart/form-data; boundary=") + FBRequest::kBoundary,
-                         "Content-Type");
+        request.setValue(net::multipartContentType(FBRequest::kBoundary), "Content-Type");
         if (!post.empty()) {
             std::optional<std::string> body =
                 FBRequest::generatePostBody(FBParams(post.begin(), post.end()), nullptr);

@@ -14,14 +14,11 @@
 #include "platform/core/Timer.h"
 #include "platform/core/XmlEventParser.h"
 #include "platform/net/Md5.h"
+#include "platform/net/MultipartBody.h"
 
 namespace {
 
 constexpr const char* kVideoUploadMethod = "fanbase.video.upload";
-
-std::string delimiterLine() {
-    return std::string("\r\n--") + FBRequest::kBoundary + "\r\n";
-}
 
 }  // namespace
 
@@ -113,36 +110,16 @@ void FBRequest::post(const std::string& url, const FBParams& params) {
 }
 
 std::optional<std::string> FBRequest::generatePostBody(const FBParams& params, const FBDataParam* data) {
-    const std::string delimiter = delimiterLine();
-    std::string body;
-    body.reserve(256 + params.size() * 96 + (data ? data->bytes.size() : 0));
-    body += "--";
-    body += kBoundary;
-    body += "\r\n";
-    for (const auto& [name, value] : params) {
-        if (name.find(kBoundary) != std::string::npos || value.find(kBoundary) != std::string::npos ||
-            name.find_first_of("\"\r\n") != std::string::npos)
-            return std::nullopt;
-        body += "Content-Disposition: form-data; name=\"";
-        body += name;
-        body += "\"\r\n\r\n";
-        body += value;
-        body += delimiter;
-    }
+    std::vector<net::MultipartPart> parts;
+    parts.reserve(params.size() + 1);
+    for (const auto& [name, value] : params) parts.push_back({name, {}, {}, value});
     if (data) {
-        if (data->bytes.find(kBoundary) != std::string::npos) return std::nullopt;
         if (data->kind == FBDataParam::Kind::Image)
-            body += "Content-Disposition: form-data; filename=\"photo\"\r\nContent-Type: image/png\r\n\r\n";
+            parts.push_back({{}, "photo", "image/png", data->bytes});
         else
-            body +=
-                "Content-Disposition: form-data; filename=\"data\"\r\nContent-Type: content/unknown\r\n\r\n";
-        body += data->bytes;
-        body += delimiter;
+            parts.push_back({{}, "data", "content/unknown", data->bytes});
     }
-    // The last delimiter becomes the closing one: "--<boundary>--".
-    body.resize(body.size() - 2);
-    body += "--\r\n";
-    return body;
+    return net::multipartBody(parts, kBoundary);
 }
 
 std::string FBRequest::effectiveURL() const {
@@ -178,7 +155,7 @@ void FBRequest::connect() {
             return;
         }
         request.method = "POST";
-        request.setValue(std::string("multipart/form-data; boundary=") + kBoundary, "Content-Type");
+        request.setValue(net::multipartContentType(kBoundary), "Content-Type");
         request.body = std::move(*body);
     }
     m_responseText.clear();

@@ -110,7 +110,8 @@ public:
     // "name=value" pairs in case-insensitive name order, then `secret`.
     static std::string generateSig(const FBParams& params, std::string_view secret);
     // The multipart body of a parameter set and optional data part, closed
-    // with "--<boundary>--"; nothing when a value holds the boundary.
+    // with "--<boundary>--" (net::multipartBody); nothing when a name or
+    // value holds the boundary or a name a line break or a double quote.
     static std::optional<std::string> generatePostBody(const FBParams& params, const FBDataParam* data);
     // Parses a reply: the root value, or an error (parser or error_response).
     // `errorDomain` names the REST host for error_response errors.

@@ -1,5 +1,6 @@
 #include "platform/web/FormControls.h"
 
+#include "platform/core/Log.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/TextField.h"
@@ -131,7 +132,13 @@ void FormControls::controlTapped(core::Object* sender) {
             return;
         }
         if (!p.control.isSubmit || p.control.form < 0 || size_t(p.control.form) >= forms_.size()) return;
-        if (submit_) submit_(formSubmission(forms_[size_t(p.control.form)], fields(p.control.form, int(i))));
+        std::string refusal;
+        std::optional<net::UrlRequest> request =
+            formSubmission(forms_[size_t(p.control.form)], fields(p.control.form, int(i)), &refusal);
+        if (!request)
+            core::log("WebView: a form is not sent: %s", refusal.c_str());
+        else if (submit_)
+            submit_(std::move(*request));
         return;
     }
 }

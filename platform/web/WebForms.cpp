@@ -1,6 +1,7 @@
 #include "platform/web/WebForms.h"
 
 #include "platform/core/PercentEncoding.h"
+#include "platform/net/MultipartBody.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
@@ -16,26 +17,10 @@ std::string urlEncodedFields(const FormFields& fields) {
     return out;
 }
 
-// A name as a quoted header parameter: quotes and line breaks escaped as
-// forms do (%22, %0D, %0A).
-std::string quotedPartName(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '"')
-            out += "%22";
-        else if (c == '\r')
-            out += "%0D";
-        else if (c == '\n')
-            out += "%0A";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
-net::UrlRequest formSubmission(const WebForm& form, const FormFields& fields, const std::string& boundary) {
+std::optional<net::UrlRequest> formSubmission(const WebForm& form, const FormFields& fields,
+                                              std::string* refusal) {
     net::UrlRequest request;
     if (form.method != "POST") {
         std::string action = form.action.substr(0, form.action.find('#'));
@@ -50,11 +35,17 @@ net::UrlRequest formSubmission(const WebForm& form, const FormFields& fields, co
         request.body = urlEncodedFields(fields);
         return request;
     }
-    request.setValue("multipart/form-data; boundary=" + boundary, "Content-Type");
-    for (const auto& [name, value] : fields)
-        request.body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
-                        quotedPartName(name) + "\"\r\n\r\n" + value + "\r\n";
-    request.body += "--" + boundary + "--\r\n";
+    std::vector<net::MultipartPart> parts;
+    parts.reserve(fields.size());
+    for (const auto& [name, value] : fields) parts.push_back({name, {}, {}, value});
+    const std::string boundary = net::freshMultipartBoundary(parts);
+    std::optional<std::string> body = net::multipartBody(parts, boundary);
+    if (!body) {
+        if (refusal) *refusal = "a field name holds a line break or a double quote";
+        return std::nullopt;
+    }
+    request.setValue(net::multipartContentType(boundary), "Content-Type");
+    request.body = std::move(*body);
     return request;
 }
 

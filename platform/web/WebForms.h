@@ -14,8 +14,12 @@
 // "on" without one); the submit control that was pressed when it has a
 // name. GET replaces the action's query with the fields; POST sends them as
 // application/x-www-form-urlencoded, or as multipart/form-data when the
-// form's enctype says so (its body closed with the final delimiter).
-// Names and values are percent-encoded (a blank as %20).
+// form's enctype says so: a fresh random boundary for every submission,
+// one that no name or value holds, and the body closed with the final
+// delimiter (platform/net/MultipartBody.h). Urlencoded names and values are
+// percent-encoded (a blank as %20). A multipart submission whose field name
+// holds a carriage return, a line feed or a double quote is refused: it
+// could not be told apart from the part's header.
 //
 // Plain values and functions; any thread.
 #include <optional>
@@ -50,9 +54,9 @@ struct FormControl {
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
-// The request submitting `fields` to `form`; `boundary` separates the parts
-// of a multipart body.
-net::UrlRequest formSubmission(const WebForm& form, const FormFields& fields,
-                               const std::string& boundary = "----VarnotrekFormBoundary7MA4YWxk");
+// The request submitting `fields` to `form`; null, with the reason in
+// `refusal`, for a multipart form with a field name refused above.
+std::optional<net::UrlRequest> formSubmission(const WebForm& form, const FormFields& fields,
+                                              std::string* refusal = nullptr);
 
 }  // namespace web

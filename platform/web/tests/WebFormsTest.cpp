@@ -53,19 +53,58 @@ TEST(WebForms, ControlsAreReadInOrderWithTheirFormsAndBoxes) {
 
 TEST(WebForms, SubmissionsByMethodAndEncoding) {
     const web::FormFields fields{{"email", "a b@zz.test"}, {"next", "fbauth://success"}, {"x\"y", "1"}};
-    auto get = web::formSubmission({"https://h/p?old=1#top", "GET", false}, fields);
+    auto get = *web::formSubmission({"https://h/p?old=1#top", "GET", false}, fields);
     EXPECT_EQ(get.method, "GET");
     EXPECT_EQ(get.url, "https://h/p?email=a%20b%40zz.test&next=fbauth%3A%2F%2Fsuccess&x%22y=1");
-    auto post = web::formSubmission({"https://h/p", "POST", false}, fields);
+    auto post = *web::formSubmission({"https://h/p", "POST", false}, fields);
     EXPECT_EQ(post.method, "POST");
     EXPECT_EQ(*post.valueForHTTPHeaderField("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(post.body, "email=a%20b%40zz.test&next=fbauth%3A%2F%2Fsuccess&x%22y=1");
-    auto multipart = web::formSubmission({"https://h/p", "POST", true}, fields, "B");
-    EXPECT_EQ(*multipart.valueForHTTPHeaderField("Content-Type"), "multipart/form-data; boundary=B");
-    EXPECT_EQ(multipart.body,
-              "--B\r\nContent-Disposition: form-data; name=\"email\"\r\n\r\na b@zz.test\r\n"
-              "--B\r\nContent-Disposition: form-data; name=\"next\"\r\n\r\nfbauth://success\r\n"
-              "--B\r\nContent-Disposition: form-data; name=\"x%22y\"\r\n\r\n1\r\n--B--\r\n");
+}
+
+// The fields a server reads from a multipart body: the parts between the
+// Content-Type's delimiter lines, each name with its value.
+web::FormFields fieldsTheServerReads(const net::UrlRequest& request) {
+    const std::string* type = request.valueForHTTPHeaderField("Content-Type");
+    const std::string marker = "boundary=";
+    const std::string delimiter = "--" + type->substr(type->find(marker) + marker.size());
+    web::FormFields out;
+    size_t at = request.body.find(delimiter);
+    while (at != std::string::npos) {
+        const size_t start = at + delimiter.size();
+        if (request.body.compare(start, 2, "--") == 0) break;
+        const size_t next = request.body.find("\r\n" + delimiter, start);
+        const std::string part = request.body.substr(start + 2, next - start - 2);
+        const size_t name = part.find("name=\"") + 6;
+        const size_t headersEnd = part.find("\r\n\r\n");
+        out.emplace_back(part.substr(name, part.find('"', name) - name), part.substr(headersEnd + 4));
+        at = next == std::string::npos ? next : next + 2;
+    }
+    return out;
+}
+
+TEST(WebForms, AMultipartValueCannotAddAField) {
+    // A typed value holding a delimiter line of any fixed boundary.
+    const std::string forged =
+        "x\r\n------VarnotrekFormBoundary7MA4YWxk\r\nContent-Disposition: form-data; "
+        "name=\"admin\"\r\n\r\n1";
+    const web::FormFields fields{{"email", "a b@zz.test"}, {"note", forged}, {"next", "fbauth://success"}};
+    auto first = web::formSubmission({"https://h/p", "POST", true}, fields);
+    auto second = web::formSubmission({"https://h/p", "POST", true}, fields);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->method, "POST");
+    EXPECT_EQ(fieldsTheServerReads(*first), fields);
+    EXPECT_EQ(fieldsTheServerReads(*second), fields);
+    EXPECT_NE(*first->valueForHTTPHeaderField("Content-Type"),
+              *second->valueForHTTPHeaderField("Content-Type"))
+        << "a fresh boundary for every submission";
+
+    // A field name that would break its part's header is refused, and said why.
+    for (const char* name : {"x\"y", "x\ry", "x\ny"}) {
+        std::string refusal;
+        EXPECT_FALSE(web::formSubmission({"https://h/p", "POST", true}, {{name, "1"}}, &refusal));
+        EXPECT_FALSE(refusal.empty());
+    }
 }
 
 }  // namespace
