@@ -1,12 +1,11 @@
 #include "online/fanbase/FBUrls.h"
 
-#include <arpa/inet.h>
-
 #include <cctype>
 
 #include "online/kernel/serializer/OFStringUtility.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "platform/core/PercentEncoding.h"
+#include "platform/web/WebUrl.h"
 
 namespace {
 
@@ -15,15 +14,6 @@ std::string withPath(const std::string& base, std::string_view path) {
     std::string url = base;
     if (url.back() != '/') url += '/';
     return url + std::string(path);
-}
-
-bool isLoopbackHost(const std::string& host) {
-    if (host == "localhost") return true;
-    in_addr v4{};
-    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-    return false;
 }
 
 // The scheme in lower case, and the rest after "scheme:".
@@ -82,11 +72,7 @@ std::string FBUrlHost(std::string_view url) {
 }
 
 bool FBIsAllowedUrl(std::string_view url) {
-    const std::string scheme = splitScheme(url).first;
-    const std::string host = FBUrlHost(url);
-    if (host.empty()) return false;
-    if (scheme == "https") return true;
-    return scheme == "http" && isLoopbackHost(host);
+    return web::isSecureOrLoopbackUrl(url);
 }
 
 std::string FBPercentDecode(std::string_view text) {

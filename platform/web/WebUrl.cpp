@@ -1,5 +1,8 @@
 #include "platform/web/WebUrl.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cctype>
 
 #include "platform/web/AsciiText.h"
@@ -149,6 +152,25 @@ std::string urlHost(std::string_view url) {
 bool isHttpUrl(std::string_view url) {
     const std::string scheme = urlScheme(url);
     return (scheme == "http" || scheme == "https") && !urlHost(url).empty();
+}
+
+bool isLoopbackHost(std::string_view host) {
+    if (host == "localhost") return true;
+    std::string address(host);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+        in6_addr v6{};
+        return inet_pton(AF_INET6, address.substr(1, address.size() - 2).c_str(), &v6) == 1 &&
+               IN6_IS_ADDR_LOOPBACK(&v6);
+    }
+    in_addr v4{};
+    return inet_pton(AF_INET, address.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+}
+
+bool isSecureOrLoopbackUrl(std::string_view url) {
+    const std::string scheme = urlScheme(url);
+    const std::string host = urlHost(url);
+    if (host.empty()) return false;
+    return scheme == "https" || (scheme == "http" && isLoopbackHost(host));
 }
 
 }  // namespace web

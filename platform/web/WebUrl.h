@@ -20,5 +20,11 @@ std::string urlScheme(std::string_view url);
 std::string urlHost(std::string_view url);
 // http or https.
 bool isHttpUrl(std::string_view url);
+// A loopback host as urlHost gives it: "localhost", 127.0.0.0/8, "[::1]".
+bool isLoopbackHost(std::string_view host);
+// An address whose page may be trusted with what it says: https with a
+// host, or plain http to a loopback host (a test server on this machine).
+// Plain http elsewhere can be rewritten on the way.
+bool isSecureOrLoopbackUrl(std::string_view url);
 
 }  // namespace web

@@ -107,7 +107,7 @@ std::string serviceHost() {
 
 bool isServiceUrl(std::string_view url) {
     const std::string host = serviceHost();
-    return !host.empty() && web::isHttpUrl(url) && web::urlHost(url) == host;
+    return !host.empty() && web::isSecureOrLoopbackUrl(url) && web::urlHost(url) == host;
 }
 
 bool isUrlOnHostOf(std::string_view url, const char* setting) {

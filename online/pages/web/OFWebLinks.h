@@ -7,7 +7,8 @@
 //    web-navigation stack's links ("zaruzudiv://action/alert?title=Hi%20there"),
 //    keys and values percent-decoded, a piece without "=" an empty value;
 //  - whose link it is: only a page from the service's own host (the host of
-//    the "server-url" setting) may drive the dashboard; the application
+//    the "server-url" setting) over https (or plain http to a loopback
+//    address: the test server) may drive the dashboard or load inside it; the application
 //    store's and the affiliate links' hosts ("store-host", "affiliate-host")
 //    open outside the dashboard, as does every other http(s) address; the
 //    OAuth-redirect host ("oauth-redirect-host") is asked for again, signed;
@@ -60,7 +61,9 @@ std::optional<std::string> optionValue(const OFControllerLoader::Params& options
 std::string serviceUrl();
 // The host of the "server-url" setting (lower case), "" without one.
 std::string serviceHost();
-// True for an http(s) URL on the service's host.
+// True for an https URL on the service's host (or plain http when that host
+// is a loopback address): a plain-http page can be rewritten on the way, so
+// it is not the service's.
 bool isServiceUrl(std::string_view url);
 // True for an http(s) URL whose host is the setting's host.
 bool isUrlOnHostOf(std::string_view url, const char* hostSetting);

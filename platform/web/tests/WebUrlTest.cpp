@@ -49,6 +49,26 @@ TEST(WebUrl, SchemesAndHosts) {
     EXPECT_FALSE(web::isHttpUrl("about:blank"));
 }
 
+TEST(WebUrl, OnlyHttpsOrLoopbackIsTrusted) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://api.zz.test/x", true},
+        {"HTTPS://API.ZZ.TEST:8443/x", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"http://127.9.9.9/", true},
+        {"http://localhost/x", true},
+        {"http://[::1]:80/", true},
+        {"http://api.zz.test/x", false},
+        {"http://128.0.0.1/", false},
+        {"http://[::2]/", false},
+        {"http://localhost.evil.test/", false},
+        {"http://127.0.0.1.evil.test/", false},
+        {"https:///nohost", false},
+        {"ftp://127.0.0.1/", false},
+        {"fbauth://success", false},
+    };
+    for (const auto& [url, trusted] : cases) EXPECT_EQ(web::isSecureOrLoopbackUrl(url), trusted) << url;
+}
+
 TEST(WebUrl, EscapesText) {
     EXPECT_EQ(web::htmlEscaped("<script>alert('x & \"y\"')</script>"),
               "&lt;script&gt;alert(&#39;x &amp; &quot;y&quot;&#39;)&lt;/script&gt;");

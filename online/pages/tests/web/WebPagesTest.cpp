@@ -215,6 +215,31 @@ TEST_F(WebPages, APushLinkOnAPageFromAnotherHostIsIgnored) {
     }));
 }
 
+TEST_F(WebPages, OnlyTheServicesHttpsPagesMayDriveTheDashboard) {
+    const std::string secure = url("help.iphone");
+    ASSERT_TRUE(secure.starts_with("https://api.zz.test"));
+    std::string plain = secure;
+    plain.replace(0, 5, "http");
+    const std::pair<std::string, bool> pages[] = {
+        {secure, true},
+        {plain, false},  // the service's host in the clear: anyone on the way may write it
+        {"HTTP://API.ZZ.TEST/help.iphone", false},
+        {"https://store.zz.test/help.iphone", false},
+        {"zaruzudiv:push?Leaderboard", false},
+    };
+    for (const auto& [page, drives] : pages) {
+        EXPECT_EQ(OFWebLinks::isServiceUrl(page), drives) << page;
+        EXPECT_EQ(OFWebLinks::linkMayDriveDashboard(page, "test"), drives) << page;
+    }
+
+    // A plain-http page of the service's host is not shown inside: it opens outside.
+    core::Ref<OFWebViewController> help = showWebPage("Help");
+    ASSERT_NE(help, nullptr);
+    help->webView()->loadHTMLString("<p><a href=\"zaruzudiv:push?Leaderboard\">Leaderboards</a></p>", plain);
+    EXPECT_EQ(openedOutside(), std::vector<std::string>{plain});
+    EXPECT_TRUE(contains(help->webView()->dumpPage(), "| h1 \"Help\"")) << "the help page stays";
+}
+
 TEST_F(WebPages, StoreAffiliateAndOffSiteLinksOpenOutsideAndTheRedirectHostIsAskedSigned) {
     core::Ref<OFWebViewController> help = showWebPage("Help");
     ASSERT_NE(help, nullptr);
