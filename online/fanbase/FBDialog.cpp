@@ -274,6 +274,7 @@ bool FBDialog::webViewShouldStartLoad(web::WebView*, const net::UrlRequest& requ
                                       web::NavigationType type) {
     const std::string& url = request.url;
     if (isFbauthUrl(url)) {
+        if (!answerComesFromNetwork(type)) return false;
         const std::string rest = url.substr(7);
         if (rest.starts_with("cancel"))
             dismissWithSuccess(false, true);
@@ -281,10 +282,27 @@ bool FBDialog::webViewShouldStartLoad(web::WebView*, const net::UrlRequest& requ
             dialogDidSucceed(url);
         return false;
     }
-    if (url == m_loadingURL || type != web::NavigationType::LinkClicked) return true;
-    // A tapped link elsewhere: the delegate hears of it, but nothing leaves
-    // the application.
-    if (m_delegate) m_delegate->dialogShouldOpenURLInExternalBrowser(this, url);
+    if (type == web::NavigationType::LinkClicked && url != m_loadingURL) {
+        // A tapped link elsewhere: the delegate hears of it, but nothing
+        // leaves the application.
+        if (m_delegate) m_delegate->dialogShouldOpenURLInExternalBrowser(this, url);
+        return false;
+    }
+    if (url != m_loadingURL && !m_session->hosts().isNetworkUrl(url)) {
+        core::log("fanbase: a dialog does not follow a load off the network's https hosts: %s",
+                  FBUrlHost(url).c_str());
+        return false;
+    }
+    m_lastAllowedLoad = url;
+    return true;
+}
+
+bool FBDialog::answerComesFromNetwork(web::NavigationType type) const {
+    const bool fromShownPage =
+        type == web::NavigationType::LinkClicked || type == web::NavigationType::FormSubmitted;
+    const std::string source = fromShownPage ? m_webView->url() : m_lastAllowedLoad;
+    if (m_session->hosts().isNetworkUrl(source)) return true;
+    core::log("fanbase: a login answer from a page off the network's https hosts is ignored");
     return false;
 }
 
@@ -343,6 +361,7 @@ void FBDialog::dismiss(bool animated) {
     const auto self = core::keepAlive(this);
     dialogWillDisappear();
     m_loadingURL.clear();
+    m_lastAllowedLoad.clear();
     m_shown = false;
     if (!animated || !superview()) {
         cleanUp();

@@ -12,6 +12,13 @@
 // another address never leave the application (no outside browser is
 // opened); the delegate is asked, and the link is refused either way.
 //
+// Only the network's own pages (FBHosts::isNetworkUrl: its settings-named
+// hosts, over https or to loopback) are followed: a redirect or a form post
+// anywhere else is refused (and logged), so an open redirect on the
+// network's host cannot lead the dialog away. An "fbauth:" answer counts
+// only when it comes from such a page: the page shown for a tapped link or
+// a form, the page being loaded for a redirect; any other is ignored.
+//
 // Motion: show() bounces the dialog in (scale 0.001 → 1.1 in 0.2 s, → 0.9
 // in 0.15 s, → 1 in 0.15 s); an animated dismissal fades it out over 0.3 s
 // and only then takes it off its host (a dismissal while it fades changes
@@ -121,6 +128,10 @@ protected:
     virtual void placeInside(const gfx::Rect& hostBounds);
     // The host is wider than tall (the dashboard turned to landscape).
     bool isHostInLandscape() const;
+    // Whether an "fbauth:" navigation of `type` comes from one of the
+    // network's pages (the page shown for a tap or a form, else the page
+    // being loaded); logs when it does not.
+    bool answerComesFromNetwork(web::NavigationType type) const;
 
 private:
     void cleanUp();
@@ -130,6 +141,8 @@ private:
     FBDialogDelegate* m_delegate = nullptr;
     core::Ref<FBSession> m_session;
     std::string m_loadingURL;
+    // The last page the dialog let the web view load (a redirect comes from it).
+    std::string m_lastAllowedLoad;
     core::Ref<web::WebView> m_webView;
     core::Ref<ui::ActivityIndicator> m_spinner;
     core::Ref<ui::ImageView> m_iconView;

@@ -85,7 +85,7 @@ bool FBPermissionDialog::webViewShouldStartLoad(web::WebView* view, const net::U
                                                 web::NavigationType type) {
     if (m_permission == "offline_access" &&
         (request.url == "fbauth:success" || request.url == "FBAUTH:success")) {
-        redirectToLogin();
+        if (answerComesFromNetwork(type)) redirectToLogin();
         return false;
     }
     return FBLoginDialog::webViewShouldStartLoad(view, request, type);

@@ -52,6 +52,16 @@ std::string FBHosts::restHostName() const {
     return FBUrlHost(restUrl);
 }
 
+bool FBHosts::isNetworkUrl(std::string_view url) const {
+    if (!FBIsAllowedUrl(url)) return false;
+    const std::string host = FBUrlHost(url);
+    for (const std::string* base : {&restUrl, &videoUrl, &webUrl})
+        if (!base->empty() && FBUrlHost(*base) == host) return true;
+    std::string domain = cookieDomain;
+    for (char& c : domain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !domain.empty() && domain == host;
+}
+
 std::string FBUrlHost(std::string_view url) {
     auto [scheme, rest] = splitScheme(url);
     if (scheme.empty() || rest.substr(0, 2) != "//") return {};

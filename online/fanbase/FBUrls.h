@@ -35,6 +35,10 @@ struct FBHosts {
     std::string webPage(std::string_view path) const;
     // The REST host's name ("sn-api.zz.test"), the error domain of REST replies.
     std::string restHostName() const;
+    // A page of the network's own: FBIsAllowedUrl's (https, or http to
+    // loopback) on the host of one of the three base URLs or the cookie
+    // domain.
+    bool isNetworkUrl(std::string_view url) const;
 };
 
 // True for an https URL with a host, or an http URL whose host is a

@@ -29,6 +29,13 @@ public:
 
 class FanbaseDialogs : public FanbaseWindow {
 protected:
+    // Runs the loop and the driver's clock for `seconds`.
+    void stepFor(double seconds) {
+        for (double t = 0; t < seconds; t += 0.01) {
+            core::RunLoop::main()->runUntil([] { return false; }, 0.01);
+            m_ui.clock().advance(0.01);
+        }
+    }
     // Shows the dialog and waits for its outcome.
     std::string run(FBDialog& dialog, DialogOutcome& outcome) {
         dialog.setDelegate(&outcome);
@@ -140,6 +147,74 @@ TEST_F(FanbaseDialogs, CancelByThePageOrTheCloseButtonTellsTheSessionNoLoginHapp
     EXPECT_EQ(closed.outcome, "cancel");
     EXPECT_EQ(events.events, std::vector<std::string>{"not"});
     EXPECT_FALSE(session->isConnected());
+}
+
+TEST_F(FanbaseDialogs, ARedirectOffTheNetworksHttpsHostsIsNotFollowed) {
+    // The login page turns into an open redirect; the page it leads to
+    // answers with a login of its own choosing.
+    const std::string token = srv().model().fanbase().tokenForDefaultMember();
+    srv()
+        .on(testserver::get("steal").host("store"))
+        .reply(testserver::Reply::redirect(302, "fbauth://success?auth_token=" + token));
+    srv()
+        .on(testserver::get("login.php").host("sn-www"))
+        .reply(testserver::Reply::redirect(302, srv().url("store", "steal")));
+    SessionEvents events;
+    auto session = appSession(&events);
+    auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome outcome;
+    dialog->setDelegate(&outcome);
+    dialog->show(m_window.get());
+    ASSERT_TRUE(stepUntil([&] { return !dialog->webView()->isLoading(); }));
+    stepFor(0.5);  // time for a wrong answer to act
+    EXPECT_TRUE(outcome.outcome.empty()) << outcome.outcome;
+    EXPECT_FALSE(session->isConnected());
+    EXPECT_EQ(srv().log().count(testserver::get("steal")), 0u);
+}
+
+TEST_F(FanbaseDialogs, OnlyTheNetworksPagesMayPostFormsOrAnswerTheLogin) {
+    srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Form);
+    auto session = appSession();
+    auto dialog = FBLoginDialog::loginDialogWithSession(session.get());
+    DialogOutcome outcome;
+    dialog->setDelegate(&outcome);
+    dialog->show(m_window.get());
+    web::WebView* page = dialog->webView();
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading() && page->document(); }));
+
+    auto requestTo = [](std::string url) {
+        net::UrlRequest request;
+        request.url = std::move(url);
+        return request;
+    };
+    std::string plainLogin = m_hosts.webPage("login.php");
+    plainLogin.replace(0, 5, "http");
+    const std::pair<std::string, bool> posts[] = {
+        {m_hosts.webPage("login.php"), true},
+        {plainLogin, false},
+        {srv().url("store", "collect"), false},
+        {"https://sn-www.zz.test.evil.test/login.php", false},
+    };
+    for (const auto& [url, followed] : posts)
+        EXPECT_EQ(dialog->webViewShouldStartLoad(page, requestTo(url), web::NavigationType::FormSubmitted),
+                  followed)
+            << url;
+
+    // A page off the network's hosts shown in the dialog cannot finish the login.
+    page->setDelegate(nullptr);
+    page->loadHTMLString("<p>Welcome back</p>", srv().url("store", "welcome"));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    page->setDelegate(dialog.get());
+    const std::string answer =
+        "fbauth://success?auth_token=" + srv().model().fanbase().tokenForDefaultMember();
+    EXPECT_FALSE(dialog->webViewShouldStartLoad(page, requestTo(answer), web::NavigationType::LinkClicked));
+    EXPECT_FALSE(
+        dialog->webViewShouldStartLoad(page, requestTo("fbauth:cancel"), web::NavigationType::FormSubmitted));
+    stepFor(0.5);
+    EXPECT_TRUE(outcome.outcome.empty()) << outcome.outcome;
+    EXPECT_FALSE(session->isConnected());
+    EXPECT_EQ(srv().log().count(testserver::post("restserver.php")), 0u) << "no token was exchanged";
+    dialog->cancel();
 }
 
 TEST_F(FanbaseDialogs, AFailedExchangeClosesTheDialogWithTheError) {
