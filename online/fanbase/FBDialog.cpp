@@ -1,3 +1,6 @@
+// The social network's framed dialog (FBDialog.h).
+//
+// Sections: title · showing · the keyboard · navigation · dismissal · drawing
 #include "online/fanbase/FBDialog.h"
 
 #include <strings.h>
