@@ -122,6 +122,21 @@ TreeCounts countTree(const GumboNode* root) {
     return counts;
 }
 
+// The checking parse's budget: what a page within the element limit needs
+// (about 250 bytes an element and 2.3 bytes a byte of text were measured
+// for real pages; twice that is allowed), never more than the caller's cap.
+// A page whose markup multiplies its elements (formatting elements cloned
+// for every block) reaches it after a few megabytes, in milliseconds.
+constexpr size_t kParseFixedBytes = size_t(1) << 20;
+constexpr size_t kParseBytesPerElement = 512;
+constexpr size_t kParseBytesPerTextByte = 5;
+
+size_t parseBudgetFor(std::string_view html, const HtmlLimits& limits) {
+    const size_t needed = kParseFixedBytes + size_t(std::max(limits.maxElements, 0)) * kParseBytesPerElement +
+                          html.size() * kParseBytesPerTextByte;
+    return std::min(needed, limits.parseBudgetBytes);
+}
+
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -143,7 +158,7 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
 bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
     if (!htmlTextWithinLimits(html, limits, reason)) return false;
     ParseArena arena;
-    arena.budget = limits.parseBudgetBytes;
+    arena.budget = parseBudgetFor(html, limits);
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = arenaAllocate;
     options.deallocator = arenaFree;

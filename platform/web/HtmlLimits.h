@@ -10,8 +10,11 @@
 //      maxElements start tags ("<" then a letter, counted wherever it stands,
 //      so text that merely looks like tags counts too);
 //   2. a parse of its own with gumbo (the parser the layout engine uses, so
-//      it builds the same tree) under a memory budget: a parse that needs
-//      more is stopped and the page refused; then the tree must have at
+//      it builds the same tree) under a memory budget sized from the element
+//      limit and the text's length (what a page within the limits needs,
+//      with room to spare; at most parseBudgetBytes): a parse that needs
+//      more is stopped and the page refused, so markup that multiplies its
+//      elements is refused after a few megabytes; then the tree must have at
 //      most maxElements elements (those the parser adds included), depth
 //      maxDepth, and at most maxTextRuns runs of text (each word and each
 //      blank between words: the layout engine makes a node of each, and a
@@ -37,7 +40,8 @@ struct HtmlLimits {
     int maxDepth = 256;
     int maxTextRuns = 100000;
     int maxTableNesting = 8;
-    // Memory the checking parse may take (its nodes, attributes and texts).
+    // The most memory the checking parse may take (its nodes, attributes
+    // and texts), whatever the page's size.
     size_t parseBudgetBytes = size_t(64) << 20;
 };
 

@@ -36,6 +36,30 @@ TEST(HtmlLimits, HostilePagesAreRefusedForTheirReasonAndStayWithinLimits) {
     }
 }
 
+TEST(HtmlLimits, DeeplyNestedFormattingIsRefusedWithinAFewMegabytes) {
+    // Nested formatting elements, 6 to 30 KB: the checking parse's budget
+    // follows the element limit, so it stops long before a whole-page budget.
+    using web::testing::repeated;
+    const std::pair<const char*, std::string> pages[] = {
+        {"b then blocks", repeated("<b>", 2000) + repeated("<div>", 2000)},
+        {"b in blocks", repeated("<div><b>", 3500) + repeated("</div>", 100)},
+        {"b then words", repeated("<b>", 5000) + repeated("x ", 5000)},
+        {"b and a block", repeated("<b><div>", 3700) + "</b>"},
+    };
+    for (const auto& [name, html] : pages) {
+        SCOPED_TRACE(name);
+        ASSERT_LE(html.size(), 30u << 10);
+        const core::testing::IsolatedRun run = core::testing::runIsolated(
+            [&] {
+                std::string why;
+                core::testing::require(!web::htmlWithinLimits(html, {}, &why), "refused");
+            },
+            {});
+        EXPECT_EQ(run.exitCode, 0) << run.describe();
+        EXPECT_LT(run.ownResidentKiB(), 24L << 10) << run.describe();
+    }
+}
+
 TEST(HtmlLimits, TheLimitsAreTheCallers) {
     web::HtmlLimits small;
     small.maxBytes = 100;
