@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/NetworkReachability.h"
+#include "platform/ui/views/Device.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/FormControls.h"
 #include "platform/web/PageLoader.h"
@@ -392,16 +394,24 @@ void WebView::layoutPage() {
     document_->layout(layoutWidth);
     const gfx::Size size = document_->contentSize();
     const float zoom = scalesPageToFit_ && size.width > width && width > 0 ? width / size.width : 1;
-    gfx::Size shown{size.width * zoom, size.height * zoom};
-    if (shown.height > kMaxPageHeight) {
-        core::log("WebView: %s is %.0f points tall; it is shown down to %.0f", document_->url().c_str(),
-                  double(shown.height), double(kMaxPageHeight));
-        shown.height = kMaxPageHeight;
-    }
+    const gfx::Size shown = boundedPageSize({size.width * zoom, size.height * zoom});
     page_->show(document_.get(), zoom, shown);
     forms_->place(document_.get(), zoom, page_.get());
     scroll_->setContentSize(shown);
     laidOutWidth_ = width;
+}
+
+gfx::Size WebView::boundedPageSize(gfx::Size size) const {
+    const float scale = std::max(1.0f, ui::Screen::mainScreen().scale());
+    gfx::Size shown{std::min(size.width, kMaxPageWidth), std::min(size.height, kMaxPageHeight)};
+    const float maxArea = kMaxPagePixels / (scale * scale);
+    if (shown.width * shown.height > maxArea)
+        shown.height = std::floor(maxArea / std::max(shown.width, 1.0f));
+    if (shown.width != size.width || shown.height != size.height)
+        core::log("WebView: %s is %.0f x %.0f points; it is shown cut to %.0f x %.0f",
+                  document_->url().c_str(), double(size.width), double(size.height), double(shown.width),
+                  double(shown.height));
+    return shown;
 }
 
 void WebView::layoutSubviews() {

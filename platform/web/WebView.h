@@ -27,8 +27,12 @@
 //
 // Pages: laid out at the view's width; with scalesPageToFit a page whose
 // viewport meta names a width is laid out at that width, and a page wider
-// than the view is scaled down to fit. A page taller than kMaxPageHeight
-// points is cut there (logged). History keeps the last kMaxHistory pages
+// than the view is scaled down to fit. The page's backing store is bounded
+// by side and by area: a page wider than kMaxPageWidth or taller than
+// kMaxPageHeight points is cut there, and one whose store would hold more
+// than kMaxPagePixels pixels (at the screen's scale) is cut in height to
+// fit them (logged), so one page's store never takes more than
+// 4 x kMaxPagePixels bytes, whatever the page asks for. History keeps the last kMaxHistory pages
 // with their markup, so goBack shows the previous page without the network.
 //
 // The bridge (evaluateScript) answers exactly the calls of ScriptBridge.h;
@@ -109,6 +113,8 @@ public:
 class WebView : public ui::View {
 public:
     static constexpr float kMaxPageHeight = 8192;
+    static constexpr float kMaxPageWidth = 8192;
+    static constexpr float kMaxPagePixels = 8 * 1024 * 1024;
     static constexpr size_t kMaxHistory = 16;
 
     static core::Ref<WebView> webViewWithFrame(const gfx::Rect& frame);
@@ -199,6 +205,9 @@ private:
     // Parses the page shown again (body attributes, style sheets arrived).
     bool rebuildDocument(std::string* refusal);
     void layoutPage();
+    // The size the page's store gets for a page of `size` points (cut as
+    // the header says; logged when cut).
+    gfx::Size boundedPageSize(gfx::Size size) const;
     void resourceArrived(WebResources::Kind kind);
     void finishIfComplete();
     void linkTapped(gfx::Point pagePoint);

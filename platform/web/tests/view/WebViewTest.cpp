@@ -450,6 +450,9 @@ TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
     WebScreen s;
     s.serve("/wide", R"(<body style="margin:0"><div style="width:640px;height:100px">wide</div></body>)");
     s.serve("/tall", R"(<body style="margin:0"><div style="height:10000px">tall</div></body>)");
+    s.serve("/vast",
+            R"(<body style="margin:0"><div style="width:16000px;height:9000px;background:#0a0">vast</div>
+        <p>after</p></body>)");
     s.server.start();
     s.load("/wide");
     auto* page = dynamic_cast<web::PageView*>(s.web->scrollView()->subviews().front().get());
@@ -461,6 +464,15 @@ TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
     s.load("/tall");
     EXPECT_EQ(page->frame().size.height, WebView::kMaxPageHeight);
     EXPECT_EQ(s.web->scrollView()->contentSize().height, WebView::kMaxPageHeight);
+
+    // A page as wide as it likes is cut by side and by area, never stored whole.
+    s.web->setScalesPageToFit(false);
+    s.load("/vast");
+    const gfx::Size stored = page->frame().size;
+    EXPECT_EQ(stored.width, WebView::kMaxPageWidth);
+    EXPECT_LE(stored.width * stored.height, WebView::kMaxPagePixels);
+    EXPECT_GT(stored.height, 480);
+    EXPECT_EQ(s.web->scrollView()->contentSize(), stored);
 }
 
 }  // namespace
