@@ -1,4 +1,4 @@
-// PNG and JPEG decoding, then conversion into a bitmap context as the
+// PNG, JPEG and GIF decoding, then conversion into a bitmap context as the
 // texture code does it (without GL).
 #include <cstddef>
 #include <cstdint>

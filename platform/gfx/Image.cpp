@@ -1,5 +1,6 @@
 #include "platform/gfx/Image.h"
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 // after jpeglib.h, which it needs
 #include <jerror.h>
@@ -29,6 +30,7 @@ struct ImageDecoder {
     static bool decodePng(Image& image, const uint8_t* data, size_t length, std::string& error);
     static bool decodeJpeg(Image& image, const uint8_t* data, size_t length, int minimumSide,
                            std::string& error);
+    static bool decodeGif(Image& image, const uint8_t* data, size_t length, std::string& error);
 };
 
 namespace {
@@ -87,6 +89,39 @@ void chooseJpegReduction(jpeg_decompress_struct& cinfo, int minimumSide) {
         jpeg_calc_output_dimensions(&cinfo);
         if (std::min(cinfo.output_width, cinfo.output_height) >= JDIMENSION(minimumSide)) return;
     }
+}
+
+// --- GIF ---
+
+struct GifSource {
+    const uint8_t* data;
+    size_t length;
+    size_t offset;
+};
+
+int gifRead(GifFileType* gif, GifByteType* out, int count) {
+    auto* src = static_cast<GifSource*>(gif->UserData);
+    const size_t n = std::min(size_t(std::max(count, 0)), src->length - src->offset);
+    std::memcpy(out, src->data + src->offset, n);
+    src->offset += n;
+    return int(n);
+}
+
+bool isGif(const uint8_t* bytes, size_t length) {
+    return length >= 6 && (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0);
+}
+
+std::string gifError(int code) {
+    // Reading from memory fails only where the bytes end.
+    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON) return "GIF: the file is cut short";
+    const char* text = GifErrorString(code);
+    return core::format("GIF: %s", text ? text : "unknown error");
+}
+
+// The transparent colour index a graphic control extension names, or -1.
+int transparentIndexOf(const GifByteType* extension) {
+    if (!extension || extension[0] < 4 || !(extension[1] & 0x01)) return -1;
+    return extension[4];
 }
 
 // Empty when a decoder may reserve pixels for `width` × `height`; otherwise why not.
@@ -213,6 +248,81 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     return true;
 }
 
+// The first frame of a GIF on its logical screen (grown to hold the frame
+// where a broken file makes it smaller); what the frame leaves uncovered and
+// its transparent colour are transparent.
+bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, std::string& error) {
+    GifSource src{data, length, 0};
+    int code = 0;
+    GifFileType* gif = DGifOpen(&src, gifRead, &code);
+    if (!gif) return error = gifError(code), false;
+    auto fail = [&](std::string why) {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
+        error = std::move(why);
+        return false;
+    };
+    int transparent = -1;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) != GIF_OK) return fail(gifError(gif->Error));
+        if (record == TERMINATE_RECORD_TYPE) return fail("GIF: no picture in the file");
+        if (record == EXTENSION_RECORD_TYPE) {
+            int extensionCode = 0;
+            GifByteType* extension = nullptr;
+            if (DGifGetExtension(gif, &extensionCode, &extension) != GIF_OK)
+                return fail(gifError(gif->Error));
+            if (extensionCode == GRAPHICS_EXT_FUNC_CODE) transparent = transparentIndexOf(extension);
+            while (extension)
+                if (DGifGetExtensionNext(gif, &extension) != GIF_OK) return fail(gifError(gif->Error));
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif) != GIF_OK) return fail(gifError(gif->Error));
+        const GifImageDesc& frame = gif->Image;
+        if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
+            return fail(core::format("GIF: a frame of %d x %d pixels at %d, %d", frame.Width, frame.Height,
+                                     frame.Left, frame.Top));
+        const unsigned long width = std::max<unsigned long>(gif->SWidth, unsigned(frame.Left + frame.Width));
+        const unsigned long height =
+            std::max<unsigned long>(gif->SHeight, unsigned(frame.Top + frame.Height));
+        if (std::string refusal = sizeRefusal(width, height); !refusal.empty()) return fail(refusal);
+        const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+        if (!colours || !colours->Colors) return fail("GIF: no colour table");
+        std::vector<uint8_t>& out = pixels(image);
+        std::vector<GifPixelType> line;
+        try {
+            out.assign(width * height * 4, 0);
+            line.resize(size_t(frame.Width));
+        } catch (const std::bad_alloc&) {
+            return fail("out of memory");
+        }
+        // Interlaced frames come in four passes of rows.
+        static constexpr int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
+        const int passes = frame.Interlace ? 4 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+            const int start = frame.Interlace ? kPassStart[pass] : 0,
+                      step = frame.Interlace ? kPassStep[pass] : 1;
+            for (int y = start; y < frame.Height; y += step) {
+                if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) return fail(gifError(gif->Error));
+                uint8_t* row = out.data() + (size_t(frame.Top + y) * width + size_t(frame.Left)) * 4;
+                for (int x = 0; x < frame.Width; ++x) {
+                    const int index = line[size_t(x)];
+                    if (index == transparent || index >= colours->ColorCount) continue;
+                    const GifColorType& c = colours->Colors[index];
+                    uint8_t* p = row + size_t(x) * 4;
+                    p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
+                }
+            }
+        }
+        const bool covered = transparent < 0 && frame.Left == 0 && frame.Top == 0 &&
+                             unsigned(frame.Width) == width && unsigned(frame.Height) == height;
+        DGifCloseFile(gif, &code);
+        set(image, int(width), int(height), 8, covered ? AlphaInfo::None : AlphaInfo::Last, ColorSpace::RGB);
+        return true;
+    }
+}
+
 core::Ref<Image> Image::imageWithData(const void* data, size_t length, int minimumSide) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     core::Ref<Image> image(new Image);
@@ -222,8 +332,10 @@ core::Ref<Image> Image::imageWithData(const void* data, size_t length, int minim
         ok = ImageDecoder::decodePng(*image, bytes, length, error);
     } else if (bytes && length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
         ok = ImageDecoder::decodeJpeg(*image, bytes, length, minimumSide, error);
+    } else if (bytes && isGif(bytes, length)) {
+        ok = ImageDecoder::decodeGif(*image, bytes, length, error);
     } else {
-        error = "not a PNG or JPEG image";
+        error = "not a PNG, JPEG or GIF image";
     }
     if (!ok) {
         core::log("Image: cannot decode image data: %s", error.c_str());

@@ -1,5 +1,5 @@
 #pragma once
-// Decoded images (PNG, JPEG, or pixels made by the program) with the
+// Decoded images (PNG, JPEG, the first frame of a GIF, or pixels made by the program) with the
 // properties the texture code reads: size, bits per component, alpha kind and
 // colour space.
 //
@@ -44,8 +44,9 @@ inline bool alphaInfoHasAlpha(AlphaInfo a) {
 
 class Image : public core::Object {
 public:
-    // PNG or JPEG, told apart by their signatures. Null (and one log line
-    // naming the file) when the file cannot be read or decoded.
+    // PNG, JPEG or GIF (its first frame, transparent where the frame leaves
+    // its screen uncovered), told apart by their signatures. Null (and one
+    // log line naming the file) when the file cannot be read or decoded.
     //
     // With `minimumSide` above 0, a JPEG comes reduced by the decoder's own
     // scaling (n/8 of each side, the smallest n from 1 to 8 that keeps the

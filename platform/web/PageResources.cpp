@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/web/TextEncoding.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
@@ -67,7 +68,10 @@ void PageResources::finish(const std::string& url, const net::UrlResponse* respo
             e.image = gfx::Image::imageWithData(body.data(), body.size());
             if (e.image) e.state = State::Ready;
         } else {
-            e.styleSheet = std::move(body);
+            const std::string* contentType = response->valueForHTTPHeaderField("Content-Type");
+            e.styleSheet =
+                decodeStyleSheet(body, contentType ? charsetOfContentType(*contentType) : "", pageCharset_)
+                    .text;
             e.state = State::Ready;
         }
     }

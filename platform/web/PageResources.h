@@ -7,8 +7,9 @@
 // with its style sheets.
 //
 // Limits: at most kMaxResources per page (more are never fetched, logged
-// once), images up to kMaxImageBytes and decodable as PNG or JPEG, style
-// sheets up to kMaxStyleSheetBytes; only http(s). A failed resource stays
+// once), images up to kMaxImageBytes and decodable as PNG, JPEG or GIF, style
+// sheets up to kMaxStyleSheetBytes, read in their charset as UTF-8; only
+// http(s). A failed resource stays
 // missing: the page shows without it.
 //
 // Ownership: owned by the web view; cancels its loads when cleared or
@@ -40,6 +41,9 @@ public:
     const std::string* styleSheet(const std::string& url) override;
     void want(const std::string& url, Kind kind) override;
 
+    // The charset of the page the style sheets belong to: theirs when they
+    // declare none (TextEncoding.h).
+    void setPageCharset(std::string charset) { pageCharset_ = std::move(charset); }
     // Starts the loads of what was wanted since the last call.
     void startWanted();
     // Cancels the loads under way; what arrived stays.
@@ -63,6 +67,7 @@ private:
 
     std::function<void(Kind)> arrived_;
     std::map<std::string, Entry> entries_;
+    std::string pageCharset_;
     bool loggedOverflow_ = false;
 };
 

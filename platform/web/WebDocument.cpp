@@ -9,9 +9,11 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/ui/views/View.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/PageContainer.h"
+#include "platform/web/TextEncoding.h"
 #include "platform/web/UserAgentStyle.h"
 
 namespace web {
@@ -138,6 +140,7 @@ void dumpElement(const litehtml::element::ptr& el, int depth, std::string& out) 
 
 struct WebDocument::Impl {
     std::string source;
+    std::string charset;
     BodyAttributes bodyAttributes;  // the container refers to it
     std::unique_ptr<PageContainer> container;
     litehtml::document::ptr document;
@@ -157,10 +160,16 @@ WebDocument::~WebDocument() {
 
 std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string url, const Options& options,
                                                 std::string* refusal) {
-    if (!htmlWithinLimits(html, options.limits, refusal)) return nullptr;
+    DecodedText text = decodePage(html, options.charset);
+    html = {};
+    if (!text.unsupported.empty())
+        core::log("WebView: %s declares the charset \"%.40s\", which is not read; it is read as %s",
+                  url.c_str(), text.unsupported.c_str(), text.charset.c_str());
+    if (!htmlWithinLimits(text.text, options.limits, refusal)) return nullptr;
     std::unique_ptr<WebDocument> page(new WebDocument);
     Impl& d = *page->impl_;
-    d.source = std::move(html);
+    d.source = std::move(text.text);
+    d.charset = std::move(text.charset);
     d.bodyAttributes = options.bodyAttributes;
     d.container = std::make_unique<PageContainer>(std::move(url), options.viewport, d.bodyAttributes,
                                                   options.resources);
@@ -363,6 +372,10 @@ std::vector<FormControl> WebDocument::formControls() const {
 
 const std::string& WebDocument::source() const {
     return impl_->source;
+}
+
+const std::string& WebDocument::charset() const {
+    return impl_->charset;
 }
 
 std::string WebDocument::dump() const {

@@ -65,10 +65,16 @@ public:
         HtmlLimits limits;
         BodyAttributes bodyAttributes;
         WebResources* resources = nullptr;  // none: no images, no linked style sheets
+        // The charset the transport declared for the page's bytes (the HTTP
+        // Content-Type's); "" for none: a byte-order mark, a meta or UTF-8
+        // decide (TextEncoding.h).
+        std::string charset;
     };
 
     // Null, with one line for people in `refusal`, when the page breaks a
-    // limit or cannot be parsed at all. `url` is the page's address, the
+    // limit or cannot be parsed at all. `html` is the page's bytes in its
+    // charset; a declared charset that is not read is logged, and the page
+    // read as if it were not declared. `url` is the page's address, the
     // base of its relative links (a `base` element may change it).
     static std::unique_ptr<WebDocument> parse(std::string html, std::string url, const Options& options,
                                               std::string* refusal);
@@ -102,8 +108,10 @@ public:
     std::vector<WebForm> forms() const;
     std::vector<FormControl> formControls() const;
 
-    // The markup it was parsed from.
+    // The markup it was parsed from, in UTF-8, and the charset its bytes
+    // were read as ("utf-8", "windows-1252", …).
     const std::string& source() const;
+    const std::string& charset() const;
 
     // The page as text for tests: one line per block (block, list item,
     // table, cell, caption) and per link and image, indented two spaces per

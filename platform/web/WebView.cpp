@@ -22,6 +22,7 @@
 #include "platform/web/PageResources.h"
 #include "platform/web/PageView.h"
 #include "platform/web/ScriptBridge.h"
+#include "platform/web/TextEncoding.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
@@ -126,6 +127,7 @@ WebView::Navigation WebView::backNavigation() const {
     navigation.type = NavigationType::BackForward;
     navigation.historyIndex = current_ - 1;
     navigation.html = previous.html;
+    navigation.charset = "utf-8";
     return navigation;
 }
 
@@ -135,7 +137,10 @@ void WebView::reload() {
     Navigation navigation;
     navigation.request = shown.request;
     navigation.type = NavigationType::Reload;
-    if (!isHttpUrl(shown.request.url)) navigation.html = shown.html;
+    if (!isHttpUrl(shown.request.url)) {
+        navigation.html = shown.html;
+        navigation.charset = "utf-8";
+    }
     navigate(std::move(navigation));
 }
 
@@ -183,7 +188,8 @@ void WebView::load(Navigation navigation) {
             delivery_.reset();
             if (!loading_ || !loading_->html) return;
             std::string html = std::move(*loading_->html);
-            pageArrived(loading_->request.url, std::move(html));
+            std::string charset = loading_->charset;
+            pageArrived(loading_->request.url, std::move(html), std::move(charset));
         });
         return;
     }
@@ -219,7 +225,8 @@ void WebView::mainPageLoaded(const net::UrlResponse& response, std::string body,
                                     : "The page redirected to an address that cannot be shown."));
         return;
     }
-    pageArrived(landed, std::move(body));
+    const std::string* contentType = response.valueForHTTPHeaderField("Content-Type");
+    pageArrived(landed, std::move(body), contentType ? charsetOfContentType(*contentType) : std::string());
 }
 
 bool WebView::redirectAllowed(const net::UrlRequest& next) {
@@ -291,10 +298,11 @@ WebDocument::Options WebView::documentOptions(WebResources* resources) const {
     options.limits = limits_;
     options.bodyAttributes = bodyAttributes_;
     options.resources = resources;
+    options.charset = "utf-8";  // the page shown, parsed again from its source
     return options;
 }
 
-void WebView::pageArrived(std::string address, std::string html) {
+void WebView::pageArrived(std::string address, std::string html, std::string charset) {
     if (!loading_) return;
     const auto self = core::keepAlive(this);
     Navigation navigation = std::move(*loading_);
@@ -304,8 +312,9 @@ void WebView::pageArrived(std::string address, std::string html) {
         std::make_unique<PageResources>([this](WebResources::Kind kind) { resourceArrived(kind); });
     WebDocument::Options options = documentOptions(resources.get());
     options.bodyAttributes.clear();  // a new page starts with its own body
+    options.charset = std::move(charset);
     std::string refusal;
-    std::unique_ptr<WebDocument> page = WebDocument::parse(html, address, options, &refusal);
+    std::unique_ptr<WebDocument> page = WebDocument::parse(std::move(html), address, options, &refusal);
     if (!page) {
         delegate_.call(
             [&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
@@ -313,8 +322,9 @@ void WebView::pageArrived(std::string address, std::string html) {
     }
     document_ = std::move(page);
     resources_ = std::move(resources);
+    resources_->setPageCharset(document_->charset());
     bodyAttributes_.clear();
-    HistoryEntry entry{navigation.request, std::move(html)};
+    HistoryEntry entry{navigation.request, document_->source()};
     entry.request.url = std::move(address);
     if (navigation.historyIndex && *navigation.historyIndex < history_.size()) {
         current_ = *navigation.historyIndex;

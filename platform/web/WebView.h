@@ -175,7 +175,7 @@ protected:
 private:
     struct HistoryEntry {
         net::UrlRequest request;  // as loaded, its url the page's address after redirects
-        std::string html;
+        std::string html;         // in UTF-8, as read (WebDocument::source)
     };
     // What happens once a page arrives: a plain load, a step back through
     // the history, or a bridge navigation that emits domLoaded afterwards.
@@ -185,6 +185,7 @@ private:
         std::optional<size_t> historyIndex;  // back: the entry shown next
         bool emitsDomLoaded = false;
         std::optional<std::string> html;  // given text: no network
+        std::string charset;              // the given text's, as a transport would declare it ("" for none)
     };
 
     // The delegate's answer for a load (yes without a delegate).
@@ -198,7 +199,7 @@ private:
     void failLoad(const core::Error& error);
     bool redirectAllowed(const net::UrlRequest& next);
     void mainPageLoaded(const net::UrlResponse& response, std::string body, const std::string& address);
-    void pageArrived(std::string address, std::string html);
+    void pageArrived(std::string address, std::string html, std::string charset);
     void pageFailed(const core::Error& error, const std::string& address);
     WebDocument::Options documentOptions(WebResources* resources) const;
     bool isWebNavigationPage() const;

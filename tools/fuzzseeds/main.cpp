@@ -1,14 +1,14 @@
 // make_fuzz_seeds FOLDER: writes small valid inputs for the fuzz targets that
 // read text into FOLDER (made if needed): JSON score documents (.json), kernel
-// XML documents (.xml), interface files (.layout), TMX maps with each data
+// XML documents (.xml), a two-frame GIF (.gif), interface files (.layout), TMX maps with each data
 // encoding (.tmx) and one property list as XML (.plist) and binary
 // (.bplist). Each seed exercises what the parser is for, so the fuzzer starts from deep paths. It also writes
 // the hostile inputs the parsers' tests keep as regression cases (those up to
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
 // input that once broke a parser, and the keyed binary streams (.kbin) and
 // serialiser scripts (.script) of the online kernel's serialisers, blob
-// containers (.ofz), service replies (reply-*.xml), address books (.vcf) and web
-// pages (.html).
+// containers (.ofz), service replies (reply-*.xml), address books (.vcf), web
+// pages (.html) and pages with their declared charset (.charset).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +29,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/Value.h"
 #include "platform/core/testing/HostileInputs.h"
+#include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gfx/testing/HostileImages.h"
 #include "platform/ui/testing/SampleContacts.h"
 #include "platform/web/testing/HostileHtml.h"
@@ -57,6 +58,21 @@ const std::vector<Seed> kStomp = {
     {"pipe.stomp", ("MESSAGE\nX-HTTP-REQUEST:R-1\nX-HTTP-STATUS:200\nmessage-id:S1-2\n\nline 1\n\nline 3\n\0"
                     "ERROR\nmessage:Access refused\n\nbye\n\0"s)},
     {"crlf.stomp", ("RECEIPT\r\nreceipt-id:9\r\nflag\nk:1\nk:2\n\n\0"s)},
+};
+
+// Pages for the charset path: the declared charset on the first line, the
+// page's bytes after it.
+const std::vector<Seed> kCharsetPages = {
+    {"latin1-header.charset", "iso-8859-1\n<p>Caf\xE9 cr\xE8me</p>"},
+    {"latin1-meta.charset", "\n<head><meta charset=\"iso-8859-1\"></head><p>Caf\xE9 \x80</p>"},
+    {"http-equiv.charset",
+     "\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"><p>\xCF\xF0\xE8</p>"},
+    {"utf16le-bom.charset", "\n\xFF\xFE<\0p\0>\0\xE9\0"s},
+    {"utf16be-header.charset", "utf-16be\n\0<\0p\0>\0\xE9\xD8\x3D"s},
+    {"utf8-bom.charset", "\n\xEF\xBB\xBF<p>\xC3\xA9\xFF</p>"},
+    {"shift-jis.charset", "shift_jis\n<p>\x82\xA0\x82\xA2</p>"},
+    {"unknown.charset", "x-unknown\n<meta charset=gb18030><p>\x81\x30\x81\x30</p>"},
+    {"style.charset", "\n@charset \"iso-8859-1\"; p[title=\"\xE9\"] { color: red }"},
 };
 
 const std::vector<Seed> kXml = {
@@ -160,7 +176,24 @@ void writeReproducer(const std::filesystem::path& out, const std::string& name, 
 const char* imageExtension(const std::string& bytes) {
     if (bytes.rfind("\x89PNG", 0) == 0) return ".png";
     if (bytes.rfind("\xFF\xD8", 0) == 0) return ".jpg";
+    if (bytes.rfind("GIF8", 0) == 0) return ".gif";
     return nullptr;
+}
+
+// A GIF of two frames: an interlaced first with a transparent index, placed
+// inside its screen, and a second the decoder passes over.
+std::string sampleGif() {
+    assets::GifFrame first;
+    first.left = 2, first.top = 1, first.width = 12, first.height = 10;
+    for (int i = 0; i < 120; ++i) first.indices.push_back(uint8_t(i % 5));
+    first.transparent = 4;
+    first.interlaced = true;
+    assets::GifFrame second = first;
+    second.interlaced = false;
+    const assets::Bytes gif = assets::encodeGif(
+        16, 12, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}},
+        {first, second});
+    return std::string(gif.begin(), gif.end());
 }
 
 void writeReproducers(const std::filesystem::path& out) {
@@ -201,6 +234,8 @@ int main(int argc, char** argv) {
         for (const auto& [name, text] : kLayouts) writeFile(out / name, text);
         for (const auto& [name, text] : kReplies) writeFile(out / name, text);
         for (const auto& [name, text] : kStomp) writeFile(out / name, text);
+        for (const auto& [name, text] : kCharsetPages) writeFile(out / name, text);
+        writeFile(out / "sample.gif", sampleGif());
         writeFile(out / "help.html", web::testing::samplePageHtml("Help", web::testing::helpPageBlocks()));
         writeFile(out / "notes.html",
                   web::testing::samplePageHtml("Notes", web::testing::longPageBlocks(12)));

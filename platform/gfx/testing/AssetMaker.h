@@ -1,16 +1,20 @@
 #pragma once
 // Makers of sample files for the tests, the fuzz corpora and the asset tool:
-// PNG (every colour type and depth), JPEG, TGA (plain and run-length),
+// PNG (every colour type and depth), JPEG, GIF, TGA (plain and run-length),
 // PVR version 2 with PVRTC blocks of known colours, gzip/zlib and Base64.
 // Header-only: the tests include it and link the libraries platform_gfx
-// already brings (libpng, libjpeg, zlib).
+// already brings (libpng, libjpeg, giflib, zlib).
 //
 // Images are described by 8-bit RGBA pixels, rows top first; the makers
 // convert to the file's layout.
+//
+// Sections: pixels and files · PNG · JPEG · GIF · TGA · PVR · Compression and
+//   Base64
 // jpeglib.h uses size_t and FILE without declaring them.
 #include <cstddef>
 #include <cstdio>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
@@ -23,11 +27,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/ReadFile.h"
 
 namespace assets {
+
+// --- pixels and files -------------------------------------------------------------
 
 using Bytes = std::vector<uint8_t>;
 
@@ -202,6 +209,61 @@ inline Bytes encodeJpeg(const Bytes& rgba, int width, int height, bool gray = fa
     jpeg_destroy_compress(&cinfo);
     Bytes out(mem, mem + memSize);
     std::free(mem);
+    return out;
+}
+
+// --- GIF -------------------------------------------------------------------------
+
+struct GifFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+    Bytes indices;         // width × height colour indices, rows top first
+    int transparent = -1;  // the index drawn transparent, or -1
+    bool interlaced = false;
+};
+
+// A GIF89a with a `width` × `height` screen, `palette` as its global colour
+// table (padded to a power of two) and the frames in order.
+inline Bytes encodeGif(int width, int height, const std::vector<Rgba>& palette,
+                       const std::vector<GifFrame>& frames) {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* data, int length) {
+            auto* bytes = static_cast<Bytes*>(g->UserData);
+            bytes->insert(bytes->end(), data, data + length);
+            return length;
+        },
+        &error);
+    if (!gif) throw std::runtime_error("EGifOpen failed");
+    int colours = 2;
+    while (colours < int(palette.size())) colours *= 2;
+    std::vector<GifColorType> table(size_t(colours), GifColorType{0, 0, 0});
+    for (size_t i = 0; i < palette.size(); ++i)
+        table[i] = GifColorType{palette[i].r, palette[i].g, palette[i].b};
+    ColorMapObject* map = GifMakeMapObject(colours, table.data());
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+    for (const GifFrame& f : frames) {
+        if (f.transparent >= 0) {
+            const GifByteType control[4] = {1, 0, 0, GifByteType(f.transparent)};
+            ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
+        }
+        ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, nullptr) == GIF_OK;
+        std::vector<int> rows;
+        for (auto [start, step] : f.interlaced
+                                      ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}}
+                                      : std::vector<std::pair<int, int>>{{0, 1}})
+            for (int y = start; y < f.height; y += step) rows.push_back(y);
+        for (int y : rows) {
+            Bytes line(f.indices.begin() + ptrdiff_t(y) * f.width,
+                       f.indices.begin() + ptrdiff_t(y + 1) * f.width);
+            ok = ok && EGifPutLine(gif, line.data(), f.width) == GIF_OK;
+        }
+    }
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    GifFreeMapObject(map);
+    if (!ok) throw std::runtime_error("encoding a GIF failed");
     return out;
 }
 

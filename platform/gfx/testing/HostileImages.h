@@ -1,5 +1,5 @@
 #pragma once
-// Malformed and hostile PNG and JPEG files, by name, for the hostile-input
+// Malformed and hostile PNG, JPEG and GIF files, by name, for the hostile-input
 // table of platform_gfx_tests and for fuzz seed corpora. Each is built by
 // code; none decodes to a picture.
 #include <zlib.h>
@@ -59,6 +59,16 @@ inline std::string progressiveJpegClaiming(uint16_t width, uint16_t height) {
     return jpeg;
 }
 
+// A GIF whose one frame of `frameWidth` × `frameHeight` (all index 1) sits
+// at `left`, `top` on a `width` × `height` screen.
+inline std::string gifWithFrame(int width, int height, int left, int top, int frameWidth, int frameHeight) {
+    assets::GifFrame frame;
+    frame.left = left, frame.top = top, frame.width = frameWidth, frame.height = frameHeight;
+    frame.indices.assign(size_t(frameWidth) * size_t(frameHeight), 1);
+    const assets::Bytes gif = assets::encodeGif(width, height, {{0, 0, 0, 255}, {200, 30, 30, 255}}, {frame});
+    return std::string(gif.begin(), gif.end());
+}
+
 inline std::vector<std::pair<std::string, std::string>> hostileImages() {
     std::vector<std::pair<std::string, std::string>> inputs;
     // 16384 × 16384 in 69 bytes: each side within the limit, the canvas
@@ -88,6 +98,15 @@ inline std::vector<std::pair<std::string, std::string>> hostileImages() {
     // The same with its end marker put back.
     inputs.emplace_back("JpegCutInHalfThenEnded",
                         std::string(jpeg.begin(), jpeg.begin() + jpeg.size() / 2) + "\xFF\xD9");
+    // A GIF's screen of 16384 × 16384 around a frame of 4 × 4.
+    inputs.emplace_back("GifHugeScreen", gifWithFrame(16384, 16384, 0, 0, 4, 4));
+    // A 10 × 10 screen with a frame placed 16,000 pixels to its right.
+    inputs.emplace_back("GifFrameFarOutside", gifWithFrame(10, 10, 16000, 0, 1000, 2));
+    // A GIF cut inside its picture data.
+    const std::string whole = gifWithFrame(64, 64, 0, 0, 64, 64);
+    inputs.emplace_back("GifCutInImageData", whole.substr(0, whole.size() - 40));
+    // A header, a screen and the end: no picture at all.
+    inputs.emplace_back("GifWithoutPicture", std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00;", 14));
     return inputs;
 }
 

@@ -138,6 +138,72 @@ TEST(Image, ALargeJpegIsDecodedReducedAsFarAsItsShorterSideAllows) {
     EXPECT_EQ(whole->width(), 400);
 }
 
+// The first frame of a GIF: its palette's colours in place, its transparent
+// index and what it leaves of its screen transparent, interlaced rows in
+// order, later frames left out.
+TEST(Image, GifGivesItsFirstFrame) {
+    const std::vector<Rgba> palette = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    auto frame = [](int left, int top, int width, int height, auto indexAt) {
+        assets::GifFrame f;
+        f.left = left, f.top = top, f.width = width, f.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) f.indices.push_back(uint8_t(indexAt(x, y)));
+        return f;
+    };
+    auto decoded = [](const assets::Bytes& gif) { return gfx::Image::imageWithData(gif.data(), gif.size()); };
+    auto rgbaAt = [](const gfx::Image& image, int x, int y) {
+        const uint8_t* p = image.pixel(x, y);
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+
+    // 4 × 2, one colour a column; a second frame of white over it is not shown.
+    auto whole = frame(0, 0, 4, 2, [](int x, int) { return x; });
+    auto white = frame(0, 0, 4, 2, [](int, int) { return 3; });
+    core::Ref<gfx::Image> plain = decoded(assets::encodeGif(4, 2, palette, {whole, white}));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->width(), 4);
+    EXPECT_EQ(plain->height(), 2);
+    EXPECT_EQ(plain->alphaInfo(), gfx::AlphaInfo::None);
+    EXPECT_EQ(plain->colorSpace(), gfx::ColorSpace::RGB);
+    EXPECT_EQ(rgbaAt(*plain, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(rgbaAt(*plain, 1, 1), 0x00FF00FFu);
+    EXPECT_EQ(rgbaAt(*plain, 2, 0), 0x0000FFFFu);
+    EXPECT_EQ(rgbaAt(*plain, 3, 1), 0xFFFFFFFFu);
+
+    // Index 2 transparent.
+    auto holed = whole;
+    holed.transparent = 2;
+    core::Ref<gfx::Image> transparent = decoded(assets::encodeGif(4, 2, palette, {holed}));
+    ASSERT_TRUE(transparent);
+    EXPECT_EQ(transparent->alphaInfo(), gfx::AlphaInfo::Last);
+    EXPECT_EQ(rgbaAt(*transparent, 2, 1) & 0xFF, 0u);
+    EXPECT_EQ(rgbaAt(*transparent, 1, 1), 0x00FF00FFu);
+
+    // A 2 × 2 frame at 3, 1 on a 6 × 4 screen.
+    core::Ref<gfx::Image> placed =
+        decoded(assets::encodeGif(6, 4, palette, {frame(3, 1, 2, 2, [](int, int) { return 1; })}));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->width(), 6);
+    EXPECT_EQ(placed->alphaInfo(), gfx::AlphaInfo::Last);
+    EXPECT_EQ(rgbaAt(*placed, 3, 1), 0x00FF00FFu);
+    EXPECT_EQ(rgbaAt(*placed, 4, 2), 0x00FF00FFu);
+    EXPECT_EQ(rgbaAt(*placed, 2, 1), 0u);
+    EXPECT_EQ(rgbaAt(*placed, 3, 3), 0u);
+
+    // Interlaced: each row the colour of its number.
+    auto rows = frame(0, 0, 2, 11, [](int, int y) { return y % 4; });
+    rows.interlaced = true;
+    core::Ref<gfx::Image> interlaced = decoded(assets::encodeGif(2, 11, palette, {rows}));
+    ASSERT_TRUE(interlaced);
+    for (int y = 0; y < 11; ++y) {
+        const Rgba c = palette[size_t(y % 4)];
+        EXPECT_EQ(rgbaAt(*interlaced, 1, y),
+                  uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | 0xFF)
+            << "row " << y;
+    }
+}
+
 TEST(Image, MalformedFilesAreRefusedWithAMessage) {
     const assets::Bytes png = assets::encodePng(kPicture, 4, 2);
     const assets::Bytes jpeg = assets::encodeJpeg(assets::solid(16, 16, Rgba{1, 2, 3, 255}), 16, 16);
@@ -150,7 +216,8 @@ TEST(Image, MalformedFilesAreRefusedWithAMessage) {
         assets::Bytes data;
     } cases[] = {
         {"empty", {}},
-        {"not an image", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}},
+        {"not an image", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"GIF header only", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}},
         {"PNG signature only", assets::Bytes(png.begin(), png.begin() + 8)},
         {"truncated PNG", assets::Bytes(png.begin(), png.end() - 20)},
         {"corrupted PNG header", badCrc},
@@ -195,6 +262,10 @@ const std::map<std::string, std::string> kHostileImageReasons = {
     {"JpegProgressiveCut", "premature end of data segment"},
     {"JpegCutInHalf", "Premature end of JPEG file"},
     {"JpegCutInHalfThenEnded", "premature end of data segment"},
+    {"GifHugeScreen", "16384 x 16384 pixels is too large"},
+    {"GifFrameFarOutside", "17000 x 10 pixels is too large"},
+    {"GifCutInImageData", "GIF: the file is cut short"},
+    {"GifWithoutPicture", "GIF: no picture in the file"},
 };
 
 class HostileImage : public ::testing::TestWithParam<std::string> {};

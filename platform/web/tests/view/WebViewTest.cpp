@@ -4,7 +4,8 @@
 // template's pixels with escaped text, the script bridge, web-navigation
 // pages emitting their action links, history without the network, cookies,
 // stopping and replacing loads, limits over the network, -1009 without a
-// route, images and style sheets, and pages scaled or cut.
+// route, images (a GIF too) and style sheets, pages and style sheets in their own
+// charset, and pages scaled or cut.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -21,6 +22,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/PngWriter.h"
+#include "platform/gfx/testing/AssetMaker.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/net/testing/LocalHttpServer.h"
@@ -444,6 +446,63 @@ TEST(WebView, ImagesAndStyleSheetsArriveBeforeTheLoadFinishes) {
     EXPECT_EQ(s.web->dumpPage(), "| img src=\"/red.png\"\n");
     s.ui.frame();
     EXPECT_EQ(s.ui.pixel(20, 20), 0xFF0000FFu) << "the image drawn where the page put it";
+}
+
+TEST(WebView, AGifPictureIsDrawnWhereThePagePutsIt) {
+    WebScreen s;
+    s.serve("/page", R"(<body style="margin:0"><div style="padding:30px 0 0 40px">
+        <img src="/green.gif" width="40" height="40" style="display:block"></div></body>)");
+    assets::GifFrame frame;
+    frame.width = frame.height = 8;
+    frame.indices.assign(64, 1);
+    const assets::Bytes gif = assets::encodeGif(8, 8, {{0, 0, 0, 255}, {0, 200, 0, 255}}, {frame});
+    s.server->Get("/green.gif", [&gif](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(gif.begin(), gif.end()), "image/gif");
+    });
+    s.server.start();
+    s.load("/page");
+    s.ui.frame();
+    EXPECT_EQ(s.ui.pixel(45, 35), 0x00C800FFu) << "the picture's corner";
+    EXPECT_EQ(s.ui.pixel(75, 65), 0x00C800FFu) << "scaled to 40 x 40";
+    EXPECT_EQ(s.ui.pixel(35, 35), 0xFFFFFFFFu);
+    EXPECT_EQ(s.ui.pixel(85, 35), 0xFFFFFFFFu);
+}
+
+TEST(WebView, PagesAndStyleSheetsAreReadInTheirCharset) {
+    WebScreen s;
+    auto serveAs = [&](const std::string& path, std::string body, std::string type) {
+        s.server->Get(path,
+                      [body = std::move(body), type = std::move(type)](
+                          const httplib::Request&, httplib::Response& res) { res.set_content(body, type); });
+    };
+    // Latin-1 by the header; Latin-1 by its meta, with a sheet that declares
+    // nothing (read as the page) hiding the paragraph titled "é"; UTF-8 with a
+    // sheet declaring Latin-1 doing the same.
+    serveAs("/by-header", "<p>Caf\xE9 cr\xE8me</p>", "text/html; charset=ISO-8859-1");
+    serveAs("/by-meta",
+            "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
+            "<link rel=\"stylesheet\" href=\"/plain.css\"></head><p title=\"\xE9\">hidden</p><p>Caf\xE9 "
+            "cr\xE8me</p>",
+            "text/html");
+    serveAs("/utf8",
+            "<head><link rel=\"stylesheet\" href=\"/declared.css\"></head><p title=\"\xC3\xA9\">hidden</p>",
+            "text/html; charset=utf-8");
+    serveAs("/plain.css", "p[title=\"\xE9\"] { display: none }", "text/css");
+    serveAs("/declared.css", "@charset \"iso-8859-1\"; p[title=\"\xE9\"] { display: none }", "text/css");
+    s.server.start();
+    const std::string cafe = "| p \"Caf\xC3\xA9 cr\xC3\xA8me\"\n";
+    s.load("/by-header");
+    EXPECT_EQ(s.web->dumpPage(), cafe);
+    s.load("/by-meta");
+    EXPECT_EQ(s.web->dumpPage(), cafe) << "the sheet read as the page matches the title";
+    s.load("/utf8");
+    EXPECT_EQ(s.web->dumpPage(), "") << "the sheet read by its @charset matches the title";
+    s.web->goBack();
+    ASSERT_TRUE(s.settle());
+    s.web->goBack();
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.web->url(), s.url("/by-header"));
+    EXPECT_EQ(s.web->dumpPage(), cafe) << "the history keeps the page as it was read";
 }
 
 TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
