@@ -196,14 +196,14 @@ bool FBSession::flushTimerPending() const {
 void FBSession::startFlushTimer() {
     if (flushTimerPending() || !m_lastRequestTime) return;
     const double delay = *m_lastRequestTime + kBurstSeconds - core::clockNow();
-    core::Weak<FBSession> weak(this);
+    // The timer's call-back holds the session until it fires (the timer
+    // drops its call-back then), so the queued requests are sent even when
+    // nobody else keeps the session.
     m_requestTimer = core::Timer::scheduledTimer(
         delay,
-        [weak](core::Timer*) {
-            if (core::Ref<FBSession> session = weak.lock()) {
-                session->m_requestTimer = nullptr;
-                session->flushRequestQueue();
-            }
+        [session = core::keepAlive(this)](core::Timer*) {
+            session->m_requestTimer = nullptr;
+            session->flushRequestQueue();
         },
         false);
 }

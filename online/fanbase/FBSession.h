@@ -18,8 +18,9 @@
 //
 // Ownership: delegates are not owned (a delegate removes itself before it
 // goes away; one added twice is told twice). The queue owns the requests it
-// holds. The flush timer does not keep the session alive; a session that
-// goes away drops its queued requests unsent.
+// holds. A pending flush timer keeps the session alive until it fires, so
+// queued requests are sent even after the session's last other owner let
+// go of it.
 //
 // Main thread only.
 #include <cstdint>

@@ -113,6 +113,31 @@ TEST_F(FanbaseNet, FourRequestsInOneSecondStartThreeAtOnceAndOneAfterTwoSeconds)
     EXPECT_EQ(*restCalls("fanbase.users.getInfo").back().param("uids"), "3");
 }
 
+// Whoever made the session may let go of it while requests wait: the
+// pending flush keeps it, and the held request still goes out and reports.
+TEST_F(FanbaseNet, AQueuedRequestIsSentAfterItsSessionIsLetGo) {
+    core::ManualClock clock(1000.0);
+    auto session = appSession();
+    ASSERT_TRUE(login(session.get()));
+    clock.advance(2.0);
+    RequestOutcomes outcomes;
+    std::vector<core::Ref<FBRequest>> requests;
+    for (int i = 0; i < 4; ++i) {
+        requests.push_back(FBRequest::requestWithSession(session.get(), &outcomes));
+        requests.back()->call("fanbase.users.getInfo", {{"uids", std::to_string(i)}});
+    }
+    ASSERT_EQ(session->queuedRequestCount(), 1u);
+    core::Weak<FBSession> weak(session.get());
+    session = nullptr;
+    ASSERT_NE(weak.lock(), nullptr) << "the pending flush holds the session";
+    ASSERT_TRUE(waitUntil([&] { return outcomes.ended() == 3; }));
+    clock.advance(2.0);
+    ASSERT_TRUE(waitUntil([&] { return outcomes.ended() == 4; }));
+    EXPECT_EQ(outcomes.loads, 4);
+    EXPECT_EQ(*restCalls("fanbase.users.getInfo").back().param("uids"), "3");
+    EXPECT_EQ(weak.lock(), nullptr) << "released once the timer fired";
+}
+
 TEST_F(FanbaseNet, FiveHeldRequestsFlushThreeAndScheduleOneNewTimer) {
     core::ManualClock clock(1000.0);
     auto session = appSession();
