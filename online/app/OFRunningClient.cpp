@@ -13,6 +13,7 @@
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/OFDashboardScreens.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/account/OFFanbaseAccountController.h"
 #include "online/services/OFServiceTable.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/community/OFAnnouncementService.h"
@@ -92,6 +93,7 @@ void OFRunningClient::start(const Start& start) {
     OFTabbedDashboardController::setUnreadAnnouncementsCounter(&unreadAnnouncements);
     OFFrontSeams seams = m_dashboard->seams();
     seams.secretStore = start.secretStore;
+    seams.endSocialSession = [] { OFFanbaseAccountController::logoutSavedSession(); };
     ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, {}, nullptr,
                           std::move(seams));
 }

@@ -9,7 +9,8 @@
 // registers the page classes for its loader, installs the dashboard's answer
 // to the services' screen requests (OFDashboardScreens, through
 // OFFrontContext::setScreens), hands the front its seams (the
-// dashboard's banner, screens and approval presenters, the token store) and
+// dashboard's banner, screens and approval presenters, the token store, the
+// end of the social network's session at logout) and
 // starts the front (ZaruZudiv::initialize) with the product's credentials and
 // display name. stop() undoes it in reverse order: the front shut down (which
 // shuts the registry's services down), the screen requests' answer removed,

@@ -169,6 +169,10 @@ const OFFrontSeams& ZaruZudiv::seams() {
     return gInstance ? gInstance->m_seams : none;
 }
 
+void ZaruZudiv::logoutSocialSession() {
+    if (const std::function<void()>& end = seams().endSocialSession) end();
+}
+
 std::shared_ptr<OFSecretStore> ZaruZudiv::secretStore() {
     const std::shared_ptr<OFSecretStore>& store = seams().secretStore;
     return store ? store : OFSecretStore::platformStore();

@@ -145,13 +145,18 @@ protected:
 
 // What the program hands the front at initialize(): each may be null
 // (banners are logged, error screens only logged, the approval question not
-// asked, the tokens kept in the platform's secret store). The presenters are
-// not owned and outlive the front's run; the secret store is shared.
+// asked, the tokens kept in the platform's secret store, no social-network
+// session to end). The presenters are not owned and outlive the front's run;
+// the secret store is shared.
 struct OFFrontSeams {
     OFBannerPresenter* banners = nullptr;
     OFScreensPresenter* screens = nullptr;
     OFApprovalPresenter* approval = nullptr;
     std::shared_ptr<OFSecretStore> secretStore;
+    // Called at every logout: ends the social network's saved session (its
+    // user id, expiry, key and secret, the network's login cookies), so the
+    // next player of the device starts without it.
+    std::function<void()> endSocialSession;
 };
 
 class ZaruZudiv final : public core::Object, public OFCallbackable, public OFClientFront {
@@ -385,7 +390,7 @@ public:
     void showDefaultNotice() override;
     void showServerNotification(OFServerNotification& notification) override;
     void disconnectPresence() override {}
-    void logoutSocialSession() override {}
+    void logoutSocialSession() override;
     void notifyAddOnsUserLoggedOut() override;
 
     bool canReceiveCallbacksNow() override { return true; }

@@ -119,20 +119,9 @@ void OFRemoveCredentialController::addHiddenParameters(OFHttpNestedQueryStringWr
     parameters->addAsciiParameter("credential_type", m_credentialType);
 }
 
-void OFRemoveCredentialController::logoutFromFanbase() {
-    const OFSettings* settings = OFSettings::Instance();
-    core::Ref<FBSession> session = m_fanbaseSession ? m_fanbaseSession
-                                   : settings
-                                       ? OFFanbaseAccountController::sessionFromSettings(*settings, nullptr)
-                                       : nullptr;
-    if (!session) return;
-    session->resume();
-    session->logout();
-}
-
 void OFRemoveCredentialController::onFormSubmitted() {
     const core::Ref<OFRemoveCredentialController> keep = core::keepAlive(this);
-    if (m_logsOutOfFanbase) logoutFromFanbase();
+    if (m_logsOutOfFanbase) OFFanbaseAccountController::logoutSavedSession(m_fanbaseSession.get());
     OFClientContext& session = OFAccountFlow::clientContext();
     if (core::Ref<OFUser> user = session.localUser();
         user && user->textOr("profile_picture_source") == m_credentialType) {

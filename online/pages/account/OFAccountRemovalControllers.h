@@ -67,7 +67,6 @@ protected:
 
 private:
     void setUp(const char* type, const char* spokenName, const char* title, bool fanbase);
-    void logoutFromFanbase();
 
     std::string m_credentialType;
     std::string m_credentialSpokenName;

@@ -25,6 +25,15 @@ core::Ref<FBSession> OFFanbaseAccountController::sessionFromSettings(const OFSet
         FBSessionStores{ZaruZudiv::secretStore(), nullptr}, delegate);
 }
 
+void OFFanbaseAccountController::logoutSavedSession(FBSession* session) {
+    core::Ref<FBSession> saved = core::keepAlive(session);
+    if (!saved)
+        if (const OFSettings* settings = OFSettings::Instance()) saved = sessionFromSettings(*settings, nullptr);
+    if (!saved) return;
+    saved->resume();
+    saved->logout();
+}
+
 void OFFanbaseAccountController::viewDidLoad() {
     OFAccountSetupBaseController::viewDidLoad();
     navigationItem()->setHidesBackButton(true);

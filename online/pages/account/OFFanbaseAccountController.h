@@ -41,6 +41,11 @@ public:
     // proxy, hosts), saved in the client's secret store; null when the
     // settings name no usable hosts.
     static core::Ref<FBSession> sessionFromSettings(const OFSettings& settings, FBSessionDelegate* delegate);
+    // Ends the player's saved network session: `session` (null: the one the
+    // settings describe) is resumed and logged out, so its user id, expiry,
+    // key and secret and the network's login cookies are gone. Nothing
+    // without settings.
+    static void logoutSavedSession(FBSession* session = nullptr);
 
     uint64_t fbuid() const { return m_fbuid; }
     void setFbuid(uint64_t uid) { m_fbuid = uid; }

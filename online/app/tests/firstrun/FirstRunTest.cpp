@@ -24,6 +24,8 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/fanbase/FBSession.h"
+#include "online/fanbase/FBUrls.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/kernel/testing/NetFixture.h"
@@ -49,6 +51,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/net/CookieStore.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/testing/Driver.h"
@@ -596,6 +599,35 @@ TEST_F(FirstRun, LinkingEitherNetworkFromTheLinkingScreen) {
         link->viewWillAppear(false);
         EXPECT_FALSE((twitter ? link->connectTwitterButton() : link->connectFanbaseButton())->isEnabled());
     }
+}
+
+// Fanbase linked on this device leaves its session saved (the user id in
+// the defaults, key and secret in the secret store, the network's cookie);
+// the player's logout ends it, so the next player of the device finds none.
+TEST_F(FirstRun, ALogoutLeavesNothingOfTheSocialNetworkSession) {
+    useSocialNetworkSettings();
+    int completions = 0;
+    auto* link = runToLinkingScreen(completions);
+    ASSERT_NE(link, nullptr);
+    m_ui.tap(link->connectFanbaseButton());
+    ASSERT_NE(waitFor<OFShowMessageAndReturnController>(), nullptr);
+
+    const std::string webUrl = FBHosts::fromSettings(*OFSettings::Instance()).webUrl;
+    OFFileSecretStore secrets(m_dir.file("oauth-tokens"));
+    auto saved = [&] {
+        std::vector<std::string> found;
+        if (core::UserDefaults::standard().integerForKey("FBUserId") != 0) found.push_back("user id");
+        for (const char* account : {"FBSessionKey", "FBSessionSecret"})
+            if (secrets.find({FBSession::kSecretDomain, testserver::FanbaseState::kAppKey, account}))
+                found.push_back(account);
+        if (!net::CookieStore::shared().cookiesForUrl(webUrl).empty()) found.push_back("cookie");
+        return found;
+    };
+    ASSERT_EQ(saved(), (std::vector<std::string>{"user id", "FBSessionKey", "FBSessionSecret", "cookie"}));
+
+    ZaruZudiv::logoutUser();
+    EXPECT_EQ(saved(), std::vector<std::string>{});
+    EXPECT_FALSE(core::UserDefaults::standard().objectForKey("FBSessionExpires").has_value());
 }
 
 // A post refused with 430 for both networks' extended credentials: the
