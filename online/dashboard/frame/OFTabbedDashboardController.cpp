@@ -237,6 +237,8 @@ void OFTabbedDashboardController::addModalContentController() {
 }
 
 void OFTabbedDashboardController::scheduleModalContentController() {
+    if (ZaruZudiv::userText(ZaruZudivKeys::kInitialDashboardModalContentURL))
+        ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, std::nullopt);
     if (!m_modalContent) return;
     core::RunLoop::main()->postAfter(kModalContentDelay,
                                      [weak = core::Weak<OFTabbedDashboardController>(this)] {

@@ -48,7 +48,8 @@
 // (online/pages/web) that closes itself when popped to its root, and shows
 // it over the dashboard through the root controller kModalContentDelay
 // after the dashboard has appeared (OFDashboard calls
-// scheduleModalContentController).
+// scheduleModalContentController), which clears the stored address: the
+// page opens once, not at every opening of the dashboard.
 //
 // Ownership: the dashboard owns its host view, strip, stacks and timer;
 // the proxy and the strip hold it weakly. Main thread only.
@@ -152,7 +153,8 @@ public:
     // The opening page, or null (no address, or no "WebNav" registered).
     ui::ViewController* modalDashboardContentController() const { return m_modalContent.get(); }
     // Presents the opening page over the dashboard through the root
-    // controller kModalContentDelay from now (nothing without one).
+    // controller kModalContentDelay from now (nothing without one) and
+    // clears the stored address.
     void scheduleModalContentController();
     void presentModalContentController();
 

@@ -427,10 +427,9 @@ TEST_F(WebNavigation, AControllerLinkSetsOnlyRegisteredProperties) {
     nav->view()->removeFromSuperview();
 }
 
-TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDashboard) {
+TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDashboardOnce) {
     ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, "webnav/index.html");
     OFDashboard::presentRootControllerWithTabbedDashboard({});
-    ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, std::nullopt);
     OFRootController* root = OFDashboard::getRootController();
     ASSERT_NE(root, nullptr);
     auto* dashboard = dynamic_cast<OFTabbedDashboardController*>(root->contentController());
@@ -458,7 +457,21 @@ TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDash
     opening->popToRootViewControllerAnimated(true);
     stage().driver().advance(1);
     EXPECT_EQ(root->modalViewController(), nullptr);
+    OFDashboard::destroyDashboard();
 
+    // The next opening in the same run shows the dashboard alone.
+    const size_t loads = srv().log().count(get("webnav/index.html"));
+    OFDashboard::presentRootControllerWithTabbedDashboard({});
+    root = OFDashboard::getRootController();
+    ASSERT_NE(root, nullptr);
+    dashboard = dynamic_cast<OFTabbedDashboardController*>(root->contentController());
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->modalDashboardContentController(), nullptr);
+    stage().driver().advance(OFRootController::kTransitionSeconds + OFTabbedDashboardController::kModalContentDelay + 1);
+    EXPECT_EQ(root->modalViewController(), nullptr);
+    EXPECT_EQ(srv().log().count(get("webnav/index.html")), loads);
+
+    ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, std::nullopt);
     OFDashboard::destroyDashboard();
     OFDashboard::reset();
 }
