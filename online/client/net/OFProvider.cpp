@@ -11,7 +11,7 @@ std::string OFProvider::serverUrl() {
 }
 
 core::Ref<OFHttpService> OFProvider::createHttpService() {
-    return OFHttpService::service(serverUrl(), true);
+    return OFHttpService::service(serverUrl(), false);
 }
 
 core::Ref<OFProvider> OFProvider::providerWithProductKey(const std::string& key, const std::string& secret,

@@ -12,12 +12,14 @@
 #include "online/kernel/net/OFRequestHandle.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "platform/net/CookieStore.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 #include "tools/testserver/Transport.h"
 
 namespace {
 
 using kernelnet::Recorder;
+using testserver::Decor;
 using testserver::get;
 using testserver::Reply;
 
@@ -120,6 +122,24 @@ TEST_F(FrontPictures, EachAddressGoesToItsHostAndTheCacheAnswersWithoutARequest)
     EXPECT_EQ(cached, picture);
     EXPECT_FALSE(r->done());
     EXPECT_EQ(srv().log().entries().size(), before);
+}
+
+// The plain HTTP service (pictures, forms) keeps no cookies: it sends none
+// of the store's and stores none an answer sets.
+TEST_F(FrontPictures, ThePlainServiceNeitherSendsNorKeepsCookies) {
+    net::CookieStore& cookies = net::CookieStore::shared();
+    const std::string api = srv().baseUrl();  // https://api.zz.test:<port>/
+    cookies.setCookie({"api.zz.test", false, "/", false, false, 0, "_of_session", "player"});
+    srv().on(get("avatars/c.png")).reply(Reply::raw("png-c", "image/png")).decorate(Decor::setCookie("tracker", "1"));
+    auto r = Recorder::make();
+    core::Ref<core::Object> cached;
+    OFImageDownload::getImageFromUrl("avatars/c.png", cached, holder, r->onSuccess(), r->onFailure());
+    ASSERT_TRUE(waitFor(*r));
+    ASSERT_EQ(r->successes, 1);
+    EXPECT_EQ(srv().log().only(get("avatars/c.png")).request.header("Cookie"), nullptr);
+    const std::vector<net::Cookie> kept = cookies.cookiesForUrl(api);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].name, "_of_session");
 }
 
 TEST_F(FrontPictures, ASecondDownloadThroughTheSameHolderEndsTheFirst) {
