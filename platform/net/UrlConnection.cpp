@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -26,6 +27,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/net/CookieStore.h"
+#include "platform/net/NetworkReachability.h"
 #include "platform/net/TrustRegistry.h"
 
 namespace net {
@@ -99,6 +101,35 @@ CURLcode configureTls(CURL*, void* sslContext, void* transfer) {
 
 core::Error urlError(int code, std::string message) {
     return core::Error{kUrlErrorDomain, code, std::move(message)};
+}
+
+// The host of a URL as curl reads it (brackets kept around IPv6), "" when
+// it has none.
+std::string urlHostOf(const std::string& url) {
+    CURLU* u = curl_url();
+    std::string result;
+    char* host = nullptr;
+    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+        result = host;
+    curl_free(host);
+    curl_url_cleanup(u);
+    return result;
+}
+
+// A failure to reach `url`'s host becomes kUrlErrorNotConnectedToInternet
+// when no route leads there (no interface up, no route, so no name can be
+// resolved either): the machine is off the network, not the server down.
+core::Error reachFailure(const std::string& url, int code, std::string message) {
+    const bool unreached = code == kUrlErrorCannotFindHost || code == kUrlErrorCannotConnectToHost ||
+                           code == kUrlErrorNetworkConnectionLost || code == kUrlErrorTimedOut;
+    if (unreached) {
+        std::unique_ptr<NetworkReachability> route = NetworkReachability::forHost(urlHostOf(url));
+        uint32_t flags = 0;
+        if (route && route->getFlags(flags) && !(flags & kReachabilityReachable))
+            return urlError(kUrlErrorNotConnectedToInternet, "The Internet connection appears to be offline.");
+    }
+    return urlError(code, std::move(message));
 }
 
 // The error code of a failed transfer; `verifyResult` is OpenSSL's
@@ -493,7 +524,7 @@ public:
         core::Ref<UrlConnection> keep(c);
         if (!c->isLoading() || !c->transfer_) return;
         drop(c);
-        complete(c, urlError(kUrlErrorTimedOut, message));
+        complete(c, reachFailure(c->current_.url, kUrlErrorTimedOut, message));
     }
 
 private:
@@ -541,12 +572,12 @@ private:
             else if (result == CURLE_OK && !c->responseDelivered_)
                 // curl ends a transfer whose head was cut short without an
                 // error; without a response it is a lost connection.
-                complete(c.get(), urlError(kUrlErrorNetworkConnectionLost,
-                                           "The connection ended before a complete response head."));
+                complete(c.get(), reachFailure(c->current_.url, kUrlErrorNetworkConnectionLost,
+                                               "The connection ended before a complete response head."));
             else if (result == CURLE_OK)
                 complete(c.get(), std::nullopt);
             else
-                complete(c.get(), urlError(codeForCurl(result, verifyResult), message));
+                complete(c.get(), reachFailure(c->current_.url, codeForCurl(result, verifyResult), message));
         }
     }
 

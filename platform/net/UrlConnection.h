@@ -46,6 +46,11 @@
 // for an expired or not yet valid certificate, kUrlErrorServerCertificateUntrusted
 // for any other verification failure, kUrlErrorSecureConnectionFailed when
 // the handshake itself fails.
+// No network: a request that cannot reach its host (the name not found, the
+// connection refused, lost before a response or timed out) while no route
+// leads to that host (NetworkReachability.h: no interface up, no route)
+// fails with kUrlErrorNotConnectedToInternet instead, so callers can tell a
+// machine off the network from a server that is down.
 // Cookies: one store for the process (CookieStore.h), used by every request
 // that handles cookies.
 // Caching: there is no response cache. The protocol policy and the reloading
@@ -132,7 +137,7 @@ enum UrlErrorCode : int {
     kUrlErrorNetworkConnectionLost = -1005,
     kUrlErrorTooManyRedirects = -1007,
     kUrlErrorResourceUnavailable = -1008,
-    kUrlErrorNotConnectedToInternet = -1009,       // no route leads to the host (the web view tells it apart)
+    kUrlErrorNotConnectedToInternet = -1009,       // no route leads to the host
     kUrlErrorBodyTooLarge = -1103,                 // the body went past the request's maxBodyBytes
     kUrlErrorInvalidHeader = -1104,                // a header name or value holds CR, LF or NUL
     kUrlErrorSecureConnectionFailed = -1200,       // the TLS handshake failed

@@ -14,7 +14,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/NetworkReachability.h"
 #include "platform/ui/views/Device.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/FormControls.h"
@@ -201,9 +200,9 @@ void WebView::load(Navigation navigation) {
                                     [this, address](const net::UrlResponse& response, std::string body) {
                                         mainPageLoaded(response, std::move(body), address);
                                     },
-                                    [this, address](const core::Error& error) {
+                                    [this](const core::Error& error) {
                                         loader_.reset();
-                                        pageFailed(error, address);
+                                        pageFailed(error);
                                     }});
     if (!loader_) failLoad(webError(kWebErrorCannotShowUrl, "The address cannot be loaded: " + address));
 }
@@ -268,26 +267,13 @@ void WebView::failLoad(const core::Error& error) {
     delegate_.call([&](WebViewDelegate& d) { d.webViewDidFailLoad(this, error); });
 }
 
-void WebView::pageFailed(const core::Error& error, const std::string& address) {
+void WebView::pageFailed(const core::Error& error) {
     if (error.domain == net::kUrlErrorDomain && error.code == net::kUrlErrorBodyTooLarge) {
         failLoad(webError(kWebErrorPageRefused,
                           core::format("The page is larger than %zu bytes.", limits_.maxBytes)));
         return;
     }
-    failLoad(connectionError(error, address));
-}
-
-core::Error WebView::connectionError(const core::Error& error, const std::string& address) const {
-    const bool unreachable =
-        error.domain == net::kUrlErrorDomain &&
-        (error.code == net::kUrlErrorCannotFindHost || error.code == net::kUrlErrorCannotConnectToHost ||
-         error.code == net::kUrlErrorNetworkConnectionLost || error.code == net::kUrlErrorTimedOut);
-    if (!unreachable) return error;
-    std::unique_ptr<net::NetworkReachability> route = net::NetworkReachability::forHost(urlHost(address));
-    uint32_t flags = 0;
-    if (!route || !route->getFlags(flags) || (flags & net::kReachabilityReachable)) return error;
-    return core::Error{net::kUrlErrorDomain, net::kUrlErrorNotConnectedToInternet,
-                       "The Internet connection appears to be offline."};
+    failLoad(error);
 }
 
 // --- a page arrives --------------------------------------------------------------------

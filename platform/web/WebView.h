@@ -19,8 +19,8 @@
 // (or failed), or webViewDidFailLoad. A failed load leaves the page shown
 // as it was.
 //
-// Errors: net's (kUrlErrorDomain; a connection that fails while no route
-// leads to the host is reported as kUrlErrorNotConnectedToInternet, −1009),
+// Errors: net's (kUrlErrorDomain; the URL loader reports a host it cannot
+// reach while no route leads there as kUrlErrorNotConnectedToInternet, −1009),
 // and kWebErrorDomain's: 101, 102 above, and kWebErrorPageRefused (110)
 // for a page over a limit (2 MiB of HTML, 20,000 elements, depth 256,
 // 100,000 runs of text; HtmlLimits.h) or one that cannot be read.
@@ -200,7 +200,7 @@ private:
     bool redirectAllowed(const net::UrlRequest& next);
     void mainPageLoaded(const net::UrlResponse& response, std::string body, const std::string& address);
     void pageArrived(std::string address, std::string html, std::string charset);
-    void pageFailed(const core::Error& error, const std::string& address);
+    void pageFailed(const core::Error& error);
     WebDocument::Options documentOptions(WebResources* resources) const;
     bool isWebNavigationPage() const;
     // Parses the page shown again (body attributes, style sheets arrived).
@@ -216,8 +216,6 @@ private:
     void emitLink(std::string url);
     void emitDomLoaded();
     std::string runScript(const ScriptCall& call);
-    // A connection's failure, as -1009 when no route leads to the host.
-    core::Error connectionError(const core::Error& error, const std::string& address) const;
 
     ui::WeakDelegate<WebViewDelegate> delegate_;
     core::Ref<ui::ScrollView> scroll_;

@@ -35,7 +35,7 @@ public:
         kept = core::keepAlive(&request);
     }
     bool isShowingFullScreen() override { return screens && screens->isShowingFullScreen(); }
-    bool isDashboardHubOpen() override { return screens && screens->isDashboardHubOpen(); }
+    bool isDashboardHubOpen() override { return hubOpen || (screens && screens->isDashboardHubOpen()); }
     bool areErrorScreensAllowed() override { return errorScreensAllowed; }
     void displayUpgradeRequiredErrorMessage(const std::string& body) override {
         calls.push_back("upgrade");
@@ -71,6 +71,7 @@ public:
     bool disabled = false;
     bool reachable = true;
     bool errorScreensAllowed = true;
+    bool hubOpen = false;  // the dashboard's hub shows (without `screens`)
     std::vector<std::string> calls;
     std::vector<std::string> banners;
     int defaultNotices = 0;

@@ -4,6 +4,7 @@
 // the login flow.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/net/testing/ConnectionsIdle.h"
+#include "platform/net/testing/NoRoute.h"
 
 namespace {
 
@@ -146,6 +148,40 @@ TEST_F(Pipeline, EachFailingStatusGivesItsReactionThenTheFailureCallback) {
         EXPECT_EQ(r->successes, 0);
         if (front.kept) front.kept->abandonInLightOfASeriousError();
         front.kept = nullptr;
+    }
+}
+
+// A connection that fails while no route leads to the server is the machine
+// off the network: with the dashboard's hub open the error offers the
+// offline button; the same failure with a route is the server's, a plain
+// error.
+TEST_F(Pipeline, AFailureWithoutANetworkOffersTheOfflineButton) {
+    const struct {
+        bool networkGone;
+        bool hubOpen;
+        const char* shown;
+        int code;
+    } cases[] = {
+        {true, true, "offline:", net::kUrlErrorNotConnectedToInternet},
+        {true, false, "error:", net::kUrlErrorNotConnectedToInternet},
+        {false, true, "error:", net::kUrlErrorNetworkConnectionLost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.networkGone ? "no network" : "network") + (c.hubOpen ? ", hub open" : ""));
+        front.calls.clear();
+        front.hubOpen = c.hubOpen;
+        testserver::Delivery cut;
+        cut.cut = testserver::Delivery::Cut::BeforeStatus;
+        srv().on(get("scores.xml")).times(1).fault(cut);
+        std::optional<net::testing::NoNetwork> gone;
+        if (c.networkGone) gone.emplace();
+        auto r = Recorder::make();
+        call(*r);
+        gone.reset();
+        EXPECT_EQ(r->failures, 1);
+        ASSERT_EQ(front.calls.size(), 1u);
+        EXPECT_EQ(front.calls[0].rfind(c.shown, 0), 0u) << front.calls[0];
+        EXPECT_NE(front.calls[0].find("[" + std::to_string(c.code) + "]"), std::string::npos) << front.calls[0];
     }
 }
 

@@ -137,7 +137,7 @@ TEST_F(ShellServer, MustBeOnlineLeavesOnceTheConnectionFaultsEnd) {
     ScriptedRoute* route = nullptr;
     net::NetworkReachability::setFactory([&](const std::string&) {
         auto made = std::make_unique<ScriptedRoute>(&routeUp);
-        route = made.get();
+        if (!route) route = made.get();  // the client's watch; a failed load asks for one of its own
         return made;
     });
     OFReachability::Initialize();

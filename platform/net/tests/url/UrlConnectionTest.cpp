@@ -1,7 +1,7 @@
 // URL loading against servers on 127.0.0.1: the delegate's calls and their
 // order, methods, headers and bodies, redirects followed and refused,
 // failures (refused connection, time-out, redirect loops, invalid URLs, the
-// cache-only policy), body caps (decoded bytes counted), cancelling,
+// cache-only policy, a host out of reach on a machine without a network), body caps (decoded bytes counted), cancelling,
 // ownership of the delegate, overlapping requests, and HTTPS (verification:
 // untrusted certificate, added anchor, wrong host name; no redirect to http).
 //
@@ -14,6 +14,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/net/testing/GzipBody.h"
 #include "platform/net/testing/LocalHttpServer.h"
@@ -398,6 +400,38 @@ TEST_F(UrlConnectionTest, Failures) {
     UrlConnection::connectionWithRequest(request, r.get());
     runUntilDone(r.get());
     EXPECT_EQ(r->events, (std::vector<std::string>{"response 500", "data", "finish"}));
+}
+
+// In a network namespace of its own the process has no network: no
+// interface up, no route. A host it cannot reach is then "not connected"
+// (-1009), by name (the name cannot be resolved) or by address (no route to
+// it); a loopback address is always within reach, so its closed port stays
+// a server that is down (-1004).
+TEST(UrlConnectionWithoutNetwork, AnUnreachedHostIsNotConnectedUnlessItIsLocal) {
+    VT_RUN_ALONE();
+    if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        GTEST_SKIP() << "network namespaces are not allowed here";
+    core::RunLoop::initMain();
+    const struct {
+        const char* url;
+        int code;
+    } cases[] = {
+        {"http://name.zz.test/", net::kUrlErrorNotConnectedToInternet},
+        {"http://10.99.0.7:8080/", net::kUrlErrorNotConnectedToInternet},
+        {"http://127.0.0.1:9/", net::kUrlErrorCannotConnectToHost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = c.url;
+        request.timeoutInterval = 10;
+        ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+        core::RunLoop::main()->runUntil([&] { return r->done; }, 20);
+        ASSERT_FALSE(r->events.empty());
+        EXPECT_EQ(r->events.back(), "fail " + std::to_string(c.code)) << r->error.message;
+        EXPECT_EQ(r->error.domain, net::kUrlErrorDomain);
+    }
 }
 
 TEST_F(UrlConnectionTest, InvalidAddressesStartNothing) {

@@ -24,8 +24,8 @@
 #include "platform/gfx/PngWriter.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/net/CookieStore.h"
-#include "platform/net/NetworkReachability.h"
 #include "platform/net/testing/LocalHttpServer.h"
+#include "platform/net/testing/NoRoute.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ViewHelpers.h"
 #include "platform/ui/text/TextField.h"
@@ -397,15 +397,6 @@ int closedPort() {
     return ntohs(a.sin_port);
 }
 
-struct NoRoute : net::NetworkReachability {
-    bool getFlags(uint32_t& flags) override {
-        flags = 0;
-        return true;
-    }
-    bool schedule(Callback) override { return false; }
-    void unschedule() override {}
-};
-
 TEST(WebView, AFailedConnectionWithoutARouteIsNotConnected) {
     WebScreen s;
     const std::string address = core::format("http://127.0.0.1:%d/help", closedPort());
@@ -414,10 +405,11 @@ TEST(WebView, AFailedConnectionWithoutARouteIsNotConnected) {
     EXPECT_EQ(s.log->take().back(), core::format("fail UrlErrorDomain %d", net::kUrlErrorCannotConnectToHost))
         << "a route leads there: the server is down";
 
-    net::NetworkReachability::setFactory([](const std::string&) { return std::make_unique<NoRoute>(); });
-    s.web->loadRequest(requestTo(address));
-    ASSERT_TRUE(s.settle());
-    net::NetworkReachability::setFactory(nullptr);
+    {
+        net::testing::NoNetwork gone;
+        s.web->loadRequest(requestTo(address));
+        ASSERT_TRUE(s.settle());
+    }
     EXPECT_EQ(s.log->take().back(), "fail UrlErrorDomain -1009");
 }
 
