@@ -127,7 +127,8 @@ core::Error reachFailure(const std::string& url, int code, std::string message) 
         std::unique_ptr<NetworkReachability> route = NetworkReachability::forHost(urlHostOf(url));
         uint32_t flags = 0;
         if (route && route->getFlags(flags) && !(flags & kReachabilityReachable))
-            return urlError(kUrlErrorNotConnectedToInternet, "The Internet connection appears to be offline.");
+            return urlError(kUrlErrorNotConnectedToInternet,
+                            "The Internet connection appears to be offline.");
     }
     return urlError(code, std::move(message));
 }

@@ -28,7 +28,8 @@ core::Ref<FBSession> OFFanbaseAccountController::sessionFromSettings(const OFSet
 void OFFanbaseAccountController::logoutSavedSession(FBSession* session) {
     core::Ref<FBSession> saved = core::keepAlive(session);
     if (!saved)
-        if (const OFSettings* settings = OFSettings::Instance()) saved = sessionFromSettings(*settings, nullptr);
+        if (const OFSettings* settings = OFSettings::Instance())
+            saved = sessionFromSettings(*settings, nullptr);
     if (!saved) return;
     saved->resume();
     saved->logout();

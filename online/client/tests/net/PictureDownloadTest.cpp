@@ -130,7 +130,10 @@ TEST_F(FrontPictures, ThePlainServiceNeitherSendsNorKeepsCookies) {
     net::CookieStore& cookies = net::CookieStore::shared();
     const std::string api = srv().baseUrl();  // https://api.zz.test:<port>/
     cookies.setCookie({"api.zz.test", false, "/", false, false, 0, "_of_session", "player"});
-    srv().on(get("avatars/c.png")).reply(Reply::raw("png-c", "image/png")).decorate(Decor::setCookie("tracker", "1"));
+    srv()
+        .on(get("avatars/c.png"))
+        .reply(Reply::raw("png-c", "image/png"))
+        .decorate(Decor::setCookie("tracker", "1"));
     auto r = Recorder::make();
     core::Ref<core::Object> cached;
     OFImageDownload::getImageFromUrl("avatars/c.png", cached, holder, r->onSuccess(), r->onFailure());

@@ -181,7 +181,8 @@ TEST_F(Pipeline, AFailureWithoutANetworkOffersTheOfflineButton) {
         EXPECT_EQ(r->failures, 1);
         ASSERT_EQ(front.calls.size(), 1u);
         EXPECT_EQ(front.calls[0].rfind(c.shown, 0), 0u) << front.calls[0];
-        EXPECT_NE(front.calls[0].find("[" + std::to_string(c.code) + "]"), std::string::npos) << front.calls[0];
+        EXPECT_NE(front.calls[0].find("[" + std::to_string(c.code) + "]"), std::string::npos)
+            << front.calls[0];
     }
 }
 

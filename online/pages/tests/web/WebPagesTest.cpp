@@ -467,7 +467,8 @@ TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDash
     dashboard = dynamic_cast<OFTabbedDashboardController*>(root->contentController());
     ASSERT_NE(dashboard, nullptr);
     EXPECT_EQ(dashboard->modalDashboardContentController(), nullptr);
-    stage().driver().advance(OFRootController::kTransitionSeconds + OFTabbedDashboardController::kModalContentDelay + 1);
+    stage().driver().advance(OFRootController::kTransitionSeconds +
+                             OFTabbedDashboardController::kModalContentDelay + 1);
     EXPECT_EQ(root->modalViewController(), nullptr);
     EXPECT_EQ(srv().log().count(get("webnav/index.html")), loads);
 

@@ -1,9 +1,9 @@
 // URL loading against servers on 127.0.0.1: the delegate's calls and their
 // order, methods, headers and bodies, redirects followed and refused,
 // failures (refused connection, time-out, redirect loops, invalid URLs, the
-// cache-only policy, a host out of reach on a machine without a network), body caps (decoded bytes counted), cancelling,
-// ownership of the delegate, overlapping requests, and HTTPS (verification:
-// untrusted certificate, added anchor, wrong host name; no redirect to http).
+// cache-only policy, a host out of reach on a machine without a network), body caps (decoded bytes counted),
+// cancelling, ownership of the delegate, overlapping requests, and HTTPS (verification: untrusted
+// certificate, added anchor, wrong host name; no redirect to http).
 //
 // Sections: the recorder and the fixture · delivery · methods, headers and bodies · redirects · failures ·
 //     body caps · cancelling · ownership of the delegate · overlapping requests · requests with a completion
