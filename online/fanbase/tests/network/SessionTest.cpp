@@ -232,7 +232,7 @@ TEST_F(FanbaseNet, AnExpiredSavedSessionDoesNotResume) {
     session->begin(7, "key", "secret", now + 3600);
     EXPECT_TRUE(later->resume());
     ASSERT_TRUE(later->expirationDate());
-    EXPECT_DOUBLE_EQ(*later->expirationDate(), now + 3600);
+    EXPECT_NEAR(*later->expirationDate(), now + 3600, 1.0) << "the defaults keep dates to the second";
     session->begin(0, "key", "secret", std::nullopt);  // user id 0 is removed, not stored
     EXPECT_FALSE(m_defaults->storedValues().contains("FBUserId"));
 }
