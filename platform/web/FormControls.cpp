@@ -1,10 +1,13 @@
 #include "platform/web/FormControls.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
+#include "platform/web/SelectList.h"
 
 namespace web {
 
@@ -18,6 +21,13 @@ constexpr gfx::Color kControlText{0.13f, 0.2f, 0.35f, 1};
 
 gfx::Rect scaled(const gfx::Rect& r, float zoom) {
     return gfx::Rect{{r.origin.x * zoom, r.origin.y * zoom}, {r.size.width * zoom, r.size.height * zoom}};
+}
+
+// A select's face: its chosen option and a down arrow.
+std::string selectTitle(const FormControl& c, int selected) {
+    const std::string label =
+        selected >= 0 && size_t(selected) < c.options.size() ? c.options[size_t(selected)].label : "";
+    return label + "  \xE2\x96\xBE";  // ▾
 }
 
 bool isTextKind(FormControl::Kind kind) {
@@ -38,6 +48,7 @@ FormControls::~FormControls() {
 }
 
 void FormControls::clear() {
+    closeList();
     for (Placed& p : placed_)
         if (p.view) p.view->removeFromSuperview();
     placed_.clear();
@@ -49,6 +60,10 @@ void FormControls::clear() {
 std::string FormControls::currentValue(const Placed& p) const {
     if (auto* field = dynamic_cast<ui::TextField*>(p.view.get())) return field->text();
     if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) return area->text();
+    if (p.control.kind == FormControl::Kind::Select)
+        return p.selected >= 0 && size_t(p.selected) < p.control.options.size()
+                   ? p.control.options[size_t(p.selected)].value
+                   : std::string();
     return p.control.value;
 }
 
@@ -58,6 +73,7 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
     const bool samePage = document && document_ && document->source() == documentSource_;
     if (samePage)
         for (const Placed& p : placed_) kept.emplace_back(currentValue(p), p.checked);
+    closeList();
     for (Placed& p : placed_)
         if (p.view) p.view->removeFromSuperview();
     placed_.clear();
@@ -70,10 +86,19 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
         Placed p;
         p.control = controls[i];
         p.checked = p.control.checked;
+        p.selected = p.control.selected;
         std::string value = p.control.kind == FormControl::Kind::TextArea ? p.control.text : p.control.value;
         if (samePage && kept.size() == controls.size()) {
-            value = kept[i].first;
             p.checked = kept[i].second;
+            if (p.control.kind == FormControl::Kind::Select) {
+                const auto& options = p.control.options;
+                const auto chosen = std::find_if(options.begin(), options.end(), [&](const SelectOption& o) {
+                    return o.value == kept[i].first;
+                });
+                if (chosen != options.end()) p.selected = int(chosen - options.begin());
+            } else {
+                value = kept[i].first;
+            }
         }
         p.control.value = value;
         const FormControl& c = p.control;
@@ -100,6 +125,9 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
                 if (c.kind == FormControl::Kind::Checkbox) {
                     button->setTitle(p.checked ? std::optional<std::string>(kCheckMark) : std::nullopt,
                                      ui::ControlStateBit::Normal);
+                } else if (c.kind == FormControl::Kind::Select) {
+                    button->setTitle(selectTitle(c, p.selected), ui::ControlStateBit::Normal);
+                    button->titleLabel()->setFont(gfx::SystemFont::systemFontOfSize(14).get());
                 } else {
                     button->setTitle(c.text, ui::ControlStateBit::Normal);
                     button->titleLabel()->setFont(gfx::SystemFont::boldSystemFontOfSize(14).get());
@@ -131,6 +159,10 @@ void FormControls::controlTapped(core::Object* sender) {
             toggle(p);
             return;
         }
+        if (p.control.kind == FormControl::Kind::Select) {
+            openOptions(i);
+            return;
+        }
         if (!p.control.isSubmit || p.control.form < 0 || size_t(p.control.form) >= forms_.size()) return;
         std::string refusal;
         std::optional<net::UrlRequest> request =
@@ -160,6 +192,9 @@ FormFields FormControls::fields(int form, int pressed) const {
             case FormControl::Kind::Checkbox:
                 if (p.checked) out.emplace_back(c.name, c.value.empty() ? "on" : c.value);
                 break;
+            case FormControl::Kind::Select:
+                if (p.selected >= 0) out.emplace_back(c.name, currentValue(p));
+                break;
             case FormControl::Kind::Submit:
             case FormControl::Kind::Button:
                 if (int(i) == pressed) out.emplace_back(c.name, c.value);
@@ -171,6 +206,34 @@ FormFields FormControls::fields(int form, int pressed) const {
     return out;
 }
 
+void FormControls::openOptions(size_t index) {
+    closeList();
+    const Placed& p = placed_[index];
+    if (!p.view || p.control.options.empty()) return;
+    std::vector<std::string> labels;
+    for (const SelectOption& o : p.control.options) labels.push_back(o.label);
+    core::Weak<FormControls> weakSelf(this);
+    openList_ = SelectList::present(
+        std::move(labels), p.selected,
+        [weakSelf, index](int option) {
+            if (core::Ref<FormControls> self = weakSelf.lock()) self->choose(index, option);
+        },
+        p.view->bounds(), p.view.get());
+}
+
+void FormControls::choose(size_t index, int option) {
+    openList_.reset();
+    if (index >= placed_.size() || placed_[index].control.kind != FormControl::Kind::Select) return;
+    Placed& p = placed_[index];
+    p.selected = option;
+    if (auto* button = dynamic_cast<ui::Button*>(p.view.get()))
+        button->setTitle(selectTitle(p.control, option), ui::ControlStateBit::Normal);
+}
+
+void FormControls::closeList() {
+    if (core::Ref<ui::Popover> list = std::move(openList_)) list->dismissPopoverAnimated(false);
+}
+
 bool FormControls::tapAt(gfx::Point pagePoint) {
     for (const Placed& label : placed_) {
         if (label.control.kind != FormControl::Kind::Label || !label.control.frame) continue;
@@ -179,6 +242,8 @@ bool FormControls::tapAt(gfx::Point pagePoint) {
             if (target.control.id != label.control.labelFor || !target.view) continue;
             if (target.control.kind == FormControl::Kind::Checkbox)
                 toggle(target);
+            else if (target.control.kind == FormControl::Kind::Select)
+                openOptions(size_t(&target - placed_.data()));
             else
                 target.view->becomeFirstResponder();
             return true;

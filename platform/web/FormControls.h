@@ -3,11 +3,14 @@
 // controls, placed over the page view where the layout engine laid out
 // their boxes (scaled with the page): text fields (secure for passwords,
 // the e-mail keyboard for e-mail), text views for textarea, buttons for
-// submit controls and `button`, and check boxes. Each text control is named
-// after its `name` (or `id`), so the bridge's "email.blur()" finds it.
+// submit controls and `button`, check boxes, and for a select a button
+// showing its chosen option that opens the option list (SelectList.h).
+// Each control is named after its `name` (or `id`), so the bridge's
+// "email.blur()" finds it.
 //
-// What a person typed or ticked survives a new layout of the same page (a
-// late image, a new width); a new page starts from its own values. Pressing
+// What a person typed, ticked or chose survives a new layout of the same
+// page (a late image, a new width; an open option list closes); a new page
+// starts from its own values. Pressing
 // a submit control hands its form's submission (WebForms.h) to the owner; a
 // tap on a label focuses its text control or toggles its check box.
 //
@@ -19,6 +22,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/popover/Popover.h"
 #include "platform/ui/views/View.h"
 #include "platform/web/WebDocument.h"
 
@@ -40,6 +44,8 @@ public:
     FormFields fields(int form, int pressed = -1) const;
 
     void controlTapped(core::Object* sender);
+    // The option list open for a select (null when none is).
+    ui::Popover* openList() const { return openList_.get(); }
 
 protected:
     FormControls() = default;
@@ -50,15 +56,20 @@ private:
         FormControl control;
         core::Ref<ui::View> view;  // null for hidden and label controls
         bool checked = false;
+        int selected = -1;  // a select's chosen option
     };
     std::string currentValue(const Placed& p) const;
     void toggle(Placed& p);
+    void openOptions(size_t index);
+    void choose(size_t index, int option);
+    void closeList();
 
     Submit submit_;
     const WebDocument* document_ = nullptr;
     std::string documentSource_;
     std::vector<WebForm> forms_;
     std::vector<Placed> placed_;
+    core::Ref<ui::Popover> openList_;
 };
 
 }  // namespace web

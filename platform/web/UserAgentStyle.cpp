@@ -8,9 +8,10 @@ html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, framese
 h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre,
 header, footer, nav, section, article, aside, main, figure, figcaption, legend { display: block }
 head, style, script, title, meta, link, base, template, noscript, area, param, datalist,
-iframe, frame, object, embed, video, audio, select, input[type="hidden"] { display: none }
+iframe, frame, object, embed, video, audio, option, optgroup, input[type="hidden"] { display: none }
 li { display: list-item }
-input, textarea, button { display: inline-block; vertical-align: middle }
+input, textarea, button, select { display: inline-block; vertical-align: middle }
+select { width: 180px; height: 28px }
 input { width: 180px; height: 24px }
 input[type="checkbox"] { width: 18px; height: 18px }
 input[type="submit"], input[type="button"] { width: 96px; height: 30px }

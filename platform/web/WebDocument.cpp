@@ -1,3 +1,7 @@
+// One page over the layout engine (WebDocument.h).
+//
+// Sections: the engine's tree · parsing and drawing · the page's parts ·
+//   forms · source and dump
 #include "platform/web/WebDocument.h"
 
 #include <litehtml.h>
@@ -18,6 +22,8 @@
 
 namespace web {
 namespace {
+
+// --- the engine's tree -----------------------------------------------------------------
 
 // The engine's context holds the parsed default style sheet; one per thread,
 // made once, outliving the thread's documents.
@@ -84,6 +90,15 @@ bool isImage(const litehtml::element::ptr& el) {
     return equalsIgnoringAsciiCase(tagOf(el), "img");
 }
 
+// `text` appended to `out` with each run of blanks one space, none leading.
+void appendCollapsed(const std::string& text, std::string& out) {
+    for (char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+}
+
 // Text of `el`'s inline content, nested blocks left out, blanks collapsed.
 void gatherText(const litehtml::element::ptr& el, std::string& out) {
     for (size_t i = 0, n = el->get_children_count(); i < n; ++i) {
@@ -98,11 +113,7 @@ void gatherText(const litehtml::element::ptr& el, std::string& out) {
         if (!*tagOf(child)) {
             litehtml::tstring text;
             child->get_text(text);
-            for (char c : text) {
-                const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
-                if (blank && (out.empty() || out.back() == ' ')) continue;
-                out += blank ? ' ' : c;
-            }
+            appendCollapsed(text, out);
         } else {
             gatherText(child, out);
         }
@@ -137,6 +148,8 @@ void dumpElement(const litehtml::element::ptr& el, int depth, std::string& out) 
 }
 
 }  // namespace
+
+// --- parsing and drawing ---------------------------------------------------------------
 
 struct WebDocument::Impl {
     std::string source;
@@ -220,6 +233,8 @@ void WebDocument::draw(gfx::BitmapContext& context, const gfx::Rect& clip) const
     gfx::popContext();
 }
 
+// --- the page's parts ------------------------------------------------------------------
+
 std::optional<std::string> WebDocument::linkAt(gfx::Point point) const {
     const int x = int(point.x), y = int(point.y);
     for (litehtml::element::ptr el = impl_->document->root()->get_element_by_point(x, y, x, y); el;
@@ -271,7 +286,8 @@ namespace {
 
 void formElementsInOrder(const litehtml::element::ptr& el, std::vector<litehtml::element::ptr>& out) {
     const std::string tag = asciiLowercase(tagOf(el));
-    if (tag == "form" || tag == "input" || tag == "textarea" || tag == "button" || tag == "label")
+    if (tag == "form" || tag == "input" || tag == "textarea" || tag == "button" || tag == "label" ||
+        tag == "select")
         out.push_back(el);
     for (size_t i = 0; i < el->get_children_count(); ++i) formElementsInOrder(el->get_child(int(i)), out);
 }
@@ -289,6 +305,24 @@ FormControl::Kind inputKind(const std::string& type) {
 std::string attributeOf(const litehtml::element::ptr& el, const char* name) {
     const char* value = el->get_attr(name);
     return value ? std::string(value) : std::string();
+}
+
+// A select's options in document order (inside optgroups too), and the chosen one.
+void readOptions(const litehtml::element::ptr& el, FormControl& select) {
+    for (size_t i = 0; i < el->get_children_count(); ++i) {
+        const litehtml::element::ptr child = el->get_child(int(i));
+        const std::string tag = asciiLowercase(tagOf(child));
+        if (tag == "optgroup") readOptions(child, select);
+        if (tag != "option") continue;
+        litehtml::tstring text;
+        child->get_text(text);
+        std::string label;
+        appendCollapsed(text, label);
+        while (!label.empty() && label.back() == ' ') label.pop_back();
+        const char* value = child->get_attr("value");
+        if (child->get_attr("selected") && select.selected < 0) select.selected = int(select.options.size());
+        select.options.push_back({label, value ? std::string(value) : label});
+    }
 }
 
 }  // namespace
@@ -342,6 +376,10 @@ std::vector<FormControl> WebDocument::formControls() const {
             c.kind = FormControl::Kind::TextArea;
             gatherText(el, c.text);
             c.value = c.text;
+        } else if (tag == "select") {
+            c.kind = FormControl::Kind::Select;
+            readOptions(el, c);
+            if (c.selected < 0 && !c.options.empty()) c.selected = 0;
         } else if (tag == "button") {
             c.kind = FormControl::Kind::Button;
             c.isSubmit = type.empty() || type == "submit";
@@ -369,6 +407,8 @@ std::vector<FormControl> WebDocument::formControls() const {
     }
     return out;
 }
+
+// --- source and dump -------------------------------------------------------------------
 
 const std::string& WebDocument::source() const {
     return impl_->source;

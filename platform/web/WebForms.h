@@ -5,13 +5,15 @@
 //
 // Controls: input of type text (and any type not listed), password, email,
 // hidden, submit, checkbox and button; textarea; button (type submit by
-// default, or button); label (its `for`, or the control it wraps). Other
-// input types (file, radio, image…) are shown as text fields; select is not
-// supported (not shown).
+// default, or button); label (its `for`, or the control it wraps); select
+// with its options (in optgroups too; one chosen: the first marked
+// `selected`, else the first). Other input types (file, radio, image…) are
+// shown as text fields; a `select multiple` is one choice like any select.
 //
 // Submission: the fields of one form in document order — every named text,
 // password, e-mail, hidden and textarea control; checked checkboxes (value
-// "on" without one); the submit control that was pressed when it has a
+// "on" without one); each named select's chosen option (its value, else
+// its text); the submit control that was pressed when it has a
 // name. GET replaces the action's query with the fields; POST sends them as
 // application/x-www-form-urlencoded, or as multipart/form-data when the
 // form's enctype says so: a fresh random boundary for every submission,
@@ -38,18 +40,25 @@ struct WebForm {
     bool multipart = false;
 };
 
+struct SelectOption {
+    std::string label;  // its text, blanks collapsed
+    std::string value;  // its value attribute, else its text
+};
+
 struct FormControl {
-    enum class Kind { Text, Password, Email, Hidden, Submit, Checkbox, TextArea, Button, Label };
+    enum class Kind { Text, Password, Email, Hidden, Submit, Checkbox, TextArea, Button, Label, Select };
     Kind kind = Kind::Text;
     int form = -1;  // index into the page's forms; -1 outside any form
     std::string name;
     std::string value;  // the value attribute; for textarea its text
     std::string id;
-    std::string text;                // the shown text of a button, label or textarea
-    std::string labelFor;            // a label's target id (the control it wraps when it names none)
-    bool checked = false;            // a checkbox's initial state
-    bool isSubmit = false;           // pressing it submits its form
-    std::optional<gfx::Rect> frame;  // page pixels; none when it is not laid out (hidden)
+    std::string text;                   // the shown text of a button, label or textarea
+    std::string labelFor;               // a label's target id (the control it wraps when it names none)
+    bool checked = false;               // a checkbox's initial state
+    bool isSubmit = false;              // pressing it submits its form
+    std::vector<SelectOption> options;  // a select's, in document order
+    int selected = -1;                  // a select's chosen option (-1: it has none)
+    std::optional<gfx::Rect> frame;     // page pixels; none when it is not laid out (hidden)
 };
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;

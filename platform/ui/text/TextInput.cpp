@@ -52,6 +52,8 @@ bool TextInput::handleKey(const gl::KeyEvent& event) {
             return withActive([](TextInput& in) { in.deleteForward(); });
         case gl::Key::Left:
         case gl::Key::Right:
+        case gl::Key::Up:
+        case gl::Key::Down:
         case gl::Key::Home:
         case gl::Key::End:
             return withActive([&](TextInput& in) { in.moveCaret(event.key); });

@@ -2,7 +2,8 @@
 // Typed text to the first responder: a responder that takes text
 // implements TextInput. The key window's first responder gets the text
 // (insertText), the IME's composition (setMarkedText, shown underlined),
-// Backspace and Delete (one code point), Left/Right/Home/End (the caret),
+// Backspace and Delete (one code point), Left/Right/Up/Down/Home/End (the
+// caret; a single line has no use for Up and Down, a list its rows),
 // Return and Ctrl+V (paste of the clipboard's text). Other keys are not
 // taken.
 //
@@ -59,7 +60,7 @@ public:
     // One code point before / after the caret.
     virtual void deleteBackward() = 0;
     virtual void deleteForward() = 0;
-    // Left, Right, Home or End.
+    // Left, Right, Up, Down, Home or End.
     virtual void moveCaret(gl::Key key) = 0;
     // The Return key.
     virtual void insertReturn() = 0;

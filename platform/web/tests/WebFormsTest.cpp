@@ -1,6 +1,9 @@
 // Forms read from a laid-out page and the requests their submission makes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebForms.h"
 
@@ -49,6 +52,52 @@ TEST(WebForms, ControlsAreReadInOrderWithTheirFormsAndBoxes) {
     EXPECT_EQ(controls[10].form, -1);
     // Laid out one after the other down the page.
     EXPECT_LT(controls[2].frame->origin.y, controls[5].frame->origin.y);
+}
+
+TEST(WebForms, ASelectKeepsItsOptionsAndItsChoice) {
+    struct Case {
+        const char* name;
+        const char* select;
+        std::vector<web::SelectOption> options;
+        int selected;
+    };
+    const Case cases[] = {
+        {"values, texts and the one marked",
+         R"(<select name="s"><option value="a">Apple</option><option selected>  Banana
+            split </option><option value="">None</option></select>)",
+         {{"Apple", "a"}, {"Banana split", "Banana split"}, {"None", ""}},
+         1},
+        {"the first when none is marked",
+         R"(<select name="s"><option>One</option><option>Two</option></select>)",
+         {{"One", "One"}, {"Two", "Two"}},
+         0},
+        {"options in groups, the first marked wins",
+         R"(<select name="s"><optgroup label="Fruit"><option value="1">Fig</option><option selected value="2">Kiwi</option>
+            </optgroup><optgroup label="Nuts"><option selected value="3">Pecan</option></optgroup></select>)",
+         {{"Fig", "1"}, {"Kiwi", "2"}, {"Pecan", "3"}},
+         1},
+        {"no options", R"(<select name="s"></select>)", {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        auto page = web::WebDocument::parse(std::string("<form><p>Pick</p>") + c.select + "</form>",
+                                            "https://api.zz.test/p", {}, &why);
+        ASSERT_TRUE(page) << why;
+        page->layout(320);
+        EXPECT_EQ(page->dump(), "| form\n|   p \"Pick\"\n") << "the options are not drawn as text";
+        const auto controls = page->formControls();
+        ASSERT_EQ(controls.size(), 1u);
+        EXPECT_EQ(controls[0].kind, FormControl::Kind::Select);
+        ASSERT_EQ(controls[0].options.size(), c.options.size());
+        for (size_t i = 0; i < c.options.size(); ++i) {
+            EXPECT_EQ(controls[0].options[i].label, c.options[i].label);
+            EXPECT_EQ(controls[0].options[i].value, c.options[i].value);
+        }
+        EXPECT_EQ(controls[0].selected, c.selected);
+        ASSERT_TRUE(controls[0].frame) << "laid out as a control's box";
+        EXPECT_EQ(controls[0].frame->size.width, 180);
+    }
 }
 
 TEST(WebForms, SubmissionsByMethodAndEncoding) {

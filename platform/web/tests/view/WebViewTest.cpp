@@ -26,9 +26,12 @@
 #include "platform/net/CookieStore.h"
 #include "platform/net/testing/LocalHttpServer.h"
 #include "platform/net/testing/NoRoute.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ViewHelpers.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
 #include "platform/web/HtmlText.h"
 #include "platform/web/PageView.h"
@@ -495,6 +498,72 @@ TEST(WebView, PagesAndStyleSheetsAreReadInTheirCharset) {
     ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.web->url(), s.url("/by-header"));
     EXPECT_EQ(s.web->dumpPage(), cafe) << "the history keeps the page as it was read";
+}
+
+// The table of the option list open in the popover's (key) window.
+ui::TableView* openOptionList() {
+    ui::Window* window = ui::Application::sharedApplication().keyWindow();
+    std::vector<ui::View*> views{window};
+    while (!views.empty()) {
+        ui::View* v = views.back();
+        views.pop_back();
+        if (auto* table = dynamic_cast<ui::TableView*>(v)) return table;
+        for (const auto& child : v->subviews()) views.push_back(child.get());
+    }
+    return nullptr;
+}
+
+TEST(WebView, ASelectIsChosenFromItsListAndSent) {
+    WebScreen s;
+    s.serve("/form", R"(<body style="margin:0"><form action="/sent">
+        <select name="fruit" style="display:block; width:200px; height:30px"><option value="a">Apple</option>
+        <optgroup label="More"><option selected>Banana</option><option value="c">Cherry</option></optgroup></select>
+        <input type="submit" name="go" value="Go" style="display:block"></form></body>)");
+    s.serve("/sent", "<p>thanks</p>");
+    s.server.start();
+    s.load("/form");
+    auto* select = dynamic_cast<ui::Button*>(s.web->formControlNamed("fruit"));
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->currentTitle(), "Banana  \xE2\x96\xBE");
+    s.ui.frame();
+    EXPECT_NE(s.ui.pixel(20, 30), 0xFFFFFFFFu)
+        << "the control's face is drawn over its box (below the form's margin)";
+
+    // A tap opens the list, the chosen option ticked; a tap on a row chooses it.
+    s.ui.tap(select);
+    ui::TableView* list = openOptionList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->numberOfRowsInSection(0), 3);
+    ui::TableViewCell* cherry = list->cellForRowAtIndexPath({0, 2});
+    ASSERT_TRUE(cherry);
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 1})->accessoryType(),
+              ui::TableViewCellAccessoryType::Checkmark);
+    s.ui.tap(cherry);
+    EXPECT_FALSE(openOptionList()) << "the list closes once a row is chosen";
+    EXPECT_EQ(select->currentTitle(), "Cherry  \xE2\x96\xBE");
+
+    // From the keyboard: Up twice to the first row, Return.
+    s.ui.tap(select);
+    ASSERT_TRUE(openOptionList());
+    s.ui.key(gl::Key::Up);
+    s.ui.key(gl::Key::Up);
+    s.ui.key(gl::Key::Up);
+    s.ui.key(gl::Key::Return);
+    EXPECT_FALSE(openOptionList());
+    EXPECT_EQ(select->currentTitle(), "Apple  \xE2\x96\xBE");
+    // Escape closes without a choice.
+    s.ui.tap(select);
+    ASSERT_TRUE(openOptionList());
+    s.ui.key(gl::Key::Down);
+    s.ui.key(gl::Key::Escape);
+    EXPECT_FALSE(openOptionList());
+    EXPECT_EQ(select->currentTitle(), "Apple  \xE2\x96\xBE");
+
+    s.log->take();
+    s.ui.tap(s.web->formControlNamed("go"));
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take().front(), "should 1 " + s.url("/sent?fruit=a&go=Go"))
+        << "the choice is what is sent";
 }
 
 TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
