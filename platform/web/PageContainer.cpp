@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/MediaQueries.h"
 #include "platform/web/WebUrl.h"
@@ -279,14 +280,26 @@ void PageContainer::get_image_size(const litehtml::tchar_t* src, const litehtml:
 void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url,
                                litehtml::tstring& baseurl) {
     const std::string absolute = baseurl.empty() ? resolve(url) : resolveUrl(baseurl, url);
+    // A sheet linked from the page is level 1; one imported from a sheet, one below it.
+    const auto from = importDepths_.find(baseurl);
+    const int depth = from == importDepths_.end() ? 1 : from->second + 1;
     baseurl = absolute;
     if (!isHttpUrl(absolute) || !resources_) return;
+    if (depth > WebResources::kMaxImportDepth || ++importsThisParse_ > WebResources::kMaxStyleSheets) {
+        if (!loggedImportCap_)
+            core::log("WebView: style sheets imported deeper than %d or more than %d in all are left out",
+                      WebResources::kMaxImportDepth, WebResources::kMaxStyleSheets);
+        loggedImportCap_ = true;
+        return;
+    }
     if (std::find(styleSheets_.begin(), styleSheets_.end(), absolute) == styleSheets_.end())
         styleSheets_.push_back(absolute);
-    if (const std::string* sheet = resources_->styleSheet(absolute))
+    if (const std::string* sheet = resources_->styleSheet(absolute)) {
+        importDepths_.emplace(absolute, depth);
         text = withMediaDecided(*sheet, viewport_);
-    else
+    } else {
         resources_->want(absolute, WebResources::Kind::StyleSheet);
+    }
 }
 
 // --- painting ------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 // One thread at a time (the document's).
 #include <litehtml.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,9 @@ private:
     WebResources* resources_;
     std::vector<std::unique_ptr<WebFont>> fonts_;  // handle = index + 1
     std::vector<std::string> styleSheets_;
+    std::map<std::string, int> importDepths_;  // a sheet given to the engine → its import level
+    int importsThisParse_ = 0;
+    bool loggedImportCap_ = false;
     int clipDepth_ = 0;  // set_clip calls not yet undone, per draw
 };
 

@@ -1,12 +1,51 @@
 #include "platform/web/PageResources.h"
 
+#include <cctype>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/web/TextEncoding.h"
+#include "platform/web/AsciiText.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
+namespace {
+
+// The addresses of a style sheet's @import rules, as written ("a.css",
+// url(a.css), url("a.css")). Comments are skipped.
+std::vector<std::string> importedSheets(std::string_view sheet) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < sheet.size()) {
+        if (sheet.compare(at, 2, "/*") == 0) {
+            const size_t end = sheet.find("*/", at + 2);
+            at = end == std::string_view::npos ? sheet.size() : end + 2;
+            continue;
+        }
+        if (sheet[at] != '@' || asciiLowercase(sheet.substr(at, 7)) != "@import") {
+            ++at;
+            continue;
+        }
+        at += 7;
+        while (at < sheet.size() && std::isspace(static_cast<unsigned char>(sheet[at]))) ++at;
+        if (asciiLowercase(sheet.substr(at, 4)) == "url(") {
+            at += 4;
+            while (at < sheet.size() && std::isspace(static_cast<unsigned char>(sheet[at]))) ++at;
+        }
+        if (at >= sheet.size()) break;
+        const char quote = sheet[at] == '"' || sheet[at] == '\'' ? sheet[at] : 0;
+        if (quote) ++at;
+        const size_t end = quote ? sheet.find(quote, at) : sheet.find_first_of(") \t\r\n;", at);
+        if (end == std::string_view::npos) break;
+        if (end > at) out.emplace_back(sheet.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+}  // namespace
 
 PageResources::PageResources(std::function<void(Kind)> arrived) : arrived_(std::move(arrived)) {}
 
@@ -73,9 +112,27 @@ void PageResources::finish(const std::string& url, const net::UrlResponse* respo
                 decodeStyleSheet(body, contentType ? charsetOfContentType(*contentType) : "", pageCharset_)
                     .text;
             e.state = State::Ready;
+            wantImports(url, e.styleSheet, e.importDepth);
         }
     }
     if (arrived_) arrived_(e.kind);
+}
+
+void PageResources::wantImports(const std::string& url, const std::string& sheet, int depth) {
+    if (depth >= kMaxImportDepth) return;
+    bool wanted = false;
+    for (const std::string& reference : importedSheets(sheet)) {
+        const std::string absolute = resolveUrl(url, reference);
+        if (entries_.count(absolute) ||
+            pending(Kind::StyleSheet) + ready(Kind::StyleSheet) >= size_t(kMaxStyleSheets))
+            continue;
+        want(absolute, Kind::StyleSheet);
+        if (auto it = entries_.find(absolute); it != entries_.end()) {
+            it->second.importDepth = depth + 1;
+            wanted = true;
+        }
+    }
+    if (wanted) startWanted();
 }
 
 void PageResources::clear() {
@@ -91,6 +148,13 @@ void PageResources::cancelPending() {
         e.loader.reset();
         if (e.state == State::Wanted || e.state == State::Loading) e.state = State::Failed;
     }
+}
+
+size_t PageResources::ready(Kind kind) const {
+    size_t n = 0;
+    for (const auto& [url, e] : entries_)
+        if (e.kind == kind && e.state == State::Ready) ++n;
+    return n;
 }
 
 size_t PageResources::pending(Kind kind) const {

@@ -12,6 +12,12 @@
 // http(s). A failed resource stays
 // missing: the page shows without it.
 //
+// Imports: when a style sheet arrives, the sheets it imports (@import) are
+// asked for at once, before its arrival is reported, so a chain of imports
+// arrives while pending(StyleSheet) stays above 0 and the page is parsed
+// again once, not once a level; no deeper than WebResources::kMaxImportDepth
+// and no more than kMaxStyleSheets sheets a page.
+//
 // Ownership: owned by the web view; cancels its loads when cleared or
 // destroyed. Main thread only.
 #include <cstddef>
@@ -53,6 +59,8 @@ public:
     // Loads of that kind under way or not started yet.
     size_t pending(Kind kind) const;
     size_t pending() const { return pending(Kind::Image) + pending(Kind::StyleSheet); }
+    // Resources of that kind that arrived whole.
+    size_t ready(Kind kind) const;
 
 private:
     enum class State { Wanted, Loading, Ready, Failed };
@@ -62,7 +70,10 @@ private:
         core::Ref<gfx::Image> image;
         std::string styleSheet;
         core::Ref<PageLoader> loader;
+        int importDepth = 1;  // style sheets: 1 linked from the page, 2 imported by such a sheet…
     };
+    // Asks for the sheets `sheet` (at `url`, `depth` deep) imports.
+    void wantImports(const std::string& url, const std::string& sheet, int depth);
     void finish(const std::string& url, const net::UrlResponse* response, std::string body);
 
     std::function<void(Kind)> arrived_;

@@ -178,7 +178,9 @@ std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string ur
     if (!text.unsupported.empty())
         core::log("WebView: %s declares the charset \"%.40s\", which is not read; it is read as %s",
                   url.c_str(), text.unsupported.c_str(), text.charset.c_str());
-    if (!htmlWithinLimits(text.text, options.limits, refusal)) return nullptr;
+    if (options.markupChecked ? !htmlTextWithinLimits(text.text, options.limits, refusal)
+                              : !htmlWithinLimits(text.text, options.limits, refusal))
+        return nullptr;
     std::unique_ptr<WebDocument> page(new WebDocument);
     Impl& d = *page->impl_;
     d.source = std::move(text.text);

@@ -46,6 +46,12 @@ namespace web {
 // told to lay out again by its owner when it arrives.
 class WebResources {
 public:
+    // Style sheets import one another at most this deep (a linked sheet is
+    // level 1), and a page has at most this many of them in all; deeper or
+    // further imports are left out (logged).
+    static constexpr int kMaxImportDepth = 8;
+    static constexpr int kMaxStyleSheets = 32;
+
     enum class Kind { Image, StyleSheet };
     virtual ~WebResources() = default;
     virtual const gfx::Image* image(const std::string& url) = 0;
@@ -69,6 +75,9 @@ public:
         // Content-Type's); "" for none: a byte-order mark, a meta or UTF-8
         // decide (TextEncoding.h).
         std::string charset;
+        // The markup passed the checking parse before (the same text parsed
+        // again with its style sheets): only the counts after parsing are kept.
+        bool markupChecked = false;
     };
 
     // Null, with one line for people in `refusal`, when the page breaks a

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/PercentEncoding.h"
@@ -87,6 +88,7 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
 
 WebView::~WebView() {
     cancelLoad(false);
+    cancelArrivals();
     if (forms_) forms_->clear();
     if (page_) {
         page_->setTapHandler({});
@@ -301,11 +303,13 @@ void WebView::pageArrived(std::string address, std::string html, std::string cha
     options.charset = std::move(charset);
     std::string refusal;
     std::unique_ptr<WebDocument> page = WebDocument::parse(std::move(html), address, options, &refusal);
+    ++work_.parses;
     if (!page) {
         delegate_.call(
             [&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
         return;
     }
+    cancelArrivals();
     document_ = std::move(page);
     resources_ = std::move(resources);
     resources_->setPageCharset(document_->charset());
@@ -333,8 +337,11 @@ void WebView::pageArrived(std::string address, std::string html, std::string cha
 
 bool WebView::rebuildDocument(std::string* refusal) {
     if (!document_) return false;
+    WebDocument::Options options = documentOptions(resources_.get());
+    options.markupChecked = true;  // the same markup as the page shown
     std::unique_ptr<WebDocument> page =
-        WebDocument::parse(document_->source(), document_->url(), documentOptions(resources_.get()), refusal);
+        WebDocument::parse(document_->source(), document_->url(), options, refusal);
+    ++work_.parses;
     if (!page) return false;
     const gfx::Point offset = scroll_->contentOffset();
     document_ = std::move(page);
@@ -348,16 +355,50 @@ void WebView::resourceArrived(WebResources::Kind kind) {
     if (!document_) return;
     const auto self = core::keepAlive(this);
     if (kind == WebResources::Kind::StyleSheet) {
-        if (resources_->pending(WebResources::Kind::StyleSheet) == 0) {
-            std::string refusal;
-            if (!rebuildDocument(&refusal))
-                core::log("WebView: the page with its style sheets: %s", refusal.c_str());
-        }
+        if (resources_->pending(WebResources::Kind::StyleSheet) == 0) arrivalsNeedParse_ = true;
     } else {
+        arrivalsNeedLayout_ = true;
+    }
+    if (resources_->pending() > 0) {
+        scheduleArrivals();
+        return;
+    }
+    applyArrivals();
+    finishIfComplete();
+}
+
+void WebView::scheduleArrivals() {
+    if (arrivals_) return;
+    const double due = lastArrivalUpdate_ < 0 ? 0 : lastArrivalUpdate_ + kArrivalInterval - core::clockNow();
+    arrivals_ = core::RunLoop::current()->postAfter(std::max(0.0, due), [this] {
+        arrivals_.reset();
+        const auto self = core::keepAlive(this);
+        applyArrivals();
+        finishIfComplete();
+    });
+}
+
+void WebView::cancelArrivals() {
+    if (arrivals_) arrivals_->invalidate();
+    arrivals_.reset();
+    arrivalsNeedParse_ = arrivalsNeedLayout_ = false;
+}
+
+void WebView::applyArrivals() {
+    if (arrivals_) arrivals_->invalidate();
+    arrivals_.reset();
+    if (!document_) return;
+    if (arrivalsNeedParse_) {
+        arrivalsNeedParse_ = arrivalsNeedLayout_ = false;
+        std::string refusal;
+        if (!rebuildDocument(&refusal))
+            core::log("WebView: the page with its style sheets: %s", refusal.c_str());
+    } else if (arrivalsNeedLayout_) {
+        arrivalsNeedLayout_ = false;
         layoutPage();
         resources_->startWanted();
     }
-    finishIfComplete();
+    lastArrivalUpdate_ = core::clockNow();
 }
 
 void WebView::finishIfComplete() {
@@ -388,6 +429,7 @@ void WebView::layoutPage() {
     if (scalesPageToFit_)
         if (std::optional<int> asked = viewportWidth(*document_)) layoutWidth = *asked;
     document_->layout(layoutWidth);
+    ++work_.layouts;
     const gfx::Size size = document_->contentSize();
     const float zoom = scalesPageToFit_ && size.width > width && width > 0 ? width / size.width : 1;
     const gfx::Size shown = boundedPageSize({size.width * zoom, size.height * zoom});

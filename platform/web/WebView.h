@@ -19,6 +19,12 @@
 // (or failed), or webViewDidFailLoad. A failed load leaves the page shown
 // as it was.
 //
+// Arrivals. What arrives while a page loads is gathered: an image lays the
+// page out again and the last of its style sheets parses it again with
+// them (a sheet's imports are asked for as it arrives, PageResources.h), at
+// most once a frame (1/60 s on the installed clock), and once more at once
+// when the last resource is in, before webViewDidFinishLoad.
+//
 // Errors: net's (kUrlErrorDomain; the URL loader reports a host it cannot
 // reach while no route leads there as kUrlErrorNotConnectedToInternet, −1009),
 // and kWebErrorDomain's: 101, 102 above, and kWebErrorPageRefused (110)
@@ -169,6 +175,14 @@ public:
     // Limits for the pages this view shows (tests lower them).
     void setLimits(const HtmlLimits& limits) { limits_ = limits; }
 
+    // The work the pages shown so far took, for tests and benchmarks.
+    struct PageWork {
+        size_t parses = 0;
+        size_t layouts = 0;
+    };
+    const PageWork& pageWork() const { return work_; }
+    static constexpr double kArrivalInterval = 1.0 / 60;
+
 protected:
     WebView();
 
@@ -210,6 +224,10 @@ private:
     // the header says; logged when cut).
     gfx::Size boundedPageSize(gfx::Size size) const;
     void resourceArrived(WebResources::Kind kind);
+    // Lays out or parses again for what arrived since the last time.
+    void applyArrivals();
+    void scheduleArrivals();
+    void cancelArrivals();
     void finishIfComplete();
     void linkTapped(gfx::Point pagePoint);
     void submitForm(net::UrlRequest request);
@@ -238,6 +256,11 @@ private:
     bool scalesPageToFit_ = false;
     bool loggedScript_ = false;
     float laidOutWidth_ = 0;
+    bool arrivalsNeedParse_ = false;
+    bool arrivalsNeedLayout_ = false;
+    core::Ref<core::Timer> arrivals_;  // the next gathered update
+    double lastArrivalUpdate_ = -1;    // core::clockNow() of the last one
+    PageWork work_;
 };
 
 }  // namespace web

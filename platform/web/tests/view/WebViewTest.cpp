@@ -566,6 +566,45 @@ TEST(WebView, ASelectIsChosenFromItsListAndSent) {
         << "the choice is what is sent";
 }
 
+TEST(WebView, ArrivalsAreGatheredAndImportsParsedOnceWithinTheirDepth) {
+    WebScreen s;
+    std::string page = R"(<html><head><link rel="stylesheet" href="/s1.css"></head><body style="margin:0">
+        <h2>hidden by the deepest sheet fetched</h2><p class="deep">shown</p>)";
+    for (int i = 0; i < 12; ++i) page += "<img src=\"/red" + std::to_string(i) + ".png\" width=20 height=20>";
+    s.serve("/page", page + "</body></html>");
+    // s1 imports s2 … s12 imports nothing; s8, the deepest level fetched,
+    // hides h2; s9 would hide .deep.
+    for (int level = 1; level <= 12; ++level) {
+        std::string sheet = level < 12 ? "@import url(\"s" + std::to_string(level + 1) + ".css\");\n" : "";
+        if (level == web::WebResources::kMaxImportDepth) sheet += "h2 { display: none }";
+        if (level == web::WebResources::kMaxImportDepth + 1) sheet += ".deep { display: none }";
+        const std::string path = "/s" + std::to_string(level) + ".css";
+        s.server->Get(path, [&s, path, sheet](const httplib::Request&, httplib::Response& res) {
+            ++s.hits[path];
+            res.set_content(sheet, "text/css");
+        });
+    }
+    const std::string png = redSquarePng();
+    s.server->Get(R"(/red\d+\.png)", [&png](const httplib::Request&, httplib::Response& res) {
+        res.set_content(png, "image/png");
+    });
+    s.server.start();
+    s.load("/page");
+    EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 " + s.url("/page"), "start", "finish"}));
+    const std::string dump = s.web->dumpPage();
+    EXPECT_EQ(dump.find("h2"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("shown"), std::string::npos) << dump;
+    EXPECT_EQ(s.hits["/s8.css"], 1);
+    EXPECT_EQ(s.hits["/s9.css"], 0) << "imports deeper than the cap are never asked for";
+    // The page parsed when it came and once with all its sheets; laid out
+    // then, for the first arrival and at the end (the clock stands still,
+    // so no frame passes between the arrivals).
+    EXPECT_EQ(s.web->pageWork().parses, 2u);
+    EXPECT_LE(s.web->pageWork().layouts, 3u);
+    s.ui.frame();
+    EXPECT_EQ(s.ui.pixel(10, 60), 0xFF0000FFu) << "the pictures drawn";
+}
+
 TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
     WebScreen s;
     s.serve("/wide", R"(<body style="margin:0"><div style="width:640px;height:100px">wide</div></body>)");
