@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/web/TextEncoding.h"
 #include "platform/web/AsciiText.h"
+#include "platform/web/TextEncoding.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
