@@ -230,7 +230,7 @@ FBRequest::Parsed FBRequest::parseXMLResponse(std::string data, const std::strin
         return parsed;
     }
     parsed.rootName = handler.rootName();
-    parsed.result = handler.rootObject();
+    parsed.result = handler.takeRootObject();
     if (parsed.rootName == "error_response") {
         const core::Value::Dictionary* fields = parsed.result.getDictionary();
         auto text = [&](const char* name) -> std::string {

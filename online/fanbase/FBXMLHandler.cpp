@@ -1,5 +1,7 @@
 #include "online/fanbase/FBXMLHandler.h"
 
+#include <string>
+
 namespace {
 
 bool isBlankText(const std::string& text) {
@@ -43,8 +45,12 @@ void FBXMLHandler::flushCharacters() {
     m_chars.clear();
 }
 
-void FBXMLHandler::didStartElement(core::XmlEventParser*, const std::string& name,
+void FBXMLHandler::didStartElement(core::XmlEventParser* parser, const std::string& name,
                                    const core::XmlAttributes& attributes) {
+    if (m_stack.size() >= kMaxDepth) {
+        parser->abortParsing("elements nest deeper than " + std::to_string(kMaxDepth));
+        return;
+    }
     flushCharacters();
     auto list = attributes.find("list");
     m_stack.push_back(list != attributes.end() && list->second == "true" ? core::Value(core::Value::Array{})

@@ -6,6 +6,10 @@
 // it is empty or holds only white space. Text directly inside a list's
 // child element becomes a one-entry dictionary {name: text}.
 //
+// The network's replies nest a few levels: an element deeper than kMaxDepth
+// aborts the parse (the reply is then not well-formed), so the values built
+// are never deeper than that and copying or freeing them stays shallow.
+//
 // One parse per handler; any thread (one at a time).
 #include <optional>
 #include <string>
@@ -17,7 +21,11 @@
 
 class FBXMLHandler final : public core::XmlEventParserDelegate {
 public:
-    const core::Value& rootObject() const { return m_rootObject; }
+    // Elements a reply may nest, the root element counted.
+    static constexpr size_t kMaxDepth = 64;
+
+    // The root value, moved out (the handler keeps null).
+    core::Value takeRootObject() { return std::move(m_rootObject); }
     const std::string& rootName() const { return m_rootName; }
     const std::optional<std::string>& parseError() const { return m_parseError; }
 

@@ -21,7 +21,9 @@ struct XmlEventParser::Callbacks {
 
     template <class F>
     void guarded(F&& f) {
-        if (pending) return;
+        // After an abort expat may still deliver the events of the current
+        // buffer: they are dropped.
+        if (pending || !self->abortReason_.empty()) return;
         try {
             f();
         } catch (...) {
@@ -87,8 +89,15 @@ unsigned long XmlEventParser::currentColumn() const {
     return running_ ? XML_GetCurrentColumnNumber(static_cast<XML_Parser>(running_)) : lastColumn_;
 }
 
+void XmlEventParser::abortParsing(const std::string& reason) {
+    if (!running_ || !abortReason_.empty()) return;
+    abortReason_ = reason.empty() ? std::string("parsing aborted") : reason;
+    XML_StopParser(static_cast<XML_Parser>(running_), XML_FALSE);
+}
+
 bool XmlEventParser::parse() {
     error_.clear();
+    abortReason_.clear();
     if (data_.size() > size_t(std::numeric_limits<int>::max())) {
         error_ = "document too large";
         if (delegate_) delegate_->parseErrorOccurred(this, error_);
@@ -113,7 +122,7 @@ bool XmlEventParser::parse() {
         error_ =
             format("line %lu, column %lu: %s", static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)),
                    static_cast<unsigned long>(XML_GetCurrentColumnNumber(parser)),
-                   XML_ErrorString(XML_GetErrorCode(parser)));
+                   abortReason_.empty() ? XML_ErrorString(XML_GetErrorCode(parser)) : abortReason_.c_str());
     }
     lastLine_ = XML_GetCurrentLineNumber(parser);
     lastColumn_ = XML_GetCurrentColumnNumber(parser);

@@ -4,8 +4,9 @@
 // document order, while the file is read. No document tree is kept.
 //
 // Namespaces are not processed (a prefixed name arrives as written), and
-// external entities and DTDs are never loaded. An exception thrown by a
-// delegate call stops the parse and is rethrown from parse().
+// external entities and DTDs are never loaded. A delegate refuses the
+// document with abortParsing(); an exception thrown by a delegate call stops
+// the parse and is rethrown from parse().
 //
 // One parse at a time per object; the delegate is not retained and must
 // outlive the parse. Any thread.
@@ -52,9 +53,14 @@ public:
     void setDelegate(XmlEventParserDelegate* delegate) { delegate_ = delegate; }
     XmlEventParserDelegate* delegate() const { return delegate_; }
 
-    // Reads the whole document; false on malformed XML (error() tells why,
-    // and the delegate has heard parseErrorOccurred).
+    // Reads the whole document; false on malformed XML or when the delegate
+    // aborted (error() tells why, and the delegate has heard
+    // parseErrorOccurred).
     bool parse();
+    // From a delegate call during parse(): no further event is delivered and
+    // parse() answers false with error() "line L, column C: <reason>" (the
+    // first reason given counts). Outside a parse it does nothing.
+    void abortParsing(const std::string& reason);
     // "" after a successful parse; else "line L, column C: reason".
     const std::string& error() const { return error_; }
     // The 1-based line and 0-based column of the event being delivered;
@@ -70,6 +76,7 @@ private:
     std::string data_;
     XmlEventParserDelegate* delegate_ = nullptr;
     std::string error_;
+    std::string abortReason_;  // set by abortParsing() during a parse
     void* running_ = nullptr;  // the reader during parse(), else null
     unsigned long lastLine_ = 0;
     unsigned long lastColumn_ = 0;

@@ -80,6 +80,36 @@ TEST(XmlEventParserTest, ADelegateExceptionStopsTheParseAndIsRethrown) {
     EXPECT_EQ(r.events, (std::vector<std::string>{"<a>", "<stop>"}));
 }
 
+// An abort refuses the document where it stands: no later event (not even
+// the end of the element that asked), the reason in the error, and a second
+// reason does not replace the first. The next parse starts afresh.
+TEST(XmlEventParserTest, ADelegateAbortRefusesTheDocumentWithItsReason) {
+    struct Refuser final : Recorder {
+        void didStartElement(core::XmlEventParser* p, const std::string& name,
+                             const core::XmlAttributes& a) override {
+            Recorder::didStartElement(p, name, a);
+            if (name == "stop") {
+                p->abortParsing("too deep");
+                p->abortParsing("second reason");
+            }
+        }
+    } r;
+    core::Ref<core::XmlEventParser> parser =
+        core::XmlEventParser::parserWithData("<a>\n <stop/><after>text</after></a>");
+    parser->setDelegate(&r);
+    EXPECT_FALSE(parser->parse());
+    EXPECT_EQ(parser->error(), "line 2, column 8: too deep");
+    EXPECT_EQ(r.errors, parser->error());
+    EXPECT_EQ(r.events, (std::vector<std::string>{"<a>", "text:\n ", "<stop>"}));
+
+    parser->abortParsing("outside a parse");
+    struct Plain final : Recorder {
+    } plain;
+    parser->setDelegate(&plain);
+    EXPECT_TRUE(parser->parse()) << parser->error();  // well-formed, and nobody refuses it now
+    EXPECT_EQ(parser->error(), "");
+}
+
 TEST(XmlEventParserTest, AMissingFileGivesNoParser) {
     EXPECT_FALSE(core::XmlEventParser::parserWithContentsOfFile("/nonexistent/map.tmx"));
 }
