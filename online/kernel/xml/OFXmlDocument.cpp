@@ -1,6 +1,6 @@
 #include "online/kernel/xml/OFXmlDocument.h"
 
-#include <algorithm>
+#include <string>
 
 #include "online/kernel/xml/XMLParser.h"
 
@@ -9,7 +9,7 @@ namespace {
 int StartElement(void* userData, const char*, const char*, const char* qName, const XMLRuntimeAtt* atts,
                  int attCount) {
     auto* document = static_cast<OFXmlDocument*>(userData);
-    if (!document->admitElement(static_cast<size_t>(std::max(attCount, 0)))) return XML_ABORT;
+    if (!document->admitElement()) return XML_ABORT;
     OFPointer<OFXmlElement> element(new OFXmlElement(qName));
     if (attCount > 0) {
         OFXmlElement::Attributes attributes;
@@ -54,8 +54,12 @@ bool OFXmlDocument::initWithData(std::string_view data, const OFXmlBudget& budge
         parser->startElementHandler = StartElement;
         parser->endElementHandler = EndElement;
         parser->charactersHandler = CharactersFound;
+        parser->AttributesLeft = mBudget.maxAttributes;
         XMLParser_ParseMemory(parser, data.data(), data.size(), nullptr);
         mParseErrorCode = parser->ErrorCode;
+        // The parser stops by itself at the first attribute past the budget.
+        if (mParseErrorCode == ERR_XMLP_ABORT && mBudgetError.empty() && parser->AttributesLeft == 0)
+            mBudgetError = "more than " + std::to_string(mBudget.maxAttributes) + " attributes";
         mParseErrorMessage = mBudgetError.empty() ? parser->ErrorString : mBudgetError;
         XMLParser_Free(parser);
     }
@@ -67,17 +71,13 @@ OFXmlElement* OFXmlDocument::activeElement() const {
     return mActiveElements.empty() ? nullptr : mActiveElements.back().get();
 }
 
-bool OFXmlDocument::admitElement(size_t attributeCount) {
+bool OFXmlDocument::admitElement() {
     // The synthetic root is the bottom entry: the new element's depth is the stack's size less one.
     const size_t depth = mActiveElements.empty() ? 0 : mActiveElements.size() - 1;
     if (depth > mBudget.maxDepth)
         mBudgetError = "elements nest deeper than " + std::to_string(mBudget.maxDepth);
     else if (++mElements > mBudget.maxElements)
         mBudgetError = "more than " + std::to_string(mBudget.maxElements) + " elements";
-    else if (attributeCount > mBudget.maxAttributes - mAttributes)
-        mBudgetError = "more than " + std::to_string(mBudget.maxAttributes) + " attributes";
-    else
-        mAttributes += attributeCount;
     return mBudgetError.empty();
 }
 

@@ -13,7 +13,9 @@
 // A budget bounds what one parse may build (elements, attributes, nesting):
 // past it the parse stops at once, so a hostile text never builds a large
 // tree first; the error code is then 20 (XML_ABORT) and budgetError() says
-// which bound was passed.
+// which bound was passed. Attributes are counted by the parser as it reads
+// them (namespace declarations too), so one tag of very many stops at the
+// first attribute past the budget.
 //
 // Main thread only; the parse runs inside initWithData().
 #include <cstddef>
@@ -29,7 +31,7 @@
 // What one parse may build; the defaults set no bound.
 struct OFXmlBudget {
     size_t maxElements = SIZE_MAX;
-    size_t maxAttributes = SIZE_MAX;  // over the whole document
+    size_t maxAttributes = SIZE_MAX;  // over the whole document, namespace declarations included
     size_t maxDepth = SIZE_MAX;       // the document element is at depth 0
 };
 
@@ -70,7 +72,7 @@ public:
 
     // Tree building (the parse callbacks). admitElement() counts an element
     // about to start against the budget: false (budgetError() set) stops the parse.
-    bool admitElement(size_t attributeCount);
+    bool admitElement();
     void elementStarted(OFXmlElement* element);
     void elementEnded();
 
@@ -93,6 +95,5 @@ private:
     std::string mParseErrorMessage;
     OFXmlBudget mBudget;
     size_t mElements = 0;
-    size_t mAttributes = 0;
     std::string mBudgetError;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -247,7 +248,10 @@ void XMLParserState::finishDocument() {
 
 XMLParser* XMLParser_Create(XMLParser** out) {
     auto* parser = new (std::nothrow) XMLParser{};
-    if (parser) parser->XMLFlags = XMLFLAG_NAMESPACES | XMLFLAG_DEFAULT_BIT2;
+    if (parser) {
+        parser->XMLFlags = XMLFLAG_NAMESPACES | XMLFLAG_DEFAULT_BIT2;
+        parser->AttributesLeft = SIZE_MAX;
+    }
     if (out) *out = parser;
     return parser;
 }

@@ -125,10 +125,18 @@ struct XMLParser {
     // size known, room for it is made once instead of growing block by block.
     size_t InputSizeHint;
 
+    // Attributes the document's start tags may still hold, namespace
+    // declarations included. Each attribute takes one as the tag parser
+    // reaches it; an attribute met when none is left stops the parse there,
+    // inside its tag, with ERR_XMLP_ABORT, before the tag's remaining
+    // attributes are read. XMLParser_Create sets SIZE_MAX (no bound); a
+    // handler may change it during the parse.
+    size_t AttributesLeft;
+
     XMLParserState* state;  // private to the parser
 };
 
-// Allocates a parser (flags 5, no handlers) into *out and returns it; null
+// Allocates a parser (flags 5, no handlers, no attribute bound) into *out and returns it; null
 // (and *out null) when memory runs out.
 XMLParser* XMLParser_Create(XMLParser** out);
 // Parses one whole document: 1 without error, else 0 with ErrorCode set.

@@ -189,11 +189,16 @@ void XMLParserState::takeAttributeValueChar(std::string& value) {
         value.back() = ' ';
 }
 
-// Reads attributes up to ">" or "/>" (setting `empty` for the latter).
+// Reads attributes up to ">" or "/>" (setting `empty` for the latter), each
+// taken from the parser's AttributesLeft.
 void XMLParserState::parseAttributes(bool& empty) {
     tagAttributeCount = 0;
     tagAttributeNames.clear();
     while (!consumeTagEnd(empty)) {
+        // The budget is asked before each attribute is read: a tag of very
+        // many stops at the first one past it, not after gathering them all.
+        if (parser->AttributesLeft == 0) fail(pos, ERR_XMLP_ABORT);
+        --parser->AttributesLeft;
         if (tagAttributeCount == tagAttributes.size()) tagAttributes.emplace_back();
         parseAttribute(tagAttributes[tagAttributeCount]);
         ++tagAttributeCount;

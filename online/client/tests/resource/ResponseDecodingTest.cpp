@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -46,6 +47,21 @@ std::string withAttributes(size_t n) {
     std::string body = "<resources><x";
     for (size_t i = 0; i < n; ++i) body += " a" + std::to_string(i) + "=''";
     return body + "/></resources>";
+}
+
+// A reply of one element with as many attributes as `bytes` hold, written
+// by `form` (a printf format of the attribute's number in hexadecimal, e.g.
+// " a%zx=''", ten bytes each).
+std::string oneTagOfAttributes(size_t bytes, const char* form = " a%zx=''") {
+    const std::string end = "/></resources>";
+    std::string body = "<resources xmlns:p='u'><x";
+    char attribute[32];
+    for (size_t i = 0;; ++i) {
+        const int n = std::snprintf(attribute, sizeof attribute, form, i);
+        if (body.size() + size_t(n) + end.size() > bytes) break;
+        body.append(attribute, size_t(n));
+    }
+    return body + end;
 }
 
 std::string records(int n) {
@@ -214,6 +230,12 @@ TEST(ResponseDecoding, HostileRepliesStopWhileParsing) {
         {"empty elements", "<resources>" + repeated("<x/>", budget.maxElements) + "</resources>", "elements"},
         {"attributes of one element", withAttributes(budget.maxAttributes + 1), "attributes"},
         {"nested elements", "<resources>" + repeated("<x>", 100000), "nest deeper"},
+        // One tag filling the cap (391,000 attributes): refused within the
+        // tag, before its attributes are gathered.
+        {"one tag of attributes filling the cap", oneTagOfAttributes(kOAuthReplyMaxBytes), "attributes"},
+        // Namespace declarations are attributes too, though no handler sees them.
+        {"one tag of namespace declarations filling the cap",
+         oneTagOfAttributes(kOAuthReplyMaxBytes, " xmlns:p%zx=''"), "attributes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,6 +248,26 @@ TEST(ResponseDecoding, HostileRepliesStopWhileParsing) {
         const OFDecodedResponse reply = decodeResponse(c.body, *scoreMap(), nullptr);
         EXPECT_EQ(reply.series, nullptr);
         EXPECT_NE(reply.error.find(c.error), std::string::npos) << reply.error;
+    }
+}
+
+// The parser asks the budget before each attribute it reads: a reply of one
+// tag filling the cap, against a budget of a hundred-odd attributes, is
+// refused inside the tag with next to no memory (gathering the tag's
+// 391,000 attributes first took over 100 MiB).
+TEST(ResponseDecoding, OneHugeTagIsRefusedInsideIt) {
+    const OFResponseLimits limits{5, 32};
+    for (const char* form : {" a%zx=''", " p:a%zx=''", " xmlns:p%zx=''"}) {
+        SCOPED_TRACE(form);
+        const std::string body = oneTagOfAttributes(kOAuthReplyMaxBytes, form);
+        EXPECT_TRUE(core::testing::runsWithinLimits(
+            [&] {
+                const OFDecodedResponse reply = decodeResponse(body, *scoreMap(), nullptr, limits);
+                core::testing::require(!reply.series, "taken as a reply");
+                core::testing::require(reply.error.find("more than 120 attributes") != std::string::npos,
+                                       "refused otherwise: " + reply.error);
+            },
+            {.seconds = 5, .maxResidentMiB = 8}));
     }
 }
 

@@ -427,6 +427,57 @@ TEST(XMLParser, DuplicateAttributesAreFoundAtAnyCount) {
         "startDoc\nstart a {}a x=1{} y=2{}\nstart b {}b y=3{}\nend b\nstart c {}c\nend c\nend a\nendDoc\n");
 }
 
+// The attribute budget is asked before each attribute is read, across the
+// document's tags and for namespace declarations too: the first attribute
+// past it stops the parse where it stands, inside its tag, and that tag is
+// never reported.
+TEST(XMLParser, TheAttributeBudgetStopsTheParseInsideTheTag) {
+    auto attributes = [](size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=''";
+        return text;
+    };
+    const std::string wide = "<r x='1'><t" + attributes(100000) + "/></r>";
+    const struct {
+        const char* what;
+        std::string text;
+        size_t budget;
+        int column;          // of the error; 0: none
+        size_t startsSeen;   // start-tag events reported
+    } cases[] = {
+        {"a wide tag", wide, 10, int(std::string("<r x='1'><t").size() + attributes(9).size() + 2), 1},
+        {"the budget spent by the tags before", "<r a='1' b='2'><t c='3' d='4'/></r>", 3, 25, 1},
+        {"namespace declarations", "<r xmlns='u' xmlns:p='v'><p:t/></r>", 1, 14, 0},
+        {"at the budget", "<r a='1' b='2'><t c='3' d='4'/></r>", 4, 0, 2},
+        {"no attributes, no budget", "<r><t/></r>", 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XMLParser* p = XMLParser_Create(nullptr);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->AttributesLeft, SIZE_MAX);
+        size_t starts = 0;
+        p->UserData = &starts;
+        p->startElementHandler = [](void* u, const char*, const char*, const char*, const XMLRuntimeAtt*, int) {
+            ++*static_cast<size_t*>(u);
+            return XML_OK;
+        };
+        p->AttributesLeft = c.budget;
+        const int ok = XMLParser_ParseMemory(p, c.text.data(), c.text.size(), nullptr);
+        EXPECT_EQ(starts, c.startsSeen);
+        if (c.column) {
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(p->ErrorCode, ERR_XMLP_ABORT);
+            EXPECT_EQ(p->ErrorLine, 1);
+            EXPECT_EQ(p->ErrorColumn, c.column);
+            EXPECT_EQ(p->AttributesLeft, 0u);
+        } else {
+            EXPECT_EQ(ok, 1) << p->ErrorString;
+        }
+        XMLParser_Free(p);
+    }
+}
+
 TEST(XMLParser, ReaderFailuresMapToErrors) {
     struct Case {
         int readerCode;
