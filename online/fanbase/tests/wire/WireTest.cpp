@@ -4,6 +4,9 @@
 
 #include "online/fanbase/FBRequest.h"
 #include "online/fanbase/FBUrls.h"
+#include "online/fanbase/FBXMLHandler.h"
+#include "online/fanbase/testing/HostileReplies.h"
+#include "platform/core/testing/Isolated.h"
 #include "platform/net/Md5.h"
 
 namespace {
@@ -97,6 +100,53 @@ TEST(FanbaseReplies, ErrorResponseAndMalformedXmlAreFailures) {
         parsed = FBRequest::parseXMLResponse(bad, "h");
         ASSERT_TRUE(parsed.error) << bad;
         EXPECT_EQ(parsed.error->domain, kFBXmlErrorDomain) << bad;
+    }
+}
+
+// The replies nest a few levels: up to the handler's limit a reply reads
+// whole (its innermost text where it belongs), one level more is refused as
+// not well-formed, in a list as in a dictionary.
+TEST(FanbaseReplies, NestingPastTheLimitIsRefused) {
+    using fanbase::testing::nestedElements;
+    const size_t limit = FBXMLHandler::kMaxDepth;
+    for (const char* open : {"<a>", "<a list=\"true\">"}) {
+        SCOPED_TRACE(open);
+        const bool list = std::string(open).find("list") != std::string::npos;
+        auto parsed = FBRequest::parseXMLResponse(nestedElements(limit, open, "</a>", "deep"), "h");
+        ASSERT_FALSE(parsed.error) << parsed.error->message;
+        const core::Value* value = &parsed.result;
+        for (size_t level = 1; level < limit; ++level) {
+            ASSERT_TRUE(value->isArray() || value->isDictionary()) << "level " << level;
+            value = list ? &value->getArray()->at(0) : value->find("a");
+            ASSERT_NE(value, nullptr) << "level " << level;
+        }
+        // In a list, text directly inside a child is {name: text}.
+        if (list) value = value->find("a");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->asString().view(), "deep");
+
+        parsed = FBRequest::parseXMLResponse(nestedElements(limit + 1, open, "</a>"), "h");
+        ASSERT_TRUE(parsed.error);
+        EXPECT_EQ(parsed.error->domain, kFBXmlErrorDomain);
+        EXPECT_NE(parsed.error->message.find("nest deeper than 64"), std::string::npos)
+            << parsed.error->message;
+        EXPECT_TRUE(parsed.result.isNull());
+    }
+}
+
+// Every hostile reply, in a child process within the table's limits: no
+// signal, no hang, and an error of the XML domain (never a value, never an
+// error_response taken from a reply that was refused).
+TEST(FanbaseReplies, HostileRepliesAreRefusedWithinTheLimits) {
+    for (const auto& [name, bytes] : fanbase::testing::hostileFanbaseReplies()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(core::testing::runsWithinLimits([&bytes = bytes] {
+            const FBRequest::Parsed parsed = FBRequest::parseXMLResponse(bytes, "sn-api.zz.test");
+            core::testing::require(parsed.error.has_value(), "taken as a reply");
+            core::testing::require(parsed.error->domain == kFBXmlErrorDomain,
+                                   "refused in another domain: " + parsed.error->domain);
+            core::testing::require(parsed.result.isNull(), "a value kept from a refused reply");
+        }));
     }
 }
 
