@@ -31,16 +31,15 @@ inline std::vector<std::pair<std::string, std::string>> hostileFanbaseReplies() 
         {"nested-100000", nestedElements(kDeep, "<a>", "</a>")},
         {"nested-100000-never-closed", nestedElements(kDeep, "<a>", "")},
         {"lists-nested-100000", nestedElements(kDeep, "<l list=\"true\">", "</l>")},
-        {"session-reply-nested-100000",
-         "<auth_getSession_response><session_key>k</session_key><uid>5</uid>" +
-             nestedElements(kDeep, "<secret>", "</secret>") + "</auth_getSession_response>"},
+        {"session-reply-nested-100000", "<auth_getSession_response><session_key>k</session_key><uid>5</uid>" +
+                                            nestedElements(kDeep, "<secret>", "</secret>") +
+                                            "</auth_getSession_response>"},
         {"error-request-args-nested-100000",
          "<error_response><error_code>1</error_code><request_args list=\"true\">" +
              nestedElements(kDeep, "<arg list=\"true\">", "</arg>") + "</request_args></error_response>"},
         {"two-roots", "<a/><b/>"},
         {"undefined-entity", "<a>&bogus;</a>"},
-        {"external-entity",
-         "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>"},
+        {"external-entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>"},
     };
 }
 

@@ -442,8 +442,8 @@ TEST(XMLParser, TheAttributeBudgetStopsTheParseInsideTheTag) {
         const char* what;
         std::string text;
         size_t budget;
-        int column;          // of the error; 0: none
-        size_t startsSeen;   // start-tag events reported
+        int column;         // of the error; 0: none
+        size_t startsSeen;  // start-tag events reported
     } cases[] = {
         {"a wide tag", wide, 10, int(std::string("<r x='1'><t").size() + attributes(9).size() + 2), 1},
         {"the budget spent by the tags before", "<r a='1' b='2'><t c='3' d='4'/></r>", 3, 25, 1},
@@ -458,7 +458,8 @@ TEST(XMLParser, TheAttributeBudgetStopsTheParseInsideTheTag) {
         EXPECT_EQ(p->AttributesLeft, SIZE_MAX);
         size_t starts = 0;
         p->UserData = &starts;
-        p->startElementHandler = [](void* u, const char*, const char*, const char*, const XMLRuntimeAtt*, int) {
+        p->startElementHandler = [](void* u, const char*, const char*, const char*, const XMLRuntimeAtt*,
+                                    int) {
             ++*static_cast<size_t*>(u);
             return XML_OK;
         };
