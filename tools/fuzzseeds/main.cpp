@@ -284,6 +284,17 @@ int main(int argc, char** argv) {
         // Address books: one 2.1 card, and nine cards of every version with a photo.
         writeFile(out / "one-card.vcf", ui::testing::sampleVCards(1));
         writeFile(out / "contacts.vcf", ui::testing::sampleVCards(9));
+        // A phone's export: a byte-order mark, lines ending in CR CR LF, a
+        // tel: link with an extension and a card whose FN is blank.
+        std::string phoneExport = "\xEF\xBB\xBF";
+        for (const char c : ui::testing::sampleVCards(3) +
+                                "BEGIN:VCARD\nVERSION:4.0\nFN: \nORG:Harbour Design\n"
+                                "TEL;VALUE=uri;TYPE=work:tel:+1-418-656-9254;ext=102\nEND:VCARD\n")
+            if (c == '\n')
+                phoneExport += "\r\r\n";
+            else if (c != '\r')
+                phoneExport += c;
+        writeFile(out / "phone-export.vcf", phoneExport);
         writeReproducers(out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());

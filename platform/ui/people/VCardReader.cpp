@@ -191,8 +191,10 @@ inline size_t findNameSeparator(std::string_view text, size_t from) {
 
 // --- lines -----------------------------------------------------------------
 
-// Physical lines (LF or CRLF) grouped into logical ones: a line starting
-// with a space or tab continues the one before, less that one blank. A
+// Physical lines grouped into logical ones: a line starting with a space
+// or tab continues the one before, less that one blank. A line ends at LF,
+// and the CRs right before it are part of its end (CRLF, and the CR CR LF
+// some phones write); a UTF-8 byte-order mark opening the text is skipped. A
 // folded line is joined into one text only when asked (join()): a property
 // that is skipped needs only its first physical line and its last byte.
 class VCardLines {
@@ -206,7 +208,10 @@ public:
         bool endsInEquals = false;  // the joined line's last byte is '='
     };
 
-    explicit VCardLines(std::string_view text) : text_(text), lineEnds_(text) {}
+    explicit VCardLines(std::string_view text)
+        : text_(text),
+          lineEnds_(text),
+          position_(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) {}
 
     // The next logical line; false at the end.
     bool next(Line& line) {
@@ -256,7 +261,7 @@ private:
         const size_t end = lineEnds_.next(position);
         size_t length = end - position;
         position = end < text_.size() ? end + 1 : end;
-        if (length != 0 && start[length - 1] == '\r') --length;
+        while (length != 0 && start[length - 1] == '\r') --length;
         return {start, length};
     }
     std::string_view physical() {
@@ -267,9 +272,11 @@ private:
         return position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t');
     }
 
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
     std::string_view text_;
     LineEnds lineEnds_;
-    size_t position_ = 0;
+    size_t position_;
     size_t lineNumber_ = 0;
     std::string joined_;
 };
@@ -815,6 +822,35 @@ bool isPlausiblePhone(std::string_view text, uint8_t kinds) {
     return digit;
 }
 
+// A tel: link's number (the scheme taken off) and its extension parameter
+// ("ext=102" of "+1-418-656-9254;ext=102;phone-context=…"; empty when it has
+// none). The link's other parameters are not part of the number.
+std::string_view splitTelLink(std::string_view link, std::string_view& extension) {
+    extension = {};
+    const size_t numberEnd = link.find(';');
+    if (numberEnd == std::string_view::npos) return link;
+    for (size_t start = numberEnd + 1; start <= link.size();) {
+        const size_t end = std::min(link.find(';', start), link.size());
+        const std::string_view parameter = link.substr(start, end - start);
+        if (parameter.size() > 4 && startsWithIgnoringCase(parameter, "ext=")) {
+            extension = parameter;
+            break;
+        }
+        start = end + 1;
+    }
+    return link.substr(0, numberEnd);
+}
+
+// `number;extension` as the link wrote it: a view of the link when the
+// extension follows the number there, else joined in `scratch`.
+std::string_view numberWithExtension(std::string_view number, std::string_view extension,
+                                     std::string& scratch) {
+    if (extension.data() == number.data() + number.size() + 1)
+        return std::string_view(number.data(), number.size() + 1 + extension.size());
+    scratch.assign(number).append(";").append(extension);
+    return scratch;
+}
+
 // "2.1", "3.0" or "4.0": its three bytes as one number against each's
 // (compared as texts, each compare was a call to the library's).
 inline bool isSupportedVersion(std::string_view version) {
@@ -1102,8 +1138,10 @@ private:
                 readName(content, parameters, number);
                 break;
             case Property::FullName:
+                // Trimmed: a blank full name is no name, and the person is
+                // then named as a card without one.
                 if (decodeText(content, parameters, number, text, kinds))
-                    acceptText(text, kinds, name, number, fullName_);
+                    acceptText(trimmed(text), kinds, name, number, fullName_);
                 break;
             case Property::Organization:
                 if (decodeText(content, parameters, number, text, kinds))
@@ -1175,12 +1213,16 @@ private:
         const bool link = startsWithIgnoringCase(value, scheme);
         if (link) value.remove_prefix(scheme.size());
         if (property == PersonProperty::Phone) {
-            // A tel: link's parameters ("tel:+1-555-0100;ext=2") are not part of the number.
-            if (link) value = value.substr(0, value.find(';'));
+            std::string_view extension;
+            if (link) value = splitTelLink(value, extension);
             if (!isPlausiblePhone(value, kinds)) {
                 problem(number, "TEL: \"" + std::string(value) + "\" is not a phone number; skipped");
                 return;
             }
+            // The extension is part of the number dialled: without it the
+            // number reaches the switchboard. One that is no number is dropped.
+            if (!extension.empty() && isPlausiblePhone(extension.substr(4), kinds))
+                value = numberWithExtension(value, extension, telNumber_);
         } else if (!isPlausibleEmail(value, kinds)) {
             problem(number, "EMAIL: \"" + std::string(value) + "\" is not an e-mail address; skipped");
             return;
@@ -1253,6 +1295,7 @@ private:
     std::string decoded_;         // the value converted to UTF-8
     std::string unescaped_;       // a text field with its escapes undone
     std::string unescapedGiven_;  // the given name's, beside the family name's
+    std::string telNumber_;       // a tel: link's number joined to its extension
     std::vector<uint8_t> binary_;
     ParameterCache parameterCache_;
 };

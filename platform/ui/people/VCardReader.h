@@ -4,13 +4,17 @@
 // shows is kept: the names (N, FN, ORG), the photo, the e-mail addresses and
 // the phone numbers with their labels; other properties are skipped.
 //
-// What it understands: LF or CRLF lines; folded lines (a line starting with
-// a blank continues the one before); property groups ("item1.EMAIL");
+// What it understands: lines ending in LF, CRLF or CR CR LF (any run of CRs
+// before the LF); a UTF-8 byte-order mark at the start; folded lines (a line
+// starting with a blank continues the one before); property groups
+// ("item1.EMAIL");
 // parameters with quoted values; 2.1's bare type parameters; the
 // quoted-printable encoding with its soft line breaks, and base64 ("b");
 // the charsets UTF-8 (the default), US-ASCII, ISO-8859-1 and Windows-1252,
-// turned into UTF-8; backslash escapes; "mailto:" and "tel:" values;
-// photos as base64 or as a data: link.
+// turned into UTF-8; backslash escapes; "mailto:" and "tel:" values (a
+// tel: link's number keeps its extension, "+1-418-656-9254;ext=102", so the
+// number chosen reaches the person, not the switchboard; its other
+// parameters are dropped); photos as base64 or as a data: link.
 //
 // What it refuses, each with a problem naming the line (never a crash, and
 // never a value stored wrong):
@@ -26,7 +30,9 @@
 //   - everything after maxPeople people (one problem).
 // Text outside cards other than blank lines is a problem too, and skipped.
 //
-// A person without N (or with an empty one) takes FN as the first name.
+// A person without N (or with an empty one) takes FN, trimmed of blanks, as
+// the first name; a blank FN is no name (Person::displayName then falls back
+// to the organisation, the first e-mail address or phone number).
 // Record ids are 1, 2, … over the people kept, in file order.
 //
 // The people are views (Person.h) into the reading's storage, which holds

@@ -122,8 +122,36 @@ const std::vector<Case>& cases() {
              EXPECT_EQ(p.lastName, "");
              EXPECT_EQ(p.emails.entries()[0].value, "dana@example.com");
              EXPECT_EQ(p.emails.entries()[0].label, "work");
-             EXPECT_EQ(p.phones.entries()[0].value, "+1-555-555-0100");
+             EXPECT_EQ(p.phones.entries()[0].value, "+1-555-555-0100;ext=12");
              EXPECT_EQ(p.imageData.size(), 9u);
+         },
+         {}},
+        {"lines ending in CR CR LF, as a phone's export writes them, folded and with a soft break",
+         "BEGIN:VCARD\r\r\nVERSION:2.1\r\r\nN:Tanaka;Hiro\r\r\n shi\r\r\nTEL;CELL:+81 90 5550 1234\r\r\n"
+         "ORG;ENCODING=QUOTED-PRINTABLE:Harbour =\r\r\nDesign\r\r\nEND:VCARD\r\r\n"
+         "BEGIN:VCARD\r\r\r\nVERSION:3.0\r\r\nN:Wu;Sam\r\r\nEND:VCARD\r\r\n",
+         2,
+         [](const VCardReading& r) {
+             EXPECT_EQ(r.people[0].firstName, "Hiroshi");
+             EXPECT_EQ(r.people[0].organization, "Harbour Design");
+             EXPECT_EQ(joined(r.people[0].phones, false), "+81 90 5550 1234");
+             EXPECT_EQ(r.people[1].lastName, "Wu");
+         },
+         {}},
+        {"a UTF-8 byte-order mark before the first card",
+         "\xEF\xBB\xBF" + versionedCard("N:Lee;Ann\r\n") + versionedCard("N:Kim;Lee\r\n"),
+         2,
+         [](const VCardReading& r) { EXPECT_EQ(r.people[0].lastName, "Lee"); },
+         {}},
+        {"a blank FN: N, else the organisation, else the first e-mail or phone names the person",
+         versionedCard("FN: \r\nN:Lee;Ann;;;\r\n") + versionedCard("FN: \r\nN:;;;;\r\nORG:Harbour\r\n") +
+             versionedCard("N:;;;;\r\nFN:  \r\nEMAIL:kim@example.org\r\nTEL:555-0100\r\n") +
+             versionedCard("FN;ENCODING=QUOTED-PRINTABLE:=20=20\r\nTEL:555-0199\r\n", "2.1"),
+         4,
+         [](const VCardReading& r) {
+             const char* const shown[] = {"Ann Lee", "Harbour", "kim@example.org", "555-0199"};
+             for (size_t i = 0; i < 4; ++i) EXPECT_EQ(r.people[i].displayName(), shown[i]) << i;
+             EXPECT_EQ(r.people[2].fullName(), "");
          },
          {}},
         {"escapes, groups, quoted parameters, unknown properties",
@@ -469,7 +497,8 @@ TEST(VCardReader, SplitsANameWhereverItsSemicolonSits) {
 
 // An address or a number is judged by its own bytes only: not by a link's
 // scheme, a tel: link's parameters or the blanks trimmed around it, though
-// the reader summarises the whole value.
+// the reader summarises the whole value. A tel: link's number keeps its
+// extension (when that is a number) and drops its other parameters.
 TEST(VCardReader, JudgesAddressesAndNumbersByTheirOwnBytes) {
     struct ValueCase {
         const char* line;
@@ -489,7 +518,11 @@ TEST(VCardReader, JudgesAddressesAndNumbersByTheirOwnBytes) {
         {"EMAIL:ann\\@x.org", "ann@x.org"},
         {"EMAIL:Ã©@x.org", "Ã©@x.org"},
         {"TEL:+1 555 0100", "+1 555 0100"},
-        {"TEL:tel:+1-555-0100;ext=2", "+1-555-0100"},
+        {"TEL:tel:+1-555-0100;ext=2", "+1-555-0100;ext=2"},
+        {"TEL;VALUE=uri;TYPE=work:tel:+1-418-656-9254;ext=102", "+1-418-656-9254;ext=102"},
+        {"TEL:tel:+1-555-0100;phone-context=example.com;ext=7;isub=1", "+1-555-0100;ext=7"},
+        {"TEL:tel:+1-555-0100;ext=", "+1-555-0100"},
+        {"TEL:tel:5;EXT=x;ext=Ã©", "5"},
         {"TEL:tel:call;ext=2", nullptr},
         {"TEL:tel:5;Ã©", "5"},
         {"TEL:555Ã©", nullptr},
