@@ -208,6 +208,12 @@ void showImagePicker(UiHost& host, ui::Window* window) {
     core::Ref<ui::ImagePicker> picker = ui::ImagePicker::imagePickerWithFolder(folder);
     picker->setAllowsEditing(true);
     showFullScreen(host, window, picker.get());
+    // The grid as it shows once loaded: its rows ask for their thumbnails
+    // as the page lays out, and what the workers made then arrives through
+    // the main loop in the scene's first frame.
+    picker->view()->layoutIfNeeded();
+    picker->thumbnailQueue()->waitUntilAllOperationsAreFinished();
+    if (picker->thumbnailsLoading() == 0) core::log("ui-image-picker: the grid asked for no thumbnails");
 }
 
 // A large screen's page with an "Add Contact" button, and the people picker

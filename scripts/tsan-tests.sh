@@ -2,7 +2,9 @@
 # Builds the threaded suites with ThreadSanitizer in build/tsan and runs each
 # binary whole (scripts/run-suites.py: a suite, or a filter, that runs no test
 # fails): the run loop, operation queues and threads (platform_core_tests),
-# the texture cache's loader threads (engine_textures_tests), the threaded
+# the texture cache's loader threads (engine_textures_tests), the image
+# picker's thumbnail workers (platform_ui_pickers_tests, its ImagePicker
+# cases), the threaded
 # director loop (engine_director_tests, its ThreadedFast cases), the sound
 # engine (sound_*_tests), URL loading (platform_net_url_tests), the local test
 # server with its connection threads (testserver_server_tests), the online
@@ -20,6 +22,7 @@ jobs="$(nproc)"
 suites=(
   platform_core_tests
   engine_textures_tests
+  "platform_ui_pickers_tests=ImagePicker.*"
   "engine_director_tests=*ThreadedFast*"
   sound_engine_tests
   sound_loading_tests

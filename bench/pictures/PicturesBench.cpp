@@ -15,8 +15,12 @@
 #include FT_FREETYPE_H
 #include <png.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
@@ -27,8 +31,12 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/PngWriter.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gl/testing/OffscreenContext.h"
+#include "platform/ui/pickers/ImagePicker.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
@@ -194,6 +202,126 @@ void Draw_Baseline(benchmark::State& state) {
     FT_Done_FreeType(lib);
 }
 
+// --- the image picker's first screen -------------------------------------------------------------
+
+constexpr int kPickerPictures = 24;  // the first screen's: 4 columns of 6 rows
+
+// Photographs as a camera's PNG export holds them: 3000 × 2000 RGB, smooth
+// colour with grain (so they compress as photographs do); one picture
+// written, the rest copies under their own names.
+struct PickerFolder {
+    PickerFolder() {
+        const int w = bench::smokeRun() ? 300 : 3000, h = bench::smokeRun() ? 200 : 2000;
+        std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+        uint32_t grain = 1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                for (int c = 0; c < 3; ++c) {
+                    grain = grain * 1664525u + 1013904223u;
+                    const int base = c == 0 ? x * 200 / w : c == 1 ? y * 200 / h : (x + y) * 100 / (w + h);
+                    p[c] = uint8_t(base + int(grain >> 27));
+                }
+            }
+        for (int i = 0; i < kPickerPictures; ++i) {
+            paths.push_back(dir.file(core::format("IMG_%04d.png", 1000 + i)));
+            if (i == 0)
+                gfx::writePngFile(paths[0], rgb.data(), w, h, 3, size_t(w) * 3);
+            else
+                std::filesystem::copy_file(paths[0], paths.back());
+        }
+    }
+    core::testing::TempDir dir;
+    std::vector<std::string> paths;
+};
+
+// The UI's headless driver and a window of the picker's size, for the
+// process (one driver at a time), and the folder. A picker is shown once
+// before any is measured, as the game has drawn its pages before one opens:
+// the first frame of the process loads the fonts and the driver's shaders.
+struct PickerScreen {
+    PickerScreen() {
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        const core::Ref<ui::ImagePicker> picker = ui::ImagePicker::imagePickerWithFolder(folder.dir.path());
+        picker->view()->setFrame(window->bounds());
+        window->addSubview(picker->view());
+        driver.frame();
+        picker->view()->removeFromSuperview();
+        core::keepAlive(picker->thumbnailQueue())->waitUntilAllOperationsAreFinished();
+        driver.frame();
+    }
+    PickerFolder folder;
+    ui::testing::Driver driver;
+    core::Ref<ui::Window> window;
+};
+
+PickerScreen& pickerScreen() {
+    static PickerScreen* s = new PickerScreen;  // lives for the process
+    return *s;
+}
+
+using FrameClock = std::chrono::steady_clock;
+
+double secondsSince(FrameClock::time_point start) {
+    return std::chrono::duration<double>(FrameClock::now() - start).count();
+}
+
+void PickerFirstScreen_Ours(benchmark::State& state) {
+    PickerScreen& s = pickerScreen();
+    double frames = 0, fullAfter = 0, firstFrame = 0, longestLater = 0;
+    for (auto _ : state) {
+        core::Ref<ui::ImagePicker> picker = ui::ImagePicker::imagePickerWithFolder(s.folder.dir.path());
+        picker->view()->setFrame(s.window->bounds());
+        s.window->addSubview(picker->view());
+        const FrameClock::time_point opened = FrameClock::now();
+        std::vector<double> took;
+        // One frame more after the last thumbnail came: it shows it.
+        for (bool full = false; !full;) {
+            full = !took.empty() && picker->thumbnailsLoading() == 0;
+            const FrameClock::time_point start = FrameClock::now();
+            s.driver.frame();
+            took.push_back(secondsSince(start));
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+        }
+        fullAfter += secondsSince(opened);
+        frames += double(took.size());
+        firstFrame += took.front();
+        longestLater += *std::max_element(took.begin() + 1, took.end());
+        state.SetIterationTime(*std::max_element(took.begin(), took.end()));
+        picker->view()->removeFromSuperview();
+    }
+    using benchmark::Counter;
+    state.counters["frames"] = Counter(frames, Counter::kAvgIterations);
+    state.counters["full_after_s"] = Counter(fullAfter, Counter::kAvgIterations);
+    state.counters["first_ms"] = Counter(firstFrame * 1e3, Counter::kAvgIterations);
+    state.counters["later_max_ms"] = Counter(longestLater * 1e3, Counter::kAvgIterations);
+}
+
+// The picker before: its first frame decoded each picture of the screen
+// whole and drew its centred square into a 75-pixel thumbnail, bilinear.
+void PickerFirstScreen_Baseline(benchmark::State& state) {
+    PickerScreen& s = pickerScreen();
+    const int side = int(ui::ImagePicker::kThumbnailSize);
+    for (auto _ : state) {
+        const FrameClock::time_point start = FrameClock::now();
+        for (const std::string& path : s.folder.paths) {
+            const core::Ref<gfx::Image> pixels = gfx::Image::imageWithContentsOfFile(path);
+            core::Ref<gfx::BitmapContext> c = gfx::BitmapContext::create(
+                nullptr, side, side, 8, side * 4, gfx::ColorSpace::RGB, gfx::AlphaInfo::PremultipliedLast);
+            c->setInterpolationQuality(gfx::InterpolationQuality::Bilinear);
+            const gfx::Rect square = ui::ImagePicker::centreSquare(pixels->width(), pixels->height());
+            const float scale = float(side) / square.width();
+            c->drawImage(gfx::makeRect(-square.minX() * scale, -square.minY() * scale,
+                                       float(pixels->width()) * scale, float(pixels->height()) * scale),
+                         pixels.get());
+            benchmark::DoNotOptimize(c->createImage().get());
+        }
+        s.driver.frame();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
 BENCHMARK(LoadSync_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadAsync_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadSync_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -201,6 +329,9 @@ BENCHMARK(Measure_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Measure_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Draw_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Draw_Baseline)->Unit(benchmark::kMicrosecond);
+// Each iteration loads the whole screen (seconds); its time is the longest frame.
+BENCHMARK(PickerFirstScreen_Ours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(PickerFirstScreen_Baseline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
 
@@ -209,6 +340,8 @@ int main(int argc, char** argv) {
                                 {{"100 PNG textures, addImage", "LoadSync_Ours", "LoadSync_Baseline"},
                                  {"100 PNG textures, addImageAsync", "LoadAsync_Ours", "LoadSync_Baseline"},
                                  {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
-                                 {"500 characters drawn", "Draw_Ours", "Draw_Baseline"}},
+                                 {"500 characters drawn", "Draw_Ours", "Draw_Baseline"},
+                                 {"picker's first screen of 24 large PNGs, longest main-thread frame",
+                                  "PickerFirstScreen_Ours", "PickerFirstScreen_Baseline"}},
                                 "(real time per iteration)");
 }

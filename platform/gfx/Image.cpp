@@ -7,9 +7,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -124,8 +126,35 @@ int transparentIndexOf(const GifByteType* extension) {
     return extension[4];
 }
 
-// Empty when a decoder may reserve pixels for `width` × `height`; otherwise why not.
-std::string sizeRefusal(unsigned long width, unsigned long height) {
+// A JPEG decompressor with the decoders' error handling (errors, and the
+// warnings that mean the data ended early, jump to `jerr.jump` with the
+// message in `error`); destroyed with the object.
+struct JpegReader {
+    explicit JpegReader(std::string& error) {
+        cinfo.err = jpeg_std_error(&jerr.mgr);
+        jerr.mgr.error_exit = jpegExit;
+        jerr.mgr.emit_message = jpegWarning;
+        jerr.message = &error;
+    }
+    ~JpegReader() { jpeg_destroy_decompress(&cinfo); }
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+
+    jpeg_decompress_struct cinfo{};  // zeroed: destroying one never created frees nothing
+    JpegError jerr;
+};
+
+struct ClosesFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+uint32_t bigEndian32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+}  // namespace
+
+std::string imageSizeRefusal(unsigned long width, unsigned long height) {
     if (width == 0 || height == 0) return core::format("image of %lu x %lu pixels is empty", width, height);
     if (width > unsigned(kMaxImageDimension) || height > unsigned(kMaxImageDimension) ||
         width * height > kMaxImagePixels)
@@ -134,7 +163,39 @@ std::string sizeRefusal(unsigned long width, unsigned long height) {
     return {};
 }
 
-}  // namespace
+std::optional<PixelSize> imageFileSize(const std::string& path, std::string* error) {
+    std::string reason;
+    const auto fail = [&](std::string why) -> std::optional<PixelSize> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    const std::unique_ptr<std::FILE, ClosesFile> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return fail(core::format("%s cannot be opened: %s", path.c_str(), std::strerror(errno)));
+    // A PNG's signature, then its IHDR chunk: length, type, width, height.
+    uint8_t head[24] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file.get());
+    if (got >= 8 && png_sig_cmp(head, 0, 8) == 0) {
+        if (got < sizeof head || std::memcmp(head + 12, "IHDR", 4) != 0)
+            return fail("the PNG header is cut short or does not start with IHDR");
+        return PixelSize{bigEndian32(head + 16), bigEndian32(head + 20)};
+    }
+    // A GIF's signature, then its logical screen's width and height.
+    if (isGif(head, got)) {
+        if (got < 10) return fail("the GIF header is cut short");
+        return PixelSize{unsigned(head[6]) | unsigned(head[7]) << 8, unsigned(head[8]) | unsigned(head[9])
+                                                                                             << 8};
+    }
+    if (got < 3 || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF)
+        return fail("not a PNG, JPEG or GIF image");
+    std::rewind(file.get());
+    JpegReader reader(reason);
+    if (setjmp(reader.jerr.jump)) return fail("the JPEG header cannot be read: " + reason);
+    jpeg_create_decompress(&reader.cinfo);
+    reader.cinfo.mem->max_memory_to_use = kMaxJpegDecoderBytes;
+    jpeg_stdio_src(&reader.cinfo, file.get());
+    jpeg_read_header(&reader.cinfo, TRUE);
+    return PixelSize{reader.cinfo.image_width, reader.cinfo.image_height};
+}
 
 bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, std::string& error) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
@@ -154,7 +215,7 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, s
     png_uint_32 w = 0, h = 0;
     int depth = 0, type = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
-    error = sizeRefusal(w, h);
+    error = imageSizeRefusal(w, h);
     if (!error.empty()) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -194,38 +255,27 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, s
 
 bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, int minimumSide,
                               std::string& error) {
-    jpeg_decompress_struct cinfo;
-    JpegError jerr;
-    cinfo.err = jpeg_std_error(&jerr.mgr);
-    jerr.mgr.error_exit = jpegExit;
-    jerr.mgr.emit_message = jpegWarning;
-    jerr.message = &error;
+    JpegReader reader(error);
+    jpeg_decompress_struct& cinfo = reader.cinfo;
     std::vector<uint8_t>& out = pixels(image);
     std::vector<uint8_t> cmykRow;
-    if (setjmp(jerr.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
+    if (setjmp(reader.jerr.jump)) return false;
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kMaxJpegDecoderBytes;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
-    error = sizeRefusal(cinfo.image_width, cinfo.image_height);
-    if (!error.empty()) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
+    error = imageSizeRefusal(cinfo.image_width, cinfo.image_height);
+    if (!error.empty()) return false;
     const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     chooseJpegReduction(cinfo, minimumSide);
     jpeg_start_decompress(&cinfo);
     const size_t w = cinfo.output_width, h = cinfo.output_height;
-    try {  // the decompressor is freed by hand: an exception must not pass it by
+    try {  // out of memory is refused like any other picture the decoder cannot take
         out.assign(w * h * 4, 0);
         if (cmyk) cmykRow.resize(w * 4);
     } catch (const std::bad_alloc&) {
-        jpeg_destroy_decompress(&cinfo);
         error = "out of memory";
         return false;
     }
@@ -243,7 +293,6 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
         }
     }
     jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     set(image, int(w), int(h), 8, AlphaInfo::None, gray ? ColorSpace::Gray : ColorSpace::RGB);
     return true;
 }
@@ -286,7 +335,7 @@ bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, s
         const unsigned long width = std::max<unsigned long>(gif->SWidth, unsigned(frame.Left + frame.Width));
         const unsigned long height =
             std::max<unsigned long>(gif->SHeight, unsigned(frame.Top + frame.Height));
-        if (std::string refusal = sizeRefusal(width, height); !refusal.empty()) return fail(refusal);
+        if (std::string refusal = imageSizeRefusal(width, height); !refusal.empty()) return fail(refusal);
         const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
         if (!colours || !colours->Colors) return fail("GIF: no colour table");
         std::vector<uint8_t>& out = pixels(image);

@@ -10,6 +10,7 @@
 // Immutable after creation, so images may be shared between threads.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,24 @@ inline constexpr size_t kMaxImagePixels = size_t(4096) * 4096;
 inline constexpr long kMaxJpegDecoderBytes = 192L << 20;
 // The largest image file read (a compressed image beyond this is not a texture).
 inline constexpr size_t kMaxImageFileBytes = size_t(64) << 20;
+
+// Empty when the decoders take a picture of width × height pixels (the
+// limits above); otherwise why not, as their log line says it.
+std::string imageSizeRefusal(unsigned long width, unsigned long height);
+
+struct PixelSize {
+    unsigned long width = 0;
+    unsigned long height = 0;
+};
+
+// The size a picture file declares, from its header alone: a PNG's first
+// chunk, a JPEG's markers up to its first scan (the decoder's own reading of
+// them), a GIF's logical screen (its first frame may reach past that; the
+// decoder then refuses it by the larger size). No pixel is decoded and the
+// rest of the file is not read, so a caller can pass over a picture the
+// decoders would refuse (imageSizeRefusal) without reading it. Nothing, with
+// the reason in `error` when given, when the file cannot be opened or does
+// not start as a PNG, JPEG or GIF does. Any thread; it does not log.
+std::optional<PixelSize> imageFileSize(const std::string& path, std::string* error = nullptr);
 
 }  // namespace gfx

@@ -8,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gfx/testing/HostileImages.h"
@@ -233,6 +234,63 @@ TEST(Image, MalformedFilesAreRefusedWithAMessage) {
     EXPECT_FALSE(gfx::Image::imageWithContentsOfFile("/nonexistent/file.png"));
     EXPECT_FALSE(gfx::Image::imageWithRGBA(nullptr, 1, 1));
     EXPECT_FALSE(gfx::Image::maskWithCoverage(kPicture.data(), 0, 1));
+}
+
+// A file's declared size, read from its header alone: PNG, JPEG (baseline,
+// progressive, with a marker segment larger than a read buffer before its
+// frame), GIF, sizes the decoders refuse, and files that are no picture or
+// whose header is cut short.
+TEST(Image, AFileSizeIsReadFromItsHeaderAlone) {
+    const assets::Bytes png = assets::encodePng(kPicture, 4, 2);
+    const assets::Bytes jpegBytes = assets::encodeJpeg(assets::solid(24, 16, Rgba{1, 2, 3, 255}), 24, 16);
+    const std::string jpeg(jpegBytes.begin(), jpegBytes.end());
+    // An APP1 segment of 60,000 bytes between the start marker and the rest.
+    const std::string bigMarker =
+        jpeg.substr(0, 2) + "\xFF\xE1\xEA\x62" + std::string(60000, 'x') + jpeg.substr(2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        unsigned long width, height;  // 0 × 0: no size, `error` says why
+        const char* error;
+    } cases[] = {
+        {"PNG", std::string(png.begin(), png.end()), 4, 2, nullptr},
+        {"JPEG", jpeg, 24, 16, nullptr},
+        {"JPEG with a large marker first", bigMarker, 24, 16, nullptr},
+        {"progressive JPEG", gfx::testing::encodeProgressiveJpeg(40, 30), 40, 30, nullptr},
+        {"PNG over the limits", gfx::testing::pngClaiming(20000, 3, std::string(1, '\0')), 20000, 3, nullptr},
+        {"JPEG over the limits", gfx::testing::progressiveJpegClaiming(5000, 4000), 5000, 4000, nullptr},
+        {"PNG signature only", std::string(png.begin(), png.begin() + 8), 0, 0, "cut short"},
+        {"JPEG cut before its frame", jpeg.substr(0, 40), 0, 0, "Premature end of JPEG file"},
+        {"GIF", std::string("GIF89a\x2C\x01\xC8\x00\x80\x00\x00", 13), 300, 200, nullptr},
+        {"GIF cut in its screen", "GIF87a\x2C\x01", 0, 0, "cut short"},
+        {"text", "BEGIN:VCARD", 0, 0, "not a PNG, JPEG or GIF image"},
+        {"empty", "", 0, 0, "not a PNG, JPEG or GIF image"},
+    };
+    core::testing::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("picture");
+        assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));
+        std::string error;
+        const std::optional<gfx::PixelSize> size = gfx::imageFileSize(path, &error);
+        if (c.error) {
+            EXPECT_FALSE(size);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(size) << error;
+        EXPECT_EQ(size->width, c.width);
+        EXPECT_EQ(size->height, c.height);
+    }
+    std::string error;
+    EXPECT_FALSE(gfx::imageFileSize(dir.file("missing.png"), &error));
+    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+    // What the decoders take, by size.
+    EXPECT_EQ(gfx::imageSizeRefusal(4096, 4096), "");
+    EXPECT_EQ(gfx::imageSizeRefusal(16384, 1024), "");
+    EXPECT_NE(gfx::imageSizeRefusal(20000, 3).find("is too large"), std::string::npos);
+    EXPECT_NE(gfx::imageSizeRefusal(5000, 4000).find("is too large"), std::string::npos);
+    EXPECT_NE(gfx::imageSizeRefusal(0, 4).find("is empty"), std::string::npos);
 }
 
 // Each hostile file, in a child process: refused with the reason in the log,

@@ -3,19 +3,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/UserFolders.h"
-#include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/SquarePicture.h"
 #include "platform/gfx/SystemFont.h"
+#include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
 #include "platform/ui/navigation/TableViewController.h"
+#include "platform/ui/pickers/ThumbnailLoader.h"
 
 namespace ui {
 namespace {
@@ -30,17 +32,15 @@ void logNoCamera() {
     core::log("ImagePicker: there is no camera: not available");
 }
 
-// Pictures that did not decode, logged once each.
-std::set<std::string>& undecodable() {
+// Pictures that cannot be shown, logged once each: `problem` names the file.
+void logUnshown(const std::string& path, const std::string& problem) {
     static std::set<std::string> paths;
-    return paths;
+    if (paths.insert(path).second) core::log("ImagePicker: %s", problem.c_str());
 }
 
-core::Ref<gfx::Image> decodePicture(const std::string& path, int minimumSide = 0) {
+core::Ref<gfx::Image> decodePicture(const std::string& path, int minimumSide) {
     core::Ref<gfx::Image> pixels = gfx::Image::imageWithContentsOfFile(path, minimumSide);
-    if (!pixels && undecodable().insert(path).second)
-        core::log("ImagePicker: %s cannot be shown (not a PNG or JPEG picture this game can read)",
-                  path.c_str());
+    if (!pixels) logUnshown(path, path + " cannot be shown (not a PNG or JPEG picture this game can read)");
     return pixels;
 }
 
@@ -55,23 +55,17 @@ core::Ref<gfx::Image> croppedPixels(const gfx::Image& source, const gfx::Rect& c
                                      source.bitsPerComponent());
 }
 
-// A square thumbnail of the picture's centre, at `side` pixels.
-core::Ref<Image> thumbnailOf(const gfx::Image& pixels, int side) {
-    core::Ref<gfx::BitmapContext> c = gfx::BitmapContext::create(
-        nullptr, side, side, 8, side * 4, gfx::ColorSpace::RGB, gfx::AlphaInfo::PremultipliedLast);
-    if (!c) return nullptr;
-    c->setInterpolationQuality(gfx::InterpolationQuality::Bilinear);
-    const gfx::Rect square = ImagePicker::centreSquare(pixels.width(), pixels.height());
-    const float scale = float(side) / square.width();
-    c->drawImage(gfx::makeRect(-square.minX() * scale, -square.minY() * scale, float(pixels.width()) * scale,
-                               float(pixels.height()) * scale),
-                 &pixels);
-    return Image::withImage(c->createImage().get());
-}
-
 // --- the grid --------------------------------------------------------------
 
-// One row of thumbnails; each is a button tagged with its picture's index.
+// A picture's place in the grid.
+struct Thumbnail {
+    enum class State { NotAsked, Loading, Shown, Unshown };
+    State state = State::NotAsked;
+    core::Ref<Image> image;  // when Shown
+};
+
+// One row of thumbnails; each is a button tagged with its picture's index,
+// with a spinner over it while its thumbnail loads.
 class ThumbnailRowCell : public TableViewCell {
 public:
     static core::Ref<ThumbnailRowCell> make(core::Object* target, core::SenderSelector tapped, int columns) {
@@ -80,45 +74,87 @@ public:
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);
         cell->separatorView()->setHidden(true);
         for (int i = 0; i < columns; ++i) {
-            core::Ref<Button> button = Button::buttonWithType(ButtonType::Custom);
-            button->setFrame(gfx::makeRect(
+            const gfx::Rect frame = gfx::makeRect(
                 ImagePicker::kThumbnailGap +
                     float(i) * (ImagePicker::kThumbnailSize + ImagePicker::kThumbnailGap),
-                ImagePicker::kThumbnailGap / 2, ImagePicker::kThumbnailSize, ImagePicker::kThumbnailSize));
+                ImagePicker::kThumbnailGap / 2, ImagePicker::kThumbnailSize, ImagePicker::kThumbnailSize);
+            core::Ref<Button> button = Button::buttonWithType(ButtonType::Custom);
+            button->setFrame(frame);
             button->addTarget(target, tapped, ControlEvent::TouchUpInside);
             cell->contentView()->addSubview(button.get());
-            cell->buttons_.push_back(button);
+            core::Ref<ActivityIndicator> spinner =
+                ActivityIndicator::indicatorWithStyle(ActivityIndicatorStyle::Gray);
+            spinner->setCenter({frame.midX(), frame.midY()});
+            spinner->setUserInteractionEnabled(false);
+            cell->contentView()->addSubview(spinner.get());
+            cell->places_.push_back({button, spinner});
         }
         return cell;
     }
-    // Shows the pictures from `first` on; a null image is a grey square that
-    // cannot be tapped; past `count` the places stay empty.
+    // Shows the pictures from `first` on (thumbnailAt(index) gives each
+    // place): a light square with a spinner while loading, a grey one that
+    // cannot be tapped for a picture that cannot be shown; past `count` the
+    // places stay empty.
     template <class ThumbnailAt>
     void show(size_t first, size_t count, ThumbnailAt&& thumbnailAt) {
-        for (size_t i = 0; i < buttons_.size(); ++i) {
-            Button* button = buttons_[i].get();
+        first_ = first;
+        for (size_t i = 0; i < places_.size(); ++i) {
             const size_t index = first + i;
-            button->setHidden(index >= count);
-            if (index >= count) continue;
-            button->setTag(int32_t(index));
-            core::Ref<Image> image = thumbnailAt(index);
-            button->setImage(image.get(), ControlStateBit::Normal);
-            button->setBackgroundColor(image ? Color::clearColor() : Color::colorWithWhite(0.75f, 1));
-            button->setEnabled(image != nullptr);
+            if (index < count) {
+                showPlace(places_[i], index, thumbnailAt(index));
+            } else {
+                places_[i].button->setHidden(true);
+                places_[i].spinner->stopAnimating();
+            }
         }
+    }
+    // The place of picture `index` shown again, when the row shows it.
+    void update(size_t index, const Thumbnail& thumbnail) {
+        if (index >= first_ && index - first_ < places_.size() && !places_[index - first_].button->isHidden())
+            showPlace(places_[index - first_], index, thumbnail);
     }
 
 private:
+    struct Place {
+        core::Ref<Button> button;
+        core::Ref<ActivityIndicator> spinner;
+    };
     ThumbnailRowCell() = default;
-    std::vector<core::Ref<Button>> buttons_;
+
+    static void showPlace(const Place& place, size_t index, const Thumbnail& thumbnail) {
+        Button* button = place.button.get();
+        const bool shown = thumbnail.state == Thumbnail::State::Shown;
+        const bool loading = thumbnail.state == Thumbnail::State::Loading;
+        button->setHidden(false);
+        button->setTag(int32_t(index));
+        button->setImage(shown ? thumbnail.image.get() : nullptr, ControlStateBit::Normal);
+        button->setBackgroundColor(shown     ? Color::clearColor()
+                                   : loading ? Color::colorWithWhite(0.92f, 1)
+                                             : Color::colorWithWhite(0.75f, 1));
+        button->setEnabled(shown);
+        if (loading)
+            place.spinner->startAnimating();
+        else
+            place.spinner->stopAnimating();
+    }
+
+    std::vector<Place> places_;
+    size_t first_ = 0;
 };
 
 class PictureGridPage : public TableViewController {
 public:
-    static core::Ref<PictureGridPage> make(ImagePicker* picker) {
+    static core::Ref<PictureGridPage> make(ImagePicker* picker, core::Ref<core::OperationQueue> queue) {
         core::Ref<PictureGridPage> page(new PictureGridPage);
         page->picker_ = picker;
         page->thumbnails_.resize(picker->library().pictures().size());
+        // The loader's results arrive on the main loop while the page lives
+        // (it owns the loader): `this` is never reached after it is gone.
+        page->loader_ =
+            std::make_unique<ThumbnailLoader>(std::move(queue), int(ImagePicker::kThumbnailSize),
+                                              [page = page.get()](ThumbnailLoader::Result result) {
+                                                  page->thumbnailArrived(std::move(result));
+                                              });
         page->initWithStyle(TableViewStyle::Plain);
         page->setTitle(ImagePicker::kTitle);
         page->navigationItem()->setRightBarButtonItem(
@@ -143,12 +179,14 @@ public:
             cell = ThumbnailRowCell::make(
                 this, core::SenderSelector(&PictureGridPage::thumbnailTapped, "thumbnailTapped"), columns());
         cell->show(size_t(path.row) * size_t(columns()), pictureCount(),
-                   [this](size_t index) { return thumbnailAt(index); });
+                   [this](size_t index) -> const Thumbnail& { return thumbnailAt(index); });
         return core::Ref<TableViewCell>(cell.get());
     }
     std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView*, const IndexPath&) override {
         return std::nullopt;  // the thumbnails are the buttons
     }
+
+    size_t thumbnailsLoading() const { return loader_->pending(); }
 
     void thumbnailTapped(core::Object* sender) {
         auto* button = dynamic_cast<Button*>(sender);
@@ -195,22 +233,33 @@ private:
         return std::max(1, int((width - ImagePicker::kThumbnailGap) /
                                (ImagePicker::kThumbnailSize + ImagePicker::kThumbnailGap)));
     }
-    core::Ref<Image> thumbnailAt(size_t index) {
+    // Picture `index`'s place; asks for its thumbnail the first time.
+    const Thumbnail& thumbnailAt(size_t index) {
         Thumbnail& slot = thumbnails_[index];
-        if (!slot.tried) {
-            slot.tried = true;
-            if (core::Ref<gfx::Image> pixels = decodePicture(picker_->library().pictures()[index].path))
-                slot.image = thumbnailOf(*pixels, int(ImagePicker::kThumbnailSize));
+        if (slot.state == Thumbnail::State::NotAsked) {
+            slot.state = Thumbnail::State::Loading;
+            loader_->load(index, picker_->library().pictures()[index].path);
         }
-        return slot.image;
+        return slot;
     }
 
-    struct Thumbnail {
-        core::Ref<Image> image;
-        bool tried = false;
-    };
+    void thumbnailArrived(ThumbnailLoader::Result result) {
+        Thumbnail& slot = thumbnails_[result.index];
+        if (result.thumbnail) {
+            slot.state = Thumbnail::State::Shown;
+            slot.image = Image::withImage(result.thumbnail.get());
+        } else {
+            slot.state = Thumbnail::State::Unshown;
+            logUnshown(picker_->library().pictures()[result.index].path, result.problem);
+        }
+        if (!isViewLoaded()) return;
+        for (TableViewCell* cell : tableView()->visibleCells())
+            if (auto* row = dynamic_cast<ThumbnailRowCell*>(cell)) row->update(result.index, slot);
+    }
+
     ImagePicker* picker_ = nullptr;  // not owned: the picker owns its pages
     std::vector<Thumbnail> thumbnails_;
+    std::unique_ptr<ThumbnailLoader> loader_;
 };
 
 }  // namespace
@@ -230,8 +279,16 @@ core::Ref<ImagePicker> ImagePicker::imagePicker() {
 core::Ref<ImagePicker> ImagePicker::imagePickerWithFolder(const std::string& folder) {
     core::Ref<ImagePicker> picker(new ImagePicker);
     picker->library_ = PictureLibrary::scan(folder);
-    picker->initWithRootViewController(PictureGridPage::make(picker.get()).get());
+    picker->thumbnailQueue_ = core::OperationQueue::queueWithWorkers(kThumbnailWorkers);
+    picker->initWithRootViewController(PictureGridPage::make(picker.get(), picker->thumbnailQueue_).get());
     return picker;
+}
+
+size_t ImagePicker::thumbnailsLoading() const {
+    const auto* grid = viewControllers().empty()
+                           ? nullptr
+                           : dynamic_cast<const PictureGridPage*>(viewControllers().front().get());
+    return grid ? grid->thumbnailsLoading() : 0;
 }
 
 void ImagePicker::setSourceType(ImagePickerSourceType type) {

@@ -12,18 +12,29 @@
 // PickedMedia). With a minimum picture side set, a large JPEG is decoded
 // reduced as far as its shorter side stays at least that many pixels
 // (Image.h), and the original, the square and its crop are of that smaller
-// picture. A picture that cannot be decoded (not PNG or JPEG inside,
-// or larger than the decoder takes) shows a grey square and cannot be
-// picked (logged once per picture). Thumbnails are made as their rows come
-// on screen and kept while the picker lives.
+// picture.
+//
+// Thumbnails are made off the main thread (ThumbnailLoader.h) as their rows
+// first come on screen, and kept while the picker lives: until one arrives
+// its place is a light square with a spinner, which cannot be tapped. A
+// picture larger than the decoders take is passed over from its header,
+// unread; it and a picture that cannot be decoded (not PNG or JPEG inside)
+// show a grey square that cannot be picked (logged once per picture).
 //
 // The picker sends nothing anywhere and never writes: what was picked is
 // the delegate's, which usually dismisses the picker then and on cancel.
 //
-// Ownership: the delegate is weak. Main thread.
+// Ownership: the delegate is weak. The picker owns its page, which owns the
+// thumbnail loader, and the queue its thumbnails are made on: a picker let
+// go while thumbnails load drops them (the workers finish the decodes they
+// started and free them; nothing calls back into the picker).
+// Threads: main thread; only the decodes run on the queue's workers.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/core/OperationQueue.h"
 #include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/images/Image.h"
@@ -60,6 +71,8 @@ public:
     static constexpr const char* kTitle = "Photos";
     static constexpr float kThumbnailSize = 75;
     static constexpr float kThumbnailGap = 4;
+    // The threads the thumbnails are decoded on.
+    static constexpr uint32_t kThumbnailWorkers = 2;
 
     // The library and the saved-photos album are the pictures folder; the camera is never available.
     static bool isSourceTypeAvailable(ImagePickerSourceType type);
@@ -84,6 +97,12 @@ public:
     ImagePickerDelegate* imagePickerDelegate() const { return pickerDelegate_.get(); }
 
     const PictureLibrary& library() const { return library_; }
+    // The thumbnails asked for (their rows came on screen) that have not
+    // arrived yet.
+    size_t thumbnailsLoading() const;
+    // The queue the thumbnails are decoded on (a test or a scene may wait
+    // on it; a result still comes through the main run loop after that).
+    core::OperationQueue* thumbnailQueue() const { return thumbnailQueue_.get(); }
 
     // The steps the grid takes (also what a test or a script may drive):
     // false when the picture cannot be decoded (nothing is told then).
@@ -98,6 +117,7 @@ protected:
 
 private:
     PictureLibrary library_;
+    core::Ref<core::OperationQueue> thumbnailQueue_;
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;
     int minimumPictureSide_ = 0;

@@ -17,6 +17,21 @@ bool hasPictureExtension(const std::filesystem::path& path) {
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 
+// Whether `path`, a link, leads to a file inside `folder` (the folder's own
+// path with its links resolved): every link on the way followed, and no
+// ".." left to climb out by.
+bool linkStaysInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error) return false;
+    auto inside = target.begin();
+    for (const std::filesystem::path& part : folder) {
+        if (inside == target.end() || *inside != part) return false;
+        ++inside;
+    }
+    return inside != target.end();
+}
+
 }  // namespace
 
 PictureLibrary PictureLibrary::scan(const std::string& folder) {
@@ -29,11 +44,18 @@ PictureLibrary PictureLibrary::scan(const std::string& folder) {
                   error.message().c_str());
         return library;
     }
+    std::error_code canonicalError;
+    const std::filesystem::path resolvedFolder = std::filesystem::canonical(folder, canonicalError);
     std::vector<LibraryPicture> found;
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::filesystem::directory_entry& entry = *entries;
         std::error_code statError;
         if (!entry.is_regular_file(statError) || !hasPictureExtension(entry.path())) continue;
+        if (entry.is_symlink(statError) &&
+            (canonicalError || !linkStaysInside(entry.path(), resolvedFolder))) {
+            ++library.linksOut_;
+            continue;
+        }
         const uint64_t bytes = entry.file_size(statError);
         if (statError) continue;
         if (bytes > kMaxPictureBytes) {
@@ -49,10 +71,13 @@ PictureLibrary PictureLibrary::scan(const std::string& folder) {
         found.resize(kMaxPictures);
     }
     library.pictures_ = std::move(found);
-    if (library.tooLarge_ || library.beyondCap_)
-        core::log("ImagePicker: in %s, %zu pictures over %llu MB and %zu beyond the first %zu were skipped",
-                  folder.c_str(), library.tooLarge_, static_cast<unsigned long long>(kMaxPictureBytes >> 20),
-                  library.beyondCap_, kMaxPictures);
+    if (library.tooLarge_ || library.beyondCap_ || library.linksOut_)
+        core::log(
+            "ImagePicker: in %s, %zu pictures over %llu MB and %zu beyond the first %zu were skipped, and "
+            "%zu "
+            "links out of the folder not followed",
+            folder.c_str(), library.tooLarge_, static_cast<unsigned long long>(kMaxPictureBytes >> 20),
+            library.beyondCap_, kMaxPictures, library.linksOut_);
     return library;
 }
 

@@ -1,19 +1,29 @@
 // The image picker: no camera (refused, logged once), the library read from
 // an injected folder (pictures only, by name, the size and count limits
-// told in one line), the grid of thumbnails with a picture that does not
-// decode shown grey and not pickable, a tapped picture handed over as the
-// original and, with editing, its centred square, and Cancel.
+// told in one line, links out of the folder not followed), the grid of
+// thumbnails made off the main thread (placeholders until each arrives, a
+// picture that does not decode shown grey and not pickable, one too large
+// passed over undecoded, a picker closed while they load), a tapped picture
+// handed over as the original and, with editing, its centred square, and
+// Cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/JpegWriter.h"
 #include "platform/gfx/PngWriter.h"
+#include "platform/gfx/testing/HostileImages.h"
+#include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
@@ -91,6 +101,45 @@ TEST(ImagePicker, TheLibraryIsThePicturesOfOneFolderWithinItsLimits) {
     EXPECT_TRUE(ui::PictureLibrary::scan(dir.file("missing")).pictures().empty());
 }
 
+// Links into and out of the pictures folder: only those that lead to a file
+// inside it are followed, however they get there, and the folder may itself
+// be reached through a link.
+TEST(ImagePicker, LinksOutOfThePicturesFolderAreNotFollowed) {
+    core::testing::TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.file("pictures/sub"));
+    fs::create_directories(dir.file("outside"));
+    writeBands(dir.file("pictures/own.png"), 4, 4, 1, 3);
+    writeBands(dir.file("pictures/sub/deep.png"), 4, 4, 1, 3);
+    writeBands(dir.file("outside/secret.png"), 4, 4, 1, 3);
+    const struct {
+        const char* link;
+        std::string target;
+    } links[] = {
+        {"a-to-own.png", "own.png"},
+        {"b-to-link.png", "a-to-own.png"},
+        {"c-into-sub.png", "sub/deep.png"},
+        {"d-out.png", "../outside/secret.png"},
+        {"e-out-absolute.png", dir.file("outside/secret.png")},
+        {"f-out-through-sub.png", "sub/../../outside/secret.png"},
+        {"g-out-then-back.png", "../pictures/own.png"},
+        {"h-to-link-out.png", "d-out.png"},
+    };
+    for (const auto& link : links) fs::create_symlink(link.target, dir.file("pictures/") + link.link);
+    fs::create_directory_symlink("pictures", dir.file("pictures-link"));
+    for (const std::string& folder : {dir.file("pictures"), dir.file("pictures-link")}) {
+        SCOPED_TRACE(folder);
+        core::LogCapture log;
+        const ui::PictureLibrary library = ui::PictureLibrary::scan(folder);
+        std::vector<std::string> names;
+        for (const ui::LibraryPicture& p : library.pictures()) names.push_back(p.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"a-to-own.png", "b-to-link.png", "c-into-sub.png",
+                                                   "g-out-then-back.png", "own.png"}));
+        EXPECT_EQ(library.skippedAsLinksOut(), 4u);
+        EXPECT_TRUE(log.contains("4 links out of the folder not followed"));
+    }
+}
+
 class PickLog : public core::Object, public ui::ImagePickerDelegate {
 public:
     void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker*,
@@ -102,18 +151,53 @@ public:
     int cancels = 0;
 };
 
+// Holds every worker of a queue in an operation of its own until opened, so
+// that what is queued after it waits (a test's "the decodes have not run").
+class QueueGate {
+public:
+    QueueGate(core::OperationQueue* queue, uint32_t workers) {
+        for (uint32_t i = 0; i < workers; ++i)
+            queue->addOperation([this] {
+                std::unique_lock<std::mutex> lock(mutex_);
+                opened_.wait(lock, [this] { return open_; });
+            });
+    }
+    ~QueueGate() { open(); }
+    void open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// Four pictures in one row: a wide one, one that is no picture, a tall one
+// and one whose header claims more pixels than the decoders take.
 struct PickerStage {
-    PickerStage() {
+    explicit PickerStage(bool holdTheDecodes = false) {
         writeBands(dir.file("1-wide.png"), 300, 200, 50, 250);
         writeBytes(dir.file("2-broken.jpg"), "\xFF\xD8\xFF not really a picture");
         writeBands(dir.file("3-tall.png"), 60, 90, 20, 40);
+        writeBytes(dir.file("4-huge.png"), gfx::testing::pngClaiming(20000, 3, std::string(3, '\0')));
         window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
         picker = ImagePicker::imagePickerWithFolder(dir.path());
+        if (holdTheDecodes)
+            gate = std::make_unique<QueueGate>(picker->thumbnailQueue(), ImagePicker::kThumbnailWorkers);
         log = Ref<PickLog>(new PickLog);
         picker->setImagePickerDelegate(log.get());
         picker->view()->setFrame(window->bounds());
         window->addSubview(picker->view());
+        ui.frame();
+    }
+    // Runs the main loop until every thumbnail asked for has come, then
+    // composes a frame.
+    void thumbnailsArrive() {
+        ASSERT_TRUE(core::RunLoop::main()->runUntil([this] { return picker->thumbnailsLoading() == 0; }, 60));
         ui.frame();
     }
     ui::Button* thumbnail(int index) {
@@ -121,15 +205,100 @@ struct PickerStage {
             if (auto* button = dynamic_cast<ui::Button*>(v)) return button;
         return nullptr;
     }
+    // The spinners turning on the grid.
+    size_t spinners() {
+        size_t turning = 0;
+        for (ui::View* v : ui::testing::findAll(window.get(), ui::testing::By::cls("ActivityIndicator")))
+            turning += static_cast<ui::ActivityIndicator*>(v)->isAnimating();
+        return turning;
+    }
+    gfx::Rect onScreen(int index) {
+        return thumbnail(index)->convertRectToView(thumbnail(index)->bounds(), nullptr);
+    }
+
+    core::LogCapture logLines;  // first: it hears the whole stage
     ui::testing::Driver ui;
     core::testing::TempDir dir;
     Ref<ui::Window> window;
     Ref<ImagePicker> picker;
+    std::unique_ptr<QueueGate> gate;  // after the picker: opened before the queue goes
     Ref<PickLog> log;
 };
 
+// The first frame shows a light square with a spinner for each picture,
+// none of which can be tapped; the thumbnails arrive through the main loop
+// once decoded off it.
+TEST(ImagePicker, PlaceholdersShowUntilTheirThumbnailsArrive) {
+    PickerStage s(/*holdTheDecodes=*/true);
+    EXPECT_EQ(s.picker->thumbnailsLoading(), 4u);
+    EXPECT_EQ(s.spinners(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(s.thumbnail(i), nullptr) << i;
+        EXPECT_FALSE(s.thumbnail(i)->isEnabled()) << i;
+        const gfx::Rect place = s.onScreen(i);
+        EXPECT_NEAR(channel(s.ui.pixel(place.minX() + 3, place.minY() + 3), 0), 235, 3) << i;
+    }
+    s.ui.tap(s.thumbnail(0));
+    EXPECT_TRUE(s.log->picked.empty()) << "a placeholder is not picked";
+    s.ui.frame();
+    EXPECT_EQ(s.picker->thumbnailsLoading(), 4u) << "nothing arrives while the workers are held";
+
+    s.gate->open();
+    s.thumbnailsArrive();
+    EXPECT_EQ(s.spinners(), 0u);
+    EXPECT_TRUE(s.thumbnail(0)->isEnabled());
+    EXPECT_TRUE(s.thumbnail(2)->isEnabled());
+    EXPECT_GT(channel(s.ui.pixel(s.onScreen(0).midX(), s.onScreen(0).midY()), 1), 220);
+    s.ui.tap(s.thumbnail(0));
+    EXPECT_EQ(s.log->picked.size(), 1u);
+}
+
+// A picture whose header claims more pixels than the decoders take is
+// passed over from its header: the decoder never sees it (it would log its
+// own refusal), and it shows grey like a picture that does not decode.
+TEST(ImagePicker, APictureOverTheDecodersLimitsIsPassedOverUndecoded) {
+    PickerStage s;
+    s.thumbnailsArrive();
+    EXPECT_TRUE(s.logLines.contains("4-huge.png is passed over: image of 20000 x 3 pixels is too large"));
+    const auto& lines = s.logLines.lines();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.find("20000 x 3") != std::string::npos; }),
+        1)
+        << "only the picker's line names its size";
+    ASSERT_NE(s.thumbnail(3), nullptr);
+    EXPECT_FALSE(s.thumbnail(3)->isEnabled());
+    EXPECT_NEAR(channel(s.ui.pixel(s.onScreen(3).midX(), s.onScreen(3).midY()), 0), 191, 3);
+}
+
+// A picker let go while its thumbnails load: the decodes not started are
+// dropped, the results of finished ones are dropped when they come back
+// through the main loop, and nothing keeps the picker alive.
+TEST(ImagePicker, APickerClosedWhileThumbnailsLoadDropsThem) {
+    for (const bool decoded : {false, true}) {
+        SCOPED_TRACE(decoded ? "decoded, the results not yet delivered" : "the decodes not started");
+        PickerStage s(/*holdTheDecodes=*/true);
+        const Ref<core::OperationQueue> queue = core::keepAlive(s.picker->thumbnailQueue());
+        if (decoded) {  // each result then waits on the main loop, which does not turn before the close
+            s.gate->open();
+            queue->waitUntilAllOperationsAreFinished();
+        }
+        ASSERT_EQ(s.picker->thumbnailsLoading(), 4u);
+        const core::Weak<ImagePicker> closed(s.picker.get());
+        s.picker->view()->removeFromSuperview();
+        s.picker = nullptr;
+        EXPECT_FALSE(closed.lock()) << "nothing the decodes hold keeps the picker";
+        s.gate->open();
+        queue->waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(queue->operationCount(), 0u);
+        core::testing::runWhatIsDue();  // the results that came back find no picker
+        s.ui.frame();
+    }
+}
+
 TEST(ImagePicker, TheGridShowsThumbnailsAndAPictureThatDoesNotDecodeIsGrey) {
     PickerStage s;
+    s.thumbnailsArrive();
     EXPECT_EQ(s.picker->topViewController()->title(), "Photos");
     ASSERT_NE(s.thumbnail(0), nullptr);
     ASSERT_NE(s.thumbnail(2), nullptr);
@@ -152,6 +321,7 @@ TEST(ImagePicker, TheGridShowsThumbnailsAndAPictureThatDoesNotDecodeIsGrey) {
 
 TEST(ImagePicker, APickedPictureComesAsTheOriginalAndItsCentredSquare) {
     PickerStage s;
+    s.thumbnailsArrive();
     s.ui.tap(s.thumbnail(0));
     ASSERT_EQ(s.log->picked.size(), 1u);
     EXPECT_EQ(s.log->picked[0].originalImage->pixels()->width(), 300);
