@@ -11,6 +11,7 @@
 #include "online/client/resource/OFResponseDecoder.h"
 #include "online/client/resource/OFUser.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "online/services/scores/OFHighScore.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
@@ -96,6 +97,7 @@ void OFOfflineService::shareKnownResources(OFResourceNameMap& map) {
     map.addResource("offline", &OFOffline::kClass);
     map.addResource("achievement", &OFAchievement::kClass);
     map.addResource("unlocked_achievement", &OFUnlockedAchievement::kClass);
+    map.addResource("high_score", &OFHighScore::kClass);
     map.addResource("leaderboard", &OFLeaderboard_Sync::kClass);
     map.addResource("leaderboard_aggregation", &OFLeaderboardAggregation::kClass);
     map.addResource("user", &OFUser::kClass);

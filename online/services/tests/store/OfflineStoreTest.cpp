@@ -8,10 +8,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "online/client/resource/OFGameProfilePageInfo.h"
+#include "online/client/resource/OFUser.h"
 #include "online/kernel/storage/OFSqlQuery.h"
+#include "online/services/achievements/OFAchievement.h"
+#include "online/services/scores/OFHighScore.h"
+#include "online/services/scores/OFLeaderboardRecords.h"
+#include "online/services/store/OFOffline.h"
 #include "online/services/store/OFOfflineDatabase.h"
 #include "online/services/store/OFOfflineService.h"
 #include "online/services/testing/TestClientState.h"
@@ -395,6 +403,25 @@ TEST(OfflineStoreVersion, TheApplicationVersionIsFormattedForTextComparison) {
     };
     for (const auto& [version, formatted] : cases)
         EXPECT_EQ(OFOfflineService::formatAppVersion(version), formatted) << version;
+}
+
+// The names the bootstrap reply and the shipped configuration may carry: a
+// score left out would arrive as an unknown element and be dropped.
+TEST(OfflineStoreResources, TheStoreKnowsEveryRecordItKeepsByItsResourceName) {
+    OFPointer<OFResourceNameMap> map(new OFResourceNameMap);
+    OFOfflineService::shareKnownResources(*map);
+    const std::pair<const char*, const OFResourceClass*> cases[] = {
+        {"game_profile_page_info", &OFGameProfilePageInfo::kClass},
+        {"offline", &OFOffline::kClass},
+        {"achievement", &OFAchievement::kClass},
+        {"unlocked_achievement", &OFUnlockedAchievement::kClass},
+        {"high_score", &OFHighScore::kClass},
+        {"leaderboard", &OFLeaderboard_Sync::kClass},
+        {"leaderboard_aggregation", &OFLeaderboardAggregation::kClass},
+        {"user", &OFUser::kClass},
+    };
+    for (const auto& [name, recordClass] : cases) EXPECT_EQ(map->getTypeNamed(name), recordClass) << name;
+    EXPECT_EQ(map->getResources().size(), std::size(cases));
 }
 
 }  // namespace
