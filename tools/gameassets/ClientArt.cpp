@@ -59,6 +59,18 @@ Canvas mapButton() {
     return c;
 }
 
+// The high-score row's button that fetches a score's data for the game: a
+// green disc with a white arrow down into a tray.
+Canvas scoreDataButton() {
+    Canvas c(28, 28);
+    c.fill(circle(14, 14, 13), pal::grass);
+    c.stroke(circle(14, 14, 12.25f), mix(pal::grass, pal::ink, 0.45f), 1.5f);
+    c.fillRect(Rect{{12.5f, 11}, {3, 10}}, pal::white);
+    c.fill(polygon({{8, 13}, {20, 13}, {14, 7}}), pal::white);
+    c.fillRect(Rect{{7, 5}, {14, 2}}, pal::white);
+    return c;
+}
+
 // The high-score map's pin under the player's picture: a white mount with
 // a dark rim, two points wider than the 30-point picture on each side.
 Canvas mapPinMount() {
@@ -103,6 +115,18 @@ Canvas logoIcon() {
     c.fill(roundedRect(16, 16, 30, 30, 5), pal::navyLight);
     c.stroke(circle(16, 16, 9), pal::heroOrange, 4);
     c.fill(circle(16, 16, 3.5f), pal::hudYellow);
+    return c;
+}
+
+// The banner icon of a posted score: a podium with a gold star over the
+// winner's step.
+Canvas scoreNoticeIcon() {
+    Canvas c(32, 32);
+    c.fill(roundedRect(16, 16, 30, 30, 5), pal::navyLight);
+    c.fillRect(Rect{{5, 5}, {7, 8}}, pal::silver);
+    c.fillRect(Rect{{12.5f, 5}, {7, 12}}, pal::gold);
+    c.fillRect(Rect{{20, 5}, {7, 5}}, pal::bronze);
+    c.fill(star(16, 23, 5, 2.5f, 5.5f), pal::hudYellow);
     return c;
 }
 
@@ -246,6 +270,16 @@ Canvas textViewFrame() {
     return c;
 }
 
+// A social network's connect button of the account pages (180 x 36, the
+// credential rows' picture place): the network's mark and "Connect <name>".
+Canvas accountConnectButton(const char* picture, const char* letter, const char* network, gfx::Color face) {
+    Canvas c = buttonPlate(180, 36, face, false);
+    c.fill(roundedRect(20, 18, 22, 22, 5), pal::white);
+    c.text(picture, letter, TextStyle{Face::Bold, 15, face}, 20, 18, 20);
+    c.text(picture, std::string("Connect ") + network, TextStyle{Face::Bold, 15, pal::white}, 104, 18, 136);
+    return c;
+}
+
 // The dashboard controls' buttons, frames, badges and marks.
 void makeDashboardControlArt(Output& out) {
     const struct {
@@ -306,6 +340,7 @@ void makeClientArt(Output& out) {
     out.png("ZaruZudivStatusIconNotificationSuccess.png", statusSuccess(), PngKind::RGBA);
     out.png("OFProfileIconDefaultSelf.png", profileIcon(), PngKind::RGBA);
     out.png("OFUnlockedAchievementIcon.png", trophyIcon(), PngKind::RGBA);
+    out.png("HighScoreNotificationIcon.png", scoreNoticeIcon(), PngKind::RGBA);
     out.png("ZaruZudivLogoNotificationIcon.png", logoIcon(), PngKind::RGBA);
     out.png("OFDefaultChallengeIcon.png", challengeIcon(), PngKind::RGBA);
     out.png("OFRuzezPointsWhite.png", pointsBadge(false), PngKind::RGBA);
@@ -315,6 +350,13 @@ void makeClientArt(Output& out) {
     out.png("OFTableDisclosureArrow.png", rowDisclosureArrow(), PngKind::RGBA);
     out.png("OFMapButton.png", mapButton(), PngKind::RGBA);
     out.png("OFBlankIcon.png", mapPinMount(), PngKind::RGBA);
+    out.png("OFHighScoreDataButton.png", scoreDataButton(), PngKind::RGBA);
+    out.png("ZaruZudivAccountSetupTwitterConnectButton.png",
+            accountConnectButton("ZaruZudivAccountSetupTwitterConnectButton.png", "t", "Twitter", pal::teal),
+            PngKind::RGBA);
+    out.png("ZaruZudivAccountSetupFBAuthButton.png",
+            accountConnectButton("ZaruZudivAccountSetupFBAuthButton.png", "f", "Fanbase", pal::navySelected),
+            PngKind::RGBA);
     makeDashboardControlArt(out);
 }
 

@@ -82,14 +82,16 @@ Canvas nowPlayingBanner() {
     return c;
 }
 
-Canvas starButton(bool filled) {
-    Canvas c(80, 80);
-    c.fill(circle(40, 40, 38), pal::navyLight);
-    c.stroke(circle(40, 40, 37), pal::navySelected, 2);
+// `side` points square: 80 on a phone, 100 on a large screen.
+Canvas starButton(bool filled, int side = 80) {
+    Canvas c(side, side);
+    const float k = float(side) / 80;
+    c.fill(circle(40 * k, 40 * k, 38 * k), pal::navyLight);
+    c.stroke(circle(40 * k, 40 * k, 37 * k), pal::navySelected, 2 * k);
     if (filled)
-        c.fillOutlined(star(40, 41, 5, 13, 30), pal::gold, pal::heroOrangeDark, 2);
+        c.fillOutlined(star(40 * k, 41 * k, 5, 13 * k, 30 * k), pal::gold, pal::heroOrangeDark, 2 * k);
     else
-        c.stroke(star(40, 41, 5, 13, 30), pal::concrete, 3);
+        c.stroke(star(40 * k, 41 * k, 5, 13 * k, 30 * k), pal::concrete, 3 * k);
     return c;
 }
 
@@ -149,6 +151,8 @@ void makeGamesArt(Output& out) {
     out.png("OFNowPlayingBanner.png", nowPlayingBanner(), PngKind::RGBA);
     out.png("OFButtonStarFilled.png", starButton(true), PngKind::RGBA);
     out.png("OFButtonStarEmpty.png", starButton(false), PngKind::RGBA);
+    out.png("OFFavoriteThisGameIconRateOn.png", starButton(true, 100), PngKind::RGBA);
+    out.png("OFFavoriteThisGameIconRateOff.png", starButton(false, 100), PngKind::RGBA);
     const char* icons[] = {"Star", "SendInvite", "DevAnnouncements", "NewsLetter", "Idea", "MoreGames"};
     for (int i = 0; i < 6; ++i)
         out.png(std::string("OFFanClubIcon") + icons[i] + ".png", fanClubIcon(i), PngKind::RGBA);

@@ -98,7 +98,7 @@ OFIntroNavigationController* OFNavigationController::introFlow() const {
 void OFNavigationController::showLoadingIndicator() {
     if (m_loading && m_loading->isShowing() && m_loading->view()->superview()) return;
     if (m_loading) m_loading->hide();
-    m_loading = OFLoadingController::loadingControllerWithText("");
+    m_loading = OFLoadingController::loadingControllerWithText(m_loadingText);
     if (OFIntroNavigationController* flow = introFlow()) {
         flow->displayLoadingView(m_loading->view());
     } else {

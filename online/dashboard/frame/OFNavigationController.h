@@ -8,6 +8,8 @@
 // others. It is its own navigation delegate.
 //
 // Main thread only.
+#include <string>
+
 #include "online/dashboard/frame/OFLoadingController.h"
 #include "online/dashboard/frame/OFTabBar.h"
 #include "platform/ui/controls/ActivityIndicator.h"
@@ -44,10 +46,17 @@ public:
         ui::ViewController* page, core::Object* target, ui::BarButtonItem::Action action,
         bool leftSide = false, ui::BarButtonSystemItem item = ui::BarButtonSystemItem::Cancel);
 
-    // One indicator (an OFLoadingController without text) at a time, over
-    // the loading-view parent (the stack's view unless set), just below the
+    // One indicator (an OFLoadingController) at a time, over the
+    // loading-view parent (the stack's view unless set), just below the
     // bar; inside the first-run flow's frame when this is that flow's stack.
+    // It is made with the text of the last showLoadingIndicatorWithText
+    // (the page's, OFTableControllerHelper::textToShowWhileLoading), which
+    // the one loading screen of every page does not show.
     virtual void showLoadingIndicator();
+    void showLoadingIndicatorWithText(const std::string& text) {
+        m_loadingText = text;
+        showLoadingIndicator();
+    }
     void hideLoadingIndicator();
     bool isShowingLoadingIndicator() const { return bool(m_loading); }
     OFLoadingController* loadingIndicator() const { return m_loading.get(); }
@@ -94,6 +103,7 @@ private:
     core::Ref<ui::ImageView> m_navBarBackground;
     core::Ref<ui::View> m_loadingParent;
     core::Ref<OFLoadingController> m_loading;
+    std::string m_loadingText;
     core::Ref<ui::View> m_background;
     OFTabBarItem* m_owningItem = nullptr;
 };

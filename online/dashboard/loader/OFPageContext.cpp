@@ -18,8 +18,9 @@ OFNavigationController* dashboardNavigationController(const ui::ViewController& 
     return dynamic_cast<OFNavigationController*>(page.navigationController());
 }
 
-void showLoadingIndicator(const ui::ViewController& page) {
-    if (OFNavigationController* nav = dashboardNavigationController(page)) nav->showLoadingIndicator();
+void showLoadingIndicator(const ui::ViewController& page, const std::string& text) {
+    if (OFNavigationController* nav = dashboardNavigationController(page))
+        nav->showLoadingIndicatorWithText(text);
 }
 
 void hideLoadingIndicator(const ui::ViewController& page) {

@@ -4,6 +4,8 @@
 // user, comparison user and game its framed stack shows, whether its tab is
 // hidden, and where its badge value goes. Each answers null, false or
 // nothing outside a dashboard stack. Main thread only.
+#include <string>
+
 #include "online/client/resource/OFResource.h"
 #include "online/client/resource/OFUser.h"
 #include "platform/ui/navigation/ViewController.h"
@@ -14,8 +16,9 @@ class OFTabBarItem;
 namespace OFPageContext {
 
 OFNavigationController* dashboardNavigationController(const ui::ViewController& page);
-// The navigation controller's loading indicator over the stack.
-void showLoadingIndicator(const ui::ViewController& page);
+// The navigation controller's loading indicator over the stack, made with
+// the page's text.
+void showLoadingIndicator(const ui::ViewController& page, const std::string& text = {});
 void hideLoadingIndicator(const ui::ViewController& page);
 // The framed stack's current user, comparison user and game.
 OFUser* contextUser(const ui::ViewController& page);

@@ -691,7 +691,7 @@ bool OFTableControllerHelper::isShowingLoadingScreen() const {
 }
 
 void OFTableControllerHelper::showLoadingScreen() {
-    OFPageContext::showLoadingIndicator(*this);
+    OFPageContext::showLoadingIndicator(*this, textToShowWhileLoading());
 }
 
 void OFTableControllerHelper::hideLoadingScreen() {
@@ -858,6 +858,9 @@ void OFTableControllerHelper::viewWillDisappear(bool animated) {
 
 // ---- hooks a page must supply when it is used that way
 
+OFService* OFTableControllerHelper::service() {
+    forgotToOverride(*this, "service");
+}
 void OFTableControllerHelper::doIndexAction(const OFDelegate&, const OFDelegate&) {
     forgotToOverride(*this, "doIndexAction");
 }

@@ -51,6 +51,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "online/client/net/OFService.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/resource/OFResource.h"
 #include "online/client/resource/OFTableSectionDescription.h"
@@ -162,6 +163,12 @@ public:
     void confirmDelete();
 
     // ---- overridables
+    // The service the page's records come from: the running one it looked up
+    // when its view loaded, or the one a test gave it (null: none is
+    // running). A page that names none is a programming error.
+    virtual OFService* service();
+    // Given to the loading indicator while the page's request runs.
+    virtual std::string textToShowWhileLoading() { return "Downloading"; }
     virtual void doIndexAction(const OFDelegate& success, const OFDelegate& failure);
     virtual void onDataLoaded(OFPaginatedSeries* series, bool incremental);
     virtual std::string cellControllerNameFor(OFPaginatedSeries& records, size_t row);

@@ -161,6 +161,12 @@ TEST_F(TablePages, AListWithoutItsResourceMapSaysWhichHookItForgot) {
             << failure.message();
         EXPECT_NE(failure.message().find("Forgetful"), std::string::npos) << failure.message();
     }
+    try {
+        forgetful->service();
+        FAIL() << "a list page names its service";
+    } catch (const core::AssertionFailure& failure) {
+        EXPECT_NE(failure.message().find("forgot to override 'service'"), std::string::npos) << failure.message();
+    }
 }
 
 TEST_F(TablePages, WithoutACellMakerCellsComeFromTheLoaderAndAnUnknownNameIsAProgrammingError) {
