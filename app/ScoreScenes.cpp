@@ -55,20 +55,28 @@ core::Ref<ui::ViewController> leaderboardList() {
     return made;
 }
 
-core::Ref<ui::ViewController> highScores() {
+// The high-score page over the sample board; `friends` is its friends' page.
+core::Ref<ui::ViewController> highScoresWith(std::function<core::Ref<OFPaginatedSeries>()> friends) {
     core::Ref<ui::ViewController> made = OFControllerLoader::load("HighScore");
     auto* page = dynamic_cast<OFHighScoreController*>(made.get());
     if (!page) return made;
     page->setLeaderboard(OFHighScoreSamples::leaderboard().get());
     page->setClientContext(&onlineSceneClient());
     OFHighScoreController::Source source;
-    source.getPage = [](const std::string&, const OFHighScoreService::PageQuery& query,
-                        const OFDelegate& success, const OFDelegate&) {
-        success.invoke(query.friendsOnly ? OFHighScoreSamples::friendsPage(4).get()
-                                         : OFHighScoreSamples::everyonePage().get());
+    source.getPage = [friends = std::move(friends)](const std::string&, const OFHighScoreService::PageQuery& query,
+                                                    const OFDelegate& success, const OFDelegate&) {
+        success.invoke(query.friendsOnly ? friends().get() : OFHighScoreSamples::everyonePage().get());
     };
     page->setSource(std::move(source));
     return made;
+}
+
+core::Ref<ui::ViewController> highScores() {
+    return highScoresWith([] { return OFHighScoreSamples::friendsPage(4); });
+}
+
+core::Ref<ui::ViewController> highScoresWithData() {
+    return highScoresWith([] { return OFHighScoreSamples::friendsPageWithData(4); });
 }
 
 core::Ref<ui::ViewController> highScoreMap() {
@@ -149,6 +157,10 @@ void registerScoreScenes(SceneRegistry& registry) {
                  "a leaderboard's scores: the time-scope tabs, the player's own score, the friends' and "
                  "everybody's sections, distances, the map button",
                  [] { return menuSceneWithUi(dashboardPageStack(highScores)); });
+    registry.add("dashboard-high-score-data",
+                 "a leaderboard's scores where two friends' scores carry their recorded drive: the download "
+                 "button in those rows, their score ending at it",
+                 [] { return menuSceneWithUi(dashboardPageStack(highScoresWithData)); });
     registry.add("dashboard-map",
                  "the scores near the player on the map: his red pin in London, green pins with rank badges "
                  "around the Channel, the callout of the driver in Oxford open",

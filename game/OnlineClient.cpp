@@ -1,15 +1,24 @@
 #include "game/OnlineClient.h"
 
+#include "online/client/resource/OFUser.h"
 #include "online/services/achievements/OFAchievementService.h"
+#include "online/services/scores/OFHighScore.h"
 #include "online/services/scores/OFHighScoreService.h"
+#include "platform/core/Log.h"
 
 namespace game {
+
+void OnlineClientDelegate::userDownloadedBlob(const std::string& blob, OFHighScore& score) {
+    core::log("online: the data of %s's score %s arrived (%zu bytes)",
+              score.user ? score.user->name().c_str() : "an unknown player", score.displayText().c_str(),
+              blob.size());
+}
 
 OnlineClient::OnlineClient(std::shared_ptr<OFSecretStore> secretStore)
     : secretStore_(std::move(secretStore)) {}
 
 void OnlineClient::initialize(const ProductCredentials& credentials) {
-    client_.start({credentials.key, credentials.secret, credentials.displayName, secretStore_});
+    client_.start({credentials.key, credentials.secret, credentials.displayName, secretStore_, &delegate_});
 }
 
 void OnlineClient::launchDashboard() {

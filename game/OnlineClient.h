@@ -11,14 +11,24 @@
 // then posted when a player is logged in; a report that is no progress is
 // refused there). Score posts go to the store's high-score service the same
 // way (written, then posted in one batch when a player is logged in online,
-// or after the next login). Both are dropped while no store is open. Main
+// or after the next login). Both are dropped while no store is open. The
+// client tells the game of the session through OnlineClientDelegate. Main
 // thread.
 #include <memory>
 
 #include "game/Online.h"
 #include "online/app/OFRunningClient.h"
+#include "online/client/front/OFDelegatesContainer.h"
 
 namespace game {
+
+// The game's answers to the online client. The data attached to a score,
+// downloaded from the high-score page's row, is logged with its size and
+// the score it came with: the game keeps nothing of another player's drive.
+class OnlineClientDelegate : public ZaruZudivDelegate {
+public:
+    void userDownloadedBlob(const std::string& blob, OFHighScore& score) override;
+};
 
 class OnlineClient : public Online {
 public:
@@ -34,6 +44,7 @@ public:
 
 private:
     std::shared_ptr<OFSecretStore> secretStore_;
+    OnlineClientDelegate delegate_;
     OFRunningClient client_;
 };
 

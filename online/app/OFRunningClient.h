@@ -37,6 +37,7 @@ class OFLoginAnnouncements;
 class OFOfflineStoreSession;
 class OFOnlinePresence;
 class OFSecretStore;
+class ZaruZudivDelegate;
 
 class OFRunningClient {
 public:
@@ -46,6 +47,9 @@ public:
         std::string displayName;
         // Where the OAuth tokens are kept (null: the platform's secret store).
         std::shared_ptr<OFSecretStore> secretStore;
+        // The game's reactions to the session (the data of a score the
+        // player downloaded among them); borrowed, alive while running.
+        ZaruZudivDelegate* gameDelegate = nullptr;
     };
 
     OFRunningClient();

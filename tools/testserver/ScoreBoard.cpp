@@ -315,4 +315,12 @@ void ScoreBoard::setBest(int userId, const std::string& userName, const std::str
     history_[leaderboardId].push_back(Posted{userId, boards_[leaderboardId][userId], postedAt});
 }
 
+void ScoreBoard::setBlobUrl(int userId, const std::string& leaderboardId, const std::string& url) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto& players = boards_[leaderboardId];
+    if (auto best = players.find(userId); best != players.end()) best->second.blobUrl = url;
+    for (Posted& posted : history_[leaderboardId])
+        if (posted.userId == userId) posted.best.blobUrl = url;
+}
+
 }  // namespace testserver

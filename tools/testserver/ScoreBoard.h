@@ -87,6 +87,10 @@ public:
     void setBest(int userId, const std::string& userName, const std::string& leaderboardId, int64_t score,
                  std::optional<int64_t> postedAt = std::nullopt,
                  std::optional<std::pair<double, double>> position = std::nullopt);
+    // Gives a player's scores on a leaderboard attached data at `url` (a
+    // file of the blob host, Model::putFile): their records carry it as
+    // "blob_url". Nothing for a player without a score there.
+    void setBlobUrl(int userId, const std::string& leaderboardId, const std::string& url);
 
 private:
     struct Best {

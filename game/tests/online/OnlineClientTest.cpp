@@ -13,9 +13,12 @@
 #include "game/Highscore.h"
 #include "game/Online.h"
 #include "game/OnlineClient.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/kernel/keyring/OFSecretStore.h"
+#include "online/services/scores/OFHighScore.h"
+#include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -73,6 +76,20 @@ TEST_F(GameOnline, WithoutAServerOnlineScoresOpensTheOfflineDashboardAndEscapeLe
     stage_.advance(0.6);
     EXPECT_EQ(OFDashboard::getRootController(), nullptr);
     EXPECT_EQ(stage_.director()->runningScene(), scores.get());
+}
+
+// The game's delegate reaches the client with its start: the data of a
+// score downloaded from the high-score page arrives there and is logged.
+TEST_F(GameOnline, TheClientHandsAScoresDownloadedDataToTheGame) {
+    client_.initialize(game::productCredentials());
+    const OFDelegatesContainer* delegates = ZaruZudiv::delegates();
+    ASSERT_NE(delegates, nullptr);
+    ASSERT_NE(delegates->zaruZudivDelegate, nullptr);
+    core::Ref<OFHighScore> score = OFHighScore::forSubmission(1200);
+    core::LogCapture log;
+    delegates->zaruZudivDelegate->userDownloadedBlob(std::string(3000, 'm'), *score);
+    EXPECT_TRUE(log.contains("the data of an unknown player's score 1200 arrived (3000 bytes)"))
+        << (log.lines().empty() ? "" : log.lines().back());
 }
 
 }  // namespace

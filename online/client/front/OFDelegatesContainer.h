@@ -31,6 +31,9 @@ public:
     virtual void dashboardDidAppear() {}
     virtual void dashboardWillDisappear() {}
     virtual void dashboardDidDisappear() {}
+    // The data attached to a score of the game, downloaded from the
+    // high-score page's row; the record is borrowed for the call.
+    virtual void userDownloadedBlob(const std::string& /*blob*/, OFHighScore& /*score*/) {}
 };
 // The game's part in challenges. Every operation is optional: callers ask
 // implements() first and send only what the game implements, so a game

@@ -166,7 +166,7 @@ public:
     // The service the page's records come from: the running one it looked up
     // when its view loaded, or the one a test gave it (null: none is
     // running). A page that names none is a programming error.
-    virtual OFService* service();
+    virtual OFService* service() const;
     // Given to the loading indicator while the page's request runs.
     virtual std::string textToShowWhileLoading() { return "Downloading"; }
     virtual void doIndexAction(const OFDelegate& success, const OFDelegate& failure);

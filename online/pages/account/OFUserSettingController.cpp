@@ -85,7 +85,7 @@ void OFUserSettingController::viewWillDisappear(bool animated) {
     OFTableSequenceControllerHelper::viewWillDisappear(animated);
 }
 
-OFUserSettingService* OFUserSettingController::service() {
+OFUserSettingService* OFUserSettingController::service() const {
     if (m_service) return m_service.get();
     auto* running = OFClientServices::get<OFUserSettingService>();
     if (!running) core::log("UserSetting: no user setting service is running");

@@ -79,7 +79,7 @@ protected:
     OFUserSettingController() = default;
 
 private:
-    OFUserSettingService* service();
+    OFUserSettingService* service() const override;
     void settingChangeRefused(OFUserSetting& setting, bool attempted);
     void orientationDidChange();
 

@@ -69,7 +69,7 @@ public:
     void populateContextualDataFromPlayedGame(const OFPlayedGame& game);
 
     // ---- service and session
-    OFAchievementService* service() const { return m_service.get(); }
+    OFAchievementService* service() const override { return m_service.get(); }
     void setService(OFAchievementService* service) { m_service = core::keepAlive(service); }
     static OFClientContext& clientContext();
     // The local player's id ("" when nobody is logged in).

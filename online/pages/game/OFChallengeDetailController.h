@@ -37,7 +37,7 @@ public:
     static void registerClasses(ui::ClassRegistry& registry);
 
     bool initWithStyle(ui::TableViewStyle style) override;
-    OFChallengeService* service() const { return m_service.get(); }
+    OFChallengeService* service() const override { return m_service.get(); }
     void setService(OFChallengeService* service) { m_service = core::keepAlive(service); }
 
     const std::string& challengeId() const { return m_challengeId; }

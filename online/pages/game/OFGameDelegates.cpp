@@ -16,6 +16,11 @@ const OFDelegatesContainer* currentDelegates() {
 
 }  // namespace
 
+ZaruZudivDelegate* game() {
+    const OFDelegatesContainer* delegates = currentDelegates();
+    return delegates ? delegates->zaruZudivDelegate : nullptr;
+}
+
 OFChallengeDelegate* challenge() {
     const OFDelegatesContainer* delegates = currentDelegates();
     return delegates ? delegates->challengeDelegate : nullptr;

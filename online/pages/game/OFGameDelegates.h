@@ -1,5 +1,5 @@
 #pragma once
-// The game's challenge and brag delegates as the dashboard's pages reach
+// The game's delegates as the dashboard's pages reach
 // them: the container installed here (tests, scenes), else the running
 // client's (ZaruZudiv::delegates()). Null when there is none. Borrowed: the
 // game (or the test) keeps them alive.
@@ -13,6 +13,7 @@
 
 namespace OFGameDelegates {
 
+ZaruZudivDelegate* game();
 OFChallengeDelegate* challenge();
 OFBragDelegate* brag();
 // Null goes back to the running client's delegates.

@@ -1,5 +1,5 @@
 // Sections: registration and set-up · loading (generations) · tabs, taps
-// and the map · the row
+// and the map · a score's data · the row
 #include "online/pages/game/OFHighScoreController.h"
 
 #include <cstdio>
@@ -17,12 +17,14 @@
 #include "online/dashboard/pictures/OFImageView.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
+#include "online/pages/game/OFGameDelegates.h"
 #include "online/pages/game/OFGamePageLook.h"
 #include "online/pages/game/OFHighScoreShare.h"
 #include "online/pages/social/OFProfileController.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/PercentEncoding.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
 #include "platform/web/WebUrl.h"
@@ -54,17 +56,21 @@ bool OFHighScoreController::initWithStyle(ui::TableViewStyle style) {
 }
 
 void OFHighScoreController::setService(OFHighScoreService* service) {
+    m_service = core::keepAlive(service);
     if (!service) {
         m_source = {};
         return;
     }
-    core::Ref<OFHighScoreService> kept = core::keepAlive(service);
+    core::Ref<OFHighScoreService> kept = m_service;
     m_source.getPage = [kept](const std::string& leaderboardId, const OFHighScoreService::PageQuery& query,
                               const OFDelegate& success, const OFDelegate& failure) {
         kept->getPage(leaderboardId, query, success, failure);
     };
     m_source.localScores = [kept](const std::string& leaderboardId) {
         return kept->getHighScoresLocal(leaderboardId);
+    };
+    m_source.downloadBlob = [kept](OFHighScore& score, const OFDelegate& success, const OFDelegate& failure) {
+        kept->downloadBlobForHighScore(score, success, failure);
     };
 }
 
@@ -268,14 +274,60 @@ void OFHighScoreController::clickedMap() {
     stack->pushViewController(map.get(), true);
 }
 
+// ---- a score's data
+
+bool OFHighScoreController::showsLocalGamesScores() {
+    return !m_gameProfileInfo || m_gameProfileInfo->isLocalGameInfo(clientContext().localGameProfileInfo().get());
+}
+
+void OFHighScoreController::downloadBlobForHighScore(OFHighScore& score) {
+    if (!score.hasBlob()) return;
+    if (!m_source.downloadBlob) {
+        core::log("OFHighScoreController: no high-score service is running; the score's data is not fetched");
+        onBlobFailedDownloading();
+        return;
+    }
+    showLoadingScreen();
+    const core::Weak<OFHighScoreController> weak(this);
+    auto bridge = OFCallbackBridge<OFHighScore>::make(
+        [weak](OFHighScore* downloaded) {
+            core::Ref<OFHighScoreController> self = weak.lock();
+            if (!self) return;
+            if (downloaded)
+                self->onBlobDownloadedForHighScore(*downloaded);
+            else
+                self->onBlobFailedDownloading();
+        },
+        [weak](const OFFailure&) {
+            if (core::Ref<OFHighScoreController> self = weak.lock()) self->onBlobFailedDownloading();
+        });
+    m_source.downloadBlob(score, bridge->onSuccess(), bridge->onFailure());
+}
+
+void OFHighScoreController::onBlobDownloadedForHighScore(OFHighScore& score) {
+    hideLoadingScreen();
+    if (ZaruZudivDelegate* game = OFGameDelegates::game())
+        game->userDownloadedBlob(score.blob.value_or(std::string()), score);
+}
+
+void OFHighScoreController::onBlobFailedDownloading() {
+    hideLoadingScreen();
+    if (core::Ref<ui::AlertView> alert =
+            ui::AlertView::alertWithTitle(kDataErrorTitle, kDataErrorMessage, nullptr, "OK", {}))
+        alert->show();
+}
+
 // ---- the row
 
 namespace {
 
 constexpr float kPictureSide = 40;
 constexpr float kTextX = 56;
+constexpr float kTextWidth = 130;  // the name and distance; the score follows
 constexpr float kNameHeight = 20;
 constexpr float kDistanceHeight = 14;
+constexpr float kDataButtonSide = 28;
+constexpr float kDataButtonGap = 4;  // between the button and the arrow
 
 // The owning page when it is a high-score page.
 OFHighScoreController* highScorePageOf(const OFTableCellHelper& cell) {
@@ -294,15 +346,30 @@ core::Ref<OFHighScoreCell> OFHighScoreCell::cell() {
     cell->m_profilePictureView = OFImageView::imageViewWithFrame(
         gfx::makeRect(8, (kHeight - kPictureSide) / 2, kPictureSide, kPictureSide));
     content->addSubview(cell->m_profilePictureView.get());
-    cell->m_nameLabel = OFGamePageLook::rowLabel(gfx::makeRect(kTextX, 0, 150, kNameHeight), 15, true);
+    cell->m_nameLabel = OFGamePageLook::rowLabel(gfx::makeRect(kTextX, 0, kTextWidth, kNameHeight), 15, true);
     content->addSubview(cell->m_nameLabel.get());
-    cell->m_distLabel = OFGamePageLook::rowLabel(gfx::makeRect(kTextX, 0, 150, kDistanceHeight), 11, false);
+    cell->m_distLabel =
+        OFGamePageLook::rowLabel(gfx::makeRect(kTextX, 0, kTextWidth, kDistanceHeight), 11, false);
     content->addSubview(cell->m_distLabel.get());
-    cell->m_scoreLabel = OFGamePageLook::rowLabel(gfx::makeRect(206, (kHeight - 20) / 2, 74, 20), 15, false);
+    // The score's width ends at the download button or the arrow (set with
+    // each record); a score too long for it shrinks rather than being cut.
+    cell->m_scoreLabel =
+        OFGamePageLook::rowLabel(gfx::makeRect(kTextX + kTextWidth, (kHeight - 20) / 2, 94, 20), 15, false);
     cell->m_scoreLabel->setTextAlignment(gfx::TextAlignment::Right);
+    cell->m_scoreLabel->setAdjustsFontSizeToFitWidth(true);
+    cell->m_scoreLabel->setMinimumFontSize(10);
     content->addSubview(cell->m_scoreLabel.get());
     cell->m_disclosureIndicator = OFGamePageLook::disclosureArrow(kHeight);
     content->addSubview(cell->m_disclosureIndicator.get());
+    cell->m_downloadBlobButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    cell->m_downloadBlobButton->setFrame(
+        gfx::makeRect(cell->m_disclosureIndicator->frame().origin.x - kDataButtonGap - kDataButtonSide,
+                      (kHeight - kDataButtonSide) / 2, kDataButtonSide, kDataButtonSide));
+    cell->m_downloadBlobButton->setImage(ui::Image::named(kDataButtonPicture).get(), ui::ControlStateBit::Normal);
+    cell->m_downloadBlobButton->addTarget(cell.get(), CORE_SELECTOR(OFHighScoreCell, downloadBlobClicked),
+                                          ui::ControlEvent::TouchUpInside);
+    cell->m_downloadBlobButton->setHidden(true);
+    content->addSubview(cell->m_downloadBlobButton.get());
     cell->m_relationshipIndicator =
         OFUserRelationshipIndicator::indicatorWithFrame(gfx::makeRect(34, 32, 16, 16));
     content->addSubview(cell->m_relationshipIndicator.get());
@@ -318,6 +385,17 @@ bool OFHighScoreCell::isOnline() const {
     return page ? page->clientContext().isOnline() : ZaruZudiv::isOnline();
 }
 
+bool OFHighScoreCell::mayShowDownloadButton() const {
+    if (!m_disclosureIndicator || !m_downloadBlobButton) return false;
+    OFHighScoreController* page = highScorePageOf(*this);
+    return !page || page->showsLocalGamesScores();
+}
+
+void OFHighScoreCell::downloadBlobClicked() {
+    OFHighScoreController* page = highScorePageOf(*this);
+    if (page && m_score) page->downloadBlobForHighScore(*m_score);
+}
+
 std::optional<std::string> OFHighScoreCell::distanceText(double miles, int64_t distanceUnit) {
     if (miles == 0.0) return std::nullopt;
     char text[64];
@@ -330,12 +408,14 @@ std::optional<std::string> OFHighScoreCell::distanceText(double miles, int64_t d
 
 void OFHighScoreCell::onResourceChanged(core::Object* record) {
     auto* score = dynamic_cast<OFHighScore*>(record);
+    m_score = core::keepAlive(score);
     setUserInteractionEnabled(true);
     m_profilePictureView->useProfilePictureFromUser(score ? score->user.get() : nullptr);
     if (!score) {
         m_nameLabel->setText("");
         m_scoreLabel->setText("");
         m_distLabel->setHidden(true);
+        m_downloadBlobButton->setHidden(true);
         return;
     }
     // An escape that does not decode stays as it came (never an empty score).
@@ -362,13 +442,16 @@ void OFHighScoreCell::onResourceChanged(core::Object* record) {
         m_relationshipIndicator->setUser(nullptr);
         m_disclosureIndicator->setHidden(true);
     }
-    const float rightEdge = m_disclosureIndicator->frame().origin.x;
+    const bool showsButton = mayShowDownloadButton() && score->hasBlob();
+    const float rightEdge =
+        showsButton ? m_downloadBlobButton->frame().origin.x : m_disclosureIndicator->frame().origin.x;
     gfx::Rect scoreFrame = m_scoreLabel->frame();
     const float width = rightEdge - 10 - scoreFrame.origin.x;
     if (scoreFrame.size.width != width) {
         scoreFrame.size.width = width;
         m_scoreLabel->setFrame(scoreFrame);
     }
+    m_downloadBlobButton->setHidden(!showsButton);
     m_distLabel->setText(distance.value_or(""));
     placeLabels(distance.has_value());
 }

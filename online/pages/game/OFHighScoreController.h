@@ -21,8 +21,13 @@
 //
 // Under the player's own score ("My Score", ranked) a share row opens the
 // posting page with a prepared line (OFHighScoreShare).
-// Not yet: the blob download
-// button's action.
+//
+// A score of the local game that carries data shows a download button in
+// its row (never on another game's board, never for a score without data);
+// the score text ends 10 points before it. A tap shows the loading screen
+// and downloads the data, which goes to the game's delegate
+// (ZaruZudivDelegate::userDownloadedBlob through OFGameDelegates); a failed
+// download alerts "Error!".
 //
 // Made by name: the controller loader's "HighScore" (OFGamePages); the
 // opener sets the leaderboard and, when known, the game. The page asks
@@ -45,6 +50,7 @@
 #include "online/services/scores/OFHighScore.h"
 #include "online/services/scores/OFHighScoreService.h"
 #include "online/services/scores/OFLeaderboardRecords.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/ClassRegistry.h"
 
 class OFImageView;
@@ -63,6 +69,9 @@ public:
     static constexpr const char* kNoScoresMessage = "No one has posted high scores for %@ yet.";
     static constexpr const char* kNoLocalScoresMessage =
         "All of your high scores for %@ will show up here. You have not posted any yet.";
+    static constexpr const char* kDataErrorTitle = "Error!";
+    static constexpr const char* kDataErrorMessage =
+        "There was a problem downloading the data for this high score. Please try again later.";
 
     enum TimeScope : uint32_t { Day = 0, Week = 1, AllTime = 2 };
     // The interval in days sent for each scope (0: none).
@@ -74,6 +83,9 @@ public:
                            const OFDelegate& success, const OFDelegate& failure)>
             getPage;
         std::function<std::vector<core::Ref<OFHighScore>>(const std::string& leaderboardId)> localScores;
+        // Fills the score's data (OFHighScoreService::downloadBlobForHighScore).
+        std::function<void(OFHighScore& score, const OFDelegate& success, const OFDelegate& failure)>
+            downloadBlob;
     };
 
     // Registers "OFHighScoreController" (the loader's "HighScore") with its
@@ -87,6 +99,8 @@ public:
     OFGameProfilePageInfo* gameProfileInfo() const { return m_gameProfileInfo.get(); }
     void setGameProfileInfo(OFGameProfilePageInfo* info) { m_gameProfileInfo = core::keepAlive(info); }
     void setService(OFHighScoreService* service);
+    // The running (or given) high-score service; null with none or a Source.
+    OFHighScoreService* service() const override { return m_service.get(); }
     void setSource(Source source) { m_source = std::move(source); }
     // Null: the running client's.
     void setClientContext(OFClientContext* context) { m_context = context; }
@@ -99,6 +113,15 @@ public:
     bool hasFriendsAnswer() const { return m_friendResources != nullptr; }
     // The map button on the navigation bar, while shown.
     bool showsMapButton();
+    // Whether the rows' scores belong to the local game: no game was set, or
+    // the set one is the local game's. Only those offer their data.
+    bool showsLocalGamesScores();
+
+    // ---- a score's data (the row's download button)
+    // Only for a score with data: the loading screen, then the download.
+    void downloadBlobForHighScore(OFHighScore& score);
+    void onBlobDownloadedForHighScore(OFHighScore& score);
+    void onBlobFailedDownloading();
 
     // ---- the tabs' actions
     void setTimeScopingAll() { chooseTimeScope(AllTime); }
@@ -137,6 +160,7 @@ private:
 
     core::Ref<OFLeaderboard> m_leaderboard;
     core::Ref<OFGameProfilePageInfo> m_gameProfileInfo;
+    core::Ref<OFHighScoreService> m_service;
     Source m_source;
     OFClientContext* m_context = nullptr;  // not owned; null: the running client's
     std::string m_noDataFoundMessage;
@@ -149,10 +173,12 @@ private:
 };
 
 // One score: the player's picture, "<rank>. <name>", the distance when
-// known, the score, and the disclosure arrow (online).
+// known, the score, the data's download button (a local game's score with
+// data) and the disclosure arrow (online).
 class OFHighScoreCell : public OFTableCellHelper {
 public:
     static constexpr float kHeight = 52;
+    static constexpr const char* kDataButtonPicture = "OFHighScoreDataButton.png";
     static constexpr double kKilometresPerMile = 1.6093444978925633;
 
     static core::Ref<OFHighScoreCell> cell();
@@ -169,12 +195,18 @@ public:
     ui::Label* distLabel() const { return m_distLabel.get(); }
     ui::Label* scoreLabel() const { return m_scoreLabel.get(); }
     ui::ImageView* disclosureIndicator() const { return m_disclosureIndicator.get(); }
+    ui::Button* downloadBlobButton() const { return m_downloadBlobButton.get(); }
+    // The button's action: the owning high-score page downloads the row's
+    // score's data.
+    void downloadBlobClicked();
 
 protected:
     OFHighScoreCell() = default;
 
 private:
     bool isOnline() const;
+    // The button may show: this row's page shows the local game's scores.
+    bool mayShowDownloadButton() const;
     void placeLabels(bool withDistance);
 
     core::Ref<OFImageView> m_profilePictureView;
@@ -182,5 +214,7 @@ private:
     core::Ref<ui::Label> m_distLabel;
     core::Ref<ui::Label> m_scoreLabel;
     core::Ref<ui::ImageView> m_disclosureIndicator;
+    core::Ref<ui::Button> m_downloadBlobButton;
     core::Ref<OFUserRelationshipIndicator> m_relationshipIndicator;
+    core::Ref<OFHighScore> m_score;
 };

@@ -30,6 +30,9 @@ core::Ref<OFPaginatedSeries> everyonePage(bool withMyScore = true);
 // The friends' first page: `count` drivers ranked among themselves, every
 // second one with a distance.
 core::Ref<OFPaginatedSeries> friendsPage(uint32_t count = kFriends);
+// The same, with the recorded drive of the friends ranked 1 and 3 attached
+// to their scores (held data: the rows offer its download).
+core::Ref<OFPaginatedSeries> friendsPageWithData(uint32_t count);
 
 // The map's local player (id kMapPlayerId, "Tester") stands in London.
 inline constexpr const char* kMapPlayerId = "7";

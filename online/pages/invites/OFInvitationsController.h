@@ -64,7 +64,7 @@ public:
     static void registerClasses(ui::ClassRegistry& registry);
 
     void setService(OFInviteService* service) { m_service = core::keepAlive(service); }
-    OFInviteService* service() const { return m_service.get(); }
+    OFInviteService* service() const override { return m_service.get(); }
     bool reloadOnWillAppear() const { return m_reloadOnWillAppear; }
     // An invitation was ignored from its page: reload on every appearance.
     void notifyInviteIgnored(const std::string& inviteId);

@@ -106,7 +106,7 @@ public:
     const std::string& contactsFile() const { return m_contactsFile; }
     void setContactsFile(std::string path) { m_contactsFile = std::move(path); }
     void setService(OFInviteService* service) { m_service = core::keepAlive(service); }
-    OFInviteService* service() const { return m_service.get(); }
+    OFInviteService* service() const override { return m_service.get(); }
     OFInviteDefinition* definition() const { return m_definition.get(); }
     OFSelectInviteTypeHeaderController* header() const { return m_header.get(); }
 

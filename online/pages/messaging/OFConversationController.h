@@ -149,7 +149,7 @@ public:
     OFPoller* poller() const { return m_poller.get(); }
     bool isKeyboardShown() const { return m_isKeyboardShown; }
     bool hasCompletedInitialIndex() const { return m_hasCompletedInitialIndex; }
-    messaging::OFConversationService* service() const { return m_service.get(); }
+    messaging::OFConversationService* service() const override { return m_service.get(); }
     void setService(messaging::OFConversationService* service) { m_service = core::keepAlive(service); }
 
     void keyboardWillShow(const core::Value& userInfo);

@@ -66,7 +66,7 @@ public:
     // A plain table whose rows come from the loader's cells.
     bool initWithStyle(ui::TableViewStyle style) override;
     // The service the list comes from; null until the view loads (or one is set).
-    messaging::OFSubscriptionService* service() const { return m_service.get(); }
+    messaging::OFSubscriptionService* service() const override { return m_service.get(); }
     void setService(messaging::OFSubscriptionService* service) { m_service = core::keepAlive(service); }
     messaging::OFConversationService* conversationService() const { return m_conversationService.get(); }
     void setConversationService(messaging::OFConversationService* service) {

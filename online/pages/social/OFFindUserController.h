@@ -43,7 +43,7 @@ public:
     // Registers "OFFindUserController" and "OFFindUserHeaderController".
     static void registerClasses(ui::ClassRegistry& registry);
 
-    OFUserService* service() const { return m_service.get(); }
+    OFUserService* service() const override { return m_service.get(); }
     void setService(OFUserService* service) { m_service = core::keepAlive(service); }
     const std::string& currentName() const { return m_currentName; }
 

@@ -66,7 +66,7 @@ public:
     const std::string& scopedByApplicationId() const { return m_scopedByApplicationId; }
     void setScopedByApplicationId(std::string id) { m_scopedByApplicationId = std::move(id); }
     ui::Popover* owningPopoverController() const { return m_owningPopover; }
-    OFFriendsService* service() const { return m_service.get(); }
+    OFFriendsService* service() const override { return m_service.get(); }
     void setService(OFFriendsService* service) { m_service = core::keepAlive(service); }
 
     // Closes the picker, then tells the delegate pickerCancelled.

@@ -56,7 +56,7 @@ public:
     // "OFFriendsHeaderController".
     static void registerClasses(ui::ClassRegistry& registry);
 
-    OFFriendsService* service() const { return m_service.get(); }
+    OFFriendsService* service() const override { return m_service.get(); }
     void setService(OFFriendsService* service) { m_service = core::keepAlive(service); }
 
     int curTabType() const { return m_curTabType; }

@@ -105,7 +105,7 @@ public:
     // Registers the page and its cell.
     static void registerClasses(ui::ClassRegistry& registry);
 
-    OFUsersCredentialService* service() const { return m_service.get(); }
+    OFUsersCredentialService* service() const override { return m_service.get(); }
     void setService(OFUsersCredentialService* service) { m_service = core::keepAlive(service); }
     void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
 

@@ -35,7 +35,7 @@ public:
     static void registerClasses(ui::ClassRegistry& registry);
 
     bool initWithStyle(ui::TableViewStyle style) override;
-    OFFriendsService* service() const { return m_service.get(); }
+    OFFriendsService* service() const override { return m_service.get(); }
     void setService(OFFriendsService* service) { m_service = core::keepAlive(service); }
 
     const std::string& applicationName() const { return m_applicationName; }

@@ -12,12 +12,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/testing/TestContext.h"
+#include "online/cloud/OFCloudStorageService.h"
 #include "online/dashboard/frame/OFColors.h"
+#include "online/kernel/storage/OFCompressableData.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFSegmentedView.h"
 #include "online/pages/game/OFGameDelegates.h"
@@ -48,7 +52,9 @@ struct ScoresContext : OFClientContext {
     bool online = true;
     std::optional<geo::Location> location;
     std::string userId;
+    core::Ref<OFGameProfilePageInfo> localGame;
     bool isOnline() override { return online; }
+    core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override { return localGame; }
     std::optional<geo::Location> userLocation() override { return location; }
     std::string lastLoggedInUserId() override { return userId; }
 };
@@ -438,6 +444,133 @@ constexpr geo::Location kWestminster{51.5007, -0.1246};
 constexpr double kDegreesPerMetre = 1 / 111194.93;
 constexpr geo::Location kTowerBridge{51.5055, -0.0754};
 constexpr geo::Location kParis{48.8566, 2.3522};
+
+// ---- a score's data
+
+// The game as the page's data reaches it: each player's name and the bytes.
+struct DataReceivingGame : ZaruZudivDelegate {
+    std::vector<std::pair<std::string, std::string>> received;
+    void userDownloadedBlob(const std::string& blob, OFHighScore& score) override {
+        received.emplace_back(score.user ? score.user->name() : "-", blob);
+    }
+};
+
+// Bo's score carries data on the blob host; the others carry none.
+class HighScoreData : public HighScores {
+protected:
+    void SetUp() override {
+        HighScores::SetUp();
+        registerRunning(OFCloudStorageService::make(parts()));  // the blob host's downloads
+        context.localGame = OFGameProfilePageInfo::defaultInfo("Veltrano", "Trek");
+        context.localGame->setResourceId("7");
+        srv().putFile("blob", kBoDataPath,
+                      testserver::Reply::raw(OFCompressableData::serializedDataFromData(boData)));
+        srv().model().scoreBoard().setBlobUrl(bo, kBoard, srv().url("blob", kBoDataPath));
+        delegates.zaruZudivDelegate = &game;
+        OFGameDelegates::install(&delegates);
+    }
+    void TearDown() override {
+        OFGameDelegates::install(nullptr);
+        HighScores::TearDown();
+    }
+    // The cells of the rows on screen that show a score, by their name label.
+    static std::map<std::string, OFHighScoreCell*> scoreCells(OFHighScoreController& page) {
+        std::map<std::string, OFHighScoreCell*> cells;
+        for (ui::TableViewCell* cell : page.tableView()->visibleCells())
+            if (auto* score = dynamic_cast<OFHighScoreCell*>(cell)) cells[score->nameLabel()->text()] = score;
+        return cells;
+    }
+    static bool showsButton(const OFHighScoreCell& cell) {
+        return cell.downloadBlobButton() && !cell.downloadBlobButton()->isHidden();
+    }
+    static ui::AlertView* shownAlert() {
+        const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
+        return sheets.empty() ? nullptr : dynamic_cast<ui::AlertView*>(sheets.back());
+    }
+
+    static constexpr const char* kBoDataPath = "scores/bo.blob";
+    const std::string boData = std::string("ghost:") + std::string(3000, '\x7f') + "end";
+    DataReceivingGame game;
+    OFDelegatesContainer delegates;
+};
+
+TEST_F(HighScoreData, TheDataOfALocalScoreReachesTheGameBehindTheLoadingScreen) {
+    testserver::Gate held = srv().on(get(kBoDataPath).host("blob")).times(1).hang();
+    core::Ref<OFHighScoreController> page = showScores();
+    ASSERT_TRUE(waitLoaded());
+    std::map<std::string, OFHighScoreCell*> cells = scoreCells(*page);
+    ASSERT_EQ(cells.count("1. Bo"), 1u) << "Bo's row in Friends";
+    OFHighScoreCell& bos = *cells["1. Bo"];
+    EXPECT_TRUE(showsButton(bos));
+    const gfx::Rect score = bos.scoreLabel()->frame();
+    EXPECT_FLOAT_EQ(score.origin.x + score.size.width, bos.downloadBlobButton()->frame().origin.x - 10)
+        << "the score ends at the button";
+    for (const auto& [name, cell] : cells) {
+        if (name.find("Bo") != std::string::npos) continue;
+        EXPECT_FALSE(showsButton(*cell)) << name << " has no data";
+        const gfx::Rect other = cell->scoreLabel()->frame();
+        EXPECT_FLOAT_EQ(other.origin.x + other.size.width, cell->disclosureIndicator()->frame().origin.x - 10)
+            << name;
+    }
+
+    stage().driver().tap(bos.downloadBlobButton());
+    EXPECT_TRUE(page->isShowingLoadingScreen());
+    stage().driver().advance(1.0);  // the download is held: the loading screen stays
+    EXPECT_TRUE(page->isShowingLoadingScreen());
+    EXPECT_TRUE(game.received.empty());
+    held.release();
+    ASSERT_TRUE(until([&] { return !game.received.empty(); }));
+    ASSERT_EQ(game.received.size(), 1u);
+    EXPECT_EQ(game.received[0].first, "Bo");
+    EXPECT_EQ(game.received[0].second, boData);
+    EXPECT_FALSE(page->isShowingLoadingScreen());
+    EXPECT_EQ(shownAlert(), nullptr);
+}
+
+TEST_F(HighScoreData, OnlyTheLocalGamesScoresOfferTheirData) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> gameId;  // the page's game; none: the local game's boards
+        bool offered;
+    };
+    const Case cases[] = {
+        {"no game given", std::nullopt, true},
+        {"the local game", "7", true},
+        {"another game", "8", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::Ref<OFHighScoreController> page = makeScores();
+        if (c.gameId) {
+            core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Some Game", "Some");
+            game->setResourceId(*c.gameId);
+            page->setGameProfileInfo(game.get());
+        }
+        show(page.get());
+        ASSERT_TRUE(waitLoaded());
+        std::map<std::string, OFHighScoreCell*> cells = scoreCells(*page);
+        ASSERT_GE(cells.size(), 4u);
+        for (const auto& [name, cell] : cells)
+            EXPECT_EQ(showsButton(*cell), c.offered && name.find("Bo") != std::string::npos) << name;
+    }
+}
+
+TEST_F(HighScoreData, AFailedDownloadAlertsAndTellsTheGameNothing) {
+    srv().model().scoreBoard().setBlobUrl(bo, kBoard, srv().url("blob", "scores/gone.blob"));
+    core::Ref<OFHighScoreController> page = showScores();
+    ASSERT_TRUE(waitLoaded());
+    OFHighScoreCell* bos = scoreCells(*page)["1. Bo"];
+    ASSERT_NE(bos, nullptr);
+    stage().driver().tap(bos->downloadBlobButton());
+    ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
+    ui::AlertView* alert = shownAlert();
+    EXPECT_EQ(alert->title(), "Error!");
+    EXPECT_EQ(alert->message(),
+              "There was a problem downloading the data for this high score. Please try again later.");
+    EXPECT_FALSE(page->isShowingLoadingScreen());
+    EXPECT_TRUE(game.received.empty());
+    alert->dismissWithClickedButtonIndex(0, false);
+}
 
 class HighScoreMap : public HighScores {
 protected:

@@ -167,6 +167,22 @@ TEST_F(TestServerGameTab, ABestSetWithAPositionIsOnTheMap) {
     EXPECT_EQ(textsOf(body, "lng"), (std::vector<std::string>{"-0.141900"}));
 }
 
+// Data attached to a player's best (the high-score page's download button)
+// comes with every record of that player's scores, in every time scope.
+TEST_F(TestServerGameTab, DataAttachedToABestComesWithItsRecords) {
+    const int64_t now = model().now();
+    model().scoreBoard().setBest(ann_, "Ann", kBoard, 900, now - kHour);
+    model().scoreBoard().setBest(bob_, "Bob", kBoard, 700, now - kHour);
+    const std::string url = srv().url("blob", "scores/ann.blob");
+    model().scoreBoard().setBlobUrl(ann_, kBoard, url);
+    model().scoreBoard().setBlobUrl(cy_, kBoard, url);  // no score there: nothing
+    for (const Params& params : {Params{}, Params{{"interval", "1"}}}) {
+        const std::string body = scores(params);
+        EXPECT_EQ(rowsOf(body), (std::vector<std::string>{"[My Score]", "[Everyone]", "Ann 900 #1", "Bob 700 #2"}));
+        EXPECT_EQ(textsOf(body, "blob_url"), (std::vector<std::string>{url}));
+    }
+}
+
 // The map: the radius is in miles; the player's own pin by "map_me".
 TEST_F(TestServerGameTab, TheMapSearchesARadiusInMilesAndPlacesThePlayerByMapMe) {
     postFrom(tester_, 500, 51.5007, -0.1246);              // Westminster
