@@ -63,7 +63,8 @@ core::Ref<ui::ViewController> highScoresWith(std::function<core::Ref<OFPaginated
     page->setLeaderboard(OFHighScoreSamples::leaderboard().get());
     page->setClientContext(&onlineSceneClient());
     OFHighScoreController::Source source;
-    source.getPage = [friends = std::move(friends)](const std::string&, const OFHighScoreService::PageQuery& query,
+    source.getPage = [friends = std::move(friends)](const std::string&,
+                                                    const OFHighScoreService::PageQuery& query,
                                                     const OFDelegate& success, const OFDelegate&) {
         success.invoke(query.friendsOnly ? friends().get() : OFHighScoreSamples::everyonePage().get());
     };

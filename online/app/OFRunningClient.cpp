@@ -94,7 +94,8 @@ void OFRunningClient::start(const Start& start) {
     OFFrontSeams seams = m_dashboard->seams();
     seams.secretStore = start.secretStore;
     seams.endSocialSession = [] { OFFanbaseAccountController::logoutSavedSession(); };
-    const OFDelegatesContainer delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(start.gameDelegate);
+    const OFDelegatesContainer delegates =
+        OFDelegatesContainer::containerWithZaruZudivDelegate(start.gameDelegate);
     ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, {}, &delegates,
                           std::move(seams));
 }

@@ -277,7 +277,8 @@ void OFHighScoreController::clickedMap() {
 // ---- a score's data
 
 bool OFHighScoreController::showsLocalGamesScores() {
-    return !m_gameProfileInfo || m_gameProfileInfo->isLocalGameInfo(clientContext().localGameProfileInfo().get());
+    return !m_gameProfileInfo ||
+           m_gameProfileInfo->isLocalGameInfo(clientContext().localGameProfileInfo().get());
 }
 
 void OFHighScoreController::downloadBlobForHighScore(OFHighScore& score) {
@@ -365,7 +366,8 @@ core::Ref<OFHighScoreCell> OFHighScoreCell::cell() {
     cell->m_downloadBlobButton->setFrame(
         gfx::makeRect(cell->m_disclosureIndicator->frame().origin.x - kDataButtonGap - kDataButtonSide,
                       (kHeight - kDataButtonSide) / 2, kDataButtonSide, kDataButtonSide));
-    cell->m_downloadBlobButton->setImage(ui::Image::named(kDataButtonPicture).get(), ui::ControlStateBit::Normal);
+    cell->m_downloadBlobButton->setImage(ui::Image::named(kDataButtonPicture).get(),
+                                         ui::ControlStateBit::Normal);
     cell->m_downloadBlobButton->addTarget(cell.get(), CORE_SELECTOR(OFHighScoreCell, downloadBlobClicked),
                                           ui::ControlEvent::TouchUpInside);
     cell->m_downloadBlobButton->setHidden(true);

@@ -94,7 +94,8 @@ core::Ref<OFPaginatedSeries> friendsPage(uint32_t count) {
 core::Ref<OFPaginatedSeries> friendsPageWithData(uint32_t count) {
     core::Ref<OFPaginatedSeries> series = friendsPage(count);
     for (size_t i : {size_t(0), size_t(2)})
-        if (auto* score = i < series->count() ? dynamic_cast<OFHighScore*>(series->objectAtIndex(i)) : nullptr)
+        if (auto* score =
+                i < series->count() ? dynamic_cast<OFHighScore*>(series->objectAtIndex(i)) : nullptr)
             score->blob = "drive:" + score->displayText();
     return series;
 }

@@ -49,7 +49,8 @@ void collectNames(const fs::path& file, std::map<std::string, std::string>& name
     static const std::regex kName(R"re("([A-Za-z0-9_%@().-]+\.png)")re");
     const std::optional<std::string> text = core::readFile(file.string());
     if (!text) return;
-    for (auto it = std::sregex_iterator(text->begin(), text->end(), kName); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text->begin(), text->end(), kName); it != std::sregex_iterator();
+         ++it)
         names.emplace((*it)[1].str(), file.lexically_relative(sourceRoot()).generic_string());
 }
 
@@ -88,6 +89,7 @@ TEST(PagePictures, EveryPictureTheCodeAndInterfaceFilesNameIsInTheBundle) {
                 files.push_back(name.substr(0, name.find("%@")) + word + name.substr(name.find("%@") + 2));
         }
         for (const std::string& file : files)
-            EXPECT_TRUE(fs::exists(bundle / file)) << file << " is asked for by " << where << " and nothing draws it";
+            EXPECT_TRUE(fs::exists(bundle / file))
+                << file << " is asked for by " << where << " and nothing draws it";
     }
 }

@@ -165,7 +165,8 @@ TEST_F(TablePages, AListWithoutItsResourceMapSaysWhichHookItForgot) {
         forgetful->service();
         FAIL() << "a list page names its service";
     } catch (const core::AssertionFailure& failure) {
-        EXPECT_NE(failure.message().find("forgot to override 'service'"), std::string::npos) << failure.message();
+        EXPECT_NE(failure.message().find("forgot to override 'service'"), std::string::npos)
+            << failure.message();
     }
 }
 

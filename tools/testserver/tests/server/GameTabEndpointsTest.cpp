@@ -178,7 +178,8 @@ TEST_F(TestServerGameTab, DataAttachedToABestComesWithItsRecords) {
     model().scoreBoard().setBlobUrl(cy_, kBoard, url);  // no score there: nothing
     for (const Params& params : {Params{}, Params{{"interval", "1"}}}) {
         const std::string body = scores(params);
-        EXPECT_EQ(rowsOf(body), (std::vector<std::string>{"[My Score]", "[Everyone]", "Ann 900 #1", "Bob 700 #2"}));
+        EXPECT_EQ(rowsOf(body),
+                  (std::vector<std::string>{"[My Score]", "[Everyone]", "Ann 900 #1", "Bob 700 #2"}));
         EXPECT_EQ(textsOf(body, "blob_url"), (std::vector<std::string>{url}));
     }
 }
