@@ -1,4 +1,19 @@
+// The web view's scenes (WebScenes.h).
+//
+// Sections: pages · the dashboard's pages · the demonstration scenes ·
+//   registration
 #include "app/WebScenes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/UiHost.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
@@ -8,12 +23,19 @@
 #include "online/pages/web/OFWebNavController.h"
 #include "online/pages/web/OFWebViewController.h"
 #include "platform/core/Object.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/navigation/NavigationController.h"
 #include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/tables/ScrollView.h"
+#include "platform/web/PageView.h"
+#include "platform/web/WebDocument.h"
 #include "platform/web/WebView.h"
 
 namespace app {
 namespace {
+
+// --- pages --------------------------------------------------------------------------------
 
 constexpr const char* kHelpPage = R"html(<!DOCTYPE html>
 <html><head><title>Help</title>
@@ -53,20 +75,25 @@ td.best { text-align: right; font-weight: bold }
 </body></html>
 )html";
 
-// Shows the page's title in the navigation bar once it has loaded.
+// Shows the page's title in the navigation bar once it has loaded, then
+// runs `loaded` (if any).
 class TitleFromPage : public core::Object, public web::WebViewDelegate {
 public:
-    static core::Ref<TitleFromPage> make(ui::ViewController* controller) {
+    static core::Ref<TitleFromPage> make(ui::ViewController* controller,
+                                         std::function<void(web::WebView&)> loaded = {}) {
         core::Ref<TitleFromPage> d(new TitleFromPage);
         d->controller_ = controller;
+        d->loaded_ = std::move(loaded);
         return d;
     }
     void webViewDidFinishLoad(web::WebView* view) override {
         if (view->document()) controller_->setTitle(view->document()->title());
+        if (loaded_) std::exchange(loaded_, {})(*view);
     }
 
 private:
     ui::ViewController* controller_ = nullptr;  // kept by the scene's host with this delegate
+    std::function<void(web::WebView&)> loaded_;
 };
 
 // A game's description as the service serves it.
@@ -161,6 +188,131 @@ p { margin: 10px 14px; font-size: 12px; color: #7a7360 }
 </body></html>
 )html";
 
+// A race's settings as a form of selects; the track's list is opened.
+constexpr const char* kRaceSettingsPage = R"html(<!DOCTYPE html>
+<html><head><title>Race Settings</title>
+<style>
+body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
+h1 { margin: 0; padding: 12px 14px 10px; font-size: 20px; color: white; background: #2a5d8c }
+form { margin: 10px 14px }
+label { display: block; margin: 12px 0 4px; font-size: 13px; font-weight: bold; color: #2a5d8c }
+select, input[type="text"] { width: 292px; height: 32px }
+input[type="submit"] { margin-top: 18px; width: 120px; height: 34px }
+p { margin: 14px; font-size: 12px; color: #6a727c }
+</style></head>
+<body>
+<h1>Next race</h1>
+<form action="https://api.zz.test/race" method="post">
+<label for="track">Track</label>
+<select id="track" name="track"><option value="coast">Coast road</option><option value="pass" selected>Mountain pass</option>
+<option value="night">Night run</option><option value="harbour">Harbour loop</option><option value="dunes">Desert dunes</option></select>
+<label for="car">Car</label>
+<select id="car" name="car"><optgroup label="Light"><option>Roadster</option><option>Hatchback</option></optgroup>
+<optgroup label="Heavy"><option selected>Pickup</option><option>Rally van</option></optgroup></select>
+<label for="laps">Laps</label>
+<select id="laps" name="laps"><option>1</option><option selected>3</option><option>5</option></select>
+<label for="name">Name on the board</label>
+<input type="text" id="name" name="name" value="Ann Mare">
+<input type="submit" value="Save">
+</form>
+<p>Settings are kept on this device.</p>
+</body></html>
+)html";
+
+// Pictures and backgrounds away from the page's corner: a striped band
+// repeated across, images in nested boxes, a GIF, a background placed at a
+// card's right edge, a tile repeated both ways and a stripe repeated down.
+constexpr const char* kPicturesPage = R"html(<!DOCTYPE html>
+<html><head><title>Pictures</title>
+<style>
+body { margin: 0; font-size: 14px; color: #202830; background: #f4f1ea }
+.band { height: 40px; padding-left: 14px; line-height: 40px; font-size: 18px; font-weight: bold; color: white;
+        background: #2a5d8c url(stripe.png) repeat-x; background-position: 0 32px }
+.cards { margin: 10px 8px 0 }
+.card { display: inline-block; width: 128px; margin: 0 4px; padding: 7px; vertical-align: top; background: white;
+        border: 1px solid #c8ccd2; border-radius: 6px; font-size: 12px; text-align: center }
+.inner { padding: 6px; background: #e6edf4; border-radius: 4px }
+.inner img { display: block; margin: 0 auto 4px }
+.placed { margin: 10px 14px 0; padding: 8px 84px 8px 10px; min-height: 60px; background: white url(badge.png) no-repeat;
+          background-position: 100% 50%; border: 1px solid #c8ccd2; border-radius: 6px }
+.tiled { margin: 10px 14px 0; padding: 10px; background: url(tile.png); border-radius: 6px; font-weight: bold;
+         text-align: center }
+.column { margin: 10px 14px; padding: 2px 0 2px 34px; font-size: 13px; background: white url(stripe.png) repeat-y; background-position: 10px 0;
+          border: 1px solid #c8ccd2 }
+.column p { margin: 2px 0 }
+</style></head>
+<body>
+<div class="band">Pictures on a page</div>
+<div class="cards"><div class="card"><div class="inner"><img src="badge.png" width="56" height="56">Nested boxes</div>
+Two boxes deep</div><div class="card"><div class="inner"><img src="flag.gif" width="64" height="56">A GIF</div>
+Clear around the flag</div></div>
+<div class="placed"><b>Placed at the right</b><br>A background picture at the card's right edge, centred down
+its side.</div>
+<div class="tiled">A tile repeated both ways</div>
+<div class="column"><p>A stripe repeated down</p><p>beside these lines</p></div>
+</body></html>
+)html";
+
+// A 32 × 28 GIF: a chequered flag on its pole, transparent around it.
+constexpr std::string_view kFlagGif(
+    "\x47\x49\x46\x38\x39\x61\x20\x00\x1C\x00\xF1\x00\x00\x00\x00\x00\xFA\xFA\xFA\x18"
+    "\x18\x1C\x96\x60\x30\x21\xF9\x04\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x20\x00"
+    "\x1C\x00\x00\x02\x83\x04\x36\xA6\xCB\xED\x8A\x9E\x9C\x70\x84\xD0\xEE\x15\xA2\x71"
+    "\x7E\x2D\x88\x16\x7C\x02\x69\xA2\x5F\x58\xA9\xA0\x96\xC2\x2B\xD6\xCA\xEF\x36\xE3"
+    "\xAF\x38\xBC\x66\x7C\x23\x95\x3A\x95\x98\xEE\x64\x43\xE2\x78\xC6\x61\xB0\xC9\x61"
+    "\xE6\x9C\x4A\xAA\x8A\x87\x13\xCA\x8E\x31\x6C\xD2\x55\xED\xD6\x8E\xE0\x32\xCD\x30"
+    "\xFA\xAA\xC9\xE7\x43\x0F\xF9\x9B\x05\xAF\xC5\x29\xD4\x4E\x44\xBF\x9F\x78\x3E\xCF"
+    "\x10\x94\x41\x35\x11\x41\x61\xD8\x50\x78\xA8\xE8\xB6\xB8\x98\xD8\x48\xF1\x08\x29"
+    "\x21\x39\xE9\x50\x69\xC9\x80\x99\x59\xC1\x49\x99\xE0\xC9\x50\x00\x00\x3B",
+    178);
+
+// A picture of `size` drawn by `colourAt(x, y)` (RGBA).
+template <class ColourAt>
+core::Ref<gfx::Image> drawnPicture(int width, int height, ColourAt colourAt) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::array<uint8_t, 4> c = colourAt(x, y);
+            std::copy(c.begin(), c.end(), rgba.begin() + (ptrdiff_t(y) * width + x) * 4);
+        }
+    return gfx::Image::imageWithRGBA(rgba.data(), width, height);
+}
+
+// The pictures page's pictures, kept in memory: the page is drawn without the network.
+class ScenePictures : public core::Object, public web::WebResources {
+public:
+    ScenePictures() {
+        pictures_["stripe.png"] = drawnPicture(8, 8, [](int x, int y) -> std::array<uint8_t, 4> {
+            return (x + y) % 8 < 4 ? std::array<uint8_t, 4>{242, 178, 51, 255}
+                                   : std::array<uint8_t, 4>{34, 40, 49, 255};
+        });
+        pictures_["tile.png"] = drawnPicture(20, 20, [](int x, int y) -> std::array<uint8_t, 4> {
+            return (x < 10) == (y < 10) ? std::array<uint8_t, 4>{214, 226, 238, 255}
+                                        : std::array<uint8_t, 4>{240, 244, 248, 255};
+        });
+        pictures_["badge.png"] = drawnPicture(56, 56, [](int x, int y) -> std::array<uint8_t, 4> {
+            const float dx = float(x) - 27.5f, dy = float(y) - 27.5f, r = std::sqrt(dx * dx + dy * dy);
+            if (r > 27) return {0, 0, 0, 0};
+            if (r > 23) return {42, 93, 140, 255};
+            return {uint8_t(250 - int(r) * 2), uint8_t(200 - int(r) * 3), 60, 255};
+        });
+        pictures_["flag.gif"] = gfx::Image::imageWithData(kFlagGif.data(), kFlagGif.size());
+    }
+    const gfx::Image* image(const std::string& url) override {
+        const auto it = pictures_.find(url.substr(url.rfind('/') + 1));
+        return it == pictures_.end() ? nullptr : it->second.get();
+    }
+    const std::string* styleSheet(const std::string&) override { return nullptr; }
+    void want(const std::string&, Kind) override {}
+
+    std::unique_ptr<web::WebDocument> document;  // drawn over these pictures; goes first
+
+private:
+    std::map<std::string, core::Ref<gfx::Image>> pictures_;
+};
+
+// --- the dashboard's pages ----------------------------------------------------------------
+
 // The dashboard's pages for the loader, as the running client registers them.
 void registerDashboardPages() {
     OFPages::registerClasses();
@@ -224,30 +376,89 @@ void showWebNavigation(UiHost& host, ui::Window* window) {
     host.shows(nav->view());
 }
 
-void showHelpPage(UiHost& host, ui::Window* window) {
+// --- the demonstration scenes ---------------------------------------------------------------
+
+// A page in a navigation stack filling the window, with `content` filling the page.
+ui::ViewController* pageInStack(UiHost& host, ui::Window* window, ui::View* content) {
     core::Ref<ui::ViewController> page = ui::ViewController::viewController();
     core::Ref<ui::NavigationController> nav =
         ui::NavigationController::navigationControllerWithRootViewController(page.get());
     nav->view()->setFrame(window->bounds());
-    core::Ref<web::WebView> web = web::WebView::webViewWithFrame(page->view()->bounds());
-    web->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    page->view()->addSubview(web.get());
-    core::Ref<TitleFromPage> title = TitleFromPage::make(page.get());
-    web->setDelegate(title.get());
-    web->loadHTMLString(kHelpPage, "https://api.zz.test/help.iphone");
+    content->setFrame(page->view()->bounds());
+    content->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    page->view()->addSubview(content);
     window->addSubview(nav->view());
     host.keeps(nav.get());
-    host.keeps(title.get());
     host.shows(nav->view());
+    return page.get();
+}
+
+// A web view in a stack titled from its page, loading `html`; `loaded` runs
+// once the page is in.
+void showWebPage(UiHost& host, ui::Window* window, const char* html,
+                 std::function<void(web::WebView&)> loaded) {
+    core::Ref<web::WebView> web = web::WebView::webViewWithFrame(window->bounds());
+    ui::ViewController* page = pageInStack(host, window, web.get());
+    core::Ref<TitleFromPage> title = TitleFromPage::make(page, std::move(loaded));
+    web->setDelegate(title.get());
+    web->loadHTMLString(html, "https://api.zz.test/help.iphone");
+    host.keeps(title.get());
+}
+
+void showHelpPage(UiHost& host, ui::Window* window) {
+    showWebPage(host, window, kHelpPage, {});
+}
+
+// The race settings with the track's option list open.
+void showSelectList(UiHost& host, ui::Window* window) {
+    showWebPage(host, window, kRaceSettingsPage, [](web::WebView& view) {
+        if (auto* track = dynamic_cast<ui::Button*>(view.formControlNamed("track")))
+            track->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    });
+}
+
+// The pictures page drawn by the web view's page view, its pictures from memory.
+void showPictures(UiHost& host, ui::Window* window) {
+    core::Ref<ScenePictures> pictures(new ScenePictures);
+    web::WebDocument::Options options;
+    options.viewport = {window->bounds().size.width, window->bounds().size.height - 64};
+    options.resources = pictures.get();
+    std::string refusal;
+    pictures->document =
+        web::WebDocument::parse(kPicturesPage, "https://api.zz.test/pictures.html", options, &refusal);
+    if (!pictures->document) return;
+    pictures->document->layout(int(options.viewport.width));
+    core::Ref<ui::ScrollView> scroll = ui::ScrollView::scrollViewWithFrame(window->bounds());
+    core::Ref<web::PageView> view = web::PageView::make();
+    view->show(pictures->document.get(), 1, pictures->document->contentSize());
+    scroll->addSubview(view.get());
+    scroll->setContentSize(pictures->document->contentSize());
+    scroll->setBackgroundColor(ui::Color(gfx::Color{0.957f, 0.945f, 0.918f, 1}));  // the page's own
+    ui::ViewController* page = pageInStack(host, window, scroll.get());
+    page->setTitle(pictures->document->title());
+    host.keeps(pictures.get());
+    host.atEnd([view] { view->show(nullptr, 1, {}); });
 }
 
 }  // namespace
+
+// --- registration -------------------------------------------------------------------------
 
 void registerWebScenes(SceneRegistry& registry) {
     registry.startGroup(kDemosGroup);
     registry.add("web-view",
                  "a help page laid out from HTML by the web view: styles, a list of links, a table of boards",
                  [] { return sceneWithUi(showHelpPage); });
+    registry.add(
+        "web-select",
+        "a race's settings as a form of selects, the track's options open in a popover list with the "
+        "chosen one ticked",
+        [] { return sceneWithUi(showSelectList); });
+    registry.add(
+        "web-pictures",
+        "pictures and backgrounds away from the page's corner: a striped band, images in nested boxes, "
+        "a GIF, a background at a card's right edge, tiles repeated both ways and down",
+        [] { return sceneWithUi(showPictures); });
 }
 
 void registerWebPageScenes(SceneRegistry& registry) {

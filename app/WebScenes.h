@@ -3,7 +3,12 @@
 // (styles, headings, a list of links, a table of boards, a framed notice)
 // laid out and drawn by the web view inside a navigation stack whose title
 // is the page's own. No network: the page is text; the view loads it on the
-// next turn, as it loads every page.
+// next turn, as it loads every page. "web-select": a race's settings as a
+// form of selects, the track's option list open in its popover.
+// "web-pictures": pictures and backgrounds at offsets (a band repeated
+// across, images in nested boxes, a GIF, a placed background, tiles
+// repeated both ways and down), the page drawn by the web view's page view
+// over pictures kept in memory.
 //
 // The dashboard's web pages, their pages given as text: "web-help" (help in
 // the framed stack), "web-offline" (help with no client to reach the

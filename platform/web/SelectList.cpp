@@ -35,6 +35,7 @@ public:
     void deleteForward() override {}
     void paste(const std::string&) override {}
     gfx::Rect caretRect() const override { return {}; }
+    bool takesTypedText() const override { return false; }
 
 private:
     OptionTable() = default;

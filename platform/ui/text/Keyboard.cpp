@@ -108,11 +108,13 @@ gfx::Point centreOf(const gfx::Rect& r) {
     return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
 }
 
-// The first responder of the key window when it takes text, held.
+// The first responder of the key window when it takes text typed on the
+// panel, held.
 core::Ref<Responder> activeTextResponder() {
     Window* key = Application::sharedApplication().keyWindow();
     core::Ref<Responder> first = key ? key->firstResponder() : nullptr;
-    return dynamic_cast<TextInput*>(first.get()) ? first : nullptr;
+    auto* input = dynamic_cast<TextInput*>(first.get());
+    return input && input->takesTypedText() ? first : nullptr;
 }
 
 // Kept for the process (never destroyed): windows that go at exit still

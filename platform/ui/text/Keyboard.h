@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen keyboard stand-in: a panel of keys in the keyboard window
 // (the topmost level) that slides up from the interface's bottom edge while
-// the key window's first responder takes text, and back down when none does.
+// the key window's first responder takes typed text
+// (TextInput::takesTypedText), and back down when none does.
 //
 // Keys: letters (shift makes the next one upper case), "123" for digits and
 // punctuation (and "ABC" back), space, Backspace, hide (resigns the first

@@ -72,6 +72,9 @@ public:
     virtual ReturnKeyType returnKeyType() const { return ReturnKeyType::Default; }
     // Secure entry: the text never appears in a dump or a log.
     virtual bool isSecureTextEntry() const { return false; }
+    // False for an input that only takes keys (a list moved by the arrows):
+    // the on-screen keyboard does not show for it.
+    virtual bool takesTypedText() const { return true; }
 
     // The key window's first responder when it takes text, else null.
     static TextInput* active();

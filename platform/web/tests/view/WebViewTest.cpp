@@ -30,6 +30,7 @@
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ViewHelpers.h"
+#include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
@@ -533,6 +534,8 @@ TEST(WebView, ASelectIsChosenFromItsListAndSent) {
     s.ui.tap(select);
     ui::TableView* list = openOptionList();
     ASSERT_TRUE(list);
+    s.ui.frame();
+    EXPECT_FALSE(ui::Keyboard::shared().isUp()) << "keys move the list; the on-screen keyboard stays down";
     EXPECT_EQ(list->numberOfRowsInSection(0), 3);
     ui::TableViewCell* cherry = list->cellForRowAtIndexPath({0, 2});
     ASSERT_TRUE(cherry);
