@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/resource/OFDeviceUsers.h"
 #include "online/client/resource/OFPaginatedSeries.h"
@@ -20,6 +21,7 @@
 #include "online/pages/account/OFNewAccountController.h"
 #include "online/pages/account/OFSelectAccountTypeController.h"
 #include "online/pages/account/OFTwitterAccountLoginController.h"
+#include "online/pages/account/OFUseNewOrOldAccountController.h"
 #include "online/pages/account/OFUserRuzezApprovalController.h"
 #include "online/pages/account/OFWebApprovalController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
@@ -107,6 +109,14 @@ core::Ref<ui::ViewController> approvalScreen() {
     core::Ref<OFUserRuzezApprovalController> page =
         OFAccountFlow::load<OFUserRuzezApprovalController>("UserRuzezApproval");
     if (page) page->setApplicationName(kSampleGameName);
+    return page;
+}
+
+// The dashboard's account chooser over the device's three accounts.
+core::Ref<ui::ViewController> chooseAccountPage() {
+    core::Ref<OFUseNewOrOldAccountController> page =
+        OFAccountFlow::load<OFUseNewOrOldAccountController>("UseNewOrOldAccount");
+    if (page) page->setDeviceUsers(std::make_shared<SampleDeviceUsers>());
     return page;
 }
 
@@ -233,6 +243,10 @@ void registerAccountScenes(SceneRegistry& registry) {
     registry.add("first-run-new-account",
                  "the new account's screen in the first-run frame: its name in the field, ready to change",
                  [] { return menuSceneWithUi(introScreen(newAccountScreen)); });
+    registry.add("dashboard-choose-account",
+                 "the dashboard's account chooser: the device's three accounts under the header, the e-mail "
+                 "login's button below them",
+                 [] { return menuSceneWithUi(dashboardPageStack(chooseAccountPage)); });
     registry.add("first-run-existing-accounts", "the first-run chooser of a device used with three accounts",
                  [] { return menuSceneWithUi(introScreen(existingAccountsScreen)); });
     registry.add("account-email-login",

@@ -203,6 +203,11 @@ TEST(InterfaceFiles, EveryFileInTheBundleHasItsChecks) {
     // whose headers load it by name, and checks each header's tag-1 title
     // and its opaque band over the rows scrolling under it.
     checked.insert("PlainTableSectionHeaderOf");
+    // The account chooser's header and footer: the settings suite shows the
+    // page, which loads both by name with itself as their owner, and presses
+    // the footer's button through its outlet.
+    for (const char* chooser : {"UseNewOrOldAccountHeaderOf", "UseNewOrOldAccountFooterOf"})
+        checked.insert(chooser);
     EXPECT_EQ(bundled, checked);
 }
 

@@ -567,6 +567,12 @@ bool OFDashboard::isInOnlineMode() {
     return dashboardState().onlineMode;
 }
 
+void OFDashboard::reloadInactiveTabBars() {
+    DashboardState& s = dashboardState();
+    if (auto* tabs = s.root ? dynamic_cast<OFTabBarController*>(s.root->contentController()) : nullptr)
+        tabs->unloadAllInactiveTabs();
+}
+
 // --- hosting ----------------------------------------------------------------------------------
 
 void OFDashboard::updateApplicationBadge() {

@@ -171,6 +171,9 @@ public:
     static void switchToOfflineDashboard();
     static void switchToOnlineDashboard();
     static bool isInOnlineMode();
+    // The tabbed dashboard's tabs other than the selected one are unloaded,
+    // so each is made again for the account now logged in when next shown.
+    static void reloadInactiveTabBars();
 
     // The game's own interface-file suffix and class-name prefix from the
     // client's start-up settings become the controller loader's overrides

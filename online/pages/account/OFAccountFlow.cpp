@@ -6,6 +6,8 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/pages/account/OFExistingAccountController.h"
+#include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/Format.h"
 #include "platform/gfx/SystemFont.h"
@@ -35,6 +37,34 @@ std::string ShownAccount::userName() const {
 uint32_t ShownAccount::gamerScore() const {
     const core::Ref<OFUser> user = m_user ? m_user : ZaruZudiv::localUser();
     return user ? user->gamerScore() : 0;
+}
+
+namespace {
+OFProvider* runningProvider() {
+    return ZaruZudiv::sharedInstance() ? ZaruZudiv::sharedInstance()->provider() : nullptr;
+}
+}  // namespace
+
+void SetAsideTokens::setAside() {
+    m_tokens.reset();
+    OFProvider* provider = runningProvider();
+    if (!provider) return;
+    auto* store = provider->oauth().credentials();
+    if (store && store->accessToken() && store->accessTokenSecret())
+        m_tokens = std::make_pair(*store->accessToken(), *store->accessTokenSecret());
+    provider->destroyLocalCredentials();
+}
+
+void SetAsideTokens::putBack() {
+    OFProvider* provider = runningProvider();
+    if (provider && m_tokens) provider->setAccessToken(m_tokens->first, m_tokens->second);
+    m_tokens.reset();
+}
+
+void pushUnableToLogIn(ui::NavigationController* stack) {
+    core::Ref<OFDeadEndErrorController> deadEnd =
+        OFDeadEndErrorController::deadEndErrorWithMessage(OFExistingAccountController::kUnableToLogIn);
+    if (deadEnd && stack) stack->pushViewController(deadEnd.get(), true);
 }
 
 std::string nowPlayingText(const std::string& applicationName) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "online/client/front/OFClientContext.h"
 #include "online/client/resource/OFUser.h"
@@ -47,6 +48,25 @@ private:
     std::optional<std::string> m_name;
     core::Ref<OFUser> m_user;
 };
+
+// The stored access tokens, set aside while the device signs in as another
+// account: put back when that sign-in fails, forgotten once it succeeded.
+class SetAsideTokens {
+public:
+    // Keeps the provider's tokens (when it has both) and removes them, so
+    // the next bootstrap signs in anew.
+    void setAside();
+    // Gives the provider the kept tokens again (nothing when none were kept).
+    void putBack();
+    void forget() { m_tokens.reset(); }
+
+private:
+    std::optional<std::pair<std::string, std::string>> m_tokens;
+};
+
+// The dead end "ZaruZudiv was unable to log you in …" pushed, animated, on
+// `stack` (nothing without one): a sign-in as another account that failed.
+void pushUnableToLogIn(ui::NavigationController* stack);
 
 // "Now Playing <name>".
 std::string nowPlayingText(const std::string& applicationName);

@@ -14,6 +14,7 @@
 #include "online/pages/account/OFNewAccountController.h"
 #include "online/pages/account/OFSelectAccountTypeController.h"
 #include "online/pages/account/OFTwitterAccountLoginController.h"
+#include "online/pages/account/OFUseNewOrOldAccountController.h"
 #include "online/pages/account/OFUserRuzezApprovalController.h"
 #include "online/pages/account/OFUserSettingController.h"
 #include "online/pages/account/OFUsersCredentialCell.h"
@@ -25,6 +26,7 @@ void OFAccountPages::registerClasses(ui::ClassRegistry& registry) {
     OFDoBootstrapController::registerClasses(registry);
     OFNewAccountController::registerClasses(registry);
     OFExistingAccountController::registerClasses(registry);
+    OFUseNewOrOldAccountController::registerClasses(registry);
     OFZaruZudivAccountLoginController::registerClasses(registry);
     OFHttpCredentialsCreateController::registerClasses(registry);
     OFLinkSocialNetworksController::registerClasses(registry);

@@ -3,8 +3,6 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/kernel/settings/OFSettings.h"
-#include "online/pages/account/OFExistingAccountController.h"
-#include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "platform/core/Format.h"
 #include "platform/ui/navigation/NavigationController.h"
@@ -58,21 +56,14 @@ void OFAccountSetupBaseController::onFormSubmitted() {
         return;
     }
     showLoadingScreen();
-    OFProvider* provider = ZaruZudiv::sharedInstance() ? ZaruZudiv::sharedInstance()->provider() : nullptr;
-    m_setAsideToken.reset();
-    if (provider) {
-        auto* store = provider->oauth().credentials();
-        if (store && store->accessToken() && store->accessTokenSecret())
-            m_setAsideToken = std::make_pair(*store->accessToken(), *store->accessTokenSecret());
-        provider->destroyLocalCredentials();
-    }
+    m_setAsideTokens.setAside();
     ZaruZudiv::doBootstrap(false, std::nullopt,
                            OFDelegate(this, CORE_SELECTOR(OFAccountSetupBaseController, bootstrapDone)),
                            OFDelegate(this, CORE_SELECTOR(OFAccountSetupBaseController, bootstrapFailed)));
 }
 
 void OFAccountSetupBaseController::bootstrapDone(core::Object*, core::Object*) {
-    m_setAsideToken.reset();
+    m_setAsideTokens.forget();
     hideLoadingScreen();
     pushCompletionControllerOrPopOut();
 }
@@ -81,13 +72,8 @@ void OFAccountSetupBaseController::bootstrapDone(core::Object*, core::Object*) {
 // told so rather than shown a success.
 void OFAccountSetupBaseController::bootstrapFailed(core::Object*, core::Object*) {
     hideLoadingScreen();
-    OFProvider* provider = ZaruZudiv::sharedInstance() ? ZaruZudiv::sharedInstance()->provider() : nullptr;
-    if (provider && m_setAsideToken)
-        provider->setAccessToken(m_setAsideToken->first, m_setAsideToken->second);
-    m_setAsideToken.reset();
-    core::Ref<OFDeadEndErrorController> deadEnd =
-        OFDeadEndErrorController::deadEndErrorWithMessage(OFExistingAccountController::kUnableToLogIn);
-    if (deadEnd && navigationController()) navigationController()->pushViewController(deadEnd.get(), true);
+    m_setAsideTokens.putBack();
+    OFAccountFlow::pushUnableToLogIn(navigationController());
 }
 
 void OFAccountSetupBaseController::pushCompletionControllerOrPopOut() {

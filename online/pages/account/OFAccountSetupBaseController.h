@@ -25,6 +25,7 @@
 #include <string>
 
 #include "online/dashboard/forms/OFFormControllerHelper.h"
+#include "online/pages/account/OFAccountFlow.h"
 
 class OFAccountSetupBaseController : public OFFormControllerHelper {
 public:
@@ -83,6 +84,6 @@ private:
     bool m_addingAdditionalCredential = false;
     OFDelegate m_cancelDelegate;
     OFDelegate m_completionDelegate;
-    std::optional<std::pair<std::string, std::string>> m_setAsideToken;
+    OFAccountFlow::SetAsideTokens m_setAsideTokens;
     core::Ref<ui::ViewController> m_controllerToPopTo;
 };

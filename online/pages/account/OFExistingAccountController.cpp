@@ -5,7 +5,6 @@
 #include "online/client/resource/OFUser.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
-#include "online/pages/shell/OFDeadEndErrorController.h"
 #include "platform/core/Format.h"
 
 void OFExistingAccountController::registerClasses(ui::ClassRegistry& r) {
@@ -120,7 +119,5 @@ void OFExistingAccountController::selectUserWidgetDidSelectUser(OFSelectUserWidg
 
 void OFExistingAccountController::bootstrapFailed(core::Object*, core::Object*) {
     hideLoadingScreen();
-    core::Ref<OFDeadEndErrorController> deadEnd =
-        OFDeadEndErrorController::deadEndErrorWithMessage(kUnableToLogIn);
-    if (deadEnd && navigationController()) navigationController()->pushViewController(deadEnd.get(), true);
+    OFAccountFlow::pushUnableToLogIn(navigationController());
 }

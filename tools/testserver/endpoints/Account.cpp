@@ -62,6 +62,7 @@ constexpr PageRow kPageRows[] = {
     {"Account", "Change Password", "ChangePassword", ""},
     {"Account", "Reset Password", "ResetPassword", ""},
     {"Account", "Remove This Device", "RemoveDeviceFromAccount", ""},
+    {"Account", "Switch User", "UseNewOrOldAccount", ""},
 };
 
 std::string pageRowXml(const PageRow& row) {

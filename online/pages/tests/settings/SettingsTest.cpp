@@ -205,13 +205,13 @@ TEST_F(Settings, TheServersSectionsShowWithoutTheTwoIntegrationRows) {
     OFUserSettingController* page = showSettings();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(srv().log().only(get("users/@me/settings.xml")).param("udid")->empty());
-    EXPECT_EQ(
-        sectionsShown(*page),
-        (std::vector<std::string>{
-            "Privacy: Online presence; Notifications; Share my location; Location Sharing;",
-            "Email: Developer newsletter;", "Fanbase Permissions: Post to Fanbase; Remove Fanbase;",
-            "Twitter Permissions: Post to Twitter; Remove Twitter;",
-            "Account: Change Email; Change Name; Change Password; Reset Password; Remove This Device;"}));
+    EXPECT_EQ(sectionsShown(*page),
+              (std::vector<std::string>{
+                  "Privacy: Online presence; Notifications; Share my location; Location Sharing;",
+                  "Email: Developer newsletter;", "Fanbase Permissions: Post to Fanbase; Remove Fanbase;",
+                  "Twitter Permissions: Post to Twitter; Remove Twitter;",
+                  "Account: Change Email; Change Name; Change Password; Reset Password; Remove This Device; "
+                  "Switch User;"}));
     EXPECT_TRUE(switchIsOn(0, 0));
     EXPECT_FALSE(switchIsOn(1, 0))
         << "a newsletter stored on shows off for a player without an e-mail sign-in";

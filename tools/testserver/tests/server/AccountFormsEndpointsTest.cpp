@@ -65,7 +65,7 @@ TEST_F(TestServerAccountForms, SettingsComeInTitledSectionsWithTheirPageRows) {
                   "Fanbase Permissions: Remove Fanbase", "Twitter Permissions: Stream Integration=1",
                   "Twitter Permissions: Post to Twitter=0", "Twitter Permissions: Remove Twitter",
                   "Account: Change Email", "Account: Change Name", "Account: Change Password",
-                  "Account: Reset Password", "Account: Remove This Device"}));
+                  "Account: Reset Password", "Account: Remove This Device", "Account: Switch User"}));
     EXPECT_NE(o.body.find("<controller_name>RemoveCredential</controller_name><setting_title>Remove "
                           "Twitter</setting_title><selector_to_call>setupForTwitter</selector_to_call>"),
               std::string::npos);
