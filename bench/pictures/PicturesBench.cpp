@@ -8,6 +8,15 @@
 //              summing FreeType's advances of its characters
 //   Draw       the paragraph drawn into a bitmap context, against FreeType
 //              rendering each character and copying its coverage
+//   PickerFirstScreen  the image picker opened on a folder of 24 large PNGs
+//              (its first screen), frames paced at 60 Hz until every
+//              thumbnail has arrived: the longest frame's main-thread time,
+//              against the synchronous decode the picker did before (each
+//              picture decoded whole and scaled, all in the first frame).
+//              Counters give the frames, the seconds until the screen was
+//              full, the first frame's and the longest later frame's time,
+//              and the longest frame's processor time on the main thread
+//              (what a loaded machine's scheduling does not add to)
 // After the usual Google Benchmark table, each pair prints ours, the baseline
 // and their ratio (ours / baseline; below 1 is faster).
 #include <benchmark/benchmark.h>
@@ -18,6 +27,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -267,27 +277,39 @@ double secondsSince(FrameClock::time_point start) {
     return std::chrono::duration<double>(FrameClock::now() - start).count();
 }
 
+// The calling thread's processor time: what a frame cost the main thread
+// itself, whatever else the machine ran meanwhile.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void PickerFirstScreen_Ours(benchmark::State& state) {
     PickerScreen& s = pickerScreen();
-    double frames = 0, fullAfter = 0, firstFrame = 0, longestLater = 0;
+    double frames = 0, fullAfter = 0, firstFrame = 0, longestLater = 0, longestProcessor = 0;
     for (auto _ : state) {
         core::Ref<ui::ImagePicker> picker = ui::ImagePicker::imagePickerWithFolder(s.folder.dir.path());
         picker->view()->setFrame(s.window->bounds());
         s.window->addSubview(picker->view());
         const FrameClock::time_point opened = FrameClock::now();
         std::vector<double> took;
+        double processor = 0;
         // One frame more after the last thumbnail came: it shows it.
         for (bool full = false; !full;) {
             full = !took.empty() && picker->thumbnailsLoading() == 0;
             const FrameClock::time_point start = FrameClock::now();
+            const double startProcessor = threadSeconds();
             s.driver.frame();
             took.push_back(secondsSince(start));
+            processor = std::max(processor, threadSeconds() - startProcessor);
             std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
         }
         fullAfter += secondsSince(opened);
         frames += double(took.size());
         firstFrame += took.front();
         longestLater += *std::max_element(took.begin() + 1, took.end());
+        longestProcessor += processor;
         state.SetIterationTime(*std::max_element(took.begin(), took.end()));
         picker->view()->removeFromSuperview();
     }
@@ -296,6 +318,7 @@ void PickerFirstScreen_Ours(benchmark::State& state) {
     state.counters["full_after_s"] = Counter(fullAfter, Counter::kAvgIterations);
     state.counters["first_ms"] = Counter(firstFrame * 1e3, Counter::kAvgIterations);
     state.counters["later_max_ms"] = Counter(longestLater * 1e3, Counter::kAvgIterations);
+    state.counters["cpu_max_ms"] = Counter(longestProcessor * 1e3, Counter::kAvgIterations);
 }
 
 // The picker before: its first frame decoded each picture of the screen

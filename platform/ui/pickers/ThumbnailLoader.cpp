@@ -1,5 +1,8 @@
 #include "platform/ui/pickers/ThumbnailLoader.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -8,6 +11,21 @@
 #include "platform/gfx/SquarePicture.h"
 
 namespace ui {
+namespace {
+
+constexpr int kDecodeNiceness = 10;
+
+// Lowers the calling worker's priority once (a raised nice value; a
+// thread may always lower its own): the decodes take the processor time
+// the main thread leaves, so its frames are not the ones that wait.
+void yieldToTheMainThread() {
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kDecodeNiceness);
+}
+
+}  // namespace
 
 ThumbnailLoader::ThumbnailLoader(core::Ref<core::OperationQueue> queue, int side, Arrived arrived)
     : queue_(std::move(queue)), side_(side), arrived_(std::move(arrived)), link_(std::make_shared<Link>()) {
@@ -25,10 +43,14 @@ void ThumbnailLoader::load(size_t index, std::string path) {
     const int side = side_;
     // The operation fills `result` on a worker; the completion runs on the
     // main loop after it has returned, so it reads a finished result.
-    queue_->addOperation([result, index, path = std::move(path), side] { *result = make(index, path, side); },
-                         [result, link = link_] {
-                             if (link->loader) link->loader->deliver(std::move(*result));
-                         });
+    queue_->addOperation(
+        [result, index, path = std::move(path), side] {
+            yieldToTheMainThread();
+            *result = make(index, path, side);
+        },
+        [result, link = link_] {
+            if (link->loader) link->loader->deliver(std::move(*result));
+        });
 }
 
 void ThumbnailLoader::deliver(Result result) {

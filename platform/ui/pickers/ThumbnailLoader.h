@@ -9,7 +9,8 @@
 //
 // Threads: the loader is made, asked and destroyed on the main thread (the
 // main run loop set up). Its decodes run on the operation queue it is given,
-// several at once as the queue's workers allow; each result comes back
+// several at once as the queue's workers allow, each worker lowering its own
+// priority (nice 10) so that the main thread's frames come first; each result comes back
 // through the main run loop, where `arrived` is called with it, once per
 // load(), in the order the decodes finish.
 //
