@@ -822,6 +822,12 @@ bool isPlausiblePhone(std::string_view text, uint8_t kinds) {
     return digit;
 }
 
+// Whether a tel: link's parameter starts with "ext=" (in any case).
+inline bool isExtensionKey(std::string_view parameter) {
+    return parameter.size() >= 4 && (parameter[0] | 0x20) == 'e' && (parameter[1] | 0x20) == 'x' &&
+           (parameter[2] | 0x20) == 't' && parameter[3] == '=';
+}
+
 // A tel: link's number (the scheme taken off) and its extension parameter
 // ("ext=102" of "+1-418-656-9254;ext=102;phone-context=…"; empty when it has
 // none). The link's other parameters are not part of the number.
@@ -832,7 +838,7 @@ std::string_view splitTelLink(std::string_view link, std::string_view& extension
     for (size_t start = numberEnd + 1; start <= link.size();) {
         const size_t end = std::min(link.find(';', start), link.size());
         const std::string_view parameter = link.substr(start, end - start);
-        if (parameter.size() > 4 && startsWithIgnoringCase(parameter, "ext=")) {
+        if (parameter.size() > 4 && isExtensionKey(parameter)) {
             extension = parameter;
             break;
         }
