@@ -359,12 +359,13 @@ BENCHMARK(PickerFirstScreen_Baseline)->Unit(benchmark::kMillisecond)->UseManualT
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"100 PNG textures, addImage", "LoadSync_Ours", "LoadSync_Baseline"},
-                                 {"100 PNG textures, addImageAsync", "LoadAsync_Ours", "LoadSync_Baseline"},
-                                 {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
-                                 {"500 characters drawn", "Draw_Ours", "Draw_Baseline"},
-                                 {"picker's first screen of 24 large PNGs, longest main-thread frame",
-                                  "PickerFirstScreen_Ours", "PickerFirstScreen_Baseline"}},
-                                "(real time per iteration)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"100 PNG textures, addImage", "LoadSync_Ours", "LoadSync_Baseline"},
+         {"100 PNG textures, addImageAsync", "LoadAsync_Ours", "LoadSync_Baseline"},
+         {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
+         {"500 characters drawn", "Draw_Ours", "Draw_Baseline"},
+         {"picker's first screen of 24 large PNGs, longest main-thread frame",
+          "PickerFirstScreen_Ours/iterations:2", "PickerFirstScreen_Baseline/iterations:2"}},
+        "(real time per iteration)");
 }
