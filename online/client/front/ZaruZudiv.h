@@ -156,7 +156,7 @@ struct OFFrontSeams {
     // Called at every logout: ends the social network's saved session (its
     // user id, expiry, key and secret, the network's login cookies), so the
     // next player of the device starts without it.
-    std::function<void()> endSocialSession;
+    std::function<void()> endSocialSession = {};
 };
 
 class ZaruZudiv final : public core::Object, public OFCallbackable, public OFClientFront {
