@@ -119,9 +119,12 @@ public:
             uint32_t gamerScore;
             const char* lastPlayed;
         };
-        static constexpr Friend kFriends[] = {{"Ines", 3020, "Veltrano"},     {"Jonas", 1475, "Other Road"},
-                                              {"Keiko", 1990, "Veltrano"},    {"Marta", 2310, "Veltrano"},
-                                              {"Rafael", 640, "Night Drift"}, {"Tomasz", 880, "Veltrano"}};
+        // Friends from everywhere: names in Latin, Cyrillic, Japanese, Korean
+        // and Chinese letters.
+        static constexpr Friend kFriends[] = {{"Ines", 3020, "Veltrano"},    {"佐藤恵子", 1990, "Veltrano"},
+                                              {"Jonas", 1475, "Other Road"}, {"王小明", 880, "Veltrano"},
+                                              {"Алёна", 1120, "Veltrano"},   {"김민준", 760, "Night Drift"},
+                                              {"Marta", 2310, "Veltrano"}};
         core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
         int id = 70;
         for (const Friend& f : kFriends)
@@ -187,8 +190,8 @@ void registerSocialScenes(SceneRegistry& registry) {
         "the friends who play the game, online first, with their scores in it and their gamer scores",
         [] { return menuSceneWithUi(dashboardPageStack(sampleLeaderboard, pushWhosPlaying)); });
     registry.add("friend-picker",
-                 "the friend picker over the dashboard: the friends by name under the prompt, and its cancel "
-                 "button",
+                 "the friend picker over the dashboard: the friends by name (in Latin, Cyrillic, Japanese, "
+                 "Korean and Chinese letters) under the prompt, and its cancel button",
                  [] { return menuSceneWithUi(dashboardPageStack(friendPicker)); });
     registry.add(
         "friend-picker-popover",

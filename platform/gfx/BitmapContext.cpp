@@ -641,7 +641,17 @@ void BitmapContext::showGlyphsAtPoint(float x, float y, const uint16_t* glyphs, 
 
 void BitmapContext::showGlyphsAtPositions(const uint16_t* glyphs, const Point* positions, size_t count) {
     Font* font = state_.font.get();
-    if (!font || state_.textMode == TextDrawingMode::Invisible || !(state_.fontSize > 0)) return;
+    if (!font) return;
+    showGlyphs([&](size_t i) { return FaceGlyph{font, glyphs[i]}; }, positions, count);
+}
+
+void BitmapContext::showGlyphsAtPositions(const FaceGlyph* glyphs, const Point* positions, size_t count) {
+    showGlyphs([&](size_t i) { return glyphs[i]; }, positions, count);
+}
+
+template <class GlyphAt>
+void BitmapContext::showGlyphs(const GlyphAt& glyphAt, const Point* positions, size_t count) {
+    if (state_.textMode == TextDrawingMode::Invisible || !(state_.fontSize > 0)) return;
     const AffineTransform device = deviceTransform();
     const AffineTransform& t = state_.textMatrix;
     AffineTransform text{
@@ -651,6 +661,8 @@ void BitmapContext::showGlyphsAtPositions(const uint16_t* glyphs, const Point* p
     const Color& fill = state_.fill;
     const float premul[4] = {fill.r * fill.a, fill.g * fill.a, fill.b * fill.a, fill.a};
     for (size_t i = 0; i < count; ++i) {
+        const FaceGlyph glyph = glyphAt(i);
+        if (!glyph.font) continue;
         const Point o = device.apply(positions[i]);
         if (!std::isfinite(o.x) || !std::isfinite(o.y) || std::fabs(o.x) > 1e7f || std::fabs(o.y) > 1e7f)
             continue;
@@ -660,7 +672,7 @@ void BitmapContext::showGlyphsAtPositions(const uint16_t* glyphs, const Point* p
         int px = int(fx), py = int(fy);
         if (sx == kSubpixelSteps) sx = 0, ++px;
         if (sy == kSubpixelSteps) sy = 0, ++py;
-        const GlyphBitmap& g = cachedGlyph(font, glyphs[i], matrix, sx, sy);
+        const GlyphBitmap& g = cachedGlyph(glyph.font, glyph.glyph, matrix, sx, sy);
         for (int gy = 0; gy < g.height; ++gy) {
             const int y = py + g.top + gy;
             if (y < 0 || y >= height_) continue;

@@ -161,6 +161,9 @@ public:
     void showGlyphsAtPoint(float x, float y, const uint16_t* glyphs, size_t count);
     // Draws one glyph each at the given positions (text space).
     void showGlyphsAtPositions(const uint16_t* glyphs, const Point* positions, size_t count);
+    // The same, each glyph from its own face (Font::glyphWithFallback) at
+    // the state's font size; the state's font is not used.
+    void showGlyphsAtPositions(const FaceGlyph* glyphs, const Point* positions, size_t count);
 
     // A new image holding a copy of the pixels (straight alpha, RGB).
     core::Ref<Image> createImage() const;
@@ -228,6 +231,9 @@ private:
     template <typename ColorFn>
     void paintEverywhere(ColorFn&& colorAt);
     int clipAt(int x, int y) const;
+    // Draws glyphAt(i) (a FaceGlyph) at positions[i] for each i < count.
+    template <typename GlyphAt>
+    void showGlyphs(const GlyphAt& glyphAt, const Point* positions, size_t count);
     // Keeps `mask`, just made from the current path with `rule` over the
     // clip in force, among the recent clips.
     void rememberClip(FillRule rule, const std::shared_ptr<const ClipMask>& mask);

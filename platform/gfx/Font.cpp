@@ -11,6 +11,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/ReadFile.h"
+#include "platform/gfx/FontFallback.h"
 #include "platform/gfx/SystemFont.h"
 
 namespace gfx {
@@ -34,6 +35,12 @@ FT_Fixed toFixed(float v) {
     return FT_Fixed(std::lround(double(v) * 65536.0));
 }
 
+// Control characters and line and paragraph separators are laid out, never
+// drawn: no face is looked for them.
+bool isNeverDrawn(uint32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+}
+
 }  // namespace
 
 struct Font::Face {
@@ -50,15 +57,18 @@ Font::~Font() {
 core::Ref<Font> Font::fontWithFile(const std::string& path, int faceIndex) {
     std::optional<std::string> bytes = core::readFile(path, kMaxFontFileBytes);
     if (!bytes) return nullptr;
-    core::Ref<Font> font = fontWithData(std::vector<uint8_t>(bytes->begin(), bytes->end()), faceIndex);
-    if (font) font->path_ = path;
-    return font;
+    return opened(std::vector<uint8_t>(bytes->begin(), bytes->end()), faceIndex, path);
 }
 
 core::Ref<Font> Font::fontWithData(std::vector<uint8_t> data, int faceIndex) {
+    return opened(std::move(data), faceIndex, {});
+}
+
+core::Ref<Font> Font::opened(std::vector<uint8_t> data, int faceIndex, const std::string& path) {
     if (data.empty()) return nullptr;
     return core::makeInitialised(new Font, [&](Font& font) {
         font.data_ = std::move(data);
+        font.path_ = path;
         return font.open(faceIndex);
     });
 }
@@ -97,6 +107,8 @@ bool Font::open(int faceIndex) {
     };
     if (capHeight_ == 0) capHeight_ = int(glyphTop('H'));
     if (xHeight_ == 0) xHeight_ = int(glyphTop('x'));
+    fallback_ = std::make_unique<FontFallback>(f->family_name ? f->family_name : "",
+                                               f->style_name ? f->style_name : "", path_, faceIndex);
     return true;
 }
 
@@ -125,6 +137,41 @@ uint16_t Font::glyphForCodePoint(uint32_t codePoint) const {
     std::lock_guard<std::mutex> g(mutex_);
     FT_UInt glyph = FT_Get_Char_Index(face_->face, codePoint);
     return glyph > 0xFFFF ? 0 : uint16_t(glyph);
+}
+
+FaceGlyph Font::glyphWithFallback(uint32_t codePoint) {
+    const uint16_t own = glyphForCodePoint(codePoint);
+    if (own != 0 || isNeverDrawn(codePoint)) return {this, own};
+    const FaceGlyph other = fallback_->find(codePoint);
+    return other.font ? other : FaceGlyph{this, 0};
+}
+
+void glyphsWithFallback(Font& font, std::u32string_view text, float size, std::vector<FaceGlyph>* glyphs,
+                        std::vector<float>* advances) {
+    glyphs->resize(text.size());
+    advances->assign(text.size(), 0.0f);
+    for (size_t i = 0; i < text.size(); ++i) (*glyphs)[i] = font.glyphWithFallback(text[i]);
+    // Advances face by face (one call per face), each in its own units.
+    std::vector<uint16_t> ids;
+    std::vector<size_t> at;
+    std::vector<int> units;
+    std::vector<bool> done(text.size(), false);
+    for (size_t first = 0; first < text.size(); ++first) {
+        if (done[first]) continue;
+        Font* face = (*glyphs)[first].font;
+        ids.clear();
+        at.clear();
+        for (size_t i = first; i < text.size(); ++i)
+            if (!done[i] && (*glyphs)[i].font == face) {
+                ids.push_back((*glyphs)[i].glyph);
+                at.push_back(i);
+                done[i] = true;
+            }
+        units.resize(ids.size());
+        face->glyphAdvances(ids.data(), ids.size(), units.data());
+        const float scale = size / float(face->unitsPerEm());
+        for (size_t k = 0; k < at.size(); ++k) (*advances)[at[k]] = float(units[k]) * scale;
+    }
 }
 
 std::optional<std::vector<uint8_t>> Font::copyTable(uint32_t tag) const {

@@ -3,6 +3,11 @@
 // font object. Gives metrics and advances in font units, raw 'sfnt' tables,
 // character-to-glyph lookup and glyph coverage bitmaps.
 //
+// Text in any script: a code point this font's charmap lacks is drawn from
+// the first installed face that has it, in the order fontconfig ranks the
+// faces for this font's family and style (glyphWithFallback; the list is
+// made on first need and each code point's answer kept, per font).
+//
 // Fonts are immutable to their users; every call locks the font, so a font
 // may be shared between threads.
 #include <cstddef>
@@ -11,12 +16,23 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
 namespace gfx {
+
+class Font;
+class FontFallback;
+
+// A glyph and the face it comes from.
+struct FaceGlyph {
+    Font* font = nullptr;
+    uint16_t glyph = 0;
+    friend bool operator==(const FaceGlyph&, const FaceGlyph&) = default;
+};
 
 // A glyph's antialiased coverage, rows top first, placed with its top-left
 // pixel at (left, top) relative to the pixel that holds the pen position.
@@ -56,6 +72,12 @@ public:
     // The glyph for a Unicode code point through FreeType's own charmap
     // (used by the platform's text drawing); 0 when none.
     uint16_t glyphForCodePoint(uint32_t codePoint) const;
+    // The glyph for a code point from this font or, when its charmap has
+    // none, from the first fallback face whose charmap has it (a face kept
+    // for the process: SystemFont::fontForFile). This font's glyph 0 (its
+    // .notdef box) when no installed face has it, and for control
+    // characters and line separators, which are never drawn.
+    FaceGlyph glyphWithFallback(uint32_t codePoint);
     // The raw bytes of a table ('cmap' is 0x636D6170), or nothing.
     std::optional<std::vector<uint8_t>> copyTable(uint32_t tag) const;
 
@@ -72,14 +94,21 @@ protected:
     ~Font() override;
 
 private:
+    static core::Ref<Font> opened(std::vector<uint8_t> data, int faceIndex, const std::string& path);
     bool open(int faceIndex);
 
     struct Face;
     std::unique_ptr<Face> face_;
     std::vector<uint8_t> data_;
     std::string path_;
+    std::unique_ptr<FontFallback> fallback_;
     int unitsPerEm_ = 0, ascent_ = 0, descent_ = 0, capHeight_ = 0, xHeight_ = 0, glyphCount_ = 0;
     mutable std::mutex mutex_;
 };
+
+// Each code point of `text` as glyphWithFallback gives it, and its advance in
+// pixels at `size` pixels per em, in the units of the face that draws it.
+void glyphsWithFallback(Font& font, std::u32string_view text, float size, std::vector<FaceGlyph>* glyphs,
+                        std::vector<float>* advances);
 
 }  // namespace gfx

@@ -20,7 +20,7 @@ bool isBlank(char32_t c) {
 }
 
 struct Glyphs {
-    std::vector<uint16_t> glyphs;
+    std::vector<FaceGlyph> glyphs;  // each character's, then the ellipsis
     std::vector<float> advances;
 };
 
@@ -34,21 +34,15 @@ struct Line {
 class Layout {
 public:
     Layout(const std::u32string& text, const SystemFont* font) : text_(text), font_(font) {
-        Font* f = font->font();
-        const float unit = font->pointSize() / float(f->unitsPerEm());
-        g_.glyphs.resize(text.size() + 1);
-        for (size_t i = 0; i < text.size(); ++i) g_.glyphs[i] = f->glyphForCodePoint(text[i]);
-        g_.glyphs[text.size()] = f->glyphForCodePoint(kEllipsis);
-        std::vector<int> adv(g_.glyphs.size());
-        f->glyphAdvances(g_.glyphs.data(), g_.glyphs.size(), adv.data());
-        g_.advances.resize(adv.size());
-        for (size_t i = 0; i < adv.size(); ++i) g_.advances[i] = float(adv[i]) * unit;
+        std::u32string withEllipsis = text;
+        withEllipsis.push_back(kEllipsis);
+        glyphsWithFallback(*font->font(), withEllipsis, font->pointSize(), &g_.glyphs, &g_.advances);
     }
 
     float advance(size_t i) const { return g_.advances[i]; }
     float ellipsisWidth() const { return g_.advances.back(); }
-    uint16_t glyph(size_t i) const { return g_.glyphs[i]; }
-    uint16_t ellipsisGlyph() const { return g_.glyphs.back(); }
+    FaceGlyph glyph(size_t i) const { return g_.glyphs[i]; }
+    FaceGlyph ellipsisGlyph() const { return g_.glyphs.back(); }
 
     std::vector<Line> run(Size constrained, LineBreakMode mode) {
         const float w = constrained.width, lineHeight = font_->lineHeight();
@@ -184,7 +178,7 @@ Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, 
     c->setFont(font->font());
     c->setFontSize(font->pointSize());
     float y = rect.origin.y + font->ascender();
-    std::vector<uint16_t> glyphs;
+    std::vector<FaceGlyph> glyphs;
     std::vector<Point> positions;
     for (const Line& line : lines) {
         float x = rect.origin.x;
@@ -192,7 +186,7 @@ Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, 
         if (alignment == TextAlignment::Right) x += rect.size.width - line.width;
         glyphs.clear();
         positions.clear();
-        auto add = [&](uint16_t g, float adv) {
+        auto add = [&](FaceGlyph g, float adv) {
             glyphs.push_back(g);
             positions.push_back(Point{x, y});
             x += adv;

@@ -1,15 +1,13 @@
 #include "platform/gfx/SystemFont.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/gfx/FontMatching.h"
 
 namespace gfx {
 namespace {
@@ -45,30 +43,14 @@ std::mutex gMutex;
 std::map<std::string, core::Ref<Font>> gByName;                  // name asked → font
 std::map<std::pair<std::string, int>, core::Ref<Font>> gByFile;  // file, index → font
 
-// Asks fontconfig for the best file for `pattern`; false when none.
-bool matchFile(const std::string& pattern, std::string* file, int* index) {
-    static const bool initialised = [] {
-        if (!FcInit()) return false;
-        std::atexit(FcFini);  // fontconfig's configuration goes with the process
-        return true;
-    }();
-    if (!initialised) return false;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!pat) return false;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    FcPatternDestroy(pat);
-    if (!match) return false;
-    FcChar8* path = nullptr;
-    bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-    if (ok) {
-        *file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    }
-    FcPatternDestroy(match);
-    return ok;
+// The font of a file, loaded once for the process (null when it cannot be
+// loaded; tried again next time). Called with gMutex held.
+core::Ref<Font> loadedFile(const std::string& file, int index) {
+    auto it = gByFile.find({file, index});
+    if (it != gByFile.end()) return it->second;
+    core::Ref<Font> font = Font::fontWithFile(file, index);
+    if (font) gByFile.emplace(std::make_pair(file, index), font);
+    return font;
 }
 
 }  // namespace
@@ -91,19 +73,22 @@ core::Ref<Font> SystemFont::fontForName(const std::string& name) {
     if (it != gByName.end()) return it->second;
     std::string file;
     int index = 0;
-    if (!matchFile(patternForName(name), &file, &index)) {
+    if (!matchFontFile(patternForName(name), &file, &index)) {
         core::log("SystemFont: no font file found for \"%s\"", name.c_str());
         return nullptr;
     }
-    core::Ref<Font>& font = gByFile[{file, index}];
-    if (!font) font = Font::fontWithFile(file, index);
+    core::Ref<Font> font = loadedFile(file, index);
     if (!font) {
         core::log("SystemFont: cannot load %s for \"%s\"", file.c_str(), name.c_str());
-        gByFile.erase({file, index});
         return nullptr;
     }
     gByName[name] = font;
     return font;
+}
+
+core::Ref<Font> SystemFont::fontForFile(const std::string& file, int index) {
+    std::lock_guard<std::mutex> g(gMutex);
+    return loadedFile(file, index);
 }
 
 core::Ref<SystemFont> SystemFont::fontWithName(const std::string& name, float pointSize) {

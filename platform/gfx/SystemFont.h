@@ -31,6 +31,9 @@ public:
 
     // The font file for a name (shared; null when none is found).
     static core::Ref<Font> fontForName(const std::string& name);
+    // The face `index` of a font file, loaded once and kept for the process
+    // (the faces text falls back to); null when it cannot be loaded.
+    static core::Ref<Font> fontForFile(const std::string& file, int index);
     // The fontconfig pattern a name is looked up with.
     static std::string patternForName(const std::string& name);
 

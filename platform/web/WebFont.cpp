@@ -60,12 +60,10 @@ std::unique_ptr<WebFont> WebFont::make(std::string_view families, int sizePx, in
 const WebFont::Glyph& WebFont::glyphFor(char32_t codePoint) const {
     auto it = glyphs_.find(codePoint);
     if (it != glyphs_.end()) return it->second;
-    Glyph g;
-    g.glyph = font_->glyphForCodePoint(codePoint);
-    int advance = 0;
-    font_->glyphAdvances(&g.glyph, 1, &advance);
-    g.advance = float(advance) * unit_;
-    return glyphs_.emplace(codePoint, g).first->second;
+    std::vector<gfx::FaceGlyph> glyph;
+    std::vector<float> advance;
+    gfx::glyphsWithFallback(*font_, std::u32string_view(&codePoint, 1), float(size_), &glyph, &advance);
+    return glyphs_.emplace(codePoint, Glyph{glyph[0], advance[0]}).first->second;
 }
 
 int WebFont::textWidth(std::string_view utf8) const {
@@ -77,7 +75,7 @@ int WebFont::textWidth(std::string_view utf8) const {
 void WebFont::draw(gfx::BitmapContext& context, std::string_view utf8, float x, float baseline,
                    const gfx::Color& color) const {
     const std::u32string text = gfx::decodeUtf8(std::string(utf8));
-    std::vector<uint16_t> glyphs;
+    std::vector<gfx::FaceGlyph> glyphs;
     std::vector<gfx::Point> positions;
     glyphs.reserve(text.size());
     positions.reserve(text.size());

@@ -8,7 +8,8 @@
 // Courier New, Menlo, Monaco) use the platform's Courier; every other
 // family, "serif" included, the platform's Helvetica (both are DejaVu faces,
 // SystemFont.h). Weights from 600 up are bold; "italic" and "oblique" slant
-// where the face has a slanted variant.
+// where the face has a slanted variant. A character the face lacks comes
+// from the first installed face that has it (gfx::Font::glyphWithFallback).
 //
 // A font is measured and drawn from one thread at a time (a page's).
 #include <cstdint>
@@ -56,7 +57,7 @@ public:
 
 private:
     struct Glyph {
-        uint16_t glyph = 0;
+        gfx::FaceGlyph glyph;
         float advance = 0;
     };
     const Glyph& glyphFor(char32_t codePoint) const;

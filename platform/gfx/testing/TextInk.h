@@ -1,0 +1,36 @@
+#pragma once
+// Telling drawn text from replacement boxes: what a drawing paints into a
+// small alpha-only canvas (y down, black), and the box every face draws for
+// a character it lacks (a code point no installed face has). A character
+// drawn with a face that has it leaves ink that differs from the box.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/gfx/BitmapContext.h"
+
+namespace gfx::testing {
+
+// Plane 16 private use: no installed face has it, so it draws the box.
+inline constexpr char32_t kCodePointNoFaceHas = 0x10FFFD;
+
+// The coverage `draw` leaves in a width × height alpha canvas, flipped so
+// that y grows downwards, with black fill.
+inline std::vector<uint8_t> inkOf(int width, int height, const std::function<void(BitmapContext&)>& draw) {
+    core::Ref<BitmapContext> canvas =
+        BitmapContext::create(nullptr, width, height, 8, width, ColorSpace::None, AlphaInfo::Only);
+    canvas->translateCTM(0, float(height));
+    canvas->scaleCTM(1, -1);
+    canvas->setFillColor(Color::black());
+    draw(*canvas);
+    const uint8_t* data = canvas->data();
+    return std::vector<uint8_t>(data, data + size_t(width) * size_t(height));
+}
+
+inline bool hasInk(const std::vector<uint8_t>& coverage) {
+    for (uint8_t c : coverage)
+        if (c > 0) return true;
+    return false;
+}
+
+}  // namespace gfx::testing
