@@ -5,9 +5,11 @@
 // drawn with a face that has it leaves ink that differs from the box.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/StringDrawing.h"
 
 namespace gfx::testing {
 
@@ -31,6 +33,26 @@ inline bool hasInk(const std::vector<uint8_t>& coverage) {
     for (uint8_t c : coverage)
         if (c > 0) return true;
     return false;
+}
+
+// The characters of `text` (blanks left out) that `drawOne` (drawing one
+// character's UTF-8 into a 40 × 30 canvas) draws as the box, or not at all.
+inline std::u32string charactersDrawnAsBoxes(
+    const std::string& text, const std::function<void(BitmapContext&, const std::string&)>& drawOne) {
+    auto drawn = [&](char32_t c) {
+        std::string utf8;
+        appendUtf8(c, utf8);
+        return inkOf(40, 30, [&](BitmapContext& canvas) { drawOne(canvas, utf8); });
+    };
+    const std::vector<uint8_t> box = drawn(kCodePointNoFaceHas);
+    std::u32string boxes;
+    if (!hasInk(box)) return U"(no box drawn)";
+    for (char32_t c : decodeUtf8(text)) {
+        if (c == ' ') continue;
+        const std::vector<uint8_t> ink = drawn(c);
+        if (!hasInk(ink) || ink == box) boxes.push_back(c);
+    }
+    return boxes;
 }
 
 }  // namespace gfx::testing

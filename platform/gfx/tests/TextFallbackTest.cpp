@@ -53,26 +53,13 @@ TEST(TextFallback, EveryCharacterOfAMixedNameComesFromAFaceWhoseCharmapHasIt) {
 TEST(TextFallback, AMixedNameDrawsWithoutReplacementBoxes) {
     core::Ref<gfx::SystemFont> font = gfx::SystemFont::systemFontOfSize(20);
     ASSERT_TRUE(font);
-    auto drawn = [&](const std::string& text) {
-        return gfx::testing::inkOf(40, 30, [&](gfx::BitmapContext& canvas) {
-            gfx::pushContext(&canvas);
-            gfx::drawAtPoint(text, gfx::Point{4, 2}, font.get());
-            gfx::popContext();
-        });
-    };
-    std::string box;
-    gfx::appendUtf8(gfx::testing::kCodePointNoFaceHas, box);
-    const std::vector<uint8_t> boxInk = drawn(box);
-    ASSERT_TRUE(gfx::testing::hasInk(boxInk)) << "the box is drawn";
-    for (char32_t c : gfx::decodeUtf8(kMixedName)) {
-        if (c == ' ') continue;
-        SCOPED_TRACE(uint32_t(c));
-        std::string one;
-        gfx::appendUtf8(c, one);
-        const std::vector<uint8_t> ink = drawn(one);
-        EXPECT_TRUE(gfx::testing::hasInk(ink));
-        EXPECT_NE(ink, boxInk) << "drawn as a replacement box";
-    }
+    EXPECT_EQ(gfx::testing::charactersDrawnAsBoxes(kMixedName,
+                                                   [&](gfx::BitmapContext& canvas, const std::string& one) {
+                                                       gfx::pushContext(&canvas);
+                                                       gfx::drawAtPoint(one, gfx::Point{4, 2}, font.get());
+                                                       gfx::popContext();
+                                                   }),
+              U"");
     // The whole name is as wide as its characters: CJK ones a full em each.
     const gfx::Size size = gfx::sizeWithFont(kMixedName, font.get());
     EXPECT_GE(size.width, 11 * 20.0f * 0.9f);

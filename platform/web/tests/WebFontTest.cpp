@@ -16,25 +16,17 @@ TEST(WebFont, AMixedNameDrawsWithoutReplacementBoxesInEveryFamily) {
             SCOPED_TRACE(::testing::Message() << family << " " << weight);
             std::unique_ptr<web::WebFont> font = web::WebFont::make(family, 20, weight, false, 0);
             ASSERT_TRUE(font);
-            auto drawn = [&](const std::string& text) {
-                return gfx::testing::inkOf(40, 30, [&](gfx::BitmapContext& canvas) {
-                    font->draw(canvas, text, 4, 22, gfx::Color::black());
-                });
-            };
-            std::string box;
-            gfx::appendUtf8(gfx::testing::kCodePointNoFaceHas, box);
-            const std::vector<uint8_t> boxInk = drawn(box);
-            ASSERT_TRUE(gfx::testing::hasInk(boxInk));
-            for (char32_t c : gfx::decodeUtf8("Ёж 山田さくら 王小明 김민준")) {
-                if (c == ' ') continue;
-                SCOPED_TRACE(uint32_t(c));
+            const std::string name = "Ёж 山田さくら 王小明 김민준";
+            EXPECT_EQ(
+                gfx::testing::charactersDrawnAsBoxes(name,
+                                                     [&](gfx::BitmapContext& canvas, const std::string& one) {
+                                                         font->draw(canvas, one, 4, 22, gfx::Color::black());
+                                                     }),
+                U"");
+            for (char32_t c : gfx::decodeUtf8(name)) {  // measured with the face that draws it
                 std::string one;
                 gfx::appendUtf8(c, one);
-                const std::vector<uint8_t> ink = drawn(one);
-                EXPECT_TRUE(gfx::testing::hasInk(ink));
-                EXPECT_NE(ink, boxInk) << "drawn as a replacement box";
-                EXPECT_GE(font->textWidth(one), c >= 0x3000 ? 18 : 8)
-                    << "measured with the face that draws it";
+                EXPECT_GE(font->textWidth(one), c >= 0x3000 ? 18 : c == ' ' ? 4 : 8) << uint32_t(c);
             }
         }
     }
