@@ -173,6 +173,7 @@ struct Cluster {
     char32_t code = 0;
     uint16_t glyph = 0;
     float advance = 0;
+    gfx::Font* fallback = nullptr;  // the face of `glyph` when the run's font lacks the character
 };
 
 const ZAttributes& defaultValues() {
@@ -262,6 +263,9 @@ public:
             for (size_t i = firstCluster; i < clusters_.size(); ++i)
                 clusters_[i].advance = float(advances[i - firstCluster]) * run.font->ratio();
             run.ellipsisWidth = float(advances.back()) * run.font->ratio();
+            // What the font lacks comes from the first installed face that has it.
+            for (size_t i = firstCluster; i < clusters_.size(); ++i)
+                if (clusters_[i].glyph == 0) fallBack(clusters_[i], *cg, run.font->pointSize());
             runs_.push_back(std::move(run));
         }
     }
@@ -270,6 +274,19 @@ public:
     const Run& run(uint32_t i) const { return runs_[i]; }
 
 private:
+    // The glyph and advance of another face for a character `font` lacks;
+    // the cluster keeps its box when no installed face has it.
+    static void fallBack(Cluster& c, gfx::Font& font, float pointSize) {
+        const gfx::FaceGlyph other = font.glyphWithFallback(c.code);
+        if (other.font == &font || other.glyph == 0) return;
+        std::vector<float> advance;
+        std::vector<gfx::FaceGlyph> glyph;
+        gfx::glyphsWithFallback(*other.font, std::u32string_view(&c.code, 1), pointSize, &glyph, &advance);
+        c.fallback = other.font;
+        c.glyph = other.glyph;
+        c.advance = advance[0];
+    }
+
     std::u16string chars_;
     std::vector<Run> runs_;
     std::vector<Cluster> clusters_;
@@ -420,7 +437,7 @@ void drawLine(gfx::BitmapContext* ctx, const Text& text, const Line& l, float y,
     if (alignment == TextAlignment::Center) x = (width - l.width) / 2;
     if (alignment == TextAlignment::Right) x = width - l.width;
     const std::vector<Cluster>& c = text.clusters();
-    std::vector<uint16_t> glyphs;
+    std::vector<gfx::FaceGlyph> glyphs;
     std::vector<gfx::Point> positions;
     size_t k = l.begin;
     const size_t total = l.end - l.begin + (l.ellipsis ? 1 : 0);
@@ -435,7 +452,8 @@ void drawLine(gfx::BitmapContext* ctx, const Text& text, const Line& l, float y,
             const bool isEllipsis = done >= l.end - l.begin;
             const uint32_t r = isEllipsis ? l.ellipsisRun : c[k].run;
             if (r != runIndex) break;
-            glyphs.push_back(isEllipsis ? run.ellipsisGlyph : c[k].glyph);
+            gfx::Font* face = !isEllipsis && c[k].fallback ? c[k].fallback : run.font->cgFont();
+            glyphs.push_back(gfx::FaceGlyph{face, isEllipsis ? run.ellipsisGlyph : c[k].glyph});
             positions.push_back(gfx::Point{x + fragment, baseline});
             fragment += isEllipsis ? run.ellipsisWidth : c[k].advance;
             if (!isEllipsis) ++k;

@@ -10,6 +10,7 @@
 #include "engine/tests/ttfont/TextTestSupport.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/testing/TextInk.h"
 
 namespace {
 
@@ -160,6 +161,23 @@ TEST_F(Layout, FontsWithEitherCmapFormatMapCharacters) {
         }
         EXPECT_EQ(T::sizeWithZFont(text, f).width, std::ceil(expected)) << f->postScriptName();
     }
+}
+
+// A character the font lacks comes from the first installed face that has
+// it, measured in that face's units; what the font has keeps its glyph.
+TEST_F(Layout, CharactersTheFontLacksComeFromAnInstalledFaceThatHasThem) {
+    const std::string name = "Ann Ёжикова 山田さくら 王小明 김민준";
+    EXPECT_EQ(
+        gfx::testing::charactersDrawnAsBoxes(name,
+                                             [&](gfx::BitmapContext& canvas, const std::string& one) {
+                                                 gfx::pushContext(&canvas);
+                                                 T::drawAtPoint(one, gfx::Point{4, 2}, font->cgFont(), 20);
+                                                 gfx::popContext();
+                                             }),
+        U"");
+    // Each CJK letter is a full em of the face that draws it, not the box's advance.
+    EXPECT_EQ(T::sizeWithZFont("山田さくら", font.get()).width, 5 * 16);
+    EXPECT_EQ(T::sizeWithZFont("Ann 山", font.get()).width, std::ceil(w("Ann ") + 16));
 }
 
 // Coverage drawn into an alpha-only context flipped to top-down coordinates.
