@@ -148,29 +148,30 @@ FaceGlyph Font::glyphWithFallback(uint32_t codePoint) {
 
 void glyphsWithFallback(Font& font, std::u32string_view text, float size, std::vector<FaceGlyph>* glyphs,
                         std::vector<float>* advances) {
-    glyphs->resize(text.size());
-    advances->assign(text.size(), 0.0f);
-    for (size_t i = 0; i < text.size(); ++i) (*glyphs)[i] = font.glyphWithFallback(text[i]);
-    // Advances face by face (one call per face), each in its own units.
-    std::vector<uint16_t> ids;
-    std::vector<size_t> at;
-    std::vector<int> units;
-    std::vector<bool> done(text.size(), false);
-    for (size_t first = 0; first < text.size(); ++first) {
-        if (done[first]) continue;
-        Font* face = (*glyphs)[first].font;
-        ids.clear();
-        at.clear();
-        for (size_t i = first; i < text.size(); ++i)
-            if (!done[i] && (*glyphs)[i].font == face) {
-                ids.push_back((*glyphs)[i].glyph);
-                at.push_back(i);
-                done[i] = true;
-            }
-        units.resize(ids.size());
-        face->glyphAdvances(ids.data(), ids.size(), units.data());
-        const float scale = size / float(face->unitsPerEm());
-        for (size_t k = 0; k < at.size(); ++k) (*advances)[at[k]] = float(units[k]) * scale;
+    const size_t first = glyphs->size(), n = text.size();
+    glyphs->resize(first + n);
+    advances->resize(first + n);
+    FaceGlyph* faceGlyphs = glyphs->data() + first;
+    float* out = advances->data() + first;
+    std::vector<uint16_t> ids(n);
+    for (size_t i = 0; i < n; ++i) {
+        faceGlyphs[i] = font.glyphWithFallback(text[i]);
+        ids[i] = faceGlyphs[i].glyph;
+    }
+    // The font's own advances in one call; a glyph of another face is
+    // measured again in its face's units.
+    std::vector<int> units(n);
+    font.glyphAdvances(ids.data(), n, units.data());
+    const float scale = size / float(font.unitsPerEm());
+    for (size_t i = 0; i < n; ++i) {
+        Font* face = faceGlyphs[i].font;
+        if (face == &font) {
+            out[i] = float(units[i]) * scale;
+            continue;
+        }
+        int unitsOfFace = 0;
+        face->glyphAdvances(&ids[i], 1, &unitsOfFace);
+        out[i] = float(unitsOfFace) * size / float(face->unitsPerEm());
     }
 }
 

@@ -106,8 +106,9 @@ private:
     mutable std::mutex mutex_;
 };
 
-// Each code point of `text` as glyphWithFallback gives it, and its advance in
-// pixels at `size` pixels per em, in the units of the face that draws it.
+// Appends each code point of `text` as glyphWithFallback gives it to
+// `glyphs`, and its advance in pixels at `size` pixels per em, in the units
+// of the face that draws it, to `advances`.
 void glyphsWithFallback(Font& font, std::u32string_view text, float size, std::vector<FaceGlyph>* glyphs,
                         std::vector<float>* advances);
 

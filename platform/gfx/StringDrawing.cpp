@@ -34,9 +34,9 @@ struct Line {
 class Layout {
 public:
     Layout(const std::u32string& text, const SystemFont* font) : text_(text), font_(font) {
-        std::u32string withEllipsis = text;
-        withEllipsis.push_back(kEllipsis);
-        glyphsWithFallback(*font->font(), withEllipsis, font->pointSize(), &g_.glyphs, &g_.advances);
+        glyphsWithFallback(*font->font(), text, font->pointSize(), &g_.glyphs, &g_.advances);
+        glyphsWithFallback(*font->font(), std::u32string_view(&kEllipsis, 1), font->pointSize(), &g_.glyphs,
+                           &g_.advances);
     }
 
     float advance(size_t i) const { return g_.advances[i]; }
