@@ -146,6 +146,7 @@ void FBRequest::connect() {
     }
     request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
     request.timeoutInterval = kTimeoutSeconds;
+    request.totalTimeout = kTimeoutSeconds;  // an upload of a video may take that long too
     request.setValue(kUserAgent, "User-Agent");
     if (m_method) {
         std::optional<std::string> body = generatePostBody(m_params, m_dataParam ? &*m_dataParam : nullptr);

@@ -12,6 +12,10 @@
 // value that holds the boundary is refused (kUrlErrorBadURL) rather than
 // sent cut in two.
 //
+// A call fails with kUrlErrorTimedOut after kTimeoutSeconds without
+// progress, and also kTimeoutSeconds after it started however slowly its
+// reply trickles in.
+//
 // Errors: network failures come in kUrlErrorDomain; malformed XML in
 // kFBXmlErrorDomain; an "error_response" reply in the REST host's name as
 // domain with its "error_code" (message: "error_msg"; "request_args" kept

@@ -32,8 +32,10 @@
 // its own on the wire; such a request sends nothing and fails, after the
 // call, with kUrlErrorInvalidHeader.
 // Time-outs: the idle time-out (timeoutInterval) restarts with every byte;
-// a request that sets totalTimeout also fails that many seconds after it
-// started, however slowly the bytes keep coming.
+// the total one (totalTimeout, kUrlDefaultTotalTimeout unless the request
+// sets another) fails the request that many seconds after it started,
+// however slowly the bytes keep coming, so a server that trickles a byte now
+// and then cannot hold a request for ever.
 // Body size: body bytes are counted as delivered, after any content
 // encoding is decoded; past the request's maxBodyBytes the transfer is
 // cancelled and the request fails with kUrlErrorBodyTooLarge (the bytes
@@ -83,6 +85,8 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // The body cap of a request that sets none: 64 MiB of decoded body.
 inline constexpr size_t kUrlDefaultMaxBodyBytes = size_t{64} << 20;
+// The total time of a request that sets none: 60 s from its start.
+inline constexpr double kUrlDefaultTotalTimeout = 60;
 
 // Looks up a header by name, ignoring case; null when absent.
 const std::string* findHeader(const HeaderList& headers, std::string_view name);
@@ -96,8 +100,9 @@ struct UrlRequest {
     // after which the request fails with kUrlErrorTimedOut.
     double timeoutInterval = 60;
     // Seconds from the start (redirects included) after which the request
-    // fails with kUrlErrorTimedOut even while bytes still arrive; 0: none.
-    double totalTimeout = 0;
+    // fails with kUrlErrorTimedOut even while bytes still arrive; 0: none
+    // (only for a transfer that has a bound of its own).
+    double totalTimeout = kUrlDefaultTotalTimeout;
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
     // Decoded body bytes accepted; one more cancels with kUrlErrorBodyTooLarge.
     size_t maxBodyBytes = kUrlDefaultMaxBodyBytes;

@@ -4,14 +4,17 @@
 // client's picture downloads (OFImageDownload): where each address is
 // fetched, the image cache answering without a request, and a second
 // download through the same holder ending the first.
+#include <chrono>
 #include <string>
 
 #include "online/client/front/OFImageCache.h"
 #include "online/client/net/OFImageDownload.h"
 #include "online/client/net/OFImageViewHttpServiceObserver.h"
+#include "online/kernel/net/OFHttpRequest.h"
 #include "online/kernel/net/OFRequestHandle.h"
 #include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "platform/core/Clock.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 #include "tools/testserver/Transport.h"
@@ -122,6 +125,41 @@ TEST_F(FrontPictures, EachAddressGoesToItsHostAndTheCacheAnswersWithoutARequest)
     EXPECT_EQ(cached, picture);
     EXPECT_FALSE(r->done());
     EXPECT_EQ(srv().log().entries().size(), before);
+}
+
+// A picture that trickles in, each byte restarting the idle time-out, still
+// fails once the request's total time has passed since it started (the
+// default total of a request that sets none, on the run loop's clock).
+TEST_F(FrontPictures, APictureThatKeepsTricklingFailsAtTheTotalTime) {
+    core::ManualClock clock(1000);
+    srv()
+        .on(get("pics/drip.png").host("media"))
+        .reply(Reply::raw(std::string(20000, 'p'), "image/png"))
+        .fault(testserver::Fault::trickle(1, std::chrono::milliseconds(5)));
+    auto r = Recorder::make();
+    core::Ref<core::Object> cached;
+    core::Ref<OFRequestHandle> handle = OFImageDownload::getImageFromUrl(
+        srv().url("media", "pics/drip.png"), cached, holder, r->onSuccess(), r->onFailure());
+    ASSERT_NE(handle, nullptr);
+    auto* request = dynamic_cast<OFHttpRequest*>(handle->request().get());
+    ASSERT_NE(request, nullptr);
+    auto nextBytes = [&] {
+        const size_t before = request->data().size();
+        return waitUntil([&] { return r->done() || request->data().size() > before; });
+    };
+    const double total = net::kUrlDefaultTotalTimeout;
+    const double step = kOFHttpRequestTimeout * 0.95;  // under the idle time-out since the last byte
+    double elapsed = 0;
+    for (; elapsed + step < total; elapsed += step) {
+        ASSERT_TRUE(nextBytes());
+        clock.advance(step);
+    }
+    ASSERT_TRUE(nextBytes());
+    EXPECT_FALSE(r->done()) << elapsed << " s in, bytes still arriving";
+    clock.advance(total - elapsed);
+    ASSERT_TRUE(waitFor(*r));
+    EXPECT_EQ(r->failures, 1);
+    EXPECT_EQ(r->successes, 0);
 }
 
 // The plain HTTP service (pictures, forms) keeps no cookies: it sends none

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,29 +330,39 @@ TEST_F(UrlConnectionTest, AHeaderWithALineBreakOrNulIsRefusedBeforeAnythingIsSen
 
 // The idle time-out restarts with every byte; the total one does not: a
 // reply that trickles in fails once the total time has passed (on the run
-// loop's clock).
+// loop's clock), the request's own or, when it sets none, the default one.
 TEST_F(UrlConnectionTest, ATotalTimeOutEndsAReplyThatKeepsTrickling) {
-    core::ManualClock clock(1000);
-    auto r = Recorder::make();
-    UrlRequest request;
-    request.url = server.url("/trickle");
-    request.timeoutInterval = 10;
-    request.totalTimeout = 30;
-    ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
-    auto nextByte = [&] {
-        const size_t before = r->body.size();
-        return core::RunLoop::main()->runUntil([&] { return r->done || r->body.size() > before; }, 20);
-    };
-    for (int step = 0; step < 3; ++step) {
+    const struct {
+        const char* what;
+        std::optional<double> total;  // none: the request leaves the default
+    } cases[] = {{"set by the request", 30.0}, {"the default", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::ManualClock clock(1000);
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = server.url("/trickle");
+        request.timeoutInterval = 10;
+        if (c.total) request.totalTimeout = *c.total;
+        const double total = c.total.value_or(net::kUrlDefaultTotalTimeout);
+        ASSERT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+        auto nextByte = [&] {
+            const size_t before = r->body.size();
+            return core::RunLoop::main()->runUntil([&] { return r->done || r->body.size() > before; }, 20);
+        };
+        double elapsed = 0;
+        while (elapsed + 9.5 < total) {
+            ASSERT_TRUE(nextByte());
+            clock.advance(9.5);  // under the idle time-out since the last byte
+            elapsed += 9.5;
+        }
         ASSERT_TRUE(nextByte());
-        clock.advance(9.5);  // under the idle time-out since the last byte
+        EXPECT_FALSE(r->done) << elapsed << " s in, bytes still arriving";
+        clock.advance(total - elapsed);
+        runUntilDone(r.get());
+        EXPECT_EQ(r->events.back(), "fail " + std::to_string(net::kUrlErrorTimedOut));
+        EXPECT_LT(r->body.size(), 2000u);
     }
-    ASSERT_TRUE(nextByte());
-    EXPECT_FALSE(r->done) << "28.5 s in, bytes still arriving";
-    clock.advance(1.5);
-    runUntilDone(r.get());
-    EXPECT_EQ(r->events.back(), "fail " + std::to_string(net::kUrlErrorTimedOut));
-    EXPECT_LT(r->body.size(), 2000u);
 }
 
 TEST_F(UrlConnectionTest, Failures) {

@@ -13,14 +13,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/net/CookieStore.h"
@@ -386,6 +389,52 @@ TEST(WebView, PagesOverALimitFailAndLeaveThePageShown) {
         EXPECT_EQ(s.web->dumpPage(), "| a href=\"/two\" \"Second page\"\n| p \"first\"\n");
     }
     EXPECT_NE(s.log->lastError.message.find("nested"), std::string::npos) << s.log->lastError.message;
+}
+
+// A page that trickles in, a byte at a time, each restarting the idle
+// time-out, still fails once the request's total time has passed since it
+// started (the default total of a request that sets none, on the driver's
+// clock), and the page shown before stays.
+TEST(WebView, APageThatKeepsTricklingFailsAtTheTotalTime) {
+    WebScreen s;
+    s.serve("/one", kLinkPage);
+    std::atomic<size_t> written{0};
+    core::RunLoop* loop = core::RunLoop::current();
+    s.server->Get("/drip", [&](const httplib::Request&, httplib::Response& res) {
+        // Not a text type: the server would compress it, holding bytes back.
+        res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 20000) {  // 100 s of bytes: past any wait below
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++written;
+            loop->wake();
+            return sink.write("x", 1);
+        });
+    });
+    s.server.start();
+    s.load("/one");
+    s.log->take();
+    s.web->loadRequest(requestTo(s.url("/drip")));
+    auto moreBytes = [&] {
+        const size_t before = written.load();
+        return core::RunLoop::current()->runUntil([&] { return written.load() >= before + 2; }, 10);
+    };
+    const double total = net::kUrlDefaultTotalTimeout;
+    const double step = total / 3;  // well under the idle time-out since the last byte
+    for (double elapsed = 0; elapsed + step < total; elapsed += step) {
+        ASSERT_TRUE(moreBytes());
+        s.ui.clock().advance(step);
+    }
+    ASSERT_TRUE(moreBytes());
+    s.ui.clock().advance(step - 0.5);
+    core::testing::runWhatIsDue();
+    EXPECT_TRUE(s.web->isLoading()) << "half a second before the total time";
+    s.ui.clock().advance(0.5);
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take().back(), "fail UrlErrorDomain " + std::to_string(net::kUrlErrorTimedOut));
+    EXPECT_EQ(s.web->url(), s.url("/one"));
 }
 
 // A port nothing listens on.
