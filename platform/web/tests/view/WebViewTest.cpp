@@ -402,16 +402,17 @@ TEST(WebView, APageThatKeepsTricklingFailsAtTheTotalTime) {
     core::RunLoop* loop = core::RunLoop::current();
     s.server->Get("/drip", [&](const httplib::Request&, httplib::Response& res) {
         // Not a text type: the server would compress it, holding bytes back.
-        res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
-            if (offset >= 20000) {  // 100 s of bytes: past any wait below
-                sink.done();
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ++written;
-            loop->wake();
-            return sink.write("x", 1);
-        });
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [&](size_t offset, httplib::DataSink& sink) {
+                                             if (offset >= 20000) {  // 100 s of bytes: past any wait below
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                             ++written;
+                                             loop->wake();
+                                             return sink.write("x", 1);
+                                         });
     });
     s.server.start();
     s.load("/one");
