@@ -7,6 +7,7 @@
 #include "app/UiHost.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/community/OFAnnouncementControllers.h"
@@ -96,6 +97,23 @@ core::Ref<OFPaginatedSeries> roomsAfterAChat() {
     return reply;
 }
 
+// The global rooms, as the server lists them for the lobby.
+core::Ref<OFPaginatedSeries> globalRooms() {
+    core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
+    reply->addObject(
+        OFTableSectionDescription::sectionWithTitle(std::string("Rooms"), samples::globalRoomKinds().get())
+            .get());
+    return reply;
+}
+
+// The room list as the dashboard's "Ruzez Lobby" tab sets it up.
+core::Ref<ui::ViewController> lobbyTabPage() {
+    auto page = AnsweringPage<OFSelectChatRoomDefinitionController>::page(&globalRooms);
+    OFTabbedDashboardController::setUpLobbyPage(*page);
+    page->setTitle(globalChatRoomTabName);
+    return page;
+}
+
 void pushChatRooms(OFFramedNavigationController& stack) {
     auto page = AnsweringPage<OFSelectChatRoomDefinitionController>::page(&roomsAfterAChat);
     stack.pushViewController(page.get(), false);
@@ -155,6 +173,10 @@ void registerCommunityScenes(SceneRegistry& registry) {
     registry.add("dashboard-chat-rooms",
                  "the chat rooms: the room last visited (12/20) above Lobby, Racers and Studio",
                  [] { return menuSceneWithUi(communityStack(pushChatRooms)); });
+    registry.add("dashboard-lobby-tab",
+                 "the \"Ruzez Lobby\" tab's page as the tabbed dashboard sets it up: the global rooms only "
+                 "(Lobby, Racers, Studio)",
+                 [] { return menuSceneWithUi(dashboardPageStack(lobbyTabPage)); });
     registry.add("dashboard-chat-room-instances",
                  "the Racers rooms: four instances with their drivers out of 20, the full one in red",
                  [] { return menuSceneWithUi(communityStack(pushRacersRooms)); });

@@ -93,10 +93,11 @@ public:
 protected:
     OFNavigationController() = default;
     void viewDidLoad() override;
+    // Run kOrderDepthsDelay after each page change: the bar's background
+    // to the back, the visible page's title view to the front.
+    virtual void orderViewDepths();
 
 private:
-    void orderViewDepths();
-
     bool m_inHiddenTab = false;
     bool m_isTabBarHidden = false;
     bool m_wasTabBarHidden = false;

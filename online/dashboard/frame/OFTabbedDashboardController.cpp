@@ -7,6 +7,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationItem.h"
 
 namespace {
 
@@ -67,6 +69,14 @@ core::Ref<OFTabbedDashboardPageController> OFTabbedDashboardPageController::page
     return core::makeInitialised(
         new OFTabbedDashboardPageController,
         [&](OFTabbedDashboardPageController& made) { return made.initWithRootViewController(root); });
+}
+
+void OFTabbedDashboardPageController::orderViewDepths() {
+    OFFramedNavigationController::orderViewDepths();
+    ui::ViewController* visible = visibleViewController();
+    ui::BarButtonItem* right = visible ? visible->navigationItem()->rightBarButtonItem() : nullptr;
+    ui::View* custom = right ? right->customView() : nullptr;
+    if (ui::View* bar = custom ? custom->superview() : nullptr) bar->bringSubviewToFront(custom);
 }
 
 // --- the dashboard -------------------------------------------------------------------------
@@ -345,11 +355,21 @@ void OFTabbedDashboardController::tabBarControllerDidLoadViewController(OFTabBar
                                                                         OFTabBarItem* item) {
     auto* stack = dynamic_cast<OFNavigationController*>(controller);
     if (!stack || !item || item->viewController() != controller) return;
+    if (item->name() == globalChatRoomTabName) {
+        if (ui::ViewController* visible = stack->visibleViewController()) setUpLobbyPage(*visible);
+        return;
+    }
     if (auto* page = dynamic_cast<OFGameTabRootPage*>(stack->topViewController())) {
         if (ui::ViewController* visible = stack->visibleViewController())
             visible->setTitle(ZaruZudiv::applicationShortDisplayName());
         page->registerForBadgeNotifications();
     }
+}
+
+void OFTabbedDashboardController::setUpLobbyPage(ui::ViewController& page) {
+    OFControllerLoader::setParams(page, {{"includeGlobalRooms", "true"},
+                                         {"includeDeveloperRooms", "false"},
+                                         {"includeApplicationRooms", "false"}});
 }
 
 void OFTabbedDashboardController::SelectedStackTarget::pushViewController(ui::ViewController* controller,

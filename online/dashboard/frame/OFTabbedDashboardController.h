@@ -25,7 +25,12 @@
 // stacks as in a hidden tab. Error screens go onto the selected tab's stack
 // (navigationTarget). When the game tab's root page is the game's profile
 // page (an OFGameTabRootPage), it takes the game's short name as its title
-// and follows the badge counts.
+// and follows the badge counts. A tab labelled globalChatRoomTabName ("Ruzez
+// Lobby", which a game may add with addViewController, e.g. on the chat room
+// list "SelectChatRoomDefinition") has its page set to list global rooms
+// only (includeGlobalRooms true, includeDeveloperRooms and
+// includeApplicationRooms false, through the page's registered properties)
+// when it loads, and nothing more.
 //
 // The ticker: the dashboard is the ticker proxy's recipient and the strip's
 // delegate. A message that has scrolled off asks for the next one at once;
@@ -74,6 +79,13 @@ protected:
     ~OFGameTabRootPage() = default;
 };
 
+// The label of a tab that lists the service's global chat rooms: when such
+// a tab loads, its page is told to include global rooms only.
+inline constexpr const char* globalChatRoomTabName = "Ruzez Lobby";
+
+// A tab's stack. After the framework's depth ordering, a right bar button
+// of the visible page that has a custom view is brought to the front of the
+// navigation bar (over the title view the framework lifts).
 class OFTabbedDashboardPageController : public OFFramedNavigationController {
 public:
     // A stack whose root page is loaded by `controllerName` (a titled plain
@@ -84,6 +96,7 @@ public:
 
 protected:
     OFTabbedDashboardPageController() = default;
+    void orderViewDepths() override;
 };
 
 class OFTabbedDashboardController : public OFTabBarController,
@@ -122,6 +135,9 @@ public:
     static unsigned gameTabBadgeCount();
     static unsigned myRuzezBadgeCount();
     static const char* defaultTab() { return kTabNowPlaying; }
+    // The lobby tab's set-up of its page: global rooms only, through the
+    // page's registered properties.
+    static void setUpLobbyPage(ui::ViewController& page);
     static const char* offlineTab() { return kTabNowPlaying; }
 
     // The selected tab's controller name; empty before one shows.

@@ -123,11 +123,11 @@ core::Ref<OFPaginatedSeries> winterTyresDiscussion() {
                  4);
 }
 
-core::Ref<OFPaginatedSeries> roomKinds() {
+namespace {
+core::Ref<OFPaginatedSeries> kindsPage(
+    std::initializer_list<std::tuple<const char*, const char*, const char*>> kinds) {
     core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
-    for (auto [id, name, type] :
-         {std::tuple{"1", "Lobby", "global_room"}, std::tuple{"2", "Racers", "application_room"},
-          std::tuple{"3", "Studio", "developer_room"}}) {
+    for (auto [id, name, type] : kinds) {
         core::Ref<messaging::OFChatRoomDefinition> kind = made<messaging::OFChatRoomDefinition>();
         kind->setResourceId(std::string(id));
         kind->roomName = name;
@@ -135,6 +135,20 @@ core::Ref<OFPaginatedSeries> roomKinds() {
         page->addObject(kind.get());
     }
     return page;
+}
+}  // namespace
+
+core::Ref<OFPaginatedSeries> roomKinds() {
+    return kindsPage({{"1", "Lobby", "global_room"},
+                      {"2", "Racers", "application_room"},
+                      {"3", "Studio", "developer_room"}});
+}
+
+core::Ref<OFPaginatedSeries> globalRoomKinds() {
+    return kindsPage({{"1", "Lobby", "global_room"},
+                      {"4", "Weekend Cup", "global_room"},
+                      {"5", "Coast Road Club", "global_room"},
+                      {"6", "Newcomers", "global_room"}});
 }
 
 core::Ref<OFPaginatedSeries> announcements() {

@@ -34,6 +34,9 @@ core::Ref<OFPaginatedSeries> winterTyresDiscussion();
 core::Ref<OFPaginatedSeries> announcements();
 // "Lobby" (global), "Racers" (the game's), "Studio" (the developer's).
 core::Ref<OFPaginatedSeries> roomKinds();
+// The kinds the server lists for global rooms only (the lobby): Lobby,
+// Weekend Cup, Coast Road Club, Newcomers.
+core::Ref<OFPaginatedSeries> globalRoomKinds();
 core::Ref<messaging::OFChatRoomInstance> room(const std::string& name, int users, int maximum);
 // The instances of the kind "Racers": "Racers 1" to "Racers 4", one full.
 std::vector<core::Ref<messaging::OFChatRoomInstance>> racersRooms();

@@ -15,6 +15,8 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationItem.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -227,6 +229,66 @@ TEST_F(TabbedDashboard, TheTickerShowsTheMessagesOneAfterAnotherAndStopsAskingOn
     EXPECT_EQ(gone.lock(), nullptr);
     ui.advance(10);  // the strip's scroll would have ended
     EXPECT_EQ(OFTickerProxy::nextIndex(), 2u) << "nobody asks for more";
+}
+
+// A page with the chat room list's three kinds of rooms as properties.
+class RoomsProbeController : public ui::ViewController {
+public:
+    void setIncludeGlobalRooms(bool on) { global = on; }
+    void setIncludeDeveloperRooms(bool on) { developer = on; }
+    void setIncludeApplicationRooms(bool on) { application = on; }
+    bool global = false, developer = true, application = true;
+};
+
+// A tab labelled "Ruzez Lobby" sets its page to global rooms only when it
+// loads; a tab with another label and the same page leaves it as it is.
+TEST_F(TabbedDashboard, TheLobbyTabListsGlobalRoomsOnly) {
+    ui::ClassRegistry::shared()
+        .add<RoomsProbeController, ui::ViewController>(
+            "OFRoomsProbeController",
+            [] { return core::Ref<RoomsProbeController>(new RoomsProbeController); })
+        .property("includeGlobalRooms", &RoomsProbeController::setIncludeGlobalRooms)
+        .property("includeDeveloperRooms", &RoomsProbeController::setIncludeDeveloperRooms)
+        .property("includeApplicationRooms", &RoomsProbeController::setIncludeApplicationRooms);
+    core::Ref<OFTabbedDashboardController> d = shown();
+    d->setOnlineMode();
+    EXPECT_STREQ(globalChatRoomTabName, "Ruzez Lobby");
+    d->addViewController("RoomsProbe", globalChatRoomTabName, "", "", "");
+    d->addViewController("RoomsProbe", "Rooms", "", "", "");
+    struct Case {
+        size_t tab;
+        bool global, developer, application;
+    };
+    for (const Case& c : {Case{3, true, false, false}, Case{4, false, true, true}}) {
+        SCOPED_TRACE(c.tab);
+        d->showTabAtIndex(c.tab);
+        auto* page = dynamic_cast<RoomsProbeController*>(d->navigationController()->visibleViewController());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->global, c.global);
+        EXPECT_EQ(page->developer, c.developer);
+        EXPECT_EQ(page->application, c.application);
+    }
+}
+
+// A tab's stack brings the visible page's right bar button, when it has a
+// view of its own, in front of the bar's other views (the title view the
+// framework lifts among them) once the page change has settled.
+TEST_F(TabbedDashboard, ARightBarButtonsOwnViewComesToTheFrontOfTheBar) {
+    core::Ref<OFTabbedDashboardController> d = shown();
+    d->setOnlineMode();
+    d->showTabViewControllerNamed("MyRuzez");
+    OFNavigationController* stack = d->navigationController();
+    ASSERT_NE(stack, nullptr);
+    core::Ref<ui::ViewController> page = ui::ViewController::viewController();
+    page->setTitle("Rooms");
+    core::Ref<ui::View> title = ui::View::viewWithFrame(gfx::makeRect(0, 0, 200, 30));
+    page->navigationItem()->setTitleView(title.get());
+    core::Ref<ui::View> custom = ui::View::viewWithFrame(gfx::makeRect(0, 0, 60, 30));
+    page->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::itemWithCustomView(custom.get()).get());
+    stack->pushViewController(page.get(), false);
+    ui.advance(0.5);
+    ASSERT_NE(custom->superview(), nullptr);
+    EXPECT_EQ(custom->superview()->subviews().back().get(), custom.get());
 }
 
 TEST_F(TabbedDashboard, OtherStacksAreMarkedHiddenAndErrorsGoOntoTheSelectedOne) {
