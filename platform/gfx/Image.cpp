@@ -1,3 +1,5 @@
+// Sections: codec callbacks · sizes read from the header · decoders · creation
+
 #include "platform/gfx/Image.h"
 
 #include <gif_lib.h>
@@ -34,6 +36,8 @@ struct ImageDecoder {
                            std::string& error);
     static bool decodeGif(Image& image, const uint8_t* data, size_t length, std::string& error);
 };
+
+// --- codec callbacks ---
 
 namespace {
 
@@ -154,6 +158,8 @@ uint32_t bigEndian32(const uint8_t* bytes) {
 
 }  // namespace
 
+// --- sizes read from the header ---
+
 std::string imageSizeRefusal(unsigned long width, unsigned long height) {
     if (width == 0 || height == 0) return core::format("image of %lu x %lu pixels is empty", width, height);
     if (width > unsigned(kMaxImageDimension) || height > unsigned(kMaxImageDimension) ||
@@ -196,6 +202,8 @@ std::optional<PixelSize> imageFileSize(const std::string& path, std::string* err
     jpeg_read_header(&reader.cinfo, TRUE);
     return PixelSize{reader.cinfo.image_width, reader.cinfo.image_height};
 }
+
+// --- decoders ---
 
 bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, std::string& error) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
@@ -371,6 +379,8 @@ bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, s
         return true;
     }
 }
+
+// --- creation ---
 
 core::Ref<Image> Image::imageWithData(const void* data, size_t length, int minimumSide) {
     const auto* bytes = static_cast<const uint8_t*>(data);
