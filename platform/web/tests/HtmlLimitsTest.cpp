@@ -49,14 +49,13 @@ TEST(HtmlLimits, DeeplyNestedFormattingIsRefusedWithinAFewMegabytes) {
     for (const auto& [name, html] : pages) {
         SCOPED_TRACE(name);
         ASSERT_LE(html.size(), 30u << 10);
-        const core::testing::IsolatedRun run = core::testing::runIsolated(
+        // 24 MiB of the child's own memory (four times that with a sanitizer's shadow).
+        EXPECT_TRUE(core::testing::runsWithinLimits(
             [&] {
                 std::string why;
                 core::testing::require(!web::htmlWithinLimits(html, {}, &why), "refused");
             },
-            {});
-        EXPECT_EQ(run.exitCode, 0) << run.describe();
-        EXPECT_LT(run.ownResidentKiB(), 24L << 10) << run.describe();
+            {.seconds = 5, .maxResidentMiB = 24}));
     }
 }
 
