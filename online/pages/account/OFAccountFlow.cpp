@@ -67,6 +67,11 @@ void pushUnableToLogIn(ui::NavigationController* stack) {
     if (deadEnd && stack) stack->pushViewController(deadEnd.get(), true);
 }
 
+std::string ShownAccount::profilePictureUrl() const {
+    const core::Ref<OFUser> user = m_user ? m_user : ZaruZudiv::localUser();
+    return user ? user->profilePictureUrl() : std::string();
+}
+
 std::string nowPlayingText(const std::string& applicationName) {
     return core::format("Now Playing %s", applicationName.c_str());
 }

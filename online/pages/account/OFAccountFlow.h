@@ -43,6 +43,8 @@ public:
     std::string applicationName() const;
     std::string userName() const;
     uint32_t gamerScore() const;
+    // The account's picture address (empty: none).
+    std::string profilePictureUrl() const;
 
 private:
     std::optional<std::string> m_name;

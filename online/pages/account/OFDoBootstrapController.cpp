@@ -5,6 +5,7 @@
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/resource/OFUser.h"
+#include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/kernel/net/OFReachability.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFExistingAccountController.h"
@@ -133,6 +134,7 @@ void OFDoBootstrapController::bootstrapSucceeded(core::Object*, core::Object*) {
             account->setHideNavigationBar(true);
             account->setCloseDashboardOnCompletion(true);
             account->setCompleteDelegate(m_completeDelegate);
+            if (OFDashboardDevice::isLargeScreen()) account->hideContentFrame();
         }
         next = account;
     } else {

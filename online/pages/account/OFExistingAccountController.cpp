@@ -31,8 +31,12 @@ void OFExistingAccountController::loadView() {
         core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(16, 46, 288, 44), 15, false);
         prompt->setText("This device was used with several accounts. Which one is yours?");
         m_selectUserWidget =
-            OFSelectUserWidget::widgetWithFrame(gfx::makeRect(0, 96, 320, 250), m_deviceUsers);
+            OFSelectUserWidget::widgetWithFrame(gfx::makeRect(0, 96, 320, 220), m_deviceUsers);
         m_selectUserWidget->setHideHeader(true);
+        m_editButton =
+            addButton(root.get(), gfx::makeRect(230, 322, 76, 30), kEditTitle, {0.45f, 0.48f, 0.53f, 1});
+        m_editButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, edit)),
+                                ui::ControlEvent::TouchUpInside);
         m_selectUserWidget->setDelegate(this);
         if (m_users) m_selectUserWidget->setUserResources(m_users.get());
         root->addSubview(m_selectUserWidget.get());
@@ -41,8 +45,10 @@ void OFExistingAccountController::loadView() {
     } else {
         core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(20, 60, 280, 24), 15, false);
         prompt->setText("Welcome back! You are logged in as");
-        m_username.setLabel(addLabel(root.get(), gfx::makeRect(20, 96, 280, 34), 24, true).get());
-        m_score.setLabel(addLabel(root.get(), gfx::makeRect(20, 136, 280, 24), 15, false).get());
+        m_profileImageView = OFImageView::imageViewWithFrame(gfx::makeRect(20, 100, 56, 56));
+        root->addSubview(m_profileImageView.get());
+        m_username.setLabel(addLabel(root.get(), gfx::makeRect(88, 96, 212, 34), 24, true).get());
+        m_score.setLabel(addLabel(root.get(), gfx::makeRect(88, 136, 212, 24), 15, false).get());
         m_okButton = addButton(root.get(), gfx::makeRect(30, 220, 260, 44), "OK", {0.18f, 0.37f, 0.7f, 1});
         m_okButton->setTag(1);
         m_okButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, ok)),
@@ -61,8 +67,18 @@ void OFExistingAccountController::viewWillAppear(bool animated) {
     m_appName.setText(OFAccountFlow::nowPlayingText(m_shown.applicationName()));
     if (!m_multiple) {
         m_username.setText(m_shown.userName());
-        m_score.setText(core::format("%u points", m_shown.gamerScore()));
+        m_score.setText(core::format("%d", int(m_shown.gamerScore())));
+        m_profileImageView->useLocalPlayerProfilePictureDefault();
+        m_profileImageView->setImageUrl(m_shown.profilePictureUrl());
     }
+}
+
+void OFExistingAccountController::edit() {
+    if (!m_editButton || !m_selectUserWidget) return;
+    const bool editing = m_editButton->titleForState(ui::ControlStateBit::Normal) == kEditTitle;
+    for (ui::ControlState state : {ui::ControlStateBit::Normal, ui::ControlStateBit::Highlighted})
+        m_editButton->setTitle(std::string(editing ? kDoneTitle : kEditTitle), state);
+    m_selectUserWidget->setEditing(editing);
 }
 
 void OFExistingAccountController::ok() {

@@ -5,6 +5,9 @@
 // one tapped (a bootstrap with its id, under the loading screen). "OK" goes
 // on: "LinkSocialNetworks" with the completion delegate after a completed
 // bootstrap, else the flow closes; "This isn't me" opens the e-mail login.
+// The one-account layout shows the account's picture (the local player's
+// default until the picture's address loads) and its gamer score ("%d");
+// the several-accounts layout has "Edit" / "Done" for the chooser's editing.
 // A failed bootstrap as a chosen account pushes the dead end "ZaruZudiv was
 // unable to log you in at this time.  Some features will be unavailable
 // until the next time you are online." The screen ends once.
@@ -15,6 +18,7 @@
 #include "online/dashboard/dashboard/OFAccountFlowScreens.h"
 #include "online/dashboard/loader/OFLabelledText.h"
 #include "online/dashboard/loader/OFViewController.h"
+#include "online/dashboard/pictures/OFImageView.h"
 #include "online/dashboard/tables/OFSelectUserWidget.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "platform/ui/controls/Button.h"
@@ -30,6 +34,8 @@ public:
     static constexpr const char* kUnableToLogIn =
         "ZaruZudiv was unable to log you in at this time.  Some features will be unavailable until the "
         "next time you are online.";
+    static constexpr const char* kEditTitle = "Edit";
+    static constexpr const char* kDoneTitle = "Done";
     static void registerClasses(ui::ClassRegistry& registry);
 
     void setCompleteDelegate(const OFDelegate& complete) override { m_onCompletionDelegate = complete; }
@@ -48,6 +54,12 @@ public:
     OFSelectUserWidget* selectUserWidget() const { return m_selectUserWidget.get(); }
     ui::Label* usernameLabel() const { return m_username.label(); }
     ui::Button* okButton() const { return m_okButton.get(); }
+    ui::Label* scoreLabel() const { return m_score.label(); }
+    OFImageView* profileImageView() const { return m_profileImageView.get(); }
+    // The several-accounts layout's "Edit" / "Done": the chooser's editing
+    // (removing an account from the device) on and off.
+    ui::Button* editButton() const { return m_editButton.get(); }
+    void edit();
 
     void ok();
     void thisIsntMe();
@@ -73,6 +85,8 @@ private:
     OFLabelledText m_username;
     OFLabelledText m_score;
     core::Ref<ui::Button> m_okButton;
+    core::Ref<ui::Button> m_editButton;
+    core::Ref<OFImageView> m_profileImageView;
     core::Ref<OFSelectUserWidget> m_selectUserWidget;
     std::shared_ptr<OFDeviceUsers> m_deviceUsers;
     core::Ref<OFPaginatedSeries> m_users;

@@ -1,6 +1,7 @@
 #include "online/pages/account/OFNewAccountController.h"
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "platform/core/Format.h"
@@ -17,20 +18,37 @@ void OFNewAccountController::registerClasses(ui::ClassRegistry& r) {
 
 void OFNewAccountController::loadView() {
     using namespace OFAccountFlow;
-    core::Ref<ui::View> root = screenView();
-    m_appName.setLabel(addLabel(root.get(), gfx::makeRect(20, 30, 280, 30), 20, true).get());
-    core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(20, 70, 280, 44), 15, false);
+    core::Ref<ui::View> screen = screenView();
+    m_contentView = ui::View::viewWithFrame(screen->bounds());
+    m_contentView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    screen->addSubview(m_contentView.get());
+    ui::View* root = m_contentView.get();
+    // The frame decoration (101) behind the form, and the two intro-only
+    // stripes (103 over it, 104 under it).
+    const auto decoration = [root](const gfx::Rect& frame, int32_t tag, const ui::Color& color) {
+        core::Ref<ui::View> view = ui::View::viewWithFrame(frame);
+        view->setTag(tag);
+        view->setBackgroundColor(color);
+        root->addSubview(view.get());
+    };
+    const ui::Color stripe = ui::Color::colorWithRed(1, 0.42f, 0.07f, 1);
+    decoration(gfx::makeRect(10, 16, 300, 282), kFrameDecorationTag, ui::Color::colorWithWhite(1, 0.6f));
+    decoration(gfx::makeRect(10, 12, 300, 4), kIntroTopStripeTag, stripe);
+    decoration(gfx::makeRect(10, 298, 300, 4), kIntroBottomStripeTag, stripe);
+    m_profileImageView = OFImageView::imageViewWithFrame(gfx::makeRect(20, 24, 40, 40));
+    root->addSubview(m_profileImageView.get());
+    m_appName.setLabel(addLabel(root, gfx::makeRect(68, 30, 236, 30), 17, true).get());
+    core::Ref<ui::Label> prompt = addLabel(root, gfx::makeRect(20, 70, 280, 44), 15, false);
     prompt->setText("Your new account is ready. Choose the name other drivers will see:");
-    m_nameEntryField = addField(root.get(), gfx::makeRect(30, 130, 260, 36), kNameFieldTag, "", false);
+    m_nameEntryField = addField(root, gfx::makeRect(30, 130, 260, 36), kNameFieldTag, "", false);
     m_nameEntryField->setDelegate(this);
-    m_acceptNameButton =
-        addButton(root.get(), gfx::makeRect(30, 184, 260, 44), "OK", {0.18f, 0.37f, 0.7f, 1});
+    m_acceptNameButton = addButton(root, gfx::makeRect(30, 184, 260, 44), "OK", {0.18f, 0.37f, 0.7f, 1});
     m_acceptNameButton->setTag(2);
-    m_useDefaultNameButton =
-        addButton(root.get(), gfx::makeRect(30, 240, 260, 40), "", {0.25f, 0.55f, 0.3f, 1});
+    m_useDefaultNameButton = addButton(root, gfx::makeRect(30, 240, 260, 40), "", {0.25f, 0.55f, 0.3f, 1});
     m_useDefaultNameButton->setHidden(true);
-    m_alreadyHaveAccountButton = addButton(root.get(), gfx::makeRect(30, 340, 260, 40),
-                                           "I already have an account", {0.45f, 0.48f, 0.53f, 1});
+    m_alreadyHaveAccountButton = addButton(root, gfx::makeRect(30, 340, 260, 40), "I already have an account",
+                                           {0.45f, 0.48f, 0.53f, 1});
+    m_alreadyHaveAccountButton->setTag(kBottomViewTag);
     m_acceptNameButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFNewAccountController, submitName)),
                                   ui::ControlEvent::TouchUpInside);
     m_useDefaultNameButton->addTarget(
@@ -39,7 +57,37 @@ void OFNewAccountController::loadView() {
     m_alreadyHaveAccountButton->addTarget(
         this, core::CallSelector(CORE_SELECTOR(OFNewAccountController, alreadyCreatedAccount)),
         ui::ControlEvent::TouchUpInside);
-    setView(root.get());
+    setView(screen.get());
+}
+
+void OFNewAccountController::hideContentFrame() {
+    view();  // the views exist
+    if (ui::View* frame = m_contentView->viewWithTag(kFrameDecorationTag)) frame->setHidden(true);
+    moveContentUp(kContentFrameShift);
+}
+
+void OFNewAccountController::hideIntroFlowViews() {
+    view();
+    for (int32_t tag : {kFrameDecorationTag, kIntroTopStripeTag, kIntroBottomStripeTag})
+        if (ui::View* decoration = m_contentView->viewWithTag(tag)) decoration->setHidden(true);
+    moveContentUp(OFIntroNavigationController::activeIntroNavigationController() ? kIntroFlowShiftInFrame
+                                                                                 : kIntroFlowShift);
+    if (ui::View* bottom = m_contentView->viewWithTag(kBottomViewTag)) {
+        gfx::Rect frame = bottom->frame();
+        frame.origin.y = bottom->superview()->bounds().size.height - frame.size.height;
+        bottom->setFrame(frame);
+    }
+    OFAccountFlow::setIntroFrameFullscreen(true);
+    setView(m_contentView.get());
+}
+
+void OFNewAccountController::moveContentUp(float points) {
+    for (const core::Ref<ui::View>& sub : m_contentView->subviews()) {
+        if (sub.get() == m_ruzezLogoLargeView.get()) continue;
+        gfx::Rect frame = sub->frame();
+        frame.origin.y -= points;
+        sub->setFrame(frame);
+    }
 }
 
 void OFNewAccountController::populateViewDataMap(OFViewDataMap* map) {
@@ -54,6 +102,7 @@ void OFNewAccountController::viewWillAppear(bool animated) {
     OFFormControllerHelper::viewWillAppear(animated);
     setTitle("Creating New Account");
     m_appName.setText(OFAccountFlow::nowPlayingText(m_shown.applicationName()));
+    m_profileImageView->useLocalPlayerProfilePictureDefault();
     hideNameLoadingView();
     const std::string name = m_shown.userName();
     m_useDefaultNameButton->setTitle(core::format("Use %s", name.c_str()), ui::ControlStateBit::Normal);

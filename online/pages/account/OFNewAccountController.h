@@ -18,6 +18,7 @@
 #include "online/dashboard/dashboard/OFAccountFlowScreens.h"
 #include "online/dashboard/forms/OFFormControllerHelper.h"
 #include "online/dashboard/loader/OFLabelledText.h"
+#include "online/dashboard/pictures/OFImageView.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -25,6 +26,14 @@
 class OFNewAccountController : public OFFormControllerHelper, public OFAccountFlowScreen {
 public:
     static constexpr int32_t kNameFieldTag = 1;
+    // The views the layout variants move or hide, by tag.
+    static constexpr int32_t kFrameDecorationTag = 101;
+    static constexpr int32_t kBottomViewTag = 102;  // kept at the bottom ("I already have an account")
+    static constexpr int32_t kIntroTopStripeTag = 103;
+    static constexpr int32_t kIntroBottomStripeTag = 104;
+    static constexpr float kContentFrameShift = 5;
+    static constexpr float kIntroFlowShift = 32;
+    static constexpr float kIntroFlowShiftInFrame = 42;
     static void registerClasses(ui::ClassRegistry& registry);
 
     void setCompleteDelegate(const OFDelegate& complete) override { m_onCompletionDelegate = complete; }
@@ -42,6 +51,17 @@ public:
     ui::Button* useDefaultNameButton() const { return m_useDefaultNameButton.get(); }
     ui::Button* alreadyHaveAccountButton() const { return m_alreadyHaveAccountButton.get(); }
     ui::View* nameLoadingView() const { return m_loadingView.get(); }
+    OFImageView* profileImageView() const { return m_profileImageView.get(); }
+    ui::View* contentView() const { return m_contentView.get(); }
+
+    // Large screens (the bootstrap screen): the frame decoration hidden and
+    // the content 5 points up.
+    void hideContentFrame();
+    // Pushed inside the full-screen dashboard: the frame decoration and the
+    // intro's stripes hidden, the content 42 points up while a first-run
+    // frame is live (else 32), the bottom view at the bottom, the frame full
+    // screen, and the content view as the screen's view.
+    void hideIntroFlowViews();
 
     // The accept button: sends the typed name unless it is the current one.
     void submitName();
@@ -74,9 +94,14 @@ private:
     void showNameLoadingView(const std::string& text);
     void hideNameLoadingView();
     void setButtonsEnabled(bool enabled);
+    // Every view of the content but the large logo, `points` higher.
+    void moveContentUp(float points);
     void popBackToMeCall(core::Object*, core::Object*) { popBackToMe(); }
     void dismissCall(core::Object*, core::Object*) { dismiss(); }
 
+    core::Ref<ui::View> m_contentView;
+    core::Ref<ui::View> m_ruzezLogoLargeView;  // none in the view made in code
+    core::Ref<OFImageView> m_profileImageView;
     core::Ref<ui::TextField> m_nameEntryField;
     core::Ref<ui::Button> m_acceptNameButton;
     core::Ref<ui::Button> m_useDefaultNameButton;

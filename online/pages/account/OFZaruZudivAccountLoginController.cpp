@@ -101,8 +101,10 @@ void OFZaruZudivAccountLoginController::newAccountSucceeded(core::Object*, core:
         account->setCloseDashboardOnCompletion(true);
         account->setCompleteDelegate(completionDelegate());
     } else {
+        // Inside the dashboard: the screen without the first run's frame.
         account->setCompleteDelegate(
             OFDelegate(this, CORE_SELECTOR(OFZaruZudivAccountLoginController, popOutCall)));
+        account->hideIntroFlowViews();
     }
     navigationController()->pushViewController(account.get(), true);
 }

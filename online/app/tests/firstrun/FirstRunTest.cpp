@@ -936,6 +936,89 @@ TEST(AccountForms, PasswordsGoOnlyOverHttpsOrToTheLoopbackHost) {
     }
 }
 
+// The new-account screen's layout variants: on a large screen the frame
+// decoration goes and the content moves up 5 points; inside the full-screen
+// dashboard the decoration and the intro's stripes go, the content moves up
+// 32 points (no first-run frame here), the bottom view rests on the bottom
+// and the content view becomes the screen's view. The local player's
+// default picture shows.
+TEST(AccountScreens, TheNewAccountScreensVariantsMoveAndHideTheirViews) {
+    ui::ClassRegistry registry;
+    OFNewAccountController::registerClasses(registry);
+    using C = OFNewAccountController;
+    struct Case {
+        const char* what;
+        void (C::*variant)();
+        float shift;
+        std::vector<int32_t> hidden;
+        bool contentIsTheView;
+    };
+    const Case cases[] = {
+        {"large screen", &C::hideContentFrame, C::kContentFrameShift, {C::kFrameDecorationTag}, false},
+        {"inside the dashboard",
+         &C::hideIntroFlowViews,
+         C::kIntroFlowShift,
+         {C::kFrameDecorationTag, C::kIntroTopStripeTag, C::kIntroBottomStripeTag},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::Ref<core::Object> made = registry.find("OFNewAccountController")->make();
+        auto* screen = dynamic_cast<C*>(made.get());
+        ASSERT_NE(screen, nullptr);
+        screen->view();
+        ui::View* content = screen->contentView();
+        const float nameFieldY = screen->nameEntryField()->frame().origin.y;
+        (screen->*c.variant)();
+        EXPECT_FLOAT_EQ(screen->nameEntryField()->frame().origin.y, nameFieldY - c.shift);
+        for (int32_t tag : {C::kFrameDecorationTag, C::kIntroTopStripeTag, C::kIntroBottomStripeTag}) {
+            const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), tag) != c.hidden.end();
+            EXPECT_EQ(content->viewWithTag(tag)->isHidden(), hidden) << tag;
+        }
+        EXPECT_EQ(screen->view() == content, c.contentIsTheView);
+        if (c.contentIsTheView) {
+            const ui::View* bottom = content->viewWithTag(C::kBottomViewTag);
+            EXPECT_FLOAT_EQ(bottom->frame().maxY(), content->bounds().size.height);
+        }
+        screen->viewWillAppear(false);
+        EXPECT_NE(screen->profileImageView()->image(), nullptr) << "the local player's default picture";
+    }
+}
+
+// The existing-account screen: one account shows its gamer score as a
+// plain number and its picture; several accounts get "Edit" / "Done", which
+// turns the chooser's editing on and off.
+TEST(AccountScreens, TheExistingAccountScreenShowsTheScoreAndEditsTheChooser) {
+    ui::ClassRegistry registry;
+    OFExistingAccountController::registerClasses(registry);
+    core::Ref<core::Object> one = registry.find("OFExistingAccountController")->make();
+    auto* single = dynamic_cast<OFExistingAccountController*>(one.get());
+    ASSERT_NE(single, nullptr);
+    core::Ref<OFUser> ann = OFUser::user();
+    ann->setName("Ann");
+    ann->setText("gamer_score", "1250");
+    single->setAccountUser(ann.get());
+    single->view();
+    single->viewWillAppear(false);
+    EXPECT_EQ(single->scoreLabel()->text(), "1250");
+    ASSERT_NE(single->profileImageView(), nullptr);
+    EXPECT_NE(single->profileImageView()->image(), nullptr);
+    EXPECT_EQ(single->editButton(), nullptr);
+
+    core::Ref<core::Object> several = registry.find("OFExistingAccountMultipleController")->make();
+    auto* multiple = dynamic_cast<OFExistingAccountController*>(several.get());
+    ASSERT_NE(multiple, nullptr);
+    multiple->view();
+    ASSERT_NE(multiple->editButton(), nullptr);
+    ui::TableView* table = multiple->selectUserWidget()->widgetController()->tableView();
+    for (const auto& [title, editing] : {std::pair{"Done", true}, std::pair{"Edit", false}}) {
+        multiple->editButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(multiple->editButton()->titleForState(ui::ControlStateBit::Normal), title);
+        EXPECT_EQ(multiple->editButton()->titleForState(ui::ControlStateBit::Highlighted), title);
+        EXPECT_EQ(table->isEditing(), editing) << title;
+    }
+}
+
 // The known credentials answer by their exact type; an unknown type
 // answers nothing from every getter. The credential cell shows the cell text
 // (hidden when the type has none).
