@@ -7,7 +7,8 @@
 // kMaxReproducerBytes), named "hostile-…", so the fuzzers start from every
 // input that once broke a parser, and the keyed binary streams (.kbin) and
 // serialiser scripts (.script) of the online kernel's serialisers, blob
-// containers (.ofz), service replies (reply-*.xml), address books (.vcf), web
+// containers (.ofz), service replies (reply-*.xml), the social network's
+// replies (fanbase-*.xml), address books (.vcf), web
 // pages (.html) and pages with their declared charset (.charset).
 #include <cctype>
 #include <cstdint>
@@ -22,6 +23,7 @@
 
 #include "engine/testing/HostileTileMaps.h"
 #include "json/testing/HostileInputs.h"
+#include "online/fanbase/testing/HostileReplies.h"
 #include "online/kernel/storage/OFCompressableData.h"
 #include "online/kernel/testing/HostileKeyedBinary.h"
 #include "online/kernel/testing/HostileXml.h"
@@ -101,6 +103,22 @@ const std::vector<Seed> kReplies = {
      "<resource_sections><resource_section><name>Friends</name><identifier>f</identifier><resources>"
      "<high_score><id>1</id><score>10</score></high_score></resources></resource_section>"
      "<resource_section><resources/></resource_section></resource_sections>"},
+};
+
+// Replies of the social network as the connector reads them: a list of
+// users, a session, an error with its request's arguments.
+const std::vector<Seed> kFanbaseReplies = {
+    {"fanbase-users.xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><users_getInfo_response list=\"true\"><user><uid>5</uid>"
+     "<name>Ann &amp; Bob</name><pic list=\"true\"><url>a</url><url>b</url></pic></user><user/>"
+     "</users_getInfo_response>"},
+    {"fanbase-session.xml",
+     "<auth_getSession_response><session_key>k-1</session_key><uid>1234567890123</uid>"
+     "<expires>0</expires><secret>s</secret></auth_getSession_response>"},
+    {"fanbase-error.xml",
+     "<error_response><error_code>102</error_code><error_msg>Session key invalid</error_msg>"
+     "<request_args list=\"true\"><arg><key>method</key><value>x</value></arg></request_args>"
+     "</error_response>"},
 };
 
 const std::vector<Seed> kLayouts = {
@@ -207,6 +225,8 @@ void writeReproducers(const std::filesystem::path& out) {
     for (const auto& row : enginetest::hostileTmxMaps()) writeReproducer(out, row.name, row.bytes, ".tmx");
     for (const auto& [name, bytes] : kernel::testing::hostileXmlDocuments())
         writeReproducer(out, name, bytes, ".xml");
+    for (const auto& [name, bytes] : fanbase::testing::hostileFanbaseReplies())
+        writeReproducer(out, "fanbase-" + name, bytes, ".xml");
     for (const auto& [name, bytes] : json::testing::hostileJsonTexts())
         writeReproducer(out, name, bytes, ".json");
     for (const auto& [name, bytes] : kernel::testing::hostileKeyedBinaryStreams())
@@ -233,6 +253,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, text] : kXml) writeFile(out / name, text);
         for (const auto& [name, text] : kLayouts) writeFile(out / name, text);
         for (const auto& [name, text] : kReplies) writeFile(out / name, text);
+        for (const auto& [name, text] : kFanbaseReplies) writeFile(out / name, text);
         for (const auto& [name, text] : kStomp) writeFile(out / name, text);
         for (const auto& [name, text] : kCharsetPages) writeFile(out / name, text);
         writeFile(out / "sample.gif", sampleGif());

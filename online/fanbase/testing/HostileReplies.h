@@ -23,11 +23,12 @@ inline std::string nestedElements(size_t levels, const std::string& open, const 
     return text;
 }
 
-// The deepest reply accepted (`levels` = the handler's limit) and the first
-// refused (one more) are the connector's own tests; these are far past it.
+// The deepest reply accepted (`levels` = the handler's limit) is the
+// connector's own test; these are past it, the first by one level.
 inline std::vector<std::pair<std::string, std::string>> hostileFanbaseReplies() {
     constexpr size_t kDeep = 100000;  // 700 KB of <a></a>
     return {
+        {"nested-65", nestedElements(65, "<a>", "</a>")},
         {"nested-100000", nestedElements(kDeep, "<a>", "</a>")},
         {"nested-100000-never-closed", nestedElements(kDeep, "<a>", "")},
         {"lists-nested-100000", nestedElements(kDeep, "<l list=\"true\">", "</l>")},
