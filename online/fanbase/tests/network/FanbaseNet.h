@@ -54,10 +54,12 @@ public:
         error = e;
     }
     void requestWasCancelled(FBRequest*) override { ++cancels; }
+    void requestDidReceiveResponse(FBRequest*, const net::UrlResponse&) override { ++responses; }
     int ended() const { return loads + failures + cancels; }
     int loads = 0;
     int failures = 0;
     int cancels = 0;
+    int responses = 0;  // heads received
     core::Value last;
     std::optional<core::Error> error;
 };

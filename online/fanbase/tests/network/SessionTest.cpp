@@ -5,8 +5,13 @@
 // and the https-only gate.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "online/fanbase/tests/network/FanbaseNet.h"
 #include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/testing/RunWhatIsDue.h"
+#include "tools/testserver/Transport.h"
 
 namespace fanbasetest {
 namespace {
@@ -73,6 +78,37 @@ TEST_F(FanbaseNet, ErrorResponse102IsAFailureWithItsCode) {
     request->call("fanbase.stream.get");
     ASSERT_TRUE(waitUntil([&] { return outcomes.ended() == 2; }));
     EXPECT_EQ(outcomes.error->domain, kFBXmlErrorDomain);
+}
+
+// A call whose reply keeps trickling in, each byte restarting the idle
+// time-out, fails once its total time has passed since it started.
+TEST_F(FanbaseNet, ACallWhoseReplyKeepsTricklingFailsAtItsTotalTime) {
+    core::ManualClock clock(1000.0);
+    srv()
+        .on(testserver::get("drip.xml"))
+        .reply(testserver::Reply::xml("<r>" + std::string(20000, ' ') + "</r>"))
+        .fault(testserver::Fault::trickle(1, std::chrono::milliseconds(5)));
+    auto session = appSession();
+    RequestOutcomes outcomes;
+    core::Ref<FBRequest> request = FBRequest::requestWithSession(session.get(), &outcomes);
+    request->post(srv().baseUrl() + "drip.xml");
+    // The head trickles in too; then the body's bytes arrive a few
+    // milliseconds apart, and steps a quarter of the total apart keep every
+    // gap between them far under the idle time-out.
+    ASSERT_TRUE(waitUntil([&] { return outcomes.responses == 1; }));
+    const double step = FBRequest::kTimeoutSeconds / 4;
+    for (int i = 0; i < 3; ++i) {
+        core::RunLoop::main()->runUntil([] { return false; }, 0.03);  // a few bytes come in
+        clock.advance(step);
+    }
+    core::RunLoop::main()->runUntil([] { return false; }, 0.03);
+    clock.advance(step - 0.5);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(outcomes.ended(), 0) << "half a second before the total time";
+    clock.advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return outcomes.ended() == 1; }));
+    ASSERT_EQ(outcomes.failures, 1);
+    EXPECT_EQ(outcomes.error->code, net::kUrlErrorTimedOut) << outcomes.error->message;
 }
 
 TEST_F(FanbaseNet, FourRequestsInOneSecondStartThreeAtOnceAndOneAfterTwoSeconds) {
