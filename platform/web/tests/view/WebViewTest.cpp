@@ -396,10 +396,12 @@ TEST(WebView, PagesOverALimitFailAndLeaveThePageShown) {
 // started (the default total of a request that sets none, on the driver's
 // clock), and the page shown before stays.
 TEST(WebView, APageThatKeepsTricklingFailsAtTheTotalTime) {
-    WebScreen s;
-    s.serve("/one", kLinkPage);
+    // Declared before the server, which its handler thread may still use
+    // until the server stops.
     std::atomic<size_t> written{0};
     core::RunLoop* loop = core::RunLoop::current();
+    WebScreen s;
+    s.serve("/one", kLinkPage);
     s.server->Get("/drip", [&](const httplib::Request&, httplib::Response& res) {
         // Not a text type: the server would compress it, holding bytes back.
         res.set_chunked_content_provider("application/octet-stream",
