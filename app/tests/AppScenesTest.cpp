@@ -51,6 +51,8 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
     EXPECT_EQ(headings, (std::vector<std::string>{std::string(" ") + app::kGameScreensGroup + ":",
                                                   std::string(" ") + app::kDemosGroup + ":",
                                                   std::string(" ") + app::kDashboardGroup + ":"}));
+    // The web view's own demos; every other "web-" scene is a dashboard page.
+    const std::set<std::string> webViewDemos = {"web-view", "web-select", "web-pictures"};
     for (const app::SceneEntry& entry : scenes.entries())
         EXPECT_EQ(entry.group == app::kDashboardGroup,
                   entry.name.rfind("dashboard-", 0) == 0 || entry.name.rfind("banner-", 0) == 0 ||
@@ -60,7 +62,7 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
                       entry.name == "share-achievement" || entry.name == "post-social" ||
                       entry.name.rfind("invite-", 0) == 0 || entry.name == "people-picker" ||
                       entry.name == "profile-picture" ||
-                      (entry.name.rfind("web-", 0) == 0 && entry.name != "web-view"))
+                      (entry.name.rfind("web-", 0) == 0 && !webViewDemos.contains(entry.name)))
             << entry.name;
 }
 

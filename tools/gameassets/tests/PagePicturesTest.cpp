@@ -33,6 +33,9 @@ const std::map<std::string, std::vector<std::string>> kPatterns = {
 };
 // Tails of names made in code; each full name is asked for elsewhere too.
 const std::set<std::string> kFragments = {"Hit.png", "Offline.png"};
+// Pictures the web view's demo scene draws in memory and serves its page
+// itself (app/WebScenes.cpp); no bundle holds them.
+const std::set<std::string> kDrawnByScenes = {"badge.png", "stripe.png", "tile.png"};
 
 fs::path sourceRoot() {
     const char* root = std::getenv("VT_SOURCE_DIR");
@@ -76,7 +79,7 @@ TEST(PagePictures, EveryPictureTheCodeAndInterfaceFilesNameIsInTheBundle) {
     const std::map<std::string, std::string> names = namesAskedFor();
     ASSERT_GT(names.size(), 100u) << "the sources were not found under " << sourceRoot();
     for (const auto& [name, where] : names) {
-        if (kFragments.count(name)) continue;
+        if (kFragments.count(name) || kDrawnByScenes.count(name)) continue;
         std::vector<std::string> files{name};
         if (name.find("%@") != std::string::npos) {
             auto pattern = kPatterns.find(name);
