@@ -18,6 +18,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
+#include "platform/gfx/ImageHeader.h"
 
 namespace gfx {
 
@@ -31,8 +32,9 @@ struct ImageDecoder {
         image.space_ = s;
     }
     static std::vector<uint8_t>& pixels(Image& image) { return image.pixels_; }
-    static bool decodePng(Image& image, const uint8_t* data, size_t length, std::string& error);
-    static bool decodeJpeg(Image& image, const uint8_t* data, size_t length, int minimumSide,
+    static bool decodePng(Image& image, const uint8_t* data, size_t length, PixelSize cover,
+                          std::string& error);
+    static bool decodeJpeg(Image& image, const uint8_t* data, size_t length, int minimumSide, PixelSize cover,
                            std::string& error);
     static bool decodeGif(Image& image, const uint8_t* data, size_t length, std::string& error);
 };
@@ -205,7 +207,8 @@ std::optional<PixelSize> imageFileSize(const std::string& path, std::string* err
 
 // --- decoders ---
 
-bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, std::string& error) {
+bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, PixelSize cover,
+                             std::string& error) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
     if (!png) return error = "out of memory", false;
     png_infop info = png_create_info_struct(png);
@@ -245,24 +248,58 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, s
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected PNG row layout");
 
+    const PixelSize size =
+        decodedSizeToCover(ImageHeader{ImageFormat::Png, {int(w), int(h)}, interlace != PNG_INTERLACE_NONE}, cover);
+    const bool reduced = size != PixelSize{int(w), int(h)};
+    std::vector<uint8_t> row;
+    std::vector<uint64_t> sums;  // a reduced row being gathered: alpha-weighted r, g, b, alpha and count
     try {  // libpng's structs are freed by hand: an exception must not pass them by
-        out.assign(size_t(w) * h * 4, 0);
-        rows.resize(h);
+        out.assign(size.count() * 4, 0);
+        if (reduced) {
+            row.resize(size_t(w) * 4);
+            sums.resize(size_t(size.width) * 5);
+        } else {
+            rows.resize(h);
+        }
     } catch (const std::bad_alloc&) {
         png_destroy_read_struct(&png, &info, nullptr);
         error = "out of memory";
         return false;
     }
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.data() + size_t(y) * w * 4;
-    png_read_image(png, rows.data());
+    if (reduced) {
+        // Row by row, each source pixel added to the reduced pixel it falls in:
+        // only one source row is ever held.
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            const size_t outY = size_t(y) * size_t(size.height) / h;
+            for (png_uint_32 x = 0; x < w; ++x) {
+                const uint8_t* p = &row[size_t(x) * 4];
+                uint64_t* s = &sums[size_t(x) * size_t(size.width) / w * 5];
+                s[0] += uint64_t(p[0]) * p[3], s[1] += uint64_t(p[1]) * p[3], s[2] += uint64_t(p[2]) * p[3];
+                s[3] += p[3], s[4] += 1;
+            }
+            if (y + 1 < h && size_t(y + 1) * size_t(size.height) / h == outY) continue;
+            uint8_t* target = out.data() + outY * size_t(size.width) * 4;
+            for (size_t x = 0; x < size_t(size.width); ++x) {
+                uint64_t* s = &sums[x * 5];
+                if (s[4] && s[3])
+                    for (int c = 0; c < 3; ++c) target[x * 4 + size_t(c)] = uint8_t((s[c] + s[3] / 2) / s[3]);
+                if (s[4]) target[x * 4 + 3] = uint8_t((s[3] + s[4] / 2) / s[4]);
+                std::fill(s, s + 5, 0);
+            }
+        }
+    } else {
+        for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.data() + size_t(y) * w * 4;
+        png_read_image(png, rows.data());
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    set(image, int(w), int(h), bpc, alpha, space);
+    set(image, size.width, size.height, bpc, alpha, space);
     return true;
 }
 
 bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, int minimumSide,
-                              std::string& error) {
+                              PixelSize cover, std::string& error) {
     JpegReader reader(error);
     jpeg_decompress_struct& cinfo = reader.cinfo;
     std::vector<uint8_t>& out = pixels(image);
@@ -277,7 +314,12 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    chooseJpegReduction(cinfo, minimumSide);
+    if (cover.width > 0 && cover.height > 0) {
+        cinfo.scale_num = jpegEighthsToCover({int(cinfo.image_width), int(cinfo.image_height)}, cover);
+        cinfo.scale_denom = 8;
+    } else {
+        chooseJpegReduction(cinfo, minimumSide);
+    }
     jpeg_start_decompress(&cinfo);
     const size_t w = cinfo.output_width, h = cinfo.output_height;
     try {  // out of memory is refused like any other picture the decoder cannot take
@@ -383,14 +425,22 @@ bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, s
 // --- creation ---
 
 core::Ref<Image> Image::imageWithData(const void* data, size_t length, int minimumSide) {
+    return decodedImage(data, length, minimumSide, {});
+}
+
+core::Ref<Image> Image::imageWithDataToCover(const void* data, size_t length, PixelSize cover) {
+    return decodedImage(data, length, 0, cover);
+}
+
+core::Ref<Image> Image::decodedImage(const void* data, size_t length, int minimumSide, PixelSize cover) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     core::Ref<Image> image(new Image);
     std::string error;
     bool ok = false;
     if (bytes && length >= 8 && png_sig_cmp(bytes, 0, 8) == 0) {
-        ok = ImageDecoder::decodePng(*image, bytes, length, error);
+        ok = ImageDecoder::decodePng(*image, bytes, length, cover, error);
     } else if (bytes && length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
-        ok = ImageDecoder::decodeJpeg(*image, bytes, length, minimumSide, error);
+        ok = ImageDecoder::decodeJpeg(*image, bytes, length, minimumSide, cover, error);
     } else if (bytes && isGif(bytes, length)) {
         ok = ImageDecoder::decodeGif(*image, bytes, length, error);
     } else {

@@ -16,6 +16,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/gfx/ImageHeader.h"
 
 namespace gfx {
 
@@ -56,6 +57,11 @@ public:
     // then need not all be made. A PNG always comes whole.
     static core::Ref<Image> imageWithContentsOfFile(const std::string& path, int minimumSide = 0);
     static core::Ref<Image> imageWithData(const void* data, size_t length, int minimumSide = 0);
+    // Decoded no larger than needed to cover `cover` pixels where the format
+    // allows: the size decodedSizeToCover (ImageHeader.h) gives. A PNG not
+    // stored in passes is reduced while it is read, one source row at a time,
+    // each reduced pixel the mean of the source pixels it covers.
+    static core::Ref<Image> imageWithDataToCover(const void* data, size_t length, PixelSize cover);
     // An image over a copy of straight-alpha RGBA pixels (rows top first,
     // tightly packed), reporting the given properties.
     static core::Ref<Image> imageWithRGBA(const uint8_t* rgba, int width, int height,
@@ -82,6 +88,7 @@ protected:
 
 private:
     friend struct ImageDecoder;
+    static core::Ref<Image> decodedImage(const void* data, size_t length, int minimumSide, PixelSize cover);
     int width_ = 0;
     int height_ = 0;
     int bitsPerComponent_ = 0;

@@ -139,6 +139,76 @@ TEST(Image, ALargeJpegIsDecodedReducedAsFarAsItsShorterSideAllows) {
     EXPECT_EQ(whole->width(), 400);
 }
 
+// The header alone gives the size, so a caller can refuse a picture before
+// decoding it; a decode asked to cover a drawn size comes at the size the
+// header's arithmetic promised (JPEG by eighths, a PNG while it is read),
+// and it is still the same picture.
+TEST(Image, HeadersGiveTheSizeAndADecodeToCoverComesAtThePromisedSize) {
+    const assets::Bytes pixels = quadrants(400, 300);
+    const assets::Bytes png = assets::encodePng(pixels, 400, 300);
+    const assets::Bytes interlaced = assets::encodePng(pixels, 400, 300, {PNG_COLOR_TYPE_RGBA, 8, false, true});
+    const assets::Bytes jpeg = assets::encodeJpeg(pixels, 400, 300);
+    const assets::Bytes progressive = assets::encodeJpeg(pixels, 400, 300, false, 90, true);
+    assets::GifFrame frame;
+    frame.width = 400, frame.height = 300;
+    frame.indices.assign(size_t(400) * 300, 1);
+    const assets::Bytes gif = assets::encodeGif(400, 300, {{0, 0, 0, 255}, {255, 0, 0, 255}}, {frame});
+    struct Case {
+        const char* name;
+        const assets::Bytes* file;
+        gfx::PixelSize cover;
+        gfx::PixelSize decoded;
+    } cases[] = {
+        {"PNG reduced", &png, {100, 75}, {100, 75}},
+        {"PNG to an odd size", &png, {133, 41}, {133, 41}},
+        {"PNG asked larger", &png, {800, 600}, {400, 300}},
+        {"PNG asked nothing", &png, {0, 0}, {400, 300}},
+        {"interlaced PNG", &interlaced, {100, 75}, {400, 300}},
+        {"JPEG by an eighth", &jpeg, {50, 30}, {50, 38}},
+        {"JPEG: both sides reach the cover", &jpeg, {51, 30}, {100, 75}},
+        {"progressive JPEG", &progressive, {150, 150}, {200, 150}},
+        {"GIF", &gif, {40, 30}, {400, 300}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<gfx::ImageHeader> header = gfx::readImageHeader(c.file->data(), c.file->size());
+        ASSERT_TRUE(header) << c.name;
+        EXPECT_EQ(header->size, (gfx::PixelSize{400, 300})) << c.name;
+        EXPECT_EQ(gfx::decodedSizeToCover(*header, c.cover), c.decoded) << c.name;
+        core::Ref<gfx::Image> image = gfx::Image::imageWithDataToCover(c.file->data(), c.file->size(), c.cover);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ((gfx::PixelSize{image->width(), image->height()}), c.decoded) << c.name;
+        if (c.file == &gif) continue;
+        const int w = image->width(), h = image->height();
+        const uint8_t* topRight = image->pixel(3 * w / 4, h / 4);
+        const uint8_t* bottomLeft = image->pixel(w / 4, 3 * h / 4);
+        EXPECT_NEAR(topRight[1], 255, 8) << c.name;
+        EXPECT_NEAR(topRight[0], 0, 8) << c.name;
+        EXPECT_NEAR(bottomLeft[2], 255, 8) << c.name;
+        EXPECT_NEAR(bottomLeft[1], 0, 8) << c.name;
+    }
+    // Not a picture, or a header cut short: no size.
+    const std::string text = "<html>not a picture</html>";
+    EXPECT_FALSE(gfx::readImageHeader(text.data(), text.size()));
+    EXPECT_FALSE(gfx::readImageHeader(png.data(), 20));
+    EXPECT_FALSE(gfx::readImageHeader(jpeg.data(), 12));
+    EXPECT_FALSE(gfx::readImageHeader(gif.data(), 8));
+}
+
+// A reduced PNG weighs colour by coverage: half-transparent red over
+// transparent blue averages to red, not purple.
+TEST(Image, AReducedPngWeighsColourByItsAlpha) {
+    const assets::Bytes pixels = assets::pattern(4, 4, [](int x, int) {
+        return x % 2 ? Rgba{0, 0, 255, 0} : Rgba{255, 0, 0, 128};
+    });
+    const assets::Bytes png = assets::encodePng(pixels, 4, 4);
+    core::Ref<gfx::Image> image = gfx::Image::imageWithDataToCover(png.data(), png.size(), {2, 2});
+    ASSERT_TRUE(image);
+    const uint8_t* p = image->pixel(1, 1);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[2], 0);
+    EXPECT_EQ(p[3], 64);
+}
+
 // The first frame of a GIF: its palette's colours in place, its transparent
 // index and what it leaves of its screen transparent, interlaced rows in
 // order, later frames left out.

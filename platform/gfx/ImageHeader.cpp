@@ -1,0 +1,111 @@
+#include "platform/gfx/ImageHeader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace gfx {
+namespace {
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+unsigned bigEndian16(const uint8_t* p) {
+    return unsigned(p[0]) << 8 | p[1];
+}
+
+unsigned littleEndian16(const uint8_t* p) {
+    return unsigned(p[1]) << 8 | p[0];
+}
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::optional<ImageHeader> pngHeader(const uint8_t* b, size_t n) {
+    // The signature, then the IHDR chunk: length, type, width, height, depth,
+    // colour type, compression, filter, interlace.
+    if (n < 29 || std::memcmp(b, kPngSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const uint32_t w = bigEndian32(b + 16), h = bigEndian32(b + 20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
+    return ImageHeader{ImageFormat::Png, {int(w), int(h)}, b[28] != 0};
+}
+
+// Walks the markers up to the first start-of-frame, which holds the size.
+std::optional<ImageHeader> jpegHeader(const uint8_t* b, size_t n) {
+    if (n < 3 || b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF) return std::nullopt;
+    size_t at = 2;
+    while (at + 4 <= n) {
+        if (b[at] != 0xFF) return std::nullopt;
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // the end, or data before any frame
+        const size_t length = bigEndian16(b + at + 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC;
+        if (frame) {
+            if (at + 9 > n || length < 7) return std::nullopt;
+            const unsigned h = bigEndian16(b + at + 5), w = bigEndian16(b + at + 7);
+            if (w == 0 || h == 0) return std::nullopt;
+            return ImageHeader{ImageFormat::Jpeg, {int(w), int(h)}, false};
+        }
+        if (length < 2) return std::nullopt;
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageHeader> gifHeader(const uint8_t* b, size_t n) {
+    if (n < 10 || (std::memcmp(b, "GIF87a", 6) != 0 && std::memcmp(b, "GIF89a", 6) != 0)) return std::nullopt;
+    const unsigned w = littleEndian16(b + 6), h = littleEndian16(b + 8);
+    if (w == 0 || h == 0) return std::nullopt;
+    return ImageHeader{ImageFormat::Gif, {int(w), int(h)}, false};
+}
+
+// The decoder's own rounding: a side of n/8 is ceil(side × n / 8).
+int eighthsOf(int side, unsigned n) {
+    return int((int64_t(side) * n + 7) / 8);
+}
+
+}  // namespace
+
+std::optional<ImageHeader> readImageHeader(const void* data, size_t length) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (!bytes) return std::nullopt;
+    if (auto png = pngHeader(bytes, length)) return png;
+    if (auto jpeg = jpegHeader(bytes, length)) return jpeg;
+    return gifHeader(bytes, length);
+}
+
+unsigned jpegEighthsToCover(PixelSize whole, PixelSize cover) {
+    if (cover.width <= 0 || cover.height <= 0) return 8;
+    for (unsigned n = 1; n < 8; ++n)
+        if (eighthsOf(whole.width, n) >= cover.width && eighthsOf(whole.height, n) >= cover.height) return n;
+    return 8;
+}
+
+PixelSize decodedSizeToCover(const ImageHeader& header, PixelSize cover) {
+    const PixelSize whole = header.size;
+    if (cover.width <= 0 || cover.height <= 0) return whole;
+    switch (header.format) {
+        case ImageFormat::Jpeg: {
+            const unsigned n = jpegEighthsToCover(whole, cover);
+            return {eighthsOf(whole.width, n), eighthsOf(whole.height, n)};
+        }
+        case ImageFormat::Png:
+            if (header.interlaced) return whole;
+            return {std::min(whole.width, cover.width), std::min(whole.height, cover.height)};
+        case ImageFormat::Gif:
+            return whole;
+    }
+    return whole;
+}
+
+}  // namespace gfx
