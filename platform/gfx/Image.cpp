@@ -248,12 +248,12 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, P
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected PNG row layout");
 
-    const PixelSize size =
-        decodedSizeToCover(ImageHeader{ImageFormat::Png, {int(w), int(h)}, interlace != PNG_INTERLACE_NONE}, cover);
+    const PixelSize size = decodedSizeToCover(
+        ImageHeader{ImageFormat::Png, {int(w), int(h)}, interlace != PNG_INTERLACE_NONE}, cover);
     const bool reduced = size != PixelSize{int(w), int(h)};
     std::vector<uint8_t> row;
     std::vector<uint64_t> sums;  // a reduced row being gathered: alpha-weighted r, g, b, alpha and count
-    try {  // libpng's structs are freed by hand: an exception must not pass them by
+    try {                        // libpng's structs are freed by hand: an exception must not pass them by
         out.assign(size.count() * 4, 0);
         if (reduced) {
             row.resize(size_t(w) * 4);

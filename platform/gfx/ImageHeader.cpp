@@ -48,8 +48,8 @@ std::optional<ImageHeader> jpegHeader(const uint8_t* b, size_t n) {
         }
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // the end, or data before any frame
         const size_t length = bigEndian16(b + at + 2);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > n || length < 7) return std::nullopt;
             const unsigned h = bigEndian16(b + at + 5), w = bigEndian16(b + at + 7);

@@ -258,23 +258,42 @@ void PageContainer::transform_text(litehtml::tstring& text, litehtml::text_trans
 
 // --- images and resources ----------------------------------------------------------
 
+std::string PageContainer::imageUrl(const char* src, const char* base) const {
+    if (!resources_ || !src || !*src) return {};
+    return (base && *base) ? resolveUrl(base, src) : resolve(src);
+}
+
 const gfx::Image* PageContainer::imageFor(const char* src, const char* base) {
-    if (!resources_ || !src || !*src) return nullptr;
-    const std::string url = (base && *base) ? resolveUrl(base, src) : resolve(src);
+    const std::string url = imageUrl(src, base);
+    if (url.empty()) return nullptr;
     const gfx::Image* image = resources_->image(url);
     if (!image) resources_->want(url, WebResources::Kind::Image);
     return image;
 }
 
+void PageContainer::measurePicture(const std::string& src, const char* base, int width, int height) {
+    const std::string url = imageUrl(src.c_str(), base);
+    if (url.empty() || width <= 0 || height <= 0) return;
+    resources_->wantPixels(url, {int(std::ceil(float(width) * measuringScale_)),
+                                 int(std::ceil(float(height) * measuringScale_))});
+}
+
 void PageContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) {
-    imageFor(src, baseurl);
+    litehtml::size ignored;
+    get_image_size(src, baseurl, ignored);
 }
 
 void PageContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                                    litehtml::size& sz) {
-    const gfx::Image* image = imageFor(src, baseurl);
-    sz.width = image ? image->width() : 0;
-    sz.height = image ? image->height() : 0;
+    sz.width = sz.height = 0;
+    const std::string url = imageUrl(src, baseurl);
+    if (url.empty()) return;
+    if (const std::optional<gfx::PixelSize> size = resources_->imageSize(url)) {
+        sz.width = size->width;
+        sz.height = size->height;
+    } else {
+        resources_->want(url, WebResources::Kind::Image);
+    }
 }
 
 void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url,
@@ -305,6 +324,8 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
 // --- painting ------------------------------------------------------------------------
 
 void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
+    if (measuringScale_ > 0 && !marker.image.empty())
+        measurePicture(marker.image, marker.baseurl, marker.pos.width, marker.pos.height);
     gfx::BitmapContext* c = contextOf(hdc);
     if (!c) return;
     const gfx::Rect r = rectOf(marker.pos);
@@ -336,6 +357,14 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
 }
 
 void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+    if (measuringScale_ > 0 && !bg.image.empty()) {
+        const std::string url = imageUrl(bg.image.c_str(), bg.baseurl.c_str());
+        const std::optional<gfx::PixelSize> own = url.empty() ? std::nullopt : resources_->imageSize(url);
+        if (own)
+            measurePicture(bg.image, bg.baseurl.c_str(),
+                           bg.image_size.width > 0 ? bg.image_size.width : own->width,
+                           bg.image_size.height > 0 ? bg.image_size.height : own->height);
+    }
     gfx::BitmapContext* c = contextOf(hdc);
     if (!c) return;
     const gfx::Rect clip = rectOf(bg.clip_box);
@@ -353,8 +382,15 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
     }
     if (!bg.image.empty()) {
         if (const gfx::Image* image = imageFor(bg.image.c_str(), bg.baseurl.c_str())) {
-            const float w = bg.image_size.width > 0 ? float(bg.image_size.width) : float(image->width());
-            const float h = bg.image_size.height > 0 ? float(bg.image_size.height) : float(image->height());
+            // A picture's pixels may be fewer than its own size: tiles take the latter.
+            const std::optional<gfx::PixelSize> own =
+                resources_->imageSize(imageUrl(bg.image.c_str(), bg.baseurl.c_str()));
+            const float w = float(bg.image_size.width > 0 ? bg.image_size.width
+                                  : own                   ? own->width
+                                                          : image->width());
+            const float h = float(bg.image_size.height > 0 ? bg.image_size.height
+                                  : own                    ? own->height
+                                                           : image->height());
             // The engine gives the first tile's place in page pixels, origin box included.
             const gfx::Rect tile{{float(bg.position_x), float(bg.position_y)}, {w, h}};
             if (w > 0 && h > 0) {
@@ -420,7 +456,7 @@ void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
 
 void PageContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius,
                              bool valid_x, bool valid_y) {
-    gfx::BitmapContext* c = gfx::currentContext();
+    gfx::BitmapContext* c = measuringScale_ > 0 ? nullptr : gfx::currentContext();
     if (!c) return;
     constexpr float kEverywhere = 1e7f;
     gfx::Rect r = rectOf(pos);
@@ -443,7 +479,7 @@ void PageContainer::unwindClips() {
 }
 
 void PageContainer::del_clip() {
-    gfx::BitmapContext* c = gfx::currentContext();
+    gfx::BitmapContext* c = measuringScale_ > 0 ? nullptr : gfx::currentContext();
     if (!c || clipDepth_ == 0) return;
     c->restoreGState();
     --clipDepth_;

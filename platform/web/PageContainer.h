@@ -41,6 +41,9 @@ public:
     void unwindClips();
     // The font behind an engine handle (null for an unknown one).
     const WebFont* font(litehtml::uint_ptr handle) const;
+    // Above 0: draws paint nothing and tell the resources the size each
+    // picture is drawn at, in device pixels (this many a page pixel).
+    void setMeasuringPictures(float devicePixelsPerPagePixel) { measuringScale_ = devicePixelsPerPagePixel; }
 
     // --- the engine's calls ---
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
@@ -80,8 +83,12 @@ public:
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
 
 private:
-    // The image at `src` (resolved against `base`, or the page's base), or null.
+    // The address of `src` (resolved against `base`, or the page's base); "" without resources.
+    std::string imageUrl(const char* src, const char* base) const;
+    // The pixels at `src`, or null (then asked for).
     const gfx::Image* imageFor(const char* src, const char* base);
+    // Measuring: tells the resources the picture at `src` is drawn `size` page pixels large.
+    void measurePicture(const std::string& src, const char* base, int width, int height);
 
     std::string url_;
     std::string baseUrl_;
@@ -95,6 +102,7 @@ private:
     int importsThisParse_ = 0;
     bool loggedImportCap_ = false;
     int clipDepth_ = 0;  // set_clip calls not yet undone, per draw
+    float measuringScale_ = 0;
 };
 
 // The context a draw call paints into (the engine passes it through as an integer).

@@ -1,5 +1,6 @@
 #include "platform/web/PageResources.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -47,15 +48,36 @@ std::vector<std::string> importedSheets(std::string_view sheet) {
 
 }  // namespace
 
-PageResources::PageResources(std::function<void(Kind)> arrived) : arrived_(std::move(arrived)) {}
+PageResources::PageResources(std::function<void(Arrival)> arrived) : arrived_(std::move(arrived)) {}
 
 PageResources::~PageResources() {
     clear();
 }
 
+// --- what the document asks for -------------------------------------------------------
+
 const gfx::Image* PageResources::image(const std::string& url) {
     auto it = entries_.find(url);
-    return it != entries_.end() && it->second.state == State::Ready ? it->second.image.get() : nullptr;
+    return it != entries_.end() && it->second.kind == Kind::Image && it->second.state == State::Ready
+               ? it->second.picture.pixels.get()
+               : nullptr;
+}
+
+std::optional<gfx::PixelSize> PageResources::imageSize(const std::string& url) {
+    auto it = entries_.find(url);
+    if (it == entries_.end() || it->second.kind != Kind::Image || it->second.state != State::Ready)
+        return std::nullopt;
+    return it->second.picture.header.size;
+}
+
+void PageResources::wantPixels(const std::string& url, gfx::PixelSize drawn) {
+    auto it = entries_.find(url);
+    if (it == entries_.end() || it->second.kind != Kind::Image || it->second.state != State::Ready) return;
+    Picture& p = it->second.picture;
+    if (p.cover.count() == 0) drawOrder_.push_back(url);
+    const gfx::PixelSize own = p.header.size;
+    p.cover = {std::clamp(drawn.width, p.cover.width, own.width),
+               std::clamp(drawn.height, p.cover.height, own.height)};
 }
 
 const std::string* PageResources::styleSheet(const std::string& url) {
@@ -76,16 +98,33 @@ void PageResources::want(const std::string& url, Kind kind) {
     Entry& e = entries_[url];
     e.kind = kind;
     e.state = isHttpUrl(url) ? State::Wanted : State::Failed;
+    e.order = ++wantSerial_;
 }
 
+// --- loading ----------------------------------------------------------------------------
+
 void PageResources::startWanted() {
-    for (auto& [url, e] : entries_) {
-        if (e.state != State::Wanted) continue;
+    // Pictures in the order the page draws them, so the budget goes to the first.
+    for (const std::string& url : drawOrder_)
+        if (auto it = entries_.find(url); it != entries_.end() && it->second.state == State::Ready)
+            startDecode(url, it->second.picture);
+    // Loads in the order the page asked for them, a few at a time.
+    size_t loading = 0;
+    std::vector<std::pair<size_t, const std::string*>> waiting;
+    for (const auto& [url, e] : entries_) {
+        loading += e.state == State::Loading;
+        if (e.state == State::Wanted) waiting.emplace_back(e.order, &url);
+    }
+    std::sort(waiting.begin(), waiting.end());
+    for (const auto& [order, address] : waiting) {
+        if (loading >= kMaxLoadsAtOnce) break;
+        ++loading;
+        const std::string key = *address;
+        Entry& e = entries_[key];
         net::UrlRequest request;
-        request.url = url;
+        request.url = key;
         request.maxBodyBytes = e.kind == Kind::Image ? kMaxImageBytes : kMaxStyleSheetBytes;
         e.state = State::Loading;
-        const std::string key = url;
         e.loader =
             PageLoader::start(request, {{},
                                         [this, key](const net::UrlResponse& response, std::string body) {
@@ -104,8 +143,7 @@ void PageResources::finish(const std::string& url, const net::UrlResponse* respo
     e.state = State::Failed;
     if (response && response->statusCode >= 200 && response->statusCode < 300) {
         if (e.kind == Kind::Image) {
-            e.image = gfx::Image::imageWithData(body.data(), body.size());
-            if (e.image) e.state = State::Ready;
+            if (keepPictureFile(url, e.picture, std::move(body))) e.state = State::Ready;
         } else {
             const std::string* contentType = response->valueForHTTPHeaderField("Content-Type");
             e.styleSheet =
@@ -115,7 +153,9 @@ void PageResources::finish(const std::string& url, const net::UrlResponse* respo
             wantImports(url, e.styleSheet, e.importDepth);
         }
     }
-    if (arrived_) arrived_(e.kind);
+    const Kind kind = e.kind;
+    startWanted();  // the next waiting load
+    if (arrived_) arrived_(kind == Kind::Image ? Arrival::PictureSize : Arrival::StyleSheet);
 }
 
 void PageResources::wantImports(const std::string& url, const std::string& sheet, int depth) {
@@ -135,11 +175,91 @@ void PageResources::wantImports(const std::string& url, const std::string& sheet
     if (wanted) startWanted();
 }
 
+// --- pictures ---------------------------------------------------------------------------
+
+bool PageResources::keepPictureFile(const std::string& url, Picture& picture, std::string body) {
+    const std::optional<gfx::ImageHeader> header = gfx::readImageHeader(body.data(), body.size());
+    if (!header) {
+        core::log("WebView: %s is not a PNG, JPEG or GIF picture; it is left out", url.c_str());
+        return false;
+    }
+    if (fileBytesHeld_ + body.size() > kMaxPictureFileBytes) {
+        core::log("WebView: the page's pictures pass %zu bytes of files at %s; it is left out",
+                  kMaxPictureFileBytes, url.c_str());
+        return false;
+    }
+    fileBytesHeld_ += body.size();
+    picture.header = *header;
+    picture.file = std::make_shared<const std::string>(std::move(body));
+    return true;
+}
+
+void PageResources::startDecode(const std::string& url, Picture& p) {
+    if (p.refused || p.cover.count() == 0) return;
+    const gfx::PixelSize size = gfx::decodedSizeToCover(p.header, p.cover);
+    auto covers = [&](gfx::PixelSize have) { return have.width >= size.width && have.height >= size.height; };
+    if (covers(p.decoding) || (p.pixels && covers({p.pixels->width(), p.pixels->height()}))) return;
+    if (pixelsHeld_ - p.decoding.count() + size.count() > budget_) {
+        p.refused = true;
+        core::log(
+            "WebView: the picture %s (%d x %d, %d x %d pixels decoded) passes the page's budget of "
+            "%zu decoded pixels; it is left out",
+            url.c_str(), p.header.size.width, p.header.size.height, size.width, size.height, budget_);
+        return;
+    }
+    pixelsHeld_ += size.count() - p.decoding.count();  // a decode under way is superseded
+    peakPixelsHeld_ = std::max(peakPixelsHeld_, pixelsHeld_);
+    p.decoding = size;
+    const size_t serial = p.decodeSerial = ++decodeSerial_;
+    ++decodesStarted_;
+    if (!decoder_) decoder_ = core::OperationQueue::queueWithWorkers(kDecodeWorkers);
+    auto result = std::make_shared<core::Ref<gfx::Image>>();
+    decoder_->addOperation(
+        [file = p.file, cover = p.cover, result] {
+            *result = gfx::Image::imageWithDataToCover(file->data(), file->size(), cover);
+        },
+        [this, alive = std::weak_ptr<int>(alive_), url, serial, result] {
+            if (!alive.expired()) decoded(url, serial, std::move(*result));
+        });
+}
+
+void PageResources::decoded(const std::string& url, size_t serial, core::Ref<gfx::Image> image) {
+    auto it = entries_.find(url);
+    if (it == entries_.end() || it->second.picture.decodeSerial != serial ||
+        it->second.picture.decoding.count() == 0)
+        return;
+    Picture& p = it->second.picture;
+    pixelsHeld_ -= p.decoding.count();
+    p.decoding = {};
+    if (image) {
+        const size_t held = p.pixels ? size_t(p.pixels->width()) * size_t(p.pixels->height()) : 0;
+        const size_t made = size_t(image->width()) * size_t(image->height());
+        if (pixelsHeld_ - held + made > budget_) {  // a file whose frame outgrows its header
+            p.refused = true;
+            core::log(
+                "WebView: the picture %s decodes to %d x %d pixels, past the page's budget; it is left out",
+                url.c_str(), image->width(), image->height());
+        } else {
+            pixelsHeld_ += made - held;
+            peakPixelsHeld_ = std::max(peakPixelsHeld_, pixelsHeld_);
+            p.pixels = std::move(image);
+        }
+    } else if (!p.pixels) {
+        it->second.state = State::Failed;  // the decoder logged why
+    }
+    if (arrived_) arrived_(Arrival::PicturePixels);
+}
+
+// --- state ------------------------------------------------------------------------------
+
 void PageResources::clear() {
+    if (decoder_) decoder_->cancelAllOperations();
     for (auto& [url, e] : entries_)
         if (e.loader) e.loader->cancel();
     entries_.clear();
+    drawOrder_.clear();
     loggedOverflow_ = false;
+    pixelsHeld_ = fileBytesHeld_ = 0;
 }
 
 void PageResources::cancelPending() {
@@ -160,7 +280,9 @@ size_t PageResources::ready(Kind kind) const {
 size_t PageResources::pending(Kind kind) const {
     size_t n = 0;
     for (const auto& [url, e] : entries_)
-        if (e.kind == kind && (e.state == State::Wanted || e.state == State::Loading)) ++n;
+        if (e.kind == kind && (e.state == State::Wanted || e.state == State::Loading ||
+                               (e.state == State::Ready && e.picture.decoding.count() > 0)))
+            ++n;
     return n;
 }
 

@@ -235,6 +235,16 @@ void WebDocument::draw(gfx::BitmapContext& context, const gfx::Rect& clip) const
     gfx::popContext();
 }
 
+void WebDocument::askForPictures(const gfx::Rect& clip, float devicePixelsPerPagePixel) const {
+    // The engine counts boxes that only touch the area's edge as inside it.
+    const litehtml::position area(int(clip.origin.x), int(clip.origin.y),
+                                  std::max(0, int(clip.size.width) - 1),
+                                  std::max(0, int(clip.size.height) - 1));
+    impl_->container->setMeasuringPictures(devicePixelsPerPagePixel);
+    impl_->document->draw(0, 0, 0, &area);
+    impl_->container->setMeasuringPictures(0);
+}
+
 // --- the page's parts ------------------------------------------------------------------
 
 std::optional<std::string> WebDocument::linkAt(gfx::Point point) const {

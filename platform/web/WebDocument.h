@@ -54,7 +54,17 @@ public:
 
     enum class Kind { Image, StyleSheet };
     virtual ~WebResources() = default;
+    // The picture's pixels to draw (at any size: they are scaled to the place
+    // the page gives them).
     virtual const gfx::Image* image(const std::string& url) = 0;
+    // The picture's own size, which the layout uses; by default its pixels'.
+    virtual std::optional<gfx::PixelSize> imageSize(const std::string& url) {
+        const gfx::Image* pixels = image(url);
+        if (!pixels) return std::nullopt;
+        return gfx::PixelSize{pixels->width(), pixels->height()};
+    }
+    // The page draws the picture `drawn` device pixels large (askForPictures).
+    virtual void wantPixels(const std::string& /*url*/, gfx::PixelSize /*drawn*/) {}
     virtual const std::string* styleSheet(const std::string& url) = 0;
     virtual void want(const std::string& url, Kind kind) = 0;
 };
@@ -96,6 +106,10 @@ public:
     // Draws what lies in `clip` (page pixels) into the context's user space,
     // the page's top left at the origin, y down.
     void draw(gfx::BitmapContext& context, const gfx::Rect& clip) const;
+    // Tells the resources the size each picture that lies in `clip` is drawn
+    // at (WebResources::wantPixels), in device pixels (page pixels ×
+    // `devicePixelsPerPagePixel`), without drawing anything.
+    void askForPictures(const gfx::Rect& clip, float devicePixelsPerPagePixel) const;
 
     // The absolute URL of the link under the point (page pixels), if any.
     std::optional<std::string> linkAt(gfx::Point point) const;

@@ -82,7 +82,8 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
     scroll_->addSubview(page_.get());
     addSubview(scroll_.get());
     forms_ = FormControls::make([this](net::UrlRequest request) { submitForm(std::move(request)); });
-    resources_ = std::make_unique<PageResources>([this](WebResources::Kind kind) { resourceArrived(kind); });
+    resources_ =
+        std::make_unique<PageResources>([this](PageResources::Arrival what) { resourceArrived(what); });
     return true;
 }
 
@@ -297,7 +298,8 @@ void WebView::pageArrived(std::string address, std::string html, std::string cha
     loading_.reset();
     // A page of its own resources, so a refused page leaves the one shown whole.
     auto resources =
-        std::make_unique<PageResources>([this](WebResources::Kind kind) { resourceArrived(kind); });
+        std::make_unique<PageResources>([this](PageResources::Arrival what) { resourceArrived(what); });
+    resources->setPictureBudget(pictureBudget_);
     WebDocument::Options options = documentOptions(resources.get());
     options.bodyAttributes.clear();  // a new page starts with its own body
     options.charset = std::move(charset);
@@ -351,13 +353,19 @@ bool WebView::rebuildDocument(std::string* refusal) {
     return true;
 }
 
-void WebView::resourceArrived(WebResources::Kind kind) {
+void WebView::resourceArrived(PageResources::Arrival what) {
     if (!document_) return;
     const auto self = core::keepAlive(this);
-    if (kind == WebResources::Kind::StyleSheet) {
-        if (resources_->pending(WebResources::Kind::StyleSheet) == 0) arrivalsNeedParse_ = true;
-    } else {
-        arrivalsNeedLayout_ = true;
+    switch (what) {
+        case PageResources::Arrival::StyleSheet:
+            if (resources_->pending(WebResources::Kind::StyleSheet) == 0) arrivalsNeedParse_ = true;
+            break;
+        case PageResources::Arrival::PictureSize:
+            arrivalsNeedLayout_ = true;
+            break;
+        case PageResources::Arrival::PicturePixels:
+            arrivalsNeedDisplay_ = true;
+            break;
     }
     if (resources_->pending() > 0) {
         scheduleArrivals();
@@ -381,7 +389,7 @@ void WebView::scheduleArrivals() {
 void WebView::cancelArrivals() {
     if (arrivals_) arrivals_->invalidate();
     arrivals_.reset();
-    arrivalsNeedParse_ = arrivalsNeedLayout_ = false;
+    arrivalsNeedParse_ = arrivalsNeedLayout_ = arrivalsNeedDisplay_ = false;
 }
 
 void WebView::applyArrivals() {
@@ -396,8 +404,10 @@ void WebView::applyArrivals() {
     } else if (arrivalsNeedLayout_) {
         arrivalsNeedLayout_ = false;
         layoutPage();
-        resources_->startWanted();
+    } else if (arrivalsNeedDisplay_) {
+        page_->setNeedsDisplay();
     }
+    arrivalsNeedDisplay_ = false;
     lastArrivalUpdate_ = core::clockNow();
 }
 
@@ -411,6 +421,19 @@ void WebView::finishIfComplete() {
 }
 
 // --- layout ----------------------------------------------------------------------------
+
+void WebView::setPictureBudget(size_t pixels) {
+    pictureBudget_ = pixels;
+    resources_->setPictureBudget(pixels);
+}
+
+WebView::PageWork WebView::pageWork() const {
+    PageWork work = work_;
+    work.pictureDecodes = resources_->decodesStarted();
+    work.picturePixels = resources_->picturePixels();
+    work.peakPicturePixels = resources_->peakPicturePixels();
+    return work;
+}
 
 void WebView::setScalesPageToFit(bool on) {
     scalesPageToFit_ = on;
@@ -437,6 +460,12 @@ void WebView::layoutPage() {
     forms_->place(document_.get(), zoom, page_.get());
     scroll_->setContentSize(shown);
     laidOutWidth_ = width;
+    // Pictures are decoded at the size the store draws them, once the
+    // page's style sheets (which size them) are in.
+    if (resources_->pending(WebResources::Kind::StyleSheet) == 0)
+        document_->askForPictures(gfx::Rect{{0, 0}, {shown.width / zoom, shown.height / zoom}},
+                                  zoom * std::max(1.0f, ui::Screen::mainScreen().scale()));
+    resources_->startWanted();
 }
 
 gfx::Size WebView::boundedPageSize(gfx::Size size) const {

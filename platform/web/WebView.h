@@ -19,11 +19,18 @@
 // (or failed), or webViewDidFailLoad. A failed load leaves the page shown
 // as it was.
 //
-// Arrivals. What arrives while a page loads is gathered: an image lays the
-// page out again and the last of its style sheets parses it again with
+// Arrivals. What arrives while a page loads is gathered: a picture's file
+// lays the page out again (its header gives its size), its decoded pixels
+// draw it again, and the last of its style sheets parses it again with
 // them (a sheet's imports are asked for as it arrives, PageResources.h), at
 // most once a frame (1/60 s on the installed clock), and once more at once
 // when the last resource is in, before webViewDidFinishLoad.
+//
+// Pictures are decoded on worker threads at the size the page's store
+// draws them (no larger where the format allows), only those the store
+// shows, once the page's style sheets are in; all of a page's decoded
+// pictures stay within a budget of decoded pixels (setPictureBudget), and a
+// picture past it stays missing (logged once). PageResources.h.
 //
 // Errors: net's (kUrlErrorDomain; the URL loader reports a host it cannot
 // reach while no route leads there as kUrlErrorNotConnectedToInternet, −1009),
@@ -77,13 +84,13 @@
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/WeakDelegate.h"
 #include "platform/web/HtmlLimits.h"
+#include "platform/web/PageResources.h"
 #include "platform/web/WebDocument.h"
 
 namespace web {
 
 class FormControls;
 class PageLoader;
-class PageResources;
 class PageView;
 struct ScriptCall;
 
@@ -174,13 +181,21 @@ public:
 
     // Limits for the pages this view shows (tests lower them).
     void setLimits(const HtmlLimits& limits) { limits_ = limits; }
+    // The decoded pixels a page's pictures may take together
+    // (PageResources::kPictureBudgetPixels unless set; PageResources.h).
+    void setPictureBudget(size_t pixels);
 
-    // The work the pages shown so far took, for tests and benchmarks.
+    // The work the pages shown so far took, for tests and benchmarks: parses
+    // and layouts of every page; decodes and decoded pixels (now, and the
+    // most at once) of the page shown.
     struct PageWork {
         size_t parses = 0;
         size_t layouts = 0;
+        size_t pictureDecodes = 0;
+        size_t picturePixels = 0;
+        size_t peakPicturePixels = 0;
     };
-    const PageWork& pageWork() const { return work_; }
+    PageWork pageWork() const;
     static constexpr double kArrivalInterval = 1.0 / 60;
 
 protected:
@@ -223,7 +238,7 @@ private:
     // The size the page's store gets for a page of `size` points (cut as
     // the header says; logged when cut).
     gfx::Size boundedPageSize(gfx::Size size) const;
-    void resourceArrived(WebResources::Kind kind);
+    void resourceArrived(PageResources::Arrival what);
     // Lays out or parses again for what arrived since the last time.
     void applyArrivals();
     void scheduleArrivals();
@@ -258,6 +273,8 @@ private:
     float laidOutWidth_ = 0;
     bool arrivalsNeedParse_ = false;
     bool arrivalsNeedLayout_ = false;
+    bool arrivalsNeedDisplay_ = false;
+    size_t pictureBudget_ = PageResources::kPictureBudgetPixels;
     core::Ref<core::Timer> arrivals_;  // the next gathered update
     double lastArrivalUpdate_ = -1;    // core::clockNow() of the last one
     PageWork work_;

@@ -146,7 +146,8 @@ TEST(Image, ALargeJpegIsDecodedReducedAsFarAsItsShorterSideAllows) {
 TEST(Image, HeadersGiveTheSizeAndADecodeToCoverComesAtThePromisedSize) {
     const assets::Bytes pixels = quadrants(400, 300);
     const assets::Bytes png = assets::encodePng(pixels, 400, 300);
-    const assets::Bytes interlaced = assets::encodePng(pixels, 400, 300, {PNG_COLOR_TYPE_RGBA, 8, false, true});
+    const assets::Bytes interlaced =
+        assets::encodePng(pixels, 400, 300, {PNG_COLOR_TYPE_RGBA, 8, false, true});
     const assets::Bytes jpeg = assets::encodeJpeg(pixels, 400, 300);
     const assets::Bytes progressive = assets::encodeJpeg(pixels, 400, 300, false, 90, true);
     assets::GifFrame frame;
@@ -174,7 +175,8 @@ TEST(Image, HeadersGiveTheSizeAndADecodeToCoverComesAtThePromisedSize) {
         ASSERT_TRUE(header) << c.name;
         EXPECT_EQ(header->size, (gfx::PixelSize{400, 300})) << c.name;
         EXPECT_EQ(gfx::decodedSizeToCover(*header, c.cover), c.decoded) << c.name;
-        core::Ref<gfx::Image> image = gfx::Image::imageWithDataToCover(c.file->data(), c.file->size(), c.cover);
+        core::Ref<gfx::Image> image =
+            gfx::Image::imageWithDataToCover(c.file->data(), c.file->size(), c.cover);
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ((gfx::PixelSize{image->width(), image->height()}), c.decoded) << c.name;
         if (c.file == &gif) continue;

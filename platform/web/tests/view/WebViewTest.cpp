@@ -5,7 +5,8 @@
 // pages emitting their action links, history without the network, cookies,
 // stopping and replacing loads, limits over the network, -1009 without a
 // route, images (a GIF too) and style sheets, pages and style sheets in their own
-// charset, and pages scaled or cut.
+// charset, pages scaled or cut, and pictures decoded off the main thread at
+// the size drawn within the page's budget.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Thread.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/gfx/testing/AssetMaker.h"
@@ -658,6 +661,153 @@ TEST(WebView, ArrivalsAreGatheredAndImportsParsedOnceWithinTheirDepth) {
     EXPECT_LE(s.web->pageWork().layouts, 3u);
     s.ui.frame();
     EXPECT_EQ(s.ui.pixel(10, 60), 0xFF0000FFu) << "the pictures drawn";
+}
+
+// A flat square PNG of `side` pixels in `colour` (RGBA).
+std::string squarePng(int side, assets::Rgba colour) {
+    const assets::Bytes png =
+        assets::encodePng(assets::pattern(side, side, [&](int, int) { return colour; }), side, side);
+    return std::string(png.begin(), png.end());
+}
+
+// Serves `png` at every path matching `pattern`, counting the requests.
+void servePictures(WebScreen& s, const std::string& pattern, const std::string& png) {
+    s.server->Get(pattern, [&s, &png](const httplib::Request& request, httplib::Response& res) {
+        ++s.hits[request.path];
+        res.set_content(png, "image/png");
+    });
+}
+
+// A page's pictures are decoded at the size the page draws them, and only
+// those its store shows: 64 pictures of 512² drawn 40 × 40 take 64 × 1,600
+// decoded pixels, not 64 × 512².
+TEST(WebView, PicturesAreDecodedAtTheSizeThePageDrawsThem) {
+    WebScreen s;
+    std::string page = R"(<body style="margin:0"><div style="width:320px;line-height:0">)";
+    for (int i = 0; i < 64; ++i) page += "<img src=\"/p" + std::to_string(i) + ".png\" width=40 height=40>";
+    s.serve("/page", page + "</div></body>");
+    const std::string png = squarePng(512, {255, 0, 0, 255});
+    servePictures(s, R"(/p\d+\.png)", png);
+    s.server.start();
+    s.load("/page");
+    const WebView::PageWork work = s.web->pageWork();
+    EXPECT_EQ(work.pictureDecodes, 64u);
+    EXPECT_EQ(work.picturePixels, 64u * 40 * 40);
+    EXPECT_EQ(work.peakPicturePixels, 64u * 40 * 40);
+    s.ui.frame();
+    EXPECT_EQ(s.ui.pixel(20, 20), 0xFF0000FFu) << "the first picture";
+    EXPECT_EQ(s.ui.pixel(300, 300), 0xFF0000FFu) << "the last picture (8 a row, 8 rows)";
+}
+
+// A page of many large pictures at their own size: its decoded pictures
+// stay within the budget; each picture past it stays missing and is logged
+// once, however often the page is laid out again; the pictures the store
+// never shows are never decoded.
+TEST(WebView, PicturesPastThePagesBudgetStayMissingAndAreLoggedOnce) {
+    WebScreen s;
+    std::string page = R"(<body style="margin:0">)";
+    for (int i = 0; i < 64; ++i)
+        page += "<img src=\"/p" + std::to_string(i) + ".png\" style=\"display:block\">";
+    s.serve("/page", page + "</body>");
+    const std::string png = squarePng(1024, {0, 0, 255, 255});
+    servePictures(s, R"(/p\d+\.png)", png);
+    s.server.start();
+    const size_t budget = 3 * 1024 * 1024;
+    s.web->setPictureBudget(budget);
+    core::LogCapture log;
+    s.load("/page");
+    s.web->setFrame(gfx::makeRect(0, 0, 300, 480));  // laid out again
+    s.web->layoutSubviews();
+    ASSERT_TRUE(s.settle());
+    const WebView::PageWork work = s.web->pageWork();
+    EXPECT_EQ(work.pictureDecodes, 3u);
+    EXPECT_LE(work.peakPicturePixels, budget);
+    // The store (1,024 wide, 8 Mi pixels) shows pictures 0 to 7: 3 are
+    // decoded, 5 are past the budget, each logged once; the other 56 are
+    // never decoded nor logged.
+    size_t drawn = 0;
+    for (int i = 0; i < 64; ++i) {
+        const std::string name = "/p" + std::to_string(i) + ".png ";
+        size_t lines = 0;
+        for (const std::string& line : log.lines())
+            if (line.find(name) != std::string::npos && line.find("budget") != std::string::npos) ++lines;
+        if (i >= 8) {
+            EXPECT_EQ(lines, 0u) << name;
+            continue;
+        }
+        s.web->scrollView()->setContentOffset({0, float(i * 1024 + 100)});
+        s.ui.frame();
+        const bool shown = s.ui.pixel(100, 100) == 0x0000FFFFu;
+        drawn += shown;
+        EXPECT_EQ(lines, shown ? 0u : 1u) << name;
+        if (!shown) {
+            EXPECT_EQ(s.ui.pixel(100, 100), 0xFFFFFFFFu) << name << " is missing";
+        }
+    }
+    EXPECT_EQ(drawn, 3u);
+}
+
+// Decoding runs on worker threads: the decoder's own complaint about a
+// broken file is made off the main thread, and the pixels of the good
+// picture reach the page through the main loop.
+TEST(WebView, PicturesAreDecodedOffTheMainThread) {
+    WebScreen s;
+    s.serve("/page", R"(<body style="margin:0"><img src="/good.png" width=40 height=40 style="display:block">
+        <img src="/broken.png" width=40 height=40></body>)");
+    const std::string good = squarePng(64, {0, 200, 0, 255});
+    std::string broken = good;
+    broken.replace(broken.size() / 2, 16,
+                   std::string(16, 'x'));  // the compressed pixels spoilt, the header whole
+    servePictures(s, "/good.png", good);
+    servePictures(s, "/broken.png", broken);
+    s.server.start();
+    std::mutex mutex;
+    std::vector<std::pair<std::string, bool>> lines;  // a line, and whether the main thread logged it
+    core::LogSink previous = core::setLogSink([&](std::string_view line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.emplace_back(std::string(line), core::Thread::isMainThread());
+    });
+    s.load("/page");
+    core::setLogSink(previous);
+    bool decoderComplained = false;
+    for (const auto& [line, onMain] : lines)
+        if (line.find("Image: cannot decode") != std::string::npos) {
+            decoderComplained = true;
+            EXPECT_FALSE(onMain) << line;
+        }
+    EXPECT_TRUE(decoderComplained);
+    s.ui.frame();
+    EXPECT_EQ(s.ui.pixel(20, 20), 0x00C800FFu) << "the good picture arrived through the loop";
+}
+
+// A page left, or a view closed, while its pictures decode: the late
+// results are dropped, never delivered to what is gone or to the next page.
+TEST(WebView, APageLeftOrClosedWhilePicturesDecodeIsSafe) {
+    WebScreen s;
+    std::string page = R"(<body style="margin:0">)";
+    for (int i = 0; i < 4; ++i)
+        page += "<img src=\"/q" + std::to_string(i) + ".png\" style=\"display:block\">";
+    s.serve("/pictures", page + "</body>");
+    s.serve("/plain", "<p>plain</p>");
+    const std::string png = squarePng(1400, {0, 0, 0, 255});
+    servePictures(s, R"(/q\d+\.png)", png);
+    s.server.start();
+    auto decoding = [&] {
+        return core::RunLoop::current()->runUntil([&] { return s.web->pageWork().pictureDecodes > 0; }, 20);
+    };
+    s.web->loadRequest(requestTo(s.url("/pictures")));
+    ASSERT_TRUE(decoding());
+    s.load("/plain");
+    core::RunLoop::current()->runUntil([] { return false; }, 0.5);  // the old decodes end meanwhile
+    EXPECT_EQ(s.web->pageWork().pictureDecodes, 0u);
+    EXPECT_EQ(s.web->pageWork().picturePixels, 0u);
+    EXPECT_EQ(s.web->dumpPage(), "| p \"plain\"\n");
+
+    s.web->loadRequest(requestTo(s.url("/pictures")));
+    ASSERT_TRUE(decoding());
+    s.web->removeFromSuperview();
+    s.web = nullptr;  // the view goes with its decodes under way
+    core::RunLoop::current()->runUntil([] { return false; }, 0.5);
 }
 
 TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
