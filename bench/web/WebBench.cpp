@@ -12,6 +12,8 @@
 // Scroll: the long page in a 320 x 480 web view scrolled 7 points a frame and
 // composed, against a scroll view over a picture of the same size scrolled
 // and composed the same way (goal: at most 1.3 times the baseline).
+//
+// Whole pages through the view and the network: PageBench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,12 +23,12 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/web/WebBenchDriver.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/ScrollView.h"
-#include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebFont.h"
@@ -164,11 +166,7 @@ void Long_Baseline(benchmark::State& state) {
     drawPlainRuns(state, web::testing::longPageBlocks(kLongPageParagraphs));
 }
 
-// The headless GL stage both scroll benchmarks compose on.
-ui::testing::Driver& driver() {
-    static auto* d = new ui::testing::Driver;  // lives for the process
-    return *d;
-}
+using web::bench::driver;
 
 // Scrolls `scroll` down kScrollStep points a frame (back to the top at the
 // end) and composes each frame.
@@ -242,6 +240,8 @@ int main(int argc, char** argv) {
     return bench::runWithRatios(argc, argv,
                                 {{"help page: load, lay out, draw", "Help_Ours", "Help_Baseline"},
                                  {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline"},
-                                 {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"}},
-                                "(320 px wide; goals: load at most 3 x, scroll at most 1.3 x)");
+                                 {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"},
+                                 {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline"}},
+                                "(320 px wide; goals: load at most 3 x, scroll at most 1.3 x, the real-size "
+                                "page at most 1.5 x the layout engine alone)");
 }

@@ -213,7 +213,11 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, P
     if (!png) return error = "out of memory", false;
     png_infop info = png_create_info_struct(png);
     PngSource src{data, length, 0};
+    // Everything with a destructor is made before setjmp: libpng's errors
+    // jump back past whatever is made after it.
     std::vector<png_bytep> rows;
+    std::vector<uint8_t> row;
+    std::vector<uint64_t> sums;  // a reduced row being gathered: alpha-weighted r, g, b, alpha and count
     std::vector<uint8_t>& out = pixels(image);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -249,10 +253,8 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, P
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected PNG row layout");
 
     const PixelSize size = decodedSizeToCover(
-        ImageHeader{ImageFormat::Png, {int(w), int(h)}, interlace != PNG_INTERLACE_NONE}, cover);
-    const bool reduced = size != PixelSize{int(w), int(h)};
-    std::vector<uint8_t> row;
-    std::vector<uint64_t> sums;  // a reduced row being gathered: alpha-weighted r, g, b, alpha and count
+        ImageHeader{ImageFormat::Png, {w, h}, interlace != PNG_INTERLACE_NONE}, cover);
+    const bool reduced = size != PixelSize{w, h};
     try {                        // libpng's structs are freed by hand: an exception must not pass them by
         out.assign(size.count() * 4, 0);
         if (reduced) {
@@ -294,7 +296,7 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, P
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    set(image, size.width, size.height, bpc, alpha, space);
+    set(image, int(size.width), int(size.height), bpc, alpha, space);
     return true;
 }
 
@@ -315,7 +317,7 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     if (cover.width > 0 && cover.height > 0) {
-        cinfo.scale_num = jpegEighthsToCover({int(cinfo.image_width), int(cinfo.image_height)}, cover);
+        cinfo.scale_num = jpegEighthsToCover({cinfo.image_width, cinfo.image_height}, cover);
         cinfo.scale_denom = 8;
     } else {
         chooseJpegReduction(cinfo, minimumSide);

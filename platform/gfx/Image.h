@@ -72,6 +72,7 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    PixelSize pixelSize() const { return {static_cast<unsigned long>(width_), static_cast<unsigned long>(height_)}; }
     int bitsPerComponent() const { return bitsPerComponent_; }
     AlphaInfo alphaInfo() const { return alpha_; }
     ColorSpace colorSpace() const { return space_; }
@@ -113,11 +114,6 @@ inline constexpr size_t kMaxImageFileBytes = size_t(64) << 20;
 // Empty when the decoders take a picture of width × height pixels (the
 // limits above); otherwise why not, as their log line says it.
 std::string imageSizeRefusal(unsigned long width, unsigned long height);
-
-struct PixelSize {
-    unsigned long width = 0;
-    unsigned long height = 0;
-};
 
 // The size a picture file declares, from its header alone: a PNG's first
 // chunk, a JPEG's markers up to its first scan (the decoder's own reading of

@@ -28,7 +28,7 @@ std::optional<ImageHeader> pngHeader(const uint8_t* b, size_t n) {
         return std::nullopt;
     const uint32_t w = bigEndian32(b + 16), h = bigEndian32(b + 20);
     if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
-    return ImageHeader{ImageFormat::Png, {int(w), int(h)}, b[28] != 0};
+    return ImageHeader{ImageFormat::Png, {w, h}, b[28] != 0};
 }
 
 // Walks the markers up to the first start-of-frame, which holds the size.
@@ -54,7 +54,7 @@ std::optional<ImageHeader> jpegHeader(const uint8_t* b, size_t n) {
             if (at + 9 > n || length < 7) return std::nullopt;
             const unsigned h = bigEndian16(b + at + 5), w = bigEndian16(b + at + 7);
             if (w == 0 || h == 0) return std::nullopt;
-            return ImageHeader{ImageFormat::Jpeg, {int(w), int(h)}, false};
+            return ImageHeader{ImageFormat::Jpeg, {w, h}, false};
         }
         if (length < 2) return std::nullopt;
         at += 2 + length;
@@ -66,12 +66,12 @@ std::optional<ImageHeader> gifHeader(const uint8_t* b, size_t n) {
     if (n < 10 || (std::memcmp(b, "GIF87a", 6) != 0 && std::memcmp(b, "GIF89a", 6) != 0)) return std::nullopt;
     const unsigned w = littleEndian16(b + 6), h = littleEndian16(b + 8);
     if (w == 0 || h == 0) return std::nullopt;
-    return ImageHeader{ImageFormat::Gif, {int(w), int(h)}, false};
+    return ImageHeader{ImageFormat::Gif, {w, h}, false};
 }
 
 // The decoder's own rounding: a side of n/8 is ceil(side × n / 8).
-int eighthsOf(int side, unsigned n) {
-    return int((int64_t(side) * n + 7) / 8);
+unsigned long eighthsOf(unsigned long side, unsigned n) {
+    return (side * n + 7) / 8;
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ std::optional<ImageHeader> readImageHeader(const void* data, size_t length) {
 }
 
 unsigned jpegEighthsToCover(PixelSize whole, PixelSize cover) {
-    if (cover.width <= 0 || cover.height <= 0) return 8;
+    if (cover.width == 0 || cover.height == 0) return 8;
     for (unsigned n = 1; n < 8; ++n)
         if (eighthsOf(whole.width, n) >= cover.width && eighthsOf(whole.height, n) >= cover.height) return n;
     return 8;
@@ -93,7 +93,7 @@ unsigned jpegEighthsToCover(PixelSize whole, PixelSize cover) {
 
 PixelSize decodedSizeToCover(const ImageHeader& header, PixelSize cover) {
     const PixelSize whole = header.size;
-    if (cover.width <= 0 || cover.height <= 0) return whole;
+    if (cover.width == 0 || cover.height == 0) return whole;
     switch (header.format) {
         case ImageFormat::Jpeg: {
             const unsigned n = jpegEighthsToCover(whole, cover);

@@ -17,10 +17,10 @@ enum class ImageFormat { Png, Jpeg, Gif };
 
 // A size in whole pixels.
 struct PixelSize {
-    int width = 0;
-    int height = 0;
+    unsigned long width = 0;
+    unsigned long height = 0;
 
-    size_t count() const { return size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0); }
+    size_t count() const { return size_t(width) * size_t(height); }
     friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 

@@ -48,7 +48,8 @@ std::vector<std::string> importedSheets(std::string_view sheet) {
 
 }  // namespace
 
-PageResources::PageResources(std::function<void(Arrival)> arrived) : arrived_(std::move(arrived)) {}
+PageResources::PageResources(std::function<void(Arrival, const std::string&)> arrived)
+    : arrived_(std::move(arrived)) {}
 
 PageResources::~PageResources() {
     clear();
@@ -155,7 +156,7 @@ void PageResources::finish(const std::string& url, const net::UrlResponse* respo
     }
     const Kind kind = e.kind;
     startWanted();  // the next waiting load
-    if (arrived_) arrived_(kind == Kind::Image ? Arrival::PictureSize : Arrival::StyleSheet);
+    if (arrived_) arrived_(kind == Kind::Image ? Arrival::PictureSize : Arrival::StyleSheet, url);
 }
 
 void PageResources::wantImports(const std::string& url, const std::string& sheet, int depth) {
@@ -247,7 +248,7 @@ void PageResources::decoded(const std::string& url, size_t serial, core::Ref<gfx
     } else if (!p.pixels) {
         it->second.state = State::Failed;  // the decoder logged why
     }
-    if (arrived_) arrived_(Arrival::PicturePixels);
+    if (arrived_) arrived_(Arrival::PicturePixels, url);
 }
 
 // --- state ------------------------------------------------------------------------------

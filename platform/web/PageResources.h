@@ -70,7 +70,8 @@ public:
         PicturePixels,  // a picture's decode ended (its pixels are there, or it failed)
     };
 
-    explicit PageResources(std::function<void(Arrival)> arrived);
+    // `arrived` hears of each arrival with the resource's address.
+    explicit PageResources(std::function<void(Arrival, const std::string& url)> arrived);
     ~PageResources() override;
     PageResources(const PageResources&) = delete;
     PageResources& operator=(const PageResources&) = delete;
@@ -135,7 +136,7 @@ private:
     void startDecode(const std::string& url, Picture& picture);
     void decoded(const std::string& url, size_t serial, core::Ref<gfx::Image> image);
 
-    std::function<void(Arrival)> arrived_;
+    std::function<void(Arrival, const std::string&)> arrived_;
     std::map<std::string, Entry> entries_;
     std::vector<std::string> drawOrder_;  // pictures in the order first drawn
     std::string pageCharset_;

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
@@ -75,6 +78,24 @@ EngineCounts countEngineTree(const litehtml::element::ptr& root) {
             stack.push_back({item.element->get_child(int(i)), item.depth + 1, item.tables});
     }
     return counts;
+}
+
+// The addresses of the `img` elements whose own size the layout reads: those
+// not given both a width and a height.
+std::set<std::string> picturesSizingTheLayout(const litehtml::element::ptr& root,
+                                              const PageContainer& container) {
+    std::set<std::string> out;
+    std::vector<litehtml::element::ptr> stack{root};
+    while (!stack.empty()) {
+        litehtml::element::ptr element = std::move(stack.back());
+        stack.pop_back();
+        if (equalsIgnoringAsciiCase(tagOf(element), "img") &&
+            (element->get_css_width().is_predefined() || element->get_css_height().is_predefined()))
+            if (const char* src = element->get_attr("src")) out.insert(container.resolve(src));
+        for (size_t i = 0, n = element->get_children_count(); i < n; ++i)
+            stack.push_back(element->get_child(int(i)));
+    }
+    return out;
 }
 
 bool isDumpedBlock(litehtml::style_display d) {
@@ -158,6 +179,7 @@ struct WebDocument::Impl {
     std::unique_ptr<PageContainer> container;
     litehtml::document::ptr document;
     int layoutWidth = 0;
+    std::set<std::string> picturesSizingTheLayout;
 
     litehtml::element::ptr body() const {
         return document && document->root() ? document->root()->select_one("body") : nullptr;
@@ -213,7 +235,12 @@ std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string ur
                                           counts.elements, counts.depth));
         return nullptr;
     }
+    d.picturesSizingTheLayout = picturesSizingTheLayout(d.document->root(), *d.container);
     return page;
+}
+
+bool WebDocument::layoutReadsPictureSize(const std::string& url) const {
+    return impl_->picturesSizingTheLayout.count(url) > 0;
 }
 
 void WebDocument::layout(int width) {

@@ -106,6 +106,10 @@ public:
     // Draws what lies in `clip` (page pixels) into the context's user space,
     // the page's top left at the origin, y down.
     void draw(gfx::BitmapContext& context, const gfx::Rect& clip) const;
+    // Whether laying the page out reads the own size of the picture at `url`
+    // (an `img` not given both a width and a height): when it does not, the
+    // picture's arrival needs no new layout.
+    bool layoutReadsPictureSize(const std::string& url) const;
     // Tells the resources the size each picture that lies in `clip` is drawn
     // at (WebResources::wantPixels), in device pixels (page pixels ×
     // `devicePixelsPerPagePixel`), without drawing anything.

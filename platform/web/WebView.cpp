@@ -82,8 +82,8 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
     scroll_->addSubview(page_.get());
     addSubview(scroll_.get());
     forms_ = FormControls::make([this](net::UrlRequest request) { submitForm(std::move(request)); });
-    resources_ =
-        std::make_unique<PageResources>([this](PageResources::Arrival what) { resourceArrived(what); });
+    resources_ = std::make_unique<PageResources>(
+        [this](PageResources::Arrival what, const std::string& url) { resourceArrived(what, url); });
     return true;
 }
 
@@ -297,8 +297,8 @@ void WebView::pageArrived(std::string address, std::string html, std::string cha
     Navigation navigation = std::move(*loading_);
     loading_.reset();
     // A page of its own resources, so a refused page leaves the one shown whole.
-    auto resources =
-        std::make_unique<PageResources>([this](PageResources::Arrival what) { resourceArrived(what); });
+    auto resources = std::make_unique<PageResources>(
+        [this](PageResources::Arrival what, const std::string& url) { resourceArrived(what, url); });
     resources->setPictureBudget(pictureBudget_);
     WebDocument::Options options = documentOptions(resources.get());
     options.bodyAttributes.clear();  // a new page starts with its own body
@@ -353,7 +353,7 @@ bool WebView::rebuildDocument(std::string* refusal) {
     return true;
 }
 
-void WebView::resourceArrived(PageResources::Arrival what) {
+void WebView::resourceArrived(PageResources::Arrival what, const std::string& url) {
     if (!document_) return;
     const auto self = core::keepAlive(this);
     switch (what) {
@@ -361,7 +361,8 @@ void WebView::resourceArrived(PageResources::Arrival what) {
             if (resources_->pending(WebResources::Kind::StyleSheet) == 0) arrivalsNeedParse_ = true;
             break;
         case PageResources::Arrival::PictureSize:
-            arrivalsNeedLayout_ = true;
+            // A picture the page gives a size needs no layout: only its decode.
+            (document_->layoutReadsPictureSize(url) ? arrivalsNeedLayout_ : arrivalsNeedPictures_) = true;
             break;
         case PageResources::Arrival::PicturePixels:
             arrivalsNeedDisplay_ = true;
@@ -389,7 +390,7 @@ void WebView::scheduleArrivals() {
 void WebView::cancelArrivals() {
     if (arrivals_) arrivals_->invalidate();
     arrivals_.reset();
-    arrivalsNeedParse_ = arrivalsNeedLayout_ = arrivalsNeedDisplay_ = false;
+    arrivalsNeedParse_ = arrivalsNeedLayout_ = arrivalsNeedPictures_ = arrivalsNeedDisplay_ = false;
 }
 
 void WebView::applyArrivals() {
@@ -404,10 +405,11 @@ void WebView::applyArrivals() {
     } else if (arrivalsNeedLayout_) {
         arrivalsNeedLayout_ = false;
         layoutPage();
-    } else if (arrivalsNeedDisplay_) {
-        page_->setNeedsDisplay();
+    } else {
+        if (arrivalsNeedPictures_) askForPictures();
+        if (arrivalsNeedDisplay_) page_->setNeedsDisplay();
     }
-    arrivalsNeedDisplay_ = false;
+    arrivalsNeedPictures_ = arrivalsNeedDisplay_ = false;
     lastArrivalUpdate_ = core::clockNow();
 }
 
@@ -460,9 +462,15 @@ void WebView::layoutPage() {
     forms_->place(document_.get(), zoom, page_.get());
     scroll_->setContentSize(shown);
     laidOutWidth_ = width;
+    askForPictures();
+}
+
+void WebView::askForPictures() {
     // Pictures are decoded at the size the store draws them, once the
     // page's style sheets (which size them) are in.
-    if (resources_->pending(WebResources::Kind::StyleSheet) == 0)
+    const float zoom = page_->zoom();
+    const gfx::Size shown = page_->frame().size;
+    if (document_ && resources_->pending(WebResources::Kind::StyleSheet) == 0)
         document_->askForPictures(gfx::Rect{{0, 0}, {shown.width / zoom, shown.height / zoom}},
                                   zoom * std::max(1.0f, ui::Screen::mainScreen().scale()));
     resources_->startWanted();

@@ -238,7 +238,10 @@ private:
     // The size the page's store gets for a page of `size` points (cut as
     // the header says; logged when cut).
     gfx::Size boundedPageSize(gfx::Size size) const;
-    void resourceArrived(PageResources::Arrival what);
+    void resourceArrived(PageResources::Arrival what, const std::string& url);
+    // Tells the page's resources the sizes its store draws pictures at, and
+    // starts the decodes and loads that wait.
+    void askForPictures();
     // Lays out or parses again for what arrived since the last time.
     void applyArrivals();
     void scheduleArrivals();
@@ -273,6 +276,7 @@ private:
     float laidOutWidth_ = 0;
     bool arrivalsNeedParse_ = false;
     bool arrivalsNeedLayout_ = false;
+    bool arrivalsNeedPictures_ = false;  // a picture's size arrived that no layout reads
     bool arrivalsNeedDisplay_ = false;
     size_t pictureBudget_ = PageResources::kPictureBudgetPixels;
     core::Ref<core::Timer> arrivals_;  // the next gathered update

@@ -178,7 +178,7 @@ TEST(Image, HeadersGiveTheSizeAndADecodeToCoverComesAtThePromisedSize) {
         core::Ref<gfx::Image> image =
             gfx::Image::imageWithDataToCover(c.file->data(), c.file->size(), c.cover);
         ASSERT_TRUE(image) << c.name;
-        EXPECT_EQ((gfx::PixelSize{image->width(), image->height()}), c.decoded) << c.name;
+        EXPECT_EQ(image->pixelSize(), c.decoded) << c.name;
         if (c.file == &gif) continue;
         const int w = image->width(), h = image->height();
         const uint8_t* topRight = image->pixel(3 * w / 4, h / 4);
@@ -187,6 +187,14 @@ TEST(Image, HeadersGiveTheSizeAndADecodeToCoverComesAtThePromisedSize) {
         EXPECT_NEAR(topRight[0], 0, 8) << c.name;
         EXPECT_NEAR(bottomLeft[2], 255, 8) << c.name;
         EXPECT_NEAR(bottomLeft[1], 0, 8) << c.name;
+    }
+    // A file whose pixels are spoilt fails while it is reduced, leaving
+    // nothing behind (the sanitizer build sees leaks).
+    assets::Bytes spoilt = png;
+    std::fill(spoilt.begin() + std::ptrdiff_t(spoilt.size() / 2), spoilt.end() - 12, uint8_t('x'));
+    {
+        core::LogCapture quiet;
+        EXPECT_FALSE(gfx::Image::imageWithDataToCover(spoilt.data(), spoilt.size(), {100, 75}));
     }
     // Not a picture, or a header cut short: no size.
     const std::string text = "<html>not a picture</html>";

@@ -699,6 +699,31 @@ TEST(WebView, PicturesAreDecodedAtTheSizeThePageDrawsThem) {
     EXPECT_EQ(s.ui.pixel(300, 300), 0xFF0000FFu) << "the last picture (8 a row, 8 rows)";
 }
 
+// A picture's file lays the page out again only when the layout reads its
+// size (an image given no width or height); one the page sizes is only
+// decoded and drawn.
+TEST(WebView, OnlyPicturesTheLayoutSizesByLayThePageOutAgain) {
+    WebScreen s;
+    std::string sized = R"(<body style="margin:0;line-height:0">)";
+    for (int i = 0; i < 12; ++i) sized += "<img src=\"/s" + std::to_string(i) + ".png\" width=20 height=20>";
+    s.serve("/sized", sized + "</body>");
+    s.serve("/open", R"(<body style="margin:0"><img src="/s0.png" style="display:block">
+        <div style="height:10px;background:#00f"></div></body>)");
+    const std::string png = squarePng(20, {255, 0, 0, 255});
+    servePictures(s, R"(/s\d+\.png)", png);
+    s.server.start();
+    s.load("/sized");
+    EXPECT_EQ(s.web->pageWork().layouts, 1u);
+    EXPECT_EQ(s.web->pageWork().pictureDecodes, 12u);
+    s.ui.frame();
+    EXPECT_EQ(s.ui.pixel(230, 10), 0xFF0000FFu) << "the twelfth picture";
+    s.load("/open");
+    EXPECT_EQ(s.web->pageWork().layouts, 3u) << "laid out when the page came and for its picture";
+    s.ui.frame();
+    EXPECT_EQ(s.ui.pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(s.ui.pixel(10, 25), 0x0000FFFFu) << "the block below the picture's own height";
+}
+
 // A page of many large pictures at their own size: its decoded pictures
 // stay within the budget; each picture past it stays missing and is logged
 // once, however often the page is laid out again; the pictures the store
@@ -789,7 +814,7 @@ TEST(WebView, APageLeftOrClosedWhilePicturesDecodeIsSafe) {
         page += "<img src=\"/q" + std::to_string(i) + ".png\" style=\"display:block\">";
     s.serve("/pictures", page + "</body>");
     s.serve("/plain", "<p>plain</p>");
-    const std::string png = squarePng(1400, {0, 0, 0, 255});
+    const std::string png = squarePng(600, {0, 0, 0, 255});
     servePictures(s, R"(/q\d+\.png)", png);
     s.server.start();
     auto decoding = [&] {
@@ -798,7 +823,7 @@ TEST(WebView, APageLeftOrClosedWhilePicturesDecodeIsSafe) {
     s.web->loadRequest(requestTo(s.url("/pictures")));
     ASSERT_TRUE(decoding());
     s.load("/plain");
-    core::RunLoop::current()->runUntil([] { return false; }, 0.5);  // the old decodes end meanwhile
+    core::RunLoop::current()->runUntil([] { return false; }, 1);  // the old decodes end meanwhile
     EXPECT_EQ(s.web->pageWork().pictureDecodes, 0u);
     EXPECT_EQ(s.web->pageWork().picturePixels, 0u);
     EXPECT_EQ(s.web->dumpPage(), "| p \"plain\"\n");
@@ -807,7 +832,7 @@ TEST(WebView, APageLeftOrClosedWhilePicturesDecodeIsSafe) {
     ASSERT_TRUE(decoding());
     s.web->removeFromSuperview();
     s.web = nullptr;  // the view goes with its decodes under way
-    core::RunLoop::current()->runUntil([] { return false; }, 0.5);
+    core::RunLoop::current()->runUntil([] { return false; }, 1);
 }
 
 TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {

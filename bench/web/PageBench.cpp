@@ -1,0 +1,411 @@
+// Whole pages through the web view, served by a local HTTP server, each
+// loaded in a new 320 x 480 view and composed once (the page's store drawn
+// and uploaded), with the real clock, so arrivals are gathered a frame at a
+// time as they would be on screen:
+//
+// RealPage: a generated page of about 190 KB of text, a linked style sheet
+// and 20 pictures (10 photos of 800 x 600 shown 300 x 225, 10 icons of
+// 64 x 64), against the layout engine alone parsing and laying out the same
+// document and sheet over a container that does no work (fixed text metrics,
+// the pictures' sizes given, nothing drawn) (goal: at most 1.5 times).
+//
+// ManyPictures: 64 pictures of 4096 x 4096 (PNG, about 65 KB each) at their
+// own size on a 3 KB page; VastPage: a 110-byte page with a block 16,000
+// pixels wide; DeepImports: a 437 KB page whose sheet imports another 60
+// levels deep. No baseline: their time, the process's peak memory while
+// loading (peak_MB, and rise_MB over the memory before the load: the page's
+// own, since the process holds the GL stage and the server besides) and the
+// page's work (parses, layouts, decodes, decoded pixels) are the figures
+// (goals: peak at most 128 MB, well under a second; at most one layout a
+// frame).
+//
+// Sections: the pages · the server and the view · the layout engine alone
+#include <benchmark/benchmark.h>
+#include <litehtml.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/web/WebBenchDriver.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/JpegWriter.h"
+#include "platform/gfx/PngWriter.h"
+#include "platform/net/testing/LocalHttpServer.h"
+#include "platform/ui/render/Compositor.h"
+#include "platform/ui/views/Window.h"
+#include "platform/web/UserAgentStyle.h"
+#include "platform/web/WebView.h"
+#include "platform/web/testing/SamplePages.h"
+
+namespace {
+
+// --- the pages ---------------------------------------------------------------------------
+
+std::string solidPicture(int width, int height, bool jpeg) {
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        const size_t pixel = i / 3, x = pixel % size_t(width), y = pixel / size_t(width);
+        rgb[i] = uint8_t(x * 255 / size_t(width)), rgb[i + 1] = uint8_t(y * 255 / size_t(height)),
+        rgb[i + 2] = (x / 64 + y / 64) % 2 ? 200 : 40;
+    }
+    std::vector<uint8_t> out;
+    if (jpeg)
+        gfx::encodeJpeg(rgb.data(), width, height, 3, size_t(width) * 3, 0.85f, &out);
+    else
+        gfx::encodePng(rgb.data(), width, height, 3, size_t(width) * 3, &out);
+    return std::string(out.begin(), out.end());
+}
+
+// A flat 4096 x 4096 PNG: some 65 KB of file, 64 MiB of pixels.
+std::string hugeFlatPng() {
+    const int side = 4096;
+    std::vector<uint8_t> rgb(size_t(side) * side * 3, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 180, rgb[i + 1] = 60;
+    std::vector<uint8_t> out;
+    gfx::encodePng(rgb.data(), side, side, 3, size_t(side) * 3, &out);
+    return std::string(out.begin(), out.end());
+}
+
+constexpr int kRealPictures = 20;
+constexpr const char* kRealSheetPath = "/real/site.css";
+
+const std::string& realSheet() {
+    static const std::string sheet = [] {
+        std::string css =
+            "body { font-family: Helvetica; margin: 0 8px; color: #222 }\n"
+            "h1 { font-size: 26px; border-bottom: 2px solid #246 }\n"
+            "h2 { font-size: 19px; color: #204080; margin: 18px 0 6px }\n"
+            "p { margin: 6px 0; line-height: 1.35 }\n"
+            "nav ul { padding: 0; margin: 0 } nav li { display: inline; margin-right: 6px }\n"
+            "a { color: #0645ad; text-decoration: none } a:hover { text-decoration: underline }\n"
+            "table { border-collapse: collapse; width: 100% } td, th { border: 1px solid #999; padding: 2px "
+            "}\n"
+            "th { background: #e8eef8 } .photo { display: block; margin: 8px auto }\n"
+            ".icon { float: left; margin: 0 8px 4px 0 } .note { background: #fff8d0; padding: 4px }\n"
+            "section { clear: both } .footer { font-size: 12px; color: #666 }\n";
+        for (int i = 0; i < 60; ++i)
+            css += ".tag" + std::to_string(i) + " { color: #" + std::to_string(100 + i * 7 % 800) +
+                   "; font-weight: " + (i % 2 ? "bold" : "normal") + " }\n";
+        return css;
+    }();
+    return sheet;
+}
+
+// About 190 KB: sections of a heading, three paragraphs and now and then a
+// picture, a list or a table; 20 pictures in all.
+const std::string& realPageHtml() {
+    static const std::string html = [] {
+        const std::vector<web::testing::SampleBlock> words = web::testing::longPageBlocks(600);
+        std::string page = std::string("<!DOCTYPE html><html><head><title>Road atlas</title>") +
+                           "<link rel=\"stylesheet\" href=\"" + kRealSheetPath +
+                           "\"></head><body><h1>Road atlas</h1><nav><ul>";
+        for (int i = 0; i < 30; ++i)
+            page += "<li><a href=\"/real/part" + std::to_string(i) + ".html\">Part " + std::to_string(i) +
+                    "</a></li>";
+        page += "</ul></nav>\n";
+        int pictures = 0;
+        for (int section = 0; page.size() < 190'000; ++section) {
+            page += "<section><h2 class=\"tag" + std::to_string(section % 60) + "\">Stage " +
+                    std::to_string(section + 1) + "</h2>\n";
+            if (section % 7 == 3 && pictures < kRealPictures) {
+                page += pictures % 2 ? "<img class=\"icon\" src=\"/real/icon" + std::to_string(pictures) +
+                                           ".png\" width=\"64\" height=\"64\">"
+                                     : "<img class=\"photo\" src=\"/real/photo" + std::to_string(pictures) +
+                                           ".jpg\" width=\"300\" height=\"225\">";
+                ++pictures;
+            }
+            for (int p = 0; p < 3; ++p)
+                page += "<p>" + words[size_t(1 + (section * 3 + p) % 600)].text + " <a href=\"/real/n" +
+                        std::to_string(section) + "\">more</a></p>\n";
+            if (section % 11 == 5) {
+                page += "<table><tr><th>Stage</th><th>Distance</th><th>Fuel</th></tr>";
+                for (int r = 0; r < 5; ++r)
+                    page += "<tr><td>" + std::to_string(r) + "</td><td>" + std::to_string(r * 1200) +
+                            " m</td><td>" + std::to_string(90 - r * 7) + " %</td></tr>";
+                page += "</table>\n";
+            }
+            if (section % 9 == 8)
+                page += "<ul class=\"note\"><li>Rest stop</li><li>Fuel</li><li>Bridge ahead</li></ul>\n";
+            page += "</section>\n";
+        }
+        return page + "<p class=\"footer\">The end of the atlas.</p></body></html>";
+    }();
+    return html;
+}
+
+constexpr int kImportLevels = 60;
+
+// About 437 KB under a sheet that imports another 60 deep: paragraphs with
+// a linked title each, half text and half markup (a page of prose alone that
+// long holds more runs of text than the view's limit).
+const std::string& deepImportsHtml() {
+    static const std::string html = [] {
+        std::string page =
+            "<!DOCTYPE html><html><head><link rel=\"stylesheet\" href=\"/deep/s1.css\"></head><body>\n";
+        const std::vector<web::testing::SampleBlock> blocks = web::testing::longPageBlocks(1400);
+        for (size_t i = 0; page.size() < 437'000; ++i)
+            page += "<p class=\"entry level" + std::to_string(i % kImportLevels + 1) +
+                    "\"><a href=\"/deep/archive/by-stage/entry-" + std::to_string(i) +
+                    ".html\" title=\"Entry " + std::to_string(i) + " of the road atlas archive\">Entry " +
+                    std::to_string(i) + "</a> " + blocks[1 + i % 1400].text.substr(0, 120) + "</p>\n";
+        return page + "</body></html>";
+    }();
+    return html;
+}
+
+// --- the server and the view ---------------------------------------------------------------
+
+LocalHttpServer& server() {
+    static auto* s = [] {
+        auto* server = new LocalHttpServer;  // lives for the process
+        auto serve = [server](const std::string& path, std::string body, const std::string& type) {
+            (*server)->Get(path,
+                           [body = std::move(body), type](const httplib::Request&, httplib::Response& res) {
+                               res.set_content(body, type);
+                           });
+        };
+        serve("/real/page", realPageHtml(), "text/html; charset=utf-8");
+        serve(kRealSheetPath, realSheet(), "text/css");
+        const std::string photo = solidPicture(800, 600, true), icon = solidPicture(64, 64, false);
+        for (int i = 0; i < kRealPictures; ++i)
+            serve(i % 2 ? "/real/icon" + std::to_string(i) + ".png"
+                        : "/real/photo" + std::to_string(i) + ".jpg",
+                  i % 2 ? icon : photo, i % 2 ? "image/png" : "image/jpeg");
+        std::string many = "<!DOCTYPE html><html><body><p>Sixty-four pictures of 4096 by 4096 pixels.</p>\n";
+        for (int i = 0; i < 64; ++i) many += "<img src=\"/many/p" + std::to_string(i) + ".png\">\n";
+        serve("/many/page", many + "</body></html>", "text/html");
+        const std::string huge = hugeFlatPng();
+        for (int i = 0; i < 64; ++i) serve("/many/p" + std::to_string(i) + ".png", huge, "image/png");
+        serve("/vast/page",
+              "<body style=\"margin:0\"><div "
+              "style=\"width:16000px;height:9000px;background:#0a0\">vast</div></body>",
+              "text/html");
+        serve("/deep/page", deepImportsHtml(), "text/html");
+        for (int level = 1; level <= kImportLevels; ++level) {
+            std::string sheet =
+                level < kImportLevels ? "@import url(\"s" + std::to_string(level + 1) + ".css\");\n" : "";
+            sheet += "p.level" + std::to_string(level) +
+                     " { color: #333 } h2 { margin: " + std::to_string(level) + "px }\n";
+            serve("/deep/s" + std::to_string(level) + ".css", sheet, "text/css");
+        }
+        server->start();
+        return server;
+    }();
+    return *s;
+}
+
+// The process's resident memory in MB: its peak since the last reset (VmHWM) or now (VmRSS).
+double residentMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field))) / 1024;
+    return 0;
+}
+
+// Gives freed memory back to the system, then starts the peak afresh, so a
+// load's rise counts what it takes, not what the allocator kept before it.
+void resetPeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Load {
+    double seconds = 0;
+    web::WebView::PageWork work;
+    std::string failure;  // why the page did not load ("" when it did)
+};
+
+// Keeps why a load failed.
+class LoadFailure : public core::Object, public web::WebViewDelegate {
+public:
+    void webViewDidFailLoad(web::WebView*, const core::Error& error) override { why = error.message; }
+    std::string why;
+};
+
+// Loads `path` in a new view with the real clock, composes one frame, and
+// measures the time from the request to the composed frame.
+Load loadAndCompose(const std::string& path) {
+    ui::testing::Driver& stage = web::bench::driver();
+    core::Clock* manual = core::Clock::install(nullptr);
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    core::Ref<web::WebView> view = web::WebView::webViewWithFrame(window->bounds());
+    window->addSubview(view.get());
+    core::Ref<LoadFailure> failure(new LoadFailure);
+    view->setDelegate(failure.get());
+    Load load;
+    const double start = core::clockNow();
+    net::UrlRequest request;
+    request.url = server().url(path);
+    view->loadRequest(request);
+    if (!core::RunLoop::current()->runUntil([&] { return !view->isLoading(); }, 120))
+        load.failure = "the page did not load in 2 minutes";
+    else if (!view->document())
+        load.failure = "the page did not load: " + failure->why;
+    window->layoutIfNeeded();
+    stage.compositor().compose();
+    stage.compositor().finishFrames();
+    load.seconds = core::clockNow() - start;
+    load.work = view->pageWork();
+    window->setHidden(true);
+    view->removeFromSuperview();
+    view = nullptr;
+    window = nullptr;
+    core::Clock::install(manual);
+    return load;
+}
+
+// One benchmark: loads `path` per iteration, with the figures as counters.
+void loadPage(benchmark::State& state, const std::string& path) {
+    server();
+    double peak = 0, rise = 0, layoutsPerFrame = 0;
+    Load last;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const double before = residentMB("VmRSS:");
+        state.ResumeTiming();
+        last = loadAndCompose(path);
+        state.PauseTiming();
+        if (!last.failure.empty()) {
+            state.SkipWithError(last.failure.c_str());
+            return;
+        }
+        const double high = residentMB("VmHWM:");
+        peak = std::max(peak, high);
+        rise = std::max(rise, high - before);
+        const double frames = std::max(1.0, last.seconds * 60);
+        layoutsPerFrame = std::max(layoutsPerFrame, double(last.work.layouts) / frames);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["rise_MB"] = rise;
+    state.counters["parses"] = double(last.work.parses);
+    state.counters["layouts"] = double(last.work.layouts);
+    state.counters["layouts/frame"] = layoutsPerFrame;
+    state.counters["decodes"] = double(last.work.pictureDecodes);
+    state.counters["decoded_MPx"] = double(last.work.peakPicturePixels) / double(1 << 20);
+}
+
+void RealPage_Ours(benchmark::State& state) {
+    loadPage(state, "/real/page");
+}
+
+void ManyPictures_Ours(benchmark::State& state) {
+    loadPage(state, "/many/page");
+}
+
+void VastPage_Ours(benchmark::State& state) {
+    loadPage(state, "/vast/page");
+}
+
+void DeepImports_Ours(benchmark::State& state) {
+    loadPage(state, "/deep/page");
+}
+
+// --- the layout engine alone -------------------------------------------------------------
+
+// A container that does no work: text 0.55 em a character, lines 1.2 em, the
+// pictures' sizes known, the sheet given from memory, nothing drawn.
+class IdleContainer : public litehtml::document_container {
+public:
+    virtual ~IdleContainer() = default;
+    litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style,
+                                   unsigned int, litehtml::font_metrics* fm) override {
+        sizes_.push_back(size);
+        if (fm) {
+            fm->height = size * 6 / 5;
+            fm->ascent = size;
+            fm->descent = size / 5;
+            fm->x_height = size / 2;
+            fm->draw_spaces = false;
+        }
+        return sizes_.size();
+    }
+    void delete_font(litehtml::uint_ptr) override {}
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override {
+        size_t characters = 0;
+        for (const char* c = text; *c; ++c) characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+        return int(characters) * sizes_[font - 1] * 11 / 20;
+    }
+    void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
+                   const litehtml::position&) override {}
+    int pt_to_px(int pt) const override { return pt * 96 / 72; }
+    int get_default_font_size() const override { return 16; }
+    const litehtml::tchar_t* get_default_font_name() const override { return "Helvetica"; }
+    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
+    void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& sz) override {
+        const bool photo = std::strstr(src, "photo") != nullptr;
+        sz.width = photo ? 800 : 64;
+        sz.height = photo ? 600 : 64;
+    }
+    void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&,
+                      bool) override {}
+    void set_caption(const litehtml::tchar_t*) override {}
+    void set_base_url(const litehtml::tchar_t*) override {}
+    void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override {
+        const litehtml::tchar_t* href = el->get_attr("href");
+        if (href && std::strcmp(href, kRealSheetPath) == 0)
+            doc->add_stylesheet(realSheet().c_str(), href, nullptr);
+    }
+    void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+    void set_cursor(const litehtml::tchar_t*) override {}
+    void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
+    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+    void del_clip() override {}
+    void get_client_rect(litehtml::position& client) const override {
+        client = litehtml::position(0, 0, 320, 480);
+    }
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>&) override {
+        return nullptr;
+    }
+    void get_media_features(litehtml::media_features& media) const override {
+        media.type = litehtml::media_type_screen;
+        media.width = media.device_width = 320;
+        media.height = media.device_height = 480;
+        media.color = 8;
+        media.monochrome = 0;
+        media.color_index = 256;
+        media.resolution = 96;
+    }
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+        language = "en";
+        culture = "";
+    }
+
+private:
+    std::vector<int> sizes_;
+};
+
+void RealPage_Baseline(benchmark::State& state) {
+    litehtml::context context;
+    context.load_master_stylesheet(web::userAgentStyleSheet());
+    for (auto _ : state) {
+        IdleContainer container;
+        litehtml::document::ptr document =
+            litehtml::document::createFromUTF8(realPageHtml().c_str(), &container, &context);
+        document->render(320);
+        benchmark::DoNotOptimize(document->height());
+    }
+}
+
+BENCHMARK(RealPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RealPage_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ManyPictures_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(VastPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(DeepImports_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
