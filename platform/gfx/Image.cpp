@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/core/ByteOrder.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
@@ -154,10 +155,6 @@ struct ClosesFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-uint32_t bigEndian32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
-}
-
 }  // namespace
 
 // --- sizes read from the header ---
@@ -179,19 +176,15 @@ std::optional<PixelSize> imageFileSize(const std::string& path, std::string* err
     };
     const std::unique_ptr<std::FILE, ClosesFile> file(std::fopen(path.c_str(), "rb"));
     if (!file) return fail(core::format("%s cannot be opened: %s", path.c_str(), std::strerror(errno)));
-    // A PNG's signature, then its IHDR chunk: length, type, width, height.
-    uint8_t head[24] = {};
+    // A PNG's signature and IHDR chunk, or a GIF's signature and logical
+    // screen, are all in the file's first bytes (ImageHeader.h reads them).
+    uint8_t head[kPngHeaderBytes] = {};
     const size_t got = std::fread(head, 1, sizeof head, file.get());
-    if (got >= 8 && png_sig_cmp(head, 0, 8) == 0) {
-        if (got < sizeof head || std::memcmp(head + 12, "IHDR", 4) != 0)
-            return fail("the PNG header is cut short or does not start with IHDR");
-        return PixelSize{bigEndian32(head + 16), bigEndian32(head + 20)};
-    }
-    // A GIF's signature, then its logical screen's width and height.
-    if (isGif(head, got)) {
-        if (got < 10) return fail("the GIF header is cut short");
-        return PixelSize{unsigned(head[6]) | unsigned(head[7]) << 8, unsigned(head[8]) | unsigned(head[9])
-                                                                                             << 8};
+    const bool png = got >= 8 && png_sig_cmp(head, 0, 8) == 0;
+    if (png || isGif(head, got)) {
+        if (const std::optional<ImageHeader> header = readImageHeader(head, got)) return header->size;
+        return fail(png ? "the PNG header is cut short or does not start with IHDR"
+                        : "the GIF header is cut short");
     }
     if (got < 3 || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF)
         return fail("not a PNG, JPEG or GIF image");
@@ -252,10 +245,10 @@ bool ImageDecoder::decodePng(Image& image, const uint8_t* data, size_t length, P
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected PNG row layout");
 
-    const PixelSize size = decodedSizeToCover(
-        ImageHeader{ImageFormat::Png, {w, h}, interlace != PNG_INTERLACE_NONE}, cover);
+    const PixelSize size =
+        decodedSizeToCover(ImageHeader{ImageFormat::Png, {w, h}, interlace != PNG_INTERLACE_NONE}, cover);
     const bool reduced = size != PixelSize{w, h};
-    try {                        // libpng's structs are freed by hand: an exception must not pass them by
+    try {  // libpng's structs are freed by hand: an exception must not pass them by
         out.assign(size.count() * 4, 0);
         if (reduced) {
             row.resize(size_t(w) * 4);

@@ -72,7 +72,9 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    PixelSize pixelSize() const { return {static_cast<unsigned long>(width_), static_cast<unsigned long>(height_)}; }
+    PixelSize pixelSize() const {
+        return {static_cast<unsigned long>(width_), static_cast<unsigned long>(height_)};
+    }
     int bitsPerComponent() const { return bitsPerComponent_; }
     AlphaInfo alphaInfo() const { return alpha_; }
     ColorSpace colorSpace() const { return space_; }

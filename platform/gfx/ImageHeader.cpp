@@ -4,16 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/ByteOrder.h"
+
 namespace gfx {
 namespace {
-
-uint32_t bigEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-unsigned bigEndian16(const uint8_t* p) {
-    return unsigned(p[0]) << 8 | p[1];
-}
 
 unsigned littleEndian16(const uint8_t* p) {
     return unsigned(p[1]) << 8 | p[0];
@@ -24,10 +18,9 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n
 std::optional<ImageHeader> pngHeader(const uint8_t* b, size_t n) {
     // The signature, then the IHDR chunk: length, type, width, height, depth,
     // colour type, compression, filter, interlace.
-    if (n < 29 || std::memcmp(b, kPngSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
+    if (n < kPngHeaderBytes || std::memcmp(b, kPngSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
         return std::nullopt;
-    const uint32_t w = bigEndian32(b + 16), h = bigEndian32(b + 20);
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
+    const uint32_t w = core::loadBigEndian32(b + 16), h = core::loadBigEndian32(b + 20);
     return ImageHeader{ImageFormat::Png, {w, h}, b[28] != 0};
 }
 
@@ -47,13 +40,12 @@ std::optional<ImageHeader> jpegHeader(const uint8_t* b, size_t n) {
             continue;
         }
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // the end, or data before any frame
-        const size_t length = bigEndian16(b + at + 2);
+        const size_t length = core::loadBigEndian16(b + at + 2);
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > n || length < 7) return std::nullopt;
-            const unsigned h = bigEndian16(b + at + 5), w = bigEndian16(b + at + 7);
-            if (w == 0 || h == 0) return std::nullopt;
+            const unsigned h = core::loadBigEndian16(b + at + 5), w = core::loadBigEndian16(b + at + 7);
             return ImageHeader{ImageFormat::Jpeg, {w, h}, false};
         }
         if (length < 2) return std::nullopt;
@@ -65,7 +57,6 @@ std::optional<ImageHeader> jpegHeader(const uint8_t* b, size_t n) {
 std::optional<ImageHeader> gifHeader(const uint8_t* b, size_t n) {
     if (n < 10 || (std::memcmp(b, "GIF87a", 6) != 0 && std::memcmp(b, "GIF89a", 6) != 0)) return std::nullopt;
     const unsigned w = littleEndian16(b + 6), h = littleEndian16(b + 8);
-    if (w == 0 || h == 0) return std::nullopt;
     return ImageHeader{ImageFormat::Gif, {w, h}, false};
 }
 

@@ -30,8 +30,11 @@ struct ImageHeader {
     bool interlaced = false;  // a PNG stored in passes
 };
 
-// The header of a PNG, JPEG or GIF file; nullopt for anything else, a header
-// cut short, or an empty picture.
+// A PNG's signature and header chunk take this many bytes (a GIF's fewer).
+inline constexpr size_t kPngHeaderBytes = 29;
+
+// The header of a PNG, JPEG or GIF file (a size may be 0: the decoders
+// refuse such a picture); nullopt for anything else or a header cut short.
 std::optional<ImageHeader> readImageHeader(const void* data, size_t length);
 
 // The size Image::imageWithDataToCover gives for a file with `header` asked

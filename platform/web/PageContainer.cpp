@@ -274,8 +274,8 @@ const gfx::Image* PageContainer::imageFor(const char* src, const char* base) {
 void PageContainer::measurePicture(const std::string& src, const char* base, int width, int height) {
     const std::string url = imageUrl(src.c_str(), base);
     if (url.empty() || width <= 0 || height <= 0) return;
-    resources_->wantPixels(url, {int(std::ceil(float(width) * measuringScale_)),
-                                 int(std::ceil(float(height) * measuringScale_))});
+    resources_->wantPixels(url, {static_cast<unsigned long>(std::ceil(float(width) * measuringScale_)),
+                                 static_cast<unsigned long>(std::ceil(float(height) * measuringScale_))});
 }
 
 void PageContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) {
@@ -288,9 +288,9 @@ void PageContainer::get_image_size(const litehtml::tchar_t* src, const litehtml:
     sz.width = sz.height = 0;
     const std::string url = imageUrl(src, baseurl);
     if (url.empty()) return;
-    if (const std::optional<gfx::PixelSize> size = resources_->imageSize(url)) {
-        sz.width = size->width;
-        sz.height = size->height;
+    if (const std::optional<gfx::PixelSize> size = resources_->imageSize(url)) {  // at most 16,384 a side
+        sz.width = int(size->width);
+        sz.height = int(size->height);
     } else {
         resources_->want(url, WebResources::Kind::Image);
     }
@@ -362,8 +362,8 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
         const std::optional<gfx::PixelSize> own = url.empty() ? std::nullopt : resources_->imageSize(url);
         if (own)
             measurePicture(bg.image, bg.baseurl.c_str(),
-                           bg.image_size.width > 0 ? bg.image_size.width : own->width,
-                           bg.image_size.height > 0 ? bg.image_size.height : own->height);
+                           bg.image_size.width > 0 ? bg.image_size.width : int(own->width),
+                           bg.image_size.height > 0 ? bg.image_size.height : int(own->height));
     }
     gfx::BitmapContext* c = contextOf(hdc);
     if (!c) return;
@@ -385,12 +385,12 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
             // A picture's pixels may be fewer than its own size: tiles take the latter.
             const std::optional<gfx::PixelSize> own =
                 resources_->imageSize(imageUrl(bg.image.c_str(), bg.baseurl.c_str()));
-            const float w = float(bg.image_size.width > 0 ? bg.image_size.width
-                                  : own                   ? own->width
-                                                          : image->width());
-            const float h = float(bg.image_size.height > 0 ? bg.image_size.height
-                                  : own                    ? own->height
-                                                           : image->height());
+            const float w = bg.image_size.width > 0 ? float(bg.image_size.width)
+                            : own                   ? float(own->width)
+                                                    : float(image->width());
+            const float h = bg.image_size.height > 0 ? float(bg.image_size.height)
+                            : own                    ? float(own->height)
+                                                     : float(image->height());
             // The engine gives the first tile's place in page pixels, origin box included.
             const gfx::Rect tile{{float(bg.position_x), float(bg.position_y)}, {w, h}};
             if (w > 0 && h > 0) {

@@ -184,6 +184,11 @@ bool PageResources::keepPictureFile(const std::string& url, Picture& picture, st
         core::log("WebView: %s is not a PNG, JPEG or GIF picture; it is left out", url.c_str());
         return false;
     }
+    if (const std::string refusal = gfx::imageSizeRefusal(header->size.width, header->size.height);
+        !refusal.empty()) {
+        core::log("WebView: %s: %s; it is left out", url.c_str(), refusal.c_str());
+        return false;
+    }
     if (fileBytesHeld_ + body.size() > kMaxPictureFileBytes) {
         core::log("WebView: the page's pictures pass %zu bytes of files at %s; it is left out",
                   kMaxPictureFileBytes, url.c_str());
@@ -199,11 +204,11 @@ void PageResources::startDecode(const std::string& url, Picture& p) {
     if (p.refused || p.cover.count() == 0) return;
     const gfx::PixelSize size = gfx::decodedSizeToCover(p.header, p.cover);
     auto covers = [&](gfx::PixelSize have) { return have.width >= size.width && have.height >= size.height; };
-    if (covers(p.decoding) || (p.pixels && covers({p.pixels->width(), p.pixels->height()}))) return;
+    if (covers(p.decoding) || (p.pixels && covers(p.pixels->pixelSize()))) return;
     if (pixelsHeld_ - p.decoding.count() + size.count() > budget_) {
         p.refused = true;
         core::log(
-            "WebView: the picture %s (%d x %d, %d x %d pixels decoded) passes the page's budget of "
+            "WebView: the picture %s (%lu x %lu, %lu x %lu pixels decoded) passes the page's budget of "
             "%zu decoded pixels; it is left out",
             url.c_str(), p.header.size.width, p.header.size.height, size.width, size.height, budget_);
         return;
@@ -233,8 +238,8 @@ void PageResources::decoded(const std::string& url, size_t serial, core::Ref<gfx
     pixelsHeld_ -= p.decoding.count();
     p.decoding = {};
     if (image) {
-        const size_t held = p.pixels ? size_t(p.pixels->width()) * size_t(p.pixels->height()) : 0;
-        const size_t made = size_t(image->width()) * size_t(image->height());
+        const size_t held = p.pixels ? p.pixels->pixelSize().count() : 0;
+        const size_t made = image->pixelSize().count();
         if (pixelsHeld_ - held + made > budget_) {  // a file whose frame outgrows its header
             p.refused = true;
             core::log(

@@ -7,7 +7,8 @@
 // its style sheets, or draw it again with a picture's pixels.
 //
 // Limits: at most kMaxResources per page (more are never fetched, logged
-// once), kMaxLoadsAtOnce loads at a time, images up to kMaxImageBytes and PNG, JPEG or GIF by their header,
+// once), kMaxLoadsAtOnce loads at a time, images up to kMaxImageBytes and PNG, JPEG or GIF by their header
+// within the decoders' limits (gfx::imageSizeRefusal),
 // style sheets up to kMaxStyleSheetBytes, read in their charset as UTF-8;
 // only http(s). A failed resource stays missing: the page shows without it.
 //

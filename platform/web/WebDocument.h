@@ -61,7 +61,7 @@ public:
     virtual std::optional<gfx::PixelSize> imageSize(const std::string& url) {
         const gfx::Image* pixels = image(url);
         if (!pixels) return std::nullopt;
-        return gfx::PixelSize{pixels->width(), pixels->height()};
+        return pixels->pixelSize();
     }
     // The page draws the picture `drawn` device pixels large (askForPictures).
     virtual void wantPixels(const std::string& /*url*/, gfx::PixelSize /*drawn*/) {}
