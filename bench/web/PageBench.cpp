@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "bench/web/WebBenchDriver.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -404,8 +405,13 @@ void RealPage_Baseline(benchmark::State& state) {
 
 BENCHMARK(RealPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RealPage_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ManyPictures_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(VastPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(DeepImports_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Loads a run: a few (one in the smoke run).
+int loadsPerRun(int loads) {
+    return bench::smokeRun() ? 1 : loads;
+}
+
+BENCHMARK(ManyPictures_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(VastPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(5));
+BENCHMARK(DeepImports_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 
 }  // namespace
