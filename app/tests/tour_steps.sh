@@ -26,6 +26,9 @@
 # page, request and screenshot, failing (script_support.sh) at the first
 # miss.
 readonly GAP=60 KEY_GAP=6
+# The tours type by tapping the on-screen keyboard's keys, which a desktop
+# does not show: the switch shows it, as a touch screen does.
+export VARNOTREK_KEYBOARD=screen
 trim() { sed -E 's/^ +//; s/ +$//' <<<"$1"; }
 plan_steps() {
     frame=$1

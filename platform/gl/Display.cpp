@@ -451,6 +451,10 @@ void Display::startTextInput(const gfx::Rect& rect) {
     SDL_StartTextInput();
 }
 
+bool Display::needsScreenKeyboard() {
+    return state().backend.window && SDL_HasScreenKeyboardSupport() == SDL_TRUE;
+}
+
 void Display::stopTextInput() {
     State& s = state();
     s.textInputActive = false;

@@ -81,6 +81,10 @@ public:
     static void stopTextInput();
     static bool isTextInputActive();
     static gfx::Rect textInputRect();
+    // Whether typing needs a keyboard on the screen: SDL's answer for the
+    // open window (a touch device without a physical keyboard); false
+    // headless and on a desktop. Main thread.
+    static bool needsScreenKeyboard();
     // The clipboard's text ("" when empty). Headless, a text of the
     // process's own that setClipboardText sets. Main thread.
     static std::string clipboardText();

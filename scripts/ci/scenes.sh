@@ -72,6 +72,9 @@ export -f play_scene
 # One scene a core: the GL driver rasterises on each scene's own thread
 # rather than starting a thread a core in every process.
 export LP_NUM_THREADS=0
+# A scene that focuses a field pictures the on-screen keyboard, as a touch
+# screen shows it (a desktop shows none).
+export VARNOTREK_KEYBOARD=screen
 # The driver's compiled shaders stay in the user's cache, shared by every
 # scene (a fresh home's empty cache made each scene compile them again, a
 # third of its time): they hold no state of the game's.

@@ -1,5 +1,6 @@
 #include "online/dashboard/forms/OFFormControllerHelper.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "online/client/front/ZaruZudiv.h"
@@ -19,6 +20,13 @@
 #include "platform/ui/views/Window.h"
 
 namespace {
+
+// Room kept between the field being edited and the keyboard's top (and the
+// page's top) when a plain page scrolls for the keyboard.
+constexpr float kKeyboardFieldGap = 8;
+// How much of the field being edited a plain page keeps above the keyboard
+// at least: all of a one-line field, the first lines of a text view.
+constexpr float kKeyboardFieldShownHeight = 44;
 
 bool isTextEntry(const ui::View* view) {
     return dynamic_cast<const ui::TextField*>(view) || dynamic_cast<const ui::TextView*>(view);
@@ -130,6 +138,7 @@ bool OFFormControllerHelper::canReceiveCallbacksNow() {
 void OFFormControllerHelper::beginEditing(ui::View* v) {
     m_activeTextField = core::Weak<ui::View>(v);
     scrollToActiveTextField();
+    if (m_isKeyboardShown) liftActiveFieldAboveKeyboard();
 }
 
 void OFFormControllerHelper::endEditing(ui::View* v) {
@@ -161,6 +170,8 @@ void OFFormControllerHelper::keyboardDidShow(const core::Value& userInfo) {
             active ? std::optional(OFRectInScrollView(*active, *m_scrollContainer)) : std::nullopt);
     }
     m_isKeyboardShown = true;
+    m_keyboardFrame = ui::keyboardRectFromUserInfo(userInfo, ui::kKeyboardFrameEndUserInfoKey);
+    liftActiveFieldAboveKeyboard();
 }
 
 void OFFormControllerHelper::keyboardDidHide() {
@@ -168,6 +179,29 @@ void OFFormControllerHelper::keyboardDidHide() {
     if (!ui::Screen::mainScreen().isLargeScreen() && m_scrollContainer)
         OFAnimateScrollViewHeight(*m_scrollContainer, m_viewHeightWithoutKeyboard, std::nullopt);
     m_isKeyboardShown = false;
+    m_keyboardFrame = gfx::Rect{};
+    liftActiveFieldAboveKeyboard();
+}
+
+void OFFormControllerHelper::liftActiveFieldAboveKeyboard() {
+    if (m_scrollContainer || !isViewLoaded() || ui::Screen::mainScreen().isLargeScreen()) return;
+    ui::View* page = view();
+    gfx::Rect bounds = page->bounds();
+    float lift = 0;
+    const core::Ref<ui::View> active = m_activeTextField.lock();
+    if (m_isKeyboardShown && m_keyboardFrame.size.height > 0 && active && active->window()) {
+        const float keyboardTop =
+            page->convertPointFromWindow({m_keyboardFrame.minX(), m_keyboardFrame.minY()}).y -
+            bounds.origin.y;
+        const gfx::Rect field = active->convertRectToView(active->bounds(), page);
+        // A tall text view needs only its first lines in view.
+        const float bottom = std::min(field.maxY(), field.minY() + kKeyboardFieldShownHeight);
+        const float needed = bottom + kKeyboardFieldGap - keyboardTop;
+        lift = std::clamp(needed, 0.f, std::max(0.f, field.minY() - kKeyboardFieldGap));
+    }
+    if (bounds.origin.y == lift) return;
+    bounds.origin.y = lift;
+    page->setBounds(bounds);
 }
 
 void OFFormControllerHelper::scrollToActiveTextField() {

@@ -30,7 +30,13 @@
 //
 // Keyboard: while it is up (not on a large screen) the first scroll view of
 // the form shrinks to end above it, keeping the field being edited in view,
-// and grows back when it goes.
+// and grows back when it goes. A form without a scroll view (an interface
+// file's plain page) scrolls its view's contents up instead, just enough to
+// show the field being edited above the keyboard (a tall text view's first
+// lines; its top kept in view), for
+// each field the focus moves to, and back down when the keyboard goes; the
+// navigation bar stays where it is. A keyboard of no height (a desktop's
+// physical one) moves nothing.
 //
 // Subclasses provide singularResourceName, getFormSubmissionUrl,
 // onFormSubmitted and registerActionsNow (a missing one logs "Controller
@@ -146,6 +152,9 @@ private:
     void beginEditing(ui::View* view);
     void endEditing(ui::View* view);
     void scrollToActiveTextField();
+    // The plain page's contents scrolled so the active field clears the
+    // keyboard's top (m_keyboardTop), or back to 0 when it is down.
+    void liftActiveFieldAboveKeyboard();
     void forgotToOverride(const char* operation) const;
     void stopObservingKeyboard();
 
@@ -157,6 +166,7 @@ private:
     core::Ref<OFProvider> m_provider;
     bool m_isKeyboardShown = false;
     float m_viewHeightWithoutKeyboard = 0;
+    gfx::Rect m_keyboardFrame;  // in the window, while it is up
     bool m_isSubmitting = false;
     core::Ref<core::Object> m_keyboardShowObserver;
     core::Ref<core::Object> m_keyboardHideObserver;

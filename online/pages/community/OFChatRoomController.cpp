@@ -209,7 +209,6 @@ void OFChatRoomController::viewDidAppear(bool animated) {
 
 void OFChatRoomController::viewWillDisappear(bool animated) {
     OFTableSequenceControllerHelper::viewWillDisappear(animated);
-    if (OFDashboardDevice::isInLandscapeMode()) setTopBarsVisible(true);
     if (m_messageBox) m_messageBox->viewWillDisappear(animated);
     stopChatPolling();
     m_keyboard.stop();
@@ -260,17 +259,6 @@ void OFChatRoomController::onFailedToRejoinRoom(core::Object*, core::Object*) {
     OFCommunityLook::showAlert("Room Full!", "Sorry, you've lost your spot due to inactivity.", "OK");
 }
 
-void OFChatRoomController::setTopBarsVisible(bool visible) {
-    ui::NavigationController* stack = navigationController();
-    if (!stack || stack->isNavigationBarHidden() != visible) return;
-    stack->setNavigationBarHidden(!visible, true);
-    if (ui::NavigationBar* bar = stack->navigationBar()) {
-        gfx::Rect frame = bar->frame();
-        frame.size.width = view()->frame().size.width;
-        bar->setFrame(frame);
-    }
-}
-
 void OFChatRoomController::keyboardWillShow(const core::Value& userInfo) {
     if (m_isKeyboardShown) return;
     ui::TableView* table = tableView();
@@ -282,7 +270,6 @@ void OFChatRoomController::keyboardWillShow(const core::Value& userInfo) {
     } else {
         const bool showedEnd = m_endScroll.takeShowedEnd(*table);
         const float k = OFChatPageKit::keyboardHeight(userInfo);
-        if (OFDashboardDevice::isInLandscapeMode()) setTopBarsVisible(false);
         OFChatPageKit::fitFramedStackToKeyboard(*this, true, k);
         OFChatPageKit::keepEndOrAdjust(*table, showedEnd, k);
     }
@@ -294,14 +281,8 @@ void OFChatRoomController::keyboardWillHide(const core::Value& userInfo) {
     ui::TableView* table = tableView();
     if (table && !OFDashboardDevice::isLargeScreen()) {
         const float k = OFChatPageKit::keyboardHeight(userInfo);
-        float n = 0;
-        if (OFDashboardDevice::isInLandscapeMode()) {
-            setTopBarsVisible(true);
-            if (navigationController() && navigationController()->navigationBar())
-                n = navigationController()->navigationBar()->frame().size.height;
-        }
         gfx::Point offset = table->contentOffset();
-        offset.y = std::max(0.f, offset.y - k + n);
+        offset.y = std::max(0.f, offset.y - k);
         table->setContentOffset(offset, true);
         OFChatPageKit::fitFramedStackToKeyboard(*this, false, k);
     }

@@ -14,10 +14,10 @@
 // scrolls to the last line once.
 //
 // Keyboard: on a large screen the table scrolls 85 points up; on a small
-// one the framed stack makes room for the keyboard (the page shrinks) and
-// the table scrolls by the keyboard's height, never past its end nor above
-// its top; a table that showed its newest line, or was still scrolling to
-// it, shows it again just above the message bar.
+// one the framed stack makes room for the keyboard (the page shrinks, its
+// navigation bar stays in view) and the table scrolls by the keyboard's
+// height, never past its end nor above its top; a table that showed its newest line, or was still scrolling
+// to it, shows it again just above the message bar.
 //
 // Rows grow with their text; their measured heights are cached per line
 // (dropped when the table's width changes or the list reloads).
@@ -115,7 +115,6 @@ public:
     bool hasAppearedBefore() const { return m_hasAppearedBefore; }
     // Joins the room again (a page shown again); a refusal leaves the room.
     void rejoinRoom();
-    void setTopBarsVisible(bool visible);
     void keyboardWillShow(const core::Value& userInfo);
     void keyboardWillHide(const core::Value& userInfo);
     // The scroll to the newest line has ended, or the player took the table.

@@ -426,8 +426,6 @@ void OFConversationController::keyboardWillShow(const core::Value& userInfo) {
     if (OFDashboardDevice::isLargeScreen()) {
         OFChatPageKit::adjustTableOffsetY(*table, kKeyboardAdjustment, true);
     } else {
-        if (ui::NavigationController* stack = navigationController())
-            stack->setNavigationBarHidden(true, true);
         const bool showedEnd = m_endScroll.takeShowedEnd(*table);
         const float k = OFChatPageKit::keyboardHeight(userInfo);
         OFChatPageKit::fitFramedStackToKeyboard(*this, true, k);
@@ -439,15 +437,8 @@ void OFConversationController::keyboardWillShow(const core::Value& userInfo) {
 void OFConversationController::keyboardWillHide(const core::Value& userInfo) {
     if (!m_isKeyboardShown) return;
     ui::TableView* table = tableView();
-    if (table && !OFDashboardDevice::isLargeScreen()) {
-        float n = 0;
-        if (ui::NavigationController* stack = navigationController()) {
-            stack->setNavigationBarHidden(false, true);
-            if (stack->navigationBar()) n = stack->navigationBar()->frame().size.height;
-        }
+    if (table && !OFDashboardDevice::isLargeScreen())
         OFChatPageKit::fitFramedStackToKeyboard(*this, false, OFChatPageKit::keyboardHeight(userInfo));
-        OFChatPageKit::adjustTableOffsetY(*table, n, true);
-    }
     if (m_messageBox) m_messageBox->setInitialText("");
     m_isKeyboardShown = false;
 }

@@ -27,7 +27,8 @@
 // its business.
 //
 // Keyboard: on a large screen the table scrolls 85 points; on a small one
-// the navigation bar hides, the framed stack makes room and the table
+// the framed stack makes room (the navigation bar and its back button stay
+// in view) and the table
 // scrolls by the keyboard's height (never past its end nor above its top);
 // a table that showed its newest line, or was scrolling to it, shows it
 // again just above the message bar.

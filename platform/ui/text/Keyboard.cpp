@@ -15,6 +15,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/SystemFont.h"
+#include "platform/gl/Display.h"
 #include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Application.h"
@@ -209,7 +210,9 @@ gfx::Rect Keyboard::coveredFrame() {
 
 bool Keyboard::panelsEnabled() {
     const char* mode = std::getenv("VARNOTREK_KEYBOARD");
-    return !(mode && std::strcmp(mode, "none") == 0);
+    if (mode && std::strcmp(mode, "none") == 0) return false;
+    if (mode && std::strcmp(mode, "screen") == 0) return true;
+    return gl::Display::needsScreenKeyboard();
 }
 
 bool Keyboard::initWithFrame(const gfx::Rect& frame) {

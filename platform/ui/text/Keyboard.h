@@ -25,8 +25,13 @@
 // ([0, 0, w, h]), the centres at start and end ([x, y]), the duration
 // (seconds) and the curve (AnimationCurve's number).
 //
-// VARNOTREK_KEYBOARD=none: no panel is shown and the notifications carry a
-// height of zero, so layouts stay as they are.
+// The panel shows only where typing needs it: where the display says a
+// screen keyboard is needed (a touch device; gl::Display::needsScreenKeyboard).
+// On a desktop with a physical keyboard, and headless, no panel is shown:
+// the focused input takes the keys directly and the notifications still
+// come, with the keyboard's real height of zero, so layouts stay as they
+// are. VARNOTREK_KEYBOARD=screen shows the panel anyway (tests, scenes and
+// scripts that picture or tap it); VARNOTREK_KEYBOARD=none never shows it.
 //
 // Ownership: the shared keyboard and its window live until reset() (the
 // test driver's end). Threads: main thread only.
@@ -75,12 +80,12 @@ public:
     // A slide is running.
     bool isSliding() const { return slideTimer_ != nullptr; }
     // The frame in screen coordinates when up or down, for the current
-    // orientation and mode (zero height with VARNOTREK_KEYBOARD=none).
+    // orientation and mode (zero height without a panel).
     gfx::Rect screenFrame(bool up) const;
     // The screen frame the keyboard covers now (up or sliding up), else
     // an empty rectangle; never makes the shared keyboard.
     static gfx::Rect coveredFrame();
-    // Whether panels are shown at all (VARNOTREK_KEYBOARD is not "none").
+    // Whether panels are shown at all (see above).
     static bool panelsEnabled();
 
     // The keys in their current labels ("q", "Q", "1", "space", "return",

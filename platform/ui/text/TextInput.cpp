@@ -2,6 +2,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/gl/Display.h"
+#include "platform/ui/text/FieldOrder.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
@@ -59,6 +60,10 @@ bool TextInput::handleKey(const gl::KeyEvent& event) {
             return withActive([&](TextInput& in) { in.moveCaret(event.key); });
         case gl::Key::Return:
             return withActive([](TextInput& in) { in.insertReturn(); });
+        case gl::Key::Tab: {
+            Window* window = Application::sharedApplication().keyWindow();
+            return window && focusNextField(*window, (event.mods & gl::KeyMod::Shift) != 0);
+        }
         case gl::Key::Character:
             if (event.character == 'v' && (event.mods & gl::KeyMod::Ctrl))
                 return withActive([](TextInput& in) { in.paste(gl::Display::clipboardText()); });

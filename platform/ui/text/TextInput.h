@@ -4,8 +4,9 @@
 // (insertText), the IME's composition (setMarkedText, shown underlined),
 // Backspace and Delete (one code point), Left/Right/Up/Down/Home/End (the
 // caret; a single line has no use for Up and Down, a list its rows),
-// Return and Ctrl+V (paste of the clipboard's text). Other keys are not
-// taken.
+// Return and Ctrl+V (paste of the clipboard's text). Tab and Shift-Tab move
+// the focus to the window's next or previous field (FieldOrder.h). Other
+// keys are not taken.
 //
 // The display's text input follows the first responder: update() starts it
 // (with the caret's rectangle, so the IME can place its window) while the

@@ -15,6 +15,7 @@
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/tests/community/CommunityStage.h"
 #include "platform/ui/tables/TableView.h"
+#include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/views/Device.h"
 
 namespace {
@@ -211,6 +212,7 @@ TEST_F(Chat, APageShownAgainRejoinsAndARefusalTakesItAwayWithRoomFull) {
 }
 
 TEST_F(Chat, TheKeyboardResizesThePageOnASmallScreenAndScrollsItOnALargeOne) {
+    const ui::testing::KeyboardMode screenKeyboard("screen");  // the on-screen keyboard, as on a touch screen
     OFChatRoomController* chat = joinRacers();
     ASSERT_NE(chat, nullptr);
     const float fullHeight = chat->tableView()->frame().size.height;
@@ -221,6 +223,7 @@ TEST_F(Chat, TheKeyboardResizesThePageOnASmallScreenAndScrollsItOnALargeOne) {
     }));
     ui::TableView* table = chat->tableView();
     EXPECT_LT(table->frame().size.height, fullHeight) << "the page makes room for the keyboard";
+    EXPECT_FALSE(chat->navigationController()->isNavigationBarHidden()) << "the back button stays";
     EXPECT_LE(table->contentOffset().y,
               std::max(0.f, table->contentSize().height - table->frame().size.height))
         << "never past the end of the table";

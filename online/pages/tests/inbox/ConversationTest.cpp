@@ -8,7 +8,7 @@
 // the text; the other player's presence pushes add online lines (no one
 // else's), posts of other conversations are not shown; a failed poll
 // closes the page; with the keyboard up the last line sits whole just above
-// the message bar; the bubbles take the side of their author.
+// the message bar and the navigation bar stays; the bubbles take the side of their author.
 #include <gtest/gtest.h>
 
 #include "online/client/net/OFPoller.h"
@@ -19,6 +19,7 @@
 #include "online/pages/tests/inbox/MessagingStage.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/tables/TableView.h"
+#include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/text/Keyboard.h"
 #include "tools/testserver/endpoints/EndpointHelpers.h"
 
@@ -30,9 +31,18 @@ using testserver::post;
 class Conversation : public messagingtesting::MessagingStage {
 protected:
     // The conversation page for `id` (none: to be started) with `user`, shown and loaded.
-    OFConversationController* open(std::optional<std::string> id, OFUser* user) {
+    // `overAPage`: pushed over a plain page, as the inbox pushes it, so it
+    // has a navigation bar.
+    OFConversationController* open(std::optional<std::string> id, OFUser* user, bool overAPage = false) {
         m_page = OFConversationController::conversationWithId(std::move(id), user);
-        show(m_page.get());
+        if (overAPage) {
+            core::Ref<ui::ViewController> below = ui::ViewController::viewController();
+            below->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 400)).get());
+            show(below.get());
+            stage().navigation()->pushViewController(m_page.get(), false);
+        } else {
+            show(m_page.get());
+        }
         EXPECT_TRUE(waitLoaded());
         if (m_page->messageBox()) m_page->messageBox()->setProvider(m_provider.get());
         return m_page.get();
@@ -273,6 +283,7 @@ TEST_F(Conversation, AGrowingMessageFieldRaisesTheBarAndScrollsTheTableByTheGrow
 }
 
 TEST_F(Conversation, WithTheKeyboardUpTheLastLineSitsWholeJustAboveTheMessageBar) {
+    const ui::testing::KeyboardMode screenKeyboard("screen");  // the on-screen keyboard, as on a touch screen
     core::Ref<OFUser> bo = addPlayer("Bo");
     const std::string id = startConversationWith(*bo);
     for (int i = 0; i < 8; ++i)
@@ -282,9 +293,10 @@ TEST_F(Conversation, WithTheKeyboardUpTheLastLineSitsWholeJustAboveTheMessageBar
                                "and the nitro token came right after the lighthouse. The snowline pass was "
                                "closed again, so the long way round the bay it was, twice, in the dark, with "
                                "the traffic of the ferry coming the other way all the time.");
-    OFConversationController* page = open(id, bo.get());
+    OFConversationController* page = open(id, bo.get(), true);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->messageBox(), nullptr);
+    ASSERT_FALSE(page->navigationController()->isNavigationBarHidden());
     page->updateOnlineStatus(bo.get(), true);
     page->messageBox()->messageField()->setText("Deal. See you on the grid");
     page->messageBox()->messageField()->becomeFirstResponder();
@@ -307,6 +319,10 @@ TEST_F(Conversation, WithTheKeyboardUpTheLastLineSitsWholeJustAboveTheMessageBar
     EXPECT_LE(tableBottom, barTop + 0.5f) << "the table ends above the bar";
     EXPECT_LE(lastBottom, barTop + 0.5f) << "the last line is not under the bar";
     EXPECT_GE(lastBottom, tableBottom - 0.5f) << "the table shows its end";
+    // The navigation bar and its back button stay in view.
+    ui::NavigationBar* navigation = page->navigationController()->navigationBar();
+    EXPECT_FALSE(page->navigationController()->isNavigationBarHidden());
+    EXPECT_GE(navigation->convertPointToWindow(gfx::Point{0, 0}).y, 0);
 }
 
 TEST_F(Conversation, BubblesTakeTheSideOfTheirAuthorAndAOneLinePostIs64High) {

@@ -23,6 +23,7 @@
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/client/testing/TestContext.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/account/OFAccountChangeControllers.h"
@@ -42,6 +43,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/text/Keyboard.h"
 
 namespace {
@@ -318,8 +320,10 @@ TEST_F(Settings, AStreamSwitchedOnWithoutItsNetworkOpensTheLoginForm) {
     EXPECT_TRUE(until([&] { return settingOnServer("twitterstream"); })) << "the setting is sent as well";
     EXPECT_EQ(login->title(), OFTwitterAccountLoginController::kTitle) << "the bar names the form";
 
-    // The keyboard up: the password being typed and "Connect" stay above it;
-    // down: the form is back in its place.
+    // The keyboard up (the on-screen one, as on a touch screen): the
+    // password being typed and "Connect" stay above it; down: the form is
+    // back in its place.
+    const ui::testing::KeyboardMode screenKeyboard("screen");
     login->passwordField()->becomeFirstResponder();
     ASSERT_TRUE(until([] { return ui::Keyboard::coveredFrame().size.height > 0; })) << "no keyboard came";
     const float keyboardTop = ui::Keyboard::coveredFrame().minY();
@@ -561,6 +565,36 @@ TEST_F(Settings, TheSecureAccountFormChecksBeforeSendingAndShowsTheServersRefusa
 // account (no new sign-in, no bootstrap), records it in the client, and
 // the confirmation's button returns to the newsletter page below the form,
 // not to the stack's root, which then subscribes.
+// With the on-screen keyboard up, each field of the form in turn stays in
+// view above it, and so does the bar with its back button.
+TEST_F(Settings, WithTheScreenKeyboardUpTheFieldTypedInAndTheBarStayInView) {
+    const ui::testing::KeyboardMode screenKeyboard("screen");
+    setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
+    OFUserSettingController* settings = showSettings();
+    ASSERT_NE(settings, nullptr);
+    core::Ref<ui::ViewController> pushed = OFControllerLoader::load(OFHttpCredentialsCreateController::kName);
+    ASSERT_NE(pushed, nullptr);
+    settings->navigationController()->pushViewController(pushed.get(), true);
+    auto* form = topPage<OFHttpCredentialsCreateController>();
+    ASSERT_NE(form, nullptr);
+    for (ui::TextField* field :
+         {form->emailField(), form->passwordField(), form->passwordConfirmationField()}) {
+        SCOPED_TRACE(field->tag());
+        field->becomeFirstResponder();
+        ASSERT_TRUE(until([] { return ui::Keyboard::coveredFrame().size.height > 0; })) << "no keyboard came";
+        settle();
+        const float keyboardTop = ui::Keyboard::coveredFrame().minY();
+        const gfx::Rect shown = field->convertRectToView(field->bounds(), nullptr);
+        EXPECT_LE(shown.maxY(), keyboardTop);
+        EXPECT_GE(shown.minY(), 0);
+        ui::NavigationBar* bar = form->navigationController()->navigationBar();
+        EXPECT_GE(bar->convertRectToView(bar->bounds(), nullptr).minY(), 0);
+        EXPECT_FALSE(bar->isHidden());
+    }
+    form->passwordConfirmationField()->resignFirstResponder();
+    ASSERT_TRUE(until([] { return ui::Keyboard::coveredFrame().size.height == 0; }));
+}
+
 TEST_F(Settings, SecuringTheAccountFromTheNewsletterLinksAnEmailSignInAndReturnsThere) {
     setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
     setFlag(ZaruZudivKeys::kLastLoggedInUserNonDeviceCredential, false);

@@ -14,6 +14,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
+#include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Application.h"
@@ -53,7 +54,8 @@ public:
 };
 
 struct KeyboardScreen {
-    KeyboardScreen() {
+    // `mode`: the keyboard's switch (KeyboardMode.h); the panel by default.
+    explicit KeyboardScreen(const char* mode = "screen") : keyboardMode(mode) {
         window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
         window->setBackgroundColor(ui::Color::whiteColor());
         window->makeKeyAndVisible();
@@ -72,6 +74,7 @@ struct KeyboardScreen {
         ui.tap(key);
         ui.advance(0.05);
     }
+    ui::testing::KeyboardMode keyboardMode;
     ui::testing::Driver ui;
     Ref<ui::Window> window;
     std::vector<Ref<TextField>> fields;
@@ -186,13 +189,19 @@ TEST(Keyboard, FramesFollowTheStatusBarOrientation) {
     }
 }
 
-TEST(Keyboard, NoneModeKeepsTheNotificationsWithZeroHeight) {
-    ::setenv("VARNOTREK_KEYBOARD", "none", 1);
-    {
-        KeyboardScreen s;
+// Without a panel (a desktop's physical keyboard, where the display needs
+// no screen keyboard, or the switch set to "none") the pages still get
+// their notifications, with the keyboard's real height of zero, and the
+// field takes the keys directly.
+TEST(Keyboard, WithoutAPanelTheNotificationsComeWithZeroHeight) {
+    for (const char* mode : {static_cast<const char*>(nullptr), "none"}) {
+        SCOPED_TRACE(mode ? mode : "the display decides");
+        KeyboardScreen s(mode);
         Ref<KeyboardLog> log = KeyboardLog::make();
         s.fields[0]->becomeFirstResponder();
         s.ui.advance(0.5);
+        s.ui.type("typed");
+        EXPECT_EQ(s.fields[0]->text(), "typed");
         s.fields[0]->resignFirstResponder();
         s.ui.advance(0.5);
         EXPECT_EQ(log->names, (Names{"will-show", "did-show", "will-hide", "did-hide"}));
@@ -202,8 +211,8 @@ TEST(Keyboard, NoneModeKeepsTheNotificationsWithZeroHeight) {
                       makeRect(0, 480, 320, 0));
         }
         EXPECT_EQ(Keyboard::shared().window(), nullptr) << "no panel is shown";
+        EXPECT_EQ(Keyboard::coveredFrame(), gfx::kRectZero);
     }
-    ::unsetenv("VARNOTREK_KEYBOARD");
 }
 
 // A form's Return chain: each field's return moves the focus to the next
@@ -261,6 +270,51 @@ TEST(Keyboard, PanelKeysTypeAndReturnWalksTheForm) {
     s.ui.advance(0.5);
     EXPECT_FALSE(s.fields[1]->isEditing());
     EXPECT_EQ(log->names.back(), "did-hide");
+}
+
+// On a desktop (no panel): Tab and Shift-Tab walk the form's fields in
+// reading order, wrapping at the ends and passing a hidden or disabled one
+// by; Return does what the form's return key does, the last field's
+// submits; nothing is covered.
+TEST(Keyboard, WithAPhysicalKeyboardTabWalksTheFormAndReturnSubmits) {
+    KeyboardScreen s(nullptr);
+    Ref<ReturnChain> chain = ReturnChain::make();
+    for (const Ref<TextField>& field : s.fields) field->setDelegate(chain.get());
+    // A field beside the first (reading order: the row, then left to right),
+    // one hidden and one disabled, which Tab never lands on.
+    Ref<TextField> beside = TextField::textFieldWithFrame(makeRect(200, 20, 100, 30));
+    s.fields[0]->setFrame(makeRect(20, 20, 170, 30));
+    Ref<TextField> hidden = TextField::textFieldWithFrame(makeRect(20, 200, 280, 30));
+    hidden->setHidden(true);
+    Ref<TextField> disabled = TextField::textFieldWithFrame(makeRect(20, 240, 280, 30));
+    disabled->setEnabled(false);
+    for (TextField* f : {beside.get(), hidden.get(), disabled.get()}) s.window->addSubview(f);
+
+    s.ui.tap(s.fields[0].get());
+    s.ui.advance(0.5);
+    struct Step {
+        uint16_t mods;
+        TextField* focused;
+    };
+    const Step steps[] = {
+        {gl::KeyMod::None, beside.get()},       {gl::KeyMod::None, s.fields[1].get()},
+        {gl::KeyMod::None, s.fields[2].get()},  {gl::KeyMod::None, s.fields[0].get()},  // wraps
+        {gl::KeyMod::Shift, s.fields[2].get()},                                         // and back
+        {gl::KeyMod::Shift, s.fields[1].get()},
+    };
+    for (const Step& step : steps) {
+        s.ui.key(gl::Key::Tab, step.mods);
+        EXPECT_TRUE(step.focused->isEditing()) << "focused: " << s.window->firstResponder()->className();
+    }
+    s.ui.type("b");
+    s.ui.key(gl::Key::Return);
+    EXPECT_TRUE(s.fields[2]->isEditing()) << "Return goes on as the form's return key does";
+    s.ui.type("c");
+    s.ui.key(gl::Key::Return);
+    EXPECT_EQ(chain->submitted, std::vector<std::string>{"c"});
+    EXPECT_EQ(s.fields[1]->text(), "b");
+    s.ui.advance(0.5);
+    EXPECT_EQ(Keyboard::shared().window(), nullptr) << "no panel at any point";
 }
 
 TEST(Keyboard, SecureTextTypedOnThePanelNeverReachesADump) {

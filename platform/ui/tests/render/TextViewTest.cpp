@@ -12,6 +12,7 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
+#include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextView.h"
 #include "platform/ui/views/Application.h"
@@ -24,11 +25,13 @@ using gfx::makeRect;
 using ui::TextView;
 
 struct TextViewScreen {
-    TextViewScreen() {
+    // The tests type on the panel as well as on the physical keyboard.
+    TextViewScreen() : keyboardMode("screen") {
         window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
         window->setBackgroundColor(ui::Color::whiteColor());
         window->makeKeyAndVisible();
     }
+    ui::testing::KeyboardMode keyboardMode;
     ui::testing::Driver ui;
     Ref<ui::Window> window;
 };

@@ -1,0 +1,60 @@
+#include "platform/ui/text/FieldOrder.h"
+
+#include <algorithm>
+
+#include "platform/core/Ref.h"
+#include "platform/ui/text/TextInput.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
+
+namespace ui {
+namespace {
+
+struct PlacedField {
+    Responder* field;
+    gfx::Rect frame;  // in the window
+};
+
+void collectFields(View& view, Window& window, std::vector<PlacedField>& found) {
+    if (view.isHidden() || view.alpha() <= 0.01f) return;
+    if (dynamic_cast<TextInput*>(&view) && view.canBecomeFirstResponder()) {
+        const gfx::Rect frame = view.convertRectToView(view.bounds(), &window);
+        if (frame.intersects(window.bounds())) found.push_back({&view, frame});
+        return;  // a field's own subviews are its parts
+    }
+    for (const core::Ref<View>& child : view.subviews()) collectFields(*child, window, found);
+}
+
+}  // namespace
+
+std::vector<Responder*> fieldsInReadingOrder(Window& window) {
+    std::vector<PlacedField> found;
+    collectFields(window, window, found);
+    std::stable_sort(found.begin(), found.end(), [](const PlacedField& a, const PlacedField& b) {
+        if (a.frame.minY() != b.frame.minY()) return a.frame.minY() < b.frame.minY();
+        return a.frame.minX() < b.frame.minX();
+    });
+    std::vector<Responder*> fields;
+    for (const PlacedField& f : found) fields.push_back(f.field);
+    return fields;
+}
+
+bool focusNextField(Window& window, bool backward) {
+    const std::vector<Responder*> fields = fieldsInReadingOrder(window);
+    if (fields.empty()) return false;
+    const core::Ref<Responder> current = window.firstResponder();
+    const auto at = std::find(fields.begin(), fields.end(), current.get());
+    if (at != fields.end() && fields.size() == 1) return false;
+    const size_t n = fields.size();
+    size_t next = 0;
+    if (at == fields.end()) {
+        next = backward ? n - 1 : 0;
+    } else {
+        const size_t i = static_cast<size_t>(at - fields.begin());
+        next = backward ? (i + n - 1) % n : (i + 1) % n;
+    }
+    const core::Ref<Responder> keep(fields[next]);
+    return keep->becomeFirstResponder();
+}
+
+}  // namespace ui
