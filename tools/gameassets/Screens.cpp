@@ -228,6 +228,7 @@ void instructions(Output& out) {
     paragraph("Steer", "Hold the left or right half of the screen. Keep off the kerb: it throws sparks.", 58);
     drawArrowPad(c, kLeft, steerTop - 15, true, false, 0.25f);
     drawArrowPad(c, kLeft + 21, steerTop - 15, false, false, 0.25f);
+    paragraph("Keyboard", "The left and right arrow keys steer.", kLeft);
     paragraph("Traffic", "Dodge the cars. A scrape only sparks; a crash ends the run.", kLeft);
     paragraph("Power-ups", "Drive over one to take it. Your car blinks when it is running out.", kLeft);
     const struct {
