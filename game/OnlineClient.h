@@ -12,10 +12,12 @@
 // refused there). Score posts go to the store's high-score service the same
 // way (written, then posted in one batch when a player is logged in online,
 // or after the next login). Both are dropped while no store is open. The
-// client tells the game of the session through OnlineClientDelegate. Main
+// client tells the game of the session through OnlineClientDelegate, and a
+// started or restarted challenge starts a run (game/ChallengeRuns.h). Main
 // thread.
 #include <memory>
 
+#include "game/ChallengeRuns.h"
 #include "game/Online.h"
 #include "online/app/OFRunningClient.h"
 #include "online/client/front/OFDelegatesContainer.h"
@@ -45,6 +47,7 @@ public:
 private:
     std::shared_ptr<OFSecretStore> secretStore_;
     OnlineClientDelegate delegate_;
+    ChallengeRuns challenges_;
     OFRunningClient client_;
 };
 

@@ -95,7 +95,7 @@ void OFRunningClient::start(const Start& start) {
     seams.secretStore = start.secretStore;
     seams.endSocialSession = [] { OFFanbaseAccountController::logoutSavedSession(); };
     const OFDelegatesContainer delegates =
-        OFDelegatesContainer::containerWithZaruZudivDelegate(start.gameDelegate);
+        OFDelegatesContainer::containerWithZaruZudivDelegate(start.gameDelegate, start.challenges, nullptr);
     ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, {}, &delegates,
                           std::move(seams));
 }

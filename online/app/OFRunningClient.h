@@ -38,6 +38,7 @@ class OFOfflineStoreSession;
 class OFOnlinePresence;
 class OFSecretStore;
 class ZaruZudivDelegate;
+class OFChallengeDelegate;
 
 class OFRunningClient {
 public:
@@ -50,6 +51,10 @@ public:
         // The game's reactions to the session (the data of a score the
         // player downloaded among them); borrowed, alive while running.
         ZaruZudivDelegate* gameDelegate = nullptr;
+        // The game's answer to the challenge pages (null: none, and "Start
+        // Challenge" only hides its loading screen). Not owned; it outlives
+        // the client's run.
+        OFChallengeDelegate* challenges = nullptr;
     };
 
     OFRunningClient();

@@ -1,15 +1,19 @@
 // The game's seam to the online client as the player meets it: without a
 // server the game's ONLINE SCORES opens the offline dashboard and Escape
-// leaves it. (The running client itself: online/app/tests/running.)
+// leaves it; the challenge pages' calls (what "Start Challenge" and "Try
+// Again" send once the dashboard has closed) each start a run. (The running
+// client itself: online/app/tests/running.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string_view>
 
 #include "engine/testing/UiStage.h"
+#include "game/HelloWorld.h"
 #include "game/Highscore.h"
 #include "game/Online.h"
 #include "game/OnlineClient.h"
@@ -19,6 +23,8 @@
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/services/scores/OFHighScore.h"
 #include "platform/core/Log.h"
+#include "online/pages/game/OFGameDelegates.h"
+#include "online/services/challenges/OFChallengeRecords.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -90,6 +96,35 @@ TEST_F(GameOnline, TheClientHandsAScoresDownloadedDataToTheGame) {
     delegates->zaruZudivDelegate->userDownloadedBlob(std::string(3000, 'm'), *score);
     EXPECT_TRUE(log.contains("the data of an unknown player's score 1200 arrived (3000 bytes)"))
         << (log.lines().empty() ? "" : log.lines().back());
+}
+
+// A received challenge the player starts from its detail page: the page
+// has closed the dashboard and tells the game, which starts a run in place
+// of the high-score screen; "Try Again" starts another.
+TEST_F(GameOnline, AStartedOrRestartedChallengeStartsARun) {
+    client_.initialize(game::productCredentials());
+    core::Ref<CCScene> scores = game::Highscore::scene();
+    stage_.director()->runWithScene(scores.get());
+    stage_.frame();
+    using Op = OFChallengeDelegate::Operation;
+    for (const Op op : {Op::userLaunchedChallenge, Op::userRestartedChallenge})
+        EXPECT_TRUE(OFGameDelegates::challengeDelegateImplements(op)) << int(op);
+
+    class ReceivedChallenge : public OFChallengeToUser {};
+    core::Ref<OFChallengeToUser> challenge(new ReceivedChallenge);
+    CCScene* before = stage_.director()->runningScene();
+    const auto startsARun = [&](const std::function<void()>& pageCall) {
+        pageCall();
+        stage_.advance(0.6);
+        CCScene* now = stage_.director()->runningScene();
+        const bool aNewRun = now != before && game::HelloWorld::layerOf(now) != nullptr;
+        before = now;
+        return aNewRun;
+    };
+    EXPECT_TRUE(startsARun([&] { OFGameDelegates::challenge()->userLaunchedChallenge(*challenge, nullptr); }))
+        << "Start Challenge";
+    EXPECT_TRUE(startsARun([] { OFGameDelegates::tellChallengeDelegate(Op::userRestartedChallenge); }))
+        << "Try Again";
 }
 
 }  // namespace
