@@ -40,6 +40,39 @@ core::Error webError(int code, std::string message) {
     return core::Error{kWebErrorDomain, code, std::move(message)};
 }
 
+// A main page the server answered with an error status: what the page's
+// error screen says ("The server answered 404 (Not Found).").
+core::Error httpStatusError(int status) {
+    const char* reason = nullptr;
+    switch (status) {
+        case 400:
+            reason = "Bad Request";
+            break;
+        case 401:
+            reason = "Unauthorized";
+            break;
+        case 403:
+            reason = "Forbidden";
+            break;
+        case 404:
+            reason = "Not Found";
+            break;
+        case 500:
+            reason = "Internal Server Error";
+            break;
+        case 502:
+            reason = "Bad Gateway";
+            break;
+        case 503:
+            reason = "Service Unavailable";
+            break;
+        default:
+            break;
+    }
+    return webError(kWebErrorHttpStatus, reason ? core::format("The server answered %d (%s).", status, reason)
+                                                : core::format("The server answered %d.", status));
+}
+
 // The width a viewport meta asks for ("width=980, user-scalable=no"); none
 // for "device-width" or no meta.
 std::optional<int> viewportWidth(const WebDocument& page) {
@@ -225,6 +258,11 @@ void WebView::mainPageLoaded(const net::UrlResponse& response, std::string body,
         failLoad(webError(code, code == kWebErrorFrameLoadInterrupted
                                     ? "The load was interrupted by a refused redirect."
                                     : "The page redirected to an address that cannot be shown."));
+        return;
+    }
+    // The server's own error text is not the page: the load fails with the status.
+    if (response.statusCode >= 400) {
+        failLoad(httpStatusError(response.statusCode));
         return;
     }
     const std::string* contentType = response.valueForHTTPHeaderField("Content-Type");

@@ -34,9 +34,13 @@
 //
 // Errors: net's (kUrlErrorDomain; the URL loader reports a host it cannot
 // reach while no route leads there as kUrlErrorNotConnectedToInternet, −1009),
-// and kWebErrorDomain's: 101, 102 above, and kWebErrorPageRefused (110)
+// and kWebErrorDomain's: 101, 102 above, kWebErrorPageRefused (110)
 // for a page over a limit (2 MiB of HTML, 20,000 elements, depth 256,
-// 100,000 runs of text; HtmlLimits.h) or one that cannot be read.
+// 100,000 runs of text; HtmlLimits.h) or one that cannot be read, and
+// kWebErrorHttpStatus (111) for a page the server answers with an error
+// status (400 and up): its body, the server's own error text, is not shown,
+// and the message names the status ("The server answered 404 (Not
+// Found)."), for the delegate's error screen.
 //
 // Pages: laid out at the view's width; with scalesPageToFit a page whose
 // viewport meta names a width is laid out at that width, and a page wider
@@ -109,6 +113,7 @@ enum WebErrorCode : int {
     kWebErrorCannotShowUrl = 101,
     kWebErrorFrameLoadInterrupted = 102,
     kWebErrorPageRefused = 110,
+    kWebErrorHttpStatus = 111,
 };
 
 class WebView;

@@ -281,6 +281,22 @@ TEST_F(WebPages, AFailedLoadShowsTheErrorPageWithItsTextEscaped) {
     EXPECT_TRUE(contains(dump, "<b>refused</b> & gone")) << "shown as text, not markup: " << dump;
 }
 
+// A page the server answers with an error status shows the web page's own
+// error screen with the status, never the server's error text.
+TEST_F(WebPages, APageTheServerAnswersWithAnErrorShowsTheErrorScreenWithTheStatus) {
+    for (const int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        srv().on(get("help.iphone")).times(1).reply(testserver::Reply::status(status));
+        core::Ref<OFWebViewController> help = showWebPage("Help");
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(waitForPage(help->webView()));
+        const std::string dump = help->webView()->dumpPage();
+        EXPECT_TRUE(contains(dump, "Oops! An Error Occurred.")) << dump;
+        EXPECT_TRUE(contains(dump, "The server answered " + std::to_string(status))) << dump;
+        EXPECT_FALSE(help->loadingView()->isAnimating());
+    }
+}
+
 TEST_F(WebPages, AGamesDescriptionSendsItsPlacementOnlyWhenItHasOne) {
     srv().putPage("client_applications/7/application_descriptions.iphone", "<h1>Harbour Hop</h1>");
     for (const std::optional<std::string>& placement :

@@ -443,6 +443,37 @@ TEST(WebView, APageThatKeepsTricklingFailsAtTheTotalTime) {
     EXPECT_EQ(s.web->url(), s.url("/one"));
 }
 
+// A page the server answers with an error status fails with the status
+// (for the delegate's error screen, as a page that cannot be reached does);
+// the server's own error text never becomes the page.
+TEST(WebView, APageAnsweredWithAnErrorStatusFailsWithTheStatus) {
+    WebScreen s;
+    s.serve("/one", kLinkPage);
+    for (const int status : {404, 500, 418}) {
+        s.server->Get(
+            "/status" + std::to_string(status), [status](const httplib::Request&, httplib::Response& res) {
+                res.status = status;
+                res.set_content("<html><body><p>raw server error text</p></body></html>", "text/html");
+            });
+    }
+    s.server.start();
+    s.load("/one");
+    const struct {
+        int status;
+        const char* message;
+    } cases[] = {{404, "The server answered 404 (Not Found)."},
+                 {500, "The server answered 500 (Internal Server Error)."},
+                 {418, "The server answered 418."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        s.log->take();
+        s.load("/status" + std::to_string(c.status));
+        EXPECT_EQ(s.log->take().back(), core::format("fail WebErrorDomain %d", web::kWebErrorHttpStatus));
+        EXPECT_EQ(s.log->lastError.message, c.message);
+        EXPECT_EQ(s.web->dumpPage().find("raw server error text"), std::string::npos) << s.web->dumpPage();
+    }
+}
+
 // A port nothing listens on.
 int closedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
