@@ -92,6 +92,27 @@ void OFForumThreadViewController::doIndexActionWithPage(uint32_t page, const OFD
     service->getPostsForThread(m_thread->resourceId().value_or(""), static_cast<int>(page), success, failure);
 }
 
+void OFForumThreadViewController::reloadShowingNewestPost() {
+    m_showNewestPost = true;
+    reloadDataFromServer();
+}
+
+void OFForumThreadViewController::onResourcesDownloaded(OFPaginatedSeries* series) {
+    OFTableSequenceControllerHelper::onResourcesDownloaded(series);
+    if (!m_showNewestPost || sections().empty()) return;
+    const OFPaginatedSeries* shown = sections().back()->page.get();
+    if (shown && shown->header() && !shown->header()->isLastPageLoaded()) {
+        doLoadMore(OFDelegate(), OFDelegate());  // its download comes back here
+        return;
+    }
+    m_showNewestPost = false;
+    ui::TableView* table = tableView();
+    const int section = int(sections().size()) - 1;
+    const int rows = table ? table->numberOfRowsInSection(section) : 0;
+    if (rows > 0)
+        table->scrollToRowAtIndexPath({section, rows - 1}, ui::TableViewScrollPosition::Bottom, true);
+}
+
 std::optional<std::string> OFForumThreadViewController::leadingCellControllerNameForSection(int) {
     return std::string(OFForumSubscribeButtonCell::kCellName);
 }

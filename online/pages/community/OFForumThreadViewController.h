@@ -50,6 +50,13 @@ public:
     void onLeadingCellWasLoaded(OFTableCellHelper* cell, int section) override;
     void onCellWasClicked(core::Object* record, const ui::IndexPath& path) override;
 
+    // After the player's own post: reloads the thread and then its later
+    // pages too, as the load-more row would, so the newest post (the
+    // player's, at the end) shows, scrolled into view; never left behind
+    // "Load N More".
+    void reloadShowingNewestPost();
+    void onResourcesDownloaded(OFPaginatedSeries* series) override;
+
     // The reply button; "Thread is Locked" on a locked thread.
     void reply();
     // The leading row's button.
@@ -67,4 +74,5 @@ private:
     core::Ref<messaging::OFForumThread> m_thread;
     core::Ref<messaging::OFForumTopic> m_topic;
     core::Ref<ui::Button> m_subscribeButton;
+    bool m_showNewestPost = false;  // set by reloadShowingNewestPost until the last page is in
 };

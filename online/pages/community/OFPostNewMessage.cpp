@@ -146,6 +146,6 @@ void OFPostNewMessage::onFormSubmitted() {
     const auto& pages = stack->viewControllers();
     if (pages.size() >= 2)
         if (auto* below = dynamic_cast<OFForumThreadViewController*>(pages[pages.size() - 2].get()))
-            below->reloadDataFromServer();
+            below->reloadShowingNewestPost();
     stack->popViewControllerAnimated(true);
 }

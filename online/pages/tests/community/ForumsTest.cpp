@@ -17,6 +17,7 @@
 #include "online/pages/tests/community/CommunityStage.h"
 #include "online/services/social/OFProfileService.h"
 #include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/tables/TableView.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(Forums, ANewThreadSendsSubjectAndBodyAndEmptyFieldsAreRefused) {
     EXPECT_EQ(rowTexts().back(), "Load 1 More | Showing 2 of 3") << "the new thread on the next page";
 }
 
-TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowAndAFailedSendKeepsTheText) {
+TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowToItsEndAndAFailedSendKeepsTheText) {
     OFForumThreadViewController* page = openWelcomeThread();
     ASSERT_NE(page, nullptr);
     page->reply();
@@ -251,6 +252,23 @@ TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowAndAFailedSendKeepsTheText
     ASSERT_TRUE(stage().waitUntil([&] {
         return srv().log().count(get("discussions/10/posts.xml")) > loadsBefore;
     })) << "the thread below reloads";
+    // With its later pages: the player's post, the newest, shows at the end,
+    // in view, and no "Load N More" hides it.
+    const auto lastPostAndTrailer = [&] {
+        const std::vector<std::string> rows = rowTexts();
+        return rows.size() < 2 ? rows : std::vector<std::string>(rows.end() - 2, rows.end());
+    };
+    ASSERT_TRUE(stage().waitUntil([&] {
+        settle();
+        const std::vector<std::string> last = lastPostAndTrailer();
+        return last.size() == 2 && last[1].rfind("No More To Load", 0) == 0;
+    }));
+    EXPECT_EQ(lastPostAndTrailer(), (std::vector<std::string>{"Ann | See you at the lighthouse",
+                                                              "No More To Load | Showing 4 of 4"}));
+    ui::TableView* table = page->tableView();
+    const int section = table->numberOfSections() - 1;
+    const gfx::Rect last = table->rectForRowAtIndexPath({section, table->numberOfRowsInSection(section) - 2});
+    EXPECT_LE(last.maxY(), table->contentOffset().y + table->frame().height() + 0.5f) << "scrolled into view";
 }
 
 }  // namespace
