@@ -18,7 +18,8 @@ OnlineClient::OnlineClient(std::shared_ptr<OFSecretStore> secretStore)
     : secretStore_(std::move(secretStore)) {}
 
 void OnlineClient::initialize(const ProductCredentials& credentials) {
-    client_.start({credentials.key, credentials.secret, credentials.displayName, secretStore_, &delegate_, &challenges_});
+    client_.start({credentials.key, credentials.secret, credentials.displayName, secretStore_, &delegate_,
+                   &challenges_});
 }
 
 void OnlineClient::launchDashboard() {
