@@ -11,8 +11,11 @@
 # kernel's delegates invoked from worker threads
 # (online_kernel_delegate_tests), and the presence socket, STOMP client and
 # presence service against the test server's connection threads
-# (online_presence_*_tests). Only those targets are built, at -O1
-# (instrumented code runs several times slower at -O0). A race report ends
+# (online_presence_*_tests), and the web view with its picture decodes on
+# worker threads against local servers (platform_web_view_tests: some 2
+# minutes more to build with 3 jobs and a warm cache, 11 s to run). Only
+# those targets are built, at -O1 (instrumented code runs several times
+# slower at -O0). A race report ends
 # the binary (halt_on_error) and fails the run. scripts/tsan.supp silences
 # the GL driver's and the audio library's own libraries only. Extra arguments
 # go to every test binary.
@@ -33,6 +36,7 @@ suites=(
   online_presence_socket_tests
   online_presence_stomp_tests
   online_presence_service_tests
+  platform_web_view_tests
 )
 targets=()
 only=()

@@ -701,10 +701,10 @@ std::string squarePng(int side, assets::Rgba colour) {
     return std::string(png.begin(), png.end());
 }
 
-// Serves `png` at every path matching `pattern`, counting the requests.
+// Serves `png` at every path matching `pattern` (from the server's threads,
+// several at once: nothing shared is written).
 void servePictures(WebScreen& s, const std::string& pattern, const std::string& png) {
-    s.server->Get(pattern, [&s, &png](const httplib::Request& request, httplib::Response& res) {
-        ++s.hits[request.path];
+    s.server->Get(pattern, [&png](const httplib::Request&, httplib::Response& res) {
         res.set_content(png, "image/png");
     });
 }
