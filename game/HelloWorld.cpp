@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "engine/actions/CCInstantAction.h"
 #include "engine/actions/CCIntervalAction.h"
@@ -52,6 +53,53 @@ std::vector<core::Ref<CCSpriteFrame>> frames(const char* format, int count) {
     return list;
 }
 
+// Every picture init() loads, each once: the named sprites', the frame
+// sheets' textures (a sheet's picture is its name with ".png") and the
+// particles' defaults.
+constexpr const char* kSetUpPictures[] = {
+    "Road1.png",
+    "Road2.png",
+    "Road3.png",
+    "Road4.png",
+    "6 track mix.png",
+    "desert road file3 copy.png",
+    "4 track mix.png",
+    "4 track1.png",
+    "4 track2.png",
+    "bridge 3 track.png",
+    "bridgeWithShadow.png",
+    "PowersAnime.png",
+    "varnotrek.png",
+    "bombSmall2.png",
+    "4.png",
+    "arrow.png",
+    "apple.png",
+    "fruit.png",
+    "button.png",
+    "pause.png",
+    "enemy (1).png",
+    "enemy (2).png",
+    "enemy (3).png",
+    "enemy (4).png",
+    "enemy (5).png",
+    "enemy (6).png",
+    "enemy (7).png",
+    "enemy (8).png",
+    "enemy (9).png",
+    "enemy (10).png",
+    "enemy (11).png",
+    "tuffy_bold_italic-charmap.png",
+    "fire.png",
+    "images-1.jpeg",
+    "Unknown.jpeg",
+    "leftButton.png",
+    "leftshadow.png",
+    "rightButton.png",
+    "rightshadow.png",
+    "bullet2.png",
+    "ringpower4.png",
+};
+
 // The wobble a released steering button runs: +7°, then `end`, 0.1 s each.
 core::Ref<CCFiniteTimeAction> wobble(float end) {
     return CCSequence::actions(
@@ -75,6 +123,15 @@ HelloWorld* HelloWorld::layerOf(CCScene* scene) {
     for (uint32_t i = 0; i < scene->children()->count(); ++i)
         if (auto* layer = dynamic_cast<HelloWorld*>(scene->children()->objectAtIndex(i))) return layer;
     return nullptr;
+}
+
+void HelloWorld::preloadPictures() {
+    CCTextureCache* textures = CCTextureCache::sharedTextureCache();
+    try {
+        for (const char* file : kSetUpPictures) textures->addImageAsync(file, nullptr, {});
+    } catch (const std::system_error& e) {  // no loader thread: the run loads them as it is built
+        core::log("Varnotrek: the run's pictures are not preloaded: %s", e.what());
+    }
 }
 
 bool HelloWorld::init() {

@@ -129,6 +129,13 @@ public:
     static core::Ref<CCScene> scene();
     // The gameplay layer of `scene` (its child), or null.
     static HelloWorld* layerOf(CCScene* scene);
+    // Starts loading every picture the set-up draws from (the road segments'
+    // large ones take most of a run's set-up to decode) on the texture
+    // cache's loader threads, and returns at once. A run built once they are
+    // in the cache decodes nothing; one built sooner decodes the rest itself.
+    // The menu calls it behind the splash. Main thread, after the director's
+    // GL view is set up (the textures take its pixel formats).
+    static void preloadPictures();
     bool init() override;
 
     // --- the frame (scheduled every frame; the argument is ignored)

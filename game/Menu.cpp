@@ -49,6 +49,7 @@ bool Menu::init() {
         for (const char* effect :
              {"blast.wav", "pickup.caf", "shoot.wav", "spark.wav", "footpath.wav", "powerReceived.caf"})
             s.preloadEffect(effect);
+        HelloWorld::preloadPictures();
         return true;
     }
     if (!sound().isBackgroundMusicPlaying()) sound().playBackgroundMusic(kMenuMusic);

@@ -11,6 +11,13 @@
 //                 from the same frame, already in screen space) with the same
 //                 textures and blend functions, one glDrawElements per node
 //   Frame/KM      update and drawing together
+//   PlayToRun     PLAY tapped on the menu to the run's first frame drawn
+//                 (glFinish): the gameplay scene built and replacing the
+//                 menu, as a player's tap does, with the run's pictures
+//                 preloaded behind the splash as the game does
+//   PlainReplace  the baseline: a plain scene of as many sprites with the
+//                 same textures, frames and places as the run's first frame
+//                 made and replacing the menu, its first frame drawn
 //
 // Update and Frame run 600 frames (ten seconds of play), so the run stays
 // near its distance.
@@ -31,7 +38,9 @@
 #include "engine/particles/CCQuadParticleSystem.h"
 #include "engine/scheduler/CCScheduler.h"
 #include "engine/testing/SceneStage.h"
+#include "engine/textures/CCTextureCache.h"
 #include "game/HelloWorld.h"
+#include "game/Menu.h"
 #include "game/Random.h"
 #include "game/Sound.h"
 #include "game/testing/SilentSound.h"
@@ -75,6 +84,16 @@ void tick() {
 
 void drawScene(CCDirector* director);
 
+// `scene` in place of the running one (the first run), drawn once.
+void showScene(const core::Ref<CCScene>& scene) {
+    CCDirector* director = world().stage.director();
+    if (director->runningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    world().stage.frames(1);
+}
+
 // A run standing at `km`, a second of traffic later, that cannot crash, its
 // frame drawn once untimed: the process's first draw of a scene pays the GL
 // driver's one-time set-up (tens of milliseconds), which would otherwise be
@@ -82,12 +101,7 @@ void drawScene(CCDirector* director);
 // iteration, as a repetition of a slow first run does.
 game::HelloWorld* runAt(int km) {
     CCDirector* director = world().stage.director();
-    core::Ref<CCScene> scene = game::HelloWorld::scene();
-    if (director->runningScene())
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
-    world().stage.frames(1);
+    showScene(game::HelloWorld::scene());
     game::HelloWorld* run = game::HelloWorld::layerOf(director->runningScene());
     if (!run) return nullptr;
     keepImmune(run);
@@ -238,6 +252,93 @@ void PlainDraw(benchmark::State& state) {
     reportBudget(state, spent);
 }
 
+// A new menu, drawn once, once the loader threads have finished what the
+// splash asked of them.
+void showMenu() {
+    showScene(game::Menu::scene());
+    CCTextureCache::waitForLoaderThreads();
+}
+
+// Where the menu's PLAY button is, in screen points.
+constexpr float kPlayX = 185, kPlayY = 210;
+
+// The process's first menu shows the splash, which starts the preloading;
+// the menus after it show the buttons.
+void showMenuAfterTheSplash() {
+    game::Menu::setSplashShown(false);
+    showMenu();
+    showMenu();
+}
+
+// Times `replace` (which makes a new scene replace the menu) and the first
+// frame after it, finished; the menu comes back untimed, so the scene left
+// behind is released outside the timing too.
+template <class Replace>
+void timeReplacements(benchmark::State& state, Replace replace) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        showMenu();
+        state.ResumeTiming();
+        replace();
+        world().stage.frames(1);
+        glFinish();
+    }
+}
+
+void PlayToRun(benchmark::State& state) {
+    showMenuAfterTheSplash();
+    timeReplacements(state, [] { world().stage.tap(kPlayX, kPlayY); });
+    if (!game::HelloWorld::layerOf(world().stage.director()->runningScene()))
+        state.SkipWithError("PLAY did not start a run: is the game's art in the bundle?");
+}
+
+// One plain sprite for each textured sprite of the run's first frame.
+struct PlainSprite {
+    core::Ref<CCTexture2D> texture;
+    gfx::Rect rect;
+    gfx::Point at;  // in the scene
+    gfx::Point anchor;
+    float scaleX, scaleY, rotation;
+    uint8_t opacity;
+};
+
+void collectSprites(CCNode* node, std::vector<PlainSprite>& sprites) {
+    if (auto* sprite = dynamic_cast<CCSprite*>(node); sprite && sprite->texture())
+        sprites.push_back({core::Ref<CCTexture2D>(sprite->texture()), sprite->textureRect(),
+                           node->parent()->convertToWorldSpace(node->position()), sprite->anchorPoint(),
+                           sprite->scaleX(), sprite->scaleY(), sprite->rotation(), sprite->opacity()});
+    if (CCArray* children = node->children())
+        for (uint32_t i = 0; i < children->count(); ++i)
+            collectSprites(static_cast<CCNode*>(children->objectAtIndex(i)), sprites);
+}
+
+void PlainReplace(benchmark::State& state) {
+    showMenuAfterTheSplash();
+    world().stage.tap(kPlayX, kPlayY);
+    world().stage.frames(1);
+    std::vector<PlainSprite> sprites;
+    collectSprites(world().stage.director()->runningScene(), sprites);
+    if (sprites.empty()) {
+        state.SkipWithError("PLAY did not start a run: is the game's art in the bundle?");
+        return;
+    }
+    timeReplacements(state, [&sprites] {
+        core::Ref<CCScene> scene = CCScene::node();
+        for (const PlainSprite& p : sprites) {
+            core::Ref<CCSprite> sprite = CCSprite::spriteWithTexture(p.texture.get(), p.rect);
+            sprite->setPosition(p.at);
+            sprite->setAnchorPoint(p.anchor);
+            sprite->setScaleX(p.scaleX);
+            sprite->setScaleY(p.scaleY);
+            sprite->setRotation(p.rotation);
+            sprite->setOpacity(p.opacity);
+            scene->addChild(sprite);
+        }
+        world().stage.director()->replaceScene(scene);
+    });
+    state.counters["sprites"] = static_cast<double>(sprites.size());
+}
+
 void Frame(benchmark::State& state) {
     measure(state, [] {
         tick();
@@ -251,6 +352,8 @@ void Frame(benchmark::State& state) {
 BENCHMARK(Update)->Arg(20)->Arg(60)->Arg(110)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Draw)->Arg(20)->Arg(60)->Arg(110)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainDraw)->Arg(20)->Arg(60)->Arg(110)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlayToRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainReplace)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Frame)->Arg(20)->Arg(60)->Arg(110)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
@@ -259,6 +362,7 @@ int main(int argc, char** argv) {
         rows.push_back({std::string("drawing at ") + km + " km", std::string("Draw/") + km,
                         std::string("PlainDraw/") + km});
     }
+    rows.push_back({"menu to the run", "PlayToRun", "PlainReplace"});
     return bench::runWithRatios(
         argc, argv, rows,
         "Update, Draw and Frame also give budget%: the share of the 16.7 ms of a 60 fps frame.");

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/sprites/CCSpriteFrameCache.h"
 #include "engine/testing/SceneStage.h"
+#include "engine/textures/CCTextureCache.h"
 #include "game/Achievements.h"
 #include "game/HelloWorld.h"
 #include "game/Highscore.h"
@@ -187,6 +189,24 @@ TEST_F(Run, TheFirstRecycleCountsOneKilometreAndTenPoints) {
     EXPECT_EQ(run().distanceLabel()->string(), "1 Kms");
     EXPECT_EQ(run().scoreLabel()->string(), "SCORE:10");
     EXPECT_FLOAT_EQ(run().r2()->position().y, 960.0f - (run().state().iVel + 25.0f));
+}
+
+// --- the set-up
+
+// The splash starts loading the run's pictures in the background: once they
+// are in, building a run decodes no picture of its own (PLAY answers at once).
+TEST_F(Run, TheSplashPreloadsEveryPictureTheRunLoads) {
+    CCTextureCache::purgeSharedTextureCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    game::Menu::setSplashShown(false);
+    stage_.director()->runWithScene(game::Menu::scene());
+    stage_.frames(1);
+    CCTextureCache::waitForLoaderThreads();
+    const size_t preloaded = CCTextureCache::sharedTextureCache()->count();
+    start();
+    EXPECT_TRUE(run().playable());
+    EXPECT_EQ(CCTextureCache::sharedTextureCache()->count(), preloaded)
+        << "the run loaded pictures the splash did not preload";
 }
 
 // --- road looks and the push-back
